@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the run need.
+# Idempotent and non-interactive; does nothing when everything is already there.
+set -euo pipefail
+
+packages=(
+    # toolchain and test tools
+    build-essential cmake ninja-build ccache pkg-config git
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # embedded database
+    libsqlite3-dev sqlite3
+    # operating-system layer, XML, secrets
+    libpugixml-dev libssl-dev
+    # network clients
+    libcurl4-openssl-dev
+    # SQL Server driver
+    freetds-dev
+    # compression, pictures, printing, barcodes
+    zlib1g-dev libjpeg-dev libcairo2-dev libzint-dev zbar-tools
+    # office documents and containers
+    libarchive-dev libfreexl-dev libxlsxwriter-dev libminizip-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "deps: all ${#packages[@]} packages present"
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
