@@ -37,6 +37,33 @@ public:
     using EVariantError::EVariantError;
 };
 
+// A variant value that does not fit the requested type (a double too large for an integer).
+class EVariantOverflowError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+
+// Arithmetic errors: integer and currency overflow, division by zero.
+class EMathError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EOverflow : public EMathError {
+public:
+    using EMathError::EMathError;
+};
+
+class EZeroDivide : public EMathError {
+public:
+    using EMathError::EMathError;
+};
+
+class EInvalidOp : public EMathError {
+public:
+    using EMathError::EMathError;
+};
+
 // Failures of data access: connections, queries, datasets, fields.
 class EDatabaseError : public Exception {
 public:
