@@ -58,6 +58,8 @@ std::string ErrorText(ErrorCode code) {
         return "Команда не поддерживается";
     case ErrorCode::ConnectionClosed:
         return "Соединение с ККТ не установлено";
+    case ErrorCode::Internal:
+        return "Внутренняя ошибка ККТ";
     }
     return "Неизвестная ошибка";
 }

@@ -49,6 +49,7 @@ enum class ErrorCode : int {
     WrongPassword = 16,
     NotSupported = 17,
     ConnectionClosed = 18,
+    Internal = 19,
 };
 
 // The register's description of an error code ("Ошибок нет" for Ok).

@@ -1,0 +1,114 @@
+#include "fiscal/Environment.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <regex>
+
+namespace fiscal {
+
+namespace {
+
+std::mutex& Guard() {
+    static std::mutex m;
+    return m;
+}
+std::filesystem::path& FolderOverride() {
+    static std::filesystem::path folder;
+    return folder;
+}
+ClockFunction& ClockOverride() {
+    static ClockFunction clock;
+    return clock;
+}
+
+bool ValidName(const std::string& name) {
+    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path RegistersFolder() {
+    {
+        std::lock_guard lock(Guard());
+        if (!FolderOverride().empty()) return FolderOverride();
+    }
+    if (const char* root = std::getenv("CORVALT_ROOT"); root && *root)
+        return std::filesystem::path(root) / "fiscal";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".corvalt" / "fiscal";
+    return std::filesystem::temp_directory_path() / "corvalt" / "fiscal";
+}
+
+void SetRegistersFolder(std::filesystem::path folder) {
+    std::lock_guard lock(Guard());
+    FolderOverride() = std::move(folder);
+}
+
+ClockFunction RegisterClock() {
+    std::lock_guard lock(Guard());
+    return ClockOverride() ? ClockOverride() : ClockFunction(&SystemWallClock);
+}
+
+void SetRegisterClock(ClockFunction clock) {
+    std::lock_guard lock(Guard());
+    ClockOverride() = std::move(clock);
+}
+
+DriverSettings LoadDriverSettings() {
+    DriverSettings s;
+    std::ifstream in(RegistersFolder() / "settings.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        auto trim = [](std::string v) {
+            const auto b = v.find_first_not_of(" \t");
+            const auto e = v.find_last_not_of(" \t");
+            return b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
+        };
+        const std::string key = trim(line.substr(0, eq));
+        const std::string value = trim(line.substr(eq + 1));
+        if (key == "fptr10_installed")
+            s.fptr10Installed = value != "0";
+        else if (key == "fprnm8_installed")
+            s.fprnM8Installed = value != "0";
+        else if (key == "password")
+            s.password = value;
+    }
+    return s;
+}
+
+void SaveDriverSettings(const DriverSettings& settings) {
+    const auto folder = RegistersFolder();
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / "settings.ini", std::ios::trunc);
+    out << "fptr10_installed=" << (settings.fptr10Installed ? 1 : 0) << "\n"
+        << "fprnm8_installed=" << (settings.fprnM8Installed ? 1 : 0) << "\n"
+        << "password=" << settings.password << "\n";
+    if (!out) throw rtl::EWriteError("Не удалось записать " + (folder / "settings.ini").string());
+}
+
+std::string RegisterNameFromSettings(const std::string& settings) {
+    static const std::regex json(R"re("Register"\s*:\s*"([^"]*)")re", std::regex::icase);
+    static const std::regex pairs(R"re((?:^|[;\s])Register\s*=\s*([^;\r\n]*))re", std::regex::icase);
+    std::smatch m;
+    std::string name;
+    if (std::regex_search(settings, m, json) || std::regex_search(settings, m, pairs)) name = m[1].str();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.pop_back();
+    if (name.empty()) return "default";
+    if (!ValidName(name)) throw EFiscalError(ErrorCode::InvalidParam, "имя ККТ");
+    return name;
+}
+
+std::unique_ptr<Register> OpenRegister(const std::string& name) {
+    if (!ValidName(name)) throw EFiscalError(ErrorCode::InvalidParam, "имя ККТ");
+    return std::make_unique<Register>(Register::Options{RegistersFolder() / name, RegisterClock(), true});
+}
+
+} // namespace fiscal
