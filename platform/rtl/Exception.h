@@ -101,6 +101,12 @@ public:
     using Exception::Exception;
 };
 
+// String lists: index out of bounds, duplicates, changes of a sorted list.
+class EStringListError : public EListError {
+public:
+    using EListError::EListError;
+};
+
 class EArgumentException : public Exception {
 public:
     using Exception::Exception;
@@ -113,6 +119,11 @@ public:
 };
 
 class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+class EFCreateError : public EStreamError {
 public:
     using EStreamError::EStreamError;
 };
@@ -135,6 +146,44 @@ public:
 
 private:
     int errorCode_;
+};
+
+// Input and output errors of files, with the system's error code.
+class EInOutError : public Exception {
+public:
+    EInOutError(std::string message, int errorCode) : Exception(std::move(message)), errorCode_(errorCode) {}
+    int ErrorCode() const noexcept { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
+// Integer range errors.
+class EIntError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class ERangeError : public EIntError {
+public:
+    using EIntError::EIntError;
+};
+
+class EIntOverflow : public EIntError {
+public:
+    using EIntError::EIntError;
+};
+
+// A cast of an object or interface to a type it does not have.
+class EInvalidCast : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Text that is not valid in the expected encoding.
+class EEncodingError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 class EInvalidOperation : public Exception {
