@@ -1,6 +1,11 @@
 #include "fiscal/Environment.h"
 
+#include "os/Clock.h"
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <regex>
@@ -20,6 +25,11 @@ std::filesystem::path& FolderOverride() {
 ClockFunction& ClockOverride() {
     static ClockFunction clock;
     return clock;
+}
+
+std::atomic<bool>& Durable() {
+    static std::atomic<bool> durable{true};
+    return durable;
 }
 
 bool ValidName(const std::string& name) {
@@ -50,7 +60,20 @@ void SetRegistersFolder(std::filesystem::path folder) {
 
 ClockFunction RegisterClock() {
     std::lock_guard lock(Guard());
-    return ClockOverride() ? ClockOverride() : ClockFunction(&SystemWallClock);
+    if (ClockOverride()) return ClockOverride();
+    // the process's clock (a test's fake clock when one is installed), as local date and time
+    return []() -> WallSeconds {
+        const auto since = os::SystemNow().time_since_epoch();
+        const std::time_t t =
+            static_cast<std::time_t>(std::chrono::floor<std::chrono::seconds>(since).count());
+        std::tm local{};
+        localtime_r(&t, &local);
+        return static_cast<WallSeconds>(t) + local.tm_gmtoff;
+    };
+}
+
+void SetDurableWrites(bool durable) {
+    Durable() = durable;
 }
 
 void SetRegisterClock(ClockFunction clock) {
@@ -108,7 +131,8 @@ std::string RegisterNameFromSettings(const std::string& settings) {
 
 std::unique_ptr<Register> OpenRegister(const std::string& name) {
     if (!ValidName(name)) throw EFiscalError(ErrorCode::InvalidParam, "имя ККТ");
-    return std::make_unique<Register>(Register::Options{RegistersFolder() / name, RegisterClock(), true});
+    return std::make_unique<Register>(
+        Register::Options{RegistersFolder() / name, RegisterClock(), Durable().load()});
 }
 
 } // namespace fiscal

@@ -21,7 +21,11 @@ std::filesystem::path RegistersFolder();
 void SetRegistersFolder(std::filesystem::path folder); // empty: back to the default
 
 ClockFunction RegisterClock();
-void SetRegisterClock(ClockFunction clock); // empty: back to the process clock
+// Empty: back to the process clock (os::CurrentClock(), so an installed fake clock moves the registers too).
+void SetRegisterClock(ClockFunction clock);
+
+// Whether registers sync their state file to disk after each command (on by default; tests turn it off).
+void SetDurableWrites(bool durable);
 
 struct DriverSettings {
     bool fptr10Installed = true;

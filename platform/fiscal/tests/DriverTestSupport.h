@@ -18,10 +18,12 @@ protected:
     RegistersTest() {
         fiscal::SetRegistersFolder(Folder());
         fiscal::SetRegisterClock([this] { return now; });
+        fiscal::SetDurableWrites(false);
     }
     ~RegistersTest() override {
         fiscal::SetRegistersFolder({});
         fiscal::SetRegisterClock({});
+        fiscal::SetDurableWrites(true);
     }
     fiscal::WallSeconds now = 1797321600; // 15.12.2026 08:00:00 on the register's clock
 

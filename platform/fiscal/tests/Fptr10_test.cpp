@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "os/Clock.h"
+#include "rtl/DateTime.h"
+
 #include <set>
 
 using namespace fiscal_test;
@@ -357,6 +360,23 @@ TEST_F(Fptr10DriverTest, SettingsChooseTheRegisterAndRejectPaths) {
     EXPECT_EQ(b.getSettings(), "Register=kassa2;Port=COM3");
     EXPECT_EQ(b.showProperties(fiscal::libfptr::GUI_PARENT_NATIVE, 0), 0);
     EXPECT_FALSE(a.version().empty());
+}
+
+TEST_F(Fptr10DriverTest, TheProcessClockDrivesTheShiftRule) {
+    fiscal::SetRegisterClock({});
+    os::FakeClock clock(os::FakeClock::LocalTime(2026, 12, 15, 9, 30, 0));
+    os::ScopedClock installed(clock);
+    fiscal::Fptr10Driver d;
+    d.open();
+    ASSERT_EQ(d.openShift(), 0);
+    d.setParam(fiscal::libfptr::PARAM_DATA_TYPE, fiscal::Value::Of(fiscal::libfptr::DT_DATE_TIME));
+    d.queryData();
+    EXPECT_NEAR(d.getParamDateTime(fiscal::libfptr::PARAM_DATE_TIME),
+                rtl::EncodeDateTime(2026, 12, 15, 9, 30, 0, 0).Value(), 1e-6);
+    clock.Advance(std::chrono::hours(23));
+    EXPECT_EQ(Reg()->CurrentShiftState(), fiscal::ShiftState::Opened);
+    clock.Advance(std::chrono::hours(1));
+    EXPECT_EQ(Reg()->CurrentShiftState(), fiscal::ShiftState::Expired);
 }
 
 TEST_F(Fptr10DriverTest, ConstantsHaveUniqueNamesAndDistinctValuesWithinAGroup) {
