@@ -1116,4 +1116,52 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path) {
     return std::string(path);
 }
 
+// ---- percent-encoding ----
+
+std::string PercentEncode(std::string_view text, std::string_view keep, bool plusForSpace) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum || (u < 0x80 && keep.find(c) != std::string_view::npos)) {
+            out.push_back(c);
+        } else if (c == ' ' && plusForSpace) {
+            out.push_back('+');
+        } else {
+            out.push_back('%');
+            out.push_back(hex[u >> 4]);
+            out.push_back(hex[u & 15]);
+        }
+    }
+    return out;
+}
+
+std::string PercentDecode(std::string_view text, bool plusForSpace) {
+    auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            int hi = i + 2 < text.size() ? digit(text[i + 1]) : -1;
+            int lo = hi >= 0 ? digit(text[i + 2]) : -1;
+            if (lo < 0) throw EConvertError("Invalid percent-encoded text: '" + std::string(text) + "'");
+            out.push_back(static_cast<char>(hi * 16 + lo));
+            i += 2;
+        } else if (c == '+' && plusForSpace) {
+            out.push_back(' ');
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 } // namespace rtl

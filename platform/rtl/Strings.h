@@ -122,4 +122,10 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 std::string IncludeTrailingPathDelimiter(std::string_view path); // adds '/' unless it ends in '/' or '\\'
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
 
+// Percent-encoding of UTF-8 text: ASCII letters, digits and the characters in 'keep' stay, every other byte
+// becomes '%' and two upper-case hex digits (a blank becomes "%20", or '+' with plusForSpace).
+std::string PercentEncode(std::string_view text, std::string_view keep = "-._~", bool plusForSpace = false);
+// The reverse: "%41" and (with plusForSpace) '+'; a malformed escape raises EConvertError.
+std::string PercentDecode(std::string_view text, bool plusForSpace = false);
+
 } // namespace rtl

@@ -323,3 +323,13 @@ TEST(Strings, IdentifiersAndFileNames) {
     EXPECT_EQ(IncludeTrailingPathDelimiter("C:\\BASE\\"), "C:\\BASE\\");
     EXPECT_EQ(ExcludeTrailingPathDelimiter("/tmp/"), "/tmp");
 }
+
+TEST(Strings, PercentEncoding) {
+    EXPECT_EQ(PercentEncode("a b&c", "-._"), "a%20b%26c");
+    EXPECT_EQ(PercentEncode("Жук-1.x_y~", "-._"), "%D0%96%D1%83%D0%BA-1.x_y%7E");
+    EXPECT_EQ(PercentEncode("a b", "", true), "a+b");
+    EXPECT_EQ(PercentDecode("%D0%96%d1%83+x", true), "Жу x");
+    EXPECT_EQ(PercentDecode("a+b"), "a+b");
+    for (const char* bad : {"%", "%4", "%G1", "abc%"})
+        EXPECT_THROW(PercentDecode(bad), EConvertError) << bad;
+}
