@@ -1,0 +1,56 @@
+#pragma once
+// Data packets: the records of a dataset with their field descriptors and change log, as bytes.
+//
+// Two forms: the binary form of this system (docs/data-packet.md), used on the wire and in files,
+// and the class library's XML datapacket (DATAPACKET / METADATA / FIELDS / FIELD / ROWDATA / ROW
+// with RowState), read and written for files named ".xml". DecodePacket takes either (by its first
+// bytes). A damaged, truncated or foreign packet raises EDatabaseError and never reads out of bounds.
+
+#include "data/Cell.h"
+#include "data/Fields.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace data {
+
+// Row states as stored (the class library's RowState numbers).
+enum TRowState : std::uint8_t {
+    rsUnmodified = 0,
+    rsOriginal = 1, // original values of a modified row; its changed values follow as rsModified
+    rsDeleted = 2,
+    rsInserted = 4,
+    rsModified = 8,
+};
+
+struct PacketRow {
+    std::uint8_t state = rsUnmodified;
+    CellRow cells;                      // one per field, in field order
+    std::vector<std::uint8_t> assigned; // rsModified rows of a delta: 1 where a value is carried; empty = all
+    std::uint64_t recordId = 0;         // deltas and error packets: the client's record
+    int errorCode = 0;                  // error packets
+    std::string errorMessage;
+};
+
+struct DataPacket {
+    std::vector<TFieldDef> fields;
+    std::vector<PacketRow> rows;
+    std::vector<std::pair<std::string, std::string>> properties; // free name/value pairs
+    const std::string* Property(std::string_view name) const;
+    void SetProperty(std::string name, std::string value);
+};
+
+// Binary form.
+std::string EncodePacket(const DataPacket& packet);
+DataPacket DecodeBinaryPacket(std::string_view bytes);
+// XML form (UTF-8).
+std::string EncodeXmlPacket(const DataPacket& packet);
+DataPacket DecodeXmlPacket(std::string_view text);
+// Either form, told by the first bytes.
+DataPacket DecodePacket(std::string_view bytes);
+bool IsBinaryPacket(std::string_view bytes);
+
+} // namespace data

@@ -1,0 +1,33 @@
+#pragma once
+// IProviderSupport: what a provider needs of its dataset beyond records, so that it can run command
+// text from the client and resolve deltas. TADOQuery implements it on a database connection.
+
+#include "data/TParams.h"
+
+#include <string>
+#include <vector>
+
+namespace data {
+
+class IProviderSupport {
+public:
+    virtual ~IProviderSupport();
+    // The statement the dataset opens; replaced by the client's command text when allowed.
+    virtual void PSSetCommandText(const std::string& commandText) = 0;
+    virtual std::string PSGetCommandText() const = 0;
+    virtual TParams PSGetParams() const = 0;
+    virtual void PSSetParams(const TParams& params) = 0;
+    // Runs the statement as a batch without a result set; output parameters land in PSGetParams.
+    virtual void PSExecute() = 0;
+    // Runs a statement with :name parameters; returns the rows affected.
+    virtual int PSExecuteStatement(const std::string& sql, const TParams& params) = 0;
+    // The base table of the statement (the first table of its FROM), empty when there is none.
+    virtual std::string PSGetTableName() const = 0;
+    // The primary-key columns of a table from the catalog; empty when it has none.
+    virtual std::vector<std::string> PSGetKeyFields(const std::string& tableName) = 0;
+    virtual void PSStartTransaction() = 0;
+    virtual void PSEndTransaction(bool commit) = 0;
+    virtual bool PSInTransaction() const = 0;
+};
+
+} // namespace data

@@ -1,0 +1,61 @@
+#pragma once
+// The records of a dataset and their change log, shared by a dataset and its clones.
+
+#include "data/Cell.h"
+#include "data/FieldTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace data {
+
+struct RecordEntry {
+    std::uint64_t id = 0;
+    CellRow cur;  // current values, one cell per field of the dataset
+    CellRow orig; // values as of the last merge; kept only while modified or deleted
+    TUpdateStatus status = TUpdateStatus::usUnmodified;
+    // Delta rows only: 1 where the field carries a value; empty means every field does.
+    std::vector<std::uint8_t> assigned;
+    std::uint64_t tag = 0; // a delta row: the client's record id
+    bool dropped = false;  // inserted and deleted again: in no delta, gone at the next merge
+    bool Deleted() const { return status == TUpdateStatus::usDeleted; }
+    const CellRow& Original() const { return orig.empty() ? cur : orig; }
+};
+
+// One step of the change log, enough to take the step back.
+struct UndoEntry {
+    std::uint64_t id = 0;
+    bool existed = false; // false: the step inserted the record
+    CellRow cur, orig;
+    TUpdateStatus status = TUpdateStatus::usUnmodified;
+    bool dropped = false;
+    std::vector<std::uint8_t> assigned;
+};
+
+class RecordStore {
+public:
+    std::vector<std::unique_ptr<RecordEntry>> rows; // in arrival order; deleted rows stay until merged
+    std::vector<UndoEntry> log;
+    std::uint64_t nextId = 1;
+    std::uint64_t version = 0; // bumped on every change, so that cursors sharing the store resync
+    std::int64_t nextAutoInc = 1;
+    bool logChanges = true;
+
+    RecordEntry& Append(CellRow cells);
+    RecordEntry& InsertBefore(std::uint64_t beforeId, CellRow cells); // appends when beforeId is 0 or gone
+    RecordEntry* Find(std::uint64_t id) const;
+    void Remove(std::uint64_t id);
+    void Clear();
+    // Records that differ from their original: inserted, modified, deleted.
+    int ChangeCount() const;
+    // Forgets every change: deleted rows go, the others become unmodified.
+    void MergeChangeLog();
+    // Takes one record back to its state at the last merge; false when it had no change.
+    bool Revert(std::uint64_t id);
+    bool UndoLast();
+    void CancelAll();
+    void Touch() { ++version; }
+};
+
+} // namespace data

@@ -1,0 +1,601 @@
+#include "data/TDataSetProvider.h"
+
+#include "data/FieldVariant.h"
+#include "data/IProviderSupport.h"
+#include "data/TClientDataSet.h"
+#include "data/TLocalAppServer.h"
+
+#include <algorithm>
+
+namespace data {
+
+IAppServer::~IAppServer() = default;
+TCustomRemoteServer::~TCustomRemoteServer() = default;
+IProviderSupport::~IProviderSupport() = default;
+
+namespace {
+
+std::string PacketBytes(const rtl::Variant& v) {
+    if (v.Kind() == rtl::VariantKind::Bytes) {
+        auto b = v.AsBytes();
+        return std::string(b.begin(), b.end());
+    }
+    if (v.Kind() == rtl::VariantKind::String) return v.AsString();
+    throw rtl::EDatabaseError("Invalid data packet: a packet is bytes, not " + v.TypeName());
+}
+
+rtl::Variant BytesVariant(const std::string& s) {
+    return rtl::Variant(rtl::Bytes(s.begin(), s.end()));
+}
+
+std::string StripBrackets(std::string_view s) {
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
+    if (s.size() >= 2 && ((s.front() == '[' && s.back() == ']') || (s.front() == '"' && s.back() == '"')))
+        s = s.substr(1, s.size() - 2);
+    return std::string(s);
+}
+
+// The last part of a dotted name ("dbo.T" -> "T"), without brackets.
+std::string LastPart(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string cur;
+    bool inBr = false;
+    for (char c : name) {
+        if (c == '[') inBr = true;
+        if (c == ']') inBr = false;
+        if (c == '.' && !inBr) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    parts.push_back(cur);
+    return StripBrackets(parts.back());
+}
+
+// [a].[b]: each part of a dotted name bracketed, with ] doubled inside.
+std::string QuoteName(std::string_view name) {
+    std::vector<std::string> parts;
+    std::string cur;
+    bool inBr = false;
+    for (char c : name) {
+        if (c == '[') inBr = true;
+        if (c == ']') inBr = false;
+        if (c == '.' && !inBr) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur.push_back(c);
+        }
+    }
+    parts.push_back(cur);
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        std::string p = StripBrackets(parts[i]);
+        if (p.empty()) throw rtl::EDatabaseError("Invalid table name \"" + std::string(name) + "\"");
+        if (i) out += '.';
+        out += '[';
+        for (char c : p) {
+            out += c;
+            if (c == ']') out += ']';
+        }
+        out += ']';
+    }
+    return out;
+}
+
+// Origin "table.column": splits at the last dot outside brackets.
+bool SplitOrigin(const std::string& origin, std::string& table, std::string& column) {
+    int depth = 0;
+    std::size_t cut = std::string::npos;
+    for (std::size_t i = 0; i < origin.size(); ++i) {
+        if (origin[i] == '[') ++depth;
+        if (origin[i] == ']') --depth;
+        if (origin[i] == '.' && depth == 0) cut = i;
+    }
+    if (cut == std::string::npos) return false;
+    table = origin.substr(0, cut);
+    column = StripBrackets(origin.substr(cut + 1));
+    return !column.empty();
+}
+
+struct Column {
+    int delta = -1;   // index in the delta's fields
+    std::string name; // column of the base table
+    TFieldType type = TFieldType::ftUnknown;
+    bool updatable = true;  // written by INSERT/UPDATE
+    bool searchable = true; // usable in WHERE
+    bool key = false;
+};
+
+} // namespace
+
+class TDataSetProvider::Resolver {
+public:
+    Resolver(TDataSetProvider& owner, IProviderSupport* ps, const DataPacket& delta)
+        : owner_(owner), ps_(ps) {
+        TDataSet* src = owner.dataSet_;
+        table_ = owner.updateTableName_;
+        if (table_.empty() && ps_) table_ = ps_->PSGetTableName();
+        if (table_.empty() && src) {
+            for (auto& f : src->Fields()) {
+                std::string t, c;
+                if (SplitOrigin(f->Origin(), t, c)) {
+                    table_ = t;
+                    break;
+                }
+            }
+        }
+        if (table_.empty())
+            throw rtl::EDatabaseError(
+                "No table to resolve the updates to; set the provider's UpdateTableName");
+        quotedTable_ = QuoteName(table_);
+        std::string tableLast = LastPart(table_);
+        for (std::size_t k = 0; k < delta.fields.size(); ++k) {
+            const TFieldDef& d = delta.fields[k];
+            Column col;
+            col.delta = static_cast<int>(k);
+            col.type = d.DataType;
+            col.name = d.Name;
+            TField* sf = src ? src->FindField(d.Name) : nullptr;
+            if (src && src->Active() && !sf) throw rtl::EDatabaseError("Field '" + d.Name + "' not found");
+            if (sf) {
+                col.type = sf->DataType();
+                std::string t, c;
+                if (SplitOrigin(sf->Origin(), t, c)) {
+                    col.name = c;
+                    if (!SameText(LastPart(t), tableLast)) col.updatable = col.searchable = false;
+                }
+                if (!(sf->ProviderFlags() & pfInUpdate) || sf->ReadOnly()) col.updatable = false;
+                if (!(sf->ProviderFlags() & pfInWhere)) col.searchable = false;
+                if (sf->AutoGenerateValue()) col.updatable = false;
+                if (sf->ProviderFlags() & pfInKey) col.key = col.searchable;
+            } else {
+                if (d.DataType == TFieldType::ftAutoInc || d.ReadOnly) col.updatable = false;
+                col.key = d.InKey;
+            }
+            if (IsBlobType(col.type)) col.searchable = false;
+            cols_.push_back(std::move(col));
+        }
+        std::vector<std::string> keys;
+        if (ps_) keys = ps_->PSGetKeyFields(table_);
+        if (!keys.empty()) {
+            bool all = true;
+            std::vector<int> found;
+            for (auto& kname : keys) {
+                auto it = std::find_if(cols_.begin(), cols_.end(), [&](const Column& c) {
+                    return c.searchable && SameText(c.name, kname);
+                });
+                if (it == cols_.end()) {
+                    all = false;
+                    break;
+                }
+                found.push_back(static_cast<int>(it - cols_.begin()));
+            }
+            for (auto& c : cols_)
+                c.key = false;
+            if (all)
+                for (int i : found)
+                    cols_[static_cast<std::size_t>(i)].key = true;
+        }
+        hasKey_ = std::any_of(cols_.begin(), cols_.end(), [](const Column& c) { return c.key; });
+    }
+
+    // One change: returns the rows affected (or -1 when nothing needed doing).
+    int Apply(TUpdateKind kind, const PacketRow* original, const PacketRow& row) {
+        TParams params;
+        std::string sql;
+        auto bind = [&](const Column& c, const Cell& v) {
+            std::string name = "P" + std::to_string(params.Count() + 1);
+            TParam& p = params.CreateParam(c.type, name);
+            p.Value = CellToVariant(v, c.type);
+            return ":" + name;
+        };
+        auto where = [&](const PacketRow& orig, const PacketRow* changed) {
+            std::string w;
+            for (auto& c : cols_) {
+                bool use = hasKey_ && owner_.updateMode_ != TUpdateMode::upWhereAll ? c.key : c.searchable;
+                if (hasKey_ && owner_.updateMode_ == TUpdateMode::upWhereAll) use = c.key;
+                if (!use && owner_.updateMode_ == TUpdateMode::upWhereChanged && changed && c.searchable)
+                    use = Assigned(*changed, c.delta);
+                if (!use) continue;
+                const Cell& v = orig.cells[static_cast<std::size_t>(c.delta)];
+                w += w.empty() ? " where " : " and ";
+                if (IsNullCell(v))
+                    w += "[" + Escape(c.name) + "] is null";
+                else
+                    w += "[" + Escape(c.name) + "] = " + bind(c, v);
+            }
+            if (w.empty()) throw EUpdateError("No fields to find the record by in table " + table_, 2);
+            return w;
+        };
+        switch (kind) {
+        case TUpdateKind::ukInsert: {
+            std::string names, values;
+            for (auto& c : cols_) {
+                const Cell& v = row.cells[static_cast<std::size_t>(c.delta)];
+                if (!c.updatable || IsNullCell(v)) continue;
+                names += (names.empty() ? "" : ", ") + ("[" + Escape(c.name) + "]");
+                values += (values.empty() ? "" : ", ") + bind(c, v);
+            }
+            sql = names.empty() ? "insert into " + quotedTable_ + " default values"
+                                : "insert into " + quotedTable_ + " (" + names + ") values (" + values + ")";
+            break;
+        }
+        case TUpdateKind::ukDelete:
+            sql = "delete from " + quotedTable_;
+            sql += where(row, nullptr);
+            break;
+        case TUpdateKind::ukModify: {
+            std::string set;
+            for (auto& c : cols_) {
+                if (!c.updatable || !Assigned(row, c.delta)) continue;
+                set += (set.empty() ? "" : ", ") + ("[" + Escape(c.name) + "] = ");
+                const Cell& v = row.cells[static_cast<std::size_t>(c.delta)];
+                set += IsNullCell(v) ? std::string("null") : bind(c, v);
+            }
+            if (set.empty()) return -1;
+            sql = "update " + quotedTable_ + " set " + set + where(*original, &row);
+            break;
+        }
+        }
+        lastSql_ = sql;
+        return ps_->PSExecuteStatement(sql, params);
+    }
+
+    const std::string& LastSql() const { return lastSql_; }
+
+private:
+    static bool Assigned(const PacketRow& r, int k) {
+        return r.assigned.empty() ||
+               (static_cast<std::size_t>(k) < r.assigned.size() && r.assigned[static_cast<std::size_t>(k)]);
+    }
+    static std::string Escape(const std::string& name) {
+        std::string out;
+        for (char c : name) {
+            out += c;
+            if (c == ']') out += ']';
+        }
+        return out;
+    }
+
+    TDataSetProvider& owner_;
+    IProviderSupport* ps_;
+    std::string table_, quotedTable_, lastSql_;
+    std::vector<Column> cols_;
+    bool hasKey_ = false;
+};
+
+TDataSetProvider::TDataSetProvider(std::string name, TDataSet* dataSet)
+    : name_(std::move(name)), dataSet_(dataSet) {}
+
+TDataSetProvider::~TDataSetProvider() = default;
+
+void TDataSetProvider::CheckDataSet() const {
+    if (!dataSet_) throw rtl::EDatabaseError("Missing DataSet property of provider '" + name_ + "'");
+}
+
+namespace {
+
+DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps) {
+    DataPacket p;
+    const auto& df = ds.DataFieldIndices();
+    std::vector<std::string> keys;
+    if (ps) {
+        std::string table = ps->PSGetTableName();
+        if (!table.empty()) keys = ps->PSGetKeyFields(table);
+    }
+    for (int fi : df) {
+        const TField& f = ds.Fields()[fi];
+        TFieldDef d;
+        d.Name = f.FieldName();
+        d.DataType = f.DataType();
+        d.Size = f.Size();
+        d.Precision = f.Precision();
+        if (const TFieldDef* def = ds.FieldDefs().Find(f.FieldName())) {
+            d.Scale = def->Scale;
+            if (d.Precision == 0) d.Precision = def->Precision;
+        }
+        d.Required = f.Required();
+        d.ReadOnly = f.ReadOnly();
+        d.Hidden = !f.Visible() || (f.ProviderFlags() & pfHidden);
+        d.Origin = f.Origin();
+        d.InKey = (f.ProviderFlags() & pfInKey) != 0;
+        for (auto& k : keys) {
+            std::string t, c;
+            std::string col = SplitOrigin(f.Origin(), t, c) ? c : f.FieldName();
+            if (SameText(col, k)) d.InKey = true;
+        }
+        p.fields.push_back(std::move(d));
+    }
+    if (count == 0) return p;
+    while (!ds.Eof() && (count < 0 || static_cast<int>(p.rows.size()) < count)) {
+        const CellRow* row = ds.ActiveCells();
+        if (!row) break;
+        PacketRow r;
+        r.cells.reserve(df.size());
+        for (int fi : df)
+            r.cells.push_back((*row)[static_cast<std::size_t>(fi)]);
+        p.rows.push_back(std::move(r));
+        ds.Next();
+    }
+    return p;
+}
+
+} // namespace
+
+rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
+                                          const std::string& commandText, rtl::Variant& params,
+                                          rtl::Variant& ownerData) {
+    CheckDataSet();
+    if (BeforeGetRecords) BeforeGetRecords(*this, ownerData);
+    TDataSet& ds = *dataSet_;
+    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    bool reset = (options & grReset) || !ds.Active();
+    if (!commandText.empty()) {
+        if (!(options_ & poAllowCommandText))
+            throw rtl::EDatabaseError("CommandText changes are not allowed by provider '" + name_ + "'");
+        if (ps && commandText != ps->PSGetCommandText()) reset = true;
+    }
+    TParams incoming = UnpackParams(params);
+    if (reset) {
+        ds.Close();
+        if (ps) {
+            if (!commandText.empty()) ps->PSSetCommandText(commandText);
+            if (incoming.Count() > 0) {
+                TParams mine = ps->PSGetParams();
+                for (auto& p : incoming)
+                    mine.Ensure(p.Name) = p;
+                ps->PSSetParams(mine);
+            }
+        }
+        ds.Open();
+        ds.First();
+    }
+    DataPacket packet = PackDataSet(ds, count, (reset && ps) ? ps : nullptr);
+    if (OnGetData) {
+        TClientDataSet view;
+        view.LoadRows(packet, false);
+        OnGetData(*this, view);
+        view.CheckBrowseMode();
+        DataPacket changed = view.ToPacket(false);
+        changed.fields = packet.fields;
+        packet = std::move(changed);
+    }
+    recsOut = static_cast<int>(packet.rows.size());
+    if (ps && incoming.Count() > 0) params = PackParams(ps->PSGetParams());
+    if (AfterGetRecords) AfterGetRecords(*this, ownerData);
+    return BytesVariant(EncodePacket(packet));
+}
+
+void TDataSetProvider::Execute(const std::string& commandText, rtl::Variant& params,
+                               rtl::Variant& ownerData) {
+    CheckDataSet();
+    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    if (!ps) throw rtl::EDatabaseError("Provider '" + name_ + "' cannot execute commands");
+    if (BeforeExecute) BeforeExecute(*this, ownerData);
+    if (!commandText.empty()) {
+        if (!(options_ & poAllowCommandText))
+            throw rtl::EDatabaseError("CommandText changes are not allowed by provider '" + name_ + "'");
+        dataSet_->Close();
+        ps->PSSetCommandText(commandText);
+    }
+    TParams incoming = UnpackParams(params);
+    if (incoming.Count() > 0) {
+        TParams mine = ps->PSGetParams();
+        for (auto& p : incoming)
+            mine.Ensure(p.Name) = p;
+        ps->PSSetParams(mine);
+    }
+    ps->PSExecute();
+    if (incoming.Count() > 0) params = PackParams(ps->PSGetParams());
+    if (AfterExecute) AfterExecute(*this, ownerData);
+}
+
+rtl::Variant TDataSetProvider::GetParams(rtl::Variant&) {
+    CheckDataSet();
+    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    return ps ? PackParams(ps->PSGetParams()) : rtl::Variant();
+}
+
+rtl::Variant TDataSetProvider::DataRequest(const rtl::Variant& input) {
+    return OnDataRequest ? OnDataRequest(*this, input) : rtl::Variant();
+}
+
+rtl::Variant TDataSetProvider::RowRequest(const rtl::Variant&, int, rtl::Variant&) {
+    // Packets always carry blobs and details; there is nothing to fetch per row.
+    return rtl::Variant();
+}
+
+rtl::Variant TDataSetProvider::ApplyUpdates(const rtl::Variant& delta, int maxErrors, int& errorCount,
+                                            rtl::Variant& ownerData) {
+    CheckDataSet();
+    if (options_ & poReadOnly) throw rtl::EDatabaseError("Cannot modify a read-only dataset");
+    errorCount = 0;
+    if (BeforeApplyUpdates) BeforeApplyUpdates(*this, ownerData);
+    DataPacket packet = DecodePacket(PacketBytes(delta));
+    TClientDataSet deltaDS;
+    deltaDS.LoadRows(packet, true);
+    // Modified rows see their originals as old values.
+    {
+        auto& rows = deltaDS.Store().rows;
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            if (rows[i]->status == TUpdateStatus::usModified &&
+                rows[i - 1]->status == TUpdateStatus::usUnmodified)
+                rows[i]->orig = rows[i - 1]->cur;
+    }
+    if (OnUpdateData) {
+        OnUpdateData(*this, deltaDS);
+        deltaDS.CheckBrowseMode();
+    }
+    // The delta as the handler left it, back in packet form (cells in delta field order).
+    DataPacket work;
+    work.fields = packet.fields;
+    std::vector<std::uint64_t> entryIds;
+    {
+        const auto& df = deltaDS.DataFieldIndices();
+        for (auto& e : deltaDS.Store().rows) {
+            PacketRow r;
+            for (int fi : df)
+                r.cells.push_back(e->cur[static_cast<std::size_t>(fi)]);
+            if (!e->assigned.empty())
+                for (int fi : df)
+                    r.assigned.push_back(e->assigned[static_cast<std::size_t>(fi)]);
+            r.recordId = e->tag;
+            r.state = e->status == TUpdateStatus::usInserted   ? rsInserted
+                      : e->status == TUpdateStatus::usDeleted  ? rsDeleted
+                      : e->status == TUpdateStatus::usModified ? rsModified
+                                                               : rsOriginal;
+            work.rows.push_back(std::move(r));
+            entryIds.push_back(e->id);
+        }
+    }
+    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    if (!ps)
+        throw rtl::EDatabaseError("Provider '" + name_ +
+                                  "' cannot resolve updates: its dataset has no database");
+    Resolver resolver(*this, ps, work);
+    bool ownTransaction = !ps->PSInTransaction();
+    if (ownTransaction) ps->PSStartTransaction();
+    DataPacket errors;
+    errors.fields = packet.fields;
+    bool aborted = false;
+    try {
+        for (std::size_t i = 0; i < work.rows.size() && !aborted; ++i) {
+            const PacketRow& row = work.rows[i];
+            const PacketRow* original = nullptr;
+            const PacketRow* target = &row;
+            TUpdateKind kind;
+            std::size_t first = i;
+            if (row.state == rsInserted) {
+                kind = TUpdateKind::ukInsert;
+            } else if (row.state == rsDeleted) {
+                kind = TUpdateKind::ukDelete;
+            } else if (row.state == rsOriginal && i + 1 < work.rows.size() &&
+                       work.rows[i + 1].state == rsModified) {
+                kind = TUpdateKind::ukModify;
+                original = &row;
+                target = &work.rows[++i];
+            } else {
+                continue; // an original without changes: nothing to do
+            }
+            TBookmark at{entryIds[i]};
+            if (deltaDS.BookmarkValid(at)) deltaDS.GotoBookmark(at);
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    bool applied = false;
+                    if (BeforeUpdateRecord) BeforeUpdateRecord(*this, dataSet_, deltaDS, kind, applied);
+                    if (!applied) {
+                        int rows = resolver.Apply(kind, original, *target);
+                        if (rows == 0 && kind != TUpdateKind::ukInsert)
+                            throw EUpdateError("Record not found or changed by another user", 1);
+                        if (rows > 1 && !(options_ & poAllowMultiRecordUpdates))
+                            throw EUpdateError("Too many records were changed by one update (" +
+                                                   std::to_string(rows) + ")",
+                                               2);
+                    }
+                    if (AfterUpdateRecord) AfterUpdateRecord(*this, dataSet_, deltaDS, kind);
+                    break;
+                } catch (const rtl::Exception& ex) {
+                    auto* ue = dynamic_cast<const EUpdateError*>(&ex);
+                    EUpdateError err(ex.Message(), ue ? ue->ErrorCode() : 0);
+                    TResolverResponse response = TResolverResponse::rrSkip;
+                    if (OnUpdateError) {
+                        if (deltaDS.BookmarkValid(at)) deltaDS.GotoBookmark(at);
+                        OnUpdateError(*this, deltaDS, err, kind, response);
+                    }
+                    if (response == TResolverResponse::rrApply && attempt == 0) continue;
+                    if (response == TResolverResponse::rrMerge || response == TResolverResponse::rrIgnore)
+                        break;
+                    ++errorCount;
+                    for (std::size_t k = first; k <= i; ++k) {
+                        PacketRow e = work.rows[k];
+                        e.errorCode = err.ErrorCode();
+                        e.errorMessage = err.Message();
+                        if (e.errorMessage.empty()) e.errorMessage = "Update failed";
+                        errors.rows.push_back(std::move(e));
+                    }
+                    if (response == TResolverResponse::rrAbort) aborted = true;
+                    if (maxErrors >= 0 && errorCount > maxErrors) aborted = true;
+                    break;
+                }
+            }
+        }
+    } catch (...) {
+        if (ownTransaction) ps->PSEndTransaction(false);
+        throw;
+    }
+    bool commit = !aborted && (maxErrors < 0 || errorCount <= maxErrors);
+    if (ownTransaction) ps->PSEndTransaction(commit);
+    errors.SetProperty("APPLIED", commit ? "1" : "0");
+    if (AfterApplyUpdates) AfterApplyUpdates(*this, ownerData);
+    if (errorCount == 0 && commit) return rtl::Variant();
+    return BytesVariant(EncodePacket(errors));
+}
+
+// ---- TLocalAppServer ----
+
+TLocalAppServer::TLocalAppServer() = default;
+TLocalAppServer::~TLocalAppServer() = default;
+
+void TLocalAppServer::RegisterProvider(TDataSetProvider* provider) {
+    if (std::find(providers_.begin(), providers_.end(), provider) == providers_.end())
+        providers_.push_back(provider);
+}
+
+void TLocalAppServer::UnregisterProvider(TDataSetProvider* provider) {
+    std::erase(providers_, provider);
+}
+
+TDataSetProvider* TLocalAppServer::FindProvider(const std::string& name) const {
+    for (auto* p : providers_)
+        if (SameText(p->Name(), name)) return p;
+    return nullptr;
+}
+
+TDataSetProvider& TLocalAppServer::ProviderByName(const std::string& name) const {
+    if (auto* p = FindProvider(name)) return *p;
+    throw rtl::EDatabaseError("Provider not exported: " + name);
+}
+
+rtl::Variant TLocalAppServer::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,
+                                              int maxErrors, int& errorCount, rtl::Variant& ownerData) {
+    return ProviderByName(providerName).ApplyUpdates(delta, maxErrors, errorCount, ownerData);
+}
+
+rtl::Variant TLocalAppServer::AS_GetRecords(const std::string& providerName, int count, int& recsOut,
+                                            int options, const std::string& commandText, rtl::Variant& params,
+                                            rtl::Variant& ownerData) {
+    return ProviderByName(providerName).GetRecords(count, recsOut, options, commandText, params, ownerData);
+}
+
+rtl::Variant TLocalAppServer::AS_DataRequest(const std::string& providerName, const rtl::Variant& data) {
+    return ProviderByName(providerName).DataRequest(data);
+}
+
+rtl::Variant TLocalAppServer::AS_GetProviderNames() {
+    std::vector<rtl::Variant> names;
+    for (auto* p : providers_)
+        names.emplace_back(p->Name());
+    return rtl::VarArrayOf(std::move(names));
+}
+
+rtl::Variant TLocalAppServer::AS_GetParams(const std::string& providerName, rtl::Variant& ownerData) {
+    return ProviderByName(providerName).GetParams(ownerData);
+}
+
+rtl::Variant TLocalAppServer::AS_RowRequest(const std::string& providerName, const rtl::Variant& row,
+                                            int requestType, rtl::Variant& ownerData) {
+    return ProviderByName(providerName).RowRequest(row, requestType, ownerData);
+}
+
+void TLocalAppServer::AS_Execute(const std::string& providerName, const std::string& commandText,
+                                 rtl::Variant& params, rtl::Variant& ownerData) {
+    ProviderByName(providerName).Execute(commandText, params, ownerData);
+}
+
+} // namespace data

@@ -1,0 +1,44 @@
+#pragma once
+// TLocalAppServer: IAppServer over the providers of one process (a server session or a test).
+// Providers are looked up by name without regard to case; an unknown name raises
+// "Provider not exported: x"; the providers are not owned.
+
+#include "data/IAppServer.h"
+
+#include <string>
+#include <vector>
+
+namespace data {
+
+class TDataSetProvider;
+
+class TLocalAppServer : public IAppServer, public TCustomRemoteServer {
+public:
+    TLocalAppServer();
+    ~TLocalAppServer() override;
+
+    void RegisterProvider(TDataSetProvider* provider);
+    void UnregisterProvider(TDataSetProvider* provider);
+    TDataSetProvider* FindProvider(const std::string& name) const;
+    TDataSetProvider& ProviderByName(const std::string& name) const;
+
+    IAppServer& GetServer() override { return *this; }
+
+    rtl::Variant AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta, int maxErrors,
+                                 int& errorCount, rtl::Variant& ownerData) override;
+    rtl::Variant AS_GetRecords(const std::string& providerName, int count, int& recsOut, int options,
+                               const std::string& commandText, rtl::Variant& params,
+                               rtl::Variant& ownerData) override;
+    rtl::Variant AS_DataRequest(const std::string& providerName, const rtl::Variant& data) override;
+    rtl::Variant AS_GetProviderNames() override;
+    rtl::Variant AS_GetParams(const std::string& providerName, rtl::Variant& ownerData) override;
+    rtl::Variant AS_RowRequest(const std::string& providerName, const rtl::Variant& row, int requestType,
+                               rtl::Variant& ownerData) override;
+    void AS_Execute(const std::string& providerName, const std::string& commandText, rtl::Variant& params,
+                    rtl::Variant& ownerData) override;
+
+private:
+    std::vector<TDataSetProvider*> providers_;
+};
+
+} // namespace data
