@@ -1,0 +1,185 @@
+#include "TestServer.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "rtl/Exception.h"
+
+namespace remotetest {
+
+Events& TheEvents() {
+    static Events e;
+    return e;
+}
+
+void ResetEvents() {
+    auto& e = TheEvents();
+    std::lock_guard lock(e.mutex);
+    e.created = e.destroyed = e.blocked = e.rendezvous = 0;
+    e.release = false;
+}
+
+rtl::Variant TMemoryProvider::ApplyUpdates(const rtl::Variant& delta, int, int& errorCount,
+                                           rtl::Variant& ownerData) {
+    lastDelta = delta.AsBytes();
+    errorCount = 0;
+    for (auto b : lastDelta)
+        if (b == 0) ++errorCount;
+    ownerData = "applied";
+    return errorCount ? rtl::Variant(rtl::Bytes{0xEE}) : rtl::Variant();
+}
+
+rtl::Variant TMemoryProvider::GetRecords(int count, int& recsOut, int, const std::string& commandText,
+                                         rtl::Variant& params, rtl::Variant& ownerData) {
+    if (commandText == "bad sql") throw rtl::EDatabaseError("Incorrect syntax near 'sql'.");
+    recsOut = count < 0 ? 1 : count;
+    params = "params back";
+    ownerData = 77;
+    return rtl::Variant(rtl::Bytes(commandText.begin(), commandText.end()));
+}
+
+rtl::Variant TMemoryProvider::GetParams(rtl::Variant& ownerData) {
+    ownerData = "owner";
+    return rtl::VarArrayOf({"p1", 2});
+}
+
+void TMemoryProvider::Execute(const std::string& commandText, rtl::Variant& params, rtl::Variant&) {
+    lastExecuted = commandText;
+    params = static_cast<int>(commandText.size());
+}
+
+TTestServer::TTestServer() {
+    OnCreate = [] { TheEvents().Bump(&Events::created); };
+    OnDestroy = [] { TheEvents().Bump(&Events::destroyed); };
+    AddProvider("dsclExe", std::make_shared<TMemoryProvider>());
+    // The idle check every two minutes from creation.
+    AddTimer(std::chrono::minutes(2), [this] { IdleCheck(); });
+}
+
+com::ClassInfo TTestServer::Class() {
+    com::ClassInfo info;
+    info.progId = kProgId;
+    info.clsid = kClsid;
+    info.threading = com::ThreadingModel::Free;
+    info.factory = [] { return std::make_shared<TTestServer>(); };
+    return info;
+}
+
+const com::MethodTable& TTestServer::Methods() const {
+    static const com::MethodTable table =
+        com::MethodTable::Builder("ITestServer", 301, &AppServerMethods())
+            .Method("SetConnectString", {com::InRef("exeParam"), com::Out("ErrCode")},
+                    &TTestServer::SetConnectString)
+            .Method("getIDParam", {com::Out("Param1")}, &TTestServer::getIDParam)
+            .Method("Inc", {com::Out("Value")}, &TTestServer::Inc)
+            .Method("Echo", {com::In("Value")}, &TTestServer::Echo)
+            .Method("Swap", {com::In("NewValue"), com::Ref("Target")}, &TTestServer::Swap)
+            .Method("Fail", {com::In("Message")}, &TTestServer::Fail)
+            .Method("Block", {}, &TTestServer::Block)
+            .Method("Rendezvous", {com::Out("Met")}, &TTestServer::Rendezvous)
+            .Method("FreeMe", {}, &TTestServer::FreeMe)
+            .Method("GetSystemDT", {com::Out("SystDT")}, &TTestServer::Touch)
+            .Method("GetDispatch", {}, &TTestServer::GetDispatch)
+            .Build();
+    return table;
+}
+
+void TTestServer::SetConnectString(com::CallArgs& a) {
+    config = a[0].AsInteger();
+}
+void TTestServer::getIDParam(com::CallArgs& a) {
+    a.Out(0) = config;
+}
+void TTestServer::Inc(com::CallArgs& a) {
+    a.Out(0) = ++counter;
+}
+void TTestServer::Echo(com::CallArgs& a) {
+    a.SetResult(a[0]);
+}
+
+void TTestServer::Swap(com::CallArgs& a) {
+    a.SetResult(a[1]);
+    a.Out(1) = a[0];
+}
+
+void TTestServer::Fail(com::CallArgs& a) {
+    throw rtl::EDatabaseError(a[0].AsString());
+}
+
+void TTestServer::Block(com::CallArgs&) {
+    auto& e = TheEvents();
+    e.Bump(&Events::blocked);
+    std::unique_lock lock(e.mutex);
+    e.cv.wait_for(lock, std::chrono::seconds(20), [&] { return e.release; });
+}
+
+void TTestServer::Rendezvous(com::CallArgs& a) {
+    auto& e = TheEvents();
+    e.Bump(&Events::rendezvous);
+    // Both clients must be inside this call at once: only instances that run in parallel meet.
+    a.Out(0) = e.WaitFor([&] { return e.rendezvous >= 2; });
+}
+
+void TTestServer::FreeMe(com::CallArgs&) {
+    FreeSelf();
+}
+
+void TTestServer::Touch(com::CallArgs& a) {
+    lastActivity = Now();
+    a.Out(0) = rtl::TDateTime(45000.5);
+}
+
+void TTestServer::GetDispatch(com::CallArgs& a) {
+    a.SetResult(rtl::Variant(std::make_shared<TTestServer>()));
+}
+
+void TTestServer::IdleCheck() {
+    if (idleMinutes == 0) return;
+    const auto idle = std::chrono::duration_cast<std::chrono::minutes>(Now() - lastActivity).count();
+    if (lastActivity == std::chrono::steady_clock::time_point{} || idle > idleMinutes) FreeSelf();
+}
+
+TestCertificate MakeTestCertificate(const std::filesystem::path& dir, const std::string& commonName) {
+    EVP_PKEY* key = EVP_RSA_gen(2048);
+    if (!key) throw std::runtime_error("key generation failed");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600L * 24 * 365);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    const std::string san = "DNS:" + commonName + ",IP:127.0.0.1";
+    if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, san.c_str())) {
+        X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_basic_constraints, "critical,CA:TRUE")) {
+        X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
+    X509_sign(cert, key, EVP_sha256());
+
+    TestCertificate out{(dir / (commonName + ".crt")).string(), (dir / (commonName + ".key")).string()};
+    FILE* f = std::fopen(out.certFile.c_str(), "w");
+    PEM_write_X509(f, cert);
+    std::fclose(f);
+    f = std::fopen(out.keyFile.c_str(), "w");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(f);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return out;
+}
+
+} // namespace remotetest

@@ -1,0 +1,183 @@
+#include "remote/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using namespace remote::wire;
+using rtl::Variant;
+
+std::vector<std::uint8_t> Payload(const std::vector<std::uint8_t>& frame) {
+    return std::vector<std::uint8_t>(frame.begin() + 4, frame.end());
+}
+
+TEST(Wire, FrameCarriesItsPayloadLengthLittleEndian) {
+    auto frame = EncodeRelease();
+    ASSERT_EQ(frame.size(), 5u);
+    EXPECT_EQ(frame[0], 1);
+    EXPECT_EQ(frame[1], 0);
+    EXPECT_EQ(frame[4], static_cast<std::uint8_t>(MessageType::Release));
+}
+
+TEST(Wire, VariantsHaveTheDocumentedEncoding) {
+    struct Case {
+        Variant value;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {Variant(), {0}},
+        {rtl::Null(), {1}},
+        {Variant(true), {2, 1}},
+        {Variant(-2), {3, 0xFE, 0xFF, 0xFF, 0xFF}},
+        {Variant(static_cast<long long>(1) << 40), {4, 0, 0, 0, 0, 0, 1, 0, 0}},
+        {Variant(1.0), {5, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        {Variant(rtl::Currency::FromRaw(10000)), {6, 0x10, 0x27, 0, 0, 0, 0, 0, 0}},
+        {Variant(rtl::TDateTime(2.0)), {7, 0, 0, 0, 0, 0, 0, 0, 0x40}},
+        {Variant("Да"), {8, 4, 0, 0, 0, 0xD0, 0x94, 0xD0, 0xB0}},
+        {Variant(rtl::Bytes{9, 0}), {9, 2, 0, 0, 0, 9, 0}},
+        {rtl::VarArrayOf({1, rtl::Null()}), {10, 2, 0, 0, 0, 3, 1, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.TypeName());
+        Writer w;
+        w.Value(c.value);
+        EXPECT_EQ(w.Buffer(), c.bytes);
+        Reader r(c.bytes);
+        Variant back = r.Value();
+        EXPECT_TRUE(r.AtEnd());
+        EXPECT_EQ(back.Kind(), c.value.Kind());
+        EXPECT_EQ(back, c.value);
+    }
+}
+
+TEST(Wire, MessagesRoundTrip) {
+    Call call;
+    call.callId = 42;
+    call.kind = 2;
+    call.name = "DOCUMCODE";
+    call.dispId = 335;
+    call.args = {1, "x", rtl::Bytes{1, 2}};
+    Call back = DecodeCall(Payload(EncodeCall(call)));
+    EXPECT_EQ(back.callId, 42u);
+    EXPECT_EQ(back.kind, 2);
+    EXPECT_EQ(back.name, "DOCUMCODE");
+    EXPECT_EQ(back.dispId, 335);
+    EXPECT_EQ(back.args, call.args);
+
+    Reply reply{7, Variant("r"), {{1, Variant(5)}, {3, rtl::Null()}}};
+    Reply rb = DecodeReply(Payload(EncodeReply(reply)));
+    EXPECT_EQ(rb.callId, 7u);
+    EXPECT_EQ(rb.result, Variant("r"));
+    ASSERT_EQ(rb.written.size(), 2u);
+    EXPECT_EQ(rb.written[1].first, 3u);
+
+    Fault f = DecodeFault(Payload(EncodeFault({9, -2147352570, "Unknown name.", "Pelmora.PelmoServer"})));
+    EXPECT_EQ(f.code, -2147352570);
+    EXPECT_EQ(f.message, "Unknown name.");
+
+    Hello h = DecodeHello(Payload(EncodeHello({kVersion, "k", "Pelmora.PelmoServer"})));
+    EXPECT_EQ(h.className, "Pelmora.PelmoServer");
+    Welcome w = DecodeWelcome(Payload(EncodeWelcome({kVersion, 12, "Pelmora.PelmoServer"})));
+    EXPECT_EQ(w.instanceId, 12u);
+}
+
+TEST(Wire, ObjectReferencesAreRefused) {
+    Writer w;
+    EXPECT_THROW(w.Value(Variant(std::shared_ptr<rtl::IUnknownObject>())), remote::EProtocolError);
+}
+
+TEST(Wire, HostileLengthsCountsAndNestingAreProtocolErrors) {
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        {8, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}, // string longer than the message
+        {9, 0x00, 0x00, 0x00, 0x80},      // bytes longer than the message
+        {10, 0xFF, 0xFF, 0xFF, 0x0F, 0},  // array of 268 million elements announced
+        {2, 7},                           // boolean other than 0 or 1
+        {99},                             // unknown tag
+        {3, 1, 2},                        // truncated integer
+    };
+    for (const auto& c : cases) {
+        Reader r(c);
+        EXPECT_THROW(r.Value(), remote::EProtocolError);
+    }
+    std::vector<std::uint8_t> deep;
+    for (int i = 0; i < 100; ++i)
+        deep.insert(deep.end(), {10, 1, 0, 0, 0});
+    deep.push_back(0);
+    Reader r(deep);
+    EXPECT_THROW(r.Value(), remote::EProtocolError);
+    EXPECT_THROW(DecodeCall(std::vector<std::uint8_t>{}), remote::EProtocolError);
+    EXPECT_THROW(DecodeCall(std::vector<std::uint8_t>{200}), remote::EProtocolError);
+}
+
+// Random and mutated messages: the decoder either decodes or raises EProtocolError, never anything else
+// (the sanitizers watch for reads out of bounds).
+TEST(Wire, DecoderSurvivesFuzzing) {
+    std::mt19937 rng(20261215);
+    Call call;
+    call.callId = 1;
+    call.name = "SetConnectString";
+    call.args = {Variant(1), rtl::VarArrayOf({"a", rtl::Bytes{1, 2, 3}, 2.5}), rtl::Null()};
+    const std::vector<std::vector<std::uint8_t>> seeds = {
+        Payload(EncodeCall(call)),
+        Payload(EncodeReply({3, Variant("x"), {{0, Variant(1)}}})),
+        Payload(EncodeHello({kVersion, "key", "Pelmora.PelmoServer"})),
+        Payload(EncodeFault({1, 5, "m", "s"})),
+        Payload(EncodeWelcome({kVersion, 1, "p"})),
+    };
+    int decoded = 0, refused = 0;
+    for (int i = 0; i < 30000; ++i) {
+        std::vector<std::uint8_t> m = seeds[static_cast<std::size_t>(i) % seeds.size()];
+        const int mutations = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < mutations; ++k) {
+            switch (rng() % 4) {
+            case 0:
+                if (!m.empty()) m[rng() % m.size()] = static_cast<std::uint8_t>(rng());
+                break;
+            case 1:
+                if (!m.empty()) m.resize(rng() % m.size());
+                break;
+            case 2:
+                m.insert(m.begin() + static_cast<std::ptrdiff_t>(m.empty() ? 0 : rng() % m.size()),
+                         static_cast<std::uint8_t>(rng()));
+                break;
+            default:
+                if (i % 7 == 0) {
+                    m.resize(rng() % 64);
+                    for (auto& b : m)
+                        b = static_cast<std::uint8_t>(rng());
+                }
+            }
+        }
+        try {
+            switch (TypeOf(m)) {
+            case MessageType::Call:
+            case MessageType::GetIds:
+                DecodeCall(m);
+                break;
+            case MessageType::Reply:
+                DecodeReply(m);
+                break;
+            case MessageType::Hello:
+                DecodeHello(m);
+                break;
+            case MessageType::Fault:
+                DecodeFault(m);
+                break;
+            case MessageType::Welcome:
+                DecodeWelcome(m);
+                break;
+            case MessageType::Release:
+                break;
+            }
+            ++decoded;
+        } catch (const remote::EProtocolError&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(decoded + refused, 30000);
+}
+
+} // namespace
