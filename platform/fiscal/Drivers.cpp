@@ -66,6 +66,12 @@ int IdOf(const rtl::Variant& v) {
     return static_cast<int>(id);
 }
 
+// A broken late-bound call, played when the register is told to (fault call_raises).
+void RaiseIfBroken(Register& reg) {
+    if (reg.TakeFault(Fault::CallRaises))
+        throw EFiscalError(ErrorCode::NoConnection, "вызов драйвера не выполнен");
+}
+
 // ---------------------------------------------------------------- driver 10
 
 class Fptr10Object : public com::Dispatch {
@@ -100,6 +106,7 @@ const com::MethodTable& Fptr10Object::Methods() const {
         };
         for (const auto& [name, fn] : commands) {
             b.Method(name, {}, [self, fn = fn](com::Dispatch& d, com::CallArgs& a) {
+                RaiseIfBroken(self(d).CurrentRegister());
                 a.SetResult(rtl::Variant((self(d).*fn)()));
             });
         }
@@ -179,6 +186,7 @@ const com::MethodTable& FprnM8Object::Methods() const {
         }
         for (const auto& name : FprnM8Driver::MethodNames()) {
             b.Method(name, {}, [self, name](com::Dispatch& d, com::CallArgs& a) {
+                RaiseIfBroken(self(d).CurrentRegister());
                 a.SetResult(rtl::Variant(self(d).Call(name)));
             });
         }

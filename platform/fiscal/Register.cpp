@@ -77,6 +77,8 @@ const char* FaultName(Fault fault) {
         return "no_connection";
     case Fault::ShiftOver24Hours:
         return "shift_expired";
+    case Fault::CallRaises:
+        return "call_raises";
     }
     return "";
 }
@@ -739,6 +741,12 @@ void Register::SetFault(Fault fault, int count) {
     auto faults = LoadFaults();
     faults[FaultName(fault)] = count;
     SaveFaults(faults);
+}
+
+bool Register::TakeFault(Fault fault) {
+    Lock lock(options_.folder);
+    auto faults = LoadFaults();
+    return TakeFault(faults, fault);
 }
 
 int Register::FaultCount(Fault fault) const {

@@ -114,10 +114,11 @@ enum class Fault : int {
     NotClosedAfterClose, // closing a receipt leaves it open (the register reports "not closed")
     CommunicationLost,   // every call fails with "no connection"
     ShiftOver24Hours,    // the open shift is treated as older than 24 hours
+    CallRaises,          // a call of a driver object's method fails as a broken late-bound call (raises)
 };
-constexpr int kFaults = 4;
-const char*
-FaultName(Fault fault); // the key in faults.ini: paper_out, not_closed, no_connection, shift_expired
+constexpr int kFaults = 5;
+const char* FaultName(
+    Fault fault); // the key in faults.ini: paper_out, not_closed, no_connection, shift_expired, call_raises
 
 struct Position {
     std::string name;
@@ -249,6 +250,8 @@ public:
     // count > 0: the next count occurrences fail; -1: always; 0: off.
     void SetFault(Fault fault, int count);
     int FaultCount(Fault fault) const;
+    // Consumes one occurrence of a fault; true when it is to be played now.
+    bool TakeFault(Fault fault);
 
     // Settings of the register kept in register.ini (serial_number, model_name, auto_open_shift).
     void SetIdentity(const std::string& serialNumber, const std::string& modelName);

@@ -145,6 +145,26 @@ TEST_F(DriversTest, ConstantsAreReadOnlyPropertiesAndUnknownNamesFail) {
     EXPECT_THROW(obj->Call("setParam", {65536, Variant(rtl::Bytes{1, 2})}), rtl::EOleException);
 }
 
+TEST_F(DriversTest, BrokenCallFaultRaisesToTheCaller) {
+    auto ten = com::CreateOleObject("AddIn.Fptr10");
+    auto eight = com::CreateOleObject("AddIn.FprnM8");
+    ten->Call("open");
+    Reg()->SetFault(Fault::CallRaises, 2);
+    try {
+        ten->Call("queryData");
+        FAIL();
+    } catch (const rtl::EOleException& e) {
+        EXPECT_NE(std::string(e.what()).find("Нет связи"), std::string::npos) << e.what();
+        EXPECT_EQ(e.Source(), "AddIn.Fptr10");
+    }
+    EXPECT_EQ(ten->Get("LIBFPTR_DT_STATUS").AsInteger(),
+              fiscal::libfptr::DT_STATUS); // constants still answer
+    eight->Put("RegisterNumber", 22);
+    EXPECT_THROW(eight->Call("GetRegister"), rtl::EOleException); // the serial number reads as "-"
+    EXPECT_EQ(eight->Call("GetRegister").AsInteger(), 0);
+    EXPECT_EQ(eight->Get("SerialNumber").AsString(), Reg()->State().serialNumber);
+}
+
 // ---------------------------------------------------------------- driver 8
 
 class Driver8Test : public DriversTest {
