@@ -426,9 +426,9 @@ void FormatInto(std::string& out, std::string_view f, const Parts& p, const TFor
     if (depth > 2) return; // settings that refer to each other
     char last = 0;
     std::size_t i = 0;
-    auto count = [&](char c) {
+    auto count = [&](char) { // a run of the same character, as written
         std::size_t n = 1;
-        while (i + n < f.size() && (f[i + n] == c || f[i + n] == c - 32 || f[i + n] == c + 32))
+        while (i + n < f.size() && f[i + n] == f[i])
             ++n;
         return static_cast<int>(n);
     };
@@ -528,9 +528,8 @@ void FormatInto(std::string& out, std::string_view f, const Parts& p, const TFor
             continue;
         }
         case 'N': {
-            int n = (c == 'm' || c == 'M') ? count('m') : count('n');
-            if (n > 2) n = 2; // "mmm" after an hour is not minutes twice
-            AppendNumber(out, p.min, n);
+            int n = count('n');
+            AppendNumber(out, p.min, n >= 2 ? 2 : 1);
             i += static_cast<std::size_t>(n);
             continue;
         }

@@ -43,6 +43,12 @@ public:
     using EVariantError::EVariantError;
 };
 
+// An operation that variants of these kinds do not support (adding an array).
+class EVariantInvalidOpError : public EVariantError {
+public:
+    using EVariantError::EVariantError;
+};
+
 // Arithmetic errors: integer and currency overflow, division by zero.
 class EMathError : public Exception {
 public:

@@ -564,4 +564,101 @@ int VarArrayHighBound(const Variant& v, int dim) {
                                           : static_cast<int>(v.AsArray().size()) - 1;
 }
 
+// ---- arithmetic ----
+
+namespace {
+
+enum class Op { Add, Sub, Mul, Div };
+
+[[noreturn]] void InvalidOp() {
+    throw EVariantInvalidOpError("Invalid variant operation");
+}
+
+bool Scalar(VariantKind k) {
+    return k != VariantKind::Array && k != VariantKind::Bytes && k != VariantKind::Dispatch;
+}
+
+bool Integral(VariantKind k) {
+    return k == VariantKind::Empty || k == VariantKind::Boolean || k == VariantKind::Int32 ||
+           k == VariantKind::Int64;
+}
+
+Variant IntegerResult(__int128 r) {
+    if (r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max())
+        return Variant(static_cast<int>(r));
+    if (r >= std::numeric_limits<std::int64_t>::min() && r <= std::numeric_limits<std::int64_t>::max())
+        return Variant(static_cast<long long>(r));
+    return Variant(static_cast<double>(r));
+}
+
+Variant Arith(const Variant& a, const Variant& b, Op op) {
+    VariantKind ka = a.Kind(), kb = b.Kind();
+    if (!Scalar(ka) || !Scalar(kb)) InvalidOp();
+    if (ka == VariantKind::Null || kb == VariantKind::Null) return Null();
+    bool sa = ka == VariantKind::String, sb = kb == VariantKind::String;
+    if (op == Op::Add && (sa || sb) && (sa || ka == VariantKind::Empty) && (sb || kb == VariantKind::Empty))
+        return Variant(a.AsString() + b.AsString());
+    if (op == Op::Div) {
+        double n = a.AsDouble(), d = b.AsDouble();
+        if (d == 0) throw EZeroDivide("Division by zero");
+        return Variant(n / d);
+    }
+    if (Integral(ka) && Integral(kb)) {
+        __int128 x = a.AsInt64(), y = b.AsInt64();
+        return IntegerResult(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
+    }
+    bool ca = ka == VariantKind::Currency, cb = kb == VariantKind::Currency;
+    if ((ca || cb) && (ca || Integral(ka)) && (cb || Integral(kb))) {
+        try {
+            Currency x = a.AsCurrency(), y = b.AsCurrency();
+            return Variant(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
+        } catch (const EOverflow&) {
+            throw EVariantOverflowError("Arithmetic overflow");
+        }
+    }
+    bool da = ka == VariantKind::Date, db = kb == VariantKind::Date;
+    double x = a.AsDouble(), y = b.AsDouble();
+    if ((da || db) && op != Op::Mul) {
+        if (op == Op::Sub && da && db) return Variant(x - y);
+        return Variant(TDateTime(op == Op::Add ? x + y : x - y));
+    }
+    return Variant(op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
+}
+
+} // namespace
+
+Variant operator+(const Variant& a, const Variant& b) {
+    return Arith(a, b, Op::Add);
+}
+Variant operator-(const Variant& a, const Variant& b) {
+    return Arith(a, b, Op::Sub);
+}
+Variant operator*(const Variant& a, const Variant& b) {
+    return Arith(a, b, Op::Mul);
+}
+Variant operator/(const Variant& a, const Variant& b) {
+    return Arith(a, b, Op::Div);
+}
+
+Variant operator-(const Variant& a) {
+    switch (a.Kind()) {
+    case VariantKind::Null:
+        return a;
+    case VariantKind::Currency:
+        return Arith(Variant(0), a, Op::Sub);
+    case VariantKind::Date:
+        return Variant(TDateTime(-a.AsDouble()));
+    case VariantKind::Double:
+    case VariantKind::String:
+        return Variant(-a.AsDouble());
+    case VariantKind::Empty:
+    case VariantKind::Boolean:
+    case VariantKind::Int32:
+    case VariantKind::Int64:
+        return IntegerResult(-static_cast<__int128>(a.AsInt64()));
+    default:
+        InvalidOp();
+    }
+}
+
 } // namespace rtl

@@ -139,6 +139,17 @@ private:
         value_;
 };
 
+// Arithmetic as the class library does it on variants: Null in either operand gives Null; Empty counts as 0
+// (or "" next to a text); '+' of two texts concatenates, otherwise texts are converted to numbers; integers
+// stay integers (widening to Int64, then Double, instead of overflowing); Currency with integers or Currency
+// stays Currency; a Date plus or minus a number is a Date and the difference of two Dates a Double; '/' gives
+// a Double (EZeroDivide on division by zero). Arrays, bytes and interfaces raise EVariantInvalidOpError.
+Variant operator+(const Variant& a, const Variant& b);
+Variant operator-(const Variant& a, const Variant& b);
+Variant operator*(const Variant& a, const Variant& b);
+Variant operator/(const Variant& a, const Variant& b);
+Variant operator-(const Variant& a);
+
 inline Variant Null() {
     return Variant(Variant::NullTag{});
 }

@@ -140,7 +140,8 @@ TEST(DateTime, FormatTokens) {
         {"d.m.yy h:n:s z", "5.3.26 7:8:9 45"},
         {"mmm", "мар"},
         {"ddd dddd", "Чт четверг"},
-        {"hh:mm", "07:08"},     // m after an hour means minutes
+        {"hh:mm", "07:08"},
+        {"hh:mmm", "07:08"},    // m after an hour means minutes
         {"h 'h' mm", "7 h 08"}, // still minutes after a quoted text
         {"dd.mm", "05.03"},
         {"'Дата: 'dd.mm.yyyy", "Дата: 05.03.2026"},

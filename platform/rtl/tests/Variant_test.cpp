@@ -197,3 +197,37 @@ TEST(Variant, ValuesAndCopies) {
     EXPECT_EQ(Variant(std::size_t{3}).VarType(), varInt64);
     EXPECT_THROW(Variant(1).AsArray(), EVariantTypeCastError);
 }
+
+TEST(Variant, Arithmetic) {
+    struct Case {
+        Variant result;
+        TVarType type;
+        const char* text;
+    } cases[] = {
+        {Variant(2) + Variant(3), varInteger, "5"},
+        {Variant(2147483647) + Variant(1), varInt64, "2147483648"},
+        {Variant(9223372036854775807LL) + Variant(1), varDouble, "9,22337203685478E18"},
+        {Variant(2) * Variant(1.5), varDouble, "3"},
+        {Variant(7) / Variant(2), varDouble, "3,5"},
+        {Variant("ab") + Variant("cd"), varString, "abcd"},
+        {Variant("1,5") + Variant(1), varDouble, "2,5"},
+        {Variant() + Variant("x"), varString, "x"},
+        {Variant() + Variant(4), varInteger, "4"},
+        {Variant(Currency::FromString("0.1")) * Variant(3), varCurrency, "0,3"},
+        {Variant(Currency::FromString("0.1")) + Variant(Currency::FromString("0.2")), varCurrency, "0,3"},
+        {Variant(EncodeDate(2026, 12, 15)) + Variant(1), varDate, "16.12.2026"},
+        {Variant(EncodeDate(2026, 12, 15)) - Variant(EncodeDate(2026, 12, 1)), varDouble, "14"},
+        {Variant(true) + Variant(1), varInteger, "0"},
+        {-Variant(5), varInteger, "-5"},
+        {-Variant(Currency(2)), varCurrency, "-2"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result.VarType(), c.type) << c.text;
+        EXPECT_EQ(VarToStr(c.result), c.text);
+    }
+    EXPECT_TRUE((Null() + Variant(1)).IsNull());
+    EXPECT_TRUE((Variant("a") * Null()).IsNull());
+    EXPECT_THROW(Variant(1) / Variant(0), EZeroDivide);
+    EXPECT_THROW(Variant("abc") + Variant(1), EVariantTypeCastError);
+    EXPECT_THROW(VarArrayOf({1}) + Variant(1), EVariantInvalidOpError);
+}
