@@ -1,6 +1,9 @@
 #include "net/internal/CurlSession.h"
 
+#include <csignal>
+#include <ctime>
 #include <mutex>
+#include <pthread.h>
 
 namespace net::detail {
 
@@ -12,6 +15,34 @@ void GlobalInit() {
             throw ENetError("The network library cannot start");
     });
 }
+// TLS writes to a peer that has closed raise SIGPIPE, which would end the process. During a transfer the
+// signal is blocked on the calling thread; one raised meanwhile is taken off before the mask is restored.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~SigpipeGuard() {
+        if (sigismember(&old_, SIGPIPE)) return;
+        timespec zero{0, 0};
+        sigset_t pending;
+        for (int i = 0; i < 16; ++i) {
+            sigemptyset(&pending);
+            if (sigpending(&pending) != 0 || !sigismember(&pending, SIGPIPE)) break;
+            sigtimedwait(&set_, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t set_;
+    sigset_t old_;
+};
+
 } // namespace
 
 CurlSession::CurlSession() {
@@ -26,6 +57,7 @@ CurlSession::CurlSession() {
 }
 
 CurlSession::~CurlSession() {
+    SigpipeGuard sigpipe;
     curl_easy_cleanup(easy_);
     curl_multi_cleanup(multi_);
 }
@@ -35,6 +67,7 @@ void CurlSession::Close() {
     // says goodbye (QUIT) as it closes it.
     CURLM* fresh = curl_multi_init();
     if (!fresh) return;
+    SigpipeGuard sigpipe;
     curl_multi_cleanup(multi_);
     multi_ = fresh;
 }
@@ -134,6 +167,7 @@ void CurlSession::Log(const std::string& line) const {
 
 CURLcode CurlSession::Perform() {
     using clock = std::chrono::steady_clock;
+    SigpipeGuard sigpipe;
     received_.clear();
     pendingIn_.clear();
     armed_ = false;

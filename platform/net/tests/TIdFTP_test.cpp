@@ -2,6 +2,7 @@
 
 #include "net/FtpPeer.h"
 #include "net/NetError.h"
+#include "net/TestCertificate.h"
 
 #include <filesystem>
 #include <fstream>
@@ -129,4 +130,33 @@ TEST_F(TIdFTPTest, WrongPasswordIsAnAuthenticationErrorWithoutThePassword) {
     for (const auto& line : log)
         EXPECT_EQ(line.find("not-the-password"), std::string::npos) << line;
     EXPECT_NE(std::find(log.begin(), log.end(), "> PASS ***"), log.end());
+}
+
+TEST(TIdFTP, FtpsExplicitAndImplicit) {
+    for (auto [mode, tls] : {std::pair{FtpPeer::Mode::ExplicitTls, TIdUseTLS::utUseRequireTLS},
+                             std::pair{FtpPeer::Mode::ImplicitTls, TIdUseTLS::utUseImplicitTLS}}) {
+        FtpPeer peer("corvalt", "ftp-Secret9", mode);
+        TIdFTP ftp;
+        ftp.Host = "127.0.0.1";
+        ftp.Port = peer.Port();
+        ftp.Username = "corvalt";
+        ftp.Password = "ftp-Secret9";
+        ftp.UseTLS = tls;
+        ftp.CaFile = netpeer::TestCertificate::Get().CertificateFile();
+        ftp.Connect();
+        ftp.PutBytes("secret data", "x.mkn");
+        EXPECT_EQ(ftp.GetBytes("x.mkn"), "secret data");
+        ftp.Disconnect();
+        EXPECT_EQ(peer.File("/x.mkn"), "secret data");
+        EXPECT_EQ(peer.TlsDataConnections(), 2);
+    }
+    // Without trusting the test certificate the connection is refused.
+    FtpPeer peer("corvalt", "ftp-Secret9", FtpPeer::Mode::ExplicitTls);
+    TIdFTP ftp;
+    ftp.Host = "127.0.0.1";
+    ftp.Port = peer.Port();
+    ftp.Username = "corvalt";
+    ftp.Password = "ftp-Secret9";
+    ftp.UseTLS = TIdUseTLS::utUseRequireTLS;
+    EXPECT_THROW(ftp.Connect(), ETlsError);
 }

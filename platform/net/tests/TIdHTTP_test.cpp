@@ -237,6 +237,33 @@ TEST(TIdHTTP, ReadTimeOutEndsAWaitForASilentPeer) {
     EXPECT_EQ(peer.RequestCount(), 1u);
 }
 
+TEST(TIdHTTP, ReplyHeadersAndProtocolVersion) {
+    HttpPeer peer;
+    ScriptedReply reply = ScriptedReply::Ok("<p>", "text/html; charset=windows-1251");
+    reply.Headers.push_back({"X-Request-Id", "42"});
+    reply.Headers.push_back({"Set-Cookie", "a=1"});
+    reply.Headers.push_back({"Set-Cookie", "b=2"});
+    peer.Enqueue(reply);
+    TIdHTTP http;
+    http.SetProtocolVersion("1.0");
+    EXPECT_EQ(http.Get(peer.Url("/page")), "<p>");
+    EXPECT_EQ(peer.Requests().at(0).Version, "HTTP/1.0");
+    const auto& headers = http.Response().RawHeaders;
+    EXPECT_EQ(headers.Value("x-request-id"), "42");
+    EXPECT_EQ(headers.Count(), 5u); // with Content-Length
+    EXPECT_EQ(headers.Items()[3].Value, "b=2");
+    EXPECT_EQ(http.Response().ContentType, "text/html; charset=windows-1251");
+}
+
+TEST(TIdHTTP, APeerThatHangsUpIsAnErrorNotAnEmptySuccess) {
+    HttpPeer peer;
+    ScriptedReply drop;
+    drop.Drop = true;
+    peer.Enqueue(drop);
+    TIdHTTP http;
+    EXPECT_THROW(http.Get(peer.Url("/")), ENetError);
+}
+
 TEST(TIdHTTP, TimeOutsHaveDefaults) {
     TIdHTTP http;
     EXPECT_EQ(http.ConnectTimeout(), TIdHTTP::kDefaultConnectTimeout);

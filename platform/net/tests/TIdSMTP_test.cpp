@@ -162,6 +162,18 @@ TEST(TIdSMTP, FailuresNameTheirCause) {
         smtp.Connect();
     }
     {
+        TIdSMTP smtp = Client(peer, TIdUseTLS::utUseRequireTLS);
+        smtp.Password = "wrong-password";
+        EXPECT_THROW(smtp.Connect(), EAuthenticationError);
+        EXPECT_FALSE(smtp.Connected());
+    }
+    {
+        SmtpPeer plain(SmtpPeer::Mode::Plain, "mailer", "p@ss-Word1");
+        TIdSMTP smtp = Client(plain, TIdUseTLS::utUseRequireTLS);
+        EXPECT_THROW(smtp.Send(m), ETlsError);
+        EXPECT_TRUE(plain.Messages().empty());
+    }
+    {
         peer.RejectRecipient("b@client.test", 550);
         TIdSMTP smtp = Client(peer, TIdUseTLS::utUseRequireTLS);
         try {

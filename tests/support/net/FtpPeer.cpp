@@ -12,9 +12,9 @@ std::string Upper(std::string s) {
 }
 } // namespace
 
-FtpPeer::FtpPeer(std::string user, std::string password)
-    : user_(std::move(user)), password_(std::move(password)) {
-    Start([this](PeerConnection& c) { Serve(c); }, false);
+FtpPeer::FtpPeer(std::string user, std::string password, Mode mode)
+    : user_(std::move(user)), password_(std::move(password)), mode_(mode) {
+    Start([this](PeerConnection& c) { Serve(c); }, mode == Mode::ImplicitTls);
 }
 
 FtpPeer::~FtpPeer() {
@@ -80,6 +80,7 @@ void FtpPeer::Serve(PeerConnection& c) {
     std::string cwd = "/";
     std::string user;
     bool loggedIn = false;
+    bool protectData = mode_ == Mode::ImplicitTls;
     std::unique_ptr<DataListener> passive;
     std::string line;
     for (int n = 0; n < 2000 && c.ReadLine(line); ++n) {
@@ -90,6 +91,24 @@ void FtpPeer::Serve(PeerConnection& c) {
         std::size_t sp = line.find(' ');
         std::string verb = Upper(line.substr(0, sp));
         std::string arg = sp == std::string::npos ? std::string() : line.substr(sp + 1);
+        if (verb == "AUTH") {
+            if (mode_ != Mode::ExplicitTls || c.IsTls()) {
+                say("502 AUTH not available");
+                continue;
+            }
+            say("234 Proceed with negotiation");
+            if (!c.StartTls()) return;
+            continue;
+        }
+        if (verb == "PBSZ") {
+            say("200 PBSZ=0");
+            continue;
+        }
+        if (verb == "PROT") {
+            protectData = Upper(arg) == "P";
+            say("200 Protection level set");
+            continue;
+        }
         if (verb == "USER") {
             user = arg;
             say("331 Password required");
@@ -178,6 +197,13 @@ void FtpPeer::Serve(PeerConnection& c) {
             if (!data) {
                 say("425 No data connection");
                 continue;
+            }
+            if (protectData) {
+                if (!data->StartTls()) {
+                    say("425 TLS failed on the data connection");
+                    continue;
+                }
+                ++tlsData_;
             }
             if (verb == "STOR") {
                 std::string bytes = data->ReadAll();

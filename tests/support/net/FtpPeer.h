@@ -1,6 +1,7 @@
 #pragma once
 // A loopback FTP server for tests: passive mode only (PASV), an in-memory file tree, the commands a
-// client needs for login, directories, upload, download, listing, deletion.
+// client needs for login, directories, upload, download, listing, deletion. FTPS: explicit (AUTH TLS,
+// PBSZ, PROT P) or implicit, with the test certificate.
 
 #include "net/LoopbackServer.h"
 
@@ -13,7 +14,9 @@ namespace netpeer {
 
 class FtpPeer : public LoopbackServer {
 public:
-    FtpPeer(std::string user = "anonymous", std::string password = {});
+    enum class Mode { Plain, ExplicitTls, ImplicitTls };
+
+    FtpPeer(std::string user = "anonymous", std::string password = {}, Mode mode = Mode::Plain);
     ~FtpPeer() override;
 
     // Files by absolute path ("/ALL_DATAFILES/x.mkn").
@@ -26,6 +29,8 @@ public:
     void SetDownloadDelay(int ms) { downloadDelayMs_ = ms; }
     // Client commands as received, PASS argument included.
     std::vector<std::string> Commands() const;
+    // How many data connections were protected by TLS.
+    int TlsDataConnections() const { return tlsData_; }
 
 private:
     void Serve(PeerConnection& connection);
@@ -33,7 +38,9 @@ private:
 
     std::string user_;
     std::string password_;
+    Mode mode_;
     std::atomic<int> downloadDelayMs_{0};
+    std::atomic<int> tlsData_{0};
     mutable std::mutex mutex_;
     std::map<std::string, std::string> files_;
     std::set<std::string> dirs_{"/"};

@@ -6,11 +6,13 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +40,15 @@ int ListenLoopback(int& port) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     port = ntohs(addr.sin_port);
     return fd;
+}
+
+// A peer writing to a client that has gone gets EPIPE instead of a SIGPIPE that would end the test
+// program: the signal is blocked on the peers' own threads.
+void BlockSigpipe() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 // Waits until fd is readable: true when it is, false after timeoutMs or on stop.
@@ -214,6 +225,7 @@ void LoopbackServer::Start(std::function<void(PeerConnection&)> handler, bool im
 }
 
 void LoopbackServer::AcceptLoop() {
+    BlockSigpipe();
     auto started = std::chrono::steady_clock::now();
     int accepted = 0;
     while (!stop_.load() && accepted < kMaxConnections &&
@@ -229,6 +241,7 @@ void LoopbackServer::AcceptLoop() {
             break;
         }
         workers_.emplace_back([this, fd] {
+            BlockSigpipe();
             PeerConnection connection(fd, stop_);
             {
                 std::lock_guard guard(mutex_);
