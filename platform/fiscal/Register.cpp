@@ -881,14 +881,27 @@ std::string TotalsBlock(const RegisterState& st) {
     return s;
 }
 
+// With paper in the printer, documents left unprinted come out before the next printed one.
+void FlushPending(Context& ctx) {
+    if (ctx.st.pendingPrint.empty()) return;
+    ctx.journal += "[ДОПЕЧАТКА ДОКУМЕНТА]\n" + ctx.st.pendingPrint;
+    ctx.st.pendingPrint.clear();
+    ctx.st.last.printed = true;
+}
+
 // A fiscal document was made: it is printed unless paper is out, in which case it waits for
-// continuePrint. An electronic document is never printed on paper.
+// continuePrint (after any other document still waiting). An electronic document is never printed.
 bool Emit(Context& ctx, const std::string& text, bool electronic) {
-    if (!electronic && ctx.takeFault(Fault::PaperOut)) {
-        ctx.st.pendingPrint = text;
+    if (electronic) {
+        ctx.journal += text;
+        return true;
+    }
+    if (ctx.takeFault(Fault::PaperOut)) {
+        ctx.st.pendingPrint += text;
         ctx.journal += "[ДОКУМЕНТ ОФОРМЛЕН, ПЕЧАТЬ ПРЕРВАНА: НЕТ БУМАГИ]\n";
         return false;
     }
+    FlushPending(ctx);
     ctx.journal += text;
     return true;
 }
@@ -1104,6 +1117,7 @@ void Register::PrintText(const std::string& text, Alignment alignment) {
             return;
         }
         if (c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
+        FlushPending(c);
         c.journal += line + "\n";
     });
 }
@@ -1113,6 +1127,7 @@ void Register::XReport(bool electronic) {
         auto& st = c.st;
         if (st.receipt.type != ReceiptType::None) throw EFiscalError(ErrorCode::ReceiptOpened);
         if (!electronic && c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
+        if (!electronic) FlushPending(c);
         std::string text = DocumentHeader(st, "ОТЧЁТ БЕЗ ГАШЕНИЯ (X-ОТЧЁТ)", c.now);
         text += CashierLine(st.cashier, st.cashierInn);
         text += "СМЕНА " + std::to_string(st.shiftNumber) + ": " +
@@ -1153,6 +1168,7 @@ void Register::CashIncome(Money sum, bool electronic) {
         if (!st.shiftOpen && autoOpen) DoOpenShift(c, electronic);
         CheckShiftUsable(st, c.now);
         if (!electronic && c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
+        if (!electronic) FlushPending(c);
         const auto number = NextDocument(st);
         st.cashInDrawer += sum;
         st.totals.cashInSum += sum;
@@ -1174,6 +1190,7 @@ void Register::CashOutcome(Money sum, bool electronic) {
         CheckShiftUsable(st, c.now);
         if (sum > st.cashInDrawer) throw EFiscalError(ErrorCode::NotEnoughCash);
         if (!electronic && c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
+        if (!electronic) FlushPending(c);
         const auto number = NextDocument(st);
         st.cashInDrawer -= sum;
         st.totals.cashOutSum += sum;

@@ -249,6 +249,28 @@ TEST_F(RegisterTest, PaperOutLeavesTheReceiptClosedButUnprintedUntilContinuePrin
     EXPECT_EQ(reg.FaultCount(Fault::PaperOut), 0);
 }
 
+TEST_F(RegisterTest, DocumentsWaitingForPaperAreAllPrintedInOrder) {
+    reg.OpenShift(false);
+    reg.CashIncome(100000, false);
+    reg.SetFault(Fault::PaperOut, 2);
+    for (const char* name : {"Первая услуга", "Вторая услуга"}) {
+        reg.OpenReceipt(ReceiptType::Sell, false, {});
+        reg.AddPosition(Pos(name, 10000, 1));
+        reg.CloseReceipt(PaymentType::Cash);
+    }
+    EXPECT_EQ(Journal().find("Первая услуга"), std::string::npos);
+    reg.CashOutcome(5000, false); // paper is back: the waiting receipts come out first
+    const auto journal = Journal();
+    const auto first = journal.find("Первая услуга");
+    const auto second = journal.find("Вторая услуга");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, journal.find("ВЫПЛАТА"));
+    EXPECT_TRUE(reg.State().pendingPrint.empty());
+    EXPECT_TRUE(reg.State().last.printed);
+}
+
 TEST_F(RegisterTest, ElectronicDocumentsNeedNoPaper) {
     reg.SetFault(Fault::PaperOut, -1);
     reg.OpenShift(true);
