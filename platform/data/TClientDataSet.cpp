@@ -210,12 +210,20 @@ void TClientDataSet::AppendPacketRows(const DataPacket& packet, bool keepStates)
         case rsInserted: {
             RecordEntry& e = s.Append(r.cells);
             e.status = TUpdateStatus::usInserted;
+            UndoEntry u;
+            u.id = e.id;
+            s.log.push_back(std::move(u));
             break;
         }
         case rsDeleted: {
             RecordEntry& e = s.Append(r.cells);
             e.orig = r.cells;
             e.status = TUpdateStatus::usDeleted;
+            UndoEntry u;
+            u.id = e.id;
+            u.existed = true;
+            u.cur = r.cells;
+            s.log.push_back(std::move(u));
             break;
         }
         case rsOriginal: {
@@ -230,6 +238,11 @@ void TClientDataSet::AppendPacketRows(const DataPacket& packet, bool keepStates)
             RecordEntry& e = s.Append(std::move(cur));
             e.orig = r.cells;
             e.status = TUpdateStatus::usModified;
+            UndoEntry u;
+            u.id = e.id;
+            u.existed = true;
+            u.cur = r.cells;
+            s.log.push_back(std::move(u));
             break;
         }
         case rsModified:

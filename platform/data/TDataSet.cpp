@@ -196,13 +196,31 @@ void TDataSet::LayoutLoadedRows(std::size_t from) {
             remap(r->cur);
             remap(r->orig);
         }
-        if (!r->assigned.empty()) {
+        if (!r->assigned.empty() && r->assigned.size() != nf) {
             std::vector<std::uint8_t> a(nf, 1);
             for (std::size_t d = 0; d < defToField_.size() && d < r->assigned.size(); ++d)
                 if (defToField_[d] >= 0) a[static_cast<std::size_t>(defToField_[d])] = r->assigned[d];
             r->assigned = std::move(a);
         }
     }
+    // Undo steps made while loading carry rows in the same layout.
+    if (from == 0 && !identity)
+        for (auto& u : store_->log) {
+            CellRow* rows[] = {&u.cur, &u.orig};
+            for (CellRow* row : rows) {
+                if (row->empty() || row->size() == nf) continue;
+                CellRow out(nf);
+                for (std::size_t d = 0; d < defToField_.size() && d < row->size(); ++d)
+                    if (defToField_[d] >= 0)
+                        out[static_cast<std::size_t>(defToField_[d])] = std::move((*row)[d]);
+                *row = std::move(out);
+            }
+        }
+    else if (from == 0)
+        for (auto& u : store_->log) {
+            if (!u.cur.empty()) u.cur.resize(nf);
+            if (!u.orig.empty()) u.orig.resize(nf);
+        }
     bool anyCalc = std::any_of(fields_.begin(), fields_.end(), [](auto& f) { return f->Calculated(); });
     if (anyCalc)
         for (std::size_t ri = from; ri < store_->rows.size(); ++ri)

@@ -1,0 +1,224 @@
+// Client datasets: the change log, delta, clones, data and files.
+#include "data/TClientDataSet.h"
+#include "rtl/Exception.h"
+#include "rtl/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace data;
+
+namespace {
+
+void MakePets(TClientDataSet& ds, int n = 3) {
+    ds.FieldDefs().Add("ID", TFieldType::ftInteger, 0, true);
+    ds.FieldDefs().Add("NAME", TFieldType::ftString, 20);
+    ds.FieldDefs().Add("GDG", TFieldType::ftBlob);
+    ds.CreateDataSet();
+    for (int i = 1; i <= n; ++i)
+        ds.AppendRecord({rtl::Variant(i), rtl::Variant("pet" + std::to_string(i))});
+    ds.MergeChangeLog();
+    ds.First();
+}
+
+std::string Names(TDataSet& ds) {
+    std::string out;
+    ds.First();
+    while (!ds.Eof()) {
+        out += (out.empty() ? "" : ",") + ds.FieldByName("NAME").AsString();
+        ds.Next();
+    }
+    return out;
+}
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("data_tests_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+} // namespace
+
+TEST(TClientDataSet, ChangeLogUndoRevertCancelMerge) {
+    TClientDataSet ds;
+    MakePets(ds);
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("Мурка");
+    ds.Post();
+    EXPECT_EQ(ds.UpdateStatus(), TUpdateStatus::usModified);
+    ds.Edit(); // a second edit of the same record is still one changed record
+    ds.FieldByName("NAME").SetAsString("Мурка 2");
+    ds.Post();
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(4);
+    ds.Post();
+    ds.SetRecNo(2);
+    ds.Delete();
+    EXPECT_EQ(ds.ChangeCount(), 3);
+    EXPECT_EQ(Names(ds), "Мурка 2,pet3,");
+
+    EXPECT_TRUE(ds.UndoLastChange(true)); // the deletion
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "pet2");
+    EXPECT_EQ(ds.ChangeCount(), 2);
+    EXPECT_TRUE(ds.UndoLastChange(true)); // the insertion
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_TRUE(ds.UndoLastChange(true)); // the second edit
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Мурка");
+    EXPECT_EQ(ds.ChangeCount(), 1);
+
+    ds.First();
+    EXPECT_TRUE(ds.RevertRecord());
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "pet1");
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_FALSE(ds.UndoLastChange(true));
+
+    // Inserted and deleted again: no change at all.
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(5);
+    ds.Post();
+    ds.Delete();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("x");
+    ds.Post();
+    ds.Last();
+    ds.Delete();
+    ds.CancelUpdates();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(Names(ds), "pet1,pet2,pet3");
+
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("kept");
+    ds.Post();
+    ds.MergeChangeLog();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.UpdateStatus(), TUpdateStatus::usUnmodified);
+    EXPECT_EQ(ds.FieldByName("NAME").OldValue().AsString(), "kept");
+
+    ds.SetLogChanges(false);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("silent");
+    ds.Post();
+    EXPECT_EQ(ds.ChangeCount(), 0);
+}
+
+TEST(TClientDataSet, DeltaRows) {
+    TClientDataSet ds;
+    MakePets(ds);
+    ds.Edit(); // pet1: name changed, the blob not
+    ds.FieldByName("NAME").SetAsString("new1");
+    ds.Post();
+    ds.Next();
+    ds.Delete(); // pet2
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(9);
+    ds.FieldByName("GDG").SetAsBytes("jpg");
+    ds.Post();
+
+    DataPacket d = ds.DeltaPacket();
+    ASSERT_EQ(d.rows.size(), 4u);
+    EXPECT_EQ(d.rows[0].state, rsOriginal);
+    EXPECT_EQ(std::get<std::string>(d.rows[0].cells[1]), "pet1");
+    EXPECT_EQ(d.rows[1].state, rsModified);
+    EXPECT_EQ(d.rows[1].assigned, (std::vector<std::uint8_t>{0, 1, 0}));
+    EXPECT_EQ(std::get<std::string>(d.rows[1].cells[1]), "new1");
+    EXPECT_EQ(d.rows[2].state, rsDeleted);
+    EXPECT_EQ(d.rows[3].state, rsInserted);
+    EXPECT_NE(d.rows[0].recordId, 0u);
+    EXPECT_EQ(d.rows[0].recordId, d.rows[1].recordId);
+
+    // The delta read back as a dataset keeps the row states; unchanged fields carry no value.
+    TClientDataSet delta;
+    delta.LoadRows(DecodePacket(EncodePacket(d)), true);
+    EXPECT_EQ(delta.RecordCount(), 4);
+    delta.First();
+    EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usUnmodified);
+    delta.Next();
+    EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usModified);
+    EXPECT_TRUE(delta.FieldByName("GDG").NewValue().IsEmpty());
+    EXPECT_EQ(delta.FieldByName("NAME").NewValue().AsString(), "new1");
+    delta.Next();
+    EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usDeleted);
+    delta.Next();
+    EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usInserted);
+    delta.Edit();
+    delta.FieldByName("GDG").Clear();
+    delta.Post();
+    EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usInserted); // edits of a delta keep its states
+}
+
+TEST(TClientDataSet, CloneCursorSharesRecords) {
+    TClientDataSet ds;
+    MakePets(ds);
+    ds.SetIndexFieldNames("NAME");
+    TClientDataSet clone;
+    clone.CloneCursor(ds, false);
+    EXPECT_EQ(clone.IndexFieldNames(), "NAME");
+    clone.SetIndexFieldNames("ID");
+    clone.Last();
+    clone.Edit();
+    clone.FieldByName("NAME").SetAsString("aaa");
+    clone.Post();
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "aaa"); // visible at once through the source
+    EXPECT_EQ(ds.ChangeCount(), 1);
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(0);
+    ds.FieldByName("NAME").SetAsString("zzz");
+    ds.Post();
+    EXPECT_EQ(clone.RecordCount(), 4);
+    clone.First();
+    EXPECT_EQ(clone.FieldByName("NAME").AsString(), "zzz");
+    TClientDataSet reset;
+    reset.CloneCursor(ds, true);
+    EXPECT_EQ(reset.IndexFieldNames(), "");
+    clone.Close();
+    EXPECT_EQ(ds.RecordCount(), 4); // closing a clone leaves the source alone
+}
+
+TEST(TClientDataSet, DataAndFilesKeepTheChangeLog) {
+    TempDir tmp;
+    TClientDataSet ds;
+    MakePets(ds);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("changed");
+    ds.Post();
+    ds.Last();
+    ds.Delete();
+
+    TClientDataSet copy;
+    copy.SetData(ds.Data());
+    EXPECT_EQ(Names(copy), "changed,pet2");
+    EXPECT_EQ(copy.ChangeCount(), 2);
+    copy.CancelUpdates();
+    EXPECT_EQ(Names(copy), "pet1,pet2,pet3");
+
+    for (const char* name : {"pets.cds", "pets.XML", "pets.bin"}) {
+        auto file = (tmp.path / name).string();
+        ds.SaveToFile(file);
+        std::ifstream in(file, std::ios::binary);
+        char first = 0;
+        in.get(first);
+        EXPECT_EQ(first == '<', std::string(name).find("XML") != std::string::npos) << name;
+        TClientDataSet loaded;
+        loaded.LoadFromFile(file);
+        EXPECT_EQ(Names(loaded), "changed,pet2") << name;
+        EXPECT_EQ(loaded.ChangeCount(), 2) << name;
+        loaded.UndoLastChange(true);
+        loaded.UndoLastChange(true);
+        EXPECT_EQ(Names(loaded), "pet1,pet2,pet3") << name;
+    }
+    EXPECT_THROW(ds.LoadFromFile((tmp.path / "missing.cds").string()), rtl::EFOpenError);
+    EXPECT_THROW(ds.SaveToFile((tmp.path / "no" / "such" / "dir.cds").string()), rtl::EStreamError);
+}

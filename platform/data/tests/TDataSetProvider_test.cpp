@@ -1,0 +1,339 @@
+// Providers over a recording query source: packets, command text, events, and the statements of the
+// resolver. The same resolver runs against the embedded engine in the ado tests.
+#include "data/IProviderSupport.h"
+#include "data/TClientDataSet.h"
+#include "data/TDataSetProvider.h"
+#include "data/TLocalAppServer.h"
+#include "rtl/Exception.h"
+#include "rtl/Variant.h"
+
+#include <gtest/gtest.h>
+
+using namespace data;
+
+namespace {
+
+// A query that returns a fixed result and records what it is asked to execute.
+class RecordingQuery : public TClientDataSet, public IProviderSupport {
+public:
+    DataPacket result;
+    std::string command;
+    TParams params;
+    std::vector<std::string> sql;
+    std::vector<TParams> sqlParams;
+    std::vector<std::string> keys{"ID"};
+    std::string table = "dbo.Clients";
+    std::function<int(const std::string&)> affected = [](const std::string&) { return 1; };
+    int opens = 0, commits = 0, rollbacks = 0, executes = 0;
+    bool inTransaction = false;
+
+    void PSSetCommandText(const std::string& text) override { command = text; }
+    std::string PSGetCommandText() const override { return command; }
+    TParams PSGetParams() const override { return params; }
+    void PSSetParams(const TParams& p) override { params = p; }
+    void PSExecute() override {
+        ++executes;
+        sql.push_back(command);
+        if (auto* out = params.FindParam("out")) out->Value = rtl::Variant(42);
+    }
+    int PSExecuteStatement(const std::string& s, const TParams& p) override {
+        sql.push_back(s);
+        sqlParams.push_back(p);
+        return affected(s);
+    }
+    std::string PSGetTableName() const override { return table; }
+    std::vector<std::string> PSGetKeyFields(const std::string&) override { return keys; }
+    void PSStartTransaction() override { inTransaction = true; }
+    void PSEndTransaction(bool commit) override {
+        inTransaction = false;
+        ++(commit ? commits : rollbacks);
+    }
+    bool PSInTransaction() const override { return inTransaction; }
+
+protected:
+    void InternalOpen() override {
+        ++opens;
+        FieldDefs().Clear();
+        for (auto& f : result.fields)
+            FieldDefs().Items().push_back(f);
+        for (auto& r : result.rows)
+            store_->Append(r.cells);
+    }
+};
+
+DataPacket Clients(int n) {
+    DataPacket p;
+    TFieldDef id;
+    id.Name = "ID";
+    id.DataType = TFieldType::ftInteger;
+    id.Origin = "dbo.Clients.ID";
+    TFieldDef name;
+    name.Name = "Name";
+    name.DataType = TFieldType::ftString;
+    name.Size = 50;
+    name.Origin = "dbo.Clients.Name";
+    TFieldDef town;
+    town.Name = "Town";
+    town.DataType = TFieldType::ftString;
+    town.Size = 50;
+    town.Origin = "dbo.Towns.TownName"; // from a joined table
+    TFieldDef pic;
+    pic.Name = "GDG";
+    pic.DataType = TFieldType::ftBlob;
+    pic.Origin = "dbo.Clients.GDG";
+    p.fields = {id, name, town, pic};
+    for (int i = 1; i <= n; ++i) {
+        PacketRow r;
+        r.cells = {Cell{std::int64_t{i}}, Cell{"client" + std::to_string(i)}, Cell{std::string("Омск")},
+                   Cell{}};
+        p.rows.push_back(r);
+    }
+    return p;
+}
+
+struct Fixture : ::testing::Test {
+    RecordingQuery query;
+    TDataSetProvider provider{"dsClients", &query};
+    TLocalAppServer server;
+    TClientDataSet client;
+    void SetUp() override {
+        query.result = Clients(5);
+        provider.SetOptions(poAllowCommandText);
+        server.RegisterProvider(&provider);
+        client.SetProviderName("dsClients");
+        client.SetRemoteServer(&server);
+        client.SetCommandText(
+            "select c.ID, c.Name, t.TownName as Town, c.GDG from dbo.Clients c join dbo.Towns t on ...");
+    }
+};
+
+} // namespace
+
+using ProviderTest = Fixture;
+
+TEST_F(ProviderTest, OpensThroughTheAppServer) {
+    client.Open();
+    EXPECT_EQ(client.RecordCount(), 5);
+    EXPECT_EQ(query.command, client.CommandText());
+    EXPECT_EQ(client.FieldByName("Name").Size(), 50);
+    EXPECT_EQ(client.FieldByName("Name").Origin(), "dbo.Clients.Name");
+    EXPECT_TRUE(client.FieldByName("ID").ProviderFlags() & pfInKey);
+    EXPECT_EQ(server.AS_GetProviderNames().AsArray().at(0).AsString(), "dsClients");
+
+    client.SetProviderName("dsNope");
+    client.Close();
+    try {
+        client.Open();
+        FAIL();
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Provider not exported: dsNope");
+    }
+    provider.SetOptions(0);
+    client.SetProviderName("DSCLIENTS");
+    EXPECT_THROW(client.Open(), rtl::EDatabaseError); // command text not allowed
+}
+
+TEST_F(ProviderTest, FetchesInPackets) {
+    client.SetPacketRecords(2);
+    client.Open();
+    EXPECT_EQ(client.RecordCount(), 2);
+    EXPECT_FALSE(client.AllFetched());
+    int seen = 0;
+    while (!client.Eof()) {
+        ++seen;
+        client.Next();
+    }
+    EXPECT_EQ(seen, 5);
+    EXPECT_EQ(client.RecordCount(), 5);
+    EXPECT_TRUE(client.AllFetched());
+    EXPECT_EQ(query.opens, 1);
+
+    TClientDataSet lazy;
+    lazy.SetProviderName("dsClients");
+    lazy.SetAppServer(&server);
+    lazy.SetPacketRecords(3);
+    lazy.SetFetchOnDemand(false);
+    lazy.Open();
+    lazy.Last();
+    EXPECT_EQ(lazy.RecordCount(), 3);
+    EXPECT_EQ(lazy.GetNextPacket(), 2);
+    EXPECT_EQ(lazy.GetNextPacket(), 0);
+}
+
+TEST_F(ProviderTest, GetRecordsEvents) {
+    std::vector<std::string> log;
+    provider.BeforeGetRecords = [&](TDataSetProvider&, rtl::Variant& owner) {
+        log.push_back("before " + owner.AsString());
+        owner = rtl::Variant(owner.AsString() + "!!!");
+    };
+    provider.OnGetData = [&](TDataSetProvider&, TClientDataSet& packet) {
+        log.push_back("data " + std::to_string(packet.RecordCount()));
+        packet.First();
+        while (!packet.Eof()) {
+            packet.Edit();
+            packet.FieldByName("GDG").SetAsBytes("picture of " + packet.FieldByName("ID").AsString());
+            packet.Post();
+            packet.Next();
+        }
+    };
+    provider.AfterGetRecords = [&](TDataSetProvider&, rtl::Variant& owner) {
+        log.push_back("after " + owner.AsString());
+    };
+    client.OwnerData() = rtl::Variant("DOC-1");
+    client.Open();
+    EXPECT_EQ(log, (std::vector<std::string>{"before DOC-1", "data 5", "after DOC-1!!!"}));
+    EXPECT_EQ(client.OwnerData().AsString(), "DOC-1!!!");
+    client.SetRecNo(3);
+    EXPECT_EQ(client.FieldByName("GDG").AsBytes(), "picture of 3");
+    EXPECT_EQ(client.ChangeCount(), 0);
+}
+
+TEST_F(ProviderTest, ExecuteWithParameters) {
+    client.SetCommandText("exec dbo.p :in, :out output");
+    client.Params().CreateParam(TFieldType::ftInteger, "in").Value = rtl::Variant(5);
+    client.Params().CreateParam(TFieldType::ftInteger, "out", TParamType::ptOutput);
+    client.Execute();
+    EXPECT_EQ(query.executes, 1);
+    EXPECT_EQ(query.params.ParamByName("in").AsInteger(), 5);
+    EXPECT_EQ(client.Params().ParamByName("out").AsInteger(), 42);
+}
+
+TEST_F(ProviderTest, ResolvesByKeyWithParameters) {
+    client.Open();
+    client.Edit();
+    client.FieldByName("Name").SetAsString("O'Brien; drop table x --");
+    client.FieldByName("Town").SetAsString("Тара"); // a joined column: not written
+    client.Post();
+    client.Next();
+    client.Delete();
+    client.Append();
+    client.FieldByName("ID").SetAsInteger(10);
+    client.FieldByName("Name").SetAsString("Новый");
+    client.Post();
+    EXPECT_EQ(client.ApplyUpdates(-1), 0);
+    ASSERT_EQ(query.sql.size(), 3u);
+    EXPECT_EQ(query.sql[0], "update [dbo].[Clients] set [Name] = :P1 where [ID] = :P2");
+    EXPECT_EQ(query.sqlParams[0].ParamByName("P1").AsString(), "O'Brien; drop table x --");
+    EXPECT_EQ(query.sqlParams[0].ParamByName("P2").AsInteger(), 1);
+    EXPECT_EQ(query.sql[1], "delete from [dbo].[Clients] where [ID] = :P1");
+    EXPECT_EQ(query.sql[2], "insert into [dbo].[Clients] ([ID], [Name]) values (:P1, :P2)");
+    EXPECT_EQ(query.commits, 1);
+    EXPECT_EQ(client.ChangeCount(), 0);
+}
+
+TEST_F(ProviderTest, WhereAllWithoutAKey) {
+    query.keys.clear();
+    client.Open();
+    client.Edit();
+    client.FieldByName("Name").Clear();
+    client.Post();
+    EXPECT_EQ(client.ApplyUpdates(0), 0);
+    ASSERT_EQ(query.sql.size(), 1u);
+    // blobs and columns of other tables are not searched; the original values are
+    EXPECT_EQ(query.sql[0], "update [dbo].[Clients] set [Name] = null where [ID] = :P1 and [Name] = :P2");
+    EXPECT_EQ(query.sqlParams[0].ParamByName("P2").AsString(), "client1");
+
+    // No table at all: an explicit one is needed.
+    query.table.clear();
+    query.result.fields[0].Origin = query.result.fields[1].Origin = query.result.fields[2].Origin =
+        query.result.fields[3].Origin = "";
+    client.Close();
+    client.Open();
+    client.Edit();
+    client.FieldByName("Name").SetAsString("y");
+    client.Post();
+    EXPECT_THROW(client.ApplyUpdates(-1), rtl::EDatabaseError);
+    provider.SetUpdateTableName("mk_docshab");
+    EXPECT_EQ(client.ApplyUpdates(-1), 0);
+    EXPECT_EQ(query.sql.back().rfind("update [mk_docshab] set [Name] = :P1 where", 0), 0u)
+        << query.sql.back();
+}
+
+TEST_F(ProviderTest, UpdateDataHandlerChangesTheDelta) {
+    provider.OnUpdateData = [](TDataSetProvider&, TClientDataSet& delta) {
+        EXPECT_EQ(delta.RecordCount(), 2); // original and changed values of one modification
+        delta.First();
+        EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usUnmodified);
+        delta.Next();
+        EXPECT_EQ(delta.UpdateStatus(), TUpdateStatus::usModified);
+        EXPECT_EQ(delta.FieldByName("GDG").AsBytes(), "jpeg");
+        delta.Edit();
+        delta.FieldByName("GDG").Clear();
+        delta.Post();
+    };
+    client.Open();
+    client.Edit();
+    client.FieldByName("GDG").SetAsBytes("jpeg");
+    client.Post();
+    EXPECT_EQ(client.ApplyUpdates(-1), 0);
+    ASSERT_EQ(query.sql.size(), 1u);
+    EXPECT_EQ(query.sql[0], "update [dbo].[Clients] set [GDG] = null where [ID] = :P1");
+}
+
+TEST_F(ProviderTest, ErrorsComeBackAndReconcile) {
+    query.affected = [](const std::string& s) {
+        if (s.rfind("update", 0) == 0) return 0; // changed by another user
+        if (s.rfind("delete", 0) == 0)
+            throw rtl::EDatabaseError("The DELETE statement conflicted with the REFERENCE constraint");
+        return 1;
+    };
+    std::vector<std::string> serverLog;
+    provider.OnUpdateError = [&](TDataSetProvider&, TClientDataSet& delta, EUpdateError& e, TUpdateKind kind,
+                                 TResolverResponse& response) {
+        serverLog.push_back(std::to_string(static_cast<int>(kind)) + ":" + std::to_string(e.ErrorCode()) +
+                            ":" + e.Message() + ":" + std::to_string(delta.RecordCount()));
+        EXPECT_EQ(response, TResolverResponse::rrSkip);
+    };
+    std::vector<std::string> clientLog;
+    client.OnReconcileError = [&](TClientDataSet& ds, EReconcileError& e, TUpdateKind kind,
+                                  TReconcileAction& action) {
+        clientLog.push_back(std::to_string(static_cast<int>(kind)) + ":" + e.Message());
+        if (kind == TUpdateKind::ukDelete) action = TReconcileAction::raCancel;
+        (void)ds;
+    };
+    client.Open();
+    client.Edit();
+    client.FieldByName("Name").SetAsString("x");
+    client.Post();
+    client.Next();
+    client.Delete();
+    client.Append();
+    client.FieldByName("ID").SetAsInteger(11);
+    client.Post();
+    EXPECT_EQ(client.ApplyUpdates(-1), 2);
+    EXPECT_EQ(serverLog, (std::vector<std::string>{
+                             "0:1:Record not found or changed by another user:4",
+                             "2:0:The DELETE statement conflicted with the REFERENCE constraint:4"}));
+    EXPECT_EQ(clientLog,
+              (std::vector<std::string>{"0:Record not found or changed by another user",
+                                        "2:The DELETE statement conflicted with the REFERENCE constraint"}));
+    EXPECT_EQ(query.commits, 1);
+    // The insertion went through; the failed modification stays; the deletion was cancelled.
+    EXPECT_EQ(client.ChangeCount(), 1);
+    EXPECT_EQ(client.RecordCount(), 6);
+
+    // Over MaxErrors: everything rolls back and every change stays.
+    query.sql.clear();
+    client.Last();
+    client.Edit();
+    client.FieldByName("Name").SetAsString("z");
+    client.Post();
+    EXPECT_EQ(client.ChangeCount(), 2);
+    EXPECT_EQ(client.ApplyUpdates(0), 1);
+    EXPECT_EQ(query.rollbacks, 1);
+    EXPECT_EQ(query.sql.size(), 1u); // stopped at the first error
+    EXPECT_EQ(client.ChangeCount(), 2);
+}
+
+TEST(TLocalAppServer, ParamsTravelPacked) {
+    TParams p;
+    p.CreateParam(TFieldType::ftString, "p1").Value = rtl::Variant("текст");
+    p.CreateParam(TFieldType::ftDateTime, "p2", TParamType::ptInputOutput).Value = rtl::Null();
+    TParams back = UnpackParams(PackParams(p));
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.ParamByName("P1").AsString(), "текст");
+    EXPECT_TRUE(back.ParamByName("p2").IsNull());
+    EXPECT_EQ(back.ParamByName("p2").ParamType, TParamType::ptInputOutput);
+    EXPECT_THROW(UnpackParams(rtl::Variant(5)), rtl::EDatabaseError);
+    EXPECT_THROW(back.ParamByName("nope"), rtl::EDatabaseError);
+}
