@@ -362,6 +362,33 @@ TEST_F(Fptr10DriverTest, SettingsChooseTheRegisterAndRejectPaths) {
     EXPECT_FALSE(a.version().empty());
 }
 
+TEST_F(Fptr10DriverTest, DocumentedConstantValuesStayAsTheyAre) {
+    const std::pair<const char*, int> pinned[] = {
+        {"LIBFPTR_DT_STATUS", 100},
+        {"LIBFPTR_DT_CANCELLATION_SUM_ALL", 129},
+        {"LIBFPTR_RT_CLOSED", 200},
+        {"LIBFPTR_RT_SELL", 201},
+        {"LIBFPTR_RT_BUY_CORRECTION", 206},
+        {"LIBFPTR_RT_CLOSE_SHIFT", 300},
+        {"LIBFPTR_RT_X", 301},
+        {"LIBFPTR_PT_CASH", 400},
+        {"LIBFPTR_PT_10", 409},
+        {"LIBFPTR_TAX_DEPARTMENT", 500},
+        {"LIBFPTR_TAX_VAT120", 510},
+        {"LIBFPTR_ALIGNMENT_CENTER", 601},
+        {"LIBFPTR_TW_WORDS", 701},
+        {"LIBFPTR_SS_EXPIRED", 802},
+        {"LIBFPTR_GUI_PARENT_NATIVE", 900},
+        {"LIBFPTR_PARAM_TEXT", 65536},
+        {"LIBFPTR_PARAM_DATA_TYPE", 65587},
+        {"LIBFPTR_PARAM_DOCUMENT_CLOSED", 65640},
+        {"LIBFPTR_ERROR_SHIFT_EXPIRED", 3},
+        {"LIBFPTR_OK", 0},
+    };
+    for (const auto& [name, value] : pinned)
+        EXPECT_EQ(fiscal::libfptr::ConstantByName(name), value) << name;
+}
+
 TEST_F(Fptr10DriverTest, TheProcessClockDrivesTheShiftRule) {
     fiscal::SetRegisterClock({});
     os::FakeClock clock(os::FakeClock::LocalTime(2026, 12, 15, 9, 30, 0));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 using namespace fiscal;
 
@@ -329,6 +330,23 @@ TEST_F(RegisterTest, TextInsideAReceiptIsPrintedWithItAndAlignedOutside) {
     reg.CloseReceipt(PaymentType::Cash);
     const auto after = Journal();
     EXPECT_LT(after.find("Код документа:A-1"), after.find("1. Услуга"));
+}
+
+TEST_F(RegisterTest, CommandsOfSeveralObjectsAndThreadsAreSerialised) {
+    reg.OpenShift(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this] {
+            Register own(Opts()); // an object of its own on the same folder, as another program has
+            for (int i = 0; i < 25; ++i)
+                own.CashIncome(100, false);
+        });
+    for (auto& t : threads)
+        t.join();
+    const auto st = reg.State();
+    EXPECT_EQ(st.cashInDrawer, 4 * 25 * 100);
+    EXPECT_EQ(st.totals.cashInCount, 100);
+    EXPECT_EQ(st.lastDocumentNumber, 101);
 }
 
 TEST(MoneyTest, ConversionsRoundToKopecksAndRejectNonsense) {
