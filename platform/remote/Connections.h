@@ -41,12 +41,14 @@ ClientSettings GetClientSettings();
 com::DispatchPtr ConnectRemote(const Endpoint& at, const std::string& className,
                                const ClientSettings& settings);
 
-class TCustomRemoteServer : public IAppServer {
+class TCustomRemoteServer : public data::IAppServer, public data::TCustomRemoteServer {
 public:
     TCustomRemoteServer();
     ~TCustomRemoteServer() override; // closes
 
-    bool Connected() const { return appServer_ != nullptr; }
+    bool Connected() const override { return appServer_ != nullptr; }
+    // The RemoteServer face for client datasets: this connection's IAppServer.
+    data::IAppServer& GetServer() override { return *this; }
     void SetConnected(bool value);
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }

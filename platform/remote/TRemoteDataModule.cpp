@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
+#include "data/TDataSetProvider.h"
 #include "os/Clock.h"
 #include "rtl/Exception.h"
 
 namespace remote {
 
-IProvider::~IProvider() = default;
-IAppServer::~IAppServer() = default;
-
 namespace {
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 int IntOf(const rtl::Variant& v) {
     return v.IsEmpty() || v.IsNull() ? 0 : v.AsInteger();
@@ -37,7 +24,11 @@ TRemoteDataModule& Self(com::Dispatch& d) {
 } // namespace
 
 TRemoteDataModule::TRemoteDataModule() = default;
-TRemoteDataModule::~TRemoteDataModule() = default;
+TRemoteDataModule::~TRemoteDataModule() {
+    // The registry holds the owned providers too: drop it before they go.
+    for (auto& p : owned_)
+        providers_.UnregisterProvider(p.get());
+}
 
 const com::MethodTable& TRemoteDataModule::AppServerMethods() {
     using com::CallArgs;
@@ -85,79 +76,67 @@ const com::MethodTable& TRemoteDataModule::AppServerMethods() {
     return table;
 }
 
-void TRemoteDataModule::AddProvider(std::string name, std::shared_ptr<IProvider> provider) {
-    if (!provider) throw rtl::EArgumentException("Provider " + name + " is null");
-    for (auto& e : providers_) {
-        if (SameName(e.name, name)) {
-            e.provider = std::move(provider);
-            return;
-        }
-    }
-    providers_.push_back({std::move(name), std::move(provider)});
+data::TDataSetProvider& TRemoteDataModule::AddProvider(std::unique_ptr<data::TDataSetProvider> provider) {
+    if (!provider) throw rtl::EArgumentException("A provider to add is null");
+    RemoveProvider(provider->Name());
+    providers_.RegisterProvider(provider.get());
+    owned_.push_back(std::move(provider));
+    return *owned_.back();
+}
+
+void TRemoteDataModule::RegisterProvider(data::TDataSetProvider* provider) {
+    if (!provider) throw rtl::EArgumentException("A provider to register is null");
+    providers_.RegisterProvider(provider);
+}
+
+void TRemoteDataModule::UnregisterProvider(data::TDataSetProvider* provider) {
+    providers_.UnregisterProvider(provider);
 }
 
 bool TRemoteDataModule::RemoveProvider(std::string_view name) {
-    auto it =
-        std::find_if(providers_.begin(), providers_.end(), [&](auto& e) { return SameName(e.name, name); });
-    if (it == providers_.end()) return false;
-    providers_.erase(it);
+    data::TDataSetProvider* p = providers_.FindProvider(std::string(name));
+    if (!p) return false;
+    providers_.UnregisterProvider(p);
+    auto it = std::find_if(owned_.begin(), owned_.end(), [&](auto& o) { return o.get() == p; });
+    if (it != owned_.end()) owned_.erase(it);
     return true;
 }
 
-IProvider* TRemoteDataModule::FindProvider(std::string_view name) const {
-    for (auto& e : providers_)
-        if (SameName(e.name, name)) return e.provider.get();
-    return nullptr;
-}
-
-std::vector<std::string> TRemoteDataModule::ProviderNames() const {
-    std::vector<std::string> names;
-    names.reserve(providers_.size());
-    for (auto& e : providers_)
-        names.push_back(e.name);
-    return names;
-}
-
-IProvider& TRemoteDataModule::Provider(std::string_view name) const {
-    IProvider* p = FindProvider(name);
-    if (!p) throw rtl::EDatabaseError("Provider not found: " + std::string(name));
-    return *p;
+data::TDataSetProvider* TRemoteDataModule::FindProvider(std::string_view name) const {
+    return providers_.FindProvider(std::string(name));
 }
 
 rtl::Variant TRemoteDataModule::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,
                                                 int maxErrors, int& errorCount, rtl::Variant& ownerData) {
-    return Provider(providerName).ApplyUpdates(delta, maxErrors, errorCount, ownerData);
+    return providers_.AS_ApplyUpdates(providerName, delta, maxErrors, errorCount, ownerData);
 }
 
 rtl::Variant TRemoteDataModule::AS_GetRecords(const std::string& providerName, int count, int& recsOut,
                                               int options, const std::string& commandText,
                                               rtl::Variant& params, rtl::Variant& ownerData) {
-    return Provider(providerName).GetRecords(count, recsOut, options, commandText, params, ownerData);
+    return providers_.AS_GetRecords(providerName, count, recsOut, options, commandText, params, ownerData);
 }
 
 rtl::Variant TRemoteDataModule::AS_DataRequest(const std::string& providerName, const rtl::Variant& data) {
-    return Provider(providerName).DataRequest(data);
+    return providers_.AS_DataRequest(providerName, data);
 }
 
 rtl::Variant TRemoteDataModule::AS_GetProviderNames() {
-    std::vector<rtl::Variant> names;
-    for (auto& e : providers_)
-        names.emplace_back(e.name);
-    return rtl::VarArrayOf(std::move(names));
+    return providers_.AS_GetProviderNames();
 }
 
 rtl::Variant TRemoteDataModule::AS_GetParams(const std::string& providerName, rtl::Variant& ownerData) {
-    return Provider(providerName).GetParams(ownerData);
+    return providers_.AS_GetParams(providerName, ownerData);
 }
 
 rtl::Variant TRemoteDataModule::AS_RowRequest(const std::string& providerName, const rtl::Variant& row,
                                               int requestType, rtl::Variant& ownerData) {
-    return Provider(providerName).RowRequest(row, requestType, ownerData);
+    return providers_.AS_RowRequest(providerName, row, requestType, ownerData);
 }
 
 void TRemoteDataModule::AS_Execute(const std::string& providerName, const std::string& commandText,
                                    rtl::Variant& params, rtl::Variant& ownerData) {
-    Provider(providerName).Execute(commandText, params, ownerData);
+    providers_.AS_Execute(providerName, commandText, params, ownerData);
 }
 
 // ---------------------------------------------------------------------------------------------------

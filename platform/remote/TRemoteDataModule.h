@@ -1,10 +1,11 @@
 #pragma once
 // The remote data module: the server object that a remote host creates for each client connection.
 //
-// It owns its providers (by name, compared without regard to case) and serves the dataset-provider calls
-// of client datasets (IAppServer: AS_ApplyUpdates, AS_GetRecords, AS_DataRequest, AS_GetProviderNames,
-// AS_GetParams, AS_RowRequest, AS_Execute) by provider name; a server class adds its own late-bound
-// methods in a method table whose base is AppServerMethods().
+// It serves the dataset-provider calls of client datasets (IAppServer: AS_ApplyUpdates, AS_GetRecords,
+// AS_DataRequest, AS_GetProviderNames, AS_GetParams, AS_RowRequest, AS_Execute) by provider name,
+// compared without regard to case, through its data::TLocalAppServer: the providers it owns (AddProvider)
+// and those that other owners register (RegisterProvider). A server class adds its own late-bound methods
+// in a method table whose base is AppServerMethods().
 //
 // Life: the host calls OnCreate after construction and OnDestroy before destruction (the create and
 // destroy handlers), on the instance's own call thread. Timers added with AddTimer run on that thread
@@ -20,7 +21,12 @@
 #include <vector>
 
 #include "com/Dispatch.h"
+#include "data/TLocalAppServer.h"
 #include "remote/IAppServer.h"
+
+namespace data {
+class TDataSetProvider;
+}
 
 namespace remote {
 
@@ -37,15 +43,18 @@ public:
     std::function<void()> OnCreate;
     std::function<void()> OnDestroy;
 
-    // Providers owned by the module. A provider of the same name (case-insensitive) is replaced.
-    void AddProvider(std::string name, std::shared_ptr<IProvider> provider);
+    // A provider owned by the module; one of the same name (case-insensitive) is replaced and freed.
+    data::TDataSetProvider& AddProvider(std::unique_ptr<data::TDataSetProvider> provider);
+    // A provider owned elsewhere (a component of the module); it must be unregistered before it goes.
+    void RegisterProvider(data::TDataSetProvider* provider);
+    void UnregisterProvider(data::TDataSetProvider* provider);
+    // Unregisters the provider of that name and frees it when the module owns it; false when none.
     bool RemoveProvider(std::string_view name);
     // nullptr when the module has no provider of that name.
-    IProvider* FindProvider(std::string_view name) const;
-    std::vector<std::string> ProviderNames() const;
+    data::TDataSetProvider* FindProvider(std::string_view name) const;
+    data::TLocalAppServer& Providers() { return providers_; }
 
-    // IAppServer by provider name; an unknown name raises rtl::EDatabaseError "Provider not found: X"
-    // (the framework's own wording is not relied upon by clients).
+    // IAppServer by provider name; an unknown name raises the data layer's "Provider not exported: X".
     rtl::Variant AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta, int maxErrors,
                                  int& errorCount, rtl::Variant& ownerData) override;
     rtl::Variant AS_GetRecords(const std::string& providerName, int count, int& recsOut, int options,
@@ -84,13 +93,8 @@ private:
         bool enabled;
         std::chrono::steady_clock::time_point due;
     };
-    struct ProviderEntry {
-        std::string name;
-        std::shared_ptr<IProvider> provider;
-    };
-    IProvider& Provider(std::string_view name) const;
-
-    std::vector<ProviderEntry> providers_;
+    data::TLocalAppServer providers_;
+    std::vector<std::unique_ptr<data::TDataSetProvider>> owned_;
     std::vector<Timer> timers_;
     int nextTimer_ = 1;
     std::function<std::chrono::steady_clock::time_point()> clock_;

@@ -9,9 +9,11 @@
 
 #include "TestServer.h"
 #include "com/ComErrors.h"
+#include "data/TClientDataSet.h"
 #include "remote/Connections.h"
 #include "remote/Session.h"
 #include "remote/Wire.h"
+#include "rtl/Strings.h"
 
 namespace {
 
@@ -178,7 +180,7 @@ TEST_P(OverEveryTransport, OutParametersUnknownNamesAndServerErrors) {
     EXPECT_EQ(args[0], Variant(7));
 }
 
-TEST_P(OverEveryTransport, ProviderCallsCarryPacketsAndDeltasByProviderName) {
+TEST_P(OverEveryTransport, ClientDatasetsFetchPacketsAndApplyDeltasByProviderName) {
     Served s(GetParam());
     remote::TLocalConnection local;
     remote::TSocketConnection sock;
@@ -195,39 +197,46 @@ TEST_P(OverEveryTransport, ProviderCallsCarryPacketsAndDeltasByProviderName) {
         sock.SetServerGUID(remotetest::kClsid);
         conn = &sock;
     }
-    int recsOut = 0;
-    Variant params, owner;
-    Variant packet = conn->AS_GetRecords("DSCLEXE", -1, recsOut, 0, "select 1", params, owner);
-    EXPECT_EQ(packet, Variant(rtl::Bytes{'s', 'e', 'l', 'e', 'c', 't', ' ', '1'}));
-    EXPECT_EQ(recsOut, 1);
-    EXPECT_EQ(params, Variant("params back"));
-    EXPECT_EQ(owner, Variant(77));
-
-    int errors = -1;
-    Variant result = conn->AS_ApplyUpdates("dsclExe", Variant(rtl::Bytes{1, 0, 2, 0}), -1, errors, owner);
-    EXPECT_EQ(errors, 2);
-    EXPECT_EQ(result, Variant(rtl::Bytes{0xEE}));
-    EXPECT_EQ(owner, Variant("applied"));
-
-    Variant execParams;
-    conn->AS_Execute("dsclexe", "exec dbo.pr_x", execParams, owner);
-    EXPECT_EQ(execParams, Variant(13));
+    {
+        data::TClientDataSet ds;
+        ds.SetProviderName("DSCLEXE"); // provider names without regard to case
+        ds.SetRemoteServer(conn);
+        ds.Open();
+        EXPECT_EQ(ds.RecordCount(), 3);
+        EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Шприц");
+        ds.Edit();
+        ds.FieldByName("NAME").SetAsString("Перевязка");
+        ds.Post();
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(4);
+        ds.FieldByName("NAME").SetAsString("Йод");
+        ds.Post();
+        EXPECT_EQ(ds.ApplyUpdates(-1), 0);
+    }
+    // The delta reached the provider's resolver on the server, values and all.
+    const Variant statements = conn->AppServer()->Call("Statements");
+    ASSERT_EQ(statements.AsArray().size(), 2u);
+    const std::string update = statements.AsArray()[0].AsString();
+    const std::string insert = statements.AsArray()[1].AsString();
+    EXPECT_NE(rtl::UpperCase(update).find("UPDATE"), std::string::npos) << update;
+    EXPECT_NE(update.find("Перевязка"), std::string::npos) << update;
+    EXPECT_NE(rtl::UpperCase(insert).find("INSERT"), std::string::npos) << insert;
+    EXPECT_NE(insert.find("Йод"), std::string::npos) << insert;
     EXPECT_EQ(conn->AS_GetProviderNames(), rtl::VarArrayOf({"dsclExe"}));
-    EXPECT_EQ(conn->AS_GetParams("dsclExe", owner), rtl::VarArrayOf({"p1", 2}));
     EXPECT_EQ(conn->AS_DataRequest("dsclExe", 5), Variant(5));
-    EXPECT_EQ(conn->AS_RowRequest("dsclExe", "row", 1, owner), Variant("row"));
-
     try {
-        conn->AS_GetRecords("dsclExe", -1, recsOut, 0, "bad sql", params, owner);
+        conn->AS_DataRequest("dsclExe", "fail");
         FAIL() << "no error";
     } catch (const rtl::EOleException& e) {
         EXPECT_EQ(e.Message(), "Incorrect syntax near 'sql'.");
     }
     try {
+        int recsOut = 0;
+        Variant params, owner;
         conn->AS_GetRecords("dsNoSuch", -1, recsOut, 0, "", params, owner);
         FAIL() << "no error";
     } catch (const rtl::EOleException& e) {
-        EXPECT_EQ(e.Message(), "Provider not found: dsNoSuch");
+        EXPECT_NE(e.Message().find("dsNoSuch"), std::string::npos) << e.Message();
     }
     conn->Close();
     EXPECT_TRUE(TheEvents().WaitFor([] { return TheEvents().destroyed == 1; }));

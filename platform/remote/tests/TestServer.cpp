@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "data/TDataSetProvider.h"
 #include "rtl/Exception.h"
 
 namespace remotetest {
@@ -24,41 +25,59 @@ void ResetEvents() {
     e.release = false;
 }
 
-rtl::Variant TMemoryProvider::ApplyUpdates(const rtl::Variant& delta, int, int& errorCount,
-                                           rtl::Variant& ownerData) {
-    lastDelta = delta.AsBytes();
-    errorCount = 0;
-    for (auto b : lastDelta)
-        if (b == 0) ++errorCount;
-    ownerData = "applied";
-    return errorCount ? rtl::Variant(rtl::Bytes{0xEE}) : rtl::Variant();
+void TMemTable::Save() {
+    MergeChangeLog();
+    saved_ = SaveToBytes();
+    rows_ = RecordCount();
+    SetProviderName("self");
+    SetAppServer(this);
 }
 
-rtl::Variant TMemoryProvider::GetRecords(int count, int& recsOut, int, const std::string& commandText,
-                                         rtl::Variant& params, rtl::Variant& ownerData) {
-    if (commandText == "bad sql") throw rtl::EDatabaseError("Incorrect syntax near 'sql'.");
-    recsOut = count < 0 ? 1 : count;
-    params = "params back";
-    ownerData = 77;
-    return rtl::Variant(rtl::Bytes(commandText.begin(), commandText.end()));
+int TMemTable::PSExecuteStatement(const std::string& sql, const data::TParams& params) {
+    std::string line = sql;
+    for (const auto& p : params)
+        line += " |" + p.AsString();
+    statements.push_back(line);
+    return 1;
 }
 
-rtl::Variant TMemoryProvider::GetParams(rtl::Variant& ownerData) {
-    ownerData = "owner";
-    return rtl::VarArrayOf({"p1", 2});
+rtl::Variant TMemTable::AS_ApplyUpdates(const std::string&, const rtl::Variant&, int, int&, rtl::Variant&) {
+    throw rtl::EDatabaseError("read-only");
 }
 
-void TMemoryProvider::Execute(const std::string& commandText, rtl::Variant& params, rtl::Variant&) {
-    lastExecuted = commandText;
-    params = static_cast<int>(commandText.size());
+rtl::Variant TMemTable::AS_GetRecords(const std::string&, int, int& recsOut, int, const std::string&,
+                                      rtl::Variant&, rtl::Variant&) {
+    recsOut = rows_;
+    return rtl::Variant(rtl::Bytes(saved_.begin(), saved_.end()));
 }
 
 TTestServer::TTestServer() {
     OnCreate = [] { TheEvents().Bump(&Events::created); };
     OnDestroy = [] { TheEvents().Bump(&Events::destroyed); };
-    AddProvider("dsclExe", std::make_shared<TMemoryProvider>());
+    table_ = std::make_unique<TMemTable>();
+    table_->FieldDefs().Add("ID", data::TFieldType::ftInteger, 0, true);
+    table_->FieldDefs().Add("NAME", data::TFieldType::ftString, 30);
+    table_->CreateDataSet();
+    const char* names[] = {"Шприц", "бинт", "Вата"};
+    for (int i = 0; i < 3; ++i) {
+        table_->Append();
+        table_->FieldByName("ID").SetAsInteger(i + 1);
+        table_->FieldByName("NAME").SetAsString(names[i]);
+        table_->Post();
+    }
+    table_->Save();
+    auto provider = std::make_unique<data::TDataSetProvider>("dsclExe", table_.get());
+    provider->OnDataRequest = [](data::TDataSetProvider&, const rtl::Variant& input) -> rtl::Variant {
+        if (input == rtl::Variant("fail")) throw rtl::EDatabaseError("Incorrect syntax near 'sql'.");
+        return input;
+    };
+    AddProvider(std::move(provider));
     // The idle check every two minutes from creation.
     AddTimer(std::chrono::minutes(2), [this] { IdleCheck(); });
+}
+
+TTestServer::~TTestServer() {
+    RemoveProvider("dsclExe");
 }
 
 com::ClassInfo TTestServer::Class() {
@@ -85,6 +104,7 @@ const com::MethodTable& TTestServer::Methods() const {
             .Method("FreeMe", {}, &TTestServer::FreeMe)
             .Method("GetSystemDT", {com::Out("SystDT")}, &TTestServer::Touch)
             .Method("GetDispatch", {}, &TTestServer::GetDispatch)
+            .Method("Statements", {}, &TTestServer::Statements)
             .Build();
     return table;
 }
@@ -136,6 +156,11 @@ void TTestServer::Touch(com::CallArgs& a) {
 
 void TTestServer::GetDispatch(com::CallArgs& a) {
     a.SetResult(rtl::Variant(std::make_shared<TTestServer>()));
+}
+
+void TTestServer::Statements(com::CallArgs& a) {
+    std::vector<rtl::Variant> out(table_->statements.begin(), table_->statements.end());
+    a.SetResult(rtl::VarArrayOf(std::move(out)));
 }
 
 void TTestServer::IdleCheck() {

@@ -1,7 +1,7 @@
 #pragma once
 // A small remote data module for the tests: per-instance state, by-reference results, failures, a call
-// that blocks until released, a rendezvous of two clients, an idle timer that frees the instance, and an
-// in-memory provider that carries packets and deltas as bytes.
+// that blocks until released, a rendezvous of two clients, an idle timer that frees the instance, and a
+// provider over an in-memory table.
 
 #include <atomic>
 #include <chrono>
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "com/ClassRegistry.h"
+#include "data/IProviderSupport.h"
+#include "data/TClientDataSet.h"
 #include "remote/TRemoteDataModule.h"
 
 namespace remotetest {
@@ -45,26 +47,50 @@ struct Events {
 Events& TheEvents();
 void ResetEvents();
 
-// The provider: GetRecords answers a packet made of the command text's bytes; ApplyUpdates counts the
-// delta bytes that are zero as errors and keeps the last delta.
-class TMemoryProvider : public remote::IProvider {
+// An in-memory table that survives the provider's close and reopen: it reopens from its last saved
+// contents (Save), which it serves to itself as its own provider.
+// Deltas resolved against it are recorded as the statements the resolver runs, with their values.
+class TMemTable : public data::TClientDataSet, public data::IAppServer, public data::IProviderSupport {
 public:
-    rtl::Variant ApplyUpdates(const rtl::Variant& delta, int maxErrors, int& errorCount,
-                              rtl::Variant& ownerData) override;
-    rtl::Variant GetRecords(int count, int& recsOut, int options, const std::string& commandText,
-                            rtl::Variant& params, rtl::Variant& ownerData) override;
-    rtl::Variant DataRequest(const rtl::Variant& data) override { return data; }
-    rtl::Variant GetParams(rtl::Variant& ownerData) override;
-    rtl::Variant RowRequest(const rtl::Variant& row, int, rtl::Variant&) override { return row; }
-    void Execute(const std::string& commandText, rtl::Variant& params, rtl::Variant& ownerData) override;
+    void Save();
+    std::vector<std::string> statements;
 
-    rtl::Bytes lastDelta;
-    std::string lastExecuted;
+    void PSSetCommandText(const std::string& text) override { command_ = text; }
+    std::string PSGetCommandText() const override { return command_; }
+    data::TParams PSGetParams() const override { return {}; }
+    void PSSetParams(const data::TParams&) override {}
+    void PSExecute() override {}
+    int PSExecuteStatement(const std::string& sql, const data::TParams& params) override;
+    std::string PSGetTableName() const override { return "goods"; }
+    std::vector<std::string> PSGetKeyFields(const std::string&) override { return {"ID"}; }
+    void PSStartTransaction() override { inTransaction_ = true; }
+    void PSEndTransaction(bool) override { inTransaction_ = false; }
+    bool PSInTransaction() const override { return inTransaction_; }
+    rtl::Variant AS_ApplyUpdates(const std::string&, const rtl::Variant&, int, int&, rtl::Variant&) override;
+    rtl::Variant AS_GetRecords(const std::string&, int, int& recsOut, int, const std::string&, rtl::Variant&,
+                               rtl::Variant&) override;
+    rtl::Variant AS_DataRequest(const std::string&, const rtl::Variant& d) override { return d; }
+    rtl::Variant AS_GetProviderNames() override { return rtl::VarArrayOf({"self"}); }
+    rtl::Variant AS_GetParams(const std::string&, rtl::Variant&) override { return {}; }
+    rtl::Variant AS_RowRequest(const std::string&, const rtl::Variant& r, int, rtl::Variant&) override {
+        return r;
+    }
+    void AS_Execute(const std::string&, const std::string&, rtl::Variant&, rtl::Variant&) override {}
+
+private:
+    std::string saved_;
+    std::string command_;
+    int rows_ = 0;
+    bool inTransaction_ = false;
 };
 
+// The instance's provider "dsclExe" serves an in-memory table (ID integer, NAME string) of three rows and
+// resolves deltas into it; its data request echoes, or fails for "fail".
 class TTestServer : public remote::TRemoteDataModule {
 public:
     TTestServer();
+    ~TTestServer() override;
+    TMemTable& Table() { return *table_; }
     const com::MethodTable& Methods() const override;
 
     // A class entry for a host's AddClass.
@@ -87,7 +113,10 @@ private:
     void FreeMe(com::CallArgs& a);
     void Touch(com::CallArgs& a);
     void GetDispatch(com::CallArgs& a);
+    void Statements(com::CallArgs& a);
     void IdleCheck();
+
+    std::unique_ptr<TMemTable> table_;
 };
 
 // A self-signed certificate and key for 127.0.0.1 and localhost, written as PEM files into dir.
