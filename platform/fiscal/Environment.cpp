@@ -116,17 +116,49 @@ void SaveDriverSettings(const DriverSettings& settings) {
     if (!out) throw rtl::EWriteError("Не удалось записать " + (folder / "settings.ini").string());
 }
 
-std::string RegisterNameFromSettings(const std::string& settings) {
-    static const std::regex json(R"re("Register"\s*:\s*"([^"]*)")re", std::regex::icase);
-    static const std::regex pairs(R"re((?:^|[;\s])Register\s*=\s*([^;\r\n]*))re", std::regex::icase);
+namespace {
+
+// The value of a key in a JSON object ("Key": "value" or "Key": 5) or a key=value list; empty when absent.
+std::string SettingValue(const std::string& settings, const std::string& key) {
+    const std::regex json("\"" + key + "\"\\s*:\\s*(?:\"([^\"]*)\"|([0-9]+))", std::regex::icase);
+    const std::regex pairs("(?:^|[;\\s{,])" + key + "\\s*=\\s*([^;\\r\\n]*)", std::regex::icase);
     std::smatch m;
-    std::string name;
-    if (std::regex_search(settings, m, json) || std::regex_search(settings, m, pairs)) name = m[1].str();
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-        name.pop_back();
-    if (name.empty()) return "default";
-    if (!ValidName(name)) throw EFiscalError(ErrorCode::InvalidParam, "имя ККТ");
-    return name;
+    std::string value;
+    if (std::regex_search(settings, m, json))
+        value = m[1].matched ? m[1].str() : m[2].str();
+    else if (std::regex_search(settings, m, pairs))
+        value = m[1].str();
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+        value.pop_back();
+    return value;
+}
+
+// A folder name made of a connection address: other characters become "_".
+std::string NameOfAddress(std::string text) {
+    for (char& c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) c = '_';
+    if (text.size() > 64) text.resize(64);
+    if (text.find_first_not_of('.') == std::string::npos) text = "_" + text;
+    return text;
+}
+
+} // namespace
+
+std::string RegisterNameFromSettings(const std::string& settings) {
+    const std::string name = SettingValue(settings, "Register");
+    if (!name.empty()) {
+        if (!ValidName(name)) throw EFiscalError(ErrorCode::InvalidParam, "имя ККТ");
+        return name;
+    }
+    // no name given: registers on different connections are different registers
+    if (const auto ip = SettingValue(settings, "IPAddress"); !ip.empty()) {
+        const auto port = SettingValue(settings, "IPPort");
+        return NameOfAddress("ip_" + ip + (port.empty() ? "" : "_" + port));
+    }
+    for (const char* key : {"ComFile", "UsbDevicePath", "MACAddress"})
+        if (const auto v = SettingValue(settings, key); !v.empty())
+            return NameOfAddress(std::string(key) + "_" + v);
+    return "default";
 }
 
 std::unique_ptr<Register> OpenRegister(const std::string& name) {

@@ -36,8 +36,11 @@ DriverSettings LoadDriverSettings();
 void SaveDriverSettings(const DriverSettings& settings);
 
 // The name of the register a driver settings string selects: the value of "Register" in either a JSON
-// object ({"Register": "kkm2", ...}) or a key=value list (Register=kkm2;Port=...); "default" when the
-// string names none. Throws EFiscalError(InvalidParam) for a name that is not a plain folder name.
+// object ({"Register": "kkm2", ...}) or a key=value list (Register=kkm2;Port=...); throws
+// EFiscalError(InvalidParam) for a name that is not a plain folder name. Without it, the connection
+// address names the register ("IPAddress"/"IPPort" -> ip_192.168.0.5_5555, "ComFile" -> ComFile_COM5,
+// "UsbDevicePath", "MACAddress"; other characters become "_"), so registers on different connections
+// stay apart; "default" when the string gives none of these.
 std::string RegisterNameFromSettings(const std::string& settings);
 
 // The register of that name, in the registers folder, on the register clock.

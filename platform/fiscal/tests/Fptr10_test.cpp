@@ -362,6 +362,22 @@ TEST_F(Fptr10DriverTest, SettingsChooseTheRegisterAndRejectPaths) {
     EXPECT_FALSE(a.version().empty());
 }
 
+TEST_F(Fptr10DriverTest, RegisterNamesFromSettingsStrings) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "default"},
+        {R"({"Model": "67", "Port": "1"})", "default"},
+        {R"({"Register": "kassa2", "ComFile": "COM5"})", "kassa2"},
+        {"register = kassa3 ; Port=USB", "kassa3"},
+        {R"({"IPAddress": "192.168.0.5", "IPPort": 5555, "Port": "2"})", "ip_192.168.0.5_5555"},
+        {R"({"ComFile": "COM5"})", "ComFile_COM5"},
+        {"ComFile=/dev/ttyS0;Model=67", "ComFile__dev_ttyS0"},
+        {R"({"UsbDevicePath": "auto"})", "UsbDevicePath_auto"},
+    };
+    for (const auto& [settings, name] : cases)
+        EXPECT_EQ(fiscal::RegisterNameFromSettings(settings), name) << settings;
+    EXPECT_THROW(fiscal::RegisterNameFromSettings(R"({"Register": "a b"})"), fiscal::EFiscalError);
+}
+
 TEST_F(Fptr10DriverTest, DocumentedConstantValuesStayAsTheyAre) {
     const std::pair<const char*, int> pinned[] = {
         {"LIBFPTR_DT_STATUS", 100},
