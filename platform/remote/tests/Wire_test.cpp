@@ -181,3 +181,41 @@ TEST(Wire, DecoderSurvivesFuzzing) {
 }
 
 } // namespace
+
+namespace {
+
+// The session shown byte by byte in docs/remote-protocol.md.
+std::vector<std::uint8_t> Hex(const char* text) {
+    std::vector<std::uint8_t> out;
+    for (const char* p = text; *p;) {
+        while (*p == ' ')
+            ++p;
+        if (!*p) break;
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+        p += 2;
+    }
+    return out;
+}
+
+TEST(Wire, TheDocumentedSessionIsWhatTheEncoderWrites) {
+    EXPECT_EQ(EncodeHello({kVersion, "k", "Pelmora.PelmoServer"}),
+              Hex("23 00 00 00  01  43 52 56 54  01 00  01 00 00 00 6B  13 00 00 00 50 65 6C 6D 6F 72 61 2E "
+                  "50 65 6C "
+                  "6D 6F 53 65 72 76 65 72"));
+    EXPECT_EQ(EncodeWelcome({kVersion, 1, "Pelmora.PelmoServer"}),
+              Hex("22 00 00 00  02  01 00  01 00 00 00 00 00 00 00  13 00 00 00 50 65 6C 6D 6F 72 61 2E 50 "
+                  "65 6C 6D "
+                  "6F 53 65 72 76 65 72"));
+    Call c;
+    c.callId = 1;
+    c.name = "getError";
+    c.args = {Variant()};
+    EXPECT_EQ(EncodeCall(c),
+              Hex("1B 00 00 00  03  01 00 00 00  01  08 00 00 00 67 65 74 45 72 72 6F 72  FF FF FF FF  "
+                  "01 00 00 00  00"));
+    EXPECT_EQ(EncodeReply({1, Variant(), {{0, Variant(0)}}}),
+              Hex("13 00 00 00  04  01 00 00 00  00  01 00 00 00  00 00 00 00  03 00 00 00 00"));
+    EXPECT_EQ(EncodeRelease(), Hex("01 00 00 00 06"));
+}
+
+} // namespace
