@@ -201,7 +201,7 @@ const TIdHTTPResponse& TIdHTTP::Execute(const std::string& method, const std::st
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(redirectMaximum_));
     if (hasBody) {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data() ? body.data() : "");
         if (upperMethod != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, upperMethod.c_str());
     } else if (upperMethod == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);

@@ -50,6 +50,7 @@ void TIdSMTP::PrepareSession(bool connectOnly) {
     CheckText(Username, "user name");
     CheckText(Password, "password");
     CheckText(HeloName, "EHLO name");
+    if (HeloName.find_first_of("/?#@ ") != std::string::npos) throw ENetError("Invalid SMTP EHLO name");
     detail::TlsSettings tls;
     tls.verifyPeer = VerifyPeer;
     tls.caFile = CaFile;

@@ -131,6 +131,18 @@ TEST(TIdHTTP, GetCanCarryABody) {
     EXPECT_EQ(r.Body, "{\"id\":1}");
 }
 
+TEST(TIdHTTP, EmptyPostIsStillAPostWithLengthZero) {
+    HttpPeer peer;
+    TIdHTTP http;
+    http.Post(peer.Url("/"), {});
+    http.Post(peer.Url("/"), "");
+    for (const auto& r : peer.Requests()) {
+        EXPECT_EQ(r.Method, "POST");
+        EXPECT_EQ(r.Header("Content-Length"), "0");
+    }
+    EXPECT_EQ(peer.RequestCount(), 2u);
+}
+
 TEST(TIdHTTP, PutAndDeleteUseTheirMethods) {
     HttpPeer peer;
     TIdHTTP http;

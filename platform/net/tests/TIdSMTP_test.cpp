@@ -1,5 +1,6 @@
 #include "net/TIdSMTP.h"
 
+#include "net/HttpPeer.h"
 #include "net/MimeReader.h"
 #include "net/NetError.h"
 #include "net/SmtpPeer.h"
@@ -190,4 +191,15 @@ TEST(TIdSMTP, FailuresNameTheirCause) {
         none.From.Address = "a@corvalt.test";
         EXPECT_THROW(smtp.Send(none), ENetError);
     }
+}
+
+TEST(TIdSMTP, AServerThatNeverGreetsEndsInATimeOut) {
+    // The HTTP peer waits for a request line and never sends an SMTP greeting.
+    netpeer::HttpPeer silent;
+    TIdSMTP smtp;
+    smtp.Host = "127.0.0.1";
+    smtp.Port = silent.Port();
+    smtp.ConnectTimeout = 150;
+    smtp.ReadTimeout = 150;
+    EXPECT_THROW(smtp.Connect(), EIdConnectTimeout);
 }
