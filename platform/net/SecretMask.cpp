@@ -1,6 +1,7 @@
 #include "net/SecretMask.h"
 
 #include "net/internal/Text.h"
+#include "rtl/Base64.h"
 
 #include <algorithm>
 #include <array>
@@ -244,7 +245,7 @@ void TSecretMasker::AddLiteral(std::string secret) {
 void TSecretMasker::Add(std::string_view secret) {
     if (secret.size() < 3) return;
     AddLiteral(std::string(secret));
-    AddLiteral(detail::Base64Encode(secret));
+    AddLiteral(rtl::EncodeBase64(secret));
     AddLiteral(detail::PercentEncode(secret));
 }
 
@@ -254,12 +255,12 @@ void TSecretMasker::AddSaslPlain(std::string_view user, std::string_view passwor
     plain.append(user).push_back('\0');
     plain.append(user).push_back('\0');
     plain.append(password);
-    AddLiteral(detail::Base64Encode(plain));
+    AddLiteral(rtl::EncodeBase64(plain));
     std::string anon;
     anon.push_back('\0');
     anon.append(user).push_back('\0');
     anon.append(password);
-    AddLiteral(detail::Base64Encode(anon));
+    AddLiteral(rtl::EncodeBase64(anon));
     Add(password);
 }
 

@@ -3,6 +3,7 @@
 #include "net/NetError.h"
 #include "net/internal/CurlSession.h"
 #include "net/internal/Text.h"
+#include "rtl/Base64.h"
 
 #include <algorithm>
 
@@ -178,7 +179,7 @@ const TIdHTTPResponse& TIdHTTP::Execute(const std::string& method, const std::st
     add("Referer", request_.Referer);
     add("User-Agent", request_.UserAgent);
     if (request_.BasicAuthentication && !request_.Username.empty()) {
-        std::string credentials = detail::Base64Encode(request_.Username + ":" + request_.Password);
+        std::string credentials = rtl::EncodeBase64(request_.Username + ":" + request_.Password);
         masker.Add(credentials);
         headers.Add("Authorization: Basic " + credentials);
     }

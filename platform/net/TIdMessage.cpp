@@ -2,6 +2,7 @@
 
 #include "net/NetError.h"
 #include "net/internal/Text.h"
+#include "rtl/Base64.h"
 
 #include "rtl/Exception.h"
 
@@ -426,7 +427,7 @@ std::string EncodeQuotedPrintable(std::string_view bytes) {
 }
 
 std::string EncodeBase64Lines(std::string_view bytes) {
-    std::string out = detail::Base64Encode(bytes, 76);
+    std::string out = rtl::EncodeBase64Mime(bytes);
     out += "\r\n";
     return out;
 }
@@ -483,7 +484,7 @@ std::string EncodeHeaderText(std::string_view utf8, std::string_view charset, ch
                 }
             }
         } else {
-            word += detail::Base64Encode(chunk);
+            word += rtl::EncodeBase64(chunk);
         }
         word += "?=";
         words.push_back(std::move(word));

@@ -1,14 +1,10 @@
 #pragma once
-// Private text helpers of the network clients: Base64, Windows-1251, percent-encoding.
+// Private text helpers of the network clients: Windows-1251, character sets, percent-encoding.
 
 #include <string>
 #include <string_view>
 
 namespace net::detail {
-
-// Standard Base64; lineLength > 0 inserts CR LF after every lineLength output characters.
-std::string Base64Encode(std::string_view bytes, std::size_t lineLength = 0);
-std::string Base64Decode(std::string_view text);
 
 // UTF-8 to Windows-1251; characters that Windows-1251 lacks become "?".
 std::string Utf8ToCp1251(std::string_view utf8);
