@@ -74,6 +74,30 @@ TEST_P(Driver10Scenarios, SaleOfThreePositionsPaidByCashAndCardWithChange) {
     EXPECT_EQ(k.CloseKKM(), 0);
 }
 
+TEST_P(Driver10Scenarios, LinkReceiptPaidByAdvanceAndCard) {
+    k.OpenKKM();
+    k.OpenShift();
+    k.OpenSellReceipt();
+    k.RegisterPosition("Стационар, сутки", 1, 2500, 2, 5000, 8);
+    k.RegisterPosition("Осмотр", 1, 800, 1, 800, 10);
+    ASSERT_EQ(k.Pay("LIBFPTR_PT_PREPAID", 3000), 0);
+    EXPECT_EQ(k.Pay("LIBFPTR_PT_ELECTRONICALLY", 3000), -1); // more than the rest: refused
+    EXPECT_EQ(port->ErrorCode(), k.C("LIBFPTR_ERROR_NON_CASH_OVERPAID"));
+    ASSERT_EQ(k.Pay("LIBFPTR_PT_ELECTRONICALLY", 2800), 0);
+    EXPECT_DOUBLE_EQ(k.QueryReceiptState().remainder, 0);
+    port->Call("closeReceipt");
+    ASSERT_EQ(port->Call("checkDocumentClosed"), 0);
+    EXPECT_TRUE(port->GetBool(k.C("LIBFPTR_PARAM_DOCUMENT_CLOSED")));
+    EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_PAYMENT_SUM", 1, 3), 3000);
+    EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_PAYMENT_SUM", 1, 2), 2800);
+    EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_PAYMENT_SUM", 1, 1), 0);
+    EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_CASH_SUM"), 0);
+    const auto journal = Journal();
+    for (const char* text :
+         {"ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС) =3000.00", "НДС 5/105", "НДС 7/107", "ИТОГ =5800.00"})
+        EXPECT_NE(journal.find(text), std::string::npos) << text;
+}
+
 TEST_P(Driver10Scenarios, RefundInCashAndToTheCard) {
     k.OpenKKM();
     k.OpenShift();
