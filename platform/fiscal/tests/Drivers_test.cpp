@@ -65,7 +65,8 @@ std::unique_ptr<Driver10Port> MakeDispatchPort() {
     return std::make_unique<DispatchPort>();
 }
 
-INSTANTIATE_TEST_SUITE_P(Automation, Driver10Scenarios, ::testing::Values(PortFactory(&MakeDispatchPort)));
+INSTANTIATE_TEST_SUITE_P(Automation, Driver10Scenarios, ::testing::Values(PortFactory(&MakeDispatchPort)),
+                         [](const auto&) { return std::string("AddInFptr10"); });
 
 class DriversTest : public RegistersTest {
 protected:

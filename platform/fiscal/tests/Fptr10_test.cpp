@@ -358,7 +358,8 @@ TEST_P(Driver10Scenarios, MeasureUnitTagIsSentOnlyWhenSwitchedOn) {
     EXPECT_NE(journal.find("НДС ОТДЕЛА"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plain, Driver10Scenarios, ::testing::Values(PortFactory(&MakeCorePort)));
+INSTANTIATE_TEST_SUITE_P(Plain, Driver10Scenarios, ::testing::Values(PortFactory(&MakeCorePort)),
+                         [](const auto&) { return std::string("Fptr10Driver"); });
 
 // ---------------------------------------------------------------- beside the callers' sequences
 
