@@ -387,6 +387,22 @@ TEST_F(Fptr10DriverTest, SettingsChooseTheRegisterAndRejectPaths) {
     EXPECT_FALSE(a.version().empty());
 }
 
+TEST(ValueTest, ConversionsOfWhatCallersSend) {
+    using fiscal::Value;
+    EXPECT_DOUBLE_EQ(Value::Of("12,5").AsDouble(), 12.5);
+    EXPECT_EQ(Value::Of("1500").AsInt(), 1500);
+    EXPECT_EQ(Value::Of(2.5).AsInt(), 3);
+    EXPECT_TRUE(Value::Of("true").AsBool());
+    EXPECT_TRUE(Value::Of(1).AsBool());
+    EXPECT_FALSE(Value::Of("").AsBool());
+    EXPECT_EQ(Value::Of(4).AsText(), "4");
+    EXPECT_EQ(Value::Of(true).AsText(), "1");
+    EXPECT_EQ(Value().AsInt(), 0);
+    EXPECT_THROW(Value::Of("сто").AsDouble(), fiscal::EFiscalError);
+    EXPECT_THROW(Value::Of("12abc").AsInt(), fiscal::EFiscalError);
+    EXPECT_THROW(Value::Of(1e300).AsInt(), fiscal::EFiscalError);
+}
+
 TEST_F(Fptr10DriverTest, RegisterNamesFromSettingsStrings) {
     const std::pair<const char*, const char*> cases[] = {
         {"", "default"},
