@@ -79,6 +79,11 @@ TEST_F(TIdFTPTest, UploadAndDownloadInPassiveMode) {
     EXPECT_FALSE(peer_.HasFile("/ALL_DATAFILES/b.mkn"));
     ftp.ChangeDir("..");
     EXPECT_EQ(ftp.CurrentDir(), "");
+    ftp.ChangeDir("/ALL_DATAFILES");
+    EXPECT_EQ(ftp.CurrentDir(), "/ALL_DATAFILES");
+    EXPECT_EQ(ftp.GetBytes("{A1}.mkn"), bytes);
+    ftp.ChangeDir("..");
+    EXPECT_EQ(ftp.CurrentDir(), "/");
     ftp.Disconnect();
 
     auto commands = peer_.Commands();
