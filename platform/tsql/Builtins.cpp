@@ -1,0 +1,562 @@
+// Built-in functions and calls of user-defined scalar functions in translated SQL.
+
+#include "tsql/Engine.h"
+
+#include <algorithm>
+
+namespace tsql {
+
+namespace {
+
+int64_t P10(int n) {
+    int64_t r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+TExpr Make(std::string sql, SqlType t) {
+    TExpr e;
+    e.sql = std::move(sql);
+    e.type = t;
+    return e;
+}
+
+SqlType NV(int len = -1) {
+    return SqlType::String(TypeId::NVarChar, len);
+}
+SqlType Int() {
+    return SqlType::Of(TypeId::Int);
+}
+
+std::string Code(const SqlType& t) {
+    return std::to_string(TypeCode(t));
+}
+
+[[noreturn]] void ArgCount(const std::string& name, int line) {
+    SqlError e(174, 15, 1, "The " + AsciiLower(name) + " function requires the correct number of arguments.",
+               line);
+    e.SetBatchAborting(true);
+    throw e;
+}
+
+} // namespace
+
+TExpr Translator::Function(const tsql::Expr& e, Scope* s) {
+    std::string name = AsciiUpper(e.name);
+    if (!e.schema.empty() && Fold(e.schema) != "sys") {
+        // a user-defined scalar function
+        ObjectName on;
+        on.db = e.db;
+        on.schema = e.schema;
+        on.name = e.name;
+        if (Fold(e.name) == "fn_base64_decode" && !eng_.FindRoutine(on)) {
+            // the reference database offers it; a database without it still decodes
+        }
+        auto r = eng_.FindRoutine(on);
+        if (!r || r->type != "FN") {
+            if (r && (r->type == "IF" || r->type == "TF")) {
+                SqlError err(4121, 16, 1,
+                             "Cannot find either column \"" + e.schema +
+                                 "\" or the user-defined function or aggregate \"" + e.schema + "." + e.name +
+                                 "\", or the name is ambiguous.",
+                             e.line);
+                err.SetBatchAborting(true);
+                throw err;
+            }
+            SqlError err(4121, 16, 1,
+                         "Cannot find either column \"" + e.schema +
+                             "\" or the user-defined function or aggregate \"" + e.schema + "." + e.name +
+                             "\", or the name is ambiguous.",
+                         e.line);
+            err.SetBatchAborting(true);
+            throw err;
+        }
+        const Stmt* cs = eng_.RoutineCreate(*r);
+        if (e.args.size() > cs->params.size()) {
+            SqlError err(8144, 16, 2,
+                         "Procedure or function " + r->name + " has too many arguments specified.", e.line);
+            err.SetBatchAborting(true);
+            throw err;
+        }
+        std::string sql = "tsql_udf(" + std::to_string(r->id) + "," + QuoteString(r->db);
+        for (size_t k = 0; k < cs->params.size(); ++k) {
+            bool isDefault =
+                k >= e.args.size() || (e.args[k]->kind == ExprKind::Column && e.args[k]->parts.size() == 1 &&
+                                       AsciiUpper(e.args[k]->parts[0]) == "DEFAULT");
+            TExpr a;
+            if (isDefault) {
+                if (!cs->params[k].defaultExpr) {
+                    SqlError err(
+                        313, 16, 3,
+                        "An insufficient number of arguments were supplied for the procedure or function " +
+                            e.schema + "." + r->name + ".",
+                        e.line);
+                    err.SetBatchAborting(true);
+                    throw err;
+                }
+                a = Expr(*cs->params[k].defaultExpr, nullptr);
+            } else {
+                a = Expr(*e.args[k], s);
+            }
+            sql += "," + Convert(a, cs->params[k].type);
+        }
+        return Make(sql + ")", cs->returnType);
+    }
+    return Builtin(e, s, name);
+}
+
+TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name) {
+    auto arg = [&](size_t i) -> TExpr {
+        if (i >= e.args.size()) ArgCount(name, e.line);
+        return Expr(*e.args[i], s);
+    };
+    auto need = [&](size_t lo, size_t hi) {
+        if (e.args.size() < lo || e.args.size() > hi) ArgCount(name, e.line);
+    };
+    auto text = [&](size_t i) { return Convert(arg(i), NV()); };
+    auto integer = [&](size_t i) { return Convert(arg(i), SqlType::Of(TypeId::BigInt)); };
+    auto special = [&](const char* key, SqlType t) { return Make("?" + std::to_string(Param(key)), t); };
+    auto textResult = [&](const TExpr& a) {
+        SqlType t = a.type.IsText() ? a.type : NV(a.type.length > 0 ? a.type.length : -1);
+        if (t.id == TypeId::Char) t.id = TypeId::VarChar;
+        if (t.id == TypeId::NChar) t.id = TypeId::NVarChar;
+        if (t.id == TypeId::Text) t = SqlType::String(TypeId::VarChar, -1);
+        if (t.id == TypeId::NText) t = NV();
+        return t;
+    };
+    std::string over = e.over ? Over(*e.over, s) : "";
+
+    // ---- aggregates and window functions ----
+    if (name == "COUNT" || name == "COUNT_BIG") {
+        SqlType t = SqlType::Of(name == "COUNT" ? TypeId::Int : TypeId::BigInt);
+        if (e.star) return Make("count(*)" + over, t);
+        need(1, 1);
+        TExpr a = arg(0);
+        std::string x = a.sql;
+        if (e.distinct && a.type.IsText() && !a.isColumn) x += " COLLATE TSQL_CI";
+        TExpr r = Make("count(" + std::string(e.distinct ? "DISTINCT " : "") + x + ")" + over, t);
+        r.nullable = false;
+        return r;
+    }
+    if (name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX") {
+        need(1, 1);
+        TExpr a = arg(0);
+        std::string d = e.distinct ? "DISTINCT " : "";
+        if (name == "MIN" || name == "MAX") {
+            std::string x = a.sql;
+            if (a.type.IsText() && !a.isColumn) x += " COLLATE TSQL_CI";
+            return Make(AsciiLower(name) + "(" + d + x + ")" + over, a.type);
+        }
+        if (a.type.IsText() || a.type.IsDateTime() || a.type.id == TypeId::UniqueIdentifier) {
+            SqlError err(8117, 16, 1,
+                         std::string("Operand data type ") + a.type.BaseName() + " is invalid for " +
+                             AsciiLower(name) + " operator.",
+                         e.line);
+            err.SetBatchAborting(true);
+            throw err;
+        }
+        SqlType t = a.type;
+        if (t.IsInteger()) t = t.id == TypeId::BigInt ? t : Int();
+        if (t.id == TypeId::Decimal || t.id == TypeId::Numeric) t = SqlType::Decimal(38, a.type.scale);
+        if (t.id == TypeId::Real) t = SqlType::Of(TypeId::Float);
+        if (t.id == TypeId::SmallMoney) t = SqlType::Of(TypeId::Money);
+        std::string x = a.type.id == TypeId::Bit ? "CAST(" + a.sql + " AS INTEGER)" : a.sql;
+        if (name == "SUM") return Make("sum(" + d + x + ")" + over, t);
+        if (t.id == TypeId::Float) return Make("avg(" + d + x + ")" + over, t);
+        if (t.IsInteger())
+            return Make("tsql_idiv(sum(" + d + x + ")" + over + ",count(" + d + x + ")" + over + ")", t);
+        int sc = t.id == TypeId::Money ? 4 : std::max(6, a.type.scale);
+        SqlType rt = t.id == TypeId::Money ? t : SqlType::Decimal(38, sc);
+        return Make("tsql_ddiv(sum(" + d + x + ")" + over + "," + std::to_string(a.type.scale) +
+                        ",nullif(count(" + d + x + ")" + over + ",0),0," + std::to_string(sc) + ")",
+                    rt);
+    }
+    if (name == "STRING_AGG") {
+        need(2, 2);
+        if (!e.withinGroup.empty()) NotSupported("STRING_AGG ... WITHIN GROUP");
+        TExpr a = arg(0);
+        SqlType t = a.type.IsUnicode() ? NV() : SqlType::String(TypeId::VarChar, -1);
+        return Make("tsql_string_agg(" + Convert(a, NV()) + "," + text(1) + ")" + over, t);
+    }
+    if (name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK" || name == "NTILE") {
+        if (!e.over) {
+            SqlError err(10753, 15, 1, "The function '" + AsciiLower(name) + "' must have an OVER clause.",
+                         e.line);
+            err.SetBatchAborting(true);
+            throw err;
+        }
+        std::string a = name == "NTILE" ? integer(0) : "";
+        return Make(AsciiLower(name) + "(" + a + ")" + over,
+                    SqlType::Of(name == "NTILE" ? TypeId::BigInt : TypeId::BigInt));
+    }
+    if (name == "LAG" || name == "LEAD" || name == "FIRST_VALUE" || name == "LAST_VALUE") {
+        TExpr a = arg(0);
+        std::string sql = AsciiLower(name) + "(" + a.sql;
+        if (e.args.size() > 1) sql += "," + integer(1);
+        if (e.args.size() > 2) sql += "," + Convert(arg(2), a.type);
+        return Make(sql + ")" + over, a.type);
+    }
+    if (e.over) NotSupported(name + " with OVER");
+
+    // ---- null handling and logic ----
+    if (name == "ISNULL") {
+        need(2, 2);
+        TExpr a = arg(0), b = arg(1);
+        SqlType t = a.type.id == TypeId::Null ? b.type : a.type;
+        TExpr r = Make("coalesce(" + a.sql + "," + Convert(b, t) + ")", t);
+        r.coll = a.coll;
+        r.nullable = b.nullable;
+        return r;
+    }
+    if (name == "COALESCE") {
+        if (e.args.size() < 2) ArgCount(name, e.line);
+        std::vector<TExpr> as;
+        SqlType t = SqlType::Of(TypeId::Null);
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            as.push_back(arg(i));
+            t = CommonType(t, as.back().type);
+        }
+        std::string sql = "coalesce(";
+        for (size_t i = 0; i < as.size(); ++i)
+            sql += (i ? "," : "") + Convert(as[i], t);
+        return Make(sql + ")", t);
+    }
+    if (name == "NULLIF") {
+        need(2, 2);
+        TExpr a = arg(0), b = arg(1);
+        return Make("CASE WHEN " + Compare(a, b, "=") + " THEN NULL ELSE " + a.sql + " END", a.type);
+    }
+    if (name == "IIF") {
+        need(3, 3);
+        std::string c = Cond(*e.args[0], s);
+        TExpr a = arg(1), b = arg(2);
+        SqlType t = CommonType(a.type, b.type);
+        return Make("CASE WHEN " + c + " THEN " + Convert(a, t) + " ELSE " + Convert(b, t) + " END", t);
+    }
+    if (name == "CHOOSE") {
+        TExpr i = arg(0);
+        std::vector<TExpr> as;
+        SqlType t = SqlType::Of(TypeId::Null);
+        for (size_t k = 1; k < e.args.size(); ++k) {
+            as.push_back(arg(k));
+            t = CommonType(t, as.back().type);
+        }
+        std::string sql = "CASE " + Convert(i, Int());
+        for (size_t k = 0; k < as.size(); ++k)
+            sql += " WHEN " + std::to_string(k + 1) + " THEN " + Convert(as[k], t);
+        return Make(sql + " END", t);
+    }
+
+    // ---- dates ----
+    if (name == "GETDATE" || name == "CURRENT_TIMESTAMP")
+        return Make("tsql_getdate()", SqlType::Of(TypeId::DateTime));
+    if (name == "SYSDATETIME") return Make("tsql_getdate()", SqlType::Of(TypeId::DateTime2));
+    if (name == "GETUTCDATE")
+        return Make("tsql_cvt(tsql_getutcdate()," + Code(SqlType::Of(TypeId::DateTime2)) + "," +
+                        Code(SqlType::Of(TypeId::DateTime)) + ")",
+                    SqlType::Of(TypeId::DateTime));
+    if (name == "SYSUTCDATETIME") return Make("tsql_getutcdate()", SqlType::Of(TypeId::DateTime2));
+    if (name == "DATEADD") {
+        need(3, 3);
+        TExpr d = arg(2);
+        SqlType t = d.type.IsText() || d.type.id == TypeId::Null ? SqlType::Of(TypeId::DateTime) : d.type;
+        if (!t.IsDateTime()) t = SqlType::Of(TypeId::DateTime);
+        return Make("tsql_dateadd(" + arg(0).sql + "," + Convert(arg(1), SqlType::Of(TypeId::Float)) + "," +
+                        Convert(d, t) + "," + Code(t) + ")",
+                    t);
+    }
+    if (name == "DATEDIFF" || name == "DATEDIFF_BIG") {
+        need(3, 3);
+        TExpr a = arg(1), b = arg(2);
+        SqlType ta = a.type.IsDateTime() ? a.type : SqlType::Of(TypeId::DateTime2);
+        SqlType tb = b.type.IsDateTime() ? b.type : SqlType::Of(TypeId::DateTime2);
+        if (a.type.IsInteger() || a.type.IsExact()) ta = SqlType::Of(TypeId::DateTime);
+        if (b.type.IsInteger() || b.type.IsExact()) tb = SqlType::Of(TypeId::DateTime);
+        return Make("tsql_datediff(" + arg(0).sql + "," + Convert(a, ta) + "," + Convert(b, tb) + ")",
+                    SqlType::Of(name == "DATEDIFF" ? TypeId::Int : TypeId::BigInt));
+    }
+    if (name == "DATEPART" || name == "DATENAME") {
+        need(2, 2);
+        TExpr d = arg(1);
+        SqlType t = d.type.IsDateTime() ? d.type : SqlType::Of(TypeId::DateTime2);
+        return Make(std::string(name == "DATEPART" ? "tsql_datepart(" : "tsql_datename(") + arg(0).sql + "," +
+                        Convert(d, t) + ")",
+                    name == "DATEPART" ? Int() : NV(30));
+    }
+    if (name == "YEAR" || name == "MONTH" || name == "DAY") {
+        need(1, 1);
+        TExpr d = arg(0);
+        SqlType t = d.type.IsDateTime() ? d.type : SqlType::Of(TypeId::DateTime);
+        return Make("tsql_datepart('" + AsciiLower(name) + "'," + Convert(d, t) + ")", Int());
+    }
+    if (name == "EOMONTH") {
+        need(1, 2);
+        TExpr d = arg(0);
+        SqlType t = d.type.IsDateTime() ? d.type : SqlType::Of(TypeId::Date);
+        return Make("tsql_eomonth(" + Convert(d, t) + (e.args.size() > 1 ? "," + integer(1) : "") + ")",
+                    SqlType::Of(TypeId::Date));
+    }
+    if (name == "DATEFROMPARTS") {
+        need(3, 3);
+        return Make("tsql_cvt(printf('%04d-%02d-%02d'," + integer(0) + "," + integer(1) + "," + integer(2) +
+                        ")," + Code(SqlType::String(TypeId::VarChar, 30)) + "," +
+                        Code(SqlType::Of(TypeId::Date)) + ")",
+                    SqlType::Of(TypeId::Date));
+    }
+    if (name == "ISDATE") {
+        need(1, 1);
+        return Make("(tsql_cvt(" + text(0) + "," + Code(NV()) + "," + Code(SqlType::Of(TypeId::DateTime)) +
+                        ",-1,1) IS NOT NULL)",
+                    Int());
+    }
+
+    // ---- strings ----
+    if (name == "LEN") {
+        need(1, 1);
+        return Make("tsql_len(" + text(0) + ")", Int());
+    }
+    if (name == "DATALENGTH") {
+        need(1, 1);
+        TExpr a = arg(0);
+        return Make("tsql_datalength(" + a.sql + "," + Code(a.type) + ")", Int());
+    }
+    if (name == "LEFT" || name == "RIGHT") {
+        need(2, 2);
+        TExpr a = arg(0);
+        return Make("tsql_" + AsciiLower(name) + "(" + Convert(a, NV()) + "," + integer(1) + ")",
+                    textResult(a));
+    }
+    if (name == "SUBSTRING") {
+        need(3, 3);
+        TExpr a = arg(0);
+        if (a.type.IsBinary())
+            return Make("tsql_substring(" + a.sql + "," + integer(1) + "," + integer(2) + ")",
+                        SqlType::String(TypeId::VarBinary, a.type.length));
+        return Make("tsql_substring(" + Convert(a, NV()) + "," + integer(1) + "," + integer(2) + ")",
+                    textResult(a));
+    }
+    if (name == "CHARINDEX") {
+        need(2, 3);
+        TExpr a = arg(0), b = arg(1);
+        Collation c = a.explicitColl ? a.coll : b.explicitColl ? b.coll : b.isColumn ? b.coll : Collation::CI;
+        return Make("tsql_charindex(" + Convert(a, NV()) + "," + Convert(b, NV()) + "," +
+                        (e.args.size() > 2 ? integer(2) : "NULL") + "," + std::to_string((int)c) + ")",
+                    Int());
+    }
+    if (name == "PATINDEX") {
+        need(2, 2);
+        return Make("tsql_patindex(" + text(0) + "," + text(1) + ")", Int());
+    }
+    if (name == "REPLACE") {
+        need(3, 3);
+        TExpr a = arg(0);
+        Collation c = a.explicitColl ? a.coll : a.isColumn ? a.coll : Collation::CI;
+        SqlType t = textResult(a);
+        t.length = -1;
+        return Make("tsql_replace(" + Convert(a, NV()) + "," + text(1) + "," + text(2) + "," +
+                        std::to_string((int)c) + ")",
+                    t);
+    }
+    if (name == "STUFF") {
+        need(4, 4);
+        TExpr a = arg(0);
+        SqlType t = textResult(a);
+        t.length = -1;
+        return Make(
+            "tsql_stuff(" + Convert(a, NV()) + "," + integer(1) + "," + integer(2) + "," + text(3) + ")", t);
+    }
+    if (name == "REPLICATE") {
+        need(2, 2);
+        TExpr a = arg(0);
+        SqlType t = textResult(a);
+        t.length = -1;
+        return Make("tsql_replicate(" + Convert(a, NV()) + "," + integer(1) + ")", t);
+    }
+    if (name == "SPACE") {
+        need(1, 1);
+        return Make("tsql_space(" + integer(0) + ")", SqlType::String(TypeId::VarChar, 8000));
+    }
+    if (name == "LTRIM" || name == "RTRIM" || name == "TRIM" || name == "UPPER" || name == "LOWER" ||
+        name == "REVERSE") {
+        need(1, name == "TRIM" ? 1 : (name == "LTRIM" || name == "RTRIM") ? 2 : 1);
+        TExpr a = arg(0);
+        std::string extra = e.args.size() > 1 ? "," + text(1) : "";
+        TExpr r = Make("tsql_" + AsciiLower(name) + "(" + Convert(a, NV()) + extra + ")", textResult(a));
+        return r;
+    }
+    if (name == "CHAR" || name == "NCHAR") {
+        need(1, 1);
+        return Make("tsql_" + AsciiLower(name) + "(" + integer(0) + ")",
+                    name == "CHAR" ? SqlType::String(TypeId::Char, 1) : SqlType::String(TypeId::NChar, 1));
+    }
+    if (name == "ASCII" || name == "UNICODE") {
+        need(1, 1);
+        return Make("tsql_" + AsciiLower(name) + "(" + text(0) + ")", Int());
+    }
+    if (name == "STR") {
+        need(1, 3);
+        std::string sql = "tsql_str(" + Convert(arg(0), SqlType::Of(TypeId::Float));
+        for (size_t i = 1; i < e.args.size(); ++i)
+            sql += "," + integer(i);
+        return Make(sql + ")", SqlType::String(TypeId::VarChar, 10));
+    }
+    if (name == "CONCAT") {
+        if (e.args.size() < 2) ArgCount(name, e.line);
+        std::string sql = "(";
+        bool uni = false;
+        for (size_t i = 0; i < e.args.size(); ++i) {
+            TExpr a = arg(i);
+            if (a.type.IsUnicode()) uni = true;
+            sql += (i ? " || " : "") + std::string("coalesce(") + Convert(a, NV()) + ",'')";
+        }
+        return Make(sql + ")", uni ? NV() : SqlType::String(TypeId::VarChar, 8000));
+    }
+    if (name == "CONCAT_WS") {
+        TExpr sep = arg(0);
+        std::string parts;
+        std::string sql = "(SELECT group_concat(v, " + Convert(sep, NV()) + ") FROM (";
+        for (size_t i = 1; i < e.args.size(); ++i)
+            sql += (i > 1 ? " UNION ALL " : "") + std::string("SELECT ") + Convert(arg(i), NV()) + " AS v";
+        return Make(sql + ") WHERE v IS NOT NULL)", NV());
+    }
+    if (name == "FORMAT") {
+        need(2, 3);
+        TExpr a = arg(0);
+        return Make("tsql_format(" + a.sql + "," + text(1) + "," + Code(a.type) + ")", NV(4000));
+    }
+    if (name == "QUOTENAME") {
+        need(1, 2);
+        std::string q = e.args.size() > 1 ? text(1) : "'['";
+        return Make("CASE " + q + " WHEN '''' THEN '''' || replace(" + text(0) +
+                        ", '''', '''''') || '''' WHEN '\"' THEN '\"' || replace(" + text(0) +
+                        ", '\"', '\"\"') || '\"' ELSE '[' || replace(" + text(0) + ", ']', ']]') || ']' END",
+                    NV(258));
+    }
+    if (name == "ISNUMERIC") {
+        need(1, 1);
+        TExpr a = arg(0);
+        if (a.type.IsNumeric()) return Make("CASE WHEN " + a.sql + " IS NULL THEN 0 ELSE 1 END", Int());
+        return Make("tsql_isnumeric(" + Convert(a, NV()) + ")", Int());
+    }
+    if (name == "NEWID") return Make("tsql_newid()", SqlType::Of(TypeId::UniqueIdentifier));
+    if (name == "NEWSEQUENTIALID") return Make("tsql_newid()", SqlType::Of(TypeId::UniqueIdentifier));
+
+    // ---- numbers ----
+    if (name == "ABS" || name == "SIGN") {
+        need(1, 1);
+        TExpr a = arg(0);
+        SqlType t = a.type.IsText() ? SqlType::Of(TypeId::Float) : a.type;
+        if (name == "ABS") return Make("abs(" + Convert(a, t) + ")", t);
+        std::string x = Convert(a, t);
+        std::string one = t.IsExact() ? std::to_string(P10(t.scale)) : t.id == TypeId::Float ? "1.0" : "1";
+        return Make("CASE WHEN " + x + " > 0 THEN " + one + " WHEN " + x + " < 0 THEN -" + one + " WHEN " +
+                        x + " = 0 THEN 0 END",
+                    t);
+    }
+    if (name == "ROUND") {
+        need(2, 3);
+        TExpr a = arg(0);
+        std::string n = integer(1), tr = e.args.size() > 2 ? integer(2) : "0";
+        if (a.type.IsExact())
+            return Make("tsql_round_dec(" + a.sql + "," + std::to_string(a.type.scale) + "," + n + "," + tr +
+                            ")",
+                        a.type);
+        if (a.type.IsInteger()) return Make("tsql_round_int(" + a.sql + "," + n + "," + tr + ")", a.type);
+        return Make("tsql_round_float(" + Convert(a, SqlType::Of(TypeId::Float)) + "," + n + "," + tr + ")",
+                    SqlType::Of(TypeId::Float));
+    }
+    if (name == "FLOOR" || name == "CEILING") {
+        need(1, 1);
+        TExpr a = arg(0);
+        if (a.type.IsInteger()) return a;
+        if (a.type.IsExact()) {
+            SqlType t = a.type.id == TypeId::Money ? a.type : SqlType::Decimal(a.type.precision, 0);
+            std::string f = std::string(name == "FLOOR" ? "tsql_floor_dec(" : "tsql_ceil_dec(") + a.sql +
+                            "," + std::to_string(a.type.scale) + ")";
+            if (t.scale != a.type.scale) f = "(" + f + "/" + std::to_string(P10(a.type.scale)) + ")";
+            return Make(f, t);
+        }
+        return Make("tsql_m_" + AsciiLower(name) + "(" + Convert(a, SqlType::Of(TypeId::Float)) + ")",
+                    SqlType::Of(TypeId::Float));
+    }
+    if (name == "POWER") {
+        need(2, 2);
+        TExpr a = arg(0);
+        std::string r = "tsql_m_power(" + Convert(a, SqlType::Of(TypeId::Float)) + "," +
+                        Convert(arg(1), SqlType::Of(TypeId::Float)) + ")";
+        if (a.type.IsInteger())
+            return Make("CAST(" + r + " AS INTEGER)", a.type.id == TypeId::BigInt ? a.type : Int());
+        if (a.type.IsExact())
+            return Make(Convert(Make(r, SqlType::Of(TypeId::Float)), SqlType::Decimal(38, a.type.scale)),
+                        SqlType::Decimal(38, a.type.scale));
+        return Make(r, SqlType::Of(TypeId::Float));
+    }
+    if (name == "SQRT" || name == "EXP" || name == "LOG" || name == "LOG10" || name == "SIN" ||
+        name == "COS" || name == "TAN" || name == "ATAN" || name == "SQUARE") {
+        std::string sql = "tsql_m_" + AsciiLower(name) + "(" + Convert(arg(0), SqlType::Of(TypeId::Float));
+        if (e.args.size() > 1) sql += "," + Convert(arg(1), SqlType::Of(TypeId::Float));
+        return Make(sql + ")", SqlType::Of(TypeId::Float));
+    }
+    if (name == "PI") return Make("3.141592653589793", SqlType::Of(TypeId::Float));
+    if (name == "RAND")
+        return Make("((random() & 9007199254740991) / 9007199254740992.0)", SqlType::Of(TypeId::Float));
+
+    // ---- JSON ----
+    if (name == "JSON_VALUE") {
+        need(2, 2);
+        return Make("tsql_json_value(" + text(0) + "," + text(1) + ")", NV(4000));
+    }
+    if (name == "JSON_QUERY") {
+        need(1, 2);
+        std::string path = e.args.size() > 1 ? text(1) : "'$'";
+        return Make("CASE WHEN json_type(" + text(0) + "," + path +
+                        ") IN ('object','array') THEN json_extract(" + text(0) + "," + path + ") END",
+                    NV());
+    }
+    if (name == "ISJSON") {
+        need(1, 1);
+        return Make("json_valid(" + text(0) + ")", Int());
+    }
+
+    // ---- session and catalog ----
+    if (name == "SCOPE_IDENTITY") return special("$scope_identity", SqlType::Decimal(38, 0));
+    if (name == "IDENT_CURRENT") {
+        need(1, 1);
+        return Make("(SELECT seq FROM sqlite_sequence WHERE name = " + text(0) + " COLLATE NOCASE)",
+                    SqlType::Decimal(38, 0));
+    }
+    if (name == "ERROR_NUMBER") return special("$error_number", Int());
+    if (name == "ERROR_MESSAGE") return special("$error_message", NV(4000));
+    if (name == "ERROR_SEVERITY") return special("$error_severity", Int());
+    if (name == "ERROR_STATE") return special("$error_state", Int());
+    if (name == "ERROR_LINE") return special("$error_line", Int());
+    if (name == "ERROR_PROCEDURE") return special("$error_procedure", NV(128));
+    if (name == "XACT_STATE") return special("$xact_state", SqlType::Of(TypeId::SmallInt));
+    if (name == "DB_NAME") return Make(QuoteString(eng_.dbName), NV(128));
+    if (name == "DB_ID") return Make("1", SqlType::Of(TypeId::SmallInt));
+    if (name == "SCHEMA_NAME") return Make("'dbo'", NV(128));
+    if (name == "SCHEMA_ID") return Make("1", Int());
+    if (name == "USER_NAME" || name == "SUSER_SNAME" || name == "SUSER_NAME" || name == "CURRENT_USER" ||
+        name == "ORIGINAL_LOGIN")
+        return Make("'dbo'", NV(128));
+    if (name == "HOST_NAME") return Make("'localhost'", NV(128));
+    if (name == "APP_NAME") return Make("'corvalt'", NV(128));
+    if (name == "OBJECT_ID") {
+        need(1, 2);
+        return Make("tsql_object_id(" + text(0) + "," + (e.args.size() > 1 ? text(1) : "NULL") + ")", Int());
+    }
+    if (name == "OBJECT_NAME") {
+        need(1, 2);
+        return Make("tsql_object_name(" + integer(0) + ")", NV(128));
+    }
+    if (name == "COL_LENGTH") {
+        need(2, 2);
+        return Make("tsql_col_length(" + text(0) + "," + text(1) + ")", SqlType::Of(TypeId::SmallInt));
+    }
+    if (name == "TYPE_NAME") return Make("NULL", NV(128));
+    if (name == "COLUMNPROPERTY" || name == "OBJECTPROPERTY") NotSupported(name);
+    NotSupported("the function " + e.name);
+}
+
+} // namespace tsql

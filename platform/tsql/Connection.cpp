@@ -1,0 +1,243 @@
+#include "tsql/Connection.h"
+
+#include "tsql/Engine.h"
+#include "tsql/Parser.h"
+
+#include <sqlite3.h>
+
+namespace tsql {
+
+ResultSink::~ResultSink() = default;
+void ResultSink::OnResultSet(const std::vector<ColumnMeta>&) {}
+void ResultSink::OnRow(const std::vector<Value>&) {}
+void ResultSink::OnResultEnd(int64_t) {}
+void ResultSink::OnMessage(const std::string&) {}
+void ResultSink::OnError(const SqlError&) {}
+void ResultSink::OnRowsAffected(int64_t) {}
+
+void BufferedSink::OnResultSet(const std::vector<ColumnMeta>& columns) {
+    results.emplace_back();
+    results.back().columns = columns;
+}
+void BufferedSink::OnRow(const std::vector<Value>& row) {
+    results.back().rows.push_back(row);
+}
+void BufferedSink::OnMessage(const std::string& text) {
+    messages.push_back(text);
+}
+void BufferedSink::OnError(const SqlError& error) {
+    errors.push_back(error);
+}
+void BufferedSink::OnRowsAffected(int64_t count) {
+    rowsAffected.push_back(count);
+}
+
+struct Connection::Impl {
+    Engine engine;
+};
+
+namespace {
+
+ObjectName ParseName(std::string_view text) {
+    std::vector<std::string> parts;
+    std::string cur;
+    bool inBracket = false, inQuote = false;
+    for (char c : text) {
+        if (inBracket) {
+            if (c == ']')
+                inBracket = false;
+            else
+                cur += c;
+        } else if (inQuote) {
+            if (c == '"')
+                inQuote = false;
+            else
+                cur += c;
+        } else if (c == '[') {
+            inBracket = true;
+        } else if (c == '"') {
+            inQuote = true;
+        } else if (c == '.') {
+            parts.push_back(cur);
+            cur.clear();
+        } else if (c != ' ') {
+            cur += c;
+        }
+    }
+    parts.push_back(cur);
+    ObjectName n;
+    n.name = parts.back();
+    if (parts.size() >= 2) n.schema = parts[parts.size() - 2];
+    if (parts.size() >= 3) n.db = parts[parts.size() - 3];
+    return n;
+}
+
+Engine* EngineOf(sqlite3_context* ctx) {
+    return (Engine*)sqlite3_user_data(ctx);
+}
+
+std::string Arg(sqlite3_value* v) {
+    const char* p = (const char*)sqlite3_value_text(v);
+    return p ? std::string(p, sqlite3_value_bytes(v)) : std::string();
+}
+
+void FnObjectId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    Engine* e = EngineOf(ctx);
+    ObjectName n = ParseName(Arg(argv[0]));
+    std::string type = sqlite3_value_type(argv[1]) == SQLITE_NULL ? "" : AsciiUpper(Arg(argv[1]));
+    while (!type.empty() && type.back() == ' ')
+        type.pop_back();
+    if (Fold(n.db) == "tempdb") n.db.clear();
+    if (auto t = e->FindTable(n)) {
+        std::string tt = t->type == 'V' ? "V" : "U";
+        if (type.empty() || type == tt) return sqlite3_result_int64(ctx, t->id);
+    }
+    if (auto r = e->FindRoutine(n)) {
+        if (type.empty() || type == r->type) return sqlite3_result_int64(ctx, r->id);
+    }
+    sqlite3_result_null(ctx);
+}
+
+void FnObjectName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Engine* e = EngineOf(ctx);
+    int64_t id = sqlite3_value_int64(argv[0]);
+    for (auto& [k, cat] : e->catalogs) {
+        for (auto& [n, t] : cat.tables)
+            if (t->id == id) return sqlite3_result_text(ctx, t->name.c_str(), -1, SQLITE_TRANSIENT);
+        for (auto& [n, r] : cat.routines)
+            if (r->id == id) return sqlite3_result_text(ctx, r->name.c_str(), -1, SQLITE_TRANSIENT);
+    }
+    for (auto& [n, t] : e->tempCatalog.tables)
+        if (t->id == id) return sqlite3_result_text(ctx, t->name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_result_null(ctx);
+}
+
+void FnColLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Engine* e = EngineOf(ctx);
+    ObjectName n = ParseName(Arg(argv[0]));
+    if (Fold(n.db) == "tempdb") n.db.clear();
+    auto t = e->FindTable(n);
+    if (!t) return sqlite3_result_null(ctx);
+    int i = t->FindColumn(Arg(argv[1]));
+    if (i < 0) return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, t->columns[i].type.MaxLength());
+}
+
+} // namespace
+
+Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Connection::~Connection() {
+    if (impl_) impl_->engine.Close();
+}
+
+std::unique_ptr<Connection> Connection::Open(const std::string& path, const ConnectionOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->engine.OpenFile(path, options);
+    sqlite3* db = impl->engine.db;
+    Engine* e = &impl->engine;
+    sqlite3_create_function_v2(db, "tsql_object_id", 2, SQLITE_UTF8, e, FnObjectId, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "tsql_object_name", 1, SQLITE_UTF8, e, FnObjectName, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "tsql_col_length", 2, SQLITE_UTF8, e, FnColLength, nullptr, nullptr,
+                               nullptr);
+    return std::unique_ptr<Connection>(new Connection(std::move(impl)));
+}
+
+void Connection::Attach(const std::string& name, const std::string& path) {
+    impl_->engine.AttachDb(name, path);
+}
+
+BatchOutcome Connection::Execute(std::string_view batch, ResultSink& sink) {
+    return impl_->engine.RunBatch(batch, nullptr, sink);
+}
+
+BatchOutcome Connection::Execute(std::string_view batch, std::vector<Parameter>& params, ResultSink& sink) {
+    return impl_->engine.RunBatch(batch, &params, sink);
+}
+
+std::vector<ResultTable> Connection::Query(std::string_view batch) {
+    std::vector<Parameter> none;
+    return Query(batch, none);
+}
+
+std::vector<ResultTable> Connection::Query(std::string_view batch, std::vector<Parameter>& params) {
+    BufferedSink sink;
+    impl_->engine.RunBatch(batch, &params, sink);
+    if (!sink.errors.empty()) throw sink.errors.front();
+    return std::move(sink.results);
+}
+
+bool Connection::ObjectExists(std::string_view name) {
+    Engine& e = impl_->engine;
+    e.CheckCatalogFresh();
+    ObjectName n = ParseName(name);
+    return e.FindTable(n) || e.FindRoutine(n) ||
+           e.FindType(n.schema.empty() ? n.name : n.schema + "." + n.name);
+}
+
+std::vector<ColumnMeta> Connection::TableColumns(std::string_view table) {
+    Engine& e = impl_->engine;
+    e.CheckCatalogFresh();
+    auto t = e.FindTable(ParseName(table));
+    std::vector<ColumnMeta> out;
+    if (!t) return out;
+    for (const auto& c : t->columns) {
+        ColumnMeta m;
+        m.name = c.name;
+        m.type = c.type;
+        m.nullable = c.nullable;
+        m.identity = c.identity;
+        m.baseTable = t->DisplayName();
+        m.baseColumn = c.name;
+        out.push_back(m);
+    }
+    return out;
+}
+
+std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
+    Engine& e = impl_->engine;
+    e.CheckCatalogFresh();
+    auto t = e.FindTable(ParseName(table));
+    return t ? t->PrimaryKey() : std::vector<std::string>{};
+}
+
+std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view routine) {
+    Engine& e = impl_->engine;
+    e.CheckCatalogFresh();
+    auto r = e.FindRoutine(ParseName(routine));
+    std::vector<RoutineParameter> out;
+    if (!r) return out;
+    const Stmt* cs = e.RoutineCreate(*r);
+    if (r->type == "FN") {
+        RoutineParameter p;
+        p.type = cs->returnType;
+        p.output = true;
+        out.push_back(p);
+    }
+    for (size_t i = 0; i < cs->params.size(); ++i) {
+        RoutineParameter p;
+        p.name = cs->params[i].name;
+        p.ordinal = (int)i + 1;
+        p.type = cs->params[i].type;
+        p.output = cs->params[i].output;
+        p.hasDefault = (bool)cs->params[i].defaultExpr;
+        p.typeName = cs->params[i].typeName;
+        out.push_back(p);
+    }
+    return out;
+}
+
+int Connection::TranCount() const {
+    return impl_->engine.tranCount;
+}
+const std::string& Connection::Path() const {
+    return impl_->engine.path;
+}
+const std::string& Connection::DatabaseName() const {
+    return impl_->engine.dbName;
+}
+
+} // namespace tsql

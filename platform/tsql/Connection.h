@@ -1,0 +1,141 @@
+#pragma once
+// The embedded T-SQL engine: a connection to a database file that runs T-SQL batches with SQL Server's
+// semantics on top of SQLite.
+//
+// Usage:
+//   auto con = tsql::Connection::Open("/data/clinic.db");          // creates the file when missing
+//   con->Attach("KLADR", "/data/kladr.db");                        // three-part names KLADR.dbo.X
+//   tsql::BufferedSink sink;
+//   std::vector<tsql::Parameter> params{{"@id", tsql::SqlType::Of(tsql::TypeId::Int), tsql::Value::Int(5)}};
+//   con->Execute("select * from dbo.Clients where id = @id", params, sink);
+//
+// Execute() never throws for errors of the batch: they arrive at ResultSink::OnError in statement order,
+// and the batch goes on after a statement error unless the error aborts the batch (conversion errors,
+// unknown objects in a statement, THROW outside TRY, XACT_ABORT ON...), exactly as SQL Server does.
+// Errors of the connection itself (the file cannot be opened) throw SqlError.
+//
+// One connection is used by one thread at a time; open one connection per thread. Many connections and
+// processes may share one file (WAL journal, 10 s busy timeout).
+
+#include "tsql/SqlError.h"
+#include "tsql/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsql {
+
+// A result-set column as the client sees it.
+struct ColumnMeta {
+    std::string name; // SQL Server's name: the alias, the column name, or "" for an unnamed expression
+    SqlType type;     // declared type (size, precision, scale inside)
+    bool nullable = true;
+    bool identity = false;
+    std::string baseTable;  // "dbo.Clients" when the column comes straight from a table, else ""
+    std::string baseColumn; // the table's column name
+};
+
+// A named batch parameter (as sp_executesql declares it) or an EXEC output value.
+struct Parameter {
+    std::string name; // "@id"
+    SqlType type;
+    Value value;
+    bool output = false; // written back after the batch
+};
+
+// Receives what a batch produces, in statement order.
+class ResultSink {
+public:
+    virtual ~ResultSink();
+    virtual void OnResultSet(const std::vector<ColumnMeta>& columns);
+    virtual void OnRow(const std::vector<Value>& row);
+    virtual void OnResultEnd(int64_t rowCount);
+    virtual void OnMessage(const std::string& text); // PRINT, RAISERROR of severity 10 and below
+    virtual void OnError(const SqlError& error);
+    virtual void OnRowsAffected(int64_t count); // INSERT/UPDATE/DELETE (also under NOCOUNT)
+};
+
+// Keeps everything in memory: for tests, small look-ups and the shell.
+struct ResultTable {
+    std::vector<ColumnMeta> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+class BufferedSink : public ResultSink {
+public:
+    std::vector<ResultTable> results;
+    std::vector<std::string> messages;
+    std::vector<SqlError> errors;
+    std::vector<int64_t> rowsAffected;
+
+    void OnResultSet(const std::vector<ColumnMeta>& columns) override;
+    void OnRow(const std::vector<Value>& row) override;
+    void OnMessage(const std::string& text) override;
+    void OnError(const SqlError& error) override;
+    void OnRowsAffected(int64_t count) override;
+};
+
+struct BatchOutcome {
+    int errorCount = 0;
+    bool hasReturnStatus = false; // the batch was a single top-level EXEC
+    int returnStatus = 0;
+};
+
+// A procedure or function parameter from the catalog.
+struct RoutineParameter {
+    std::string name; // "@idClient"; "" for a function's return value
+    int ordinal = 0;  // 1-based; 0 for the return value
+    SqlType type;
+    bool output = false;
+    bool hasDefault = false;
+    std::string typeName; // user-defined table type, else ""
+};
+
+struct ConnectionOptions {
+    bool create = true;        // create the file when missing
+    int busyTimeoutMs = 10000; // waiting for other writers
+    std::string databaseName;  // DB_NAME() and error texts; default: the file name without extension
+    // GETDATE(): local time as 100 ns ticks since 0001-01-01; default: the system clock (tests inject theirs)
+    std::function<int64_t()> now;
+};
+
+class Connection {
+public:
+    static std::unique_ptr<Connection> Open(const std::string& path, const ConnectionOptions& options = {});
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Makes another database file reachable as Name.dbo.Object.
+    void Attach(const std::string& name, const std::string& path);
+
+    BatchOutcome Execute(std::string_view batch, ResultSink& sink);
+    // Runs the batch with named parameters; output parameters receive their values afterwards.
+    BatchOutcome Execute(std::string_view batch, std::vector<Parameter>& params, ResultSink& sink);
+    // Runs the batch and throws its first error; returns every result set.
+    std::vector<ResultTable> Query(std::string_view batch);
+    std::vector<ResultTable> Query(std::string_view batch, std::vector<Parameter>& params);
+
+    // Catalog look-ups ("dbo.Clients", "Clients", "[dbo].[Clients]", "KLADR.dbo.X", "#tmp").
+    bool ObjectExists(std::string_view name);
+    std::vector<ColumnMeta> TableColumns(std::string_view table); // empty when the table is unknown
+    std::vector<std::string> PrimaryKey(std::string_view table);  // key columns in key order
+    std::vector<RoutineParameter>
+    RoutineParameters(std::string_view routine); // return value first for functions
+
+    int TranCount() const;
+    const std::string& Path() const;
+    const std::string& DatabaseName() const;
+
+    struct Impl;
+
+private:
+    explicit Connection(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tsql

@@ -1,0 +1,1221 @@
+// The engine: catalog, sessions, and the interpreter of batches.
+
+#include "tsql/Engine.h"
+#include "tsql/Parser.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+namespace tsql {
+
+FrameGuard::~FrameGuard() {
+    e.EndFrame(f);
+}
+
+Prepared::~Prepared() {
+    if (stmt) sqlite3_finalize(stmt);
+}
+
+ErrorInfo ToInfo(const SqlError& e) {
+    ErrorInfo i;
+    i.number = e.Number();
+    i.severity = e.Severity();
+    i.state = e.State();
+    i.line = e.Line();
+    i.message = e.Message();
+    i.procedure = e.Procedure();
+    return i;
+}
+
+int TableInfo::FindColumn(std::string_view n) const {
+    std::string k = Fold(n);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (Fold(columns[i].name) == k) return (int)i;
+    return -1;
+}
+
+std::vector<std::string> TableInfo::PrimaryKey() const {
+    for (const auto& c : constraints)
+        if (c.kind == "PRIMARY KEY") return c.columns;
+    return {};
+}
+
+int TableInfo::IdentityColumn() const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].identity) return (int)i;
+    return -1;
+}
+
+namespace {
+
+std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> r;
+    if (s.empty()) return r;
+    size_t b = 0;
+    for (;;) {
+        size_t p = s.find('\x1f', b);
+        r.push_back(s.substr(b, p == std::string::npos ? std::string::npos : p - b));
+        if (p == std::string::npos) break;
+        b = p + 1;
+    }
+    return r;
+}
+
+std::string JoinU(const std::vector<std::string>& v) {
+    std::string r;
+    for (size_t i = 0; i < v.size(); ++i)
+        r += (i ? "\x1f" : "") + v[i];
+    return r;
+}
+
+int SysTypeId(TypeId id) {
+    switch (id) {
+    case TypeId::Bit:
+        return 104;
+    case TypeId::TinyInt:
+        return 48;
+    case TypeId::SmallInt:
+        return 52;
+    case TypeId::Int:
+        return 56;
+    case TypeId::BigInt:
+        return 127;
+    case TypeId::Decimal:
+        return 106;
+    case TypeId::Numeric:
+        return 108;
+    case TypeId::Money:
+        return 60;
+    case TypeId::SmallMoney:
+        return 122;
+    case TypeId::Float:
+        return 62;
+    case TypeId::Real:
+        return 59;
+    case TypeId::Char:
+        return 175;
+    case TypeId::VarChar:
+        return 167;
+    case TypeId::NChar:
+        return 239;
+    case TypeId::NVarChar:
+        return 231;
+    case TypeId::Text:
+        return 35;
+    case TypeId::NText:
+        return 99;
+    case TypeId::Xml:
+        return 241;
+    case TypeId::DateTime:
+        return 61;
+    case TypeId::SmallDateTime:
+        return 58;
+    case TypeId::DateTime2:
+        return 42;
+    case TypeId::Date:
+        return 40;
+    case TypeId::Time:
+        return 41;
+    case TypeId::UniqueIdentifier:
+        return 36;
+    case TypeId::Binary:
+        return 173;
+    case TypeId::VarBinary:
+        return 165;
+    case TypeId::Image:
+        return 34;
+    case TypeId::SqlVariant:
+        return 98;
+    default:
+        return 0;
+    }
+}
+
+int64_t LocalNowTicks() {
+    auto now = std::chrono::system_clock::now();
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    time_t secs = (time_t)(us / 1000000);
+    struct tm lt;
+    localtime_r(&secs, &lt);
+    return MakeTicks(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec,
+                     (us % 1000000) * 10);
+}
+
+const char* kCatalogDdl[] = {
+    "CREATE TABLE IF NOT EXISTS %s.tsql_objects(id INTEGER PRIMARY KEY, schema_name TEXT, name TEXT, type "
+    "TEXT, "
+    "definition TEXT, sqlite_name TEXT, create_date INTEGER, modify_date INTEGER)",
+    "CREATE TABLE IF NOT EXISTS %s.tsql_columns(object_id INTEGER, column_id INTEGER, name TEXT, type_name "
+    "TEXT, "
+    "system_type_id INTEGER, max_length INTEGER, precision INTEGER, scale INTEGER, length INTEGER, "
+    "is_nullable "
+    "INTEGER, is_identity INTEGER, seed INTEGER, increment INTEGER, default_text TEXT, default_name TEXT, "
+    "computed_text TEXT, collation_name TEXT)",
+    "CREATE TABLE IF NOT EXISTS %s.tsql_constraints(object_id INTEGER, name TEXT, kind TEXT, columns TEXT, "
+    "ref_table TEXT, ref_columns TEXT, on_delete TEXT, on_update TEXT, check_text TEXT)",
+    "CREATE TABLE IF NOT EXISTS %s.tsql_parameters(object_id INTEGER, parameter_id INTEGER, name TEXT, "
+    "type_name "
+    "TEXT, system_type_id INTEGER, max_length INTEGER, precision INTEGER, scale INTEGER, length INTEGER, "
+    "is_output "
+    "INTEGER, has_default INTEGER, user_type TEXT)",
+    "CREATE TABLE IF NOT EXISTS %s.tsql_meta(key TEXT PRIMARY KEY, value INTEGER)",
+};
+
+} // namespace
+
+// ---- lifecycle --------------------------------------------------------------------------------------------
+
+void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
+    options = opts;
+    path = file;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (opts.create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        throw SqlError(4060, 11, 1, "Cannot open database \"" + file + "\" requested by the login. " + msg);
+    }
+    sqlite3_busy_timeout(db, opts.busyTimeoutMs);
+    dbName = opts.databaseName.empty() ? std::filesystem::path(file).stem().string() : opts.databaseName;
+    RegisterFunctions(db, this);
+    Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA foreign_keys=ON");
+    Exec("PRAGMA recursive_triggers=ON");
+    EnsureCatalogTables("main");
+    DbCatalog& cat = catalogs[""];
+    cat.sqliteName = "main";
+    cat.dbName = dbName;
+    LoadCatalog(cat);
+    tempCatalog.sqliteName = "temp";
+    tempCatalog.dbName = "tempdb";
+}
+
+void Engine::Close() {
+    batchCache.clear();
+    prepared.clear();
+    for (auto& [k, st] : stmtCache)
+        sqlite3_finalize(st);
+    stmtCache.clear();
+    catalogs.clear();
+    tempCatalog.tables.clear();
+    tempCatalog.types.clear();
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+void Engine::EnsureCatalogTables(const std::string& sqliteDb) {
+    for (const char* ddl : kCatalogDdl) {
+        char buf[1024];
+        std::snprintf(buf, sizeof buf, ddl, QuoteIdent(sqliteDb).c_str());
+        Exec(buf);
+    }
+    Exec("INSERT OR IGNORE INTO " + QuoteIdent(sqliteDb) + ".tsql_meta(key, value) VALUES('version', 0)");
+}
+
+void Engine::AttachDb(const std::string& name, const std::string& file) {
+    std::string sqliteName = name;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, sqliteName.c_str(), -1, SQLITE_TRANSIENT);
+    int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        throw SqlError(4060, 11, 1, "Cannot open database \"" + name + "\": " + sqlite3_errmsg(db));
+    EnsureCatalogTables(sqliteName);
+    DbCatalog& cat = catalogs[Fold(name)];
+    cat.sqliteName = sqliteName;
+    cat.dbName = name;
+    LoadCatalog(cat);
+    ++version;
+}
+
+void Engine::ForgetBatch(const Batch* b) {
+    auto it = batchKeys.find(b);
+    if (it == batchKeys.end()) return;
+    for (const void* k : it->second)
+        prepared.erase(k);
+    batchKeys.erase(it);
+}
+
+void Engine::LoadCatalog(DbCatalog& cat) {
+    std::string q = QuoteIdent(cat.sqliteName);
+    for (auto& [k, r] : cat.routines)
+        if (r->parsed) ForgetBatch(r->parsed.get());
+    for (auto& [k, t] : cat.tables)
+        if (t->parsed) ForgetBatch(t->parsed.get());
+    cat.tables.clear();
+    cat.routines.clear();
+    cat.types.clear();
+    std::map<int64_t, std::shared_ptr<TableInfo>> byId;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       ("SELECT id, schema_name, name, type, definition, sqlite_name, create_date FROM " + q +
+                        ".tsql_objects")
+                           .c_str(),
+                       -1, &st, nullptr);
+    auto text = [&](int c) {
+        const char* p = (const char*)sqlite3_column_text(st, c);
+        return p ? std::string(p) : std::string();
+    };
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        std::string type = text(3);
+        if (type == "U" || type == "V" || type == "TT") {
+            auto t = std::make_shared<TableInfo>();
+            t->id = sqlite3_column_int64(st, 0);
+            t->db = cat.sqliteName;
+            t->schema = text(1);
+            t->name = text(2);
+            t->type = type == "TT" ? 'T' : type[0];
+            t->definition = text(4);
+            t->sqliteName = text(5);
+            t->created = std::to_string(sqlite3_column_int64(st, 6));
+            byId[t->id] = t;
+            if (type == "TT")
+                cat.types[Key(t->schema, t->name)] = t;
+            else
+                cat.tables[Key(t->schema, t->name)] = t;
+        } else {
+            auto r = std::make_shared<RoutineInfo>();
+            r->id = sqlite3_column_int64(st, 0);
+            r->db = cat.sqliteName;
+            r->schema = text(1);
+            r->name = text(2);
+            r->type = type;
+            r->definition = text(4);
+            cat.routines[Key(r->schema, r->name)] = r;
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(
+        db,
+        ("SELECT object_id, name, type_name, length, precision, scale, is_nullable, is_identity, seed, "
+         "increment, default_text, default_name, computed_text, collation_name FROM " +
+         q + ".tsql_columns ORDER BY object_id, column_id")
+            .c_str(),
+        -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto it = byId.find(sqlite3_column_int64(st, 0));
+        if (it == byId.end()) continue;
+        ColumnInfo c;
+        c.name = text(1);
+        TypeId id = TypeId::SqlVariant;
+        LookupTypeName(text(2), id);
+        c.type.id = id;
+        c.type.length = sqlite3_column_int(st, 3);
+        c.type.precision = sqlite3_column_int(st, 4);
+        c.type.scale = sqlite3_column_int(st, 5);
+        c.nullable = sqlite3_column_int(st, 6) != 0;
+        c.identity = sqlite3_column_int(st, 7) != 0;
+        c.seed = sqlite3_column_int64(st, 8);
+        c.increment = sqlite3_column_int64(st, 9);
+        c.defaultText = text(10);
+        c.defaultName = text(11);
+        c.computedText = text(12);
+        c.collationName = text(13);
+        if (!c.collationName.empty()) CollationFromName(c.collationName, c.coll);
+        it->second->columns.push_back(std::move(c));
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db,
+                       ("SELECT object_id, name, kind, columns, ref_table, ref_columns, on_delete, "
+                        "on_update, check_text FROM " +
+                        q + ".tsql_constraints")
+                           .c_str(),
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto it = byId.find(sqlite3_column_int64(st, 0));
+        if (it == byId.end()) continue;
+        ConstraintInfo c;
+        c.name = text(1);
+        c.kind = text(2);
+        c.columns = Split(text(3));
+        c.refTable = text(4);
+        c.refColumns = Split(text(5));
+        c.onDelete = text(6);
+        c.onUpdate = text(7);
+        c.checkText = text(8);
+        it->second->constraints.push_back(std::move(c));
+    }
+    sqlite3_finalize(st);
+    sqlite3_prepare_v2(db, ("SELECT value FROM " + q + ".tsql_meta WHERE key='version'").c_str(), -1, &st,
+                       nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) cat.loadedVersion = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    ++version;
+}
+
+void Engine::CheckCatalogFresh() {
+    // another connection may have changed the catalog: compare the version counters
+    sqlite3_stmt* st = Prepare("PRAGMA data_version");
+    int64_t dv = -1;
+    if (sqlite3_step(st) == SQLITE_ROW) dv = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+    if (dv == dataVersion) return;
+    dataVersion = dv;
+    for (auto& [k, cat] : catalogs) {
+        sqlite3_stmt* vs =
+            Prepare("SELECT value FROM " + QuoteIdent(cat.sqliteName) + ".tsql_meta WHERE key='version'");
+        int64_t v = -1;
+        if (sqlite3_step(vs) == SQLITE_ROW) v = sqlite3_column_int64(vs, 0);
+        sqlite3_reset(vs);
+        if (v != cat.loadedVersion) LoadCatalog(cat);
+    }
+}
+
+void Engine::BumpCatalogVersion(const std::string& sqliteDb) {
+    ++version;
+    if (sqliteDb == "temp") return;
+    Exec("UPDATE " + QuoteIdent(sqliteDb) + ".tsql_meta SET value = value + 1 WHERE key='version'");
+    for (auto& [k, cat] : catalogs) {
+        if (cat.sqliteName != sqliteDb) continue;
+        sqlite3_stmt* vs =
+            Prepare("SELECT value FROM " + QuoteIdent(cat.sqliteName) + ".tsql_meta WHERE key='version'");
+        if (sqlite3_step(vs) == SQLITE_ROW) cat.loadedVersion = sqlite3_column_int64(vs, 0);
+        sqlite3_reset(vs);
+    }
+    // our own change must not look like another connection's
+    sqlite3_stmt* st = Prepare("PRAGMA data_version");
+    if (sqlite3_step(st) == SQLITE_ROW) dataVersion = sqlite3_column_int64(st, 0);
+    sqlite3_reset(st);
+}
+
+// ---- sqlite helpers
+// -----------------------------------------------------------------------------------------
+
+sqlite3_stmt* Engine::Prepare(const std::string& sql) {
+    auto it = stmtCache.find(sql);
+    if (it != stmtCache.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v3(db, sql.c_str(), (int)sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) SqliteError(rc, sql);
+    if (stmtCache.size() > 2000) {
+        for (auto& [k, s] : stmtCache)
+            sqlite3_finalize(s);
+        stmtCache.clear();
+    }
+    stmtCache[sql] = st;
+    return st;
+}
+
+void Engine::Exec(const std::string& sql) {
+    char* err = nullptr;
+    ClearPendingError();
+    int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    if (err) sqlite3_free(err);
+    if (rc != SQLITE_OK) SqliteError(rc, sql);
+}
+
+int64_t Engine::Step(sqlite3_stmt* st, const TableInfo* target, const char* verb) {
+    ClearPendingError();
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) SqliteError(rc, sqlite3_sql(st) ? sqlite3_sql(st) : "", target, verb);
+    return sqlite3_changes64(db);
+}
+
+void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target, const char* verb) {
+    if (auto pending = TakePendingError()) throw *pending;
+    std::string msg = sqlite3_errmsg(db);
+    int ext = sqlite3_extended_errcode(db);
+    std::string obj = target ? target->DisplayName() : "";
+    std::string verbS = verb ? verb : "INSERT";
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        // "UNIQUE constraint failed: T.a, T.b"
+        std::vector<std::string> cols;
+        size_t c = msg.find(": ");
+        if (c != std::string::npos) {
+            std::string list = msg.substr(c + 2);
+            size_t b = 0;
+            while (b < list.size()) {
+                size_t e = list.find(", ", b);
+                std::string item = list.substr(b, e == std::string::npos ? std::string::npos : e - b);
+                size_t dot = item.rfind('.');
+                cols.push_back(Fold(dot == std::string::npos ? item : item.substr(dot + 1)));
+                if (e == std::string::npos) break;
+                b = e + 2;
+            }
+        }
+        if (target) {
+            for (const auto& con : target->constraints) {
+                if (con.kind != "PRIMARY KEY" && con.kind != "UNIQUE") continue;
+                std::vector<std::string> cc;
+                for (const auto& x : con.columns)
+                    cc.push_back(Fold(x));
+                if (cc == cols) {
+                    throw SqlError(2627, 14, 1,
+                                   "Violation of " +
+                                       std::string(con.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
+                                       " constraint '" + con.name +
+                                       "'. Cannot insert duplicate key in object '" + obj + "'.");
+                }
+            }
+            throw SqlError(2601, 14, 1,
+                           "Cannot insert duplicate key row in object '" + obj + "' with unique index.");
+        }
+        throw SqlError(2627, 14, 1,
+                       "Violation of UNIQUE KEY constraint. Cannot insert duplicate key. " + msg);
+    }
+    if (ext == SQLITE_CONSTRAINT_NOTNULL) {
+        size_t c = msg.rfind('.');
+        std::string col = c == std::string::npos ? msg : msg.substr(c + 1);
+        if (target) {
+            int ci = target->FindColumn(col);
+            if (ci >= 0) col = target->columns[ci].name;
+        }
+        std::string dbn = target && target->db == "temp" ? "tempdb" : dbName;
+        throw SqlError(515, 16, 2,
+                       "Cannot insert the value NULL into column '" + col + "', table '" + dbn + "." + obj +
+                           "'; column does not allow nulls. " + (verbS == "UPDATE" ? "UPDATE" : "INSERT") +
+                           " fails.");
+    }
+    if (ext == SQLITE_CONSTRAINT_FOREIGNKEY) {
+        if (target && verbS == "DELETE") {
+            // find a table that references this one
+            for (auto& [k, cat] : catalogs)
+                for (auto& [n, t] : cat.tables)
+                    for (const auto& con : t->constraints)
+                        if (con.kind == "FOREIGN KEY" && Fold(con.refTable) == Fold(target->DisplayName()))
+                            throw SqlError(
+                                547, 16, 0,
+                                "The DELETE statement conflicted with the REFERENCE constraint \"" +
+                                    con.name + "\". The conflict occurred in database \"" + dbName +
+                                    "\", table \"" + t->DisplayName() + "\", column '" +
+                                    (con.columns.empty() ? "" : con.columns[0]) + "'.");
+        }
+        if (target) {
+            for (const auto& con : target->constraints)
+                if (con.kind == "FOREIGN KEY")
+                    throw SqlError(547, 16, 0,
+                                   "The " + verbS +
+                                       " statement conflicted with the FOREIGN KEY constraint \"" + con.name +
+                                       "\". The conflict occurred in database \"" + dbName + "\", table \"" +
+                                       con.refTable + "\", column '" +
+                                       (con.refColumns.empty() ? "" : con.refColumns[0]) + "'.");
+        }
+        throw SqlError(547, 16, 0, "The " + verbS + " statement conflicted with a FOREIGN KEY constraint.");
+    }
+    if (ext == SQLITE_CONSTRAINT_CHECK) {
+        size_t c = msg.find(": ");
+        std::string name = c == std::string::npos ? "" : msg.substr(c + 2);
+        throw SqlError(547, 16, 0,
+                       "The " + verbS + " statement conflicted with the CHECK constraint \"" + name +
+                           "\". The conflict occurred in database \"" + dbName + "\", table \"" + obj +
+                           "\".");
+    }
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        throw SqlError(1222, 16, 56, "Lock request time out period exceeded.");
+    if (msg.find("integer overflow") != std::string::npos)
+        throw SqlError(8115, 16, 2, "Arithmetic overflow error converting expression to data type int.");
+    SqlError e(40002, 16, 1, "The embedded engine failed to run the statement: " + msg);
+    (void)sql;
+    throw e;
+}
+
+// ---- catalog
+// -----------------------------------------------------------------------------------------------
+
+std::string Engine::Key(const std::string& schema, const std::string& name) const {
+    return Fold(schema.empty() ? "dbo" : schema) + "." + Fold(name);
+}
+
+DbCatalog* Engine::CatalogFor(const std::string& dbPart) {
+    if (dbPart.empty() || Fold(dbPart) == Fold(dbName)) return &catalogs[""];
+    if (Fold(dbPart) == "tempdb") return &tempCatalog;
+    auto it = catalogs.find(Fold(dbPart));
+    if (it == catalogs.end()) return nullptr;
+    return &it->second;
+}
+
+std::shared_ptr<TableInfo> Engine::FindTable(const ObjectName& n) {
+    if (!n.name.empty() && n.name[0] == '#') {
+        auto it = tempCatalog.tables.find(Key("dbo", n.name));
+        return it == tempCatalog.tables.end() ? nullptr : it->second;
+    }
+    DbCatalog* cat = CatalogFor(n.db);
+    if (!cat) return nullptr;
+    auto it = cat->tables.find(Key(n.schema, n.name));
+    return it == cat->tables.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<RoutineInfo> Engine::FindRoutine(const ObjectName& n) {
+    DbCatalog* cat = CatalogFor(n.db);
+    if (!cat) return nullptr;
+    auto it = cat->routines.find(Key(n.schema, n.name));
+    return it == cat->routines.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<TableInfo> Engine::FindType(const std::string& name) {
+    DbCatalog& cat = catalogs[""];
+    size_t dot = name.rfind('.');
+    std::string k =
+        dot == std::string::npos ? Key("dbo", name) : Key(name.substr(0, dot), name.substr(dot + 1));
+    auto it = cat.types.find(k);
+    return it == cat.types.end() ? nullptr : it->second;
+}
+
+std::string Engine::Now() const {
+    return std::to_string(options.now ? options.now() : LocalNowTicks());
+}
+
+void Engine::SaveTable(const TableInfo& t) {
+    if (t.db == "temp") return;
+    std::string q = QuoteIdent(t.db);
+    Exec("DELETE FROM " + q + ".tsql_columns WHERE object_id=" + std::to_string(t.id));
+    Exec("DELETE FROM " + q + ".tsql_constraints WHERE object_id=" + std::to_string(t.id));
+    {
+        sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO " + q +
+                                   ".tsql_objects(id, schema_name, name, type, definition, sqlite_name, "
+                                   "create_date, modify_date) VALUES(?1,?2,?3,?4,?5,?6,?7,?7)");
+        sqlite3_bind_int64(st, 1, t.id);
+        sqlite3_bind_text(st, 2, t.schema.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, t.name.c_str(), -1, SQLITE_TRANSIENT);
+        std::string type = t.type == 'T' ? "TT" : std::string(1, t.type);
+        sqlite3_bind_text(st, 4, type.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, t.definition.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, t.sqliteName.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 7, std::stoll(t.created.empty() ? Now() : t.created));
+        Step(st);
+    }
+    sqlite3_stmt* st =
+        Prepare("INSERT INTO " + q +
+                ".tsql_columns VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17)");
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        const ColumnInfo& c = t.columns[i];
+        sqlite3_bind_int64(st, 1, t.id);
+        sqlite3_bind_int64(st, 2, (int64_t)i + 1);
+        sqlite3_bind_text(st, 3, c.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, c.type.BaseName(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 5, SysTypeId(c.type.id));
+        sqlite3_bind_int(st, 6, c.type.MaxLength());
+        sqlite3_bind_int(st, 7, c.type.precision);
+        sqlite3_bind_int(st, 8, c.type.scale);
+        sqlite3_bind_int(st, 9, c.type.length);
+        sqlite3_bind_int(st, 10, c.nullable ? 1 : 0);
+        sqlite3_bind_int(st, 11, c.identity ? 1 : 0);
+        sqlite3_bind_int64(st, 12, c.seed);
+        sqlite3_bind_int64(st, 13, c.increment);
+        sqlite3_bind_text(st, 14, c.defaultText.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 15, c.defaultName.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 16, c.computedText.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 17, c.collationName.c_str(), -1, SQLITE_TRANSIENT);
+        Step(st);
+    }
+    st = Prepare("INSERT INTO " + q + ".tsql_constraints VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+    for (const auto& c : t.constraints) {
+        sqlite3_bind_int64(st, 1, t.id);
+        sqlite3_bind_text(st, 2, c.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, c.kind.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, JoinU(c.columns).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, c.refTable.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 6, JoinU(c.refColumns).c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 7, c.onDelete.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 8, c.onUpdate.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 9, c.checkText.c_str(), -1, SQLITE_TRANSIENT);
+        Step(st);
+    }
+}
+
+void Engine::DeleteObject(const std::string& sqliteDb, int64_t id) {
+    std::string q = QuoteIdent(sqliteDb);
+    std::string ids = std::to_string(id);
+    Exec("DELETE FROM " + q + ".tsql_objects WHERE id=" + ids);
+    Exec("DELETE FROM " + q + ".tsql_columns WHERE object_id=" + ids);
+    Exec("DELETE FROM " + q + ".tsql_constraints WHERE object_id=" + ids);
+    Exec("DELETE FROM " + q + ".tsql_parameters WHERE object_id=" + ids);
+}
+
+const Stmt* Engine::RoutineCreate(RoutineInfo& r) {
+    if (!r.parsed) {
+        r.parsed = std::make_shared<Batch>(Parse(r.definition));
+        r.create = r.parsed->statements.empty() ? nullptr : r.parsed->statements[0].get();
+        if (!r.create || r.create->kind != StmtKind::CreateRoutine)
+            NotSupported("the stored definition of " + r.name);
+    }
+    return r.create;
+}
+
+void Engine::SaveRoutine(RoutineInfo& r) {
+    std::string q = QuoteIdent(r.db);
+    sqlite3_stmt* st = Prepare("INSERT OR REPLACE INTO " + q +
+                               ".tsql_objects(id, schema_name, name, type, definition, sqlite_name, "
+                               "create_date, modify_date) VALUES(?1,?2,?3,?4,?5,'',?6,?6)");
+    sqlite3_bind_int64(st, 1, r.id);
+    sqlite3_bind_text(st, 2, r.schema.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, r.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, r.type.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, r.definition.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 6, std::stoll(Now()));
+    Step(st);
+    Exec("DELETE FROM " + q + ".tsql_parameters WHERE object_id=" + std::to_string(r.id));
+    const Stmt* cs = RoutineCreate(r);
+    st = Prepare("INSERT INTO " + q + ".tsql_parameters VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
+    auto add = [&](int ord, const std::string& name, const SqlType& t, bool out, bool def,
+                   const std::string& ut) {
+        sqlite3_bind_int64(st, 1, r.id);
+        sqlite3_bind_int(st, 2, ord);
+        sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, ut.empty() ? t.BaseName() : ut.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 5, ut.empty() ? SysTypeId(t.id) : 243);
+        sqlite3_bind_int(st, 6, t.MaxLength());
+        sqlite3_bind_int(st, 7, t.precision);
+        sqlite3_bind_int(st, 8, t.scale);
+        sqlite3_bind_int(st, 9, t.length);
+        sqlite3_bind_int(st, 10, out ? 1 : 0);
+        sqlite3_bind_int(st, 11, def ? 1 : 0);
+        sqlite3_bind_text(st, 12, ut.c_str(), -1, SQLITE_TRANSIENT);
+        Step(st);
+    };
+    if (r.type == "FN") add(0, "", cs->returnType, true, false, "");
+    for (size_t i = 0; i < cs->params.size(); ++i) {
+        const Param& p = cs->params[i];
+        add((int)i + 1, p.name, p.type, p.output, (bool)p.defaultExpr, p.typeName);
+    }
+}
+
+// ---- values and expressions
+// --------------------------------------------------------------------------------
+
+Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build) {
+    auto& slot = prepared[key];
+    if (slot && slot->version == version) return *slot;
+    auto p = std::make_unique<Prepared>();
+    build(*p);
+    p->version = version;
+    if (!p->sql.empty()) {
+        ClearPendingError();
+        int rc = sqlite3_prepare_v3(db, p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT,
+                                    &p->stmt, nullptr);
+        if (rc != SQLITE_OK) SqliteError(rc, p->sql);
+    }
+    if (f.batch && !slot) batchKeys[f.batch].push_back(key);
+    // building may have bumped the version (a table created for a function result)
+    p->version = version;
+    slot = std::move(p);
+    return *slot;
+}
+
+void Engine::BindParams(Prepared& p, Frame& f) {
+    sqlite3_stmt* st = p.stmt;
+    for (size_t i = 0; i < p.params.size(); ++i) {
+        const std::string& n = p.params[i];
+        int idx = (int)i + 1;
+        if (n[0] == '$') {
+            const ErrorInfo* ei = errorStack.empty() ? nullptr : &errorStack.back();
+            if (n == "$rowcount")
+                sqlite3_bind_int64(st, idx, rowCount);
+            else if (n == "$error")
+                sqlite3_bind_int64(st, idx, lastError);
+            else if (n == "$identity")
+                BindValue(st, idx, lastIdentity, SqlType::Decimal(38, 0));
+            else if (n == "$scope_identity")
+                BindValue(st, idx, scopeIdentity, SqlType::Decimal(38, 0));
+            else if (n == "$trancount")
+                sqlite3_bind_int64(st, idx, tranCount);
+            else if (n == "$nestlevel")
+                sqlite3_bind_int64(st, idx, nestLevel);
+            else if (n == "$datefirst")
+                sqlite3_bind_int64(st, idx, dateFirst);
+            else if (n == "$xact_state")
+                sqlite3_bind_int64(st, idx, tranCount > 0 ? 1 : 0);
+            else if (!ei)
+                sqlite3_bind_null(st, idx);
+            else if (n == "$error_number")
+                sqlite3_bind_int64(st, idx, ei->number);
+            else if (n == "$error_message")
+                sqlite3_bind_text(st, idx, ei->message.c_str(), -1, SQLITE_TRANSIENT);
+            else if (n == "$error_severity")
+                sqlite3_bind_int64(st, idx, ei->severity);
+            else if (n == "$error_state")
+                sqlite3_bind_int64(st, idx, ei->state);
+            else if (n == "$error_line")
+                sqlite3_bind_int64(st, idx, ei->line);
+            else if (n == "$error_procedure") {
+                if (ei->procedure.empty())
+                    sqlite3_bind_null(st, idx);
+                else
+                    sqlite3_bind_text(st, idx, ei->procedure.c_str(), -1, SQLITE_TRANSIENT);
+            }
+            continue;
+        }
+        Variable* v = f.Find(n);
+        if (!v) {
+            SqlError e(137, 15, 2, "Must declare the scalar variable \"" + n + "\".");
+            e.SetBatchAborting(true);
+            throw e;
+        }
+        BindValue(st, idx, v->value, v->type);
+    }
+}
+
+Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
+    if (e.kind == ExprKind::Literal) {
+        if (type) *type = e.type;
+        return e.value;
+    }
+    if (e.kind == ExprKind::Variable) {
+        Variable* v = f.Find(Fold(e.name));
+        if (v && !v->table) {
+            if (type) *type = v->type;
+            return v->value;
+        }
+    }
+    Prepared& p = PrepareFor(&e, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        TExpr t = tr.Expr(e, nullptr);
+        p.sql = "SELECT " + t.sql;
+        ColumnMeta m;
+        m.type = t.type;
+        p.columns.push_back(m);
+    });
+    for (auto& pre : p.preSteps)
+        pre(f);
+    BindParams(p, f);
+    ClearPendingError();
+    int rc = sqlite3_step(p.stmt);
+    Value v;
+    if (rc == SQLITE_ROW) {
+        v = ReadColumn(p.stmt, 0, p.columns[0].type);
+        sqlite3_reset(p.stmt);
+    } else {
+        sqlite3_reset(p.stmt);
+        if (rc != SQLITE_DONE) SqliteError(rc, p.sql);
+    }
+    if (type) *type = p.columns[0].type;
+    return v;
+}
+
+bool Engine::EvalCond(const Expr& e, Frame& f) {
+    Prepared& p = PrepareFor(&e, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        p.sql = "SELECT CASE WHEN " + tr.Cond(e, nullptr) + " THEN 1 ELSE 0 END";
+    });
+    for (auto& pre : p.preSteps)
+        pre(f);
+    BindParams(p, f);
+    ClearPendingError();
+    int rc = sqlite3_step(p.stmt);
+    bool r = false;
+    if (rc == SQLITE_ROW) {
+        r = sqlite3_column_int(p.stmt, 0) != 0;
+        sqlite3_reset(p.stmt);
+    } else {
+        sqlite3_reset(p.stmt);
+        SqliteError(rc, p.sql);
+    }
+    return r;
+}
+
+void Engine::Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
+                    const std::string& name) {
+    (void)op;
+    (void)name;
+    v.value = Convert(val, from, v.type);
+}
+
+int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
+    for (auto& pre : p.preSteps)
+        pre(f);
+    BindParams(p, f);
+    sqlite3_stmt* st = p.stmt;
+    int64_t n = 0;
+    ClearPendingError();
+    bool assigning = !p.assignVars.empty();
+    std::vector<Variable*> targets;
+    if (assigning) {
+        for (const auto& name : p.assignVars) {
+            Variable* v = f.Find(name);
+            if (!v) {
+                SqlError e(137, 15, 2, "Must declare the scalar variable \"" + name + "\".");
+                e.SetBatchAborting(true);
+                throw e;
+            }
+            targets.push_back(v);
+        }
+    }
+    std::vector<Value> row(p.columns.size());
+    bool started = false;
+    int rc;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (assigning) {
+                for (size_t i = 0; i < targets.size(); ++i)
+                    targets[i]->value = Convert(ReadColumn(st, (int)i, p.columns[i].type), p.columns[i].type,
+                                                targets[i]->type);
+            } else if (toClient) {
+                if (!started) {
+                    sink->OnResultSet(p.columns);
+                    started = true;
+                }
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = ReadColumn(st, (int)i, p.columns[i].type);
+                sink->OnRow(row);
+            }
+            ++n;
+        }
+    } catch (...) {
+        sqlite3_reset(st);
+        if (started) sink->OnResultEnd(n);
+        throw;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        if (started) sink->OnResultEnd(n);
+        SqliteError(rc, p.sql);
+    }
+    if (toClient && !assigning) {
+        if (!started) sink->OnResultSet(p.columns);
+        sink->OnResultEnd(n);
+    }
+    rowCount = n;
+    return n;
+}
+
+// ---- batches
+// -----------------------------------------------------------------------------------------------
+
+BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
+    BatchOutcome out;
+    ResultSink* savedSink = sink;
+    sink = &s;
+    struct Restore {
+        Engine& e;
+        ResultSink* saved;
+        ~Restore() { e.sink = saved; }
+    } restore{*this, savedSink};
+    int errors = 0;
+    struct Counting : ResultSink {
+        ResultSink& inner;
+        int& errors;
+        Counting(ResultSink& i, int& e) : inner(i), errors(e) {}
+        void OnResultSet(const std::vector<ColumnMeta>& c) override { inner.OnResultSet(c); }
+        void OnRow(const std::vector<Value>& r) override { inner.OnRow(r); }
+        void OnResultEnd(int64_t n) override { inner.OnResultEnd(n); }
+        void OnMessage(const std::string& t) override { inner.OnMessage(t); }
+        void OnError(const SqlError& e) override {
+            ++errors;
+            inner.OnError(e);
+        }
+        void OnRowsAffected(int64_t n) override { inner.OnRowsAffected(n); }
+    } counting(s, errors);
+    sink = &counting;
+    try {
+        CheckCatalogFresh();
+    } catch (SqlError& e) {
+        counting.OnError(e);
+        out.errorCount = errors;
+        return out;
+    }
+    std::string key(text);
+    if (params) {
+        key += '\x1e';
+        for (const auto& p : *params)
+            key += p.name + ":" + std::to_string(TypeCode(p.type)) + ";";
+    }
+    std::shared_ptr<Batch> batch;
+    auto it = batchCache.find(key);
+    if (it != batchCache.end()) {
+        batch = it->second;
+    } else {
+        try {
+            batch = std::make_shared<Batch>(Parse(text));
+        } catch (SqlError& e) {
+            counting.OnError(e);
+            out.errorCount = errors;
+            return out;
+        }
+        if (batchCache.size() >= 512) {
+            for (auto& [k, b] : batchCache)
+                ForgetBatch(b.get());
+            batchCache.clear();
+        }
+        batchCache[key] = batch;
+    }
+    Frame top;
+    top.batch = batch.get();
+    if (params) {
+        for (const auto& p : *params) {
+            Variable v;
+            v.type = p.type;
+            v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
+            top.vars[Fold(p.name)] = v;
+        }
+    }
+    frames.push_back(&top);
+    bool singleExec = batch->statements.size() == 1 && batch->statements[0]->kind == StmtKind::Exec;
+    try {
+        FrameGuard guard{*this, top};
+        Flow fl = ExecList(batch->statements, top);
+        if (fl == Flow::Return && singleExec) {
+        }
+    } catch (SqlError& e) {
+        ReportError(e, top, nullptr);
+        if (xactAbort && tranCount > 0) {
+            try {
+                Exec("ROLLBACK");
+            } catch (...) {
+            }
+            tranCount = 0;
+        }
+    }
+    frames.pop_back();
+    if (singleExec) {
+        out.hasReturnStatus = true;
+        out.returnStatus = top.returnStatus;
+    }
+    if (params) {
+        for (auto& p : *params) {
+            if (!p.output) continue;
+            Variable* v = top.Find(Fold(p.name));
+            if (v) p.value = v->value;
+        }
+    }
+    out.errorCount = errors;
+    return out;
+}
+
+void Engine::EndFrame(Frame& f) {
+    for (const std::string& t : f.tempTables) {
+        auto it = tempCatalog.tables.find(Key("dbo", t));
+        if (it == tempCatalog.tables.end()) continue;
+        try {
+            Exec("DROP TABLE IF EXISTS " + it->second->SqlRef());
+        } catch (...) {
+        }
+        tempCatalog.tables.erase(it);
+        ++version;
+    }
+    f.tempTables.clear();
+    for (auto& tv : f.tableVars) {
+        try {
+            Exec("DROP TABLE IF EXISTS " + tv->SqlRef());
+        } catch (...) {
+        }
+    }
+    f.tableVars.clear();
+}
+
+Flow Engine::ExecList(const std::vector<StmtPtr>& list, Frame& f) {
+    for (const auto& s : list) {
+        Flow fl = ExecGuarded(*s, f);
+        if (fl != Flow::Normal) return fl;
+    }
+    return Flow::Normal;
+}
+
+void Engine::ReportError(SqlError& e, Frame& f, const Stmt* s) {
+    if (e.Line() == 0 && s) e.SetLine(s->line);
+    if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+    lastError = e.Number();
+    if (e.Severity() <= 10) {
+        sink->OnMessage(e.Message());
+        return;
+    }
+    sink->OnError(e);
+}
+
+Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
+    fixedNow = options.now ? options.now() : LocalNowTicks();
+    try {
+        Flow fl = ExecStmt(s, f);
+        if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block &&
+            s.kind != StmtKind::TryCatch && s.kind != StmtKind::Declare && s.kind != StmtKind::Return)
+            lastError = 0;
+        return fl;
+    } catch (SqlError& e) {
+        if (e.Line() == 0) e.SetLine(s.line);
+        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        lastError = e.Number();
+        if (tryDepth > 0) throw;
+        if (xactAbort && e.Severity() > 10) {
+            if (tranCount > 0) {
+                try {
+                    Exec("ROLLBACK");
+                } catch (...) {
+                }
+                tranCount = 0;
+            }
+            e.SetBatchAborting(true);
+            throw;
+        }
+        if (e.BatchAborting()) throw;
+        ReportError(e, f, &s);
+        return Flow::Normal;
+    }
+}
+
+Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
+    switch (s.kind) {
+    case StmtKind::Select:
+        ExecSelect(s, f);
+        return Flow::Normal;
+    case StmtKind::Insert:
+        ExecInsert(s, f);
+        return Flow::Normal;
+    case StmtKind::Update:
+        ExecUpdate(s, f);
+        return Flow::Normal;
+    case StmtKind::Delete:
+        ExecDelete(s, f);
+        return Flow::Normal;
+    case StmtKind::Declare:
+        ExecDeclare(s, f);
+        return Flow::Normal;
+    case StmtKind::Set:
+        ExecSet(s, f);
+        return Flow::Normal;
+    case StmtKind::SetOption:
+        ExecSetOption(s, f);
+        return Flow::Normal;
+    case StmtKind::If: {
+        bool c = EvalCond(*s.expr, f);
+        if (c) return ExecGuarded(*s.body[0], f);
+        if (s.body.size() > 1) return ExecGuarded(*s.body[1], f);
+        return Flow::Normal;
+    }
+    case StmtKind::While: {
+        int64_t guard = 0;
+        while (EvalCond(*s.expr, f)) {
+            Flow fl = ExecGuarded(*s.body[0], f);
+            if (fl == Flow::Break) break;
+            if (fl == Flow::Return) return fl;
+            if (++guard > 100000000) NotSupported("a loop of more than 100 million iterations");
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Break:
+        return Flow::Break;
+    case StmtKind::Continue:
+        return Flow::Continue;
+    case StmtKind::Block: {
+        for (const auto& st : s.body) {
+            Flow fl = ExecGuarded(*st, f);
+            if (fl != Flow::Normal) return fl;
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Return: {
+        if (s.expr) {
+            if (f.isFunction) {
+                SqlType t;
+                Value v = Eval(*s.expr, f, &t);
+                Variable& rv = f.vars["$return"];
+                rv.value = Convert(v, t, rv.type);
+            } else {
+                SqlType t;
+                Value v = Eval(*s.expr, f, &t);
+                Value iv = Convert(v, t, SqlType::Of(TypeId::Int));
+                f.returnStatus = iv.IsNull() ? 0 : (int)iv.AsInt();
+            }
+        }
+        return Flow::Return;
+    }
+    case StmtKind::TryCatch: {
+        int saved = tryDepth;
+        ++tryDepth;
+        size_t savedErrors = errorStack.size();
+        try {
+            Flow fl = Flow::Normal;
+            for (const auto& st : s.body[0]->body) {
+                fl = ExecGuarded(*st, f);
+                if (fl != Flow::Normal) break;
+            }
+            tryDepth = saved;
+            return fl;
+        } catch (SqlError& e) {
+            tryDepth = saved;
+            if (e.Line() == 0) e.SetLine(s.line);
+            errorStack.resize(savedErrors);
+            errorStack.push_back(ToInfo(e));
+            lastError = e.Number();
+            struct Pop {
+                std::vector<ErrorInfo>& st;
+                size_t n;
+                ~Pop() { st.resize(n); }
+            } pop{errorStack, savedErrors};
+            for (const auto& st : s.body[1]->body) {
+                Flow fl = ExecGuarded(*st, f);
+                if (fl != Flow::Normal) return fl;
+            }
+            return Flow::Normal;
+        }
+    }
+    case StmtKind::Print: {
+        SqlType t;
+        Value v = Eval(*s.expr, f, &t);
+        std::string text = v.IsNull() ? "" : Convert(v, t, SqlType::String(TypeId::NVarChar, -1)).Str();
+        sink->OnMessage(text);
+        return Flow::Normal;
+    }
+    case StmtKind::Raiserror:
+        ExecRaiserror(s, f);
+        return Flow::Normal;
+    case StmtKind::Throw:
+        ExecThrow(s, f);
+        return Flow::Normal;
+    case StmtKind::Exec:
+        ExecProcedure(s, f, nullptr);
+        return Flow::Normal;
+    case StmtKind::ExecString:
+        ExecString(s, f);
+        return Flow::Normal;
+    case StmtKind::BeginTran:
+    case StmtKind::CommitTran:
+    case StmtKind::RollbackTran:
+    case StmtKind::SaveTran:
+        ExecTransaction(s, f);
+        return Flow::Normal;
+    case StmtKind::CreateTable:
+        ExecCreateTable(s, f);
+        return Flow::Normal;
+    case StmtKind::AlterTable:
+        ExecAlterTable(s, f);
+        return Flow::Normal;
+    case StmtKind::DropObject:
+        ExecDrop(s, f);
+        return Flow::Normal;
+    case StmtKind::CreateIndex:
+        ExecCreateIndex(s, f);
+        return Flow::Normal;
+    case StmtKind::CreateRoutine:
+        ExecCreateRoutine(s, f);
+        return Flow::Normal;
+    case StmtKind::TruncateTable: {
+        auto t = FindTable(s.target);
+        if (!t) {
+            SqlError e(4701, 16, 1,
+                       "Cannot find the object \"" + s.target.name +
+                           "\" because it does not exist or you do not have permissions.");
+            throw e;
+        }
+        Exec("DELETE FROM " + t->SqlRef());
+        try {
+            Exec("DELETE FROM " + QuoteIdent(t->db) +
+                 ".sqlite_sequence WHERE name=" + QuoteString(Unquote(t->sqliteName)));
+        } catch (...) {
+        }
+        return Flow::Normal;
+    }
+    case StmtKind::Use: {
+        if (Fold(s.var) != Fold(dbName) && !CatalogFor(s.var))
+            throw SqlError(911, 16, 1,
+                           "Database '" + s.var +
+                               "' does not exist. Make sure that the name is entered correctly.");
+        if (Fold(s.var) != Fold(dbName)) NotSupported("USE of another database");
+        return Flow::Normal;
+    }
+    case StmtKind::Label:
+    case StmtKind::Empty:
+        return Flow::Normal;
+    default:
+        NotSupported("this statement");
+    }
+}
+
+} // namespace tsql

@@ -1,0 +1,359 @@
+#pragma once
+// Internals of the engine shared by its source files: the catalog, frames, the translator.
+
+#include "tsql/Ast.h"
+#include "tsql/Connection.h"
+#include "tsql/Text.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_value;
+struct sqlite3_context;
+
+namespace tsql {
+
+// ---- storage forms ----
+// How values of each type live in SQLite: integers (bit, ints, decimals scaled by 10^scale, date/time
+// ticks), reals (float), text (strings, guids in canonical upper case), blobs (binary).
+int64_t TypeCode(const SqlType& t);
+SqlType TypeFromCode(int64_t code);
+void BindValue(sqlite3_stmt* st, int index, const Value& v, const SqlType& t);
+Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t);
+Value ReadSqliteValue(sqlite3_value* v, const SqlType& t);
+void ResultValue(sqlite3_context* ctx, const Value& v, const SqlType& t);
+std::string LiteralSql(const Value& v, const SqlType& t); // the storage form as an SQLite literal
+std::string QuoteIdent(std::string_view name);            // "name" with quotes doubled
+std::string QuoteString(std::string_view s);              // 'text' with quotes doubled
+const char* CollationSqlName(Collation c);                // TSQL_CI / TSQL_CS / TSQL_BIN
+void RegisterFunctions(sqlite3* db, struct Engine* engine);
+
+struct ColumnInfo {
+    std::string name;
+    SqlType type;
+    bool nullable = true;
+    bool identity = false;
+    int64_t seed = 1, increment = 1;
+    std::string defaultText, defaultName, computedText, collationName;
+    Collation coll = Collation::CI;
+    std::shared_ptr<Expr> defaultExpr; // parsed lazily
+};
+
+struct ConstraintInfo {
+    std::string name, kind; // PRIMARY KEY, UNIQUE, FOREIGN KEY, CHECK
+    std::vector<std::string> columns;
+    std::string refTable; // schema.name
+    std::vector<std::string> refColumns;
+    std::string onDelete, onUpdate, checkText;
+};
+
+struct TableInfo {
+    int64_t id = 0;
+    std::string db = "main"; // SQLite schema: main, temp, or an attached name
+    std::string schema = "dbo", name;
+    char type = 'U';        // U table, V view, T table type, L table variable
+    std::string sqliteName; // quoted SQLite table name without the schema
+    std::vector<ColumnInfo> columns;
+    std::vector<ConstraintInfo> constraints;
+    std::string definition; // views: CREATE VIEW text
+    std::shared_ptr<Batch> parsed;
+    std::string created;
+
+    int FindColumn(std::string_view name) const;
+    std::vector<std::string> PrimaryKey() const;
+    int IdentityColumn() const;
+    std::string SqlRef() const { return QuoteIdent(db) + "." + sqliteName; }
+    std::string DisplayName() const { return schema + "." + name; }
+};
+
+struct RoutineInfo {
+    int64_t id = 0;
+    std::string db = "main";
+    std::string schema = "dbo", name;
+    std::string type; // P, FN, IF, TF
+    std::string definition;
+    std::string created;
+    std::shared_ptr<Batch> parsed; // parsed once per connection
+    const Stmt* create = nullptr;  // the CREATE statement inside parsed
+};
+
+struct DbCatalog {
+    std::string sqliteName;                                   // main or attached
+    std::string dbName;                                       // T-SQL database name
+    std::map<std::string, std::shared_ptr<TableInfo>> tables; // key: schema.name folded
+    std::map<std::string, std::shared_ptr<RoutineInfo>> routines;
+    std::map<std::string, std::shared_ptr<TableInfo>> types;
+    int64_t loadedVersion = -1;
+};
+
+struct Variable {
+    SqlType type;
+    Value value;
+    std::shared_ptr<TableInfo> table; // table variables
+};
+
+struct Frame {
+    std::unordered_map<std::string, Variable> vars; // folded name with @
+    const RoutineInfo* routine = nullptr;
+    std::string procName;
+    std::vector<std::string> tempTables; // #t created in this frame (dropped at its end)
+    std::vector<std::shared_ptr<TableInfo>> tableVars;
+    int returnStatus = 0;
+    bool isFunction = false;
+    int depth = 0;
+    const Batch* batch = nullptr;
+    std::unordered_map<std::string, const void*> declaredBy;
+    Variable* Find(const std::string& folded) {
+        auto it = vars.find(folded);
+        return it == vars.end() ? nullptr : &it->second;
+    }
+};
+
+// A translated expression: SQLite text, T-SQL type, collation, where it came from.
+struct TExpr {
+    std::string sql;
+    SqlType type;
+    Collation coll = Collation::CI;
+    bool explicitColl = false;
+    bool isColumn = false;
+    bool isConst = false;
+    bool isAggregate = false;
+    Value constValue;
+    bool nullable = true;
+    std::string baseTable, baseColumn;
+    bool identity = false;
+};
+
+struct ScopeColumn {
+    std::string name;
+    std::string sql;
+    SqlType type;
+    Collation coll = Collation::CI;
+    bool nullable = true;
+    bool identity = false;
+    std::string baseTable, baseColumn;
+};
+
+struct ScopeSource {
+    std::string alias;     // folded
+    std::string tableName; // folded table name (for dbo.T.col references)
+    std::vector<ScopeColumn> columns;
+    const TableInfo* table = nullptr;
+};
+
+struct Scope {
+    std::vector<ScopeSource> sources;
+    Scope* outer = nullptr;
+    // select-list aliases visible to ORDER BY
+    const std::vector<std::pair<std::string, TExpr>>* selectAliases = nullptr;
+};
+
+struct TQuery {
+    std::string sql;
+    std::vector<ColumnMeta> columns;
+    std::vector<Collation> colls;
+    std::vector<std::string> sqlNames; // the columns' names inside SQLite (unique, never empty)
+    bool singleRowAggregate = false;
+};
+
+// A statement prepared for execution: SQLite text, the variables it binds, result metadata.
+struct Prepared {
+    std::string sql;
+    std::vector<std::string> params; // folded variable names bound as ?1, ?2...
+    std::vector<ColumnMeta> columns;
+    sqlite3_stmt* stmt = nullptr;
+    int64_t version = -1;
+    // SELECT with variable assignment: target variable per column ("" = none)
+    std::vector<std::string> assignVars;
+    std::vector<std::string> assignOps;
+    bool identityInsert = false;
+    const TableInfo* target = nullptr;
+    std::vector<const TableInfo*> extra;
+    std::vector<std::function<void(Frame&)>> preSteps; // fill multi-statement function results
+    ~Prepared();
+};
+
+struct ErrorInfo {
+    int number = 0, severity = 0, state = 0, line = 0;
+    std::string message, procedure;
+};
+
+enum class Flow { Normal, Break, Continue, Return };
+
+struct Engine;
+// Ends a frame (drops its temporary tables and table variables) when the scope closes.
+struct FrameGuard {
+    Engine& e;
+    Frame& f;
+    ~FrameGuard();
+};
+
+struct Engine {
+    sqlite3* db = nullptr;
+    std::string path, dbName;
+    ConnectionOptions options;
+    std::map<std::string, DbCatalog> catalogs; // key: folded T-SQL db name ("" = main, "tempdb" for temp)
+    DbCatalog tempCatalog;
+    int64_t version = 0; // bumps with every change of any catalog seen by this connection
+    int64_t dataVersion = -1;
+
+    // caches
+    std::unordered_map<std::string, std::shared_ptr<Batch>> batchCache;
+    std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
+    std::unordered_map<std::string, sqlite3_stmt*> stmtCache;
+
+    // session state
+    int tranCount = 0;
+    bool xactAbort = false;
+    bool nocount = false;
+    int64_t rowCount = 0;
+    int lastError = 0;
+    Value lastIdentity;
+    Value scopeIdentity;
+    std::vector<ErrorInfo> errorStack; // CATCH blocks
+    int tryDepth = 0;
+    int nestLevel = 0;
+    int64_t tableVarCounter = 0;
+    std::map<std::string, bool> identityInsert; // folded table key
+    ResultSink* sink = nullptr;
+    std::vector<Frame*> frames;
+    int dateFirst = 7;
+    std::unordered_map<const Batch*, std::vector<const void*>> batchKeys;
+    void ForgetBatch(const Batch* b);
+    int64_t fixedNow = 0; // GETDATE() of the current statement
+
+    // ---- lifecycle ----
+    void OpenFile(const std::string& path, const ConnectionOptions& opts);
+    void Close();
+    void EnsureCatalogTables(const std::string& sqliteDb);
+    void LoadCatalog(DbCatalog& cat);
+    void CheckCatalogFresh();
+    void BumpCatalogVersion(const std::string& sqliteDb);
+    void AttachDb(const std::string& name, const std::string& file);
+
+    // ---- sqlite helpers ----
+    sqlite3_stmt* Prepare(const std::string& sql); // cached
+    void Exec(const std::string& sql);             // one-shot, errors mapped
+    [[noreturn]] void SqliteError(int rc, const std::string& sql, const TableInfo* target = nullptr,
+                                  const char* verb = "INSERT");
+    int64_t Step(sqlite3_stmt* st, const TableInfo* target = nullptr, const char* verb = "INSERT");
+
+    // ---- catalog ----
+    DbCatalog* CatalogFor(const std::string& dbPart);
+    std::shared_ptr<TableInfo> FindTable(const ObjectName& n);
+    std::shared_ptr<RoutineInfo> FindRoutine(const ObjectName& n);
+    std::shared_ptr<TableInfo> FindType(const std::string& name);
+    std::string Key(const std::string& schema, const std::string& name) const;
+    void SaveTable(const TableInfo& t);
+    void DeleteObject(const std::string& sqliteDb, int64_t id);
+    void SaveRoutine(RoutineInfo& r);
+    const Stmt* RoutineCreate(RoutineInfo& r);
+    std::string Now() const;
+
+    // ---- execution ----
+    BatchOutcome RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& sink);
+    Flow ExecList(const std::vector<StmtPtr>& list, Frame& f);
+    Flow ExecGuarded(const Stmt& s, Frame& f);
+    Flow ExecStmt(const Stmt& s, Frame& f);
+    void ReportError(SqlError& e, Frame& f, const Stmt* s);
+    void ExecSelect(const Stmt& s, Frame& f);
+    void ExecInsert(const Stmt& s, Frame& f);
+    void ExecUpdate(const Stmt& s, Frame& f);
+    void ExecDelete(const Stmt& s, Frame& f);
+    void ExecDeclare(const Stmt& s, Frame& f);
+    void ExecSet(const Stmt& s, Frame& f);
+    void ExecSetOption(const Stmt& s, Frame& f);
+    int ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect);
+    void ExecString(const Stmt& s, Frame& f);
+    int CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Frame& caller, const Stmt& s);
+    int RunSpExecuteSql(const Stmt& s, Frame& f);
+    void ExecRaiserror(const Stmt& s, Frame& f);
+    void ExecThrow(const Stmt& s, Frame& f);
+    void ExecCreateTable(const Stmt& s, Frame& f);
+    void ExecAlterTable(const Stmt& s, Frame& f);
+    void ExecDrop(const Stmt& s, Frame& f);
+    void ExecCreateIndex(const Stmt& s, Frame& f);
+    void ExecCreateRoutine(const Stmt& s, Frame& f);
+    void ExecTransaction(const Stmt& s, Frame& f);
+    void EndFrame(Frame& f);
+    std::shared_ptr<TableInfo> CreateTableVariable(const std::string& name,
+                                                   const std::vector<ColumnDef>& cols,
+                                                   const std::vector<TableConstraint>& cons, Frame& f,
+                                                   const TableInfo* type = nullptr);
+    void CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& cons, Frame& f);
+    std::string ColumnSqlType(const ColumnInfo& c) const;
+
+    // expressions outside queries
+    Value Eval(const Expr& e, Frame& f, SqlType* type = nullptr);
+    bool EvalCond(const Expr& e, Frame& f);
+    void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
+                const std::string& name);
+    Prepared& PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build);
+    void BindParams(Prepared& p, Frame& f);
+    // runs a prepared query and streams it to the sink (or assigns variables)
+    int64_t RunQuery(Prepared& p, Frame& f, bool toClient);
+
+    // scalar user-defined functions, called from SQLite
+    Value CallScalarFunction(RoutineInfo& r, std::vector<Value>& args);
+    std::shared_ptr<TableInfo> RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f);
+};
+
+// Translates queries and expressions of one statement.
+class Translator {
+public:
+    Translator(Engine& e, Frame& f, Prepared& p) : eng_(e), frame_(f), prep_(p) {}
+
+    TExpr Expr(const tsql::Expr& e, Scope* s);
+    std::string Cond(const tsql::Expr& e, Scope* s);
+    TQuery Query(const QueryExpr& q, Scope* outer, bool topLevel = false);
+    std::string Convert(const TExpr& e, const SqlType& to, bool forStore = false);
+    int Param(const std::string& var);
+    // sources of a FROM list into a scope; returns the SQL of the FROM clause
+    std::string From(const std::vector<TableRefPtr>& from, Scope& s, Scope* outer);
+    ScopeSource TableSource(const TableInfo& t, const std::string& alias);
+    std::unordered_map<std::string, TExpr> substitutions; // inline function parameters
+    std::string CtePrefix(const std::vector<Cte>& ctes, Scope* outer);
+    static SqlType CommonType(const SqlType& a, const SqlType& b);
+    TExpr ConvertExpr(const TExpr& e, const SqlType& to);
+
+private:
+    Engine& eng_;
+    Frame& frame_;
+    Prepared& prep_;
+    struct CteInfo {
+        std::string sqlName;
+        std::vector<ScopeColumn> columns;
+    };
+    std::vector<std::map<std::string, CteInfo>> ctes_;
+
+    TExpr Column(const tsql::Expr& e, Scope* s);
+    TExpr Function(const tsql::Expr& e, Scope* s);
+    TExpr Builtin(const tsql::Expr& e, Scope* s, const std::string& name);
+    TExpr Arith(const tsql::Expr& e, Scope* s);
+    TExpr CaseExpr(const tsql::Expr& e, Scope* s);
+    TExpr CastExpr(const tsql::Expr& e, Scope* s);
+    TExpr VariableExpr(const tsql::Expr& e);
+    TExpr GlobalExpr(const tsql::Expr& e);
+    TExpr Subquery(const QueryExpr& q, Scope* s);
+    std::string Compare(const TExpr& a, const TExpr& b, const std::string& op);
+    std::string TableRefSql(const TableRef& t, Scope& s, Scope* outer);
+    const CteInfo* FindCte(const std::string& name) const;
+    std::string Over(const OverClause& o, Scope* s);
+    std::string CatalogView(const ObjectName& n);
+    std::string CatalogViewSql(const std::string& view, std::vector<std::pair<std::string, SqlType>>& cols);
+    std::string OrderBy(const std::vector<OrderItem>& items, Scope* s,
+                        const std::vector<std::pair<std::string, TExpr>>* aliases, bool compound);
+    friend struct Engine;
+};
+
+std::string Fold(std::string_view s);
+std::string Unquote(const std::string& q);
+std::unique_ptr<SqlError> TakePendingError();
+void ClearPendingError();
+ErrorInfo ToInfo(const SqlError& e);
+
+} // namespace tsql

@@ -1,0 +1,38 @@
+#pragma once
+// The T-SQL lexer and parser (internal). Parse() turns a batch into statements or raises SqlError
+// 102/156 ("Incorrect syntax near ...") with the line of the offending token.
+
+#include "tsql/Ast.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tsql {
+
+enum class Tok { End, Ident, QIdent, Var, Global, Str, NStr, Int, Dec, Float, Bin, Op };
+
+struct Token {
+    Tok kind = Tok::End;
+    std::string text;  // identifier/literal content (quotes removed), operator text
+    std::string upper; // upper-case text of identifiers and keywords
+    int line = 1;
+    size_t pos = 0, end = 0; // byte range in the source
+};
+
+std::vector<Token> Lex(std::string_view source);
+
+Batch Parse(std::string_view source);
+
+// Splits a script at lines that hold only GO (optionally "GO n"); returns the batches and their first lines.
+struct ScriptBatch {
+    std::string text;
+    int firstLine = 1;
+    int repeat = 1;
+};
+std::vector<ScriptBatch> SplitScript(std::string_view script);
+
+// Expression text written back as T-SQL (for defaults and computed columns in the catalog).
+std::string SourceText(std::string_view source, size_t from, size_t to);
+
+} // namespace tsql

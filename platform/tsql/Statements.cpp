@@ -1,0 +1,1346 @@
+// Execution of the statements of a batch: queries, DML, variables, procedures, DDL, transactions.
+
+#include "tsql/Engine.h"
+#include "tsql/Parser.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace tsql {
+
+std::string Unquote(const std::string& q) {
+    if (q.size() >= 2 && q.front() == '"' && q.back() == '"') {
+        std::string r;
+        for (size_t i = 1; i + 1 < q.size(); ++i) {
+            if (q[i] == '"' && q[i + 1] == '"') ++i;
+            r += q[i];
+        }
+        return r;
+    }
+    return q;
+}
+
+namespace {
+
+[[noreturn]] void Invalid(const ObjectName& n, int line) {
+    SqlError e(208, 16, 1, "Invalid object name '" + n.Text() + "'.", line);
+    e.SetBatchAborting(true);
+    throw e;
+}
+
+TExpr MakeT(std::string sql, SqlType t) {
+    TExpr e;
+    e.sql = std::move(sql);
+    e.type = t;
+    return e;
+}
+
+std::string SqliteAffinity(const SqlType& t) {
+    if (t.IsInteger() || t.IsExact() || t.IsDateTime()) return "INTEGER";
+    if (t.id == TypeId::Float || t.id == TypeId::Real) return "REAL";
+    if (t.IsBinary()) return "BLOB";
+    if (t.id == TypeId::SqlVariant) return "";
+    return "TEXT";
+}
+
+std::string GeneratedName(const char* prefix, const std::string& table) {
+    static uint64_t counter = 0;
+    char b[32];
+    std::snprintf(
+        b, sizeof b, "%08llX",
+        (unsigned long long)(std::hash<std::string>{}(table) ^ (++counter * 0x9E3779B97F4A7C15ULL)) &
+            0xFFFFFFFFULL);
+    return std::string(prefix) + "__" + table.substr(0, 16) + "__" + b;
+}
+
+} // namespace
+
+std::string Engine::ColumnSqlType(const ColumnInfo& c) const {
+    std::string t = SqliteAffinity(c.type);
+    if (c.type.IsText()) t += std::string(" COLLATE ") + CollationSqlName(c.coll);
+    return t;
+}
+
+// ---- SELECT ----
+
+void Engine::ExecSelect(const Stmt& s, Frame& f) {
+    const QuerySpec* spec = s.query->spec.get();
+    if (spec && !spec->into.empty()) {
+        // SELECT ... INTO: a new table from the query's columns
+        Prepared& q = PrepareFor(&s, f, [&](Prepared& p) {
+            Translator tr(*this, f, p);
+            TQuery tq = tr.Query(*s.query, nullptr, true);
+            p.sql = tq.sql;
+            p.columns = tq.columns;
+            p.assignVars = tq.sqlNames; // remembered for the insert
+        });
+        ObjectName target = spec->into;
+        if (FindTable(target)) {
+            SqlError e(2714, 16, 6, "There is already an object named '" + target.name + "' in the database.",
+                       s.line);
+            throw e;
+        }
+        auto t = std::make_shared<TableInfo>();
+        bool temp = !target.name.empty() && target.name[0] == '#';
+        t->db = temp ? "temp" : (CatalogFor(target.db) ? CatalogFor(target.db)->sqliteName : "main");
+        t->schema = target.schema.empty() ? "dbo" : target.schema;
+        t->name = target.name;
+        t->sqliteName = QuoteIdent(
+            temp ? target.name : (Fold(t->schema) == "dbo" ? target.name : t->schema + "." + target.name));
+        for (const auto& c : q.columns) {
+            ColumnInfo ci;
+            ci.name = c.name;
+            if (ci.name.empty()) {
+                SqlError e(1038, 15, 5,
+                           "An object or column name is missing or empty. For SELECT INTO statements, verify "
+                           "each column has a name.",
+                           s.line);
+                e.SetBatchAborting(true);
+                throw e;
+            }
+            ci.type = c.type.id == TypeId::Null ? SqlType::Of(TypeId::Int) : c.type;
+            ci.nullable = true;
+            ci.identity = c.identity;
+            t->columns.push_back(ci);
+        }
+        t->id = temp ? -(++tableVarCounter) : 0;
+        CreateSqliteTable(*t, {}, f);
+        if (temp) {
+            tempCatalog.tables[Key("dbo", t->name)] = t;
+            if (f.depth > 0) f.tempTables.push_back(t->name);
+            ++version;
+        } else {
+            sqlite3_stmt* idst =
+                Prepare("SELECT coalesce(max(id), 1000) + 1 FROM " + QuoteIdent(t->db) + ".tsql_objects");
+            if (sqlite3_step(idst) == SQLITE_ROW) t->id = sqlite3_column_int64(idst, 0);
+            sqlite3_reset(idst);
+            t->created = Now();
+            SaveTable(*t);
+            for (auto& [k, cat] : catalogs)
+                if (cat.sqliteName == t->db) cat.tables[Key(t->schema, t->name)] = t;
+            BumpCatalogVersion(t->db);
+        }
+        std::vector<std::string> names = q.assignVars;
+        std::string cols, sel;
+        for (size_t i = 0; i < t->columns.size(); ++i) {
+            cols += (i ? "," : "") + QuoteIdent(t->columns[i].name);
+            sel += (i ? "," : "") + QuoteIdent(names[i]);
+        }
+        sqlite3_stmt* ins = nullptr;
+        std::string sql =
+            "INSERT INTO " + t->SqlRef() + "(" + cols + ") SELECT " + sel + " FROM (" + q.sql + ")";
+        ClearPendingError();
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr);
+        if (rc != SQLITE_OK) SqliteError(rc, sql);
+        Prepared tmp;
+        tmp.stmt = ins;
+        tmp.params = q.params;
+        tmp.preSteps = q.preSteps;
+        for (auto& pre : tmp.preSteps)
+            pre(f);
+        BindParams(tmp, f);
+        int64_t n = Step(ins, t.get());
+        rowCount = n;
+        sink->OnRowsAffected(n);
+        return;
+    }
+    Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        TQuery q = tr.Query(*s.query, nullptr, true);
+        p.sql = q.sql;
+        p.columns = q.columns;
+        if (spec) {
+            bool any = false, all = true;
+            for (const auto& it : spec->items) {
+                if (!it.assignVar.empty())
+                    any = true;
+                else
+                    all = false;
+            }
+            if (any && !all) {
+                SqlError e(141, 15, 1,
+                           "A SELECT statement that assigns a value to a variable must not be combined with "
+                           "data-retrieval operations.",
+                           s.line);
+                e.SetBatchAborting(true);
+                throw e;
+            }
+            if (any) {
+                for (const auto& it : spec->items)
+                    p.assignVars.push_back(Fold(it.assignVar));
+            }
+        }
+    });
+    RunQuery(p, f, true);
+}
+
+// ---- INSERT / UPDATE / DELETE ----
+
+namespace {
+
+struct TargetTable {
+    std::shared_ptr<TableInfo> table;
+};
+
+} // namespace
+
+static std::shared_ptr<TableInfo> ResolveTarget(Engine& e, const Stmt& s, Frame& f) {
+    if (!s.targetVar.empty()) {
+        Variable* v = f.Find(Fold(s.targetVar));
+        if (!v || !v->table) {
+            SqlError err(1087, 16, 1, "Must declare the table variable \"" + s.targetVar + "\".", s.line);
+            err.SetBatchAborting(true);
+            throw err;
+        }
+        return v->table;
+    }
+    auto t = e.FindTable(s.target);
+    if (!t) Invalid(s.target, s.line);
+    if (t->type == 'V') NotSupported("changing data through a view");
+    return t;
+}
+
+static std::string DefaultSql(Engine& e, Translator& tr, const ColumnInfo& c) {
+    (void)e;
+    if (c.defaultText.empty()) return "NULL";
+    if (!c.defaultExpr) {
+        Batch b = Parse("SELECT " + c.defaultText);
+        auto& q = b.statements.at(0)->query;
+        const_cast<ColumnInfo&>(c).defaultExpr = std::shared_ptr<Expr>(std::move(q->spec->items.at(0).expr));
+    }
+    return tr.Convert(tr.Expr(*c.defaultExpr, nullptr), c.type, true);
+}
+
+static std::string OutputClause(Translator& tr, const Stmt& s, const TableInfo& t,
+                                std::vector<ColumnMeta>& cols, const char* pseudo) {
+    if (s.output.empty()) return "";
+    if (!s.outputInto.empty() || !s.outputIntoVar.empty()) NotSupported("OUTPUT ... INTO");
+    Scope sc;
+    ScopeSource src = tr.TableSource(t, pseudo);
+    for (auto& c : src.columns)
+        c.sql = QuoteIdent(c.name);
+    sc.sources.push_back(src);
+    std::string sql = " RETURNING ";
+    bool first = true;
+    for (const auto& it : s.output) {
+        if (it.star) {
+            if (!it.starQualifier.empty() && Fold(it.starQualifier.back()) != pseudo)
+                NotSupported("OUTPUT deleted.* in this statement");
+            for (const auto& c : t.columns) {
+                sql += (first ? "" : ", ") + QuoteIdent(c.name);
+                first = false;
+                ColumnMeta m;
+                m.name = c.name;
+                m.type = c.type;
+                m.nullable = c.nullable;
+                cols.push_back(m);
+            }
+            continue;
+        }
+        if (it.expr->kind == ExprKind::Column && it.expr->parts.size() == 2 &&
+            Fold(it.expr->parts[0]) != pseudo)
+            NotSupported(std::string("OUTPUT ") + it.expr->parts[0] + ".* in this statement");
+        TExpr x = tr.Expr(*it.expr, &sc);
+        sql += (first ? "" : ", ") + x.sql;
+        first = false;
+        ColumnMeta m;
+        m.name = !it.alias.empty()                   ? it.alias
+                 : it.expr->kind == ExprKind::Column ? it.expr->parts.back()
+                                                     : "";
+        m.type = x.type;
+        cols.push_back(m);
+    }
+    return sql;
+}
+
+void Engine::ExecInsert(const Stmt& s, Frame& f) {
+    auto t = ResolveTarget(*this, s, f);
+    bool identityInsertOn =
+        identityInsert.count(Fold(t->DisplayName())) && identityInsert[Fold(t->DisplayName())];
+    // the target columns
+    std::vector<int> cols;
+    if (!s.columns.empty()) {
+        for (const auto& c : s.columns) {
+            int i = t->FindColumn(c);
+            if (i < 0) {
+                SqlError e(207, 16, 1, "Invalid column name '" + c + "'.", s.line);
+                e.SetBatchAborting(true);
+                throw e;
+            }
+            if (t->columns[i].identity && !identityInsertOn)
+                throw SqlError(544, 16, 1,
+                               "Cannot insert explicit value for identity column in table '" + t->name +
+                                   "' when IDENTITY_INSERT is set to OFF.",
+                               s.line);
+            if (!t->columns[i].computedText.empty())
+                throw SqlError(271, 16, 1,
+                               "The column \"" + t->columns[i].name +
+                                   "\" cannot be modified because it is either a computed column or is the "
+                                   "result of a UNION operator.",
+                               s.line);
+            cols.push_back(i);
+        }
+    } else {
+        for (size_t i = 0; i < t->columns.size(); ++i) {
+            if (t->columns[i].identity || !t->columns[i].computedText.empty()) continue;
+            cols.push_back((int)i);
+        }
+        if (s.execSource == nullptr && !s.values.empty() && identityInsertOn) {
+            throw SqlError(
+                8101, 16, 1,
+                "An explicit value for the identity column in table '" + t->name +
+                    "' can only be specified when a column list is used and IDENTITY_INSERT is ON.",
+                s.line);
+        }
+    }
+    std::vector<int> defaults;
+    for (size_t i = 0; i < t->columns.size(); ++i) {
+        const ColumnInfo& c = t->columns[i];
+        if (c.identity || !c.computedText.empty() || c.defaultText.empty()) continue;
+        if (std::find(cols.begin(), cols.end(), (int)i) != cols.end()) continue;
+        defaults.push_back((int)i);
+    }
+    auto finish = [&](int64_t n) {
+        rowCount = n;
+        if (t->IdentityColumn() >= 0 && n > 0) {
+            Value id = Value::Decimal(sqlite3_last_insert_rowid(db), 0);
+            lastIdentity = id;
+            scopeIdentity = id;
+        }
+        sink->OnRowsAffected(n);
+    };
+    if (s.execSource) {
+        // INSERT ... EXEC: collect the procedure's rows, then insert them
+        struct Collect : ResultSink {
+            ResultSink* outer;
+            std::vector<std::vector<Value>> rows;
+            std::vector<ColumnMeta> meta;
+            void OnResultSet(const std::vector<ColumnMeta>& c) override { meta = c; }
+            void OnRow(const std::vector<Value>& r) override { rows.push_back(r); }
+            void OnMessage(const std::string& m) override { outer->OnMessage(m); }
+            void OnError(const SqlError& e) override { outer->OnError(e); }
+        } collect;
+        collect.outer = sink;
+        ResultSink* saved = sink;
+        sink = &collect;
+        try {
+            if (s.execSource->kind == StmtKind::Exec)
+                ExecProcedure(*s.execSource, f, &collect);
+            else
+                ExecString(*s.execSource, f);
+        } catch (...) {
+            sink = saved;
+            throw;
+        }
+        sink = saved;
+        std::string names, qs;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            names += (k ? "," : "") + QuoteIdent(t->columns[cols[k]].name);
+            qs += (k ? "," : "") + std::string("?") + std::to_string(k + 1);
+        }
+        sqlite3_stmt* st = Prepare("INSERT INTO " + t->SqlRef() + "(" + names + ") VALUES(" + qs + ")");
+        int64_t n = 0;
+        for (const auto& row : collect.rows) {
+            if (row.size() != cols.size())
+                throw SqlError(213, 16, 7,
+                               "Column name or number of supplied values does not match table definition.",
+                               s.line);
+            for (size_t k = 0; k < cols.size(); ++k) {
+                const ColumnInfo& c = t->columns[cols[k]];
+                Value v = Convert(
+                    row[k], k < collect.meta.size() ? collect.meta[k].type : NaturalType(row[k]), c.type);
+                BindValue(st, (int)k + 1, v, c.type);
+            }
+            n += Step(st, t.get());
+        }
+        finish(n);
+        return;
+    }
+    Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        std::string names;
+        for (size_t k = 0; k < cols.size(); ++k)
+            names += (k ? "," : "") + QuoteIdent(t->columns[cols[k]].name);
+        for (size_t k = 0; k < defaults.size(); ++k)
+            names += (names.empty() ? "" : ",") + QuoteIdent(t->columns[defaults[k]].name);
+        std::string sql = "INSERT INTO " + t->SqlRef();
+        if (s.defaultValues) {
+            if (names.empty())
+                sql += " DEFAULT VALUES";
+            else {
+                sql += "(" + names + ") VALUES(";
+                for (size_t k = 0; k < defaults.size(); ++k)
+                    sql += (k ? "," : "") + DefaultSql(*this, tr, t->columns[defaults[k]]);
+                sql += ")";
+            }
+            // column list empty + no defaults
+        } else if (!s.values.empty()) {
+            sql += "(" + names + ") VALUES ";
+            for (size_t r = 0; r < s.values.size(); ++r) {
+                const auto& row = s.values[r];
+                if (row.size() > cols.size())
+                    throw SqlError(110, 15, 1,
+                                   "There are fewer columns in the INSERT statement than values specified in "
+                                   "the VALUES clause. The number of values in the VALUES clause must match "
+                                   "the number of columns specified in the INSERT statement.",
+                                   s.line);
+                if (row.size() < cols.size()) {
+                    if (s.columns.empty())
+                        throw SqlError(
+                            213, 16, 1,
+                            "Column name or number of supplied values does not match table definition.",
+                            s.line);
+                    throw SqlError(109, 15, 1,
+                                   "There are more columns in the INSERT statement than values specified in "
+                                   "the VALUES clause. The number of values in the VALUES clause must match "
+                                   "the number of columns specified in the INSERT statement.",
+                                   s.line);
+                }
+                sql += r ? ",(" : "(";
+                for (size_t k = 0; k < row.size(); ++k) {
+                    const ColumnInfo& c = t->columns[cols[k]];
+                    std::string v;
+                    if (row[k]->kind == ExprKind::Func && row[k]->name == "$DEFAULT")
+                        v = DefaultSql(*this, tr, c);
+                    else
+                        v = tr.Convert(tr.Expr(*row[k], nullptr), c.type, true);
+                    sql += (k ? "," : "") + v;
+                }
+                for (size_t k = 0; k < defaults.size(); ++k)
+                    sql += "," + DefaultSql(*this, tr, t->columns[defaults[k]]);
+                sql += ")";
+            }
+        } else {
+            TQuery q = tr.Query(*s.query, nullptr, true);
+            if (q.columns.size() > cols.size())
+                throw SqlError(121, 15, 1,
+                               "The select list for the INSERT statement contains more items than the insert "
+                               "list. The number of SELECT values must match the number of INSERT columns.",
+                               s.line);
+            if (q.columns.size() < cols.size())
+                throw SqlError(
+                    120, 15, 1,
+                    "The select list for the INSERT statement contains fewer items than the insert list. The "
+                    "number of SELECT values must match the number of INSERT columns.",
+                    s.line);
+            std::string sel;
+            for (size_t k = 0; k < cols.size(); ++k) {
+                TExpr x = MakeT("\"__s\"." + QuoteIdent(q.sqlNames[k]), q.columns[k].type);
+                sel += (k ? "," : "") + tr.Convert(x, t->columns[cols[k]].type, true);
+            }
+            for (size_t k = 0; k < defaults.size(); ++k)
+                sel += "," + DefaultSql(*this, tr, t->columns[defaults[k]]);
+            std::string prefix = tr.CtePrefix(s.ctes, nullptr);
+            sql = prefix + sql + "(" + names + ") SELECT " + sel + " FROM (" + q.sql + ") AS \"__s\" WHERE 1";
+        }
+        std::vector<ColumnMeta> outCols;
+        sql += OutputClause(tr, s, *t, outCols, "inserted");
+        p.columns = outCols;
+        p.sql = sql;
+    });
+    if (!s.output.empty()) {
+        RunQuery(p, f, true);
+        finish(rowCount);
+        return;
+    }
+    for (auto& pre : p.preSteps)
+        pre(f);
+    BindParams(p, f);
+    finish(Step(p.stmt, t.get(), "INSERT"));
+}
+
+namespace {
+
+// finds the FROM source that is the UPDATE/DELETE target; returns its alias or ""
+bool FindTargetAlias(const TableRef& r, const ObjectName& target, const std::string& targetVar,
+                     std::string& alias) {
+    if (r.kind == TableRef::Join)
+        return FindTargetAlias(*r.left, target, targetVar, alias) ||
+               FindTargetAlias(*r.right, target, targetVar, alias);
+    if (!targetVar.empty()) {
+        if (r.kind == TableRef::VariableTable && Fold(r.variable) == Fold(targetVar)) {
+            alias = r.alias.empty() ? r.variable : r.alias;
+            return true;
+        }
+        if (r.kind == TableRef::Named && Fold(r.name.name) == Fold(targetVar)) {
+            alias = r.name.name;
+            return true;
+        }
+        return false;
+    }
+    if (r.kind != TableRef::Named) return false;
+    // "UPDATE a SET ... FROM T a": the target names the alias
+    if (target.schema.empty() && !r.alias.empty() && Fold(r.alias) == Fold(target.name)) {
+        alias = r.alias;
+        return true;
+    }
+    if (Fold(r.name.name) == Fold(target.name) &&
+        (target.schema.empty() || r.name.schema.empty() || Fold(r.name.schema) == Fold(target.schema))) {
+        alias = r.alias.empty() ? r.name.name : r.alias;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Engine::ExecUpdate(const Stmt& s, Frame& f) {
+    std::shared_ptr<TableInfo> t;
+    std::string fromAlias;
+    bool targetInFrom = false;
+    if (!s.from.empty()) {
+        for (const auto& r : s.from)
+            if (FindTargetAlias(*r, s.target, s.targetVar, fromAlias)) targetInFrom = true;
+    }
+    if (targetInFrom && s.targetVar.empty()) {
+        // the target may be an alias: find the table behind it
+        std::function<std::shared_ptr<TableInfo>(const TableRef&)> find =
+            [&](const TableRef& r) -> std::shared_ptr<TableInfo> {
+            if (r.kind == TableRef::Join) {
+                auto x = find(*r.left);
+                return x ? x : find(*r.right);
+            }
+            if (r.kind == TableRef::Named && Fold(r.alias.empty() ? r.name.name : r.alias) == Fold(fromAlias))
+                return FindTable(r.name);
+            return nullptr;
+        };
+        for (const auto& r : s.from)
+            if (!t) t = find(*r);
+        if (!t) Invalid(s.target, s.line);
+        if (t->type == 'V') NotSupported("changing data through a view");
+    } else {
+        t = ResolveTarget(*this, s, f);
+    }
+    Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        std::string prefix = tr.CtePrefix(s.ctes, nullptr);
+        for (const auto& a : s.sets)
+            if (!a.var.empty()) NotSupported("SET @variable inside UPDATE");
+        std::vector<ColumnMeta> outCols;
+        if (s.from.empty()) {
+            Scope sc;
+            std::string alias = t->name;
+            sc.sources.push_back(tr.TableSource(*t, alias));
+            std::string sql = prefix + "UPDATE " + t->SqlRef() + " AS " + QuoteIdent(alias) + " SET ";
+            for (size_t k = 0; k < s.sets.size(); ++k) {
+                const auto& a = s.sets[k];
+                const std::string& cn = a.target->parts.back();
+                int ci = t->FindColumn(cn);
+                if (ci < 0) {
+                    SqlError e(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
+                    e.SetBatchAborting(true);
+                    throw e;
+                }
+                const ColumnInfo& c = t->columns[ci];
+                if (c.identity)
+                    throw SqlError(8102, 16, 1, "Cannot update identity column '" + c.name + "'.", s.line);
+                std::string v;
+                if (a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT")
+                    v = DefaultSql(*this, tr, c);
+                else if (a.op != "=") {
+                    Expr bin(ExprKind::Binary);
+                    NotSupported("compound assignment in UPDATE");
+                } else
+                    v = tr.Convert(tr.Expr(*a.value, &sc), c.type, true);
+                sql += (k ? ", " : "") + QuoteIdent(c.name) + " = " + v;
+            }
+            if (s.where) sql += " WHERE " + tr.Cond(*s.where, &sc);
+            if (s.top)
+                sql = prefix + "UPDATE " + t->SqlRef() + sql.substr(sql.find(" SET ")); // handled below
+            if (s.top) NotSupported("UPDATE TOP");
+            sql += OutputClause(tr, s, *t, outCols, "inserted");
+            p.sql = sql;
+            p.columns = outCols;
+            return;
+        }
+        // UPDATE ... FROM: compute the new values per target row in a subquery
+        Scope sc;
+        std::string alias = fromAlias.empty() ? t->name : fromAlias;
+        std::string from;
+        if (!targetInFrom) {
+            sc.sources.push_back(tr.TableSource(*t, alias));
+            from = t->SqlRef() + " AS " + QuoteIdent(alias) + ", ";
+        }
+        from += tr.From(s.from, sc, nullptr);
+        std::string inner = "SELECT " + QuoteIdent(alias) + ".rowid AS \"__rid\"";
+        std::vector<std::string> setCols;
+        for (size_t k = 0; k < s.sets.size(); ++k) {
+            const auto& a = s.sets[k];
+            const std::string& cn = a.target->parts.back();
+            int ci = t->FindColumn(cn);
+            if (ci < 0) {
+                SqlError e(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
+                e.SetBatchAborting(true);
+                throw e;
+            }
+            const ColumnInfo& c = t->columns[ci];
+            if (a.op != "=") NotSupported("compound assignment in UPDATE");
+            std::string v = a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT"
+                                ? DefaultSql(*this, tr, c)
+                                : tr.Convert(tr.Expr(*a.value, &sc), c.type, true);
+            inner += ", " + v + " AS \"__v" + std::to_string(k) + "\"";
+            setCols.push_back(c.name);
+        }
+        inner += " FROM " + from;
+        if (s.where) inner += " WHERE " + tr.Cond(*s.where, &sc);
+        std::string sql = prefix + "UPDATE " + t->SqlRef() + " SET ";
+        for (size_t k = 0; k < setCols.size(); ++k)
+            sql += (k ? ", " : "") + QuoteIdent(setCols[k]) + " = \"__u\".\"__v" + std::to_string(k) + "\"";
+        sql += " FROM (" + inner + ") AS \"__u\" WHERE " + t->SqlRef() + ".rowid = \"__u\".\"__rid\"";
+        sql += OutputClause(tr, s, *t, outCols, "inserted");
+        p.sql = sql;
+        p.columns = outCols;
+    });
+    int64_t n;
+    if (!s.output.empty()) {
+        n = RunQuery(p, f, true);
+    } else {
+        for (auto& pre : p.preSteps)
+            pre(f);
+        BindParams(p, f);
+        n = Step(p.stmt, t.get(), "UPDATE");
+    }
+    rowCount = n;
+    sink->OnRowsAffected(n);
+}
+
+void Engine::ExecDelete(const Stmt& s, Frame& f) {
+    std::shared_ptr<TableInfo> t;
+    std::string fromAlias;
+    bool targetInFrom = false;
+    for (const auto& r : s.from)
+        if (FindTargetAlias(*r, s.target, s.targetVar, fromAlias)) targetInFrom = true;
+    if (targetInFrom && s.targetVar.empty()) {
+        std::function<std::shared_ptr<TableInfo>(const TableRef&)> find =
+            [&](const TableRef& r) -> std::shared_ptr<TableInfo> {
+            if (r.kind == TableRef::Join) {
+                auto x = find(*r.left);
+                return x ? x : find(*r.right);
+            }
+            if (r.kind == TableRef::Named && Fold(r.alias.empty() ? r.name.name : r.alias) == Fold(fromAlias))
+                return FindTable(r.name);
+            return nullptr;
+        };
+        for (const auto& r : s.from)
+            if (!t) t = find(*r);
+        if (!t) Invalid(s.target, s.line);
+    } else {
+        t = ResolveTarget(*this, s, f);
+    }
+    Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        std::string prefix = tr.CtePrefix(s.ctes, nullptr);
+        std::vector<ColumnMeta> outCols;
+        if (s.from.empty() && !s.top) {
+            Scope sc;
+            sc.sources.push_back(tr.TableSource(*t, t->name));
+            std::string sql = prefix + "DELETE FROM " + t->SqlRef() + " AS " + QuoteIdent(t->name);
+            if (s.where) sql += " WHERE " + tr.Cond(*s.where, &sc);
+            sql += OutputClause(tr, s, *t, outCols, "deleted");
+            p.sql = sql;
+            p.columns = outCols;
+            return;
+        }
+        Scope sc;
+        std::string alias = fromAlias.empty() ? t->name : fromAlias;
+        std::string from;
+        if (!targetInFrom) {
+            sc.sources.push_back(tr.TableSource(*t, alias));
+            from = t->SqlRef() + " AS " + QuoteIdent(alias) + (s.from.empty() ? "" : ", ");
+        }
+        from += tr.From(s.from, sc, nullptr);
+        std::string inner = "SELECT " + QuoteIdent(alias) + ".rowid FROM " + from;
+        if (s.where) inner += " WHERE " + tr.Cond(*s.where, &sc);
+        if (s.top) inner += " LIMIT " + tr.Convert(tr.Expr(*s.top, nullptr), SqlType::Of(TypeId::BigInt));
+        p.sql = prefix + "DELETE FROM " + t->SqlRef() + " WHERE rowid IN (" + inner + ")";
+        p.sql += OutputClause(tr, s, *t, outCols, "deleted");
+        p.columns = outCols;
+    });
+    int64_t n;
+    if (!s.output.empty()) {
+        n = RunQuery(p, f, true);
+    } else {
+        for (auto& pre : p.preSteps)
+            pre(f);
+        BindParams(p, f);
+        n = Step(p.stmt, t.get(), "DELETE");
+    }
+    rowCount = n;
+    sink->OnRowsAffected(n);
+}
+
+// ---- variables ----
+
+std::shared_ptr<TableInfo> Engine::CreateTableVariable(const std::string& name,
+                                                       const std::vector<ColumnDef>& cols,
+                                                       const std::vector<TableConstraint>& cons, Frame& f,
+                                                       const TableInfo* type) {
+    auto t = std::make_shared<TableInfo>();
+    t->db = "temp";
+    t->type = 'L';
+    t->name = name;
+    t->sqliteName = QuoteIdent(name + "#" + std::to_string(++tableVarCounter));
+    std::vector<ConstraintInfo> ci;
+    if (type) {
+        t->columns = type->columns;
+        ci = type->constraints;
+    } else {
+        for (const auto& c : cols) {
+            ColumnInfo x;
+            x.name = c.name;
+            x.type = c.type;
+            x.nullable = c.nullable;
+            x.identity = c.identity;
+            x.seed = c.identitySeed;
+            x.increment = c.identityIncrement;
+            x.defaultText = c.defaultText;
+            x.computedText = c.computedText;
+            if (!c.collation.empty()) {
+                x.collationName = c.collation;
+                CollationFromName(c.collation, x.coll);
+            }
+            t->columns.push_back(x);
+        }
+        for (const auto& c : cons) {
+            ConstraintInfo k;
+            k.kind = c.kind;
+            k.columns = c.columns;
+            k.name = c.name.empty() ? GeneratedName(c.kind == "PRIMARY KEY" ? "PK" : "UQ", name) : c.name;
+            if (c.kind == "PRIMARY KEY" || c.kind == "UNIQUE") ci.push_back(k);
+        }
+        for (const auto& c : cols)
+            if (!c.constraintName.empty()) {
+            }
+    }
+    t->constraints = ci;
+    CreateSqliteTable(*t, ci, f);
+    f.tableVars.push_back(t);
+    return t;
+}
+
+void Engine::ExecDeclare(const Stmt& s, Frame& f) {
+    for (const auto& d : s.decls) {
+        std::string key = Fold(d.name);
+        auto prev = f.declaredBy.find(key);
+        if (prev != f.declaredBy.end() && prev->second != &d) {
+            SqlError e(134, 15, 1,
+                       "The variable name '" + d.name +
+                           "' has already been declared. Variable names must be unique within a query batch "
+                           "or stored procedure.",
+                       s.line);
+            e.SetBatchAborting(true);
+            throw e;
+        }
+        bool again = prev != f.declaredBy.end();
+        f.declaredBy[key] = &d;
+        if (d.isTable) {
+            if (again) continue;
+            const TableInfo* type = nullptr;
+            std::shared_ptr<TableInfo> tt;
+            if (!d.typeName.empty()) {
+                tt = FindType(d.typeName);
+                if (!tt) {
+                    SqlError e(2715, 16, 3,
+                               "Column, parameter, or variable #1: Cannot find data type " + d.typeName + ".",
+                               s.line);
+                    e.SetBatchAborting(true);
+                    throw e;
+                }
+                type = tt.get();
+            }
+            Variable v;
+            v.table = CreateTableVariable(d.name, d.columns, d.constraints, f, type);
+            f.vars[key] = v;
+            ++version;
+            continue;
+        }
+        Variable& v = f.vars[key];
+        if (!again) {
+            v.type = d.type;
+            v.value = Value();
+        }
+        if (d.init) {
+            SqlType t;
+            Value val = Eval(*d.init, f, &t);
+            v.value = Convert(val, t, v.type);
+        }
+    }
+}
+
+void Engine::ExecSet(const Stmt& s, Frame& f) {
+    std::string key = Fold(s.var);
+    Variable* v = f.Find(key);
+    if (!v || v->table) {
+        SqlError e(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
+        e.SetBatchAborting(true);
+        throw e;
+    }
+    SqlType t;
+    Value val = Eval(*s.expr, f, &t);
+    v = f.Find(key);
+    v->value = Convert(val, t, v->type);
+    rowCount = 1;
+}
+
+void Engine::ExecSetOption(const Stmt& s, Frame& f) {
+    const std::string& o = s.option;
+    bool on = s.optionValue == "ON";
+    if (o == "NOCOUNT")
+        nocount = on;
+    else if (o == "XACT_ABORT")
+        xactAbort = on;
+    else if (o == "IDENTITY_INSERT") {
+        auto t = FindTable(s.target);
+        if (!t) Invalid(s.target, s.line);
+        identityInsert[Fold(t->DisplayName())] = on;
+    } else if (o == "DATEFORMAT") {
+        SqlType ty;
+        Value v = Eval(*s.expr, f, &ty);
+        std::string fmt = AsciiLower(v.IsNull() ? "" : (v.Kind() == ValueKind::Text ? v.Str() : ""));
+        if (s.expr->kind == ExprKind::Column) fmt = AsciiLower(s.expr->parts.back());
+        if (fmt != "dmy") NotSupported("SET DATEFORMAT " + fmt + " (the engine reads dates as dmy)");
+    } else if (o == "DATEFIRST") {
+        SqlType ty;
+        Value v = Eval(*s.expr, f, &ty);
+        dateFirst = (int)Convert(v, ty, SqlType::Of(TypeId::Int)).AsInt();
+    } else if (o == "LANGUAGE" || o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE" ||
+               o == "TRANSACTION ISOLATION LEVEL" || o == "CONTEXT_INFO") {
+        // accepted; the embedded engine has one language and serialises writers
+    } else if (o == "ROWCOUNT") {
+        SqlType ty;
+        Value v = Eval(*s.expr, f, &ty);
+        if (!v.IsNull() && Convert(v, ty, SqlType::Of(TypeId::Int)).AsInt() != 0)
+            NotSupported("SET ROWCOUNT");
+    } else {
+        // ANSI_NULLS, QUOTED_IDENTIFIER, ANSI_WARNINGS, ARITHABORT, CONCAT_NULL_YIELDS_NULL...: the engine
+        // always behaves as with the defaults ON
+        static const char* kAccepted[] = {"ANSI_NULLS",
+                                          "QUOTED_IDENTIFIER",
+                                          "ANSI_WARNINGS",
+                                          "ARITHABORT",
+                                          "ANSI_PADDING",
+                                          "CONCAT_NULL_YIELDS_NULL",
+                                          "ANSI_NULL_DFLT_ON",
+                                          "NUMERIC_ROUNDABORT",
+                                          "IMPLICIT_TRANSACTIONS",
+                                          "FMTONLY",
+                                          "STATISTICS",
+                                          "SHOWPLAN_ALL",
+                                          "NOEXEC",
+                                          "PARSEONLY",
+                                          "ANSI_DEFAULTS",
+                                          "CURSOR_CLOSE_ON_COMMIT"};
+        std::string first = o.substr(0, o.find(','));
+        bool ok = false;
+        for (const char* a : kAccepted)
+            if (first == a) ok = true;
+        if (!ok) NotSupported("SET " + o);
+        if ((first == "ANSI_NULLS" || first == "CONCAT_NULL_YIELDS_NULL" || first == "QUOTED_IDENTIFIER") &&
+            !on)
+            NotSupported("SET " + first + " OFF");
+        if ((first == "IMPLICIT_TRANSACTIONS" || first == "FMTONLY" || first == "NOEXEC" ||
+             first == "PARSEONLY") &&
+            on)
+            NotSupported("SET " + first + " ON");
+    }
+}
+
+// ---- procedures ----
+
+int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
+    (void)redirect;
+    ObjectName name = s.proc;
+    if (!s.procVar.empty()) {
+        Variable* v = f.Find(Fold(s.procVar));
+        if (!v) {
+            SqlError e(137, 15, 2, "Must declare the scalar variable \"" + s.procVar + "\".", s.line);
+            e.SetBatchAborting(true);
+            throw e;
+        }
+        Batch b = Parse("EXEC " + v->value.ToText());
+        name = b.statements.at(0)->proc;
+    }
+    std::string n = Fold(name.name);
+    int rc = 0;
+    if (n == "sp_executesql" && (name.schema.empty() || Fold(name.schema) == "sys")) {
+        rc = RunSpExecuteSql(s, f);
+    } else {
+        auto r = FindRoutine(name);
+        if (!r || r->type != "P") {
+            if (n.rfind("sp_", 0) == 0 &&
+                (n == "sp_rename" || n == "sp_help" || n == "sp_who" || n == "sp_lock" ||
+                 n == "sp_addextendedproperty" || n == "sp_set_session_context" || n == "sp_getapplock" ||
+                 n == "sp_releaseapplock" || n == "sp_msforeachtable"))
+                NotSupported("the system procedure " + name.name);
+            SqlError e(2812, 16, 62, "Could not find stored procedure '" + name.Text() + "'.", s.line);
+            throw e;
+        }
+        rc = CallProcedure(*r, s.execArgs, f, s);
+    }
+    f.returnStatus = rc;
+    if (!s.returnVar.empty()) {
+        Variable* v = f.Find(Fold(s.returnVar));
+        if (!v) {
+            SqlError e(137, 15, 2, "Must declare the scalar variable \"" + s.returnVar + "\".", s.line);
+            e.SetBatchAborting(true);
+            throw e;
+        }
+        v->value = Convert(Value::Int(rc), SqlType::Of(TypeId::Int), v->type);
+    }
+    return rc;
+}
+
+namespace {
+
+// Binds EXEC arguments to declared parameters; returns the output bindings (param index -> caller var).
+void BindArguments(Engine& e, const std::vector<Param>& params, const std::vector<ExecArg>& args,
+                   Frame& caller, Frame& callee, const std::string& procName, const Stmt& s,
+                   std::vector<std::pair<std::string, std::string>>& outputs) {
+    std::vector<const ExecArg*> bound(params.size(), nullptr);
+    bool named = false;
+    size_t pos = 0;
+    for (const auto& a : args) {
+        if (!a.name.empty()) {
+            named = true;
+            size_t k = 0;
+            for (; k < params.size(); ++k)
+                if (Fold(params[k].name) == Fold(a.name)) break;
+            if (k == params.size())
+                throw SqlError(8145, 16, 2, a.name + " is not a parameter for procedure " + procName + ".",
+                               s.line);
+            bound[k] = &a;
+        } else {
+            if (named)
+                throw SqlError(
+                    119, 15, 1,
+                    "Must pass parameter number " + std::to_string(pos + 1) +
+                        " and subsequent parameters as '@name = value'. After the form '@name = value' has "
+                        "been used, all subsequent parameters must be passed in the form '@name = value'.",
+                    s.line);
+            if (pos >= params.size())
+                throw SqlError(8144, 16, 2,
+                               "Procedure or function " + procName + " has too many arguments specified.",
+                               s.line);
+            bound[pos++] = &a;
+        }
+    }
+    for (size_t k = 0; k < params.size(); ++k) {
+        const Param& p = params[k];
+        Variable v;
+        v.type = p.type;
+        const ExecArg* a = bound[k];
+        if (!p.typeName.empty()) {
+            // a table-valued parameter: the caller's table variable
+            if (!a || !a->value || a->value->kind != ExprKind::Variable) {
+                auto tt = e.FindType(p.typeName);
+                if (!tt) NotSupported("parameter type " + p.typeName);
+                v.table = e.CreateTableVariable(p.name, {}, {}, callee, tt.get());
+            } else {
+                Variable* tv = caller.Find(Fold(a->value->name));
+                if (!tv || !tv->table)
+                    throw SqlError(206, 16, 2,
+                                   "Operand type clash: a scalar value is incompatible with " + p.typeName,
+                                   s.line);
+                v.table = tv->table;
+            }
+            callee.vars[Fold(p.name)] = v;
+            continue;
+        }
+        if (!a || a->isDefault) {
+            if (!p.defaultExpr) {
+                SqlError err(201, 16, 4,
+                             "Procedure or function '" + procName + "' expects parameter '" + p.name +
+                                 "', which was not supplied.",
+                             s.line);
+                throw err;
+            }
+            SqlType t;
+            Value val = e.Eval(*p.defaultExpr, callee, &t);
+            v.value = Convert(val, t, p.type);
+        } else {
+            SqlType t;
+            Value val = e.Eval(*a->value, caller, &t);
+            try {
+                v.value = Convert(val, t, p.type);
+            } catch (SqlError& ce) {
+                if (ce.Number() == 245 || ce.Number() == 8114 || ce.Number() == 241 || ce.Number() == 8169)
+                    throw SqlError(8114, 16, 5,
+                                   std::string("Error converting data type ") +
+                                       (t.IsText() ? t.BaseName() : "varchar") + " to " + p.type.BaseName() +
+                                       ".",
+                                   s.line);
+                throw;
+            }
+            if (a->output) {
+                if (!p.output)
+                    throw SqlError(8162, 16, 2,
+                                   "The formal parameter \"" + p.name +
+                                       "\" was not declared as an OUTPUT parameter, but the actual parameter "
+                                       "passed in requested output.",
+                                   s.line);
+                if (a->value->kind == ExprKind::Variable)
+                    outputs.emplace_back(Fold(p.name), Fold(a->value->name));
+            }
+        }
+        callee.vars[Fold(p.name)] = v;
+    }
+}
+
+} // namespace
+
+int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Frame& caller, const Stmt& s) {
+    const Stmt* cs = RoutineCreate(r);
+    if (caller.depth >= 32)
+        throw SqlError(
+            217, 16, 1,
+            "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    Frame nf;
+    nf.depth = caller.depth + 1;
+    nf.routine = &r;
+    nf.procName = r.name;
+    nf.batch = r.parsed.get();
+    std::shared_ptr<Batch> keep = r.parsed;
+    std::vector<std::pair<std::string, std::string>> outputs;
+    FrameGuard guard{*this, nf};
+    BindArguments(*this, cs->params, args, caller, nf, r.name, s, outputs);
+    int tranBefore = tranCount;
+    ++nestLevel;
+    Value savedScope = scopeIdentity;
+    try {
+        ExecList(cs->body, nf);
+    } catch (...) {
+        --nestLevel;
+        scopeIdentity = savedScope;
+        throw;
+    }
+    --nestLevel;
+    scopeIdentity = savedScope;
+    for (const auto& [pn, cv] : outputs) {
+        Variable* src = nf.Find(pn);
+        Variable* dst = caller.Find(cv);
+        if (src && dst) dst->value = Convert(src->value, src->type, dst->type);
+    }
+    if (tranCount != tranBefore && tryDepth == 0) {
+        SqlError e(266, 16, 2,
+                   "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT "
+                   "statements. Previous count = " +
+                       std::to_string(tranBefore) + ", current count = " + std::to_string(tranCount) + ".",
+                   s.line, r.name);
+        sink->OnError(e);
+    }
+    return nf.returnStatus;
+}
+
+int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
+    if (s.execArgs.empty())
+        throw SqlError(
+            201, 16, 4,
+            "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.",
+            s.line);
+    SqlType t;
+    Value sqlText = Eval(*s.execArgs[0].value, f, &t);
+    std::string text = sqlText.IsNull() ? "" : sqlText.ToText();
+    std::vector<Param> params;
+    std::shared_ptr<Batch> decl;
+    if (s.execArgs.size() > 1 && s.execArgs[1].value) {
+        Value pv = Eval(*s.execArgs[1].value, f, &t);
+        std::string pdecl = pv.IsNull() ? "" : pv.ToText();
+        if (!pdecl.empty()) {
+            decl = std::make_shared<Batch>(Parse("CREATE PROCEDURE __sp_executesql " + pdecl + " AS RETURN"));
+            for (auto& p : decl->statements.at(0)->params)
+                params.push_back(std::move(p));
+        }
+    }
+    std::vector<ExecArg> rest;
+    for (size_t i = 2; i < s.execArgs.size(); ++i) {
+        const ExecArg& a = s.execArgs[i];
+        ExecArg c;
+        c.name = a.name;
+        c.output = a.output;
+        c.isDefault = a.isDefault;
+        // arguments are evaluated in the caller's frame; share the expression by reference
+        c.value.reset(const_cast<Expr*>(a.value.get()));
+        rest.push_back(std::move(c));
+    }
+    struct Release {
+        std::vector<ExecArg>& v;
+        ~Release() {
+            for (auto& a : v)
+                a.value.release();
+        }
+    } release{rest};
+    std::shared_ptr<Batch> batch;
+    auto it = batchCache.find(text);
+    if (it != batchCache.end())
+        batch = it->second;
+    else {
+        batch = std::make_shared<Batch>(Parse(text));
+        batchCache[text] = batch;
+    }
+    Frame nf;
+    nf.depth = f.depth + 1;
+    nf.batch = batch.get();
+    FrameGuard guard{*this, nf};
+    std::vector<std::pair<std::string, std::string>> outputs;
+    BindArguments(*this, params, rest, f, nf, "sp_executesql", s, outputs);
+    ExecList(batch->statements, nf);
+    for (const auto& [pn, cv] : outputs) {
+        Variable* src = nf.Find(pn);
+        Variable* dst = f.Find(cv);
+        if (src && dst) dst->value = Convert(src->value, src->type, dst->type);
+    }
+    return 0;
+}
+
+void Engine::ExecString(const Stmt& s, Frame& f) {
+    SqlType t;
+    Value v = Eval(*s.expr, f, &t);
+    std::string text = v.IsNull() ? "" : v.ToText();
+    std::shared_ptr<Batch> batch;
+    auto it = batchCache.find(text);
+    if (it != batchCache.end())
+        batch = it->second;
+    else {
+        batch = std::make_shared<Batch>(Parse(text));
+        batchCache[text] = batch;
+    }
+    Frame nf;
+    nf.depth = f.depth + 1;
+    nf.batch = batch.get();
+    FrameGuard guard{*this, nf};
+    ExecList(batch->statements, nf);
+}
+
+Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
+    const Stmt* cs = RoutineCreate(r);
+    Frame nf;
+    nf.depth = (frames.empty() ? 0 : frames.back()->depth) + 1;
+    if (nf.depth > 32)
+        throw SqlError(
+            217, 16, 1,
+            "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    nf.isFunction = true;
+    nf.routine = &r;
+    nf.procName = r.name;
+    nf.batch = r.parsed.get();
+    std::shared_ptr<Batch> keep = r.parsed;
+    FrameGuard guard{*this, nf};
+    for (size_t k = 0; k < cs->params.size(); ++k) {
+        Variable v;
+        v.type = cs->params[k].type;
+        v.value = k < args.size() ? args[k] : Value();
+        nf.vars[Fold(cs->params[k].name)] = v;
+    }
+    Variable& rv = nf.vars["$return"];
+    rv.type = cs->returnType;
+    int64_t savedRows = rowCount;
+    frames.push_back(&nf);
+    struct Pop {
+        std::vector<Frame*>& f;
+        ~Pop() { f.pop_back(); }
+    } pop{frames};
+    ExecList(cs->body, nf);
+    rowCount = savedRows;
+    return nf.vars["$return"].value;
+}
+
+std::shared_ptr<TableInfo> Engine::RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f) {
+    const Stmt* cs = RoutineCreate(r);
+    Frame nf;
+    nf.depth = f.depth + 1;
+    nf.isFunction = true;
+    nf.routine = &r;
+    nf.procName = r.name;
+    nf.batch = r.parsed.get();
+    std::shared_ptr<Batch> keep = r.parsed;
+    for (size_t k = 0; k < cs->params.size(); ++k) {
+        Variable v;
+        v.type = cs->params[k].type;
+        v.value = k < args.size() ? Convert(args[k], NaturalType(args[k]), v.type) : Value();
+        nf.vars[Fold(cs->params[k].name)] = v;
+    }
+    std::vector<TableConstraint> none;
+    Variable tv;
+    tv.table = CreateTableVariable(cs->returnTable, cs->returnColumns, none, nf, nullptr);
+    nf.vars[Fold(cs->returnTable)] = tv;
+    auto result = tv.table;
+    // the caller drops the result table; keep it out of the frame's clean-up
+    nf.tableVars.clear();
+    ++version;
+    {
+        FrameGuard guard{*this, nf};
+        ExecList(cs->body, nf);
+    }
+    return result;
+}
+
+// ---- RAISERROR / THROW ----
+
+namespace {
+
+std::string FormatMessage(const std::string& fmt, const std::vector<Value>& args) {
+    std::string out;
+    size_t ai = 0;
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        std::string spec = "%";
+        while (j < fmt.size() && std::strchr("-+ #0", fmt[j]))
+            spec += fmt[j++];
+        while (j < fmt.size() && (std::isdigit((unsigned char)fmt[j]) || fmt[j] == '.' || fmt[j] == '*'))
+            spec += fmt[j++];
+        while (j < fmt.size() &&
+               (fmt[j] == 'l' || fmt[j] == 'h' || fmt[j] == 'I' || fmt[j] == '6' || fmt[j] == '4'))
+            ++j;
+        if (j >= fmt.size()) {
+            out += fmt.substr(i);
+            break;
+        }
+        char conv = fmt[j];
+        Value v = ai < args.size() ? args[ai++] : Value();
+        char b[512];
+        if (conv == 's') {
+            std::string sv = v.IsNull() ? "(null)" : v.ToText();
+            std::snprintf(b, sizeof b, (spec + "s").c_str(), sv.c_str());
+            out += b;
+        } else if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o') {
+            long long n = v.IsNull() ? 0 : (long long)v.ToDouble();
+            if (v.Kind() == ValueKind::Int) n = v.AsInt();
+            std::snprintf(b, sizeof b, (spec + "ll" + std::string(1, conv == 'i' ? 'd' : conv)).c_str(), n);
+            out += v.IsNull() ? "(null)" : b;
+        } else {
+            out += spec + conv;
+        }
+        i = j;
+    }
+    return out;
+}
+
+} // namespace
+
+void Engine::ExecRaiserror(const Stmt& s, Frame& f) {
+    if (s.args.size() < 3) throw SqlError(102, 15, 1, "Incorrect syntax near 'RAISERROR'.", s.line);
+    SqlType t;
+    Value msg = Eval(*s.args[0], f, &t);
+    int number = 50000;
+    std::string text;
+    if (t.IsInteger()) {
+        number = (int)msg.AsInt();
+        text = "The message " + std::to_string(number) + " is not found in sys.messages.";
+        if (number < 50000) NotSupported("RAISERROR with a system message number");
+    } else {
+        text = msg.IsNull() ? "" : msg.ToText();
+    }
+    Value sev = Eval(*s.args[1], f, &t);
+    int severity = (int)Convert(sev, t, SqlType::Of(TypeId::Int)).AsInt();
+    Value st = Eval(*s.args[2], f, &t);
+    int state = (int)Convert(st, t, SqlType::Of(TypeId::Int)).AsInt();
+    std::vector<Value> args;
+    for (size_t i = 3; i < s.args.size(); ++i)
+        args.push_back(Eval(*s.args[i], f));
+    text = FormatMessage(text, args);
+    bool setError = false;
+    for (const auto& w : s.with)
+        if (w == "SETERROR") setError = true;
+    if (severity <= 10) {
+        sink->OnMessage(text);
+        if (setError) lastError = number;
+        return;
+    }
+    if (severity > 18) severity = 18;
+    SqlError e(number, severity, state < 0 ? 1 : state, text, s.line, f.procName);
+    throw e;
+}
+
+void Engine::ExecThrow(const Stmt& s, Frame& f) {
+    if (s.args.empty()) {
+        if (errorStack.empty())
+            throw SqlError(
+                10704, 15, 1,
+                "To rethrow an error, a THROW statement must be used inside a CATCH block. Insert the THROW "
+                "statement inside a CATCH block, or add error parameters to the THROW statement.",
+                s.line);
+        const ErrorInfo& ei = errorStack.back();
+        SqlError e(ei.number, ei.severity, ei.state, ei.message, ei.line, ei.procedure);
+        e.SetBatchAborting(true);
+        throw e;
+    }
+    if (s.args.size() != 3) throw SqlError(102, 15, 1, "Incorrect syntax near 'THROW'.", s.line);
+    SqlType t;
+    Value n = Eval(*s.args[0], f, &t);
+    int number = (int)Convert(n, t, SqlType::Of(TypeId::Int)).AsInt();
+    Value m = Eval(*s.args[1], f, &t);
+    std::string text = m.IsNull() ? "" : m.ToText();
+    Value st = Eval(*s.args[2], f, &t);
+    int state = (int)Convert(st, t, SqlType::Of(TypeId::Int)).AsInt();
+    if (number < 50000)
+        throw SqlError(35100, 16, 10,
+                       "Error number " + std::to_string(number) +
+                           " in the THROW statement is outside the valid range. Specify an error number in "
+                           "the valid range of 50000 to 2147483647.",
+                       s.line);
+    SqlError e(number, 16, state, text, s.line, f.procName);
+    e.SetBatchAborting(true);
+    throw e;
+}
+
+// ---- transactions ----
+
+void Engine::ExecTransaction(const Stmt& s, Frame& f) {
+    (void)f;
+    switch (s.kind) {
+    case StmtKind::BeginTran:
+        if (tranCount == 0) Exec("BEGIN IMMEDIATE");
+        ++tranCount;
+        break;
+    case StmtKind::CommitTran:
+        if (tranCount == 0)
+            throw SqlError(3902, 16, 1,
+                           "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", s.line);
+        if (tranCount == 1) Exec("COMMIT");
+        --tranCount;
+        break;
+    case StmtKind::SaveTran:
+        if (tranCount == 0)
+            throw SqlError(628, 16, 0, "Cannot issue SAVE TRANSACTION when there is no active transaction.",
+                           s.line);
+        Exec("SAVEPOINT " + QuoteIdent(Fold(s.tranName)));
+        break;
+    case StmtKind::RollbackTran:
+        if (tranCount == 0)
+            throw SqlError(3903, 16, 1,
+                           "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION.",
+                           s.line);
+        if (!s.tranName.empty()) {
+            // a savepoint of this name rolls back to it; the outer transaction's name rolls back all
+            sqlite3_stmt* st = nullptr;
+            std::string sp = "ROLLBACK TO " + QuoteIdent(Fold(s.tranName));
+            if (sqlite3_prepare_v2(db, sp.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+                int rc = sqlite3_step(st);
+                sqlite3_finalize(st);
+                if (rc == SQLITE_DONE) break;
+            } else {
+                sqlite3_finalize(st);
+            }
+        }
+        Exec("ROLLBACK");
+        tranCount = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tsql

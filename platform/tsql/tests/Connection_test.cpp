@@ -1,0 +1,136 @@
+// The C++ API: parameters and output values, result metadata, errors in statement order, catalog
+// look-ups, several connections on one file, attached databases.
+
+#include "tsql/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace tsql;
+
+namespace {
+
+class ConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tsql_api_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        con_ = Connection::Open((dir_ / "clinic.db").string());
+        con_->Query(
+            "create table dbo.Clients (id int identity(1,1) constraint PK_Clients primary key, "
+            "name nvarchar(50) not null, balance money null default 0, created datetime default getdate())\n"
+            "insert into dbo.Clients(name, balance) values (N'Иванов', 10.5), ('Petrov', 2)");
+    }
+    void TearDown() override {
+        con_.reset();
+        fs::remove_all(dir_);
+    }
+    fs::path dir_;
+    std::unique_ptr<Connection> con_;
+};
+
+TEST_F(ConnectionTest, ParametersAndOutputValues) {
+    con_->Query("create procedure dbo.GetBalance @id int, @bal money output as\n"
+                "select @bal = balance from Clients where id = @id\nreturn 3");
+    std::vector<Parameter> params{{"@id", SqlType::Of(TypeId::Int), Value::Int(1)},
+                                  {"@b", SqlType::Of(TypeId::Money), Value(), true}};
+    BufferedSink sink;
+    BatchOutcome r = con_->Execute("exec dbo.GetBalance @id, @b output", params, sink);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_TRUE(r.hasReturnStatus);
+    EXPECT_EQ(r.returnStatus, 3);
+    EXPECT_EQ(FormatValue(params[1].value, params[1].type), "10.5000");
+}
+
+TEST_F(ConnectionTest, ResultMetadataNamesTheBaseTable) {
+    auto res = con_->Query(
+        "select c.id, c.name as n, c.balance * 2 as dbl from dbo.Clients c where c.name = 'иванов'");
+    ASSERT_EQ(res.size(), 1u);
+    const auto& cols = res[0].columns;
+    ASSERT_EQ(cols.size(), 3u);
+    EXPECT_EQ(cols[0].baseTable, "dbo.Clients");
+    EXPECT_EQ(cols[0].baseColumn, "id");
+    EXPECT_TRUE(cols[0].identity);
+    EXPECT_EQ(cols[1].name, "n");
+    EXPECT_EQ(cols[1].type.Name(), "nvarchar(50)");
+    EXPECT_FALSE(cols[1].nullable);
+    EXPECT_EQ(cols[2].baseTable, "");
+    EXPECT_EQ(cols[2].type.id, TypeId::Money);
+    ASSERT_EQ(res[0].rows.size(), 1u);
+    EXPECT_EQ(FormatValue(res[0].rows[0][2], cols[2].type), "21.0000");
+}
+
+TEST_F(ConnectionTest, StatementErrorsDoNotEndTheBatch) {
+    BufferedSink sink;
+    con_->Execute(
+        "insert into Clients(name) values (null)\nselect 1 as a\nselect cast('x' as int)\nselect 2 as b",
+        sink);
+    ASSERT_EQ(sink.errors.size(), 2u);
+    EXPECT_EQ(sink.errors[0].Number(), 515);
+    EXPECT_EQ(sink.errors[0].Line(), 1);
+    EXPECT_EQ(sink.errors[1].Number(), 245);
+    EXPECT_EQ(sink.errors[1].Line(), 3);
+    ASSERT_EQ(sink.results.size(), 1u); // the conversion error ended the batch before "select 2"
+}
+
+TEST_F(ConnectionTest, CatalogLookups) {
+    con_->Query("create procedure dbo.P @a int, @b nvarchar(20) = N'x', @c decimal(10,2) output as return 0");
+    EXPECT_TRUE(con_->ObjectExists("[dbo].[Clients]"));
+    EXPECT_TRUE(con_->ObjectExists("clients"));
+    EXPECT_FALSE(con_->ObjectExists("dbo.Nope"));
+    EXPECT_EQ(con_->PrimaryKey("dbo.Clients"), std::vector<std::string>{"id"});
+    auto cols = con_->TableColumns("dbo.Clients");
+    ASSERT_EQ(cols.size(), 4u);
+    EXPECT_EQ(cols[2].type.id, TypeId::Money);
+    auto ps = con_->RoutineParameters("dbo.P");
+    ASSERT_EQ(ps.size(), 3u);
+    EXPECT_EQ(ps[1].name, "@b");
+    EXPECT_EQ(ps[1].type.length, 20);
+    EXPECT_TRUE(ps[1].hasDefault);
+    EXPECT_TRUE(ps[2].output);
+    EXPECT_EQ(ps[2].type.Name(), "decimal(10,2)");
+}
+
+TEST_F(ConnectionTest, DefinitionsSurviveReopeningAndReachOtherConnections) {
+    auto other = Connection::Open((dir_ / "clinic.db").string());
+    con_->Query("create view dbo.vRich as select name from Clients where balance > 5");
+    auto res = other->Query("select name from dbo.vRich");
+    ASSERT_EQ(res[0].rows.size(), 1u);
+    EXPECT_EQ(res[0].rows[0][0].Str(), "Иванов");
+    con_.reset();
+    auto again = Connection::Open((dir_ / "clinic.db").string());
+    EXPECT_EQ(again->Query("select count(*) from vRich")[0].rows[0][0].AsInt(), 1);
+}
+
+TEST_F(ConnectionTest, ThreadsWithTheirOwnConnections) {
+    std::vector<std::thread> ts;
+    for (int t = 0; t < 4; ++t) {
+        ts.emplace_back([this, t] {
+            auto c = Connection::Open((dir_ / "clinic.db").string());
+            for (int i = 0; i < 25; ++i)
+                c->Query("insert into Clients(name) values ('t" + std::to_string(t) + "')");
+        });
+    }
+    for (auto& t : ts)
+        t.join();
+    EXPECT_EQ(con_->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 102);
+}
+
+TEST_F(ConnectionTest, AttachedDatabaseByThreePartNames) {
+    {
+        auto k = Connection::Open((dir_ / "kladr.db").string());
+        k->Query("create table dbo.KLADR (CODE varchar(13) primary key, NAME nvarchar(40))\n"
+                 "insert into KLADR values ('7700000000000', N'Москва')");
+    }
+    con_->Attach("KLADR", (dir_ / "kladr.db").string());
+    auto res = con_->Query("select NAME from KLADR.DBO.KLADR where CODE = '7700000000000'");
+    ASSERT_EQ(res[0].rows.size(), 1u);
+    EXPECT_EQ(res[0].rows[0][0].Str(), "Москва");
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// Conversions of values as CAST does them: datetime rounding and text forms, exact decimals, GUIDs, errors.
+
+#include "tsql/SqlError.h"
+#include "tsql/Value.h"
+
+#include <gtest/gtest.h>
+
+using tsql::SqlType;
+using tsql::TypeId;
+using tsql::Value;
+
+namespace {
+
+std::string AsDateTime(const std::string& text) {
+    Value v =
+        tsql::Convert(Value::Text(text), SqlType::String(TypeId::VarChar, 50), SqlType::Of(TypeId::DateTime));
+    return tsql::FormatValue(v, SqlType::Of(TypeId::DateTime));
+}
+
+TEST(Value, DateTimeTextFormsAndRounding) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"20240105", "2024-01-05 00:00:00.000"},
+        {"20240105 13:45:10", "2024-01-05 13:45:10.000"},
+        {"20240105 13:45:10.123", "2024-01-05 13:45:10.123"},
+        {"20240105 13:45:10:123", "2024-01-05 13:45:10.123"},
+        {"2024-01-05T13:45:10", "2024-01-05 13:45:10.000"},
+        {"2024.01.05 13:45:10.500", "2024-01-05 13:45:10.500"},
+        {"05.01.2024", "2024-01-05 00:00:00.000"},
+        {"05.01.2024 08:00", "2024-01-05 08:00:00.000"},
+        {"20241231 23:59:59.999", "2025-01-01 00:00:00.000"},
+        {"20240105 10:00:00.996", "2024-01-05 10:00:00.997"},
+        {"20240105 10:00:00.994", "2024-01-05 10:00:00.993"},
+        {"20240105 10:00:00.001", "2024-01-05 10:00:00.000"},
+        {"20240105 10:00:00.002", "2024-01-05 10:00:00.003"},
+        {"20240105 10:00:00.005", "2024-01-05 10:00:00.007"},
+        {"20240229", "2024-02-29 00:00:00.000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AsDateTime(c.text), c.expected) << c.text;
+}
+
+TEST(Value, BadDatesAndNumbersRaiseSqlServerErrors) {
+    struct Case {
+        const char* text;
+        TypeId to;
+        int number;
+    } cases[] = {
+        {"20230229", TypeId::DateTime, 241}, {"31.02.2024", TypeId::DateTime, 241},
+        {"abc", TypeId::Date, 241},          {"12a", TypeId::Int, 245},
+        {"1.5", TypeId::Int, 245},           {"x", TypeId::Decimal, 8114},
+        {"1e", TypeId::Float, 8114},         {"zz", TypeId::UniqueIdentifier, 8169},
+        {"3000000000", TypeId::Int, 8115},   {"300", TypeId::TinyInt, 220},
+    };
+    for (const auto& c : cases) {
+        try {
+            tsql::Convert(Value::Text(c.text), SqlType::String(TypeId::VarChar, 20), SqlType::Of(c.to));
+            ADD_FAILURE() << c.text << " converted";
+        } catch (const tsql::SqlError& e) {
+            EXPECT_EQ(e.Number(), c.number) << c.text << ": " << e.what();
+        }
+    }
+}
+
+TEST(Value, DecimalsAreExact) {
+    Value v = tsql::Convert(Value::Text("12345678901.2345"), SqlType::String(TypeId::VarChar, 30),
+                            SqlType::Of(TypeId::Money));
+    EXPECT_EQ(v.AsInt(), 123456789012345LL);
+    EXPECT_EQ(tsql::FormatValue(v, SqlType::Of(TypeId::Money)), "12345678901.2345");
+    Value r =
+        tsql::Convert(Value::Text("2.345"), SqlType::String(TypeId::VarChar, 10), SqlType::Decimal(10, 2));
+    EXPECT_EQ(tsql::FormatValue(r, SqlType::Decimal(10, 2)), "2.35");
+    Value n =
+        tsql::Convert(Value::Text("-0.5"), SqlType::String(TypeId::VarChar, 10), SqlType::Decimal(5, 0));
+    EXPECT_EQ(tsql::FormatValue(n, SqlType::Decimal(5, 0)), "-1");
+    // money to varchar keeps 2 decimals, as CAST does
+    EXPECT_EQ(tsql::Convert(v, SqlType::Of(TypeId::Money), SqlType::String(TypeId::VarChar, 30)).Str(),
+              "12345678901.23");
+}
+
+TEST(Value, GuidsWithAndWithoutBraces) {
+    std::string a, b;
+    ASSERT_TRUE(tsql::ParseGuid("{65e8af5f-7643-44ab-baac-3f53e276c08b}", a));
+    ASSERT_TRUE(tsql::ParseGuid("65E8AF5F-7643-44AB-BAAC-3F53E276C08B", b));
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(tsql::ParseGuid("65E8AF5F-7643-44AB-BAAC-3F53E276C08", b));
+}
+
+TEST(Value, ShellForms) {
+    EXPECT_EQ(tsql::FormatValue(Value::Float(0.1), SqlType::Of(TypeId::Float)), "0.1");
+    EXPECT_EQ(tsql::FormatValue(Value::Bit(true), SqlType::Of(TypeId::Bit)), "1");
+    EXPECT_EQ(tsql::FormatValue(Value::Binary(std::string("\x01\xAB", 2)), SqlType::Of(TypeId::VarBinary)),
+              "0x01AB");
+    int64_t t = tsql::MakeTicks(2024, 3, 1, 8, 5, 3, 1234567);
+    EXPECT_EQ(tsql::FormatValue(Value::DateTime(t), SqlType::Of(TypeId::DateTime2)),
+              "2024-03-01 08:05:03.1234567");
+    EXPECT_EQ(tsql::FormatValue(Value::Date(t), SqlType::Of(TypeId::Date)), "2024-03-01");
+    EXPECT_EQ(tsql::FormatValue(Value::Time(t), SqlType::Of(TypeId::Time)), "08:05:03.1234567");
+}
+
+} // namespace
