@@ -54,11 +54,13 @@ struct Sink {
     std::string bytes;
 };
 
-size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
+size_t WriteCallback(char* data, size_t size, size_t count, void* user) try {
     auto* sink = static_cast<Sink*>(user);
     if (sink->file) return std::fwrite(data, 1, size * count, sink->file);
     sink->bytes.append(data, size * count);
     return size * count;
+} catch (...) {
+    return 0;
 }
 
 } // namespace

@@ -72,7 +72,7 @@ struct ReplyCollector {
     TIdHTTPResponse* response;
 };
 
-size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
+size_t HeaderCallback(char* data, size_t size, size_t count, void* user) try {
     auto* response = static_cast<ReplyCollector*>(user)->response;
     std::string_view line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -101,11 +101,15 @@ size_t HeaderCallback(char* data, size_t size, size_t count, void* user) {
         response->RawHeaders.AddValue(std::string(line.substr(0, colon)), std::string(value));
     }
     return size * count;
+} catch (...) {
+    return 0; // out of memory: the transfer stops with an error
 }
 
-size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
+size_t WriteCallback(char* data, size_t size, size_t count, void* user) try {
     static_cast<ReplyCollector*>(user)->response->Body.append(data, size * count);
     return size * count;
+} catch (...) {
+    return 0;
 }
 
 struct HeaderSList {

@@ -6,9 +6,11 @@
 namespace net {
 
 namespace {
-size_t WriteCallback(char* data, size_t size, size_t count, void* user) {
+size_t WriteCallback(char* data, size_t size, size_t count, void* user) try {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
+} catch (...) {
+    return 0;
 }
 } // namespace
 

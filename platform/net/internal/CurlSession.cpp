@@ -108,7 +108,7 @@ int CurlSession::PrereqCallback(void* self, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-int CurlSession::DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* selfPtr) {
+int CurlSession::DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* selfPtr) try {
     auto* self = static_cast<CurlSession*>(selfPtr);
     std::string_view text(data, size);
     switch (type) {
@@ -159,10 +159,17 @@ int CurlSession::DebugCallback(CURL*, curl_infotype type, char* data, size_t siz
         break;
     }
     return 0;
+} catch (...) {
+    return 0;
 }
 
 void CurlSession::Log(const std::string& line) const {
-    if (OnLog) OnLog(masker_.Mask(line));
+    if (!OnLog) return;
+    // Called from inside libcurl: nothing may escape through its C frames.
+    try {
+        OnLog(masker_.Mask(line));
+    } catch (...) {
+    }
 }
 
 CURLcode CurlSession::Perform() {

@@ -381,3 +381,11 @@ TEST(TIdHTTP, FormEncodeFollowsTheGatewayRules) {
     EXPECT_EQ(FormEncode({"a=1=2", "b"}), "a=1%3D2&b");
     EXPECT_EQ(UrlEncode("a b~"), "a%20b~");
 }
+
+TEST(TIdHTTP, AFailingLogHandlerDoesNotBreakTheRequest) {
+    HttpPeer peer;
+    peer.Enqueue(ScriptedReply::Ok("fine"));
+    TIdHTTP http;
+    http.OnLog = [](const std::string&) { throw std::runtime_error("log full"); };
+    EXPECT_EQ(http.Get(peer.Url("/")), "fine");
+}
