@@ -389,3 +389,15 @@ TEST(TIdHTTP, AFailingLogHandlerDoesNotBreakTheRequest) {
     http.OnLog = [](const std::string&) { throw std::runtime_error("log full"); };
     EXPECT_EQ(http.Get(peer.Url("/")), "fine");
 }
+
+TEST(TIdHTTP, ProxySettingsOfTheEnvironmentAreIgnored) {
+    HttpPeer peer;
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+        setenv(name, "http://127.0.0.1:1", 1);
+    TIdHTTP http;
+    std::string reply;
+    EXPECT_NO_THROW(reply = http.Get(peer.Url("/direct")));
+    for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"})
+        unsetenv(name);
+    EXPECT_EQ(peer.Requests().at(0).Target, "/direct");
+}
