@@ -253,7 +253,7 @@ std::string TStrings::JoinDelimited(char delimiter, char quoteChar, bool strict)
 void TStrings::SetDelimitedText(std::string_view text) {
     auto blank = [](char c) {
         auto u = static_cast<unsigned char>(c);
-        return u >= 1 && u <= ' ';
+        return u <= ' '; // NUL too: it separates like a blank
     };
     BeginUpdate();
     try {

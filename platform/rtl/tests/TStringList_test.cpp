@@ -123,6 +123,9 @@ TEST(TStringList, CommaAndDelimitedText) {
         EXPECT_EQ(Lines(sl), c.lines) << c.text;
         EXPECT_EQ(sl.CommaText(), c.back) << c.text;
     }
+    TStringList withNul;
+    withNul.SetCommaText(std::string("a\0b", 3)); // a NUL separates like a blank
+    EXPECT_EQ(Lines(withNul), (V{"a", "b"}));
     TStringList sl;
     sl.SetDelimiter(';');
     sl.SetQuoteChar('\'');
