@@ -1,0 +1,424 @@
+// The embedded driver: batches on the T-SQL engine's database file.
+#include "ado/Driver.h"
+
+#include "data/FieldVariant.h"
+#include "data/Fields.h"
+#include "tsql/Connection.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace ado {
+
+Driver::~Driver() = default;
+
+namespace {
+
+using data::Cell;
+using data::TFieldType;
+using data::TStorage;
+
+bool IsDrivePath(std::string_view s) {
+    return s.size() >= 3 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':' &&
+           (s[2] == '\\' || s[2] == '/');
+}
+
+std::string FileUrlPath(std::string_view url) {
+    std::string_view rest = url.substr(5); // after "file:"
+    if (rest.substr(0, 2) == "//") {
+        rest.remove_prefix(2);
+        auto slash = rest.find('/');
+        std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && !data::SameText(host, "localhost"))
+            throw rtl::EDatabaseError("A file: URL must name a local file");
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
+            out.push_back(static_cast<char>(std::stoi(std::string(rest.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(rest[i]);
+        }
+    }
+    return out;
+}
+
+const std::int64_t kTicks1899 = [] {
+    return (tsql::DaysFromCivil(1899, 12, 30) - tsql::DaysFromCivil(1, 1, 1)) * tsql::kTicksPerDay;
+}();
+
+double TicksToDays(std::int64_t ticks) {
+    double d = static_cast<double>(ticks - kTicks1899) / static_cast<double>(tsql::kTicksPerDay);
+    if (d < 0) {
+        // Before the zero date the whole days count down and the time of day stays positive: -1.25.
+        double whole = std::floor(d);
+        double frac = d - whole;
+        return frac == 0 ? whole : whole - frac;
+    }
+    return d;
+}
+
+std::int64_t DaysToTicks(double days) {
+    double d = days;
+    if (days < 0) {
+        double whole = std::trunc(days);
+        double frac = std::fabs(days - whole);
+        d = whole + frac;
+    }
+    return kTicks1899 + std::llround(d * static_cast<double>(tsql::kTicksPerDay));
+}
+
+TFieldType FieldTypeOf(const tsql::SqlType& t, bool identity) {
+    using I = tsql::TypeId;
+    switch (t.id) {
+    case I::Bit:
+        return TFieldType::ftBoolean;
+    case I::TinyInt:
+        return TFieldType::ftWord;
+    case I::SmallInt:
+        return TFieldType::ftSmallint;
+    case I::Int:
+        return identity ? TFieldType::ftAutoInc : TFieldType::ftInteger;
+    case I::BigInt:
+        return TFieldType::ftLargeint;
+    case I::Decimal:
+    case I::Numeric:
+        return (t.precision <= 18 && t.scale <= 4) ? TFieldType::ftBCD : TFieldType::ftFMTBcd;
+    case I::Money:
+    case I::SmallMoney:
+        return TFieldType::ftCurrency;
+    case I::Float:
+    case I::Real:
+        return TFieldType::ftFloat;
+    case I::Char:
+    case I::NChar:
+        return t.length < 0 ? TFieldType::ftMemo : TFieldType::ftFixedChar;
+    case I::VarChar:
+        return t.length < 0 ? TFieldType::ftMemo : TFieldType::ftString;
+    case I::NVarChar:
+        return t.length < 0 ? TFieldType::ftMemo : TFieldType::ftWideString;
+    case I::Text:
+    case I::NText:
+    case I::Xml:
+        return TFieldType::ftMemo;
+    case I::DateTime:
+    case I::SmallDateTime:
+    case I::DateTime2:
+        return TFieldType::ftDateTime;
+    case I::Date:
+        return TFieldType::ftDate;
+    case I::Time:
+        return TFieldType::ftTime;
+    case I::UniqueIdentifier:
+        return TFieldType::ftGuid;
+    case I::Binary:
+        return TFieldType::ftBytes;
+    case I::VarBinary:
+        return t.length < 0 ? TFieldType::ftBlob : TFieldType::ftVarBytes;
+    case I::Image:
+        return TFieldType::ftBlob;
+    case I::SqlVariant:
+        return TFieldType::ftVariant;
+    default:
+        return TFieldType::ftString;
+    }
+}
+
+std::int64_t Rescale(std::int64_t unscaled, int from, int to) {
+    while (from < to) {
+        unscaled *= 10;
+        ++from;
+    }
+    while (from > to) {
+        std::int64_t q = unscaled / 10, r = unscaled % 10;
+        if (from == to + 1 && (r >= 5 || r <= -5)) q += unscaled < 0 ? -1 : 1;
+        unscaled = q;
+        --from;
+    }
+    return unscaled;
+}
+
+Cell ToCell(const tsql::Value& v, TFieldType type) {
+    using K = tsql::ValueKind;
+    if (v.IsNull()) return Cell{};
+    switch (data::StorageOf(type)) {
+    case TStorage::Boolean:
+        return Cell{v.Kind() == K::Float ? v.AsFloat() != 0 : v.AsInt() != 0};
+    case TStorage::Integer:
+        if (v.Kind() == K::Decimal) return Cell{Rescale(v.AsInt(), v.Scale(), 0)};
+        if (v.Kind() == K::Float) return Cell{std::int64_t(std::llround(v.AsFloat()))};
+        return Cell{v.AsInt()};
+    case TStorage::Float:
+        return Cell{v.ToDouble()};
+    case TStorage::Currency:
+        if (v.Kind() == K::Decimal) return Cell{Rescale(v.AsInt(), v.Scale(), 4)};
+        if (v.Kind() == K::Int || v.Kind() == K::Bit) return Cell{v.AsInt() * 10000};
+        return Cell{std::int64_t(std::llround(v.ToDouble() * 10000))};
+    case TStorage::DateTime:
+        if (v.Kind() == K::DateTime || v.Kind() == K::Date) return Cell{TicksToDays(v.Ticks())};
+        if (v.Kind() == K::Time)
+            return Cell{static_cast<double>(v.Ticks()) / static_cast<double>(tsql::kTicksPerDay)};
+        return Cell{v.ToDouble()};
+    case TStorage::Bytes:
+        return Cell{v.Str()};
+    default:
+        if (v.Kind() == K::Guid) return Cell{"{" + data::UpperText(v.Str()) + "}"};
+        if (v.Kind() == K::Text || v.Kind() == K::Binary) return Cell{v.Str()};
+        if (v.Kind() == K::Decimal) return Cell{tsql::FormatDecimal(v.AsInt(), v.Scale())};
+        return Cell{v.ToText()};
+    }
+}
+
+tsql::SqlType SqlTypeOfField(TFieldType t) {
+    using I = tsql::TypeId;
+    switch (t) {
+    case TFieldType::ftBoolean:
+        return tsql::SqlType::Of(I::Bit);
+    case TFieldType::ftSmallint:
+        return tsql::SqlType::Of(I::SmallInt);
+    case TFieldType::ftWord:
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc:
+        return tsql::SqlType::Of(I::Int);
+    case TFieldType::ftLargeint:
+        return tsql::SqlType::Of(I::BigInt);
+    case TFieldType::ftFloat:
+        return tsql::SqlType::Of(I::Float);
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+        return tsql::SqlType::Of(I::Money);
+    case TFieldType::ftFMTBcd:
+        return tsql::SqlType::Decimal(38, 10);
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+        return tsql::SqlType::Of(I::DateTime);
+    case TFieldType::ftGuid:
+        return tsql::SqlType::Of(I::UniqueIdentifier);
+    case TFieldType::ftBytes:
+    case TFieldType::ftVarBytes:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+    case TFieldType::ftTypedBinary:
+    case TFieldType::ftOraBlob:
+        return tsql::SqlType::String(I::VarBinary, -1);
+    default:
+        return tsql::SqlType::String(I::NVarChar, -1);
+    }
+}
+
+tsql::Parameter ToParameter(const DriverParam& p) {
+    using K = rtl::VariantKind;
+    using I = tsql::TypeId;
+    tsql::Parameter out;
+    out.name = "@" + p.name;
+    out.output = p.output;
+    const rtl::Variant& v = p.value;
+    switch (v.Kind()) {
+    case K::Empty:
+    case K::Null:
+        out.type = SqlTypeOfField(p.type);
+        out.value = tsql::Value::Null();
+        break;
+    case K::Boolean:
+        out.type = tsql::SqlType::Of(I::Bit);
+        out.value = tsql::Value::Bit(v.AsBoolean());
+        break;
+    case K::Int32:
+        out.type = tsql::SqlType::Of(I::Int);
+        out.value = tsql::Value::Int(v.AsInteger());
+        break;
+    case K::Int64:
+        out.type = tsql::SqlType::Of(I::BigInt);
+        out.value = tsql::Value::Int(v.AsInt64());
+        break;
+    case K::Double:
+        out.type = tsql::SqlType::Of(I::Float);
+        out.value = tsql::Value::Float(v.AsDouble());
+        break;
+    case K::Currency:
+        out.type = tsql::SqlType::Of(I::Money);
+        out.value = tsql::Value::Money(v.AsCurrency().Raw());
+        break;
+    case K::Date:
+        out.type = tsql::SqlType::Of(I::DateTime);
+        out.value = tsql::Value::DateTime(tsql::RoundToDateTime(DaysToTicks(v.AsDateTime().Value())));
+        break;
+    case K::String: {
+        std::string s = v.AsString();
+        if (p.type == TFieldType::ftGuid) {
+            std::string canonical;
+            if (tsql::ParseGuid(s, canonical)) {
+                out.type = tsql::SqlType::Of(I::UniqueIdentifier);
+                out.value = tsql::Value::Guid(canonical);
+                break;
+            }
+        }
+        out.type = tsql::SqlType::String(I::NVarChar, s.size() > 4000 ? -1 : 4000);
+        out.value = tsql::Value::Text(std::move(s));
+        break;
+    }
+    case K::Bytes: {
+        auto b = v.AsBytes();
+        out.type = tsql::SqlType::String(I::VarBinary, -1);
+        out.value = tsql::Value::Binary(std::string(b.begin(), b.end()));
+        break;
+    }
+    default:
+        throw rtl::EDatabaseError("Parameter '" + p.name + "' has a value of type " + v.TypeName() +
+                                  " that cannot be sent to the database");
+    }
+    return out;
+}
+
+rtl::Variant FromValue(const tsql::Value& v, const tsql::SqlType& t) {
+    if (v.IsNull()) return rtl::Null();
+    TFieldType ft = FieldTypeOf(t, false);
+    return data::CellToVariant(ToCell(v, ft), ft);
+}
+
+class Collector : public tsql::ResultSink {
+public:
+    BatchResults results;
+    std::vector<TFieldType> types;
+    bool hasError = false;
+    tsql::SqlError firstError{0, 0, 0, ""};
+
+    void OnResultSet(const std::vector<tsql::ColumnMeta>& columns) override {
+        ResultSet rs;
+        types.clear();
+        for (auto& c : columns) {
+            ColumnInfo ci;
+            ci.name = c.name;
+            ci.type = FieldTypeOf(c.type, c.identity);
+            ci.size = (data::IsTextType(ci.type) || ci.type == TFieldType::ftBytes ||
+                       ci.type == TFieldType::ftVarBytes)
+                          ? std::max(0, c.type.length)
+                          : 0;
+            if (ci.type == TFieldType::ftGuid) ci.size = 38;
+            if (ci.type == TFieldType::ftMemo || ci.type == TFieldType::ftBlob) ci.size = 0;
+            ci.precision = c.type.precision;
+            ci.scale = c.type.scale;
+            ci.nullable = c.nullable;
+            ci.identity = c.identity;
+            ci.baseTable = c.baseTable;
+            ci.baseColumn = c.baseColumn;
+            types.push_back(ci.type);
+            rs.columns.push_back(std::move(ci));
+        }
+        results.sets.push_back(std::move(rs));
+    }
+    void OnRow(const std::vector<tsql::Value>& row) override {
+        data::CellRow cells;
+        cells.reserve(row.size());
+        for (std::size_t i = 0; i < row.size() && i < types.size(); ++i)
+            cells.push_back(ToCell(row[i], types[i]));
+        results.sets.back().rows.push_back(std::move(cells));
+    }
+    void OnMessage(const std::string& text) override { results.messages.push_back(text); }
+    void OnError(const tsql::SqlError& e) override {
+        if (!hasError) {
+            hasError = true;
+            firstError = e;
+        }
+    }
+    void OnRowsAffected(int64_t count) override { results.rowsAffected = count; }
+};
+
+class EmbeddedDriver : public Driver {
+public:
+    explicit EmbeddedDriver(const ConnectionString& cs) : path_(EmbeddedPath(cs)) {
+        tsql::ConnectionOptions options;
+        std::string catalog = cs.Get("Initial Catalog");
+        if (!catalog.empty()) options.databaseName = catalog;
+        try {
+            con_ = tsql::Connection::Open(path_, options);
+        } catch (const tsql::SqlError& e) {
+            throw EADOError(e.Message(), e.Number(), e.Severity());
+        } catch (const rtl::Exception& e) {
+            throw EADOError(e.Message());
+        }
+    }
+
+    BatchResults Execute(const std::string& batch, std::vector<DriverParam>& params, int) override {
+        std::vector<tsql::Parameter> tp;
+        tp.reserve(params.size());
+        for (auto& p : params)
+            tp.push_back(ToParameter(p));
+        Collector sink;
+        try {
+            con_->Execute(batch, tp, sink);
+        } catch (const tsql::SqlError& e) {
+            throw EADOError(e.Message(), e.Number(), e.Severity());
+        }
+        if (sink.hasError)
+            throw EADOError(sink.firstError.Message(), sink.firstError.Number(), sink.firstError.Severity());
+        for (std::size_t i = 0; i < params.size() && i < tp.size(); ++i)
+            if (params[i].output) params[i].value = FromValue(tp[i].value, tp[i].type);
+        return std::move(sink.results);
+    }
+
+    std::vector<std::string> PrimaryKey(const std::string& table) override {
+        try {
+            return con_->PrimaryKey(table);
+        } catch (const rtl::Exception&) {
+            return {};
+        }
+    }
+
+    int TranCount() override { return con_->TranCount(); }
+    std::string Description() const override { return "embedded database " + path_; }
+
+private:
+    std::string path_;
+    std::unique_ptr<tsql::Connection> con_;
+};
+
+} // namespace
+
+DriverKind KindOf(const ConnectionString& cs) {
+    std::string ds = cs.Get("Data Source");
+    if (ds.rfind("file:", 0) == 0 || ds.find('/') != std::string::npos || IsDrivePath(ds) ||
+        (!ds.empty() && ds[0] == '.'))
+        return DriverKind::Embedded;
+    return DriverKind::SqlServer;
+}
+
+std::string EmbeddedPath(const ConnectionString& cs) {
+    std::string ds = cs.Get("Data Source");
+    std::string path = ds.rfind("file:", 0) == 0 ? FileUrlPath(ds) : ds;
+    if (path.empty()) throw rtl::EDatabaseError("The connection string names no database file");
+    std::error_code ec;
+    if (path.back() == '/' || std::filesystem::is_directory(path, ec)) {
+        std::string catalog = cs.Get("Initial Catalog");
+        if (catalog.empty() || catalog.find_first_of("/\\:") != std::string::npos || catalog == "." ||
+            catalog == ".." || catalog.find('\0') != std::string::npos)
+            throw rtl::EDatabaseError("Invalid database name \"" + catalog + "\" for the data folder");
+        path = (std::filesystem::path(path) / (catalog + ".db")).string();
+    }
+    return path;
+}
+
+data::TFieldType FieldTypeOfSqlType(std::string_view typeName, int length, int precision, int scale,
+                                    bool identity) {
+    tsql::TypeId id;
+    if (!tsql::LookupTypeName(typeName, id)) return TFieldType::ftUnknown;
+    tsql::SqlType t = tsql::SqlType::Of(id);
+    t.length = length;
+    t.precision = precision;
+    t.scale = scale;
+    return FieldTypeOf(t, identity);
+}
+
+std::unique_ptr<Driver> OpenDriver(const ConnectionString& cs, int) {
+    if (KindOf(cs) == DriverKind::Embedded) return std::make_unique<EmbeddedDriver>(cs);
+    std::string ds = cs.Get("Data Source");
+    throw EADOError(
+        "SQL Server \"" + ds + "\" cannot be reached: this build has no SQL Server network driver", 17, 16);
+}
+
+} // namespace ado

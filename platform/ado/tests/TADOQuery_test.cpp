@@ -1,0 +1,297 @@
+// Connections, queries and commands on the embedded engine, and providers resolving deltas into it.
+#include "ado/TADOQuery.h"
+#include "data/TClientDataSet.h"
+#include "data/TDataSetProvider.h"
+#include "data/TLocalAppServer.h"
+#include "rtl/Exception.h"
+#include "rtl/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace ado;
+using data::TFieldType;
+
+namespace {
+
+class EmbeddedDb : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    TADOConnection con{"ADOC1"};
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("ado_tests_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        con.SetConnectionString("Provider=SQLOLEDB.1;Password=Secret1;Persist Security Info=True;User ID=sa;"
+                                "Initial Catalog=clinic;Data Source=" +
+                                dir.string() + "/");
+        con.SetLoginPrompt(false);
+        con.Open();
+        con.Execute("create table dbo.Clients (ID int not null primary key, Name nvarchar(50) null, "
+                    "Town int null, Balance money null, Born datetime null, GDG varbinary(max) null)");
+        con.Execute("create table dbo.Towns (IdTown int not null primary key, TownName nvarchar(50))");
+        con.Execute("create table dbo.NoKey (A int, B nvarchar(10))");
+        con.Execute("insert into dbo.Towns values (1, N'Омск'), (2, N'Тара')");
+        con.Execute("insert into dbo.Clients (ID, Name, Town, Balance, Born) values "
+                    "(1, N'Иванов', 1, 10.5, '20000131 10:20:30'), (2, N'Петров', 2, null, null), "
+                    "(3, N'Сидоров', 1, -3.25, '19991231')");
+        con.Execute("insert into dbo.NoKey values (1, 'a'), (1, 'a'), (2, 'b')");
+    }
+    void TearDown() override {
+        con.Close();
+        std::filesystem::remove_all(dir);
+    }
+
+    rtl::Variant Scalar(const std::string& sql) {
+        TADOQuery q;
+        q.SetConnection(&con);
+        q.SQL().SetText(sql);
+        q.Open();
+        return q.Fields()[0].Value();
+    }
+};
+
+} // namespace
+
+TEST_F(EmbeddedDb, QueryOpensWithFieldsAndParameters) {
+    TADOQuery q("qClients");
+    q.SetConnection(&con);
+    q.SQL().Add("SELECT *");
+    q.SQL().Add("FROM Clients");
+    q.SQL().Add("WHERE Town=:p1 and Name like :mask ORDER BY ID");
+    ASSERT_EQ(q.Parameters().Count(), 2);
+    q.Parameters().ParamByName("p1").Value = rtl::Variant(1);
+    q.Parameters().ParamByName("MASK").Value = rtl::Variant("%ов");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("Name").AsString(), "Иванов");
+    EXPECT_EQ(q.FieldByName("ID").DataType(), TFieldType::ftInteger);
+    EXPECT_EQ(q.FieldByName("Name").DataType(), TFieldType::ftWideString);
+    EXPECT_EQ(q.FieldByName("Name").Size(), 50);
+    EXPECT_EQ(q.FieldByName("Balance").DataType(), TFieldType::ftCurrency);
+    EXPECT_EQ(q.FieldByName("Balance").AsCurrency().Raw(), 105000);
+    EXPECT_EQ(q.FieldByName("Born").AsString(), "31.01.2000 10:20:30");
+    EXPECT_EQ(q.FieldByName("Name").Origin(), "dbo.Clients.Name");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("Born").AsString(), "31.12.1999");
+    EXPECT_EQ(q.PSGetTableName(), "Clients");
+    EXPECT_EQ(q.PSGetKeyFields("Clients"), (std::vector<std::string>{"ID"}));
+
+    // A text parameter stays a value, whatever it holds.
+    q.Parameters().ParamByName("MASK").Value = rtl::Variant("x' or 1=1 --");
+    q.Close();
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+}
+
+TEST_F(EmbeddedDb, ExecSqlRowsAffectedAndErrors) {
+    TADOQuery q;
+    q.SetConnection(&con);
+    q.SQL().SetText("update Clients set Town = :t where Town = 1");
+    q.Parameters().ParamByName("t").SetAsInteger(2);
+    EXPECT_EQ(q.ExecSQL(), 2);
+    EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_EQ(Scalar("select count(*) from Clients where Town = 2").AsInteger(), 3);
+
+    TADOCommand cmd;
+    cmd.SetConnection(&con);
+    cmd.SetCommandText("delete from NoKey where A = :a");
+    cmd.Parameters().ParamByName("a").SetAsInteger(1);
+    EXPECT_EQ(cmd.Execute(), 2);
+
+    q.SQL().SetText("select * from NoSuchTable");
+    try {
+        q.Open();
+        FAIL();
+    } catch (const EADOError& e) {
+        EXPECT_EQ(e.Number(), 208);
+        EXPECT_NE(std::string(e.what()).find("NoSuchTable"), std::string::npos);
+        EXPECT_EQ(std::string(e.what()).find("Secret1"), std::string::npos);
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(con.MaskedConnectionString().find("Secret1"), std::string::npos);
+    EXPECT_NE(con.MaskedConnectionString().find("Password=*******;"), std::string::npos);
+
+    TADOConnection remote;
+    remote.SetConnectionString("Provider=SQLOLEDB.1;Password=Secret1;User ID=sa;Data Source=nohost\\SQL");
+    try {
+        remote.Open();
+        FAIL();
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).find("Secret1"), std::string::npos);
+    }
+}
+
+TEST_F(EmbeddedDb, Transactions) {
+    EXPECT_FALSE(con.InTransaction());
+    EXPECT_EQ(con.BeginTrans(), 1);
+    EXPECT_TRUE(con.InTransaction());
+    con.Execute("delete from Clients");
+    con.RollbackTrans();
+    EXPECT_EQ(Scalar("select count(*) from Clients").AsInteger(), 3);
+    con.BeginTrans();
+    con.Execute("delete from Clients where ID = 3");
+    con.CommitTrans();
+    EXPECT_EQ(Scalar("select count(*) from Clients").AsInteger(), 2);
+    EXPECT_THROW(con.CommitTrans(), EADOError);
+}
+
+TEST_F(EmbeddedDb, OwnConnectionAndTable) {
+    TADOTable t;
+    t.SetConnectionString(con.ConnectionString());
+    t.SetTableName("dbo.Towns");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.SetTableName("Towns]; drop table Towns; --");
+    EXPECT_THROW(t.Open(), EADOError);
+    EXPECT_EQ(Scalar("select count(*) from Towns").AsInteger(), 2);
+}
+
+TEST_F(EmbeddedDb, EditingAnOpenQueryWritesTheTable) {
+    TADOQuery q;
+    q.SetConnection(&con);
+    q.SQL().SetText("select ID, Name, Balance from Clients order by ID");
+    q.Open();
+    q.Edit();
+    q.FieldByName("Name").SetAsString("Иванов-Крымский");
+    q.Post();
+    q.Append();
+    q.FieldByName("ID").SetAsInteger(4);
+    q.FieldByName("Balance").SetAsString("99.99");
+    q.Post();
+    q.Locate("ID", rtl::Variant(2));
+    q.Delete();
+    EXPECT_EQ(Scalar("select Name from Clients where ID = 1").AsString(), "Иванов-Крымский");
+    EXPECT_EQ(Scalar("select Balance from Clients where ID = 4").AsCurrency().Raw(), 999900);
+    EXPECT_EQ(Scalar("select count(*) from Clients where ID = 2").AsInteger(), 0);
+    // a key that exists already: the engine's error, the record stays in edit state
+    q.Append();
+    q.FieldByName("ID").SetAsInteger(1);
+    EXPECT_THROW(q.Post(), rtl::EDatabaseError);
+    EXPECT_EQ(q.State(), data::TDataSetState::dsInsert);
+    q.Cancel();
+}
+
+namespace {
+
+struct Served {
+    TADOQuery query{"qClients"};
+    data::TDataSetProvider provider{"dsqClients", &query};
+    data::TLocalAppServer server;
+    data::TClientDataSet client;
+    explicit Served(TADOConnection& con, const std::string& sql) {
+        query.SetConnection(&con);
+        provider.SetOptions(data::poAllowCommandText);
+        server.RegisterProvider(&provider);
+        client.SetProviderName("dsqClients");
+        client.SetRemoteServer(&server);
+        client.SetCommandText(sql);
+        client.Open();
+    }
+};
+
+} // namespace
+
+TEST_F(EmbeddedDb, ResolverInsertUpdateDeleteByKey) {
+    Served s(con, "select * from Clients order by ID");
+    auto& c = s.client;
+    EXPECT_EQ(c.RecordCount(), 3);
+    EXPECT_TRUE(c.FieldByName("ID").ProviderFlags() & data::pfInKey);
+    c.Edit();
+    c.FieldByName("Name").SetAsString("O'Brien");
+    c.FieldByName("GDG").SetAsBytes(std::string("\xFF\xD8\x00jpeg", 7));
+    c.Post();
+    c.Next();
+    c.Delete();
+    c.Append();
+    c.FieldByName("ID").SetAsInteger(7);
+    c.FieldByName("Name").SetAsString("Новиков");
+    c.FieldByName("Born").SetAsString("01.02.2003 04:05:06");
+    c.Post();
+    EXPECT_EQ(c.ApplyUpdates(-1), 0);
+    EXPECT_EQ(c.ChangeCount(), 0);
+    EXPECT_EQ(Scalar("select Name from Clients where ID = 1").AsString(), "O'Brien");
+    EXPECT_EQ(Scalar("select datalength(GDG) from Clients where ID = 1").AsInteger(), 7);
+    EXPECT_EQ(Scalar("select count(*) from Clients where ID = 2").AsInteger(), 0);
+    EXPECT_EQ(Scalar("select convert(varchar(30), Born, 120) from Clients where ID = 7").AsString(),
+              "2003-02-01 04:05:06");
+    c.Refresh();
+    EXPECT_EQ(c.RecordCount(), 3);
+}
+
+TEST_F(EmbeddedDb, ResolverWhereAllWithoutKey) {
+    Served s(con, "select A, B from NoKey where A = 2");
+    s.client.Edit();
+    s.client.FieldByName("B").SetAsString("c");
+    s.client.Post();
+    EXPECT_EQ(s.client.ApplyUpdates(0), 0);
+    EXPECT_EQ(Scalar("select B from NoKey where A = 2").AsString(), "c");
+
+    // Two equal rows: a "where all" update touches both, which the resolver refuses.
+    Served dup(con, "select A, B from NoKey where A = 1");
+    dup.client.Edit();
+    dup.client.FieldByName("B").SetAsString("z");
+    dup.client.Post();
+    EXPECT_EQ(dup.client.ApplyUpdates(0), 1);
+    EXPECT_EQ(Scalar("select count(*) from NoKey where B = 'z'").AsInteger(), 0); // rolled back
+}
+
+TEST_F(EmbeddedDb, ResolverOnAJoinWritesTheFirstTable) {
+    Served s(
+        con,
+        "select c.ID, c.Name, t.TownName from Clients c join Towns t on t.IdTown = c.Town order by c.ID");
+    s.client.Edit();
+    s.client.FieldByName("Name").SetAsString("Смирнов");
+    s.client.FieldByName("TownName").SetAsString("Москва"); // belongs to Towns: not written
+    s.client.Post();
+    EXPECT_EQ(s.client.ApplyUpdates(-1), 0);
+    EXPECT_EQ(Scalar("select Name from Clients where ID = 1").AsString(), "Смирнов");
+    EXPECT_EQ(Scalar("select TownName from Towns where IdTown = 1").AsString(), "Омск");
+}
+
+TEST_F(EmbeddedDb, ResolverErrorsComeBack) {
+    Served s(con, "select * from Clients order by ID");
+    std::vector<std::string> serverErrors;
+    s.provider.OnUpdateError = [&](data::TDataSetProvider&, data::TClientDataSet&, data::EUpdateError& e,
+                                   data::TUpdateKind kind, data::TResolverResponse&) {
+        serverErrors.push_back(std::to_string(static_cast<int>(kind)) + ":" + std::to_string(e.ErrorCode()));
+    };
+    std::vector<std::string> reconciled;
+    s.client.OnReconcileError = [&](data::TClientDataSet& ds, data::EReconcileError& e, data::TUpdateKind,
+                                    data::TReconcileAction& action) {
+        reconciled.push_back(ds.FieldByName("ID").AsString() + ": " + e.Message());
+        action = data::TReconcileAction::raCancel;
+    };
+    // Another user changes record 1 after the client fetched it.
+    con.Execute("update Clients set Name = N'чужое' where ID = 1");
+    s.provider.SetUpdateMode(data::TUpdateMode::upWhereChanged);
+    s.client.Edit();
+    s.client.FieldByName("Name").SetAsString("моё");
+    s.client.Post();
+    s.client.Append();
+    s.client.FieldByName("ID").SetAsInteger(3); // the key exists
+    s.client.Post();
+    EXPECT_EQ(s.client.ApplyUpdates(-1), 2);
+    ASSERT_EQ(serverErrors.size(), 2u);
+    EXPECT_EQ(serverErrors[0], "0:1");
+    ASSERT_EQ(reconciled.size(), 2u);
+    EXPECT_EQ(reconciled[0], "1: Record not found or changed by another user");
+    EXPECT_NE(reconciled[1].find("PRIMARY KEY"), std::string::npos) << reconciled[1];
+    EXPECT_EQ(s.client.ChangeCount(), 0); // both cancelled by the handler
+    EXPECT_EQ(Scalar("select Name from Clients where ID = 1").AsString(), "чужое");
+}
+
+TEST_F(EmbeddedDb, ProviderExecuteWithOutputParameter) {
+    con.Execute("create procedure dbo.CountTown @town int, @n int output as select @n = count(*) from "
+                "Clients where Town = @town");
+    Served s(con, "select * from Clients");
+    s.client.SetCommandText("exec dbo.CountTown :town, :n output");
+    s.client.Params().CreateParam(TFieldType::ftInteger, "town").Value = rtl::Variant(1);
+    s.client.Params().CreateParam(TFieldType::ftInteger, "n", data::TParamType::ptOutput);
+    s.client.Execute();
+    EXPECT_EQ(s.client.Params().ParamByName("n").AsInteger(), 2);
+}
