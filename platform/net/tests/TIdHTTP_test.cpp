@@ -6,6 +6,7 @@
 #include "net/TestCertificate.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace net;
 using netpeer::HttpPeer;
@@ -400,4 +401,18 @@ TEST(TIdHTTP, ProxySettingsOfTheEnvironmentAreIgnored) {
     for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY"})
         unsetenv(name);
     EXPECT_EQ(peer.Requests().at(0).Target, "/direct");
+}
+
+TEST(TIdHTTP, HandlerRepliesAndClientsOnOtherThreads) {
+    HttpPeer peer;
+    peer.SetHandler([](const netpeer::RecordedRequest& r) { return ScriptedReply::Ok("echo:" + r.Body); });
+    std::string reply;
+    std::thread client([&] {
+        TIdHTTP http;
+        reply = http.Post(peer.Url("/echo"), "ping");
+    });
+    EXPECT_TRUE(peer.WaitForRequests(1));
+    client.join();
+    EXPECT_EQ(reply, "echo:ping");
+    EXPECT_FALSE(peer.WaitForRequests(2, 0));
 }

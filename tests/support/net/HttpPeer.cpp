@@ -1,5 +1,6 @@
 #include "net/HttpPeer.h"
 
+#include <chrono>
 #include <strings.h>
 
 namespace netpeer {
@@ -78,13 +79,29 @@ std::size_t HttpPeer::RequestCount() const {
 }
 
 ScriptedReply HttpPeer::Next(const RecordedRequest& request) {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(request);
-    if (handler_) return handler_(request);
-    if (queue_.empty()) return default_;
-    ScriptedReply reply = std::move(queue_.front());
-    queue_.pop_front();
-    return reply;
+    std::function<ScriptedReply(const RecordedRequest&)> handler;
+    ScriptedReply reply;
+    {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+        handler = handler_;
+        if (!handler) {
+            if (queue_.empty()) {
+                reply = default_;
+            } else {
+                reply = std::move(queue_.front());
+                queue_.pop_front();
+            }
+        }
+    }
+    arrived_.notify_all();
+    return handler ? handler(request) : reply;
+}
+
+bool HttpPeer::WaitForRequests(std::size_t count, int timeoutMs) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return requests_.size() >= count; });
 }
 
 void HttpPeer::Serve(PeerConnection& connection) {

@@ -53,11 +53,15 @@ public:
     // Replies used in order, one per request; when none is left, the default reply (200 "OK", empty).
     void Enqueue(ScriptedReply reply);
     void SetDefault(ScriptedReply reply);
-    // A handler that decides the reply from the request (takes precedence over the queue).
+    // A handler that decides the reply from the request (takes precedence over the queue). It runs on the
+    // connection's thread.
     void SetHandler(std::function<ScriptedReply(const RecordedRequest&)> handler);
 
     std::vector<RecordedRequest> Requests() const;
     std::size_t RequestCount() const;
+    // For clients that run on another thread: waits until count requests have arrived (true) or
+    // timeoutMs has passed (false).
+    bool WaitForRequests(std::size_t count, int timeoutMs = 10000) const;
 
 private:
     void Serve(PeerConnection& connection);
@@ -65,6 +69,7 @@ private:
 
     bool tls_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
     std::deque<ScriptedReply> queue_;
     ScriptedReply default_;
     std::function<ScriptedReply(const RecordedRequest&)> handler_;

@@ -2,6 +2,7 @@
 
 #include "net/MimeReader.h"
 
+#include <chrono>
 #include <strings.h>
 
 namespace netpeer {
@@ -32,6 +33,12 @@ SmtpPeer::~SmtpPeer() {
 std::vector<SmtpMessage> SmtpPeer::Messages() const {
     std::lock_guard lock(mutex_);
     return messages_;
+}
+
+bool SmtpPeer::WaitForMessages(std::size_t count, int timeoutMs) const {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return messages_.size() >= count; });
 }
 
 std::vector<std::string> SmtpPeer::Conversation() const {
@@ -172,6 +179,7 @@ void SmtpPeer::Serve(PeerConnection& c) {
                 std::lock_guard lock(mutex_);
                 messages_.push_back(current);
             }
+            arrived_.notify_all();
             say("250 2.0.0 Ok: queued");
         } else if (verb == "RSET") {
             current = SmtpMessage{};

@@ -4,6 +4,7 @@
 
 #include "net/LoopbackServer.h"
 
+#include <condition_variable>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     ~SmtpPeer() override;
 
     std::vector<SmtpMessage> Messages() const;
+    // For clients that run on another thread: waits until count messages have arrived (true) or
+    // timeoutMs has passed (false).
+    bool WaitForMessages(std::size_t count, int timeoutMs = 10000) const;
     // Every line, "C: " from the client and "S: " from the server, AUTH secrets as received.
     std::vector<std::string> Conversation() const;
     // Replies with this code to RCPT TO for this address (e.g. 550).
@@ -39,6 +43,7 @@ private:
     std::string user_;
     std::string password_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
     std::vector<SmtpMessage> messages_;
     std::vector<std::string> conversation_;
     std::vector<std::pair<std::string, int>> rejected_;
