@@ -2,6 +2,7 @@
 
 #include "net/NetError.h"
 #include "net/Pop3Peer.h"
+#include "net/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -39,4 +40,22 @@ TEST(TIdPOP3, WrongPasswordFails) {
     pop.Username = "box";
     pop.Password = "bad";
     EXPECT_THROW(pop.Connect(), ENetError);
+}
+
+TEST(TIdPOP3, StartTlsAndImplicitTls) {
+    using Mode = netpeer::Pop3Peer::Mode;
+    for (auto [mode, tls] : {std::pair{Mode::StartTls, TIdUseTLS::utUseRequireTLS},
+                             std::pair{Mode::ImplicitTls, TIdUseTLS::utUseImplicitTLS}}) {
+        netpeer::Pop3Peer peer("box", "pop-Secret", {"Subject: s\r\n\r\nb\r\n"}, mode);
+        TIdPOP3 pop;
+        pop.Host = "127.0.0.1";
+        pop.Port = peer.Port();
+        pop.Username = "box";
+        pop.Password = "pop-Secret";
+        pop.UseTLS = tls;
+        pop.CaFile = netpeer::TestCertificate::Get().CertificateFile();
+        EXPECT_EQ(pop.Retrieve(1), "Subject: s\r\n\r\nb\r\n");
+        EXPECT_TRUE(peer.LoggedInOverTls());
+        pop.Disconnect();
+    }
 }

@@ -4,9 +4,9 @@
 
 namespace netpeer {
 
-Pop3Peer::Pop3Peer(std::string user, std::string password, std::vector<std::string> messages)
-    : user_(std::move(user)), password_(std::move(password)), messages_(std::move(messages)) {
-    Start([this](PeerConnection& c) { Serve(c); }, false);
+Pop3Peer::Pop3Peer(std::string user, std::string password, std::vector<std::string> messages, Mode mode)
+    : user_(std::move(user)), password_(std::move(password)), mode_(mode), messages_(std::move(messages)) {
+    Start([this](PeerConnection& c) { Serve(c); }, mode == Mode::ImplicitTls);
 }
 
 Pop3Peer::~Pop3Peer() {
@@ -52,13 +52,22 @@ void Pop3Peer::Serve(PeerConnection& c) {
         if (verb == "CAPA") {
             say("+OK");
             say("USER");
+            if (mode_ == Mode::StartTls && !c.IsTls()) say("STLS");
             say(".");
+        } else if (verb == "STLS") {
+            if (mode_ != Mode::StartTls || c.IsTls()) {
+                say("-ERR STLS not available");
+                continue;
+            }
+            say("+OK Begin TLS negotiation");
+            if (!c.StartTls()) return;
         } else if (verb == "USER") {
             user = arg;
             say("+OK");
         } else if (verb == "PASS") {
             if (user == user_ && arg == password_) {
                 loggedIn = true;
+                loggedInOverTls_ = c.IsTls();
                 std::lock_guard lock(mutex_);
                 box = messages_;
                 say("+OK logged in");
