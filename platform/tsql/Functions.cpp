@@ -1584,6 +1584,16 @@ void FnBase64Decode(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_blob(ctx, out.data(), (int)out.size(), SQLITE_TRANSIENT);
 }
 
+void FnBinConcat(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+    std::string r;
+    for (int i = 0; i < 2; ++i) {
+        const char* p = (const char*)sqlite3_value_blob(argv[i]);
+        r.append(p ? p : "", sqlite3_value_bytes(argv[i]));
+    }
+    sqlite3_result_blob(ctx, r.data(), (int)r.size(), SQLITE_TRANSIENT);
+}
+
 void FnBase64Encode(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     const unsigned char* p = (const unsigned char*)sqlite3_value_blob(argv[0]);
@@ -1702,6 +1712,7 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         {"tsql_format", 4, FnFormat, true},
         {"tsql_base64_decode", 1, FnBase64Decode, true},
         {"tsql_base64_encode", 1, FnBase64Encode, true},
+        {"tsql_binconcat", 2, FnBinConcat, true},
     };
     for (const F& f : fns) {
         sqlite3_create_function_v2(db, f.name, f.n, f.deterministic ? det : SQLITE_UTF8, engine, f.fn,

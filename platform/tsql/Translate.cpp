@@ -464,6 +464,11 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
         err.SetBatchAborting(true);
         throw err;
     }
+    if (op == "+" && (a.type.IsBinary() || IsNullType(a.type)) && (b.type.IsBinary() || IsNullType(b.type))) {
+        int len = (a.type.length < 0 || b.type.length < 0) ? -1 : a.type.length + b.type.length;
+        return Make("tsql_binconcat(" + a.sql + "," + b.sql + ")",
+                    SqlType::String(TypeId::VarBinary, len > 8000 ? -1 : len));
+    }
     if (a.type.id == TypeId::UniqueIdentifier || b.type.id == TypeId::UniqueIdentifier || a.type.IsBinary() ||
         b.type.IsBinary()) {
         SqlError err(8117, 16, 1,
