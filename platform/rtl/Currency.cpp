@@ -165,7 +165,9 @@ std::string CurrToStrF(Currency value, int digits, bool thousands, const TFormat
     return r;
 }
 
-bool TryStrToCurr(std::string_view text, Currency& value) {
+namespace {
+
+bool ParseCurr(std::string_view text, Currency& value, char sep1, char sep2) {
     std::string t = Trim(text);
     std::size_t i = 0;
     bool neg = false;
@@ -188,7 +190,7 @@ bool TryStrToCurr(std::string_view text, Currency& value) {
             } else if (c != '0') {
                 sticky = true;
             }
-        } else if ((c == '.' || c == ',') && !point) {
+        } else if ((c == sep1 || c == sep2) && !point) {
             point = true;
         } else {
             break;
@@ -197,7 +199,7 @@ bool TryStrToCurr(std::string_view text, Currency& value) {
     if (!digits) return false;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         double d;
-        if (!TryStrToFloat(t, d)) return false;
+        if (!TryStrToFloat(t, d)) return false; // the separator was checked above
         try {
             value = Currency(d);
         } catch (const Exception&) {
@@ -216,8 +218,25 @@ bool TryStrToCurr(std::string_view text, Currency& value) {
     return true;
 }
 
+} // namespace
+
+bool TryStrToCurr(std::string_view text, Currency& value) {
+    return ParseCurr(text, value, '.', ',');
+}
+
+bool TryStrToCurr(std::string_view text, Currency& value, const TFormatSettings& settings) {
+    return ParseCurr(text, value, settings.DecimalSeparator, settings.DecimalSeparator);
+}
+
 Currency StrToCurr(std::string_view text) {
     return Currency::FromString(text);
+}
+
+Currency StrToCurr(std::string_view text, const TFormatSettings& settings) {
+    Currency c;
+    if (!TryStrToCurr(text, c, settings))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return c;
 }
 
 Currency StrToCurrDef(std::string_view text, Currency def) {

@@ -77,5 +77,8 @@ std::string CurrToStrF(Currency value, int digits, bool thousands, const TFormat
 Currency StrToCurr(std::string_view text);
 Currency StrToCurrDef(std::string_view text, Currency def);
 bool TryStrToCurr(std::string_view text, Currency& value);
+// With settings: only the settings' DecimalSeparator is accepted.
+Currency StrToCurr(std::string_view text, const TFormatSettings& settings);
+bool TryStrToCurr(std::string_view text, Currency& value, const TFormatSettings& settings);
 
 } // namespace rtl

@@ -407,7 +407,10 @@ std::int64_t StrToInt64Def(std::string_view s, std::int64_t def) {
 
 // ---- floats ----
 
-bool TryStrToFloat(std::string_view s, double& value) {
+namespace {
+
+// A decimal number with sep1 or sep2 as the decimal separator.
+bool ParseFloat(std::string_view s, double& value, char sep1, char sep2) {
     std::string t = Trim(s);
     std::string norm;
     norm.reserve(t.size());
@@ -422,7 +425,7 @@ bool TryStrToFloat(std::string_view s, double& value) {
         if (c >= '0' && c <= '9') {
             digits = true;
             norm.push_back(c);
-        } else if ((c == '.' || c == ',') && !point) {
+        } else if ((c == sep1 || c == sep2) && !point) {
             point = true;
             norm.push_back('.');
         } else {
@@ -466,6 +469,16 @@ bool TryStrToFloat(std::string_view s, double& value) {
     return true;
 }
 
+} // namespace
+
+bool TryStrToFloat(std::string_view s, double& value) {
+    return ParseFloat(s, value, '.', ',');
+}
+
+bool TryStrToFloat(std::string_view s, double& value, const TFormatSettings& settings) {
+    return ParseFloat(s, value, settings.DecimalSeparator, settings.DecimalSeparator);
+}
+
 double StrToFloat(std::string_view s) {
     double v;
     if (!TryStrToFloat(s, v))
@@ -473,9 +486,21 @@ double StrToFloat(std::string_view s) {
     return v;
 }
 
+double StrToFloat(std::string_view s, const TFormatSettings& settings) {
+    double v;
+    if (!TryStrToFloat(s, v, settings))
+        throw EConvertError("'" + std::string(s) + "' is not a valid floating point value");
+    return v;
+}
+
 double StrToFloatDef(std::string_view s, double def) {
     double v;
     return TryStrToFloat(s, v) ? v : def;
+}
+
+double StrToFloatDef(std::string_view s, double def, const TFormatSettings& settings) {
+    double v;
+    return TryStrToFloat(s, v, settings) ? v : def;
 }
 
 namespace {

@@ -85,6 +85,11 @@ bool TryStrToInt64(std::string_view s, std::int64_t& value);
 double StrToFloat(std::string_view s); // EConvertError "'x' is not a valid floating point value"
 double StrToFloatDef(std::string_view s, double def);
 bool TryStrToFloat(std::string_view s, double& value);
+// With settings: only the settings' DecimalSeparator is accepted, as the class library reads numbers with the
+// machine's separator.
+double StrToFloat(std::string_view s, const TFormatSettings& settings);
+double StrToFloatDef(std::string_view s, double def, const TFormatSettings& settings);
+bool TryStrToFloat(std::string_view s, double& value, const TFormatSettings& settings);
 
 // Shortest form with up to 15 significant digits; exponent form "1,5E-7" for very small or large values.
 std::string FloatToStr(double value);

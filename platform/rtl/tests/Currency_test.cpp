@@ -83,6 +83,10 @@ TEST(Currency, TextForms) {
     EXPECT_EQ(CurrToStrF(StrToCurr("1234567.125"), 2, true, TFormatSettings::Russian()),
               "1\u00A0234\u00A0567,13");
     EXPECT_EQ(CurrToStrF(StrToCurr("-0.005"), 2, false, TFormatSettings::Invariant()), "-0.01");
+    EXPECT_EQ(StrToCurr("1,25", TFormatSettings::Russian()).ToString(), "1.25");
+    EXPECT_THROW(StrToCurr("1.25", TFormatSettings::Russian()), EConvertError);
+    Currency c;
+    EXPECT_FALSE(TryStrToCurr("1,25", c, TFormatSettings::Invariant()));
 }
 
 TEST(Currency, OverflowAndDivisionByZero) {

@@ -163,6 +163,12 @@ TEST(Strings, Floats) {
     }
     EXPECT_THROW(StrToFloat("x"), EConvertError);
     EXPECT_EQ(StrToFloatDef("x", 2.5), 2.5);
+    // With settings only the settings' separator counts.
+    TFormatSettings ru = TFormatSettings::Russian();
+    EXPECT_EQ(StrToFloat("1,5", ru), 1.5);
+    EXPECT_THROW(StrToFloat("1.5", ru), EConvertError);
+    EXPECT_EQ(StrToFloatDef("1,5", 0, TFormatSettings::Invariant()), 0);
+    EXPECT_EQ(StrToFloat("-2.5e1", TFormatSettings::Invariant()), -25);
 }
 
 TEST(Strings, FloatToStrShortestForm) {
