@@ -31,7 +31,7 @@ protected:
         ftp.Port = peer_.Port();
         ftp.Username = "corvalt";
         ftp.Password = "ftp-Secret9";
-        ftp.TransferTimeout = 900;
+        ftp.TransferTimeout = 5000;
         return ftp;
     }
 
