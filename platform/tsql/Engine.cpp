@@ -183,6 +183,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     dbName = opts.databaseName.empty() ? std::filesystem::path(file).stem().string() : opts.databaseName;
     RegisterFunctions(db, this);
     Exec("PRAGMA journal_mode=WAL");
+    Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec("PRAGMA recursive_triggers=ON");
     EnsureCatalogTables("main");
