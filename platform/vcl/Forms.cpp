@@ -1,0 +1,730 @@
+#include "vcl/Forms.h"
+
+#include <algorithm>
+
+#include "os/EventLoop.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+
+namespace vcl {
+
+TApplication* Application = new TApplication();
+TScreen* Screen = new TScreen();
+
+// ---- scrolling
+
+TControlScrollBar::TControlScrollBar(TScrollingWinControl* control, bool vertical)
+    : control_(control), vertical_(vertical) {}
+
+int TControlScrollBar::Range() const {
+    TSize content = control_->ContentSize();
+    TRect cr = control_->ClientRect();
+    int r = vertical_ ? content.cy - cr.Height() : content.cx - cr.Width();
+    return std::max(0, r);
+}
+
+bool TControlScrollBar::IsScrollBarVisible() const {
+    return visible_ && Range() > 0;
+}
+
+void TControlScrollBar::SetPosition(int v) {
+    v = std::clamp(v, 0, Range());
+    if (v == position_) return;
+    int delta = position_ - v;
+    position_ = v;
+    if (vertical_)
+        control_->ScrollBy(0, delta);
+    else
+        control_->ScrollBy(delta, 0);
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner)
+    : TWinControl(AOwner), horz_(this, false), vert_(this, true) {}
+TScrollingWinControl::~TScrollingWinControl() = default;
+
+TSize TScrollingWinControl::ContentSize() const {
+    int w = 0, h = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (!c->Visible()) continue;
+        w = std::max(w, c->Left() + c->Width() + horz_.Position());
+        h = std::max(h, c->Top() + c->Height() + vert_.Position());
+    }
+    return {w, h};
+}
+
+void TScrollingWinControl::ScrollBy(int dx, int dy) {
+    DisableAlign();
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (c->Align() != alNone) continue;
+        c->SetBounds(c->Left() + dx, c->Top() + dy, c->Width(), c->Height());
+    }
+    EnableAlign();
+    Invalidate();
+}
+
+void TScrollingWinControl::ScrollInView(TControl* c) {
+    if (!c || c->Parent() != this) return;
+    TRect cr = ClientRect();
+    if (c->Top() < 0)
+        vert_.SetPosition(vert_.Position() + c->Top());
+    else if (c->Top() + c->Height() > cr.Height())
+        vert_.SetPosition(vert_.Position() + c->Top() + c->Height() - cr.Height());
+    if (c->Left() < 0)
+        horz_.SetPosition(horz_.Position() + c->Left());
+    else if (c->Left() + c->Width() > cr.Width())
+        horz_.SetPosition(horz_.Position() + c->Left() + c->Width() - cr.Width());
+}
+
+bool TScrollingWinControl::MouseWheel(TShiftState shift, int delta, TPoint pos) {
+    if (TControl::MouseWheel(shift, delta, pos)) return true;
+    if (vert_.Range() > 0) {
+        vert_.SetPosition(vert_.Position() - delta / 120 * vert_.Increment());
+        return true;
+    }
+    return Parent() ? Parent()->MouseWheel(shift, delta, pos) : false;
+}
+
+TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+    SetBounds(0, 0, 185, 41);
+    SetTabStop(true);
+}
+
+void TScrollBox::Paint(TCanvas& canvas) {
+    canvas.Brush().SetColor(color_);
+    canvas.FillRect(ClientRect());
+    if (borderStyle_ == bsSingle) {
+        TRect r = ClientRect();
+        Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
+    }
+}
+
+// ---- forms
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+    TControl::SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    Screen->forms_.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+    DoDestroy();
+    if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    auto& f = Screen->forms_;
+    f.erase(std::remove(f.begin(), f.end(), this), f.end());
+    if (Application->mainForm_ == this) Application->mainForm_ = nullptr;
+    Destroying();
+    DestroyChildren();
+}
+
+void TCustomForm::DoCreate() {
+    if (created_) return;
+    created_ = true;
+    if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+    if (destroyed_ || !created_) {
+        destroyed_ = true;
+        return;
+    }
+    destroyed_ = true;
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+    TScrollingWinControl::Notification(component, operation);
+    if (operation == opRemove && component == menu_) menu_ = nullptr;
+}
+
+void TCustomForm::SetMenu(TMainMenu* m) {
+    if (menu_) RemoveFreeNotification(menu_);
+    menu_ = m;
+    if (m) FreeNotification(m);
+    Realign();
+}
+
+void TCustomForm::SetBorderStyle(TBorderStyle b) {
+    if (b == borderStyle_) return;
+    borderStyle_ = b;
+    Realign();
+    Invalidate();
+}
+
+TPoint TCustomForm::ClientOffset() const {
+    switch (borderStyle_) {
+    case bsNone:
+        return {0, 0};
+    case bsToolWindow:
+    case bsSizeToolWin:
+        return {3, 3 + 16 + (menu_ ? 20 : 0)};
+    case bsSizeable:
+        return {4, 4 + 22 + (menu_ ? 20 : 0)};
+    default:
+        return {3, 3 + 22 + (menu_ ? 20 : 0)};
+    }
+}
+
+TRect TCustomForm::ClientRect() const {
+    TPoint o = ClientOffset();
+    return {0, 0, std::max(0, width_ - 2 * o.X), std::max(0, height_ - o.Y - o.X)};
+}
+
+void TCustomForm::SetWindowState(TWindowState s) {
+    if (s == windowState_) return;
+    if (s == wsMaximized) {
+        restoreBounds_ = BoundsRect();
+        auto info = GetMinMaxInfo();
+        windowState_ = s;
+        SetBounds(info.ptMaxPosition.X, info.ptMaxPosition.Y, info.ptMaxSize.X, info.ptMaxSize.Y);
+    } else {
+        bool wasMax = windowState_ == wsMaximized;
+        windowState_ = s;
+        if (wasMax && s == wsNormal) SetBoundsRect(restoreBounds_);
+    }
+}
+
+void TCustomForm::WMGetMinMaxInfo(TMinMaxInfo&) {}
+
+TMinMaxInfo TCustomForm::GetMinMaxInfo() {
+    TMinMaxInfo info;
+    TRect wa = Screen->WorkAreaRect();
+    info.ptMaxPosition = {wa.Left, wa.Top};
+    info.ptMaxSize = {wa.Width(), wa.Height()};
+    info.ptMinTrackSize = {112, 27};
+    info.ptMaxTrackSize = {Screen->Width(), Screen->Height()};
+    WMGetMinMaxInfo(info);
+    return info;
+}
+
+std::intptr_t TCustomForm::Perform(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) {
+    if (msg == WM_GETMINMAXINFO && lParam) {
+        TControl::Perform(msg, wParam, lParam);
+        WMGetMinMaxInfo(*reinterpret_cast<TMinMaxInfo*>(lParam));
+        return 0;
+    }
+    return TScrollingWinControl::Perform(msg, wParam, lParam);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* c) {
+    if (c && (c == this || !ContainsControl(c)))
+        throw EInvalidOperation("Invalid control for the form's active control");
+    if (c && Visible() && !c->CanFocus())
+        throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    SetFocusedControl(c);
+}
+
+void TCustomForm::SetFocusedControl(TWinControl* c) {
+    TWinControl* old = activeControl_.get();
+    if (old == c) return;
+    activeControl_ = c;
+    if (old) old->DoExit();
+    // an OnExit handler may have moved the focus elsewhere
+    if (activeControl_.get() != c) return;
+    if (c) c->DoEnter();
+}
+
+void TCustomForm::ControlHidden(TControl* c) {
+    TWinControl* a = activeControl_.get();
+    if (!a || IsDestroying()) return;
+    if (a == c || (dynamic_cast<TWinControl*>(c) && static_cast<TWinControl*>(c)->ContainsControl(a)))
+        activeControl_ = nullptr;
+}
+
+void TCustomForm::SetVisible(bool v) {
+    if (v == Visible()) return;
+    if (v)
+        Show();
+    else
+        Hide();
+}
+
+void TCustomForm::ApplyPosition() {
+    switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        Center(Screen->DesktopRect());
+        break;
+    case poMainFormCenter:
+        if (Application->MainForm() && Application->MainForm() != this)
+            Center(Application->MainForm()->BoundsRect());
+        else
+            Center(Screen->DesktopRect());
+        break;
+    case poOwnerFormCenter:
+        if (auto* f = dynamic_cast<TCustomForm*>(Owner()))
+            Center(f->BoundsRect());
+        else
+            Center(Screen->DesktopRect());
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomForm::Center(const TRect& area) {
+    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(),
+              Height());
+}
+
+void TCustomForm::Show() {
+    DoCreate();
+    if (Visible()) {
+        Activate();
+        return;
+    }
+    ApplyPosition();
+    TControl::SetVisible(true);
+    DoShow();
+    if (auto* r = CurrentRenderer()) r->FormShown(this);
+    Activate();
+    if (!activeControl_) {
+        if (auto* first = FindNextControl(nullptr, true, true, false)) SetFocusedControl(first);
+    }
+}
+
+void TCustomForm::Hide() {
+    if (!Visible()) return;
+    TControl::SetVisible(false);
+    DoHide();
+    if (auto* r = CurrentRenderer()) r->FormHidden(this);
+    if (active_) Deactivate();
+}
+
+void TCustomForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+    if (OnHide) OnHide(this);
+}
+void TCustomForm::DoClose(TCloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Activate() {
+    if (active_) return;
+    if (Screen->activeForm_ && Screen->activeForm_ != this) Screen->activeForm_->Deactivate();
+    Screen->activeForm_ = this;
+    active_ = true;
+    if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+    if (!active_) return;
+    active_ = false;
+    if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    if (OnCloseQuery) OnCloseQuery(this, can);
+    return can;
+}
+
+void TCustomForm::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (action == caMinimize)
+        SetWindowState(wsMinimized);
+    else
+        Hide();
+    if (action == caFree) Release();
+    if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TCustomForm::Release() {
+    if (released_) return;
+    released_ = true;
+    TRef<TCustomForm> self(this);
+    os::EventLoop::Main().Post([self]() mutable {
+        if (TCustomForm* f = self.get()) delete f;
+    });
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (Visible() || !Enabled() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+    DoCreate();
+    modal_ = true;
+    modalResult_ = mrNone;
+    ++Application->modalLevel_;
+    // Every other visible form is disabled while the modal form runs.
+    std::vector<TRef<TCustomForm>> disabled;
+    for (TCustomForm* f : Screen->forms_)
+        if (f != this && f->Visible() && f->Enabled()) {
+            disabled.emplace_back(f);
+            f->TControl::SetEnabled(false);
+        }
+    TRef<TCustomForm> previousActive(Screen->activeForm_);
+    TRef<TCustomForm> self(this);
+    auto finish = [&]() {
+        if (!self) return;
+        modal_ = false;
+        Hide();
+        --Application->modalLevel_;
+        for (auto& f : disabled)
+            if (f) f->TControl::SetEnabled(true);
+        if (previousActive) previousActive->Activate();
+    };
+    try {
+        Show();
+        DialogService().ModalFormShown(*this);
+        auto& loop = os::EventLoop::Main();
+        for (;;) {
+            if (!self) throw EInvalidOperation("A modal form was freed while it was shown");
+            if (modalResult_ != mrNone) {
+                if (CloseQuery()) {
+                    TCloseAction action = caHide;
+                    DoClose(action);
+                    if (action != caNone) {
+                        TModalResult result = modalResult_;
+                        finish();
+                        if (action == caFree) Release();
+                        return result;
+                    }
+                }
+                modalResult_ = mrNone;
+            }
+            if (loop.QuitRequested() || Application->Terminated()) {
+                modalResult_ = mrCancel;
+                continue;
+            }
+            if (loop.ProcessMessages()) continue;
+            os::TimePoint due = loop.NextTimerDue();
+            if (due != os::kForever && os::CurrentClock().IdleAdvance(due)) continue;
+            if (auto* r = CurrentRenderer(); r && r->WaitForInput()) continue;
+            DialogService().ModalFormIdle(*this);
+            if (modalResult_ == mrNone && !loop.ProcessMessages())
+                throw EUnexpectedDialog("The modal form \"" + Name() +
+                                        "\" waits for an answer that nobody gives");
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+TButtonControl* TCustomForm::FindDialogButton(bool isDefault) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    for (TWinControl* w : list) {
+        auto* b = dynamic_cast<TButton*>(w);
+        if (!b || !b->Showing() || !b->IsEnabled()) continue;
+        if (isDefault ? b->Default() : b->Cancel()) return b;
+    }
+    return nullptr;
+}
+
+void TCustomForm::Paint(TCanvas& canvas) {
+    TPoint o = ClientOffset();
+    TRect r{0, 0, width_, height_};
+    canvas.Brush().SetColor(color_);
+    canvas.FillRect(r);
+    if (borderStyle_ != bsNone) {
+        canvas.Brush().SetColor(clActiveBorder);
+        canvas.FrameRect(r);
+        TRect cap{o.X, o.X, width_ - o.X, o.Y - (menu_ ? 20 : 0)};
+        canvas.GradientFillVertical(cap, active_ ? clActiveCaption : clInactiveCaption,
+                                    active_ ? clGradientActiveCaption : clGradientInactiveCaption);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.Font().SetColor(clCaptionText);
+        TRect tr = InflateRect(cap, -4, 0);
+        canvas.DrawText(text_, tr, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+        canvas.SetFont(font_);
+    }
+    if (menu_) {
+        TRect bar{o.X, o.Y - 20, width_ - o.X, o.Y};
+        canvas.SetOrigin({canvas.Origin().X, canvas.Origin().Y});
+        menu_->PaintBar(canvas, bar);
+    }
+    if (OnPaint) {
+        TPoint saved = canvas.Origin();
+        canvas.SetOrigin({saved.X + o.X, saved.Y + o.Y});
+        OnPaint(this);
+        canvas.SetOrigin(saved);
+    }
+}
+
+TControl* TCustomForm::ControlAtFormPoint(TPoint p, TPoint& local) const {
+    const TWinControl* w = this;
+    TControl* hit = const_cast<TCustomForm*>(this);
+    local = p;
+    for (;;) {
+        TControl* c = w->ControlAtPos(local, true);
+        if (!c) break;
+        hit = c;
+        local = {local.X - c->Left(), local.Y - c->Top()};
+        auto* cw = dynamic_cast<TWinControl*>(c);
+        if (!cw) break;
+        TPoint off = cw->ClientOffset();
+        local = {local.X - off.X, local.Y - off.Y};
+        w = cw;
+    }
+    return hit;
+}
+
+void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift, int x, int y) {
+    TPoint local;
+    TControl* c = ControlAtFormPoint({x, y}, local);
+    // A control that holds the mouse (pressed inside it) keeps getting it until release.
+    for (TControl* cap = c; cap; cap = cap->Parent())
+        (void)cap;
+    TRef<TControl> target(c);
+    switch (kind) {
+    case 0:
+        c->MouseDown(button, shift, local.X, local.Y);
+        break;
+    case 1:
+        c->MouseUp(button, shift, local.X, local.Y);
+        break;
+    default:
+        c->MouseMove(shift, local.X, local.Y);
+        break;
+    }
+}
+
+void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {
+    TRef<TWinControl> target(activeControl_.get());
+    if (keyPreview_ && OnKeyDown) OnKeyDown(this, key, shift);
+    if (key == 0) return;
+    if (target) target->KeyDown(key, shift);
+    if (key == 0) return;
+    TWinControl* focus = target.get();
+    if (menu_ && menu_->IsShortCut(key, shift)) return;
+    if (key == VK_TAB && !(shift & (ssCtrl | ssAlt)) && !(focus && focus->WantsKey(key, shift))) {
+        SelectNext(focus, !(shift & ssShift), true);
+        return;
+    }
+    if ((key == VK_RETURN || key == VK_ESCAPE) && !(focus && focus->WantsKey(key, shift))) {
+        if (auto* b = FindDialogButton(key == VK_RETURN)) b->Click();
+    }
+}
+
+void TCustomForm::DispatchKeyUp(int key, TShiftState shift) {
+    if (keyPreview_ && OnKeyUp) OnKeyUp(this, key, shift);
+    if (key == 0) return;
+    if (auto* t = activeControl_.get()) t->KeyUp(key, shift);
+}
+
+void TCustomForm::DispatchChar(const std::string& ch) {
+    std::string key = ch;
+    TRef<TWinControl> target(activeControl_.get());
+    if (keyPreview_ && OnKeyPress) OnKeyPress(this, key);
+    if (key.empty()) return;
+    if (target) target->KeyPress(key);
+}
+
+TForm::TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+
+// ---- frames
+
+TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+    SetBounds(0, 0, 320, 240);
+    SetParentColor(true);
+    SetTabStop(true);
+}
+
+void TFrame::SizeOwnerForm(int extraWidth, int extraHeight, bool centreOnMainForm) {
+    TCustomForm* form = dynamic_cast<TCustomForm*>(Owner());
+    if (!form) form = ParentForm();
+    if (!form) return;
+    form->SetBounds(form->Left(), form->Top(), Width() + extraWidth, Height() + extraHeight);
+    if (centreOnMainForm) {
+        TCustomForm* main = Application->MainForm();
+        form->Center(main && main != form ? main->BoundsRect() : Screen->DesktopRect());
+    }
+}
+
+void TFrame::Paint(TCanvas& canvas) {
+    canvas.Brush().SetColor(color_);
+    canvas.FillRect(ClientRect());
+}
+
+// ---- screen and application
+
+TScreen::TScreen() : TComponent(nullptr) {}
+
+TCustomForm* TScreen::Forms(int index) const {
+    if (index < 0 || index >= FormCount())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return forms_[static_cast<std::size_t>(index)];
+}
+
+TWinControl* TScreen::ActiveControl() const {
+    return activeForm_ ? activeForm_->ActiveControl() : nullptr;
+}
+
+void TScreen::SetCursor(TCursor c) {
+    cursor_ = c;
+    if (auto* r = CurrentRenderer()) r->CursorChanged(c);
+}
+
+void TScreen::SetSize(int width, int height, const TRect& workArea) {
+    width_ = width;
+    height_ = height;
+    workArea_ = workArea;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::ProcessMessages() {
+    os::EventLoop::Main().ProcessMessages();
+}
+
+void TApplication::Run() {
+    os::EventLoop::Main().Run();
+}
+
+void TApplication::Terminate() {
+    os::EventLoop::Main().Quit(0);
+}
+
+bool TApplication::Terminated() const {
+    return os::EventLoop::Main().QuitRequested();
+}
+
+void TApplication::RegisterForm(TCustomForm* form) {
+    if (!mainForm_) mainForm_ = form;
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    std::string msg = e.what();
+    if (!msg.empty() && msg.back() != '.') msg += '.';
+    ShowMessageBox(msg, title_, MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(TObject* sender) {
+    auto ex = std::current_exception();
+    if (!ex) return;
+    try {
+        std::rethrow_exception(ex);
+    } catch (const rtl::EAbort&) {
+    } catch (const EUnexpectedDialog&) {
+        throw; // a test's unexpected box is never swallowed
+    } catch (const std::exception& e) {
+        if (OnException)
+            OnException(sender, e);
+        else
+            ShowException(e);
+    }
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags) {
+    return ShowMessageBox(text, caption, flags);
+}
+
+// ---- input
+
+namespace {
+
+TCustomForm* FormOf(TControl* c, TPoint& formPoint, int x, int y) {
+    TCustomForm* f = c->ParentForm();
+    if (!f || f == c) {
+        formPoint = {x, y};
+        return f;
+    }
+    formPoint = c->ClientToParentForm({x, y});
+    return f;
+}
+
+void Mouse(TControl* c, int kind, TMouseButton b, TShiftState s, int x, int y) {
+    if (!c) throw EInvalidOperation("No control to send the mouse to");
+    TPoint p;
+    TCustomForm* f = FormOf(c, p, x, y);
+    if (f) {
+        if (!f->IsEnabled()) return;
+        f->DispatchMouse(kind, b, s, p.X, p.Y);
+        return;
+    }
+    if (kind == 0)
+        c->MouseDown(b, s, x, y);
+    else if (kind == 1)
+        c->MouseUp(b, s, x, y);
+    else
+        c->MouseMove(s, x, y);
+}
+
+} // namespace
+
+void TInput::MouseDown(TControl* c, TMouseButton b, TShiftState s, int x, int y) {
+    Mouse(c, 0, b, s, x, y);
+}
+void TInput::MouseUp(TControl* c, TMouseButton b, TShiftState s, int x, int y) {
+    Mouse(c, 1, b, s, x, y);
+}
+void TInput::MouseMove(TControl* c, TShiftState s, int x, int y) {
+    Mouse(c, 2, mbLeft, s, x, y);
+}
+
+void TInput::ClickAt(TControl* c, int x, int y, TShiftState shift) {
+    TRef<TControl> keep(c);
+    MouseDown(c, mbLeft, shift | ssLeft, x, y);
+    if (keep) MouseUp(c, mbLeft, shift, x, y);
+}
+
+void TInput::Click(TControl* c) {
+    ClickAt(c, c->Width() / 2, c->Height() / 2);
+}
+
+void TInput::RightClickAt(TControl* c, int x, int y, TShiftState shift) {
+    TRef<TControl> keep(c);
+    MouseDown(c, mbRight, shift | ssRight, x, y);
+    if (keep) MouseUp(c, mbRight, shift, x, y);
+}
+
+void TInput::DblClickAt(TControl* c, int x, int y, TShiftState shift) {
+    TRef<TControl> keep(c);
+    ClickAt(c, x, y, shift);
+    if (!keep) return;
+    MouseDown(c, mbLeft, shift | ssLeft | ssDouble, x, y);
+    if (keep) MouseUp(c, mbLeft, shift, x, y);
+}
+
+void TInput::Wheel(TControl* c, int delta, TShiftState shift) {
+    TPoint p = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+    c->MouseWheel(shift, delta, p);
+}
+
+void TInput::Key(TCustomForm* form, int key, TShiftState shift) {
+    if (!form) throw EInvalidOperation("No form to send the key to");
+    if (!form->IsEnabled()) return;
+    TRef<TCustomForm> keep(form);
+    form->DispatchKeyDown(key, shift);
+    if (!keep) return;
+    std::string ch;
+    if (!(shift & (ssCtrl | ssAlt))) {
+        if (key == VK_RETURN)
+            ch = "\r";
+        else if (key == VK_BACK)
+            ch = "\b";
+        else if (key == VK_ESCAPE)
+            ch = "\x1b";
+        else if (key == VK_SPACE)
+            ch = " ";
+    }
+    if (!ch.empty()) form->DispatchChar(ch);
+    if (keep) form->DispatchKeyUp(key, shift);
+}
+
+void TInput::Type(TCustomForm* form, const std::string& text) {
+    if (!form) throw EInvalidOperation("No form to send the text to");
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t start = i;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        i = std::min(text.size(), i + len);
+        form->DispatchChar(text.substr(start, i - start));
+    }
+}
+
+} // namespace vcl

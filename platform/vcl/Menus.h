@@ -1,0 +1,184 @@
+#pragma once
+// Menus: main menus, pop-up menus and their items (captions, separators, checks, radio groups,
+// images, shortcuts, sub-items, owner drawing).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+
+namespace vcl {
+
+class TMenu;
+class TCustomImageList;
+
+using TShortCut = std::uint16_t;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0;
+TShortCut ShortCut(int key, unsigned shift);
+std::string ShortCutToText(TShortCut sc);
+TShortCut TextToShortCut(const std::string& text);
+
+enum TOwnerDrawStateFlag : unsigned {
+    odSelected = 1,
+    odGrayed = 2,
+    odDisabled = 4,
+    odChecked = 8,
+    odFocused = 16,
+    odDefault = 32,
+    odHotLight = 64,
+    odNoAccel = 128
+};
+using TOwnerDrawState = unsigned;
+
+using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas& ACanvas, TRect ARect, bool Selected)>;
+using TAdvancedMenuDrawItemEvent =
+    std::function<void(TObject* Sender, TCanvas& ACanvas, TRect ARect, TOwnerDrawState State)>;
+using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas& ACanvas, int& Width, int& Height)>;
+
+class TMenuItem : public TComponent {
+public:
+    explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& c) { caption_ = c; }
+    bool IsLine() const { return caption_ == "-"; }
+    bool Checked() const { return checked_; }
+    void SetChecked(bool v);
+    bool RadioItem() const { return radioItem_; }
+    void SetRadioItem(bool v) { radioItem_ = v; }
+    int GroupIndex() const { return groupIndex_; }
+    void SetGroupIndex(int v) { groupIndex_ = v; }
+    bool AutoCheck() const { return autoCheck_; }
+    void SetAutoCheck(bool v) { autoCheck_ = v; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v) { enabled_ = v; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+    bool Default() const { return default_; }
+    void SetDefault(bool v) { default_ = v; }
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int v) { imageIndex_ = v; }
+    TShortCut ShortCut() const { return shortCut_; }
+    void SetShortCut(TShortCut v) { shortCut_ = v; }
+    const std::string& Hint() const { return hint_; }
+    void SetHint(const std::string& v) { hint_ = v; }
+
+    // Sub-items (owned by this item's owner when added through Add with an owner; freed with it).
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem* Items(int index) const;
+    TMenuItem* operator[](int index) const { return Items(index); }
+    void Add(TMenuItem* item);
+    void Insert(int index, TMenuItem* item);
+    void Remove(TMenuItem* item);
+    void Delete(int index);
+    void Clear();
+    int IndexOf(const TMenuItem* item) const;
+    int MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
+    void SetMenuIndex(int index);
+    TMenuItem* Find(const std::string& caption) const;
+    TMenuItem* Parent() const { return parent_; }
+    TMenu* GetParentMenu() const;
+    // The item under which the menu bar hangs (the root item of a menu) has no parent.
+    TMenu* RootMenu() const { return menu_; }
+
+    void GetChildren(const std::function<void(TComponent*)>& proc, const TComponent* root) const override;
+    void SetParentComponent(TComponent* parent) override;
+    TComponent* GetParentComponent() const override;
+
+    // Clicking: auto-check, radio groups, then OnClick. A disabled or hidden item does nothing.
+    virtual void Click();
+    // The plain look and its measures; owner-drawn menus call OnMeasureItem / OnAdvancedDrawItem.
+    void Measure(TCanvas& canvas, int& width, int& height);
+    void DrawItem(TCanvas& canvas, const TRect& rect, TOwnerDrawState state);
+
+    TNotifyEvent OnClick;
+    TMenuDrawItemEvent OnDrawItem;
+    TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;
+    TMenuMeasureItemEvent OnMeasureItem;
+
+private:
+    friend class TMenu;
+    std::string caption_;
+    bool checked_ = false, radioItem_ = false, autoCheck_ = false, enabled_ = true, visible_ = true,
+         default_ = false;
+    int groupIndex_ = 0;
+    int imageIndex_ = -1;
+    TShortCut shortCut_ = 0;
+    std::string hint_;
+    std::vector<TMenuItem*> items_;
+    TMenuItem* parent_ = nullptr;
+    TMenu* menu_ = nullptr;
+};
+
+class TMenu : public TComponent {
+public:
+    explicit TMenu(TComponent* AOwner);
+    ~TMenu() override;
+    TMenuItem* Items() const { return items_; }
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* images);
+    bool OwnerDraw() const { return ownerDraw_; }
+    void SetOwnerDraw(bool v) { ownerDraw_ = v; }
+    // The enabled, visible item with the shortcut (searched through sub-items) or nullptr.
+    TMenuItem* FindItemByShortCut(TShortCut sc) const;
+    // Clicks the item with the key's shortcut; true when one was found.
+    bool IsShortCut(int key, unsigned shift);
+    void GetChildren(const std::function<void(TComponent*)>& proc, const TComponent* root) const override;
+    // Draws the visible items of a list below each other (a pop-up list).
+    void PaintItems(TCanvas& canvas, const TMenuItem* parent, int x, int y, int selected = -1);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TMenuItem* items_;
+    TCustomImageList* images_ = nullptr;
+    bool ownerDraw_ = false;
+};
+
+class TMainMenu : public TMenu {
+public:
+    explicit TMainMenu(TComponent* AOwner);
+    // Draws the menu bar (the top-level items side by side).
+    void PaintBar(TCanvas& canvas, const TRect& bar);
+};
+
+enum TPopupAlignment { paLeft, paRight, paCenter };
+
+class TPopupMenu : public TMenu {
+public:
+    explicit TPopupMenu(TComponent* AOwner);
+    // Shows the menu at a screen point: OnPopup, then (headless) the menu stays "open" until an item
+    // is clicked or CloseMenu; a renderer shows it.
+    virtual void Popup(int x, int y);
+    TPoint PopupPoint() const { return point_; }
+    int PopupCount() const { return popups_; }
+    bool IsOpen() const { return open_; }
+    void CloseMenu() { open_ = false; }
+    TComponent* PopupComponent() const { return popupComponent_.Get(); }
+    void SetPopupComponent(TComponent* c) { popupComponent_ = c; }
+    bool AutoPopup() const { return autoPopup_; }
+    void SetAutoPopup(bool v) { autoPopup_ = v; }
+    TPopupAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TPopupAlignment a) { alignment_ = a; }
+    TNotifyEvent OnPopup;
+
+private:
+    TPoint point_;
+    int popups_ = 0;
+    bool open_ = false;
+    bool autoPopup_ = true;
+    TPopupAlignment alignment_ = paLeft;
+    TComponentRef popupComponent_;
+};
+
+// Builds an item (helper for menus made at run time).
+TMenuItem* NewItem(TComponent* owner, const std::string& caption, TShortCut shortCut, bool checked,
+                   bool enabled, TNotifyEvent onClick, const std::string& name = {});
+TMenuItem* NewLine(TComponent* owner);
+
+} // namespace vcl

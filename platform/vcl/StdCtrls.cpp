@@ -1,0 +1,1054 @@
+#include "vcl/StdCtrls.h"
+
+#include <algorithm>
+
+#include "rtl/Encoding.h"
+#include "rtl/Strings.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Forms.h"
+
+namespace vcl {
+
+int Utf8CharCount(const std::string& s) {
+    return static_cast<int>(rtl::Utf8Length(s));
+}
+
+std::size_t Utf8ByteOffset(const std::string& s, int charIndex) {
+    std::size_t pos = 0;
+    for (int i = 0; i < charIndex && pos < s.size(); ++i)
+        rtl::Utf8Next(s, pos);
+    return pos;
+}
+
+std::string Utf8Sub(const std::string& s, int start, int count) {
+    std::size_t a = Utf8ByteOffset(s, std::max(0, start));
+    std::size_t b = a;
+    for (int i = 0; i < count && b < s.size(); ++i)
+        rtl::Utf8Next(s, b);
+    return s.substr(a, b - a);
+}
+
+// ---- labels
+
+TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
+    SetBounds(0, 0, 65, 17);
+    SetAutoSize(true);
+    SetParentColor(true);
+}
+
+TLabel::TLabel(TComponent* AOwner) : TCustomLabel(AOwner) {}
+
+void TCustomLabel::SetWordWrap(bool v) {
+    if (v == wordWrap_) return;
+    wordWrap_ = v;
+    AdjustSize();
+    Invalidate();
+}
+
+void TCustomLabel::SetAngle(int degrees) {
+    font_.SetOrientation(degrees * 10);
+    AdjustSize();
+}
+
+unsigned TCustomLabel::DrawFlags() const {
+    unsigned f = 0;
+    if (!showAccelChar_) f |= DT_NOPREFIX;
+    if (wordWrap_) f |= DT_WORDBREAK;
+    if (alignment_ == taCenter) f |= DT_CENTER;
+    if (alignment_ == taRightJustify) f |= DT_RIGHT;
+    return f;
+}
+
+void TCustomLabel::AdjustSize() {
+    if (!AutoSize() || IsLoading()) return;
+    TCanvas c;
+    c.SetFont(font_);
+    TRect r{0, 0, wordWrap_ ? width_ : 100000, 0};
+    c.DrawText(text_.empty() ? std::string(" ") : text_, r, DrawFlags() | DT_CALCRECT);
+    int w = wordWrap_ ? width_ : r.Width(), h = r.Height();
+    if (text_.empty() && !wordWrap_) w = 0;
+    if (font_.Orientation() == 900 || font_.Orientation() == 2700) std::swap(w, h);
+    SetBounds(left_, top_, w, h);
+}
+
+void TCustomLabel::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    if (!Transparent()) {
+        canvas.Brush().SetColor(color_);
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.FillRect(r);
+    }
+    canvas.Brush().SetStyle(bsClear);
+    canvas.SetFont(font_);
+    if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    if (font_.Orientation() == 900) {
+        // rotated text starts at the bottom-left and runs upwards
+        canvas.TextOut(0, height_, text_);
+        return;
+    }
+    unsigned flags = DrawFlags();
+    if (layout_ != tlTop) {
+        TRect calc = r;
+        canvas.DrawText(text_, calc, flags | DT_CALCRECT);
+        int dy = layout_ == tlCenter ? (r.Height() - calc.Height()) / 2 : r.Height() - calc.Height();
+        r.Top += dy;
+    }
+    canvas.DrawText(text_, r, flags);
+}
+
+// ---- buttons
+
+TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
+    SetTabStop(true);
+}
+
+void TButtonControl::KeyPress(std::string& key) {
+    TWinControl::KeyPress(key);
+    if (key == " ") {
+        key.clear();
+        Click();
+    }
+}
+
+TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
+    SetBounds(0, 0, 75, 25);
+}
+
+void TButton::Click() {
+    if (!IsEnabled()) return;
+    if (modalResult_ != 0)
+        if (auto* f = ParentForm()) f->SetModalResult(modalResult_);
+    TButtonControl::Click();
+}
+
+bool TButton::WantsKey(int key, TShiftState) const {
+    return key == VK_RETURN && Focused();
+}
+
+void TButton::KeyDown(int& key, TShiftState shift) {
+    TButtonControl::KeyDown(key, shift);
+    if (key == VK_RETURN) {
+        key = 0;
+        Click();
+    }
+}
+
+void TButton::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    canvas.Brush().SetColor(clBtnFace);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(r);
+    if (default_ || Focused()) {
+        canvas.Brush().SetColor(clWindowFrame);
+        canvas.FrameRect(r);
+        r = InflateRect(r, -1, -1);
+    }
+    Frame3D(canvas, r, pressed_ ? clBtnShadow : clBtnHighlight, pressed_ ? clBtnHighlight : clBtnShadow, 1);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.SetFont(font_);
+    if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    canvas.DrawText(text_, r,
+                    wordWrap_ ? (DT_CENTER | DT_WORDBREAK) : (DT_CENTER | DT_VCENTER | DT_SINGLELINE));
+}
+
+// ---- check boxes and radio buttons
+
+TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
+    SetBounds(0, 0, 97, 17);
+}
+TCheckBox::TCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {}
+
+void TCustomCheckBox::SetState(TCheckBoxState s) {
+    if (s == state_) return;
+    state_ = s;
+    Invalidate();
+    if (!clicking_ && !IsLoading()) TButtonControl::Click();
+}
+
+void TCustomCheckBox::Click() {
+    if (!IsEnabled()) return;
+    TCheckBoxState next = state_ == cbUnchecked ? (allowGrayed_ ? cbGrayed : cbChecked)
+                          : state_ == cbChecked ? cbUnchecked
+                                                : cbChecked;
+    clicking_ = true;
+    SetState(next);
+    clicking_ = false;
+    TButtonControl::Click();
+}
+
+void TCustomCheckBox::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    if (!Transparent()) {
+        canvas.Brush().SetColor(color_);
+        canvas.FillRect(r);
+    }
+    int by = (height_ - 13) / 2;
+    int bx = alignment_ == taRightJustifyLR ? 0 : width_ - 13;
+    TRect box = Bounds(bx, by, 13, 13);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.Brush().SetColor(state_ == cbGrayed ? clBtnFace : (IsEnabled() ? clWindow : clBtnFace));
+    canvas.Pen().SetColor(clBtnShadow);
+    canvas.Rectangle(box);
+    if (state_ != cbUnchecked) {
+        canvas.Pen().SetColor(state_ == cbGrayed ? clGrayText : clWindowText);
+        canvas.Polyline({{bx + 3, by + 6}, {bx + 5, by + 9}, {bx + 10, by + 3}});
+    }
+    canvas.Brush().SetStyle(bsClear);
+    canvas.SetFont(font_);
+    if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    TRect tr =
+        alignment_ == taRightJustifyLR ? Rect(17, 0, width_, height_) : Rect(0, 0, width_ - 17, height_);
+    canvas.DrawText(text_, tr, DT_SINGLELINE | DT_VCENTER);
+}
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TButtonControl(AOwner) {
+    SetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    Invalidate();
+    if (!v) return;
+    if (Parent())
+        for (int i = 0; i < Parent()->ControlCount(); ++i)
+            if (auto* r = dynamic_cast<TRadioButton*>(Parent()->Controls(i)); r && r != this)
+                r->SetChecked(false);
+    if (!IsLoading()) TButtonControl::Click();
+}
+
+void TRadioButton::Click() {
+    if (!IsEnabled()) return;
+    if (!checked_) SetChecked(true);
+}
+
+void TRadioButton::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    if (!Transparent()) {
+        canvas.Brush().SetColor(color_);
+        canvas.FillRect(r);
+    }
+    int by = (height_ - 12) / 2;
+    canvas.Brush().SetColor(IsEnabled() ? clWindow : clBtnFace);
+    canvas.Pen().SetColor(clBtnShadow);
+    canvas.Ellipse(0, by, 12, by + 12);
+    if (checked_) {
+        canvas.Brush().SetColor(clWindowText);
+        canvas.Pen().SetColor(clWindowText);
+        canvas.Ellipse(4, by + 4, 8, by + 8);
+    }
+    canvas.Brush().SetStyle(bsClear);
+    canvas.SetFont(font_);
+    if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    TRect tr{16, 0, width_, height_};
+    canvas.DrawText(text_, tr, DT_SINGLELINE | DT_VCENTER);
+}
+
+// ---- group box
+
+TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 185, 105);
+}
+TGroupBox::TGroupBox(TComponent* AOwner) : TCustomGroupBox(AOwner) {}
+
+TRect TCustomGroupBox::AdjustClientRect() const {
+    TRect r = TWinControl::AdjustClientRect();
+    int th = FontLineHeight(font_);
+    r.Top += th;
+    return InflateRect(r, -1, -1);
+}
+
+void TCustomGroupBox::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    canvas.Brush().SetColor(color_);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(r);
+    int th = FontLineHeight(font_);
+    TRect frame{0, th / 2, width_, height_};
+    Frame3D(canvas, frame, clBtnShadow, clBtnHighlight, 1);
+    if (!text_.empty()) {
+        canvas.SetFont(font_);
+        TSize ext = canvas.TextExtent(text_);
+        TRect tr = Bounds(8, 0, ext.cx + 2, th);
+        canvas.Brush().SetColor(color_);
+        canvas.FillRect(tr);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.DrawText(text_, tr, DT_SINGLELINE);
+    }
+}
+
+// ---- edits
+
+TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
+    SetBounds(0, 0, 121, 21);
+    SetTabStop(true);
+    color_ = clWindow;
+}
+TEdit::TEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+
+std::string TCustomEdit::ApplyCase(const std::string& s) const {
+    if (charCase_ == ecUpperCase) return rtl::AnsiUpperCase(s);
+    if (charCase_ == ecLowerCase) return rtl::AnsiLowerCase(s);
+    return s;
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase c) {
+    charCase_ = c;
+    SetText(ApplyCase(text_));
+}
+
+void TCustomEdit::SetText(const std::string& v) {
+    std::string t = ApplyCase(v);
+    if (t == text_) return;
+    TControl::SetText(t);
+}
+
+void TCustomEdit::TextChanged() {
+    int n = TextLength();
+    selStart_ = std::min(selStart_, n);
+    selLength_ = std::min(selLength_, n - selStart_);
+    if (!internalSet_) {
+        selStart_ = 0;
+        selLength_ = 0;
+    }
+    DoChange();
+}
+
+int TCustomEdit::TextLength() const {
+    return Utf8CharCount(text_);
+}
+
+void TCustomEdit::SetSelStart(int v) {
+    selStart_ = std::clamp(v, 0, TextLength());
+    selLength_ = 0;
+}
+
+void TCustomEdit::SetSelLength(int v) {
+    int n = TextLength();
+    if (v < 0) {
+        // a negative length selects backwards from SelStart
+        int start = std::max(0, selStart_ + v);
+        selLength_ = selStart_ - start;
+        selStart_ = start;
+        return;
+    }
+    selLength_ = std::min(v, n - selStart_);
+}
+
+std::string TCustomEdit::SelText() const {
+    return Utf8Sub(text_, selStart_, selLength_);
+}
+
+void TCustomEdit::SetSelText(const std::string& v) {
+    std::string s = text_;
+    std::size_t a = Utf8ByteOffset(s, selStart_), b = Utf8ByteOffset(s, selStart_ + selLength_);
+    s.replace(a, b - a, v);
+    int caret = selStart_ + Utf8CharCount(v);
+    internalSet_ = true;
+    SetText(s);
+    internalSet_ = false;
+    selStart_ = std::min(caret, TextLength());
+    selLength_ = 0;
+}
+
+void TCustomEdit::SelectAll() {
+    selStart_ = 0;
+    selLength_ = TextLength();
+}
+
+std::string TCustomEdit::DisplayText() const {
+    if (passwordChar_.empty()) return text_;
+    std::string out;
+    for (int i = 0; i < TextLength(); ++i)
+        out += passwordChar_;
+    return out;
+}
+
+bool TCustomEdit::InsertText(const std::string& text) {
+    if (readOnly_) return false;
+    std::string add = ApplyCase(text);
+    if (maxLength_ > 0) {
+        int room = maxLength_ - (TextLength() - selLength_);
+        if (room <= 0) return false;
+        add = Utf8Sub(add, 0, room);
+    }
+    SetSelText(add);
+    modified_ = true;
+    return true;
+}
+
+void TCustomEdit::DeleteBackward() {
+    if (readOnly_) return;
+    if (selLength_ == 0) {
+        if (selStart_ == 0) return;
+        --selStart_;
+        selLength_ = 1;
+    }
+    SetSelText("");
+    modified_ = true;
+}
+
+void TCustomEdit::DeleteForward() {
+    if (readOnly_) return;
+    if (selLength_ == 0) {
+        if (selStart_ >= TextLength()) return;
+        selLength_ = 1;
+    }
+    SetSelText("");
+    modified_ = true;
+}
+
+void TCustomEdit::KeyDown(int& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    int n = TextLength();
+    int caret = selStart_ + selLength_;
+    auto move = [&](int to) {
+        to = std::clamp(to, 0, n);
+        if (shift & ssShift) {
+            int anchor = selStart_;
+            selStart_ = std::min(anchor, to);
+            selLength_ = std::abs(to - anchor);
+        } else {
+            selStart_ = to;
+            selLength_ = 0;
+        }
+    };
+    switch (key) {
+    case VK_LEFT:
+        move((selLength_ && !(shift & ssShift)) ? selStart_ : caret - 1);
+        break;
+    case VK_RIGHT:
+        move((selLength_ && !(shift & ssShift)) ? caret : caret + 1);
+        break;
+    case VK_HOME:
+        move(0);
+        break;
+    case VK_END:
+        move(n);
+        break;
+    case VK_DELETE:
+        DeleteForward();
+        break;
+    case 'A':
+        if (shift & ssCtrl) SelectAll();
+        break;
+    case 'C':
+        if (shift & ssCtrl) CopyToClipboard();
+        break;
+    case 'X':
+        if (shift & ssCtrl) CutToClipboard();
+        break;
+    case 'V':
+        if (shift & ssCtrl) PasteFromClipboard();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomEdit::KeyPress(std::string& key) {
+    TWinControl::KeyPress(key);
+    if (key.empty()) return;
+    if (key == "\b") {
+        DeleteBackward();
+        return;
+    }
+    if (static_cast<unsigned char>(key[0]) < 32) return;
+    InsertText(key);
+}
+
+void TCustomEdit::DoEnter() {
+    if (autoSelect_) SelectAll();
+    TWinControl::DoEnter();
+}
+
+void TCustomEdit::CutToClipboard() {
+    if (selLength_ == 0 || !passwordChar_.empty()) return;
+    Clipboard().SetAsText(SelText());
+    if (!readOnly_) SetSelText("");
+}
+
+void TCustomEdit::CopyToClipboard() {
+    if (selLength_ == 0 || !passwordChar_.empty()) return;
+    Clipboard().SetAsText(SelText());
+}
+
+void TCustomEdit::PasteFromClipboard() {
+    std::string t = Clipboard().AsText();
+    auto nl = t.find_first_of("\r\n");
+    if (nl != std::string::npos) t = t.substr(0, nl);
+    InsertText(t);
+}
+
+void TCustomEdit::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    canvas.Brush().SetColor(IsEnabled() ? color_ : clBtnFace);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(r);
+    if (borderStyle_ == bsSingle) Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
+    TRect tr = InflateRect(r, -2, 0);
+    canvas.SetFont(font_);
+    if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    canvas.Brush().SetStyle(bsClear);
+    canvas.DrawText(DisplayText(), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+// ---- memo
+
+TCustomMemo::TCustomMemo(TComponent* AOwner)
+    : TCustomEdit(AOwner), lines_(std::make_unique<rtl::TStringList>()) {
+    SetBounds(0, 0, 185, 89);
+    SetAutoSelect(false);
+    lines_->OnChange = [this](rtl::TStrings&) {
+        if (syncing_) return;
+        syncing_ = true;
+        std::string t = lines_->Text();
+        if (t.size() >= 2 && t.compare(t.size() - 2, 2, "\r\n") == 0) t.resize(t.size() - 2);
+        internalSet_ = true;
+        TControl::SetText(t);
+        internalSet_ = false;
+        syncing_ = false;
+    };
+}
+TCustomMemo::~TCustomMemo() {
+    lines_->OnChange = nullptr;
+}
+TMemo::TMemo(TComponent* AOwner) : TCustomMemo(AOwner) {}
+
+void TCustomMemo::SetLines(const std::vector<std::string>& lines) {
+    lines_->BeginUpdate();
+    lines_->Clear();
+    lines_->AddStrings(lines);
+    lines_->EndUpdate();
+}
+
+void TCustomMemo::SetText(const std::string& v) {
+    std::string t = ApplyCase(v);
+    if (t == text_) return;
+    TControl::SetText(t);
+}
+
+void TCustomMemo::TextChanged() {
+    if (!syncing_) {
+        syncing_ = true;
+        lines_->SetText(text_);
+        syncing_ = false;
+    }
+    TCustomEdit::TextChanged();
+    ScrollToLine(topLine_);
+}
+
+int TCustomMemo::VisibleLineCount() const {
+    return std::max(1, (ClientHeight() - 4) / FontLineHeight(font_));
+}
+
+void TCustomMemo::ScrollToLine(int line) {
+    int maxTop = std::max(0, lines_->Count() - VisibleLineCount());
+    int v = std::clamp(line, 0, maxTop);
+    if (v != topLine_) {
+        topLine_ = v;
+        Invalidate();
+    }
+}
+
+TPoint TCustomMemo::CaretPos() const {
+    int pos = selStart_ + selLength_;
+    int line = 0, col = 0;
+    std::size_t i = 0;
+    for (int k = 0; k < pos && i < text_.size(); ++k) {
+        char32_t ch = rtl::Utf8Next(text_, i);
+        if (ch == '\n') {
+            ++line;
+            col = 0;
+        } else if (ch != '\r')
+            ++col;
+    }
+    return {col, line};
+}
+
+void TCustomMemo::SetCaretPos(TPoint p) {
+    int index = 0;
+    for (int l = 0; l < std::min(p.Y, lines_->Count()); ++l)
+        index += Utf8CharCount(lines_->Get(l)) + 2;
+    if (p.Y < lines_->Count()) index += std::min(p.X, Utf8CharCount(lines_->Get(p.Y)));
+    SetSelStart(index);
+    int line = CaretPos().Y;
+    if (line < topLine_) ScrollToLine(line);
+    if (line >= topLine_ + VisibleLineCount()) ScrollToLine(line - VisibleLineCount() + 1);
+}
+
+bool TCustomMemo::WantsKey(int key, TShiftState) const {
+    return (key == VK_RETURN && wantReturns_) || (key == VK_TAB && wantTabs_) || key == VK_UP ||
+           key == VK_DOWN;
+}
+
+void TCustomMemo::KeyPress(std::string& key) {
+    if (key == "\r") {
+        if (wantReturns_) InsertText("\r\n");
+        key.clear();
+        return;
+    }
+    if (key == "\t" && !wantTabs_) return;
+    TCustomEdit::KeyPress(key);
+}
+
+void TCustomMemo::KeyDown(int& key, TShiftState shift) {
+    if (key == VK_UP || key == VK_DOWN) {
+        TWinControl::KeyDown(key, shift);
+        TPoint c = CaretPos();
+        c.Y += key == VK_UP ? -1 : 1;
+        if (c.Y >= 0 && c.Y < lines_->Count()) SetCaretPos(c);
+        return;
+    }
+    TCustomEdit::KeyDown(key, shift);
+}
+
+bool TCustomMemo::MouseWheel(TShiftState shift, int delta, TPoint pos) {
+    if (TControl::MouseWheel(shift, delta, pos)) return true;
+    ScrollToLine(topLine_ - delta / 120 * 3);
+    return true;
+}
+
+void TCustomMemo::Paint(TCanvas& canvas) {
+    TRect r = ClientRect();
+    canvas.Brush().SetColor(IsEnabled() ? color_ : clBtnFace);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(r);
+    if (BorderStyle() == bsSingle) Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
+    canvas.SetFont(font_);
+    if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    canvas.Brush().SetStyle(bsClear);
+    int lh = FontLineHeight(font_);
+    int y = r.Top + 1;
+    unsigned flags = DT_NOPREFIX | (alignment_ == taCenter         ? DT_CENTER
+                                    : alignment_ == taRightJustify ? DT_RIGHT
+                                                                   : 0);
+    for (int i = topLine_; i < lines_->Count() && y < r.Bottom; ++i) {
+        TRect lr{r.Left + 2, y, r.Right - 2, r.Bottom};
+        int h = canvas.DrawText(lines_->Get(i), lr, flags | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
+        y += std::max(h, lh);
+    }
+}
+
+// ---- list controls
+
+TCustomListControl::TCustomListControl(TComponent* AOwner)
+    : TCustomControl(AOwner), items_(std::make_unique<rtl::TStringList>()) {
+    SetTabStop(true);
+    color_ = clWindow;
+    items_->OnChange = [this](rtl::TStrings&) { ItemsChanged(); };
+}
+TCustomListControl::~TCustomListControl() {
+    items_->OnChange = nullptr;
+}
+
+void TCustomListControl::SetItems(const std::vector<std::string>& items) {
+    items_->BeginUpdate();
+    items_->Clear();
+    items_->AddStrings(items);
+    items_->EndUpdate();
+}
+
+void TCustomListControl::SetItemIndex(int index) {
+    if (index < -1 || index >= items_->Count()) index = -1;
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    Invalidate();
+}
+
+void TCustomListControl::AddItem(const std::string& item, std::any object) {
+    items_->AddObject(item, std::move(object));
+}
+
+void TCustomListControl::Clear() {
+    items_->Clear();
+}
+
+void TCustomListControl::ItemsChanged() {
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    Invalidate();
+}
+
+void TCustomListControl::DrawItem(int index, const TRect& rect, TOwnerDrawItemState state, bool ownerDraw) {
+    TCanvas& c = Canvas();
+    c.SetFont(font_);
+    bool selected = (state & odsSelected) != 0;
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(selected ? clHighlight : color_);
+    if (selected) c.Font().SetColor(clHighlightText);
+    if (ownerDraw && OnDrawItem) {
+        OnDrawItem(this, index, rect, state);
+        return;
+    }
+    c.FillRect(rect);
+    c.Brush().SetStyle(bsClear);
+    if (state & odsDisabled) c.Font().SetColor(clGrayText);
+    TRect tr{rect.Left + 2, rect.Top, rect.Right, rect.Bottom};
+    c.DrawText(items_->Get(index), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+// ---- combo box
+
+TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner) {
+    SetBounds(0, 0, 145, 21);
+}
+TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
+
+void TCustomComboBox::SetItemIndex(int index) {
+    TCustomListControl::SetItemIndex(index);
+    std::string t = itemIndex_ >= 0 ? Items().Get(itemIndex_) : std::string();
+    if (itemIndex_ >= 0 || style_ == csDropDownList) TControl::SetText(t);
+}
+
+void TCustomComboBox::SetText(const std::string& v) {
+    if (style_ == csDropDownList) {
+        SetItemIndex(Items().IndexOf(v));
+        return;
+    }
+    TControl::SetText(v);
+    itemIndex_ = Items().IndexOf(v);
+}
+
+void TCustomComboBox::SelectItem(int index) {
+    if (!IsEnabled()) return;
+    if (index < 0 || index >= Items().Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    SetItemIndex(index);
+    if (droppedDown_) SetDroppedDown(false);
+    DoChange();
+    if (OnSelect) OnSelect(this);
+}
+
+void TCustomComboBox::SetDroppedDown(bool v) {
+    if (v == droppedDown_) return;
+    droppedDown_ = v;
+    if (v && OnDropDown) OnDropDown(this);
+    if (!v && OnCloseUp) OnCloseUp(this);
+}
+
+void TCustomComboBox::ItemsChanged() {
+    TCustomListControl::ItemsChanged();
+    if (style_ == csDropDownList && itemIndex_ < 0) TControl::SetText("");
+}
+
+void TCustomComboBox::KeyDown(int& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    int n = Items().Count();
+    if (n == 0) return;
+    if (key == VK_DOWN && (shift & ssAlt)) {
+        SetDroppedDown(!droppedDown_);
+        return;
+    }
+    if (key == VK_DOWN && itemIndex_ < n - 1) SelectItem(itemIndex_ + 1);
+    if (key == VK_UP && itemIndex_ > 0) SelectItem(itemIndex_ - 1);
+    if (key == VK_HOME) SelectItem(0);
+    if (key == VK_END) SelectItem(n - 1);
+}
+
+void TCustomComboBox::KeyPress(std::string& key) {
+    TWinControl::KeyPress(key);
+    if (key.empty() || key == "\r" || key == "\x1b") return;
+    if (style_ == csDropDownList || style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) {
+        // the first item that starts with the typed character
+        for (int i = 0; i < Items().Count(); ++i)
+            if (rtl::StartsText(key, Items().Get(i))) {
+                if (i != itemIndex_) SelectItem(i);
+                break;
+            }
+        return;
+    }
+    std::string t = text_;
+    if (key == "\b") {
+        if (t.empty()) return;
+        std::size_t cut = Utf8ByteOffset(t, Utf8CharCount(t) - 1);
+        t.resize(cut);
+    } else {
+        if (static_cast<unsigned char>(key[0]) < 32) return;
+        if (maxLength_ > 0 && Utf8CharCount(t) >= maxLength_) return;
+        t += key;
+    }
+    TControl::SetText(t);
+    itemIndex_ = Items().IndexOf(t);
+    DoChange();
+}
+
+void TCustomComboBox::Paint(TCanvas& canvas) {
+    painting_ = &canvas;
+    TRect r = ClientRect();
+    canvas.Brush().SetColor(IsEnabled() ? color_ : clBtnFace);
+    canvas.Brush().SetStyle(bsSolid);
+    canvas.FillRect(r);
+    TRect frame = r;
+    Frame3D(canvas, frame, clBtnShadow, clBtnHighlight, 1);
+    TRect btn{r.Right - 18, r.Top + 1, r.Right - 1, r.Bottom - 1};
+    canvas.Brush().SetColor(clBtnFace);
+    canvas.FillRect(btn);
+    int cx = (btn.Left + btn.Right) / 2, cy = (btn.Top + btn.Bottom) / 2;
+    canvas.Brush().SetColor(clBtnText);
+    canvas.Pen().SetColor(clBtnText);
+    canvas.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+    TRect tr{r.Left + 2, r.Top + 2, btn.Left - 1, r.Bottom - 2};
+    bool owner = style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable;
+    if (owner && itemIndex_ >= 0) {
+        DrawItem(itemIndex_, tr, Focused() ? static_cast<unsigned>(odsFocused) : 0u, true);
+    } else {
+        canvas.SetFont(font_);
+        if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+        canvas.Brush().SetStyle(bsClear);
+        canvas.DrawText(text_, tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (droppedDown_) {
+        int n = std::min(dropDownCount_, Items().Count());
+        for (int i = 0; i < n; ++i)
+            DrawItem(i, Bounds(0, height_ + i * itemHeight_, width_, itemHeight_),
+                     i == itemIndex_ ? static_cast<unsigned>(odsSelected) : 0u, owner);
+    }
+    painting_ = nullptr;
+}
+
+// ---- list box
+
+TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListControl(AOwner) {
+    SetBounds(0, 0, 121, 97);
+}
+TListBox::TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+
+void TCustomListBox::ItemsChanged() {
+    selected_.resize(static_cast<std::size_t>(Items().Count()), false);
+    TCustomListControl::ItemsChanged();
+    SetTopIndex(topIndex_);
+}
+
+void TCustomListBox::SetMultiSelect(bool v) {
+    multiSelect_ = v;
+    ClearSelection();
+}
+
+bool TCustomListBox::Selected(int index) const {
+    if (index < 0 || index >= Items().Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (!multiSelect_) return index == itemIndex_;
+    return index < static_cast<int>(selected_.size()) && selected_[static_cast<std::size_t>(index)];
+}
+
+void TCustomListBox::SetSelected(int index, bool v) {
+    if (index < 0 || index >= Items().Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (!multiSelect_) {
+        if (v)
+            SetItemIndex(index);
+        else if (index == itemIndex_)
+            SetItemIndex(-1);
+        return;
+    }
+    selected_.resize(static_cast<std::size_t>(Items().Count()), false);
+    selected_[static_cast<std::size_t>(index)] = v;
+    Invalidate();
+}
+
+int TCustomListBox::SelCount() const {
+    if (!multiSelect_) return -1;
+    return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
+
+void TCustomListBox::SelectAll() {
+    if (!multiSelect_) return;
+    selected_.assign(static_cast<std::size_t>(Items().Count()), true);
+    Invalidate();
+}
+
+void TCustomListBox::ClearSelection() {
+    selected_.assign(static_cast<std::size_t>(Items().Count()), false);
+    if (!multiSelect_) SetItemIndex(-1);
+    Invalidate();
+}
+
+void TCustomListBox::SetItemIndex(int index) {
+    TCustomListControl::SetItemIndex(index);
+    if (multiSelect_ && itemIndex_ >= 0) {
+        selected_.resize(static_cast<std::size_t>(Items().Count()), false);
+        selected_[static_cast<std::size_t>(itemIndex_)] = true;
+    }
+    int visible = std::max(1, ClientHeight() / itemHeight_);
+    if (itemIndex_ >= 0 && itemIndex_ < topIndex_) SetTopIndex(itemIndex_);
+    if (itemIndex_ >= topIndex_ + visible) SetTopIndex(itemIndex_ - visible + 1);
+}
+
+void TCustomListBox::SetTopIndex(int i) {
+    int visible = std::max(1, ClientHeight() / itemHeight_);
+    topIndex_ = std::clamp(i, 0, std::max(0, Items().Count() - visible));
+    Invalidate();
+}
+
+TRect TCustomListBox::ItemRect(int index) const {
+    return Bounds(0, (index - topIndex_) * itemHeight_, ClientWidth(), itemHeight_);
+}
+
+int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
+    if (p.Y < 0) return -1;
+    int i = topIndex_ + p.Y / itemHeight_;
+    if (i >= Items().Count()) return existing ? -1 : Items().Count();
+    return i;
+}
+
+void TCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (IsEnabled() && button == mbLeft) {
+        int i = ItemAtPos({x, y});
+        if (i >= 0) {
+            if (multiSelect_ && (shift & ssCtrl)) {
+                SetSelected(i, !Selected(i));
+                itemIndex_ = i;
+            } else if (multiSelect_ && extendedSelect_ && (shift & ssShift) && anchor_ >= 0) {
+                selected_.assign(selected_.size(), false);
+                for (int k = std::min(anchor_, i); k <= std::max(anchor_, i); ++k)
+                    selected_[static_cast<std::size_t>(k)] = true;
+                itemIndex_ = i;
+            } else {
+                if (multiSelect_) selected_.assign(selected_.size(), false);
+                SetItemIndex(i);
+                anchor_ = i;
+            }
+            Invalidate();
+        }
+    }
+    TCustomListControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomListBox::KeyDown(int& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    int n = Items().Count();
+    if (n == 0) return;
+    int next = itemIndex_;
+    if (key == VK_DOWN) next = std::min(n - 1, itemIndex_ + 1);
+    if (key == VK_UP) next = std::max(0, itemIndex_ - 1);
+    if (key == VK_HOME) next = 0;
+    if (key == VK_END) next = n - 1;
+    if (next != itemIndex_) {
+        if (multiSelect_) selected_.assign(selected_.size(), false);
+        SetItemIndex(next);
+        Click();
+    }
+}
+
+bool TCustomListBox::MouseWheel(TShiftState shift, int delta, TPoint pos) {
+    if (TControl::MouseWheel(shift, delta, pos)) return true;
+    SetTopIndex(topIndex_ - delta / 120 * 3);
+    return true;
+}
+
+void TCustomListBox::Paint(TCanvas& canvas) {
+    TCustomControl::Paint(canvas);
+    // Paint set the canvas up for PaintContent; draw the items on the same canvas.
+    TRect r = ClientRect();
+    for (int i = topIndex_; i < Items().Count(); ++i) {
+        TRect ir = ItemRect(i);
+        if (ir.Top >= r.Bottom) break;
+        TOwnerDrawItemState st = 0;
+        if (Selected(i)) st |= odsSelected;
+        if (i == itemIndex_ && Focused()) st |= odsFocused;
+        canvas.SetFont(font_);
+        bool selected = (st & odsSelected) != 0;
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Brush().SetColor(selected ? clHighlight : color_);
+        if (selected) canvas.Font().SetColor(clHighlightText);
+        if (style_ != lbStandard && OnDrawItem) {
+            painting_ = &canvas;
+            OnDrawItem(this, i, ir, st);
+            painting_ = nullptr;
+            continue;
+        }
+        canvas.FillRect(ir);
+        canvas.Brush().SetStyle(bsClear);
+        TRect tr{ir.Left + ItemTextOffset(), ir.Top, ir.Right, ir.Bottom};
+        canvas.DrawText(Items().Get(i), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    TRect frame = r;
+    Frame3D(canvas, frame, clBtnShadow, clBtnHighlight, 1);
+}
+
+// ---- check list box
+
+TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
+
+void TCheckListBox::ItemsChanged() {
+    states_.resize(static_cast<std::size_t>(Items().Count()), cbUnchecked);
+    disabled_.resize(static_cast<std::size_t>(Items().Count()), false);
+    TCustomListBox::ItemsChanged();
+}
+
+TCheckBoxState TCheckListBox::State(int index) const {
+    if (index < 0 || index >= Items().Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return index < static_cast<int>(states_.size()) ? states_[static_cast<std::size_t>(index)] : cbUnchecked;
+}
+
+void TCheckListBox::SetState(int index, TCheckBoxState s) {
+    State(index);
+    states_.resize(static_cast<std::size_t>(Items().Count()), cbUnchecked);
+    states_[static_cast<std::size_t>(index)] = s;
+    Invalidate();
+}
+
+bool TCheckListBox::ItemEnabled(int index) const {
+    State(index);
+    return index >= static_cast<int>(disabled_.size()) || !disabled_[static_cast<std::size_t>(index)];
+}
+
+void TCheckListBox::SetItemEnabled(int index, bool v) {
+    State(index);
+    disabled_.resize(static_cast<std::size_t>(Items().Count()), false);
+    disabled_[static_cast<std::size_t>(index)] = !v;
+    Invalidate();
+}
+
+void TCheckListBox::CheckAll(TCheckBoxState state, bool allowGrayed, bool allowDisabled) {
+    for (int i = 0; i < Items().Count(); ++i) {
+        if (!allowDisabled && !ItemEnabled(i)) continue;
+        if (!allowGrayed && State(i) == cbGrayed) continue;
+        SetState(i, state);
+    }
+}
+
+void TCheckListBox::ToggleItem(int index) {
+    if (!IsEnabled() || !ItemEnabled(index)) return;
+    TCheckBoxState s = State(index);
+    SetState(index, s == cbUnchecked ? (allowGrayed_ ? cbGrayed : cbChecked)
+                    : s == cbChecked ? cbUnchecked
+                                     : cbChecked);
+    if (OnClickCheck) OnClickCheck(this);
+}
+
+void TCheckListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomListBox::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !IsEnabled()) return;
+    int i = ItemAtPos({x, y});
+    if (i >= 0 && x < ItemTextOffset()) ToggleItem(i);
+}
+
+void TCheckListBox::KeyPress(std::string& key) {
+    TCustomListBox::KeyPress(key);
+    if (key == " " && itemIndex_ >= 0) {
+        key.clear();
+        ToggleItem(itemIndex_);
+    }
+}
+
+void TCheckListBox::Paint(TCanvas& canvas) {
+    TCustomListBox::Paint(canvas);
+    for (int i = TopIndex(); i < Items().Count(); ++i) {
+        TRect ir = ItemRect(i);
+        if (ir.Top >= ClientHeight()) break;
+        TRect box = Bounds(ir.Left + 2, ir.Top + (ir.Height() - 13) / 2, 13, 13);
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Brush().SetColor(ItemEnabled(i) ? clWindow : clBtnFace);
+        canvas.Pen().SetColor(clBtnShadow);
+        canvas.Rectangle(box);
+        if (State(i) != cbUnchecked) {
+            canvas.Pen().SetColor(State(i) == cbGrayed ? clGrayText : clWindowText);
+            canvas.Polyline(
+                {{box.Left + 3, box.Top + 6}, {box.Left + 5, box.Top + 9}, {box.Left + 10, box.Top + 3}});
+        }
+    }
+}
+
+} // namespace vcl

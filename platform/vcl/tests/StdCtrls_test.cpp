@@ -1,0 +1,485 @@
+#include <gtest/gtest.h>
+
+#include "os/Clock.h"
+#include "os/EventLoop.h"
+#include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Mask.h"
+#include "vcl/Menus.h"
+#include "vcl/Spin.h"
+#include "vcl/StdCtrls.h"
+
+using namespace vcl;
+
+namespace {
+// A shown form with one control focused, for typing.
+struct Typing {
+    TForm form{nullptr};
+    template <class T> T* Make() {
+        auto* c = new T(&form);
+        c->SetParent(&form);
+        form.Show();
+        c->SetFocus();
+        return c;
+    }
+};
+} // namespace
+
+TEST(MaskEdit, MasksOfTheCardsAndPhones) {
+    struct Case {
+        const char* mask;
+        const char* typed;
+        const char* text;
+        const char* editText;
+        bool complete;
+    } cases[] = {
+        {"00\\-000\\-000000;1;_", "1234", "12-34 -      ", "12-34_-______", false},
+        {"00\\-000\\-000000;1;_", "12345678901", "12-345-678901", "12-345-678901", true},
+        {"!\\+79990000000;1;_", "9161234567", "+79161234567", "+79161234567", true},
+        {"!9990000000;1;_", "91612x34567", "9161234567", "9161234567", true},
+        {"00\\-000\\-000000;0;_", "12345678901", "12345678901", "12-345-678901", true},
+        {">LL<ll;1;_", "abCD", "ABcd", "ABcd", true},
+    };
+    for (auto& c : cases) {
+        Typing t;
+        auto* e = t.Make<TMaskEdit>();
+        e->SetEditMask(c.mask);
+        TInput::Type(&t.form, c.typed);
+        EXPECT_EQ(e->Text(), c.text) << c.mask;
+        EXPECT_EQ(e->EditText(), c.editText) << c.mask;
+        EXPECT_EQ(e->IsComplete(), c.complete) << c.mask;
+    }
+}
+
+TEST(MaskEdit, BackspaceSetTextAndValidation) {
+    Typing t;
+    auto* e = t.Make<TMaskEdit>();
+    e->SetEditMask("00\\-000\\-000000;1;_");
+    int changes = 0;
+    e->OnChange = [&](TObject*) { ++changes; };
+    TInput::Type(&t.form, "123");
+    EXPECT_EQ(changes, 3);
+    TInput::Key(&t.form, VK_BACK); // clears the 3, the caret goes back over the literal
+    EXPECT_EQ(e->EditText(), "12-___-______");
+    EXPECT_EQ(e->SelStart(), 3);
+    EXPECT_THROW(e->ValidateEdit(), EDBEditError);
+    e->SetText("98-765-432101");
+    EXPECT_EQ(e->EditText(), "98-765-432101");
+    EXPECT_NO_THROW(e->ValidateEdit());
+    e->SetText("");
+    EXPECT_NO_THROW(e->ValidateEdit()); // an empty mask is not an error
+}
+
+TEST(Edit, MaxLengthPasswordReadOnlyAndSelection) {
+    Typing t;
+    auto* e = t.Make<TEdit>();
+    e->SetMaxLength(5);
+    TInput::Type(&t.form, "1234567");
+    EXPECT_EQ(e->Text(), "12345");
+    e->SetSelStart(1);
+    e->SetSelLength(2);
+    EXPECT_EQ(e->SelText(), "23");
+    TInput::Type(&t.form, "ж");
+    EXPECT_EQ(e->Text(), "1ж45");
+    e->SetPasswordChar("*");
+    EXPECT_EQ(e->DisplayText(), "****");
+    e->SetReadOnly(true);
+    TInput::Type(&t.form, "9");
+    EXPECT_EQ(e->Text(), "1ж45");
+}
+
+TEST(Memo, LinesAndTextStayTogetherAndScrollToALine) {
+    TMemo memo(nullptr);
+    memo.SetBounds(0, 0, 100, 30); // two lines visible
+    memo.Lines().Add("first");
+    memo.Lines().Add("second");
+    EXPECT_EQ(memo.Text(), "first\r\nsecond");
+    memo.SetText("a\r\nb\r\nc\r\nd");
+    ASSERT_EQ(memo.Lines().Count(), 4);
+    EXPECT_EQ(memo.Lines()[2], "c");
+    memo.ScrollToLine(3);
+    EXPECT_EQ(memo.TopLine(), 2);
+    memo.Lines().Insert(0, "newest"); // newest line on top
+    EXPECT_EQ(memo.Text().substr(0, 8), "newest\r\n");
+}
+
+TEST(ComboBox, ItemsWithObjectsAndSelectionEvents) {
+    Typing t;
+    auto* cb = t.Make<TComboBox>();
+    cb->SetStyle(csDropDownList);
+    cb->Items().AddObject("Кошка", std::any(10));
+    cb->Items().AddObject("Собака", std::any(20));
+    std::vector<std::string> events;
+    cb->OnChange = [&](TObject*) { events.push_back("change"); };
+    cb->OnSelect = [&](TObject*) { events.push_back("select"); };
+    cb->SetItemIndex(1);
+    EXPECT_EQ(cb->Text(), "Собака");
+    EXPECT_TRUE(events.empty()); // setting in code fires nothing
+    cb->SelectItem(0);
+    EXPECT_EQ(std::any_cast<int>(cb->Items().Objects(cb->ItemIndex())), 10);
+    TInput::Key(&t.form, VK_DOWN);
+    EXPECT_EQ(cb->ItemIndex(), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"change", "select", "change", "select"}));
+    cb->Items().Clear();
+    EXPECT_EQ(cb->ItemIndex(), -1);
+    EXPECT_EQ(cb->Text(), "");
+}
+
+TEST(ListBoxes, MultiSelectOwnerDrawAndChecks) {
+    TForm form(nullptr);
+    auto* lb = new TListBox(&form);
+    lb->SetParent(&form);
+    lb->SetMultiSelect(true);
+    lb->SetItems({"a", "b", "c", "d"});
+    form.Show();
+    TInput::ClickAt(lb, 5, 1);
+    TInput::ClickAt(lb, 5, 13 * 2 + 1, ssCtrl);
+    EXPECT_EQ(lb->SelCount(), 2);
+    EXPECT_TRUE(lb->Selected(2));
+    TInput::ClickAt(lb, 5, 13 * 3 + 1, ssShift);
+    EXPECT_EQ(lb->SelCount(), 4);
+    std::vector<int> drawn;
+    lb->SetStyle(lbOwnerDrawFixed);
+    lb->OnDrawItem = [&](TWinControl* c, int index, TRect r, TOwnerDrawItemState) {
+        drawn.push_back(index);
+        static_cast<TListBox*>(c)->Canvas().TextOut(r.Left + 20, r.Top, "*");
+    };
+    auto ops = lb->PaintToOps();
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2, 3}));
+    int stars = 0;
+    for (auto& op : ops)
+        if (op.Kind == TDrawKind::Text && op.Text == "*") ++stars;
+    EXPECT_EQ(stars, 4);
+
+    auto* cl = new TCheckListBox(&form);
+    cl->SetParent(&form);
+    cl->SetLeft(150);
+    cl->SetItems({"x", "y"});
+    int checks = 0;
+    cl->OnClickCheck = [&](TObject*) { ++checks; };
+    TInput::ClickAt(cl, 5, 13 + 2);
+    EXPECT_TRUE(cl->Checked(1));
+    EXPECT_EQ(checks, 1);
+    cl->CheckAll(cbChecked);
+    EXPECT_TRUE(cl->Checked(0));
+    cl->SetItemEnabled(0, false);
+    cl->ToggleItem(0);
+    EXPECT_TRUE(cl->Checked(0));
+}
+
+TEST(Buttons, CheckBoxesRadiosAndSpeedButtonGroups) {
+    TForm form(nullptr);
+    auto* cb = new TCheckBox(&form);
+    cb->SetParent(&form);
+    cb->SetAllowGrayed(true);
+    int clicks = 0;
+    cb->OnClick = [&](TObject*) { ++clicks; };
+    form.Show();
+    TInput::Click(cb);
+    EXPECT_EQ(cb->State(), cbGrayed);
+    TInput::Click(cb);
+    EXPECT_EQ(cb->State(), cbChecked);
+    cb->SetChecked(false); // setting it fires OnClick as well
+    EXPECT_EQ(clicks, 3);
+
+    auto* group = new TRadioGroup(&form);
+    group->SetParent(&form);
+    group->SetTop(30);
+    group->SetItems({"Да", "Нет"});
+    int groupClicks = 0;
+    group->OnClick = [&](TObject*) { ++groupClicks; };
+    TInput::Click(group->Buttons(1));
+    EXPECT_EQ(group->ItemIndex(), 1);
+    EXPECT_EQ(groupClicks, 1);
+    group->SetItemIndex(0);
+    EXPECT_TRUE(group->Buttons(0)->Checked());
+    EXPECT_FALSE(group->Buttons(1)->Checked());
+
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetTop(150);
+    auto* s1 = new TSpeedButton(&form);
+    auto* s2 = new TSpeedButton(&form);
+    for (auto* s : {s1, s2}) {
+        s->SetParent(panel);
+        s->SetGroupIndex(1);
+    }
+    s2->SetLeft(30);
+    TInput::Click(s1);
+    EXPECT_TRUE(s1->Down());
+    TInput::Click(s2);
+    EXPECT_FALSE(s1->Down());
+    EXPECT_TRUE(s2->Down());
+    TInput::Click(s2); // stays down: all-up is not allowed
+    EXPECT_TRUE(s2->Down());
+}
+
+TEST(Menus, BuiltAtRunTimeAndClicked) {
+    TForm form(nullptr);
+    auto* menu = new TPopupMenu(&form);
+    std::vector<std::string> clicked;
+    auto add = [&](const std::string& caption) {
+        auto* it = NewItem(&form, caption, 0, false, true,
+                           [&clicked, caption](TObject*) { clicked.push_back(caption); });
+        menu->Items()->Add(it);
+        return it;
+    };
+    auto* a = add("Добавить");
+    menu->Items()->Add(NewLine(&form));
+    auto* b = add("Удалить");
+    auto* r1 = add("Все");
+    auto* r2 = add("Мои");
+    for (auto* r : {r1, r2}) {
+        r->SetRadioItem(true);
+        r->SetAutoCheck(true);
+        r->SetGroupIndex(3);
+    }
+    b->SetEnabled(false);
+    a->SetShortCut(ShortCut(VK_INSERT, 0));
+    EXPECT_EQ(ShortCutToText(ShortCut('S', ssCtrl)), "Ctrl+S");
+    EXPECT_EQ(TextToShortCut("Ctrl+S"), ShortCut('S', ssCtrl));
+    EXPECT_TRUE(menu->Items()->Items(1)->IsLine());
+
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetPopupMenu(menu);
+    int popups = 0;
+    menu->OnPopup = [&](TObject*) { ++popups; };
+    form.Show();
+    TInput::RightClickAt(panel, 10, 10);
+    EXPECT_EQ(popups, 1);
+    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(menu->PopupComponent(), panel);
+    b->Click(); // disabled: nothing
+    r2->Click();
+    r1->Click();
+    EXPECT_TRUE(r1->Checked());
+    EXPECT_FALSE(r2->Checked());
+    EXPECT_TRUE(menu->IsShortCut(VK_INSERT, 0));
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Мои", "Все", "Добавить"}));
+    // items removed at run time; freeing the menu frees its items (ASan checks)
+    delete b;
+    EXPECT_EQ(menu->Items()->Count(), 4);
+    EXPECT_EQ(panel->PopupMenu(), menu);
+    delete menu;
+    EXPECT_EQ(panel->PopupMenu(), nullptr);
+}
+
+TEST(Menus, OwnerDrawMeasuresAndDraws) {
+    TForm form(nullptr);
+    auto* menu = new TMainMenu(&form);
+    menu->SetOwnerDraw(true);
+    auto* file = NewItem(&form, "&Файл", 0, false, true, nullptr);
+    menu->Items()->Add(file);
+    auto* open = NewItem(&form, "Открыть", 0, true, true, nullptr);
+    file->Add(open);
+    open->OnMeasureItem = [](TObject*, TCanvas&, int& w, int& h) {
+        w = 150;
+        h = 22;
+    };
+    std::vector<TOwnerDrawState> states;
+    open->OnAdvancedDrawItem = [&](TObject*, TCanvas& c, TRect r, TOwnerDrawState s) {
+        states.push_back(s);
+        c.Brush().SetColor(RGB(182, 189, 210));
+        c.FillRect(r);
+    };
+    TCanvas canvas;
+    menu->PaintItems(canvas, file, 0, 0, 0);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_TRUE(states[0] & odSelected);
+    EXPECT_TRUE(states[0] & odChecked);
+    ASSERT_EQ(canvas.Ops().size(), 1u);
+    EXPECT_EQ(canvas.Ops()[0].Rect, Rect(0, 0, 150, 22));
+}
+
+TEST(Timers, FireOnTheFakeClock) {
+    os::FakeClock clock;
+    os::ScopedClock scoped(clock);
+    TComponent owner(nullptr);
+    auto* t = new TTimer(&owner);
+    int ticks = 0;
+    t->OnTimer = [&](TObject*) { ++ticks; };
+    t->SetInterval(300);
+    clock.AdvanceMs(299);
+    EXPECT_EQ(ticks, 0);
+    clock.AdvanceMs(1);
+    EXPECT_EQ(ticks, 1);
+    clock.AdvanceMs(900);
+    EXPECT_EQ(ticks, 4);
+    t->SetEnabled(false);
+    clock.AdvanceMs(3000);
+    EXPECT_EQ(ticks, 4);
+    t->SetEnabled(true); // counts again from now
+    clock.AdvanceMs(299);
+    EXPECT_EQ(ticks, 4);
+    clock.AdvanceMs(1);
+    EXPECT_EQ(ticks, 5);
+    delete t;
+    clock.AdvanceMs(1000);
+    EXPECT_EQ(ticks, 5);
+}
+
+TEST(PageControl, TabsMadeAndClosedAtRunTime) {
+    TForm form(nullptr);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    std::vector<std::string> events;
+    int changing = 0;
+    pc->OnChanging = [&](TObject*, bool& allow) {
+        events.push_back("changing");
+        allow = ++changing < 2;
+    };
+    pc->OnChange = [&](TObject*) { events.push_back("change"); };
+    std::vector<TTabSheet*> sheets;
+    for (const char* c : {"Карта", "Визиты", "Счета"}) {
+        auto* s = new TTabSheet(&form);
+        s->SetCaption(c);
+        s->SetPageControl(pc);
+        sheets.push_back(s);
+    }
+    EXPECT_EQ(pc->PageCount(), 3);
+    EXPECT_EQ(pc->ActivePage(), sheets[0]);
+    EXPECT_TRUE(sheets[0]->Visible());
+    EXPECT_FALSE(sheets[1]->Visible());
+    form.Show();
+    TRect tab = pc->TabRect(2);
+    TInput::ClickAt(pc, tab.Left + 3, tab.Top + 3);
+    EXPECT_EQ(pc->ActivePage(), sheets[2]);
+    sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(sheets[2]->TabIndex(), 1);
+    tab = pc->TabRect(0);
+    TInput::ClickAt(pc, tab.Left + 3, tab.Top + 3); // refused by OnChanging
+    EXPECT_EQ(pc->ActivePage(), sheets[2]);
+    EXPECT_EQ(events, (std::vector<std::string>{"changing", "change", "changing"}));
+    delete sheets[2]; // closing the active tab activates the next visible one
+    EXPECT_EQ(pc->PageCount(), 2);
+    EXPECT_EQ(pc->ActivePage(), sheets[0]);
+}
+
+TEST(StatusAndTools, PanelsDoubleClickAndRunTimeButtons) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* sb = new TStatusBar(&form);
+    sb->SetParent(&form);
+    sb->AddPanel("Пользователь", 150);
+    sb->AddPanel("Сервер", 100);
+    int dbl = -1;
+    sb->OnDblClick = [&](TObject*) { dbl = sb->ClickedPanel(); };
+    form.Show();
+    TInput::DblClickAt(sb, 160, 5);
+    EXPECT_EQ(dbl, 1);
+    EXPECT_EQ(sb->Top() + sb->Height(), form.ClientHeight());
+    auto ops = sb->PaintToOps();
+    bool shown = false;
+    for (auto& op : ops)
+        if (op.Kind == TDrawKind::DrawText && op.Text == "Сервер") shown = true;
+    EXPECT_TRUE(shown);
+
+    auto* tb = new TToolBar(&form);
+    tb->SetParent(&form);
+    auto* menu = new TPopupMenu(&form);
+    std::vector<int> clicked;
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new TToolButton(&form);
+        b->SetParent(tb);
+        b->SetLeft(1000 + i); // appended at the end
+        b->SetTag(i);
+        b->SetHint("Кабинет " + std::to_string(i));
+        b->OnClick = [&clicked, b](TObject*) { clicked.push_back(static_cast<int>(b->Tag())); };
+    }
+    auto* sep = new TToolButton(&form);
+    sep->SetParent(tb);
+    sep->SetLeft(2000);
+    sep->SetStyle(tbsSeparator);
+    auto* drop = new TToolButton(&form);
+    drop->SetParent(tb);
+    drop->SetLeft(3000);
+    drop->SetStyle(tbsDropDown);
+    drop->SetDropdownMenu(menu);
+    EXPECT_EQ(tb->ButtonCount(), 5);
+    EXPECT_EQ(tb->Buttons(1)->Left(), 23);
+    EXPECT_EQ(sep->Left(), 69);
+    EXPECT_EQ(drop->Left(), 77);
+    TInput::Click(tb->Buttons(2));
+    TInput::ClickAt(drop, drop->Width() - 3, 5);
+    EXPECT_EQ(clicked, (std::vector<int>{2}));
+    EXPECT_TRUE(menu->IsOpen());
+}
+
+TEST(DateAndNumbers, PickerEmptyStateCalendarAndSpin) {
+    TDateTimePicker dtp(nullptr);
+    dtp.SetDate(rtl::EncodeDate(2024, 3, 5));
+    EXPECT_EQ(dtp.Text(), "05.03.2024");
+    dtp.SetShowCheckbox(true);
+    dtp.SetChecked(false);
+    EXPECT_TRUE(dtp.IsEmpty());
+    EXPECT_EQ(dtp.Text(), "");
+    dtp.SetChecked(true);
+    dtp.SetKind(dtkTime);
+    dtp.SetTime(rtl::TDateTime(0.5));
+    EXPECT_EQ(dtp.Text(), "12:00:00");
+    dtp.Clear();
+    EXPECT_TRUE(dtp.IsEmpty());
+    dtp.SetDateTime(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0, 0));
+    EXPECT_FALSE(dtp.IsEmpty());
+
+    TMonthCalendar cal(nullptr);
+    cal.SetDate(rtl::EncodeDate(2024, 1, 17));
+    // January 2024 starts on a Monday: the first cell of the grid
+    EXPECT_EQ(cal.CellDate(0, 0), rtl::EncodeDate(2024, 1, 1));
+    EXPECT_EQ(cal.CellDate(0, 6), rtl::EncodeDate(2024, 1, 7));
+    cal.SetDate(rtl::EncodeDate(2024, 2, 10)); // Thursday the 1st: three days of January first
+    EXPECT_EQ(cal.CellDate(0, 0), rtl::EncodeDate(2024, 1, 29));
+
+    Typing t;
+    auto* spin = t.Make<TSpinEdit>();
+    spin->SetMinValue(1);
+    spin->SetMaxValue(10);
+    spin->SetValue(20);
+    EXPECT_EQ(spin->Value(), 10);
+    TInput::Key(&t.form, VK_DOWN);
+    EXPECT_EQ(spin->Value(), 9);
+    TInput::Type(&t.form, "x");
+    EXPECT_EQ(spin->Text(), "9");
+}
+
+TEST(Splitter, PositionSizesTheControlBeside) {
+    TPanel host(nullptr);
+    host.SetBevelOuter(bvNone);
+    host.SetBounds(0, 0, 400, 100);
+    auto* left = new TPanel(&host);
+    left->SetParent(&host);
+    left->SetWidth(100);
+    left->SetAlign(alLeft);
+    auto* split = new TSplitter(&host);
+    split->SetParent(&host);
+    split->SetLeft(200);
+    auto* client = new TPanel(&host);
+    client->SetParent(&host);
+    client->SetAlign(alClient);
+    EXPECT_EQ(split->Left(), 100);
+    EXPECT_EQ(split->Position(), 100);
+    split->SetPosition(250);
+    EXPECT_EQ(left->Width(), 250);
+    EXPECT_EQ(client->Left(), 253);
+    split->SetPosition(10000); // keeps MinSize for the client part
+    EXPECT_EQ(left->Width(), 400 - 3 - 30);
+}
+
+TEST(Labels, AutoSizeWordWrapAndRotation) {
+    TLabel l(nullptr);
+    l.SetCaption("Кличка");
+    EXPECT_EQ(l.Width(), TextExtentOf(l.Font(), "Кличка").cx);
+    EXPECT_EQ(l.Height(), 13);
+    l.SetAngle(90);
+    EXPECT_EQ(l.Width(), 13);
+    EXPECT_EQ(l.Height(), TextExtentOf(l.Font(), "Кличка").cx);
+    TLabel w(nullptr);
+    w.SetWordWrap(true);
+    w.SetWidth(40);
+    w.SetCaption("очень длинная подпись");
+    EXPECT_EQ(w.Width(), 40);
+    EXPECT_GE(w.Height(), 3 * 13);
+}
