@@ -414,6 +414,7 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
                 sql += ")";
             }
         } else {
+            std::string prefix = tr.CtePrefix(s.ctes, nullptr);
             TQuery q = tr.Query(*s.query, nullptr, true);
             if (q.columns.size() > cols.size())
                 throw SqlError(121, 15, 1,
@@ -433,7 +434,6 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
             }
             for (size_t k = 0; k < defaults.size(); ++k)
                 sel += "," + DefaultSql(*this, tr, t->columns[defaults[k]]);
-            std::string prefix = tr.CtePrefix(s.ctes, nullptr);
             sql = prefix + sql + "(" + names + ") SELECT " + sel + " FROM (" + q.sql + ") AS \"__s\" WHERE 1";
         }
         std::vector<ColumnMeta> outCols;
