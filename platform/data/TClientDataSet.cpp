@@ -179,11 +179,11 @@ void TClientDataSet::FillDefs(const DataPacket& packet) {
         FieldDefs().Items().push_back(f);
 }
 
-void TClientDataSet::AppendPacketRows(const DataPacket& packet, bool keepStates) {
+void TClientDataSet::AppendPacketRows(DataPacket& packet, bool keepStates) {
     RecordStore& s = *store_;
     std::size_t nf = packet.fields.size();
     for (std::size_t i = 0; i < packet.rows.size(); ++i) {
-        const PacketRow& r = packet.rows[i];
+        PacketRow& r = packet.rows[i];
         if (r.cells.size() != nf)
             throw rtl::EDatabaseError("Invalid data packet: a row does not match the fields");
         if (keepStates) {
@@ -248,7 +248,7 @@ void TClientDataSet::AppendPacketRows(const DataPacket& packet, bool keepStates)
         case rsModified:
             throw rtl::EDatabaseError("Invalid data packet: changed values without their original row");
         default:
-            s.Append(r.cells);
+            s.Append(std::move(r.cells));
         }
     }
     s.Touch();
@@ -265,7 +265,8 @@ void TClientDataSet::LoadRows(const DataPacket& packet, bool keepStates) {
         throw;
     }
     creating_ = false;
-    AppendPacketRows(packet, keepStates);
+    DataPacket rows = packet;
+    AppendPacketRows(rows, keepStates);
     LayoutLoadedRows(0);
     if (keepStates) {
         store_->logChanges = false;
@@ -416,9 +417,9 @@ void TClientDataSet::SetData(const rtl::Variant& packet) {
     LoadFromPacket(DecodePacket(VariantBytes(packet)));
 }
 
-void TClientDataSet::LoadFromPacket(const DataPacket& packet) {
+void TClientDataSet::LoadFromPacket(DataPacket packet) {
     Close();
-    pending_ = std::make_unique<DataPacket>(packet);
+    pending_ = std::make_unique<DataPacket>(std::move(packet));
     try {
         Open();
     } catch (...) {

@@ -52,7 +52,7 @@ public:
     rtl::Variant Data() const; // rtl::Bytes of the binary packet, with the change log
     void SetData(const rtl::Variant& packet);
     DataPacket ToPacket(bool withChangeLog = true) const;
-    void LoadFromPacket(const DataPacket& packet); // closes, loads and opens
+    void LoadFromPacket(DataPacket packet); // closes, loads and opens
     rtl::Variant Delta() const;
     DataPacket DeltaPacket() const;
     int DataSize() const;
@@ -120,7 +120,7 @@ private:
     void CheckBrowseModeConst() const;
     void CheckActiveConst() const;
     void FillDefs(const DataPacket& packet);
-    void AppendPacketRows(const DataPacket& packet, bool keepStates);
+    void AppendPacketRows(DataPacket& packet, bool keepStates); // moves the rows out
     IAppServer& Server() const;
     rtl::Variant FetchPacket(int count, int options);
 
