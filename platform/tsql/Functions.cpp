@@ -1635,6 +1635,34 @@ void AggFinal(sqlite3_context* ctx) {
     *st = nullptr;
 }
 
+// tsql_single(x): the only value of a scalar subquery; a second row is error 512
+struct SingleState {
+    sqlite3_value* v = nullptr;
+    int64_t n = 0;
+};
+
+void SingleStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* st = (SingleState*)sqlite3_aggregate_context(ctx, sizeof(SingleState));
+    if (!st) return;
+    if (++st->n == 1) st->v = sqlite3_value_dup(argv[0]);
+}
+
+void SingleFinal(sqlite3_context* ctx) {
+    auto* st = (SingleState*)sqlite3_aggregate_context(ctx, 0);
+    if (!st || st->n == 0) return sqlite3_result_null(ctx);
+    if (st->n > 1) {
+        sqlite3_value_free(st->v);
+        st->v = nullptr;
+        Fail(ctx, SqlError(512, 16, 1,
+                           "Subquery returned more than 1 value. This is not permitted when the subquery "
+                           "follows =, !=, <, <= , >, >= or when the subquery is used as an expression."));
+        return;
+    }
+    sqlite3_result_value(ctx, st->v);
+    sqlite3_value_free(st->v);
+    st->v = nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<SqlError> TakePendingError() {
@@ -1725,6 +1753,8 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         sqlite3_create_function_v2(db, name.c_str(), -1, det, (void*)m, FnMath, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "tsql_udf", -1, SQLITE_UTF8, engine, FnUdf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_single", 1, SQLITE_UTF8, nullptr, nullptr, SingleStep, SingleFinal,
+                               nullptr);
     sqlite3_create_function_v2(db, "tsql_string_agg", 2, SQLITE_UTF8, nullptr, nullptr, AggStep, AggFinal,
                                nullptr);
     sqlite3_create_collation_v2(db, "TSQL_CI", SQLITE_UTF8, nullptr, CollCi, nullptr);

@@ -667,7 +667,14 @@ TExpr Translator::Subquery(const QueryExpr& q, Scope* s) {
         err.SetBatchAborting(true);
         throw err;
     }
-    TExpr t = Make("(" + tq.sql + ")", tq.columns[0].type);
+    bool single = tq.singleRowAggregate;
+    if (q.spec && q.spec->top && q.spec->top->kind == ExprKind::Literal &&
+        q.spec->top->value.Kind() == ValueKind::Int && q.spec->top->value.AsInt() <= 1 && !q.spec->topPercent)
+        single = true;
+    std::string sql = single ? "(" + tq.sql + ")"
+                             : "(SELECT tsql_single(\"__s\"." + QuoteIdent(tq.sqlNames[0]) +
+                                   ") FROM (SELECT * FROM (" + tq.sql + ") LIMIT 2) AS \"__s\")";
+    TExpr t = Make(sql, tq.columns[0].type);
     t.coll = tq.colls.empty() ? Collation::CI : tq.colls[0];
     return t;
 }

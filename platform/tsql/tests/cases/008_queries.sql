@@ -23,3 +23,7 @@ select t.x from (select id * 10 as x from Emp) t where t.x > 20 order by t.x
 select * into #copy from Emp where salary > 95
 select name from #copy order by name
 GO
+select name, (select top 1 name from Dep order by id) as first_dep from Emp where id = 1
+select (select name from Emp where dep = 1) as two_rows
+select 'after 512' as s
+GO
