@@ -2,6 +2,7 @@
 
 #include "data/TDataSet.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 
 #include <array>
 #include <charconv>
@@ -763,6 +764,18 @@ bool TField::IsAssigned() const {
     const RecordEntry* e = dataSet_->CurrentEntry();
     if (!e || e->assigned.empty() || static_cast<std::size_t>(index_) >= e->assigned.size()) return true;
     return e->assigned[static_cast<std::size_t>(index_)] != 0;
+}
+
+void TField::LoadFromStream(rtl::TStream& stream) {
+    stream.SetPosition(0);
+    std::string bytes(static_cast<std::size_t>(stream.Size()), '\0');
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    SetAsBytes(std::move(bytes));
+}
+
+void TField::SaveToStream(rtl::TStream& stream) const {
+    auto bytes = AsBytes();
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
 void TField::LoadFromFile(const std::string& fileName) {

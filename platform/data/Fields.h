@@ -20,6 +20,7 @@
 
 namespace rtl {
 class Variant;
+class TStream;
 } // namespace rtl
 
 namespace data {
@@ -118,6 +119,10 @@ public:
     // A delta record: false when the field of a modified row carries no new value.
     bool IsAssigned() const;
 
+    // Blob contents: the whole stream (from its start) becomes the value; SaveToStream writes the
+    // bytes at the stream's position.
+    void LoadFromStream(rtl::TStream& stream);
+    void SaveToStream(rtl::TStream& stream) const;
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
 

@@ -2,6 +2,7 @@
 
 #include "data/TDataSource.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 
 #include <algorithm>
 #include <fstream>
@@ -440,6 +441,18 @@ std::string TClientDataSet::SaveToBytes(bool xml) const {
     CheckActiveConst();
     DataPacket p = ToPacket(true);
     return xml ? EncodeXmlPacket(p) : EncodePacket(p);
+}
+
+void TClientDataSet::SaveToStream(rtl::TStream& stream, bool xml) const {
+    std::string bytes = SaveToBytes(xml);
+    stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+void TClientDataSet::LoadFromStream(rtl::TStream& stream) {
+    std::int64_t left = stream.Size() - stream.Position();
+    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, left)), '\0');
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    LoadFromBytes(bytes);
 }
 
 void TClientDataSet::LoadFromBytes(std::string_view bytes) {

@@ -24,6 +24,10 @@
 #include "data/TDataSetProvider.h"
 #include "data/TParams.h"
 
+namespace rtl {
+class TStream;
+}
+
 #include <functional>
 #include <string>
 
@@ -59,6 +63,9 @@ public:
 
     void SaveToFile(const std::string& fileName) const;
     void LoadFromFile(const std::string& fileName);
+    // Streams: the packet is written at the stream's position, and read from its position to the end.
+    void SaveToStream(rtl::TStream& stream, bool xml = false) const;
+    void LoadFromStream(rtl::TStream& stream);
     std::string SaveToBytes(bool xml = false) const;
     void LoadFromBytes(std::string_view bytes);
 

@@ -1,6 +1,7 @@
 // Client datasets: the change log, delta, clones, data and files.
 #include "data/TClientDataSet.h"
 #include "rtl/Exception.h"
+#include "rtl/Streams.h"
 #include "rtl/Variant.h"
 
 #include <gtest/gtest.h>
@@ -221,4 +222,25 @@ TEST(TClientDataSet, DataAndFilesKeepTheChangeLog) {
     }
     EXPECT_THROW(ds.LoadFromFile((tmp.path / "missing.cds").string()), rtl::EFOpenError);
     EXPECT_THROW(ds.SaveToFile((tmp.path / "no" / "such" / "dir.cds").string()), rtl::EStreamError);
+}
+
+TEST(TClientDataSet, StreamsOfPacketsAndBlobs) {
+    TClientDataSet ds;
+    MakePets(ds);
+    ds.Edit();
+    rtl::TMemoryStream picture;
+    picture.WriteBuffer("\xFF\xD8jpeg", 6);
+    ds.FieldByName("GDG").LoadFromStream(picture);
+    ds.Post();
+    rtl::TMemoryStream out;
+    ds.FieldByName("GDG").SaveToStream(out);
+    EXPECT_EQ(out.Size(), 6);
+
+    rtl::TMemoryStream packet;
+    ds.SaveToStream(packet);
+    packet.SetPosition(0);
+    TClientDataSet back;
+    back.LoadFromStream(packet);
+    EXPECT_EQ(back.FieldByName("GDG").AsBytes(), std::string("\xFF\xD8jpeg", 6));
+    EXPECT_EQ(back.ChangeCount(), 1);
 }
