@@ -865,7 +865,8 @@ int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
     }
     std::string n = Fold(name.name);
     int rc = 0;
-    if (n == "sp_executesql" && (name.schema.empty() || Fold(name.schema) == "sys")) {
+    if (n == "sp_executesql" &&
+        (name.schema.empty() || Fold(name.schema) == "sys" || Fold(name.schema) == "dbo")) {
         rc = RunSpExecuteSql(s, f);
     } else {
         auto r = FindRoutine(name);
@@ -1035,18 +1036,35 @@ int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Fram
 }
 
 int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
-    if (s.execArgs.empty())
+    // @statement and @params come first, by position or by name
+    const ExecArg* stmtArg = nullptr;
+    const ExecArg* paramsArg = nullptr;
+    std::vector<const ExecArg*> values;
+    size_t positional = 0;
+    for (const auto& a : s.execArgs) {
+        std::string an = Fold(a.name);
+        if (an == "@statement" || (an.empty() && positional == 0 && !stmtArg)) {
+            stmtArg = &a;
+            if (an.empty()) ++positional;
+        } else if (an == "@params" || (an.empty() && positional == 1 && !paramsArg)) {
+            paramsArg = &a;
+            if (an.empty()) ++positional;
+        } else {
+            values.push_back(&a);
+        }
+    }
+    if (!stmtArg || !stmtArg->value)
         throw SqlError(
             201, 16, 4,
             "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.",
             s.line);
     SqlType t;
-    Value sqlText = Eval(*s.execArgs[0].value, f, &t);
+    Value sqlText = Eval(*stmtArg->value, f, &t);
     std::string text = sqlText.IsNull() ? "" : sqlText.ToText();
     std::vector<Param> params;
     std::shared_ptr<Batch> decl;
-    if (s.execArgs.size() > 1 && s.execArgs[1].value) {
-        Value pv = Eval(*s.execArgs[1].value, f, &t);
+    if (paramsArg && paramsArg->value) {
+        Value pv = Eval(*paramsArg->value, f, &t);
         std::string pdecl = pv.IsNull() ? "" : pv.ToText();
         if (!pdecl.empty()) {
             decl = std::make_shared<Batch>(Parse("CREATE PROCEDURE __sp_executesql " + pdecl + " AS RETURN"));
@@ -1055,8 +1073,8 @@ int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
         }
     }
     std::vector<ExecArg> rest;
-    for (size_t i = 2; i < s.execArgs.size(); ++i) {
-        const ExecArg& a = s.execArgs[i];
+    for (const ExecArg* ap : values) {
+        const ExecArg& a = *ap;
         ExecArg c;
         c.name = a.name;
         c.output = a.output;

@@ -1268,6 +1268,7 @@ std::string Translator::CatalogView(const ObjectName& n) {
     if (sch == "sys" && (nm == "objects" || nm == "tables" || nm == "procedures" || nm == "columns" ||
                          nm == "parameters" || nm == "types" || nm == "views" || nm == "all_objects"))
         return "sys." + nm;
+    if ((sch.empty() || sch == "dbo" || sch == "sys") && nm == "sysobjects") return "sys.sysobjects";
     if (sch == "information_schema" &&
         (nm == "tables" || nm == "columns" || nm == "routines" || nm == "parameters"))
         return "is." + nm;
@@ -1297,6 +1298,12 @@ std::string Translator::CatalogViewSql(const std::string& view,
                where;
     };
     if (view == "sys.objects" || view == "sys.all_objects") return objects("");
+    if (view == "sys.sysobjects") {
+        cols = {{"name", name}, {"id", i}, {"xtype", c2}, {"type", c2}, {"uid", si}, {"crdate", dt}};
+        return "SELECT o.name AS \"name\", o.id AS \"id\", substr(o.type || ' ', 1, 2) AS \"xtype\", "
+               "substr(o.type || ' ', 1, 2) AS \"type\", 1 AS \"uid\", o.create_date AS \"crdate\" FROM "
+               "main.tsql_objects o WHERE o.type <> 'TT'";
+    }
     if (view == "sys.tables") return objects(" AND o.type = 'U'");
     if (view == "sys.views") return objects(" AND o.type = 'V'");
     if (view == "sys.procedures") return objects(" AND o.type = 'P'");
