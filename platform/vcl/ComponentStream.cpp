@@ -5,6 +5,7 @@
 #include <map>
 
 #include "rtl/Encoding.h"
+#include "vcl/Controls.h"
 
 namespace vcl {
 
@@ -921,6 +922,7 @@ struct ReadContext {
     const TReadOptions& Options;
     std::vector<TComponent*> Loaded;
     std::vector<Fixup> Fixups;
+    std::vector<TRef<TWinControl>> AlignDisabled;
 };
 
 std::string PathOf(const TComponent* c) {
@@ -1000,6 +1002,11 @@ void ApplyCollection(TCollection& coll, const TValue& v, ReadContext& ctx, TComp
 void ReadInto(const TStreamNode& node, TComponent* comp, ReadContext& ctx) {
     comp->BeginLoading();
     ctx.Loaded.push_back(comp);
+    // children are laid out once, when the whole tree is in (Loaded)
+    if (auto* w = dynamic_cast<TWinControl*>(comp)) {
+        w->DisableAlign();
+        ctx.AlignDisabled.push_back(w);
+    }
     for (auto& p : node.Properties)
         ApplyProperty(*comp, comp, p.Name, p.Val(), ctx);
     for (auto& childNode : node.Children) {
@@ -1078,7 +1085,12 @@ TStreamNode NodeOf(const TComponent* c, const TComponent* root) {
 
 void ReadComponent(const TStreamNode& node, TComponent* root, const TReadOptions& options) {
     if (!root) throw EReadError("No root component to read into");
-    ReadContext ctx{root, options, {}, {}};
+    ReadContext ctx{root, options, {}, {}, {}};
+    auto enableAlign = [&ctx] {
+        for (auto it = ctx.AlignDisabled.rbegin(); it != ctx.AlignDisabled.rend(); ++it)
+            if (TWinControl* w = it->get()) w->EnableAlign();
+        ctx.AlignDisabled.clear();
+    };
     if (root->Name().empty() && !node.Name.empty()) root->SetName(node.Name);
     try {
         ReadInto(node, root, ctx);
@@ -1089,10 +1101,12 @@ void ReadComponent(const TStreamNode& node, TComponent* root, const TReadOptions
     } catch (...) {
         for (TComponent* c : ctx.Loaded)
             if (c->IsLoading()) c->EndLoading();
+        enableAlign();
         throw;
     }
     for (TComponent* c : ctx.Loaded)
         c->Loaded();
+    enableAlign();
 }
 
 void ReadComponent(std::string_view binary, TComponent* root, const TReadOptions& options) {

@@ -160,6 +160,9 @@ bool TValue::operator==(const TValue& o) const {
 struct TClassRegistry::Impl {
     mutable std::recursive_mutex mutex;
     std::map<std::string, TClassInfo> classes; // key: lower-case name
+    // property lists with their ancestors', by lower-case class name; cleared when a class registers
+    mutable std::map<std::string, std::vector<const TPropInfo*>> properties;
+    mutable std::map<std::string, const TClassInfo*> classOf; // by C++ class name
 };
 
 namespace {
@@ -181,6 +184,8 @@ TClassRegistry& TClassRegistry::Instance() {
 void TClassRegistry::Register(TClassInfo info) {
     std::lock_guard lock(impl_->mutex);
     impl_->classes[Key(info.Name)] = std::move(info);
+    impl_->properties.clear();
+    impl_->classOf.clear();
 }
 
 const TClassInfo* TClassRegistry::Find(std::string_view name) const {
@@ -191,6 +196,9 @@ const TClassInfo* TClassRegistry::Find(std::string_view name) const {
 
 std::vector<const TPropInfo*> TClassRegistry::Properties(std::string_view className) const {
     std::lock_guard lock(impl_->mutex);
+    std::string key = Key(className);
+    auto cached = impl_->properties.find(key);
+    if (cached != impl_->properties.end()) return cached->second;
     std::vector<const TClassInfo*> chain;
     for (const TClassInfo* c = Find(className); c; c = c->Parent.empty() ? nullptr : Find(c->Parent)) {
         chain.push_back(c);
@@ -206,6 +214,7 @@ std::vector<const TPropInfo*> TClassRegistry::Properties(std::string_view classN
             else
                 out.push_back(&p);
         }
+    impl_->properties[key] = out;
     return out;
 }
 
@@ -239,8 +248,10 @@ int TClassRegistry::Depth(const TClassInfo* c) const {
 
 const TClassInfo* TClassRegistry::ClassOf(const TPersistent& object) const {
     std::string name = object.ClassName();
-    if (const TClassInfo* c = Find(name)) return c;
     std::lock_guard lock(impl_->mutex);
+    auto cached = impl_->classOf.find(name);
+    if (cached != impl_->classOf.end()) return cached->second;
+    if (const TClassInfo* c = Find(name)) return impl_->classOf[name] = c;
     const TClassInfo* best = nullptr;
     int bestDepth = -1;
     for (auto& [k, info] : impl_->classes) {
@@ -251,6 +262,7 @@ const TClassInfo* TClassRegistry::ClassOf(const TPersistent& object) const {
             bestDepth = d;
         }
     }
+    impl_->classOf[name] = best;
     return best;
 }
 
