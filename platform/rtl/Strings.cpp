@@ -4,6 +4,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Variant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -516,7 +517,7 @@ struct Decimal {
 Decimal ToDecimal(double v, int precision) {
     Decimal d;
     d.negative = std::signbit(v) && v != 0;
-    if (v == 0) return d;
+    if (v == 0 || !std::isfinite(v)) return d; // callers print NaN and infinities themselves
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
     std::string s(buf);
@@ -877,7 +878,9 @@ bool IsNumberKind(const Variant& v) {
            v.Kind() == VariantKind::Date;
 }
 
-std::string ScientificFloat(double value, int precision, const TFormatSettings& fs) {
+std::string ScientificFloat(double value, int precision, const TFormatSettings& fs, int expDigits = 3) {
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
     if (precision < 1) precision = 1;
     if (precision > 18) precision = 18;
     Decimal d = ToDecimal(value, std::min(precision, 17));
@@ -893,11 +896,45 @@ std::string ScientificFloat(double value, int precision, const TFormatSettings& 
     r.push_back('E');
     r.push_back(e < 0 ? '-' : '+');
     std::string ed = std::to_string(std::abs(e));
-    if (ed.size() < 3) ed.insert(0, 3 - ed.size(), '0');
+    if (static_cast<int>(ed.size()) < expDigits)
+        ed.insert(0, static_cast<std::size_t>(expDigits) - ed.size(), '0');
     return r + ed;
 }
 
+std::string CurrencyText(double value, int digits, const TFormatSettings& fs) {
+    std::string text = FixedFloat(value, digits, true, fs);
+    if (!text.empty() && text[0] == '-') return "-" + text.substr(1) + " " + fs.CurrencyString;
+    return text + " " + fs.CurrencyString;
+}
+
 } // namespace
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+    return FloatToStrF(value, format, precision, digits, FormatSettings());
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings& settings) {
+    if (precision < 1) precision = 1;
+    if (precision > 18) precision = 18;
+    switch (format) {
+    case ffExponent:
+        return ScientificFloat(value, precision, settings, std::clamp(digits, 0, 4));
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency: {
+        if (!std::isfinite(value)) return GeneralFloat(value, precision, settings);
+        // More integer digits than the precision: the exponent form.
+        Decimal d = ToDecimal(value, 17);
+        if (d.exponent > precision) return ScientificFloat(value, precision, settings, 0);
+        int decimals = std::clamp(digits, 0, 18);
+        if (format == ffCurrency) return CurrencyText(value, decimals, settings);
+        return FixedFloat(value, decimals, format == ffNumber, settings);
+    }
+    default:
+        return GeneralFloat(value, precision, settings);
+    }
+}
 
 std::string Format(std::string_view format, std::initializer_list<Variant> args) {
     return Format(format, args, FormatSettings());
@@ -1003,11 +1040,7 @@ std::string Format(std::string_view format, std::initializer_list<Variant> args,
             if (!IsNumberKind(arg)) FormatError(format);
             double v = arg.AsDouble();
             int digits = precision >= 0 ? precision : (lower == 'm' ? fs.CurrencyDecimals : 2);
-            text = FixedFloat(v, digits, lower != 'f', fs);
-            if (lower == 'm') {
-                bool neg = !text.empty() && text[0] == '-';
-                text = (neg ? "-" : "") + (neg ? text.substr(1) : text) + " " + fs.CurrencyString;
-            }
+            text = lower == 'm' ? CurrencyText(v, digits, fs) : FixedFloat(v, digits, lower != 'f', fs);
             break;
         }
         case 'e':

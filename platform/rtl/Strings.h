@@ -105,6 +105,15 @@ std::string FormatFloat(std::string_view format, double value, const TFormatSett
 std::string FloatToStrFixed(double value, int digits);
 std::string FloatToStrFixed(double value, int digits, const TFormatSettings& settings);
 
+// FloatToStrF: ffGeneral (shortest, up to 'precision' digits), ffExponent ("1,2345E+003": 'precision'
+// significant digits, at least 'digits' exponent digits), ffFixed ('digits' decimals), ffNumber (with
+// thousand separators), ffCurrency ("1 234,50 р."). Fixed forms with more integer digits than 'precision'
+// come out in the exponent form.
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings& settings);
+
 // %[index:][-][width][.precision]type with types d u x X e f g n m s p and %%. Floats use the settings'
 // decimal separator. A missing or unsuitable argument raises EConvertError.
 std::string Format(std::string_view format, std::initializer_list<Variant> args);

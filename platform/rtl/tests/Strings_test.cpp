@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace rtl;
 
@@ -190,6 +191,27 @@ TEST(Strings, FloatToStrShortestForm) {
     EXPECT_EQ(FloatToStr(2.5, TFormatSettings::Invariant()), "2.5");
 }
 
+TEST(Strings, FloatToStrFForms) {
+    TFormatSettings ru = TFormatSettings::Russian();
+    ru.ThousandSeparator = " ";
+    struct Case {
+        double value;
+        TFloatFormat format;
+        int precision, digits;
+        const char* text;
+    } cases[] = {
+        {1234.5, ffGeneral, 15, 0, "1234,5"},         {1234.5, ffGeneral, 3, 0, "1,23E3"},
+        {1234.5, ffExponent, 5, 3, "1,2345E+003"},    {-0.00012, ffExponent, 2, 0, "-1,2E-4"},
+        {1234.567, ffFixed, 15, 2, "1234,57"},        {1234.567, ffNumber, 15, 1, "1 234,6"},
+        {-1234.5, ffCurrency, 15, 2, "-1 234,50 р."}, {0.125, ffFixed, 15, 2, "0,13"},
+        {123456.0, ffFixed, 3, 2, "1,23E+5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits, ru), c.text) << c.value;
+    EXPECT_EQ(FloatToStrF(std::nan(""), ffExponent, 15, 2), "NAN");
+    EXPECT_EQ(Format("%e", {std::numeric_limits<double>::infinity()}), "INF");
+}
+
 TEST(Strings, FormatFloatSections) {
     TFormatSettings ru = TFormatSettings::Russian();
     ru.ThousandSeparator = " ";
@@ -226,6 +248,10 @@ TEST(Strings, FormatFloatSections) {
         {"", 1.5, "1,5"},
         {"0.00", 999.999, "1000,00"},
         {"#,##0", 999999.5, "1 000 000"},
+        {",0.000;(,0.000)", -1234.5678, "(1 234,568)"},
+        {",0.000;(,0.000)", 0, "0,000"},
+        {"########.##", 12.345, "12,35"},
+        {"########.##", 0.5, ",5"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(c.format, c.value, ru), c.text) << c.format << " " << c.value;
