@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace tsql {
 
 std::string Unquote(const std::string& q);
@@ -421,6 +423,17 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
                                s.line);
             }
             Exec("DROP INDEX " + QuoteIdent(idx));
+            for (auto& [k, cat] : catalogs)
+                for (auto& [tn, tbl] : cat.tables) {
+                    auto& cs = tbl->constraints;
+                    size_t before = cs.size();
+                    cs.erase(std::remove_if(cs.begin(), cs.end(),
+                                            [&](const ConstraintInfo& c) {
+                                                return c.kind == "UNIQUE INDEX" && Fold(c.name) == Fold(idx);
+                                            }),
+                             cs.end());
+                    if (cs.size() != before) SaveTable(*tbl);
+                }
             BumpCatalogVersion("main");
         } else if (s.objectType == "TYPE") {
             auto tt = FindType(n.schema.empty() ? n.name : n.schema + "." + n.name);

@@ -445,11 +445,15 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         }
         if (target) {
             for (const auto& con : target->constraints) {
-                if (con.kind != "PRIMARY KEY" && con.kind != "UNIQUE") continue;
+                if (con.kind != "PRIMARY KEY" && con.kind != "UNIQUE" && con.kind != "UNIQUE INDEX") continue;
                 std::vector<std::string> cc;
                 for (const auto& x : con.columns)
                     cc.push_back(Fold(x));
                 if (cc == cols) {
+                    if (con.kind == "UNIQUE INDEX")
+                        throw SqlError(2601, 14, 1,
+                                       "Cannot insert duplicate key row in object '" + obj +
+                                           "' with unique index '" + con.name + "'.");
                     throw SqlError(2627, 14, 1,
                                    "Violation of " +
                                        std::string(con.kind == "PRIMARY KEY" ? "PRIMARY KEY" : "UNIQUE KEY") +
