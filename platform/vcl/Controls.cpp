@@ -319,6 +319,7 @@ std::intptr_t TControl::Perform(unsigned msg, std::intptr_t wParam, std::intptr_
     switch (msg) {
     case WM_SYSCOMMAND:
         captured_ = false;
+        ReleaseCapture();
         if (auto* r = CurrentRenderer()) r->SystemCommand(this, static_cast<unsigned>(wParam));
         return 0;
     case WM_CLOSE:

@@ -474,21 +474,31 @@ TControl* TCustomForm::ControlAtFormPoint(TPoint p, TPoint& local) const {
 void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift, int x, int y) {
     TPoint local;
     TControl* c = ControlAtFormPoint({x, y}, local);
-    // A control that holds the mouse (pressed inside it) keeps getting it until release.
-    for (TControl* cap = c; cap; cap = cap->Parent())
-        (void)cap;
-    TRef<TControl> target(c);
+    // The control pressed keeps the mouse (moves and the release) until the button is released or
+    // the capture is given up (ReleaseCapture, a system move or size command).
+    if (kind != 0 && capture_) {
+        c = capture_.get();
+        TPoint origin = c == this ? TPoint{0, 0} : c->ClientToParentForm({0, 0});
+        local = {x - origin.X, y - origin.Y};
+    }
+    if (kind == 0) capture_ = c;
     switch (kind) {
     case 0:
         c->MouseDown(button, shift, local.X, local.Y);
         break;
     case 1:
+        capture_ = nullptr;
         c->MouseUp(button, shift, local.X, local.Y);
         break;
     default:
         c->MouseMove(shift, local.X, local.Y);
         break;
     }
+}
+
+void ReleaseCapture() {
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        Screen->Forms(i)->ReleaseMouseCapture();
 }
 
 void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {

@@ -176,6 +176,9 @@ public:
     void DispatchKeyUp(int key, TShiftState shift);
     void DispatchChar(const std::string& ch);
     TControl* ControlAtFormPoint(TPoint p, TPoint& local) const;
+    // The control that holds the mouse between a press and its release (nullptr when none).
+    TControl* MouseCaptureControl() const { return capture_.get(); }
+    void ReleaseMouseCapture() { capture_ = nullptr; }
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
@@ -206,6 +209,7 @@ private:
     TMainMenu* menu_ = nullptr;
     TModalResult modalResult_ = mrNone;
     TRef<TWinControl> activeControl_;
+    TRef<TControl> capture_;
     bool active_ = false;
     bool modal_ = false;
     bool created_ = false;
@@ -300,6 +304,9 @@ private:
     int modalLevel_ = 0;
     bool showHint_ = true;
 };
+
+// Gives up the mouse capture of every form (the window system's ReleaseCapture).
+void ReleaseCapture();
 
 extern TApplication* Application;
 extern TScreen* Screen;

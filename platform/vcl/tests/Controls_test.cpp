@@ -233,3 +233,27 @@ TEST(Focus, TypingGoesToTheFocusedEditAndClickFocuses) {
     TInput::Key(&form, VK_BACK);
     EXPECT_EQ(b->Text(), "Ко");
 }
+
+TEST(Controls, ThePressedControlKeepsTheMouseUntilRelease) {
+    // dragging a control by the mouse, as the layout pages do: press, move outside, release
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCaption("Вес");
+    label->SetBounds(10, 10, 40, 13);
+    TPoint down;
+    label->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { down = {x, y}; };
+    label->OnMouseMove = [&](TObject* s, TShiftState shift, int x, int y) {
+        if (!(shift & ssLeft)) return;
+        auto* c = static_cast<TControl*>(s);
+        c->SetBounds(c->Left() + x - down.X, c->Top() + y - down.Y, c->Width(), c->Height());
+    };
+    form.Show();
+    TInput::MouseDown(label, mbLeft, ssLeft, 5, 5);
+    TInput::MouseMove(label, ssLeft, 105, 55); // far outside the label: still its move
+    EXPECT_EQ(label->Left(), 110);
+    EXPECT_EQ(label->Top(), 60);
+    TInput::MouseUp(label, mbLeft, 0, 5, 5);
+    EXPECT_EQ(form.MouseCaptureControl(), nullptr);
+}
