@@ -59,8 +59,7 @@ Currency Currency::FromString(std::string_view text) {
 }
 
 std::string Currency::ToString() const {
-    TFormatSettings fs = TFormatSettings::Invariant();
-    return CurrToStr(*this, fs);
+    return CurrToStr(*this, TFormatSettings::Invariant());
 }
 
 Currency Currency::operator-() const {

@@ -2,7 +2,9 @@
 
 namespace rtl {
 
-TFormatSettings TFormatSettings::Russian() {
+namespace {
+
+TFormatSettings MakeRussian() {
     TFormatSettings s;
     s.ShortMonthNames = {"янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен", "окт", "ноя", "дек"};
     s.LongMonthNames = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
@@ -14,15 +16,27 @@ TFormatSettings TFormatSettings::Russian() {
     return s;
 }
 
-TFormatSettings TFormatSettings::Invariant() {
-    TFormatSettings s = Russian();
+TFormatSettings MakeInvariant() {
+    TFormatSettings s = MakeRussian();
     s.DecimalSeparator = '.';
     s.ThousandSeparator.clear();
     return s;
 }
 
+} // namespace
+
+const TFormatSettings& TFormatSettings::Russian() {
+    static const TFormatSettings settings = MakeRussian();
+    return settings;
+}
+
+const TFormatSettings& TFormatSettings::Invariant() {
+    static const TFormatSettings settings = MakeInvariant();
+    return settings;
+}
+
 TFormatSettings& FormatSettings() {
-    static TFormatSettings settings = TFormatSettings::Russian();
+    static TFormatSettings settings = MakeRussian();
     return settings;
 }
 

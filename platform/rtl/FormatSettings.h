@@ -31,11 +31,12 @@ struct TFormatSettings {
     std::array<std::string, 7> LongDayNames;            // index 0 = Sunday: "воскресенье", ...
     int TwoDigitYearCenturyWindow = 50;
 
-    // The Russian defaults (the values the global settings start with).
-    static TFormatSettings Russian();
+    // The Russian defaults (the values the global settings start with). Shared constants: copy them to
+    // change.
+    static const TFormatSettings& Russian();
     // Russian names with '.' as the decimal separator and no thousand separator: for texts read by
     // programs (SQL literals, XML, files).
-    static TFormatSettings Invariant();
+    static const TFormatSettings& Invariant();
 };
 
 // The process-wide settings. Change them at start-up only; conversions on worker threads read them.

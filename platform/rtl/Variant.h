@@ -77,6 +77,8 @@ public:
     Variant() = default;
     Variant(NullTag) : value_(NullTag{}) {}
     Variant(bool v) : value_(v) {}
+    Variant(char c)
+        : value_(std::string(1, c)) {} // a character is a one-letter text, as in the class library
     Variant(int v) : value_(static_cast<std::int32_t>(v)) {}
     Variant(unsigned v) : value_(static_cast<std::int64_t>(v)) {}
     Variant(long v) : value_(static_cast<std::int64_t>(v)) {}

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 using namespace rtl;
@@ -49,7 +51,15 @@ void Survives(const std::function<void()>& f, const std::string& input) {
 
 TEST(Robustness, ParsersAndFormattersTakeAnyText) {
     std::mt19937 rng(20261215);
-    double values[] = {0, -0.5, 1234567.891, 1e-300, 1e300, 0.125, -999999999999.99};
+    double values[] = {0,
+                       -0.5,
+                       1234567.891,
+                       1e-300,
+                       1e300,
+                       0.125,
+                       -999999999999.99,
+                       std::nan(""),
+                       -std::numeric_limits<double>::infinity()};
     for (int round = 0; round < 3000; ++round) {
         std::string s = RandomText(rng);
         double value = values[static_cast<std::size_t>(round) % std::size(values)];
@@ -66,7 +76,10 @@ TEST(Robustness, ParsersAndFormattersTakeAnyText) {
         Survives([&] { (void)PercentDecode(s, true); }, s);
         Survives([&] { (void)FormatFloat(s, value); }, s);
         Survives([&] { (void)FormatDateTime(s, EncodeDateTime(2026, 12, 15, 18, 5, 7, 9)); }, s);
-        Survives([&] { (void)Format(s, {Variant(5), Variant("x"), Variant(1.5)}); }, s);
+        Survives([&] { (void)Format(s, {Variant(5), Variant("x"), Variant(value)}); }, s);
+        Survives(
+            [&] { (void)FloatToStrF(value, static_cast<TFloatFormat>(round % 5), round % 20, round % 7); },
+            s);
         Survives([&] { (void)Utf8ToCp1251(s); }, s);
         Survives([&] { (void)AnsiUpperCase(s); }, s);
         Survives([&] { (void)Copy(s, 3, 4); }, s);

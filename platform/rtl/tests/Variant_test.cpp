@@ -195,6 +195,8 @@ TEST(Variant, ValuesAndCopies) {
     EXPECT_EQ(Variant(7).AsType(varString).VarType(), varString);
     EXPECT_EQ(Variant("7").AsType(varInteger).AsInteger(), 7);
     EXPECT_EQ(Variant(std::size_t{3}).VarType(), varInt64);
+    EXPECT_EQ(Variant('x').AsString(), "x");
+    EXPECT_EQ(Variant(static_cast<std::int8_t>(5)).VarType(), varInteger);
     EXPECT_THROW(Variant(1).AsArray(), EVariantTypeCastError);
 }
 
