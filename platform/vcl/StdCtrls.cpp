@@ -880,15 +880,31 @@ void TCustomListBox::SetTopIndex(int i) {
     Invalidate();
 }
 
+int TCustomListBox::HeightOf(int index) const {
+    if (style_ != lbOwnerDrawVariable || !OnMeasureItem) return itemHeight_;
+    int h = itemHeight_;
+    OnMeasureItem(const_cast<TCustomListBox*>(this), index, h);
+    return std::max(1, h);
+}
+
 TRect TCustomListBox::ItemRect(int index) const {
-    return Bounds(0, (index - topIndex_) * itemHeight_, ClientWidth(), itemHeight_);
+    if (style_ != lbOwnerDrawVariable || !OnMeasureItem)
+        return Bounds(0, (index - topIndex_) * itemHeight_, ClientWidth(), itemHeight_);
+    int y = 0;
+    for (int i = topIndex_; i < index; ++i)
+        y += HeightOf(i);
+    return Bounds(0, y, ClientWidth(), HeightOf(index));
 }
 
 int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
     if (p.Y < 0) return -1;
-    int i = topIndex_ + p.Y / itemHeight_;
-    if (i >= Items().Count()) return existing ? -1 : Items().Count();
-    return i;
+    int y = 0;
+    for (int i = topIndex_; i < Items().Count(); ++i) {
+        int h = HeightOf(i);
+        if (p.Y < y + h) return i;
+        y += h;
+    }
+    return existing ? -1 : Items().Count();
 }
 
 void TCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

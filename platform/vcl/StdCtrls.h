@@ -421,6 +421,8 @@ public:
 protected:
     void ItemsChanged() override;
     virtual int ItemTextOffset() const { return 2; }
+    // An item's height: ItemHeight, or what OnMeasureItem says for lbOwnerDrawVariable.
+    int HeightOf(int index) const;
     std::vector<bool> selected_;
 
 private:

@@ -207,3 +207,22 @@ TEST(ImageLists, MasksComeFromPixelZeroAndDrawSkipsThem) {
     EXPECT_EQ(target.Pixel(2, 2), clWhite); // transparent pixel left as it was
     EXPECT_THROW(list.Delete(5), EInvalidOperation);
 }
+
+TEST(Pictures, ImageControlStretchesProportionally) {
+    TImage img(nullptr);
+    img.SetBounds(0, 0, 100, 50);
+    TBitmap photo(200, 200);
+    img.Picture().SetGraphic(&photo);
+    EXPECT_EQ(img.DestRect(), Bounds(0, 0, 200, 200)); // neither stretched nor shrunk
+    img.SetProportional(true);
+    EXPECT_EQ(img.DestRect(), Bounds(0, 0, 50, 50));
+    img.SetCenter(true);
+    EXPECT_EQ(img.DestRect(), Bounds(25, 0, 50, 50));
+    img.SetProportional(false);
+    img.SetStretch(true);
+    EXPECT_EQ(img.DestRect(), Bounds(0, 0, 100, 50));
+    auto ops = img.PaintToOps();
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0].Kind, TDrawKind::Picture);
+    EXPECT_EQ(ops[0].Image->Width(), 200);
+}

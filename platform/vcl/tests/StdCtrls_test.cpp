@@ -153,6 +153,15 @@ TEST(ListBoxes, MultiSelectOwnerDrawAndChecks) {
         if (op.Kind == TDrawKind::Text && op.Text == "*") ++stars;
     EXPECT_EQ(stars, 4);
 
+    // variable heights: item 1 is three lines high
+    lb->SetStyle(lbOwnerDrawVariable);
+    lb->OnMeasureItem = [](TWinControl*, int index, int& h) {
+        if (index == 1) h = 39;
+    };
+    EXPECT_EQ(lb->ItemRect(2), Bounds(0, 52, lb->ClientWidth(), 13));
+    EXPECT_EQ(lb->ItemAtPos({5, 50}), 1);
+    EXPECT_EQ(lb->ItemAtPos({5, 60}), 2);
+
     auto* cl = new TCheckListBox(&form);
     cl->SetParent(&form);
     cl->SetLeft(150);
