@@ -386,7 +386,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
             }
             if (t->db == "temp") {
                 tempCatalog.tables.erase(Key("dbo", t->name));
-                ++version;
+                ++tempVersion;
                 continue;
             }
             DeleteObject(t->db, t->id);

@@ -369,8 +369,11 @@ void Engine::CheckCatalogFresh() {
 }
 
 void Engine::BumpCatalogVersion(const std::string& sqliteDb) {
+    if (sqliteDb == "temp") {
+        ++tempVersion;
+        return;
+    }
     ++version;
-    if (sqliteDb == "temp") return;
     Exec("UPDATE " + QuoteIdent(sqliteDb) + ".tsql_meta SET value = value + 1 WHERE key='version'");
     for (auto& [k, cat] : catalogs) {
         if (cat.sqliteName != sqliteDb) continue;
@@ -689,7 +692,14 @@ void Engine::SaveRoutine(RoutineInfo& r) {
 
 Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build) {
     auto& slot = prepared[key];
-    if (slot && slot->version == version) return *slot;
+    if (slot && slot->version == version && (!slot->usesTemp || slot->tempVersion == tempVersion)) {
+        bool same = true;
+        for (const auto& [var, table] : slot->tableVars) {
+            Variable* v = f.Find(var);
+            if (!v || !v->table || v->table->sqliteName != table) same = false;
+        }
+        if (same) return *slot;
+    }
     auto p = std::make_unique<Prepared>();
     build(*p);
     p->version = version;
@@ -702,6 +712,7 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
     if (f.batch && !slot) batchKeys[f.batch].push_back(key);
     // building may have bumped the version (a table created for a function result)
     p->version = version;
+    p->tempVersion = tempVersion;
     slot = std::move(p);
     return *slot;
 }
@@ -994,7 +1005,7 @@ void Engine::EndFrame(Frame& f) {
         } catch (...) {
         }
         tempCatalog.tables.erase(it);
-        ++version;
+        ++tempVersion;
     }
     f.tempTables.clear();
     for (auto& tv : f.tableVars) {

@@ -167,12 +167,16 @@ struct Prepared {
     std::vector<ColumnMeta> columns;
     sqlite3_stmt* stmt = nullptr;
     int64_t version = -1;
+    int64_t tempVersion = -1;
+    bool usesTemp = false; // refers to #temporary tables
     // SELECT with variable assignment: target variable per column ("" = none)
     std::vector<std::string> assignVars;
     std::vector<std::string> assignOps;
     bool identityInsert = false;
     const TableInfo* target = nullptr;
     std::vector<const TableInfo*> extra;
+    std::vector<std::pair<std::string, std::string>>
+        tableVars;                                     // variable -> SQLite table it was translated with
     std::vector<std::function<void(Frame&)>> preSteps; // fill multi-statement function results
     ~Prepared();
 };
@@ -198,7 +202,8 @@ struct Engine {
     ConnectionOptions options;
     std::map<std::string, DbCatalog> catalogs; // key: folded T-SQL db name ("" = main, "tempdb" for temp)
     DbCatalog tempCatalog;
-    int64_t version = 0; // bumps with every change of any catalog seen by this connection
+    int64_t version = 0;     // bumps with every change of a database's catalog seen by this connection
+    int64_t tempVersion = 0; // bumps when temporary tables come and go
     int64_t dataVersion = -1;
 
     // caches
@@ -283,7 +288,8 @@ struct Engine {
     std::shared_ptr<TableInfo> CreateTableVariable(const std::string& name,
                                                    const std::vector<ColumnDef>& cols,
                                                    const std::vector<TableConstraint>& cons, Frame& f,
-                                                   const TableInfo* type = nullptr);
+                                                   const TableInfo* type = nullptr,
+                                                   const void* declKey = nullptr);
     void CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& cons, Frame& f);
     std::string ColumnSqlType(const ColumnInfo& c) const;
 

@@ -111,7 +111,7 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
         if (temp) {
             tempCatalog.tables[Key("dbo", t->name)] = t;
             if (f.depth > 0) f.tempTables.push_back(t->name);
-            ++version;
+            ++tempVersion;
         } else {
             sqlite3_stmt* idst =
                 Prepare("SELECT coalesce(max(id), 1000) + 1 FROM " + QuoteIdent(t->db) + ".tsql_objects");
@@ -361,6 +361,8 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
     }
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
+        if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
+        if (t->db == "temp" && s.targetVar.empty()) p.usesTemp = true;
         std::string names;
         for (size_t k = 0; k < cols.size(); ++k)
             names += (k ? "," : "") + QuoteIdent(t->columns[cols[k]].name);
@@ -516,6 +518,8 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
     }
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
+        if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
+        if (t->db == "temp" && s.targetVar.empty()) p.usesTemp = true;
         std::string prefix = tr.CtePrefix(s.ctes, nullptr);
         for (const auto& a : s.sets)
             if (!a.var.empty()) NotSupported("SET @variable inside UPDATE");
@@ -632,6 +636,8 @@ void Engine::ExecDelete(const Stmt& s, Frame& f) {
     }
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
+        if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
+        if (t->db == "temp" && s.targetVar.empty()) p.usesTemp = true;
         std::string prefix = tr.CtePrefix(s.ctes, nullptr);
         std::vector<ColumnMeta> outCols;
         if (s.from.empty() && !s.top) {
@@ -677,12 +683,19 @@ void Engine::ExecDelete(const Stmt& s, Frame& f) {
 std::shared_ptr<TableInfo> Engine::CreateTableVariable(const std::string& name,
                                                        const std::vector<ColumnDef>& cols,
                                                        const std::vector<TableConstraint>& cons, Frame& f,
-                                                       const TableInfo* type) {
+                                                       const TableInfo* type, const void* declKey) {
     auto t = std::make_shared<TableInfo>();
     t->db = "temp";
     t->type = 'L';
     t->name = name;
-    t->sqliteName = QuoteIdent(name + "#" + std::to_string(++tableVarCounter));
+    // a declaration keeps its table name at a nesting depth, so that cached statements stay valid
+    if (declKey) {
+        char b[40];
+        std::snprintf(b, sizeof b, "#%d#%llX", f.depth, (unsigned long long)(uintptr_t)declKey);
+        t->sqliteName = QuoteIdent(name + b);
+    } else {
+        t->sqliteName = QuoteIdent(name + "#" + std::to_string(++tableVarCounter));
+    }
     std::vector<ConstraintInfo> ci;
     if (type) {
         t->columns = type->columns;
@@ -752,9 +765,8 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
                 type = tt.get();
             }
             Variable v;
-            v.table = CreateTableVariable(d.name, d.columns, d.constraints, f, type);
+            v.table = CreateTableVariable(d.name, d.columns, d.constraints, f, type, &d);
             f.vars[key] = v;
-            ++version;
             continue;
         }
         Variable& v = f.vars[key];
@@ -938,14 +950,20 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
             if (!a || !a->value || a->value->kind != ExprKind::Variable) {
                 auto tt = e.FindType(p.typeName);
                 if (!tt) NotSupported("parameter type " + p.typeName);
-                v.table = e.CreateTableVariable(p.name, {}, {}, callee, tt.get());
+                v.table = e.CreateTableVariable(p.name, {}, {}, callee, tt.get(), &p);
             } else {
                 Variable* tv = caller.Find(Fold(a->value->name));
                 if (!tv || !tv->table)
                     throw SqlError(206, 16, 2,
                                    "Operand type clash: a scalar value is incompatible with " + p.typeName,
                                    s.line);
-                v.table = tv->table;
+                // the routine reads its own copy under a name of its own (READONLY)
+                v.table = e.CreateTableVariable(p.name, {}, {}, callee, tv->table.get(), &p);
+                std::string cols;
+                for (const auto& c : tv->table->columns)
+                    if (c.computedText.empty()) cols += (cols.empty() ? "" : ",") + QuoteIdent(c.name);
+                e.Exec("INSERT INTO " + v.table->SqlRef() + "(" + cols + ") SELECT " + cols + " FROM " +
+                       tv->table->SqlRef());
             }
             callee.vars[Fold(p.name)] = v;
             continue;

@@ -1028,6 +1028,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
             throw err;
         }
         std::string alias = t.alias.empty() ? v->table->name : t.alias;
+        prep_.tableVars.emplace_back(Fold(t.variable), v->table->sqliteName);
         s.sources.push_back(TableSource(*v->table, alias));
         return v->table->SqlRef() + " AS " + QuoteIdent(alias);
     }
@@ -1257,6 +1258,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
         }
         s.sources.push_back(TableSource(*tbl, alias));
         prep_.extra.push_back(tbl.get());
+        if (tbl->db == "temp") prep_.usesTemp = true;
         return tbl->SqlRef() + " AS " + QuoteIdent(alias);
     }
     }
