@@ -414,11 +414,12 @@ data::TFieldType FieldTypeOfSqlType(std::string_view typeName, int length, int p
     return FieldTypeOf(t, identity);
 }
 
-std::unique_ptr<Driver> OpenDriver(const ConnectionString& cs, int) {
+std::unique_ptr<Driver> OpenTdsDriver(const ConnectionString& cs, int loginTimeout);
+
+std::unique_ptr<Driver> OpenDriver(const ConnectionString& cs, int connectionTimeoutSeconds) {
     if (KindOf(cs) == DriverKind::Embedded) return std::make_unique<EmbeddedDriver>(cs);
-    std::string ds = cs.Get("Data Source");
-    throw EADOError(
-        "SQL Server \"" + ds + "\" cannot be reached: this build has no SQL Server network driver", 17, 16);
+    if (cs.Get("Data Source").empty()) throw rtl::EDatabaseError("The connection string names no server");
+    return OpenTdsDriver(cs, connectionTimeoutSeconds);
 }
 
 } // namespace ado

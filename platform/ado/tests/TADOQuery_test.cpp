@@ -117,7 +117,7 @@ TEST_F(EmbeddedDb, ExecSqlRowsAffectedAndErrors) {
     EXPECT_NE(con.MaskedConnectionString().find("Password=*******;"), std::string::npos);
 
     TADOConnection remote;
-    remote.SetConnectionString("Provider=SQLOLEDB.1;Password=Secret1;User ID=sa;Data Source=nohost\\SQL");
+    remote.SetConnectionString("Provider=SQLOLEDB.1;Password=Secret1;User ID=sa;Data Source=127.0.0.1,1");
     try {
         remote.Open();
         FAIL();
