@@ -228,7 +228,30 @@ Clock& CurrentClock() {
 }
 
 Clock* InstallClock(Clock* clock) {
-    return g_clock.exchange(clock, std::memory_order_acq_rel);
+    Clock* previous = g_clock.exchange(clock, std::memory_order_acq_rel);
+    if (clock) {
+        rtl::SetNowHook([] { return ToLocalDateTime(CurrentClock().System()); });
+    } else {
+        rtl::SetNowHook({});
+    }
+    return previous;
+}
+
+rtl::TDateTime ToLocalDateTime(SystemTime t) {
+    const auto sinceEpoch = t.time_since_epoch();
+    const auto secs = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch - secs).count();
+    const std::time_t tt = static_cast<std::time_t>(secs.count());
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    return rtl::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                               static_cast<int>(ms));
+}
+
+SystemTime FromLocalDateTime(rtl::TDateTime local) {
+    int y, mo, d, h, mi, s, ms;
+    rtl::DecodeDateTime(local, y, mo, d, h, mi, s, ms);
+    return FakeClock::LocalTime(y, mo, d, h, mi, s) + std::chrono::milliseconds(ms);
 }
 
 TimePoint MonotonicNow() {
@@ -312,4 +335,10 @@ TWaitResult TEvent::WaitUntil(TimePoint deadline) {
     return CurrentClock().WaitEvent(*this, deadline) ? TWaitResult::wrSignaled : TWaitResult::wrTimeout;
 }
 
+} // namespace os
+
+namespace os {
+void FakeClock::SetLocalDateTime(rtl::TDateTime local) {
+    SetSystem(FromLocalDateTime(local));
+}
 } // namespace os

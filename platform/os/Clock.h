@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+#include "rtl/DateTime.h"
+
 namespace os {
 
 class EventLoop;
@@ -80,6 +82,8 @@ public:
     void AdvanceMs(std::uint32_t ms) { Advance(Milliseconds(ms)); }
     // Sets the wall time without moving monotonic time (a change of the system clock).
     void SetSystem(SystemTime t);
+    // The same with a local date and time (EncodeDateTime(2024, 5, 1, 18, 0, 0, 0)).
+    void SetLocalDateTime(rtl::TDateTime local);
 
     // When on, an event loop that would wait idle for its next timer moves the clock there at once.
     void SetAutoAdvance(bool on);
@@ -99,7 +103,12 @@ private:
 // The installed clock (the real one unless a test installed another).
 Clock& CurrentClock();
 // Installs a clock for the whole process; nullptr restores the real clock. Returns the previous one.
+// An installed clock also drives rtl::Now() (and so Date(), Time() and every "today" of the system).
 Clock* InstallClock(Clock* clock);
+
+// Local date and time of a wall time, and back (through the process's time zone).
+rtl::TDateTime ToLocalDateTime(SystemTime t);
+SystemTime FromLocalDateTime(rtl::TDateTime local);
 
 // Installs a clock for the lifetime of the object (tests).
 class ScopedClock {

@@ -323,6 +323,11 @@ void EventLoop::Wake() {
     impl_->wake.SetEvent();
 }
 
+std::size_t EventLoop::Pending() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->posted.size();
+}
+
 int EventLoop::Depth() const {
     return impl_->depth.load();
 }

@@ -75,6 +75,9 @@ public:
     // Wakes the loop if it waits idle (any thread).
     void Wake();
 
+    // Number of calls queued and not yet run.
+    std::size_t Pending() const;
+
     // Number of loop levels running now (0 when none, 1 inside Run, 2 inside a modal loop, ...).
     int Depth() const;
 

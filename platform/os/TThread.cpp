@@ -94,14 +94,16 @@ void TThread::Run() {
         }
     }
     const bool freeSelf = freeOnTerminate_.load();
+    // The main loop looks again at what it waits for (a loop waiting for this thread to end, say).
+    EventLoop& main = EventLoop::Main();
     finished_.store(true);
     t_current = nullptr;
     if (freeSelf) {
         delete this;
+        main.Wake();
         return;
     }
     // After this, the object may be gone at any moment (WaitFor returned to its owner).
-    EventLoop& main = EventLoop::Main();
     impl_->done.SetEvent();
     main.Wake();
 }
