@@ -99,6 +99,14 @@ Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlTy
         if (stype == SQLITE_FLOAT) return Convert(Value::Float(d), SqlType::Of(TypeId::Float), t);
         if (stype == SQLITE_TEXT)
             return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
+        // 64-bit arithmetic inside SQLite: a result beyond the declared type is SQL Server's overflow
+        if ((t.id == TypeId::Int && (i > INT32_MAX || i < INT32_MIN)) ||
+            (t.id == TypeId::SmallInt && (i > 32767 || i < -32768)) ||
+            (t.id == TypeId::TinyInt && (i > 255 || i < 0)))
+            Raise(8115,
+                  std::string("Arithmetic overflow error converting expression to data type ") +
+                      t.BaseName() + ".",
+                  true);
         return Value::Int(i);
     case TypeId::Decimal:
     case TypeId::Numeric:

@@ -8,3 +8,7 @@ select 'a' + 'b' as s, '5' + 1 as n, 7 / 2 as i, 7 % 3 as md, 1.0 / 3 as q, 'tab
 select top 2 id from T order by id desc
 select count(*) as c, count(name) as cn, sum(amount) as s, avg(rate) as av, min(name) as mn, max(d) as mx from T
 GO
+select 2147483647 + 1 as overflow
+GO
+select cast(2147483647 as bigint) + 1 as fine
+GO
