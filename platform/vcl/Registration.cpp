@@ -160,6 +160,50 @@ TPropInfo ImagesP(std::function<TComponent*(const TPersistent&)> get,
     return ComponentProp("Images", std::move(get), std::move(set));
 }
 
+// A property that streams of the class library carry but the model has no use for: read and
+// dropped, never written.
+TPropInfo Ignored(std::string name) {
+    TPropInfo p;
+    p.Name = std::move(name);
+    p.Kind = TPropKind::Integer;
+    p.Get = [](const TPersistent&) { return TValue{}; };
+    p.Set = [](TPersistent&, const TValue&) {};
+    return p;
+}
+
+void AddIgnored(const char* className, std::initializer_list<const char*> names) {
+    std::vector<TPropInfo> props;
+    for (const char* n : names)
+        props.push_back(Ignored(n));
+    TClassRegistry::Instance().AddProperties(className, std::move(props));
+}
+
+TPropInfo ClientSize(bool width) {
+    TPropInfo p = IntProp(
+        width ? "ClientWidth" : "ClientHeight",
+        [width](const TPersistent& o) {
+            return width ? As<TControl>(o).ClientWidth() : As<TControl>(o).ClientHeight();
+        },
+        [width](TPersistent& o, std::int64_t v) {
+            if (width)
+                As<TControl>(o).SetClientWidth(static_cast<int>(v));
+            else
+                As<TControl>(o).SetClientHeight(static_cast<int>(v));
+        });
+    p.Stored = [](const TPersistent&) { return false; };
+    return p;
+}
+
+void RegisterDesignerLeftovers() {
+    AddIgnored("TControl",
+               {"ExplicitLeft", "ExplicitTop", "ExplicitWidth", "ExplicitHeight", "DesignSize",
+                "ParentShowHint", "ParentBiDiMode", "BiDiMode", "DragCursor", "DragKind", "DragMode"});
+    AddIgnored("TWinControl",
+               {"Ctl3D", "ParentCtl3D", "ParentBackground", "DoubleBuffered", "ImeMode", "ImeName"});
+    AddIgnored("TCustomForm", {"OldCreateOrder", "PixelsPerInch", "TextHeight"});
+    TClassRegistry::Instance().AddProperties("TControl", {ClientSize(true), ClientSize(false)});
+}
+
 void RegisterAll() {
     RegT<TPersistent>("TPersistent", "", nullptr, {});
     RegT<TComponent>(
@@ -952,7 +996,10 @@ void RegisterAll() {
 
 void RegisterStandardClasses() {
     static std::once_flag once;
-    std::call_once(once, RegisterAll);
+    std::call_once(once, [] {
+        RegisterAll();
+        RegisterDesignerLeftovers();
+    });
 }
 
 } // namespace vcl

@@ -188,6 +188,15 @@ void TClassRegistry::Register(TClassInfo info) {
     impl_->classOf.clear();
 }
 
+void TClassRegistry::AddProperties(std::string_view className, std::vector<TPropInfo> props) {
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->classes.find(Key(className));
+    if (it == impl_->classes.end()) throw EClassNotFound("Class " + std::string(className) + " not found");
+    for (auto& p : props)
+        it->second.Properties.push_back(std::move(p));
+    impl_->properties.clear();
+}
+
 const TClassInfo* TClassRegistry::Find(std::string_view name) const {
     std::lock_guard lock(impl_->mutex);
     auto it = impl_->classes.find(Key(name));

@@ -144,6 +144,8 @@ public:
 
     // Adds or replaces a class.
     void Register(TClassInfo info);
+    // Adds properties to a registered class (after its own).
+    void AddProperties(std::string_view className, std::vector<TPropInfo> props);
     const TClassInfo* Find(std::string_view name) const;
     // The class's own properties after those of its ancestors (an override by name replaces the
     // ancestor's entry in place).

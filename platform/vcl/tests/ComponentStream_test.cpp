@@ -298,3 +298,47 @@ TEST(Registry, PropertiesByNameForAnInspector) {
     EXPECT_EQ(static_cast<TPanel*>(rz)->Caption(), "x");
     EXPECT_THROW(FindClass("TUnknown"), EClassNotFound);
 }
+
+TEST(Streams, FormStreamsWithDesignerPropertiesAreRead) {
+    const char* text = R"(object fmMain: TForm
+  Left = 10
+  Top = 20
+  BorderStyle = bsDialog
+  Caption = 'Main'
+  ClientHeight = 200
+  ClientWidth = 300
+  OldCreateOrder = False
+  PixelsPerInch = 96
+  TextHeight = 13
+  object btOk: TButton
+    Left = 8
+    Top = 8
+    Width = 75
+    Height = 25
+    Caption = 'OK'
+    ModalResult = 1
+    ParentShowHint = False
+    TabOrder = 0
+    OnClick = btOkClick
+  end
+end
+)";
+    TForm form(nullptr);
+    std::vector<std::string> events;
+    TReadOptions opts;
+    opts.OnEvent = [&](TComponent* c, const std::string& event, const std::string& method) {
+        events.push_back(c->Name() + "." + event + "=" + method);
+    };
+    ReadComponent(ObjectTextToBinary(text), &form, opts);
+    EXPECT_EQ(form.ClientWidth(), 300);
+    EXPECT_EQ(form.ClientHeight(), 200);
+    EXPECT_EQ(form.BorderStyle(), bsDialog);
+    auto* ok = dynamic_cast<TButton*>(form.FindComponent("btOk"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->ModalResult(), mrOk);
+    EXPECT_EQ(events, (std::vector<std::string>{"btOk.OnClick=btOkClick"}));
+    // what is written back carries no designer leftovers
+    TStreamNode back = WriteComponentNode(&form);
+    EXPECT_EQ(back.Find("OldCreateOrder"), nullptr);
+    EXPECT_EQ(back.Children[0].Find("ParentShowHint"), nullptr);
+}
