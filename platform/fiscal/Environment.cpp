@@ -1,6 +1,7 @@
 #include "fiscal/Environment.h"
 
 #include "os/Clock.h"
+#include "os/Paths.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,11 +47,7 @@ std::filesystem::path RegistersFolder() {
         std::lock_guard lock(Guard());
         if (!FolderOverride().empty()) return FolderOverride();
     }
-    if (const char* root = std::getenv("CORVALT_ROOT"); root && *root)
-        return std::filesystem::path(root) / "fiscal";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".corvalt" / "fiscal";
-    return std::filesystem::temp_directory_path() / "corvalt" / "fiscal";
+    return os::DataRoot() / "fiscal";
 }
 
 void SetRegistersFolder(std::filesystem::path folder) {

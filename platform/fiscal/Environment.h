@@ -1,7 +1,7 @@
 #pragma once
 // Where the emulated registers live, which clock they read and which drivers are "installed".
 //
-// Registers are folders under the registers folder ($CORVALT_ROOT/fiscal by default); the driver
+// Registers are folders under the registers folder (<data root>/fiscal, see os/Paths.h); the driver
 // settings file settings.ini there says which driver objects can be created and the driver-8 access
 // password:
 //   fptr10_installed=1     0 makes "AddIn.Fptr10" unavailable, so that callers fall back to driver 8
@@ -17,8 +17,9 @@
 
 namespace fiscal {
 
+// <os::DataRoot()>/fiscal unless set for the process (tests, tools); empty: back to the default.
 std::filesystem::path RegistersFolder();
-void SetRegistersFolder(std::filesystem::path folder); // empty: back to the default
+void SetRegistersFolder(std::filesystem::path folder);
 
 ClockFunction RegisterClock();
 // Empty: back to the process clock (os::CurrentClock(), so an installed fake clock moves the registers too).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "os/Clock.h"
+#include "os/Paths.h"
 #include "rtl/DateTime.h"
 
 #include <set>
@@ -417,6 +418,18 @@ TEST_F(Fptr10DriverTest, RegisterNamesFromSettingsStrings) {
     for (const auto& [settings, name] : cases)
         EXPECT_EQ(fiscal::RegisterNameFromSettings(settings), name) << settings;
     EXPECT_THROW(fiscal::RegisterNameFromSettings(R"({"Register": "a b"})"), fiscal::EFiscalError);
+}
+
+TEST_F(Fptr10DriverTest, RegistersLiveUnderTheDataRoot) {
+    fiscal::SetRegistersFolder({});
+    os::ScopedDataRoot root(Folder() / "root");
+    EXPECT_EQ(fiscal::RegistersFolder(), Folder() / "root" / "fiscal");
+    fiscal::Fptr10Driver d;
+    ASSERT_EQ(d.open(), 0);
+    d.setParam(fiscal::libfptr::PARAM_RECEIPT_ELECTRONICALLY, fiscal::Value::Of(false));
+    ASSERT_EQ(d.openShift(), 0);
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "root" / "fiscal" / "default" / "state"));
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "root" / "fiscal" / "default" / "journal.txt"));
 }
 
 TEST_F(Fptr10DriverTest, DocumentedConstantValuesStayAsTheyAre) {
