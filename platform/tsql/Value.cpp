@@ -1111,6 +1111,22 @@ int64_t MakeTicks(int y, int mo, int d, int h, int mi, int s, int64_t fracTicks)
            fracTicks;
 }
 
+double TicksToOleDate(int64_t ticks) {
+    const int64_t epoch = DaysFromCivil(1899, 12, 30) * kTicksPerDay;
+    int64_t rel = ticks - epoch;
+    // before the epoch the whole days are negative and the time still counts forward
+    int64_t days = rel >= 0 ? rel / kTicksPerDay : -((-rel + kTicksPerDay - 1) / kTicksPerDay);
+    double frac = (double)(rel - days * kTicksPerDay) / (double)kTicksPerDay;
+    return days >= 0 ? (double)days + frac : (double)days - frac;
+}
+
+int64_t OleDateToTicks(double d) {
+    const int64_t epoch = DaysFromCivil(1899, 12, 30) * kTicksPerDay;
+    double whole = d >= 0 ? std::floor(d) : std::ceil(d);
+    double frac = std::fabs(d - whole);
+    return epoch + (int64_t)whole * kTicksPerDay + (int64_t)std::llround(frac * (double)kTicksPerDay);
+}
+
 int64_t RoundToDateTime(int64_t ticks) {
     int64_t day = ticks / kTicksPerDay * kTicksPerDay, tod = ticks - day;
     // 1/300 s units, half rounds up

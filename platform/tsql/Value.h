@@ -131,6 +131,9 @@ int64_t MakeTicks(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int64_
 // Rounds ticks to what a datetime keeps (1/300 s, '.999' goes to the next second).
 int64_t RoundToDateTime(int64_t ticks);
 int64_t RoundToSmallDateTime(int64_t ticks);
+// TDateTime's form of a moment (days since 1899-12-30, the time as the fraction) and back.
+double TicksToOleDate(int64_t ticks);
+int64_t OleDateToTicks(double days);
 // Parses the date/time text forms SQL Server accepts (dmy date format); false when not a date.
 bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime);
 // Canonical upper-case form without braces; false when not a GUID.

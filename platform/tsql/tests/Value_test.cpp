@@ -101,3 +101,23 @@ TEST(Value, ShellForms) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Value, TDateTimeDays) {
+    struct Case {
+        int64_t ticks;
+        double days;
+    } cases[] = {
+        {tsql::MakeTicks(1899, 12, 30), 0.0},
+        {tsql::MakeTicks(1900, 1, 1, 12), 2.5},
+        {tsql::MakeTicks(2024, 3, 15, 6), 45366.25},
+        {tsql::MakeTicks(1899, 12, 29, 6), -1.25},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(tsql::TicksToOleDate(c.ticks), c.days);
+        EXPECT_EQ(tsql::OleDateToTicks(c.days), c.ticks);
+    }
+}
+
+} // namespace
