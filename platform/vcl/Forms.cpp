@@ -496,6 +496,20 @@ void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift
     }
 }
 
+TApplicationHandleScope::TApplicationHandleScope(std::intptr_t handle) : previous_(Application->Handle()) {
+    Application->SetHandle(handle);
+}
+TApplicationHandleScope::~TApplicationHandleScope() {
+    Application->SetHandle(previous_);
+}
+
+TScreenCursorScope::TScreenCursorScope(TCursor cursor) : previous_(Screen->Cursor()) {
+    Screen->SetCursor(cursor);
+}
+TScreenCursorScope::~TScreenCursorScope() {
+    Screen->SetCursor(previous_);
+}
+
 void ReleaseCapture() {
     for (int i = 0; i < Screen->FormCount(); ++i)
         Screen->Forms(i)->ReleaseMouseCapture();

@@ -305,6 +305,31 @@ private:
     bool showHint_ = true;
 };
 
+// The application handle of a plug-in entry point for the time the entry runs: the caller's handle
+// is taken on construction and the previous one given back on destruction (also on exceptions).
+class TApplicationHandleScope {
+public:
+    explicit TApplicationHandleScope(std::intptr_t handle);
+    ~TApplicationHandleScope();
+    TApplicationHandleScope(const TApplicationHandleScope&) = delete;
+    TApplicationHandleScope& operator=(const TApplicationHandleScope&) = delete;
+
+private:
+    std::intptr_t previous_;
+};
+
+// The screen cursor for a long step (the hourglass while binding a page), restored afterwards.
+class TScreenCursorScope {
+public:
+    explicit TScreenCursorScope(TCursor cursor);
+    ~TScreenCursorScope();
+    TScreenCursorScope(const TScreenCursorScope&) = delete;
+    TScreenCursorScope& operator=(const TScreenCursorScope&) = delete;
+
+private:
+    TCursor previous_;
+};
+
 // Gives up the mouse capture of every form (the window system's ReleaseCapture).
 void ReleaseCapture();
 

@@ -278,3 +278,18 @@ TEST(Forms, ScrollBoxScrollsByTheWheel) {
     EXPECT_EQ(box.VertScrollBar().Position(), 300);
     EXPECT_EQ(panel->Top(), -300);
 }
+
+TEST(Application, HandleSwapAndCursorAreRestored) {
+    Application->SetHandle(111);
+    try {
+        TApplicationHandleScope entry(4242);
+        TScreenCursorScope busy(crHourGlass);
+        EXPECT_EQ(Application->Handle(), 4242);
+        EXPECT_EQ(Screen->Cursor(), crHourGlass);
+        throw rtl::Exception("failure inside the entry point");
+    } catch (const rtl::Exception&) {
+    }
+    EXPECT_EQ(Application->Handle(), 111);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    Application->SetHandle(0);
+}
