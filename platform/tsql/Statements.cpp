@@ -489,6 +489,24 @@ bool FindTargetAlias(const TableRef& r, const ObjectName& target, const std::str
 
 } // namespace
 
+// The new value of "col op= value": col op value, with the column as the target row's.
+static TExpr AssignedValue(Translator& tr, const SetAssign& a, Scope* sc) {
+    if (a.op == "=") return tr.Expr(*a.value, sc);
+    Expr bin(ExprKind::Binary);
+    bin.op = a.op.substr(0, 1);
+    bin.line = a.value->line;
+    auto col = std::make_unique<Expr>(ExprKind::Column);
+    col->parts = a.target->parts;
+    col->line = a.value->line;
+    bin.args.push_back(std::move(col));
+    bin.args.push_back(ExprPtr(const_cast<Expr*>(a.value.get())));
+    struct Release {
+        Expr& e;
+        ~Release() { (void)e.args[1].release(); }
+    } release{bin};
+    return tr.Expr(bin, sc);
+}
+
 void Engine::ExecUpdate(const Stmt& s, Frame& f) {
     std::shared_ptr<TableInfo> t;
     std::string fromAlias;
@@ -544,11 +562,8 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
                 std::string v;
                 if (a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT")
                     v = DefaultSql(*this, tr, c);
-                else if (a.op != "=") {
-                    Expr bin(ExprKind::Binary);
-                    NotSupported("compound assignment in UPDATE");
-                } else
-                    v = tr.Convert(tr.Expr(*a.value, &sc), c.type, true);
+                else
+                    v = tr.Convert(AssignedValue(tr, a, &sc), c.type, true);
                 sql += (k ? ", " : "") + QuoteIdent(c.name) + " = " + v;
             }
             if (s.where) sql += " WHERE " + tr.Cond(*s.where, &sc);
@@ -581,10 +596,9 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
                 throw e;
             }
             const ColumnInfo& c = t->columns[ci];
-            if (a.op != "=") NotSupported("compound assignment in UPDATE");
             std::string v = a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT"
                                 ? DefaultSql(*this, tr, c)
-                                : tr.Convert(tr.Expr(*a.value, &sc), c.type, true);
+                                : tr.Convert(AssignedValue(tr, a, &sc), c.type, true);
             inner += ", " + v + " AS \"__v" + std::to_string(k) + "\"";
             setCols.push_back(c.name);
         }

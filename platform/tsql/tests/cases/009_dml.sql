@@ -21,3 +21,9 @@ insert into S(code) values ('next')
 select id, code from S where id >= 100 order by id
 insert into S(id, code) values (5, 'bad')
 GO
+create table dbo.Cnt (id int primary key, n int, s nvarchar(20))
+insert into Cnt values (1, 1, 'a'), (2, 5, 'b')
+update Cnt set n += 10, s += '!' where id = 1
+update c set n *= 2 from Cnt c where c.id = 2
+select id, n, s from Cnt order by id
+GO
