@@ -93,8 +93,35 @@ void BM_ApplyUpdates1000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
+// A session's 499 prepared query and provider pairs on one connection, not opened.
+void BM_Prepare499Providers(benchmark::State& state) {
+    ado::TADOConnection con;
+    data::TLocalAppServer server;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<ado::TADOQuery>> queries;
+        std::vector<std::unique_ptr<data::TDataSetProvider>> providers;
+        queries.reserve(499);
+        providers.reserve(499);
+        for (int i = 0; i < 499; ++i) {
+            auto q = std::make_unique<ado::TADOQuery>("q" + std::to_string(i));
+            q->SetConnection(&con);
+            auto p = std::make_unique<data::TDataSetProvider>("dsq" + std::to_string(i), q.get());
+            p->SetOptions(data::poAllowCommandText);
+            p->OnGetData = [](data::TDataSetProvider&, data::TClientDataSet&) {};
+            server.RegisterProvider(p.get());
+            queries.push_back(std::move(q));
+            providers.push_back(std::move(p));
+        }
+        for (auto& p : providers)
+            server.UnregisterProvider(p.get());
+    }
+    state.counters["bytes_per_pair"] = static_cast<double>(
+        sizeof(ado::TADOQuery) + sizeof(data::TDataSetProvider) + sizeof(data::RecordStore));
+}
+
 } // namespace
 
+BENCHMARK(BM_Prepare499Providers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetRecordsFromEngine)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ApplyUpdates1000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
