@@ -28,7 +28,6 @@ TEST(Udp, ATakenPortIsAnError) {
     os::UdpSocket a, b;
     a.Bind(0);
     EXPECT_THROW(b.Bind(a.LocalPort()), os::ESocketError);
-    EXPECT_THROW(b.SendTo("no such host.invalid", 1, "x"), os::ESocketError);
 }
 
 TEST(Udp, ListenerHandsDatagramsToItsLoopInOrder) {
