@@ -394,6 +394,8 @@ public:
     // Waits for input while a modal form is open (returns false when it cannot wait: headless).
     virtual bool WaitForInput() { return false; }
     virtual void CursorChanged(TCursor) {}
+    // A pop-up menu opens at a screen point.
+    virtual void PopupMenu(TPopupMenu*, int, int) {}
 };
 TRenderer* CurrentRenderer();
 TRenderer* InstallRenderer(TRenderer* renderer);

@@ -394,8 +394,13 @@ TModalResult TCustomForm::ShowModal() {
                 modalResult_ = mrNone;
             }
             if (loop.QuitRequested() || Application->Terminated()) {
+                // the application ends: the form closes with mrCancel without asking (a close
+                // query that refused would otherwise keep the loop running for ever)
                 modalResult_ = mrCancel;
-                continue;
+                TCloseAction action = caHide;
+                DoClose(action);
+                finish();
+                return mrCancel;
             }
             if (loop.ProcessMessages()) continue;
             os::TimePoint due = loop.NextTimerDue();

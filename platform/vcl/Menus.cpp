@@ -367,6 +367,7 @@ void TPopupMenu::Popup(int x, int y) {
     ++popups_;
     if (OnPopup) OnPopup(this);
     open_ = true;
+    if (auto* r = CurrentRenderer()) r->PopupMenu(this, x, y);
 }
 
 TMenuItem* NewItem(TComponent* owner, const std::string& caption, TShortCut sc, bool checked, bool enabled,

@@ -293,3 +293,14 @@ TEST(Application, HandleSwapAndCursorAreRestored) {
     EXPECT_EQ(Screen->Cursor(), crDefault);
     Application->SetHandle(0);
 }
+
+TEST(Modal, QuittingTheApplicationEndsModalLoops) {
+    TDialogScript script;
+    TAskForm form(nullptr);
+    form.OnCloseQuery = [](TObject*, bool& can) { can = false; };
+    script.OnModal("AskForm",
+                   [](TCustomForm&) { os::EventLoop::Main().Post([] { Application->Terminate(); }); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_FALSE(form.Visible());
+    os::EventLoop::Main().ClearQuit();
+}
