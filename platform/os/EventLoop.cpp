@@ -37,6 +37,8 @@ struct EventLoop::Impl {
     void Arm(Timer::State& t, TimePoint now) {
         t.seq = nextSeq++;
         t.due = (t.enabled && t.interval > 0) ? now + Milliseconds(t.interval) : kForever;
+        // A loop idling on another thread looks again at its next due time.
+        if (std::this_thread::get_id() != owner) wake.SetEvent();
     }
 
     TimePoint NextDue() const {

@@ -5,7 +5,7 @@
 // Save, when written "after every line" is off). The file is replaced atomically, so a reader never
 // sees half a file. Past MaxBytes (default 1 MiB) the oldest lines fall off the end, so that a
 // long-running service cannot fill the disk. Failures to write are ignored (a log never stops its
-// program) and counted in WriteFailures().
+// program) and counted in WriteFailures(). A log belongs to one thread at a time (no locking inside).
 //
 // Line formats (the time comes from the installed clock, in local time):
 //   Stamp::Console   "yyyymmdd hh:nn:ss > text"          (console, history log, fiscal register log)

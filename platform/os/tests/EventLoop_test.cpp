@@ -179,6 +179,21 @@ TEST_F(EventLoopTest, PostFromAnotherThreadWakesAnIdleLoop) {
     poster.join();
 }
 
+TEST_F(EventLoopTest, TimerEnabledFromAnotherThreadWakesAnIdleLoop) {
+    os::Timer t(loop);
+    t.SetEnabled(false);
+    t.SetInterval(100);
+    bool fired = false;
+    t.OnTimer = [&] { fired = true; };
+    std::thread other([&] {
+        clock.WaitForSleepers(1); // the loop idles with no timer to wait for
+        t.SetEnabled(true);
+        clock.AdvanceMs(100);
+    });
+    EXPECT_TRUE(loop.RunUntil([&] { return fired; }));
+    other.join();
+}
+
 TEST_F(EventLoopTest, SendRunsOnTheLoopThreadAndCarriesResultsAndErrors) {
     std::thread::id ranOn;
     std::string error;
