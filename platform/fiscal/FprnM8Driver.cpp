@@ -208,14 +208,8 @@ std::string FprnM8Driver::Text(const char* lowerName) {
 Value FprnM8Driver::Get(const std::string& name) {
     const auto l = Lower(name);
     if (!IsProperty(l)) throw EFiscalError(ErrorCode::NotSupported, name);
-    if (l == "checkstate") {
-        // the state of the receipt, read from the register at the moment of asking
-        try {
-            return Value::Of(CheckTypeOf(CurrentRegister().State().receipt.type));
-        } catch (const rtl::Exception&) {
-            return Value::Of(0);
-        }
-    }
+    // the state of the receipt, read from the register at the moment of asking
+    if (l == "checkstate") return Value::Of(CheckTypeOf(CurrentRegister().State().receipt.type));
     return props_[l];
 }
 
