@@ -206,6 +206,18 @@ TEST(ImageLists, MasksComeFromPixelZeroAndDrawSkipsThem) {
     EXPECT_EQ(target.Pixel(5, 5), clBlue);
     EXPECT_EQ(target.Pixel(2, 2), clWhite); // transparent pixel left as it was
     EXPECT_THROW(list.Delete(5), EInvalidOperation);
+
+    // icons stored in the database: a BMP of the list's size, a JPEG photo scaled down
+    TBitmap icon(16, 16);
+    icon.SetPixel(8, 8, clGreen);
+    EXPECT_EQ(list.AddFromBytes(icon.SaveToBytes()), 2);
+    EXPECT_FALSE(list.IsTransparentAt(2, 8, 8));
+    TJPEGImage photo;
+    TBitmap big(64, 64);
+    photo.Assign(big);
+    EXPECT_EQ(list.AddFromBytes(photo.SaveToBytes()), 3);
+    EXPECT_EQ(list.Count(), 4);
+    EXPECT_THROW(list.AddFromBytes("not a picture"), EInvalidGraphic);
 }
 
 TEST(Pictures, ImageControlStretchesProportionally) {
