@@ -32,6 +32,17 @@ TEST(FakeClock, SetSystemLeavesMonotonicTime) {
     EXPECT_EQ(clock.Monotonic(), mono);
 }
 
+TEST(FakeClock, DrivesTheRuntimeLibrarysNow) {
+    os::FakeClock clock;
+    os::ScopedClock installed(clock);
+    clock.SetLocalDateTime(rtl::EncodeDateTime(2024, 5, 1, 23, 59, 59, 500));
+    EXPECT_EQ(rtl::Now(), rtl::EncodeDateTime(2024, 5, 1, 23, 59, 59, 500));
+    clock.AdvanceMs(500); // the next day
+    EXPECT_EQ(rtl::Date(), rtl::EncodeDate(2024, 5, 2));
+    EXPECT_EQ(os::ToLocalDateTime(os::FromLocalDateTime(rtl::EncodeDateTime(2023, 12, 31, 8, 0, 0, 7))),
+              rtl::EncodeDateTime(2023, 12, 31, 8, 0, 0, 7));
+}
+
 TEST(FakeClock, InstallAndRestore) {
     os::Clock* before = &os::CurrentClock();
     {
