@@ -232,6 +232,39 @@ void Engine::ExecCreateTable(const Stmt& s, Frame& f) {
     BumpCatalogVersion(t->db);
 }
 
+// Replaces a table by one of a new definition: create, copy (through the given expressions per column),
+// drop, rename, and the indexes again.
+void Engine::RebuildTable(TableInfo& t, TableInfo& next, const std::map<std::string, std::string>& copyExpr,
+                          Frame& f) {
+    std::string oldRef = t.SqlRef();
+    std::vector<std::string> indexes;
+    {
+        sqlite3_stmt* st = Prepare("SELECT sql FROM " + QuoteIdent(t.db) +
+                                   ".sqlite_master WHERE type='index' AND tbl_name=?1 AND sql IS NOT NULL");
+        sqlite3_bind_text(st, 1, Unquote(t.sqliteName).c_str(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            indexes.push_back((const char*)sqlite3_column_text(st, 0));
+        sqlite3_reset(st);
+    }
+    TableInfo built = next;
+    built.sqliteName = QuoteIdent(Unquote(t.sqliteName) + "__rebuild");
+    CreateSqliteTable(built, built.constraints, f);
+    std::string cols, sel;
+    for (const auto& c : next.columns) {
+        if (!c.computedText.empty() || t.FindColumn(c.name) < 0) continue;
+        cols += (cols.empty() ? "" : ",") + QuoteIdent(c.name);
+        auto it = copyExpr.find(Fold(c.name));
+        sel += (sel.empty() ? "" : ",") + (it == copyExpr.end() ? QuoteIdent(c.name) : it->second);
+    }
+    Exec("PRAGMA defer_foreign_keys=ON");
+    Exec("INSERT INTO " + built.SqlRef() + "(" + cols + ") SELECT " + sel + " FROM " + oldRef);
+    Exec("DROP TABLE " + oldRef);
+    Exec("ALTER TABLE " + built.SqlRef() + " RENAME TO " + t.sqliteName);
+    for (const auto& ix : indexes)
+        Exec(ix);
+    next.columns = built.columns;
+}
+
 void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
     auto t = FindTable(s.target);
     if (!t || t->type != 'U') {
@@ -296,20 +329,7 @@ void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
                 }
             }
         } else {
-            // rebuild: new table, copy, swap
-            std::string oldRef = t->SqlRef();
-            std::string tmpName = QuoteIdent(Unquote(t->sqliteName) + "__rebuild");
-            TableInfo built = next;
-            built.sqliteName = tmpName;
-            CreateSqliteTable(built, built.constraints, f);
-            std::string cols;
-            for (const auto& c : t->columns)
-                if (c.computedText.empty()) cols += (cols.empty() ? "" : ",") + QuoteIdent(c.name);
-            Exec("PRAGMA defer_foreign_keys=ON");
-            Exec("INSERT INTO " + built.SqlRef() + "(" + cols + ") SELECT " + cols + " FROM " + oldRef);
-            Exec("DROP TABLE " + oldRef);
-            Exec("ALTER TABLE " + built.SqlRef() + " RENAME TO " + t->sqliteName);
-            next.columns = built.columns;
+            RebuildTable(*t, next, {}, f);
         }
         *t = next;
         SaveTable(*t);
@@ -349,6 +369,37 @@ void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
             if (!found && !s.ifExists)
                 throw SqlError(3728, 16, 1, "'" + n + "' is not a constraint.", s.line);
         }
+        SaveTable(*t);
+        BumpCatalogVersion(t->db);
+        return;
+    }
+    if (s.alterAction == "ALTER COLUMN") {
+        const ColumnDef& d = s.columnDefs.at(0);
+        int i = t->FindColumn(d.name);
+        if (i < 0)
+            throw SqlError(4924, 16, 1,
+                           "ALTER TABLE ALTER COLUMN failed because column '" + d.name +
+                               "' does not exist in table '" + t->name + "'.",
+                           s.line);
+        if (!d.userType.empty() || d.identity || d.computed) NotSupported("this ALTER COLUMN form");
+        TableInfo next = *t;
+        ColumnInfo& c = next.columns[i];
+        SqlType from = c.type;
+        c.type = d.type;
+        c.nullable = d.nullable;
+        if (!d.collation.empty()) {
+            if (!CollationFromName(d.collation, c.coll)) NotSupported("collation " + d.collation);
+            c.collationName = d.collation;
+        }
+        Prepared scratch;
+        Frame empty;
+        Translator tr(*this, empty, scratch);
+        TExpr col;
+        col.sql = QuoteIdent(c.name);
+        col.type = from;
+        std::map<std::string, std::string> copy{{Fold(c.name), tr.Convert(col, c.type, true)}};
+        RebuildTable(*t, next, copy, f);
+        *t = next;
         SaveTable(*t);
         BumpCatalogVersion(t->db);
         return;

@@ -280,6 +280,8 @@ struct Engine {
     void ExecThrow(const Stmt& s, Frame& f);
     void ExecCreateTable(const Stmt& s, Frame& f);
     void ExecAlterTable(const Stmt& s, Frame& f);
+    void RebuildTable(TableInfo& t, TableInfo& next, const std::map<std::string, std::string>& copyExpr,
+                      Frame& f);
     void ExecDrop(const Stmt& s, Frame& f);
     void ExecCreateIndex(const Stmt& s, Frame& f);
     void ExecCreateRoutine(const Stmt& s, Frame& f);

@@ -17,3 +17,14 @@ drop index UX_P_name on P
 insert into P values (2, 'A')
 select * from P order by id
 GO
+create table dbo.W (id int primary key, code varchar(5) not null, amount int)
+create index IX_W_code on W(code)
+insert into W values (1, 'ab', 10), (2, 'cdefg', null)
+alter table W alter column code varchar(20) null
+alter table W alter column amount decimal(10,2)
+insert into W values (3, null, 1.25)
+select id, code, amount from W order by id
+select COLUMN_NAME, DATA_TYPE, IS_NULLABLE, CHARACTER_MAXIMUM_LENGTH from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = 'W' order by ORDINAL_POSITION
+alter table W alter column code varchar(2)
+select count(*) as n from W where code = 'cdefg'
+GO
