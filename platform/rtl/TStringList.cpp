@@ -74,10 +74,16 @@ void TStrings::Move(int curIndex, int newIndex) {
     CheckIndex(newIndex);
     BeginUpdate();
     try {
+        // Insert the copy first: a list that refuses the insertion (a sorted one) loses nothing.
         std::string s = Get(curIndex);
         std::any o = GetObject(curIndex);
-        Delete(curIndex);
-        InsertObject(newIndex, s, std::move(o));
+        if (newIndex > curIndex) {
+            InsertObject(newIndex + 1, s, std::move(o));
+            Delete(curIndex);
+        } else {
+            InsertObject(newIndex, s, std::move(o));
+            Delete(curIndex + 1);
+        }
     } catch (...) {
         EndUpdate();
         throw;

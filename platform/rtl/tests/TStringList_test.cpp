@@ -49,6 +49,14 @@ TEST(TStringList, AddInsertDeleteAndBounds) {
     EXPECT_EQ(Lines(sl), (V{"y", "x"}));
     sl.Move(0, 1);
     EXPECT_EQ(Lines(sl), (V{"x", "y"}));
+    sl.Add("z");
+    sl.Move(2, 0);
+    EXPECT_EQ(Lines(sl), (V{"z", "x", "y"}));
+    sl.Move(0, 2);
+    EXPECT_EQ(Lines(sl), (V{"x", "y", "z"}));
+    sl.SetSorted(true);
+    EXPECT_THROW(sl.Move(0, 2), EStringListError);
+    EXPECT_EQ(Lines(sl), (V{"x", "y", "z"})); // nothing lost
 }
 
 TEST(TStringList, NamesAndValues) {
