@@ -385,6 +385,21 @@ TEST(StatusAndTools, PanelsDoubleClickAndRunTimeButtons) {
     for (auto& op : ops)
         if (op.Kind == TDrawKind::DrawText && op.Text == "Сервер") shown = true;
     EXPECT_TRUE(shown);
+    // an owner-drawn pane paints itself in its own colour
+    sb->Panel(1)->SetStyle(psOwnerDraw);
+    TRect paneRect;
+    sb->OnDrawPanel = [&](TStatusBar* bar, TStatusPanel* panel, const TRect& r) {
+        paneRect = r;
+        bar->Canvas().Brush().SetColor(clRed);
+        bar->Canvas().FillRect(r);
+        bar->Canvas().TextOut(r.Left + 2, r.Top, panel->Text());
+    };
+    TBitmap shot(sb->Width(), sb->Height());
+    TCanvas canvas;
+    sb->PaintTo(canvas, 0, 0);
+    canvas.Rasterise(shot);
+    EXPECT_EQ(paneRect.Left, 152); // inside the pane's bevel
+    EXPECT_EQ(shot.Pixel(paneRect.Left + 60, 2), clRed);
 
     auto* tb = new TToolBar(&form);
     tb->SetParent(&form);
