@@ -127,6 +127,28 @@ TEST_P(Driver10Scenarios, RefundInCashAndToTheCard) {
     EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_CASH_SUM"), 200);
 }
 
+TEST_P(Driver10Scenarios, CorrectionAndBuyReceiptsCountUnderTheirOwnCodes) {
+    k.OpenKKM();
+    k.OpenShift();
+    k.CashIncome(1000);
+    const std::pair<const char*, int> kinds[] = {{"LIBFPTR_RT_SELL_CORRECTION", 3},
+                                                 {"LIBFPTR_RT_BUY", 4},
+                                                 {"LIBFPTR_RT_BUY_RETURN", 5},
+                                                 {"LIBFPTR_RT_BUY_CORRECTION", 6}};
+    for (const auto& [type, code] : kinds) {
+        ASSERT_EQ(k.OpenReceipt(type), 0) << type;
+        k.RegisterPosition("Операция", 0, 100 * code, 1, 100 * code);
+        k.CloseReceipt(0);
+        EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_REGISTRATIONS_SUM", code), 100 * code) << type;
+        EXPECT_DOUBLE_EQ(k.GetPaymentSumAll(code), 100 * code) << type;
+    }
+    // the drawer: +300 correction, -400 buy, +500 buy return, -600 buy correction
+    EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_CASH_SUM"), 1000 + 300 - 400 + 500 - 600);
+    EXPECT_DOUBLE_EQ(k.Total("LIBFPTR_DT_REVENUE"), 300);
+    EXPECT_EQ(k.OpenReceipt("LIBFPTR_RT_SELL_RETURN_CORRECTION"), -1);
+    EXPECT_EQ(port->ErrorCode(), k.C("LIBFPTR_ERROR_NOT_SUPPORTED"));
+}
+
 TEST_P(Driver10Scenarios, FailedPositionIsCancelledByTheCaller) {
     k.OpenKKM();
     k.OpenShift();
