@@ -176,6 +176,19 @@ rtl::Variant TDataSet::Lookup(std::string_view keyFields, const std::vector<rtl:
     return out;
 }
 
+rtl::Variant TDataSet::FieldValues(std::string_view fieldNames) const {
+    auto names = SplitFieldNames(fieldNames);
+    if (names.size() == 1) return FieldByName(names[0]).AsVariant();
+    std::vector<rtl::Variant> items;
+    for (auto& n : names)
+        items.push_back(FieldByName(n).AsVariant());
+    return rtl::VarArrayOf(std::move(items));
+}
+
+void TDataSet::SetFieldValues(std::string_view fieldName, const rtl::Variant& value) {
+    FieldByName(fieldName).SetAsVariant(value);
+}
+
 bool TDataSet::FindKey(const std::vector<rtl::Variant>& keyValues) {
     CellRow cells;
     for (auto& v : keyValues)

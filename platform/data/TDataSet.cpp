@@ -379,7 +379,9 @@ void TDataSet::Refresh() {
 bool TDataSet::Accepts(const RecordEntry& e) const {
     if (e.dropped || (e.Deleted() && !includeDeleted_)) return false;
     if (masterSource_ && masterLink_) {
-        TDataSet* m = masterSource_->DataSet();
+        // The link forgets a data source that is destroyed; the detail then shows nothing.
+        TDataSource* ms = masterLink_->DataSource();
+        TDataSet* m = ms ? ms->DataSet() : nullptr;
         if (!m || !m->Active()) return false;
         const CellRow* mrow = m->ActiveCells();
         if (!mrow || m->IsEmpty()) return false;
@@ -659,8 +661,9 @@ void TDataSet::CheckBrowseMode() {
 }
 
 void TDataSet::ApplyMasterValues(CellRow& row) const {
-    if (!masterSource_ || !masterSource_->DataSet() || !masterSource_->DataSet()->Active()) return;
-    TDataSet* m = masterSource_->DataSet();
+    TDataSource* ms = masterLink_ ? masterLink_->DataSource() : nullptr;
+    if (!ms || !ms->DataSet() || !ms->DataSet()->Active()) return;
+    TDataSet* m = ms->DataSet();
     const CellRow* mrow = m->ActiveCells();
     if (!mrow || m->IsEmpty()) return;
     auto mfields = m->FieldIndices(masterFields_);
@@ -1188,6 +1191,14 @@ void TDataSet::CopyStructureFrom(const TDataSet& source) {
 
 void TDataSet::ShareStoreWith(const TDataSet& source) {
     store_ = source.store_;
+}
+
+} // namespace data
+
+namespace data {
+
+TDataSource* TDataSet::MasterSource() const {
+    return masterLink_ ? masterLink_->DataSource() : nullptr;
 }
 
 } // namespace data

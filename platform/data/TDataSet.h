@@ -180,10 +180,14 @@ public:
     // Master-detail: the detail shows the records whose fields (the index fields when
     // IndexFieldNames is set, else the fields of the same names) equal MasterFields of the master's
     // current record, and new detail records take the master's values.
-    TDataSource* MasterSource() const { return masterSource_; }
+    TDataSource* MasterSource() const;
     void SetMasterSource(TDataSource* source);
     const std::string& MasterFields() const { return masterFields_; }
     void SetMasterFields(std::string fields);
+
+    // Field values by name: FieldValues("A") or, for "A;B", a variant array.
+    rtl::Variant FieldValues(std::string_view fieldNames) const;
+    void SetFieldValues(std::string_view fieldName, const rtl::Variant& value);
 
     // Data-aware controls
     void DisableControls();

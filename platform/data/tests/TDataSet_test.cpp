@@ -146,6 +146,7 @@ TEST(TDataSet, EditInsertPostCancelDelete) {
     ds.FieldByName("NAME").SetAsString("lost");
     ds.Cancel();
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Шприц 5 мл");
+    EXPECT_EQ(ds.FieldValues("ID;NAME").AsArray().at(1).AsString(), "Шприц 5 мл");
 
     // Insert goes before the current record.
     ds.SetRecNo(2);
@@ -336,6 +337,21 @@ TEST(TDataSet, MasterDetail) {
     EXPECT_EQ(detail.RecordCount(), 6);
     TDataSource self(&detail);
     EXPECT_THROW(detail.SetMasterSource(&self), rtl::EDatabaseError);
+
+    // A master source destroyed under the detail leaves it empty, not dangling.
+    {
+        TDataSource gone(&master);
+        master.CreateDataSet();
+        master.AppendRecord({rtl::Variant(30)});
+        detail.SetMasterSource(&gone);
+        EXPECT_EQ(detail.RecordCount(), 1);
+    }
+    EXPECT_EQ(detail.MasterSource(), nullptr);
+    EXPECT_EQ(detail.RecordCount(), 0);
+    detail.Append();
+    detail.FieldByName("ID").SetAsInteger(8);
+    detail.Post();
+    EXPECT_TRUE(detail.FieldByName("IDKART").IsNull());
 }
 
 TEST(TDataSet, CalculatedAndLookupFields) {
