@@ -945,6 +945,13 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             counting.OnError(e);
             out.errorCount = errors;
             return out;
+        } catch (const std::exception& e) {
+            SqlError se(102, 15, 1,
+                        std::string("Incorrect syntax: a number or name is out of range (") + e.what() + ").",
+                        1);
+            counting.OnError(se);
+            out.errorCount = errors;
+            return out;
         }
         if (batchCache.size() >= 512) {
             for (auto& [k, b] : batchCache)
@@ -970,8 +977,12 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         Flow fl = ExecList(batch->statements, top);
         if (fl == Flow::Return && singleExec) {
         }
-    } catch (SqlError& e) {
-        ReportError(e, top, nullptr);
+    } catch (const std::exception& e) {
+        // a failure that is not an SQL error (out of memory, a number out of range...) ends the batch too
+        SqlError se(40002, 16, 1, std::string("The embedded engine failed to run the batch: ") + e.what());
+        const SqlError* sqlErr = dynamic_cast<const SqlError*>(&e);
+        SqlError report = sqlErr ? *sqlErr : se;
+        ReportError(report, top, nullptr);
         if (xactAbort && tranCount > 0) {
             try {
                 Exec("ROLLBACK");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 namespace tsql {
 
@@ -355,7 +356,7 @@ std::string SourceText(std::string_view source, size_t from, size_t to) {
 
 namespace {
 
-const std::set<std::string> kReserved = {
+const std::unordered_set<std::string> kReserved = {
     "ADD",         "ALL",        "ALTER",     "AND",        "ANY",        "AS",       "ASC",
     "BEGIN",       "BETWEEN",    "BREAK",     "BY",         "CASE",       "CHECK",    "CLOSE",
     "COLLATE",     "COLUMN",     "COMMIT",    "CONSTRAINT", "CONTINUE",   "CREATE",   "CROSS",
@@ -1294,7 +1295,7 @@ private:
             t.alias = Name();
         } else if (IsName() && !IsKw("WITH") && !IsKw("OPTION")) {
             // a name that starts a new clause is not an alias
-            static const std::set<std::string> stops = {
+            static const std::unordered_set<std::string> stops = {
                 "WHERE", "GROUP", "ORDER", "HAVING", "INNER",  "LEFT",      "RIGHT",  "FULL", "CROSS",
                 "OUTER", "JOIN",  "ON",    "UNION",  "EXCEPT", "INTERSECT", "OUTPUT", "SET",  "FOR"};
             if (Cur().kind == Tok::Ident && stops.count(Cur().upper)) return;
@@ -1556,7 +1557,7 @@ private:
     }
 
     bool IsStatementStart() const {
-        static const std::set<std::string> starts = {
+        static const std::unordered_set<std::string> starts = {
             "SELECT",    "INSERT", "UPDATE", "DELETE",   "DECLARE", "SET",      "IF",     "WHILE", "BEGIN",
             "RETURN",    "PRINT",  "EXEC",   "EXECUTE",  "COMMIT",  "ROLLBACK", "CREATE", "ALTER", "DROP",
             "RAISERROR", "THROW",  "WITH",   "TRUNCATE", "BREAK",   "CONTINUE", "END",    "MERGE", "SAVE"};

@@ -23,3 +23,9 @@ raiserror('just info', 10, 1)
 GO
 selec 1
 GO
+select cast(1 as decimal(99999999999, 2))
+GO
+select 1e999 as f
+GO
+select 'next batch runs' as s
+GO
