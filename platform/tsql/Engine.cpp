@@ -351,6 +351,8 @@ void Engine::LoadCatalog(DbCatalog& cat) {
 }
 
 void Engine::CheckCatalogFresh() {
+    // inside our own transaction we hold the write lock: nobody else can change the catalog
+    if (tranCount > 0) return;
     // another connection may have changed the catalog: compare the version counters
     sqlite3_stmt* st = Prepare("PRAGMA data_version");
     int64_t dv = -1;
@@ -967,7 +969,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             Variable v;
             v.type = p.type;
             v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
-            top.vars[Fold(p.name)] = v;
+            top.vars[Fold(!p.name.empty() && p.name[0] == '@' ? p.name : "@" + p.name)] = v;
         }
     }
     frames.push_back(&top);
@@ -999,7 +1001,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     if (params) {
         for (auto& p : *params) {
             if (!p.output) continue;
-            Variable* v = top.Find(Fold(p.name));
+            Variable* v = top.Find(Fold(!p.name.empty() && p.name[0] == '@' ? p.name : "@" + p.name));
             if (v) p.value = v->value;
         }
     }

@@ -1352,7 +1352,10 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
     (void)f;
     switch (s.kind) {
     case StmtKind::BeginTran:
-        if (tranCount == 0) Exec("BEGIN IMMEDIATE");
+        if (tranCount == 0) {
+            Exec("BEGIN IMMEDIATE");
+            CheckCatalogFresh(); // what others committed before we took the lock
+        }
         ++tranCount;
         break;
     case StmtKind::CommitTran:
