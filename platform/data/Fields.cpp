@@ -412,7 +412,9 @@ TField::TField(std::string fieldName, TFieldType dataType, int size, TFieldKind 
     if (dataType_ == TFieldType::ftGuid && size_ == 0) size_ = 38;
 }
 
-TField::~TField() = default;
+TField::~TField() {
+    SetLookupDataSet(nullptr);
+}
 
 const Cell& TField::GetCell() const {
     static const Cell kNull;

@@ -75,7 +75,9 @@ public:
     // Look-up fields: KeyFields of this dataset matched with LookupKeyFields of LookupDataSet,
     // giving LookupResultField.
     std::string KeyFields, LookupKeyFields, LookupResultField;
-    TDataSet* LookupDataSet = nullptr;
+    // The look-up dataset; it forgets this field when destroyed (and the field then looks up nothing).
+    TDataSet* LookupDataSet() const { return lookupDataSet_; }
+    void SetLookupDataSet(TDataSet* dataSet);
 
     TDataSet* DataSet() const { return dataSet_; }
     int Index() const { return index_; } // position in the dataset's Fields
@@ -159,6 +161,7 @@ private:
     TProviderFlags providerFlags_ = pfInUpdate | pfInWhere;
     TDataSet* dataSet_ = nullptr;
     int index_ = -1;
+    TDataSet* lookupDataSet_ = nullptr;
     bool default_ = false; // made from the field definitions when the dataset opened
 };
 

@@ -97,7 +97,9 @@ TDataSet::~TDataSet() {
     for (auto* s : std::vector<TDataSource*>(sources_))
         s->DataSetGone();
     for (auto& f : fields_.list_)
-        if (f->LookupDataSet == this) f->LookupDataSet = nullptr;
+        f->SetLookupDataSet(nullptr);
+    for (TField* user : std::vector<TField*>(lookupUsers_))
+        user->lookupDataSet_ = nullptr;
 }
 
 TField& TDataSet::AddField(std::unique_ptr<TField> field) {
@@ -108,6 +110,13 @@ TField& TDataSet::AddField(std::unique_ptr<TField> field) {
     field->index_ = fields_.Count();
     fields_.list_.push_back(std::move(field));
     return *fields_.list_.back();
+}
+
+void TField::SetLookupDataSet(TDataSet* dataSet) {
+    if (lookupDataSet_ == dataSet) return;
+    if (lookupDataSet_) std::erase(lookupDataSet_->lookupUsers_, this);
+    lookupDataSet_ = dataSet;
+    if (lookupDataSet_) lookupDataSet_->lookupUsers_.push_back(this);
 }
 
 TField& TDataSet::AddTransientField(std::unique_ptr<TField> field) {
@@ -250,13 +259,13 @@ void TDataSet::ComputeCalcFields(RecordEntry& entry) {
         ~EntryGuard() { ref = saved; }
     } eg{calcEntry_, savedEntry};
     for (auto& f : fields_) {
-        if (f->FieldKind() != TFieldKind::fkLookup || !f->LookupDataSet || !f->LookupDataSet->Active())
+        if (f->FieldKind() != TFieldKind::fkLookup || !f->LookupDataSet() || !f->LookupDataSet()->Active())
             continue;
         auto keys = FieldIndices(f->KeyFields);
         CellRow values;
         for (int k : keys)
             values.push_back(entry.cur[static_cast<std::size_t>(k)]);
-        TDataSet& lds = *f->LookupDataSet;
+        TDataSet& lds = *f->LookupDataSet();
         auto lkeys = lds.FieldIndices(f->LookupKeyFields);
         TField& result = lds.FieldByName(f->LookupResultField);
         if (lkeys.size() != keys.size()) continue;

@@ -297,6 +297,7 @@ private:
     int disableCount_ = 0;
     bool pendingChange_ = false;
     std::vector<TDataSource*> sources_;
+    std::vector<TField*> lookupUsers_; // fields of other datasets that look values up here
 };
 
 // Compares two cells of one storage kind: nulls first; text by Unicode letters without case when

@@ -369,7 +369,7 @@ TEST(TDataSet, CalculatedAndLookupFields) {
     auto& twice = pets.CreateField("TWICE", TFieldType::ftInteger, 0, TFieldKind::fkCalculated);
     auto& kname = pets.CreateField("KIND", TFieldType::ftString, 20, TFieldKind::fkLookup);
     kname.KeyFields = "KID";
-    kname.LookupDataSet = &kinds;
+    kname.SetLookupDataSet(&kinds);
     kname.LookupKeyFields = "KID";
     kname.LookupResultField = "KNAME";
     pets.OnCalcFields = [&](TDataSet& d) {
@@ -385,6 +385,17 @@ TEST(TDataSet, CalculatedAndLookupFields) {
     pets.Next();
     EXPECT_EQ(pets.FieldByName("ID").AsInteger(), 2);
     EXPECT_EQ(kname.AsString(), "кошка");
+    {
+        TClientDataSet shortLived;
+        shortLived.FieldDefs().Add("KID", TFieldType::ftInteger);
+        shortLived.CreateDataSet();
+        kname.SetLookupDataSet(&shortLived);
+    }
+    EXPECT_EQ(kname.LookupDataSet(), nullptr);
+    pets.Edit();
+    pets.FieldByName("QTY").SetAsInteger(3);
+    pets.Post(); // the look-up is recomputed without its gone dataset
+    EXPECT_TRUE(kname.IsNull());
 }
 
 namespace {
