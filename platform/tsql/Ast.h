@@ -231,6 +231,7 @@ enum class StmtKind {
     Label,
     Use,
     Waitfor,
+    Backup, // BACKUP DATABASE name TO DISK = expr [WITH INIT, ...]
     Empty,
 };
 

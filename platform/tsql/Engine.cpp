@@ -1239,6 +1239,44 @@ Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
         if (Fold(s.var) != Fold(dbName)) NotSupported("USE of another database");
         return Flow::Normal;
     }
+    case StmtKind::Backup: {
+        // a consistent copy of the database file (the media password of SQL Server has no meaning here)
+        if (Fold(s.var) != Fold(dbName) && !CatalogFor(s.var))
+            throw SqlError(911, 16, 1,
+                           "Database '" + s.var +
+                               "' does not exist. Make sure that the name is entered correctly.",
+                           s.line);
+        if (tranCount > 0)
+            throw SqlError(3021, 16, 1, "Cannot perform a backup or restore operation within a transaction.",
+                           s.line);
+        SqlType t;
+        Value target = Eval(*s.expr, f, &t);
+        std::string file = target.IsNull() ? "" : target.ToText();
+        bool init = false;
+        for (const auto& w : s.with)
+            if (w == "INIT" || w == "FORMAT") init = true;
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec)) {
+            if (!init)
+                throw SqlError(3013, 16, 1,
+                               "BACKUP DATABASE is terminating abnormally. The backup file exists; use WITH "
+                               "INIT to overwrite it.",
+                               s.line);
+            std::filesystem::remove(file, ec);
+        }
+        DbCatalog* cat = Fold(s.var) == Fold(dbName) ? &catalogs[""] : CatalogFor(s.var);
+        sqlite3_stmt* st = nullptr;
+        std::string sql = "VACUUM " + QuoteIdent(cat->sqliteName) + " INTO ?1";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+        int rc = sqlite3_step(st);
+        std::string err = sqlite3_errmsg(db);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw SqlError(3201, 16, 1, "Cannot open backup device '" + file + "'. " + err, s.line);
+        sink->OnMessage("BACKUP DATABASE successfully processed.");
+        return Flow::Normal;
+    }
     case StmtKind::Label:
     case StmtKind::Empty:
         return Flow::Normal;

@@ -1545,6 +1545,23 @@ private:
             SqlError e(2812, 16, 62, "Could not find stored procedure 'GO'.", line);
             throw e;
         }
+        if (u == "BACKUP" && PeekKw(1, "DATABASE")) {
+            p_ += 2;
+            auto s = MakeStmt(StmtKind::Backup, line);
+            s->var = Name();
+            ExpectKw("TO");
+            ExpectKw("DISK");
+            ExpectOp("=");
+            s->expr = ParseExpr();
+            if (AcceptKw("WITH")) {
+                do {
+                    std::string opt = AsciiUpper(Name());
+                    if (AcceptOp("=")) ParsePrimary(); // PASSWORD = '...', NAME = '...'
+                    s->with.push_back(opt);
+                } while (AcceptOp(","));
+            }
+            return s;
+        }
         if (u == "BACKUP" || u == "RESTORE") NotSupported(u + " DATABASE");
         if (u == "DBCC") NotSupported("DBCC");
         // a bare procedure name as the first statement of a batch

@@ -121,6 +121,24 @@ TEST_F(ConnectionTest, ThreadsWithTheirOwnConnections) {
     EXPECT_EQ(con_->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 102);
 }
 
+TEST_F(ConnectionTest, BackupDatabaseWritesAConsistentCopy) {
+    std::string file = (dir_ / "clinic.bcd").string();
+    std::string sql = "BACKUP DATABASE [clinic] TO DISK = N'" + file + "' WITH PASSWORD = N'x', INIT";
+    BufferedSink sink;
+    con_->Execute(sql, sink);
+    ASSERT_TRUE(sink.errors.empty()) << sink.errors[0].what();
+    con_->Execute(sql, sink); // INIT overwrites
+    EXPECT_TRUE(sink.errors.empty());
+    ConnectionOptions existing;
+    existing.create = false;
+    auto copy = Connection::Open(file, existing);
+    EXPECT_EQ(copy->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 2);
+    BufferedSink again;
+    con_->Execute("BACKUP DATABASE [clinic] TO DISK = N'" + file + "'", again);
+    ASSERT_EQ(again.errors.size(), 1u);
+    EXPECT_EQ(again.errors[0].Number(), 3013);
+}
+
 TEST_F(ConnectionTest, AttachedDatabaseByThreePartNames) {
     {
         auto k = Connection::Open((dir_ / "kladr.db").string());
