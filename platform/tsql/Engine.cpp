@@ -964,6 +964,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     }
     Frame top;
     top.batch = batch.get();
+    scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
     if (params) {
         for (const auto& p : *params) {
             Variable v;

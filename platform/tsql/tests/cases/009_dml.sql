@@ -27,3 +27,5 @@ update Cnt set n += 10, s += '!' where id = 1
 update c set n *= 2 from Cnt c where c.id = 2
 select id, n, s from Cnt order by id
 GO
+select scope_identity() as new_batch_scope, @@identity as session_identity
+GO
