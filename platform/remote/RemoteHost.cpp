@@ -504,20 +504,18 @@ class LocalChannel : public Channel {
 public:
     explicit LocalChannel(std::shared_ptr<RemoteHost::Impl> host)
         : session_(std::make_unique<Session>(host, "in-process")) {}
-    std::vector<std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& frame) override {
+    std::span<const std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& frame) override {
         if (!session_) throw ETransportError("The connection is closed");
         bool close = false;
-        std::vector<std::uint8_t> reply;
         try {
-            reply = session_->Handle(std::span(frame).subspan(4), close);
+            reply_ = session_->Handle(std::span(frame).subspan(4), close);
         } catch (const EProtocolError&) {
             session_.reset();
             throw;
         }
         if (close) session_.reset();
-        if (reply.size() < 4) throw ETransportError("The connection is closed");
-        reply.erase(reply.begin(), reply.begin() + 4);
-        return reply;
+        if (reply_.size() < 4) throw ETransportError("The connection is closed");
+        return std::span<const std::uint8_t>(reply_).subspan(4);
     }
     void Post(const std::vector<std::uint8_t>& frame) override {
         if (!session_) return;
@@ -532,6 +530,7 @@ public:
 
 private:
     std::unique_ptr<Session> session_;
+    std::vector<std::uint8_t> reply_;
 };
 
 } // namespace

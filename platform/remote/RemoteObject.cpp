@@ -16,14 +16,13 @@ public:
         : stream_(std::move(stream)), maxFrame_(maxFrame) {}
     ~StreamChannel() override { Close(); }
 
-    std::vector<std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& frame) override {
+    std::span<const std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& frame) override {
         if (!stream_) throw ETransportError("The connection is closed");
         try {
             WriteFrame(*stream_, frame);
-            std::vector<std::uint8_t> payload;
-            if (!ReadFrame(*stream_, payload, maxFrame_))
+            if (!ReadFrame(*stream_, payload_, maxFrame_))
                 throw ETransportError("The server closed the connection");
-            return payload;
+            return payload_;
         } catch (...) {
             stream_.reset();
             throw;
@@ -44,6 +43,7 @@ public:
 private:
     std::unique_ptr<Stream> stream_;
     std::uint32_t maxFrame_;
+    std::vector<std::uint8_t> payload_;
 };
 
 [[noreturn]] void RaiseDisconnected(const std::string& reason) {
@@ -79,7 +79,7 @@ rtl::Variant RemoteObject::Send(wire::Call& call, wire::MessageType type, std::s
     std::lock_guard lock(mutex_);
     if (!channel_) RaiseDisconnected("");
     call.callId = nextCall_++;
-    std::vector<std::uint8_t> reply;
+    std::span<const std::uint8_t> reply;
     try {
         reply = channel_->RoundTrip(wire::EncodeCall(call, type));
     } catch (const rtl::Exception& e) {
@@ -138,7 +138,7 @@ rtl::Variant RemoteObject::InvokeByName(std::string_view name, com::InvokeKind k
 
 std::shared_ptr<RemoteObject> Handshake(std::unique_ptr<Channel> channel, const std::string& className,
                                         const std::string& key) {
-    std::vector<std::uint8_t> reply;
+    std::span<const std::uint8_t> reply;
     try {
         reply = channel->RoundTrip(wire::EncodeHello(wire::Hello{wire::kVersion, key, className}));
     } catch (const rtl::Exception& e) {

@@ -42,11 +42,12 @@ private:
     std::shared_ptr<Slot> slot_;
 };
 
-// The client side of a connection: sends a frame, returns the reply payload.
+// The client side of a connection: sends a frame, returns the reply payload (valid until the next round
+// trip: the channel keeps one buffer, so large replies do not allocate afresh every time).
 class Channel {
 public:
     virtual ~Channel();
-    virtual std::vector<std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& frame) = 0;
+    virtual std::span<const std::uint8_t> RoundTrip(const std::vector<std::uint8_t>& frame) = 0;
     // Sends a frame without waiting for a reply (Release), ignoring failures.
     virtual void Post(const std::vector<std::uint8_t>& frame) = 0;
     virtual void Close() = 0;

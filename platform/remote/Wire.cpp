@@ -46,6 +46,7 @@ void Writer::Raw(std::span<const std::uint8_t> bytes) {
 
 void Writer::Blob(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > 0xFFFFFFFFu) throw EProtocolError("Byte array too long to send");
+    buf_.reserve(buf_.size() + 4 + bytes.size());
     U32(static_cast<std::uint32_t>(bytes.size()));
     Raw(bytes);
 }

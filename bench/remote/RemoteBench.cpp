@@ -1,0 +1,268 @@
+// Round trips of late-bound calls over loopback TCP, a Unix socket, TLS and the in-process connection;
+// a client dataset fetching 100 000 rows of 10 columns through a provider over loopback TCP; 100 clients
+// connected at once, each making calls (throughput and memory per instance).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "data/TClientDataSet.h"
+#include "data/TDataSetProvider.h"
+#include "data/TLocalAppServer.h"
+#include "remote/Connections.h"
+#include "remote/RemoteHost.h"
+#include "remote/TRemoteDataModule.h"
+
+namespace {
+
+constexpr const char* kKey = "bench-key";
+constexpr int kRows = 100000;
+
+// 100 000 rows of 10 columns, built once, served to every provider that asks.
+class TBigTable : public data::TClientDataSet, public data::IAppServer {
+public:
+    TBigTable() {
+        for (int c = 0; c < 10; ++c) {
+            if (c % 3 == 0)
+                FieldDefs().Add("I" + std::to_string(c), data::TFieldType::ftInteger);
+            else if (c % 3 == 1)
+                FieldDefs().Add("S" + std::to_string(c), data::TFieldType::ftString, 20);
+            else
+                FieldDefs().Add("F" + std::to_string(c), data::TFieldType::ftFloat);
+        }
+        CreateDataSet();
+        for (int r = 0; r < kRows; ++r) {
+            Append();
+            for (int c = 0; c < 10; ++c) {
+                auto& f = Fields()[static_cast<std::size_t>(c)];
+                if (c % 3 == 0)
+                    f.SetAsInteger(r * 10 + c);
+                else if (c % 3 == 1)
+                    f.SetAsString("text " + std::to_string(r));
+                else
+                    f.SetAsFloat(r * 0.5);
+            }
+            Post();
+        }
+        MergeChangeLog();
+        saved_ = SaveToBytes();
+        SetProviderName("self");
+        SetAppServer(this);
+    }
+    rtl::Variant AS_ApplyUpdates(const std::string&, const rtl::Variant&, int, int&, rtl::Variant&) override {
+        return {};
+    }
+    rtl::Variant AS_GetRecords(const std::string&, int, int& recsOut, int, const std::string&, rtl::Variant&,
+                               rtl::Variant&) override {
+        recsOut = kRows;
+        return rtl::Variant(rtl::Bytes(saved_.begin(), saved_.end()));
+    }
+    rtl::Variant AS_DataRequest(const std::string&, const rtl::Variant& d) override { return d; }
+    rtl::Variant AS_GetProviderNames() override { return {}; }
+    rtl::Variant AS_GetParams(const std::string&, rtl::Variant&) override { return {}; }
+    rtl::Variant AS_RowRequest(const std::string&, const rtl::Variant& r, int, rtl::Variant&) override {
+        return r;
+    }
+    void AS_Execute(const std::string&, const std::string&, rtl::Variant&, rtl::Variant&) override {}
+
+private:
+    std::string saved_;
+};
+
+class TBenchServer : public remote::TRemoteDataModule {
+public:
+    const com::MethodTable& Methods() const override {
+        static const com::MethodTable table =
+            com::MethodTable::Builder("IBenchServer", 301, &AppServerMethods())
+                .Method("Echo", {com::In("Value")},
+                        [](com::Dispatch&, com::CallArgs& a) { a.SetResult(a[0]); })
+                .Method("getError", {com::Out("ErrCode")},
+                        [](com::Dispatch&, com::CallArgs& a) { a.Out(0) = 0; })
+                .Method("OpenBig", {},
+                        [](com::Dispatch& d, com::CallArgs&) { static_cast<TBenchServer&>(d).OpenBig(); })
+                .Build();
+        return table;
+    }
+    void OpenBig() {
+        if (FindProvider("dsBig")) return;
+        table_ = std::make_unique<TBigTable>();
+        AddProvider(std::make_unique<data::TDataSetProvider>("dsBig", table_.get()));
+    }
+    ~TBenchServer() override { RemoveProvider("dsBig"); }
+
+private:
+    std::unique_ptr<TBigTable> table_;
+};
+
+com::ClassInfo BenchClass() {
+    com::ClassInfo info;
+    info.progId = "Bench.coBenchServer";
+    info.clsid = "{0B0B0B0B-1111-2222-3333-444455556666}";
+    info.threading = com::ThreadingModel::Free;
+    info.factory = [] { return std::make_shared<TBenchServer>(); };
+    return info;
+}
+
+std::string CertDir() {
+    static const std::string dir = [] {
+        std::string d = "/tmp/remote_bench_" + std::to_string(::getpid());
+        std::string cmd = "mkdir -p " + d +
+                          " && openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost"
+                          " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                          d + "/k.pem -out " + d + "/c.pem >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return std::string();
+        return d;
+    }();
+    return dir;
+}
+
+enum class Kind { Tcp, Unix, Tls, Local };
+
+struct Served {
+    explicit Served(Kind kind) : kind(kind) {
+        remote::HostOptions o;
+        o.installationKey = kKey;
+        if (kind == Kind::Tcp || kind == Kind::Tls) o.listen.push_back({"127.0.0.1", 0, ""});
+        if (kind == Kind::Unix)
+            o.listen.push_back({"", 0, "/tmp/remote_bench_" + std::to_string(::getpid()) + ".sock"});
+        if (kind == Kind::Tls) {
+            o.tls.enabled = true;
+            o.tls.certFile = CertDir() + "/c.pem";
+            o.tls.keyFile = CertDir() + "/k.pem";
+        }
+        host = std::make_unique<remote::RemoteHost>(o);
+        host->AddClass(BenchClass());
+        host->Start();
+    }
+    com::DispatchPtr Connect() {
+        if (kind == Kind::Local) return host->ConnectLocal("Bench.coBenchServer", kKey);
+        remote::ClientSettings s;
+        s.installationKey = kKey;
+        if (kind == Kind::Tls) {
+            s.tls.enabled = true;
+            s.tls.caFile = CertDir() + "/c.pem";
+        }
+        return remote::ConnectRemote(host->Bound().at(0), "Bench.coBenchServer", s);
+    }
+    Kind kind;
+    std::unique_ptr<remote::RemoteHost> host;
+};
+
+void SmallCall(benchmark::State& state, Kind kind) {
+    Served s(kind);
+    auto obj = s.Connect();
+    rtl::Variant err;
+    for (auto _ : state) {
+        obj->Call("getError", {com::ByRef(err)});
+        benchmark::DoNotOptimize(err);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_CallLoopbackTcp(benchmark::State& state) {
+    SmallCall(state, Kind::Tcp);
+}
+void BM_CallUnixSocket(benchmark::State& state) {
+    SmallCall(state, Kind::Unix);
+}
+void BM_CallTls(benchmark::State& state) {
+    SmallCall(state, Kind::Tls);
+}
+void BM_CallInProcess(benchmark::State& state) {
+    SmallCall(state, Kind::Local);
+}
+
+void BM_GetRecords100kx10LoopbackTcp(benchmark::State& state) {
+    Served s(Kind::Tcp);
+    remote::ClientSettings cs;
+    cs.installationKey = kKey;
+    remote::SetClientSettings(cs);
+    remote::TSocketConnection conn;
+    conn.SetHost("127.0.0.1");
+    conn.SetPort(s.host->Bound().at(0).port);
+    conn.SetServerName("Bench.coBenchServer");
+    conn.AppServer()->Call("OpenBig");
+    for (auto _ : state) {
+        data::TClientDataSet ds;
+        ds.SetProviderName("dsBig");
+        ds.SetRemoteServer(&conn);
+        ds.Open();
+        if (ds.RecordCount() != kRows) state.SkipWithError("wrong record count");
+    }
+}
+
+// The same fetch without the remote layer: the data layer's own share of the figure above.
+void BM_GetRecords100kx10DataLayerOnly(benchmark::State& state) {
+    TBigTable table;
+    data::TDataSetProvider provider("dsBig", &table);
+    data::TLocalAppServer local;
+    local.RegisterProvider(&provider);
+    for (auto _ : state) {
+        data::TClientDataSet ds;
+        ds.SetProviderName("dsBig");
+        ds.SetAppServer(&local);
+        ds.Open();
+        if (ds.RecordCount() != kRows) state.SkipWithError("wrong record count");
+    }
+    local.UnregisterProvider(&provider);
+}
+
+long RssKb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+void BM_HundredClients(benchmark::State& state) {
+    Served s(Kind::Tcp);
+    constexpr int kClients = 100, kCalls = 200;
+    const long before = RssKb();
+    std::vector<com::DispatchPtr> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(s.Connect());
+    const long after = RssKb();
+    for (auto _ : state) {
+        std::vector<std::thread> threads;
+        for (auto& c : clients)
+            threads.emplace_back([&c] {
+                rtl::Variant err;
+                for (int i = 0; i < kCalls; ++i)
+                    c->Call("getError", {com::ByRef(err)});
+            });
+        for (auto& t : threads)
+            t.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kClients * kCalls);
+    state.counters["KiB_per_instance"] = static_cast<double>(after - before) / kClients;
+}
+
+BENCHMARK(BM_CallLoopbackTcp)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CallUnixSocket)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CallTls)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CallInProcess)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetRecords100kx10LoopbackTcp)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_GetRecords100kx10DataLayerOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HundredClients)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
