@@ -780,17 +780,63 @@ void TDataSet::Post() {
             throw rtl::EDatabaseError("Field '" + f.FieldName() + "' must have a value");
     }
     CheckUnique(buf_, inserting ? 0 : editId_);
+    const std::uint64_t versionBefore = store_->version;
+    const bool inSync = viewVersion_ == versionBefore;
+    const std::uint64_t target = editId_; // inserting: the record to go before (0: the end)
     InternalPost(inserting);
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     buf_.clear();
     bufAssigned_.clear();
-    ResetView(true);
+    if (!(inSync && store_->version == versionBefore + 1 && PlaceAfterPost(inserting, target)))
+        ResetView(true);
     bof_ = eof_ = false;
     if (view_.empty()) bof_ = eof_ = true;
     DataEvent(TDataEvent::deUpdateState);
     DataEvent(TDataEvent::deDataSetChange);
     if (AfterPost) AfterPost(*this);
+}
+
+// Puts the posted record into the view without rebuilding it, where the view's order allows: no index,
+// or an appended record (it sorts after its equals, as a full rebuild would place it).
+bool TDataSet::PlaceAfterPost(bool inserting, std::uint64_t target) {
+    RecordEntry* e = store_->Find(curId_);
+    if (!e) return false;
+    std::vector<bool> desc, ci;
+    auto idx = ActiveIndexFields(&desc, &ci);
+    if (!idx.empty() && !(inserting && target == 0)) return false;
+    std::size_t pos = view_.size();
+    if (!inserting) {
+        if (cur_ >= 0 && cur_ < static_cast<int>(view_.size()) &&
+            view_[static_cast<std::size_t>(cur_)] == e) {
+            pos = static_cast<std::size_t>(cur_);
+        } else {
+            auto it = std::find(view_.begin(), view_.end(), e);
+            if (it == view_.end()) return false;
+            pos = static_cast<std::size_t>(it - view_.begin());
+        }
+        view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
+    } else if (target != 0) {
+        auto it = std::find_if(view_.begin(), view_.end(), [&](RecordEntry* r) { return r->id == target; });
+        pos = static_cast<std::size_t>(it - view_.begin());
+    }
+    if (Accepts(*e)) {
+        if (!idx.empty())
+            pos = static_cast<std::size_t>(std::upper_bound(view_.begin(), view_.end(), e,
+                                                            [&](RecordEntry* x, RecordEntry* y) {
+                                                                return CompareRows(x->cur, y->cur, idx, desc,
+                                                                                   ci) < 0;
+                                                            }) -
+                                           view_.begin());
+        pos = std::min(pos, view_.size());
+        view_.insert(view_.begin() + static_cast<std::ptrdiff_t>(pos), e);
+        cur_ = static_cast<int>(pos);
+    } else {
+        cur_ = view_.empty() ? -1 : static_cast<int>(std::min(pos, view_.size() - 1));
+    }
+    curId_ = cur_ >= 0 ? view_[static_cast<std::size_t>(cur_)]->id : 0;
+    viewVersion_ = store_->version;
+    return true;
 }
 
 void TDataSet::InternalPost(bool inserting) {

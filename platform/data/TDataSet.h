@@ -260,6 +260,7 @@ private:
                     const std::vector<bool>& desc, const std::vector<bool>& caseIns) const;
     void CheckUnique(const CellRow& row, std::uint64_t selfId) const;
     void MoveTo(int position, bool scrollEvents);
+    bool PlaceAfterPost(bool inserting, std::uint64_t target);
     void FieldChanged(TField& field);
     void MasterChanged();
     std::vector<int> FieldIndices(std::string_view names) const;
