@@ -131,6 +131,17 @@ SystemTime FakeClock::System() const {
 }
 
 bool FakeClock::WaitEvent(TEvent& event, TimePoint deadline) {
+    if (deadline != kForever && AutoAdvance() && detail::IsLoopThread()) {
+        // Nobody else moves time for the main thread: a timed wait there ends at its deadline at once
+        // (an event already signalled still wins).
+        {
+            std::lock_guard elock(event.mutex_);
+            if (event.TakeLocked()) return true;
+        }
+        impl_->MoveTo(deadline);
+        std::lock_guard elock(event.mutex_);
+        return event.TakeLocked();
+    }
     std::uint64_t id = 0;
     {
         std::lock_guard lock(impl_->mutex);

@@ -85,7 +85,9 @@ public:
     // The same with a local date and time (EncodeDateTime(2024, 5, 1, 18, 0, 0, 0)).
     void SetLocalDateTime(rtl::TDateTime local);
 
-    // When on, an event loop that would wait idle for its next timer moves the clock there at once.
+    // When on, an event loop that would wait idle for its next timer moves the clock there at once, and
+    // a timed wait or sleep of the main thread (or of any thread that owns an event loop) ends at its
+    // deadline at once, since no other thread would move time for it ("retry after 2000 ms").
     void SetAutoAdvance(bool on);
     bool AutoAdvance() const;
 

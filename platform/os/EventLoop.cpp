@@ -408,6 +408,11 @@ std::vector<EventLoop*> LoopsOnThisThread() {
 }
 } // namespace
 
+bool IsLoopThread() {
+    if (std::this_thread::get_id() == g_processMainThread) return true;
+    return !LoopsOnThisThread().empty();
+}
+
 TimePoint NextDueOnThisThread() {
     TimePoint next = kForever;
     for (EventLoop* loop : LoopsOnThisThread())

@@ -9,5 +9,7 @@ namespace os::detail {
 TimePoint NextDueOnThisThread();
 // Lets the event loops owned by the calling thread process their posted calls and due timers.
 void ProcessLoopsOnThisThread();
+// True on the process's main thread and on any thread that owns an event loop.
+bool IsLoopThread();
 
 } // namespace os::detail

@@ -206,6 +206,9 @@ void Document::LoadFromText(std::string_view text) {
         buffer = rtl::Cp1251ToUtf8(text);
         encoding = "windows-1251";
         parseEncoding = pugi::encoding_utf8;
+    } else if (declared == "iso-8859-1" || declared == "latin1") {
+        buffer.assign(text);
+        parseEncoding = pugi::encoding_latin1; // read into UTF-8, written back as UTF-8
     } else {
         buffer.assign(text);
     }

@@ -94,6 +94,31 @@ TEST(FakeClock, SleepersWithDifferentDeadlinesWakeInTurn) {
     EXPECT_EQ(woken.load(), 2);
 }
 
+TEST(FakeClock, AutoAdvanceEndsTheMainThreadsTimedWaitsAtOnce) {
+    os::FakeClock clock;
+    os::ScopedClock installed(clock);
+    clock.SetAutoAdvance(true);
+    const auto start = clock.Monotonic();
+    os::Sleep(2000); // a retry pause on the main thread
+    EXPECT_EQ(clock.Monotonic() - start, 2000ms);
+    os::TEvent event;
+    EXPECT_EQ(event.WaitFor(500), os::TWaitResult::wrTimeout);
+    event.SetEvent();
+    EXPECT_EQ(event.WaitFor(500), os::TWaitResult::wrSignaled); // a signalled event wins at once
+    EXPECT_EQ(clock.Monotonic() - start, 2500ms);
+    // Other threads still wait for someone to move time.
+    std::atomic<bool> woke{false};
+    std::thread worker([&] {
+        os::Sleep(1000);
+        woke = true;
+    });
+    ASSERT_TRUE(clock.WaitForSleepers(1));
+    EXPECT_FALSE(woke.load());
+    clock.AdvanceMs(1000);
+    worker.join();
+    EXPECT_TRUE(woke.load());
+}
+
 TEST(TEvent, ManualAndAutoReset) {
     os::FakeClock clock;
     os::ScopedClock installed(clock);

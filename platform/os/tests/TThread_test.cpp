@@ -105,7 +105,11 @@ TEST(TThread, FreeOnTerminateDeletesItselfAfterQueuedWork) {
             SetFreeOnTerminate(true);
             Start();
         }
-        ~Self() override { *deleted = true; }
+        ~Self() override {
+            *deleted = true;
+            // Wake the main loop so that it sees the flag even when it has already gone idle.
+            os::EventLoop::Main().Post([] {});
+        }
         void Execute() override {
             Queue([] { os::EventLoop::Main().Post([] {}); });
         }
