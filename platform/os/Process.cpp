@@ -1,6 +1,7 @@
 #include "os/Process.h"
 
 #include "os/Paths.h"
+#include "os/Text.h"
 
 #include <cerrno>
 #include <climits>
@@ -99,7 +100,10 @@ DesktopHandler SetDesktopHandler(DesktopHandler handler) {
 
 bool ShellOpen(const std::string& fileOrUrl) {
     if (fileOrUrl.empty()) return false;
-    const std::string target = IsAddress(fileOrUrl) ? fileOrUrl : MapPath(fileOrUrl).string();
+    const bool address = IsAddress(fileOrUrl);
+    // Local files are opened through the data root only, never as "file:" addresses.
+    if (address && detail::FoldCase(fileOrUrl.substr(0, 5)) == "file:") return false;
+    const std::string target = address ? fileOrUrl : MapPath(fileOrUrl).string();
     DesktopHandler handler;
     {
         std::lock_guard lock(g_handlerMutex);

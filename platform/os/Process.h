@@ -35,7 +35,7 @@ int RunProcess(const std::string& program, const std::vector<std::string>& argum
 
 // Opens a file (a Windows path of the system, mapped under the data root) or an address
 // ("http://...", "https://...", "mailto:...") with the desktop's handler. False when no handler could
-// be started.
+// be started, and for "file:" addresses (local files go by their Windows path, inside the data root).
 bool ShellOpen(const std::string& fileOrUrl);
 
 // The handler behind ShellOpen receives the native file path or the address. An empty function

@@ -30,6 +30,7 @@ TEST(Process, DesktopHandlerIsRecordedInTests) {
     EXPECT_TRUE(os::ShellOpen("C:\\CORVALT\\TMP\\report.doc"));
     EXPECT_TRUE(os::ShellOpen("mailto:clinic@example.org"));
     EXPECT_FALSE(os::ShellOpen(""));
+    EXPECT_FALSE(os::ShellOpen("FILE:///etc/passwd")); // outside the data root: refused
     os::SetDesktopHandler(previous);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0], "https://example.org/a?b=1");
