@@ -6,6 +6,7 @@
 
 #include "com/ClassRegistry.h"
 #include "com/ComErrors.h"
+#include "os/TRegistry.h"
 #include "rtl/Exception.h"
 
 namespace remote {
@@ -82,6 +83,38 @@ private:
     std::map<std::string, Key> keys_;
 };
 
+// The operating-system registry under HKEY_LOCAL_MACHINE.
+class RegistryStore : public IActivationStore {
+public:
+    std::optional<std::string> ReadString(const std::string& key, const std::string& name) override {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(name)) return std::nullopt;
+        try {
+            return reg.ReadString(name);
+        } catch (const os::ERegistryException&) {
+            return std::nullopt;
+        }
+    }
+    void WriteString(const std::string& key, const std::string& name, const std::string& value) override {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(key, true)) throw rtl::EInvalidOperation("Cannot create the registry key " + key);
+        reg.WriteString(name, value);
+    }
+    void DeleteValue(const std::string& key, const std::string& name) override {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        if (reg.OpenKey(key, false)) reg.DeleteValue(name);
+    }
+    void DeleteKey(const std::string& key) override {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        reg.DeleteKey(key);
+    }
+    std::vector<std::string> SubKeys(const std::string& key) override {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(key)) return {};
+        return reg.GetKeyNames();
+    }
+};
+
 const std::string kClasses = "SOFTWARE\\Classes\\";
 
 std::string ClassKey(const std::string& clsid) {
@@ -109,6 +142,10 @@ std::unique_ptr<IActivationStore> MakeMemoryActivationStore() {
     return std::make_unique<MemoryStore>();
 }
 
+std::unique_ptr<IActivationStore> MakeRegistryActivationStore() {
+    return std::make_unique<RegistryStore>();
+}
+
 ActivationRegistry::ActivationRegistry(std::unique_ptr<IActivationStore> store) : store_(std::move(store)) {
     if (!store_) store_ = MakeMemoryActivationStore();
 }
@@ -116,7 +153,7 @@ ActivationRegistry::ActivationRegistry(std::unique_ptr<IActivationStore> store) 
 ActivationRegistry::~ActivationRegistry() = default;
 
 ActivationRegistry& ActivationRegistry::Default() {
-    static ActivationRegistry registry(MakeMemoryActivationStore());
+    static ActivationRegistry registry(MakeRegistryActivationStore());
     return registry;
 }
 

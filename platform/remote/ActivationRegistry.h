@@ -9,8 +9,8 @@
 //
 // A look-up with a computer name uses that computer's entry, or else the class's entry with the computer
 // name as the host (the port as registered); without a computer it uses the class's entry.
-// The store is an interface so that the registry of the operating-system layer can stand behind it; a
-// process has one default registry (in memory until the program installs a store).
+// The store is an interface: the process's default registry keeps its entries in the operating-system
+// registry (os::TRegistry, HKEY_LOCAL_MACHINE), as DCOM did; tests may use a store in memory.
 
 #include <memory>
 #include <optional>
@@ -34,8 +34,10 @@ public:
     virtual std::vector<std::string> SubKeys(const std::string& key) = 0;
 };
 
-// A store in memory (tests, and the default until a program installs its own).
+// A store in memory (tests).
 std::unique_ptr<IActivationStore> MakeMemoryActivationStore();
+// The operating-system registry under HKEY_LOCAL_MACHINE (the default).
+std::unique_ptr<IActivationStore> MakeRegistryActivationStore();
 
 struct ActivationEntry {
     std::string progId;

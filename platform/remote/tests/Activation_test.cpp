@@ -1,9 +1,14 @@
 #include "remote/ActivationRegistry.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "TestServer.h"
 #include "com/ComErrors.h"
+#include "os/Paths.h"
+#include "os/TRegistry.h"
 #include "remote/Connections.h"
 #include "remote/ConsoleState.h"
 #include "remote/RemoteHost.h"
@@ -83,9 +88,30 @@ TEST(ActivationRegistry, RegistrationSwitchesWriteAndRemoveTheEntries) {
     EXPECT_FALSE(reg.Find("", remotetest::kProgId));
 }
 
+TEST(ActivationRegistry, TheDefaultStoreIsTheSystemRegistry) {
+    const auto root = std::filesystem::temp_directory_path() / ("remote_reg_" + std::to_string(::getpid()));
+    os::ScopedDataRoot scoped(root);
+    remote::ActivationRegistry reg(remote::MakeRegistryActivationStore());
+    reg.Register(Entry(2110));
+    reg.SetClassValue(remotetest::kClsid, "Sockets", "1");
+    os::TRegistry sys(os::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(
+        sys.OpenKeyReadOnly("SOFTWARE\\Classes\\CLSID\\" + std::string(remotetest::kClsid) + "\\Remote"));
+    EXPECT_EQ(sys.ReadString("Port"), "2110");
+    auto e = reg.Find("", remotetest::kProgId);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->endpoint.port, 2110);
+    EXPECT_EQ(reg.ClassValue(remotetest::kClsid, "Sockets"), "1");
+    reg.Unregister(remotetest::kProgId);
+    EXPECT_FALSE(reg.Find("", remotetest::kProgId));
+    std::filesystem::remove_all(root);
+}
+
 class DcomConnection : public testing::Test {
 protected:
     void SetUp() override {
+        scoped_ = std::make_unique<os::ScopedDataRoot>(std::filesystem::temp_directory_path() /
+                                                       ("remote_dcom_" + std::to_string(::getpid())));
         remotetest::ResetEvents();
         remote::HostOptions o;
         o.installationKey = remotetest::kKey;
@@ -102,7 +128,10 @@ protected:
     void TearDown() override {
         remote::ActivationRegistry::Default().Unregister(remotetest::kClsid);
         remote::SetClientSettings({});
+        host.reset();
+        scoped_.reset();
     }
+    std::unique_ptr<os::ScopedDataRoot> scoped_;
     std::unique_ptr<remote::RemoteHost> host;
 };
 
