@@ -53,7 +53,13 @@ void TThread::Execute() {
 
 void TThread::Start() {
     if (started_.exchange(true)) throw EThread("Cannot call Start on a running or finished thread");
-    impl_->thread = std::thread([this] { Run(); });
+    // The new thread waits until its std::thread is stored: a thread that frees itself on termination
+    // could otherwise delete this object while the assignment below is still writing into it.
+    std::lock_guard lock(impl_->mutex);
+    impl_->thread = std::thread([this] {
+        { std::lock_guard started(impl_->mutex); }
+        Run();
+    });
 }
 
 void TThread::Terminate() {
