@@ -1138,6 +1138,15 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
             return "(" + q.sql + ") AS " + qa;
         }
         // multi-statement function: run it before the statement into a table of the connection
+        std::function<bool(const tsql::Expr&)> usesColumns = [&](const tsql::Expr& x) -> bool {
+            if (x.kind == ExprKind::Column || x.query) return true;
+            for (const auto& a : x.args)
+                if (a && usesColumns(*a)) return true;
+            return false;
+        };
+        for (const auto& a : t.args)
+            if (usesColumns(*a))
+                NotSupported("a multi-statement table function with column or subquery arguments");
         std::vector<TExpr> argExprs;
         for (const auto& a : t.args) {
             argExprs.push_back(Expr(*a, nullptr));
