@@ -24,9 +24,14 @@ class Workbook;
 
 void RegisterAutomationClasses();
 
-// The folder for documents shown to the user (default <data root>/tmp/office).
-void SetShownFolder(const std::filesystem::path& folder);
-std::filesystem::path ShownFolder();
+// The folder for documents shown to the user, a Windows path of the system (default "C:\corvalt\shown";
+// an empty text restores it). The desktop opens files of the data root only.
+void SetShownFolder(const std::string& windowsFolder);
+std::string ShownFolder();
+
+// Hands a file to the desktop's handler: a file under the data root goes by its Windows path. False when
+// the file lies outside the data root or no handler could be started.
+bool ShowFile(const std::filesystem::path& file);
 
 // A path given to the automation objects: an absolute native path whose folder exists, else a Windows
 // path mapped under the data root.

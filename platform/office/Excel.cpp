@@ -24,7 +24,7 @@ using com::Optional;
 using rtl::Variant;
 
 std::mutex g_shownMutex;
-std::filesystem::path g_shownFolder;
+std::string g_shownFolder;
 
 template <class T, class F> com::Handler H(F f) {
     return [f](Dispatch& d, CallArgs& a) { f(static_cast<T&>(d), a); };
@@ -49,20 +49,6 @@ std::string UpperText(const std::string& s) {
     return rtl::AnsiUpperCase(s);
 }
 
-std::string FileUrl(const std::filesystem::path& p) {
-    std::string out = "file://";
-    for (unsigned char c : p.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 // ---- shared state ----
 
 struct BookState {
@@ -85,7 +71,7 @@ struct AppState {
         if (!visible) return;
         for (const auto& b : books) {
             try {
-                auto folder = ShownFolder();
+                auto folder = os::MapPath(ShownFolder());
                 std::filesystem::create_directories(folder);
                 std::string stem = std::filesystem::path(b->name).stem().string();
                 for (auto& c : stem)
@@ -95,7 +81,7 @@ struct AppState {
                 for (int i = 2; std::filesystem::exists(file); ++i)
                     file = folder / (stem + "_" + std::to_string(i) + ".xlsx");
                 b->book->SaveXlsx(file);
-                os::ShellOpen(FileUrl(file));
+                ShowFile(file);
             } catch (...) {
                 // A workbook that cannot be shown is dropped; there is no caller to tell at this point.
             }
@@ -136,21 +122,27 @@ template <class F> void ForEachCell(Worksheet& sheet, const RangeRef& r, F fn) {
 
 // Changes the style of every cell of the range. fn(style, row, col); a change that does not depend on the
 // position (positional false) is worked out once per distinct style.
+// Changes the style of every cell of the range with fn(style, row, col). The result depends on the cell's
+// style and, for borders (positional), on whether the cell lies on the range's first or last row or column:
+// each combination is worked out once.
 template <class F> void ModifyStyle(Worksheet& sheet, const RangeRef& r, F fn, bool positional = false) {
-    std::map<int, int> done;
+    std::map<std::pair<int, int>, int> done;
     auto& book = sheet.Book();
     ForEachCell(sheet, r, [&](int row, int col) {
         Cell& cell = sheet.At(row, col);
-        if (!positional) {
-            if (auto it = done.find(cell.style); it != done.end()) {
-                cell.style = it->second;
-                return;
-            }
+        int where = 0;
+        if (positional)
+            where = (row == r.row1 ? 1 : 0) | (row == r.row2 ? 2 : 0) | (col == r.col1 ? 4 : 0) |
+                    (col == r.col2 ? 8 : 0);
+        auto key = std::make_pair(cell.style, where);
+        if (auto it = done.find(key); it != done.end()) {
+            cell.style = it->second;
+            return;
         }
         Style s = book.StyleOf(cell.style);
         fn(s, row, col);
         int idx = book.StyleIndex(s);
-        if (!positional) done.emplace(cell.style, idx);
+        done.emplace(key, idx);
         cell.style = idx;
     });
 }
@@ -1234,15 +1226,29 @@ Variant MakeRange(const Ctx& ctx, Worksheet& sheet, RangeRef r, View view) {
 
 } // namespace
 
-void SetShownFolder(const std::filesystem::path& folder) {
+void SetShownFolder(const std::string& windowsFolder) {
     std::lock_guard lock(g_shownMutex);
-    g_shownFolder = folder;
+    g_shownFolder = windowsFolder;
 }
 
-std::filesystem::path ShownFolder() {
+std::string ShownFolder() {
     std::lock_guard lock(g_shownMutex);
-    if (!g_shownFolder.empty()) return g_shownFolder;
-    return os::DataRoot() / "tmp" / "office";
+    return g_shownFolder.empty() ? std::string("C:\\corvalt\\shown") : g_shownFolder;
+}
+
+bool ShowFile(const std::filesystem::path& file) {
+    auto root = std::filesystem::weakly_canonical(os::DataRoot());
+    auto rel = std::filesystem::weakly_canonical(file).lexically_relative(root);
+    auto it = rel.begin();
+    if (rel.empty() || it == rel.end() || it->string().size() != 1 ||
+        !std::isalpha(static_cast<unsigned char>(it->string()[0])))
+        return false;
+    std::string windows = rtl::AnsiUpperCase(it->string()) + ":";
+    for (++it; it != rel.end(); ++it) {
+        if (*it == "..") return false;
+        windows += "\\" + it->string();
+    }
+    return os::ShellOpen(windows);
 }
 
 std::filesystem::path ResolveDocumentPath(const std::string& name) {

@@ -3,6 +3,7 @@
 #include "office/Workbook.h"
 
 #include "com/ClassRegistry.h"
+#include "os/Paths.h"
 #include "os/Process.h"
 #include "rtl/Strings.h"
 
@@ -36,22 +37,8 @@ template <class T> std::shared_ptr<T> As(const Variant& v) {
     return std::dynamic_pointer_cast<T>(v.AsDispatch());
 }
 
-std::string FileUrl(const std::filesystem::path& p) {
-    std::string out = "file://";
-    for (unsigned char c : p.string()) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
-            out += static_cast<char>(c);
-        else {
-            char buf[4];
-            std::snprintf(buf, sizeof buf, "%%%02X", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 std::filesystem::path UniqueShownFile(const std::string& stemIn, const std::string& ext) {
-    auto folder = ShownFolder();
+    auto folder = os::MapPath(ShownFolder());
     std::filesystem::create_directories(folder);
     std::string stem = stemIn;
     for (auto& c : stem)
@@ -125,7 +112,7 @@ public:
                             if (!std::filesystem::is_regular_file(path))
                                 throw EOfficeError("Cannot find the document " + a[0].AsString());
                             // The document is what the desktop's word processor shows.
-                            if (!os::ShellOpen(FileUrl(path)))
+                            if (!ShowFile(path))
                                 throw EOfficeError("No program could open " + a[0].AsString());
                             o.state_->documents.push_back(path);
                             a.SetResult(Make<WordDocObj>("Microsoft Word", o.state_, path));
@@ -177,7 +164,7 @@ struct CalcDoc {
         try {
             auto file = UniqueShownFile(title, ".ods");
             book->SaveOds(file);
-            os::ShellOpen(FileUrl(file));
+            ShowFile(file);
         } catch (...) {
             // Nothing to report to at this point.
         }

@@ -30,19 +30,7 @@ Desk::~Desk() {
 }
 
 std::filesystem::path Desk::LastOpenedFile() const {
-    if (opened.empty()) return {};
-    std::string url = opened.back();
-    if (url.rfind("file://", 0) != 0) return url;
-    std::string out;
-    for (std::size_t i = 7; i < url.size(); ++i) {
-        if (url[i] == '%' && i + 2 < url.size()) {
-            out += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += url[i];
-        }
-    }
-    return out;
+    return opened.empty() ? std::filesystem::path() : std::filesystem::path(opened.back());
 }
 
 com::DispatchPtr Obj(const rtl::Variant& v) {

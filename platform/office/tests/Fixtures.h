@@ -27,7 +27,7 @@ struct Desk {
     os::DesktopHandler previous;
     Desk();
     ~Desk();
-    // The native path of the last "file://" address handed to the desktop.
+    // The native path of the last file handed to the desktop.
     std::filesystem::path LastOpenedFile() const;
 };
 
