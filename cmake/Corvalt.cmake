@@ -30,6 +30,10 @@ set(CMAKE_INSTALL_RPATH "\$ORIGIN/../lib")
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
 add_compile_options(-Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports -Wrestrict false positives inside libstdc++ for "literal" + std::string in optimised builds.
+    add_compile_options(-Wno-restrict)
+endif()
 if(CORVALT_WERROR)
     add_compile_options(-Werror)
 endif()
