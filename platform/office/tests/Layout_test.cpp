@@ -302,6 +302,10 @@ TEST(ExcelObjects, RangesFillsFontsAndOutlines) {
     EXPECT_THROW(Obj(r->Get("Interior"))->Put("ColorIndex", 99), rtl::EOleException);
     EXPECT_THROW(sheet->Get("Range", {"ZZZZ1"}), rtl::EOleException);
 
+    // An .xls name gets the .xlsx content, which the spreadsheet programs open by its content.
+    book->Call("SaveAs", {(desk.dir.path / "objects.xls").string()});
+    EXPECT_EQ(Workbook::Load(desk.dir.path / "objects.xls")->Sheet(0).Name(), "Суточный_отчет");
+    EXPECT_THROW(book->Call("SaveAs", {"C:\\no such folder\\x.xlsx"}), rtl::EOleException);
     auto path = desk.dir.path / "objects.xlsx";
     book->Call("SaveAs", {path.string()});
     auto back = Workbook::Load(path);

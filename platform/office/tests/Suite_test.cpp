@@ -100,6 +100,12 @@ TEST(Word, DocumentsOpenHandsTheFileToTheDesktop) {
     EXPECT_EQ(docs->Get("Count").AsInteger(), 1);
     EXPECT_EQ(doc->Get("Name").AsString(), "1.htm");
     EXPECT_THROW(docs->Call("Open", {"C:\\corvalt\\2.docx"}), rtl::EOleException);
+    // The desktop opens files of the data root only.
+    office::test::TempDir outside;
+    auto stray = outside.path / "x.htm";
+    { std::ofstream(stray) << "x"; }
+    EXPECT_FALSE(ShowFile(stray));
+    EXPECT_THROW(docs->Call("Open", {stray.string()}), rtl::EOleException);
     word->Call("Quit");
     EXPECT_EQ(desk.opened.size(), 1u);
 }
