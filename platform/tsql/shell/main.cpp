@@ -3,7 +3,7 @@
 // only GO; each batch's result sets go to standard output as a TAB-separated header line, one line per
 // row and an empty line; PRINT text goes to standard output; errors go to standard error as
 // "Msg N, Level L, State S, Line X" and the message. With -b the shell stops at the first failing batch
-// and exits with 1.
+// and exits with 1; -q writes errors only.
 
 #include "tsql/Connection.h"
 #include "tsql/ScriptRunner.h"
@@ -15,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tsql [--db FILE] [--attach NAME=FILE ...] [-b] [SCRIPT.sql ...]\n";
+    std::cerr << "usage: tsql [--db FILE] [--attach NAME=FILE ...] [-b] [-q] [SCRIPT.sql ...]\n";
     return 2;
 }
 
@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> attach;
     std::vector<std::string> scripts;
     bool stopOnError = false;
+    bool quiet = false; // errors only (the database loader)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--db" && i + 1 < argc)
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
             attach.emplace_back(v.substr(0, eq), v.substr(eq + 1));
         } else if (a == "-b")
             stopOnError = true;
+        else if (a == "-q")
+            quiet = true;
         else if (a == "-h" || a == "--help")
             return Usage();
         else if (!a.empty() && a[0] == '-' && a != "-")
@@ -66,7 +69,11 @@ int main(int argc, char** argv) {
                 ss << in.rdbuf();
                 text = ss.str();
             }
-            if (tsql::RunScript(*con, text, std::cout, std::cerr, stopOnError) > 0 && stopOnError) return 1;
+            std::ostringstream discard;
+            if (tsql::RunScript(*con, text, quiet ? static_cast<std::ostream&>(discard) : std::cout,
+                                std::cerr, stopOnError) > 0 &&
+                stopOnError)
+                return 1;
         }
     } catch (const std::exception& e) {
         std::cerr << "tsql: " << e.what() << "\n";
