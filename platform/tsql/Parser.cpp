@@ -1844,7 +1844,7 @@ private:
                 Fail();
             (del ? onDelete : onUpdate) = act;
         }
-        AcceptKw("NOT") && (ExpectKw("FOR"), ExpectKw("REPLICATION"), true);
+        if (IsKw("NOT") && PeekKw(1, "FOR")) p_ += 3; // NOT FOR REPLICATION
     }
 
     void SkipIndexOptions() { AcceptKw("CLUSTERED") || AcceptKw("NONCLUSTERED"); }
@@ -1895,7 +1895,7 @@ private:
             ParseRefActions(c.onDelete, c.onUpdate);
         } else if (AcceptKw("CHECK")) {
             c.kind = "CHECK";
-            AcceptKw("NOT") && (ExpectKw("FOR"), ExpectKw("REPLICATION"), true);
+            if (IsKw("NOT") && PeekKw(1, "FOR")) p_ += 3; // NOT FOR REPLICATION
             ExpectOp("(");
             size_t b = Cur().pos;
             c.check = ParseExpr();
@@ -1942,7 +1942,7 @@ private:
                     c.identityIncrement = std::stoll(ParseSignedInt());
                     ExpectOp(")");
                 }
-                AcceptKw("NOT") && (ExpectKw("FOR"), ExpectKw("REPLICATION"), true);
+                if (IsKw("NOT") && PeekKw(1, "FOR")) p_ += 3; // NOT FOR REPLICATION
             } else if (AcceptKw("COLLATE")) {
                 c.collation = Name();
             } else if (AcceptKw("ROWGUIDCOL")) {

@@ -25,3 +25,7 @@ GO
 select PARAMETER_NAME, ORDINAL_POSITION, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, PARAMETER_MODE from INFORMATION_SCHEMA.PARAMETERS where SPECIFIC_NAME = 'P1' order by ORDINAL_POSITION
 select p.name, p.parameter_id, p.is_output from sys.parameters p join sys.procedures pr on pr.object_id = p.object_id where pr.name = 'P1' order by p.parameter_id
 GO
+create table dbo.R (id int IDENTITY(1, 1) NOT NULL PRIMARY KEY, name nvarchar(10) NULL, ref int NULL CONSTRAINT FK_R FOREIGN KEY REFERENCES R(id) NOT FOR REPLICATION)
+insert into R(name) values (N'a')
+select id, name from R
+GO
