@@ -64,6 +64,10 @@ struct AppState {
     bool visible = false, events = true, alerts = true, screen = true, interactive = true;
     int newBooks = 0;
     std::map<std::string, int> templateCounts;
+    // The selection: the range last selected.
+    std::weak_ptr<BookState> selectionBook;
+    Worksheet* selectionSheet = nullptr;
+    RangeRef selection;
 
     ~AppState() {
         // What the user sees of a visible application: its open workbooks in the desktop's spreadsheet
@@ -803,7 +807,53 @@ const MethodTable& RangeObj::Methods() const {
                                   o.sheet_->Rows()[r].hidden = v;
                           }
                       }))
-            .Method("Select", {}, H<R>([](R&, CallArgs& a) { a.SetResult(true); }))
+            .Method("Select", {}, H<R>([](R& o, CallArgs& a) {
+                        o.ctx_.app->selectionBook = o.ctx_.book;
+                        o.ctx_.app->selectionSheet = o.sheet_;
+                        o.ctx_.app->selection = o.r_;
+                        a.SetResult(true);
+                    }))
+            .Method("Insert", {Optional(In("Shift")), Optional(In("CopyOrigin"))},
+                    H<R>([](R& o, CallArgs& a) {
+                        bool wholeRows = o.r_.col1 == 1 && o.r_.col2 == MaxColumns;
+                        bool wholeCols = o.r_.row1 == 1 && o.r_.row2 == MaxRows;
+                        bool down = Given(a[0]) ? a[0].AsInteger() != -4161 /* xlShiftToRight */
+                                                : !wholeCols || wholeRows;
+                        if (wholeRows)
+                            down = true;
+                        else if (wholeCols)
+                            down = false;
+                        o.sheet_->InsertCells(o.r_, down);
+                        a.SetResult(true);
+                    }))
+            .Method("Copy", {Optional(In("Destination"))}, H<R>([](R& o, CallArgs& a) {
+                        // Without a destination the range goes to the clipboard, which is not kept here.
+                        if (Given(a[0])) {
+                            auto dest = As<R>(a[0]);
+                            if (!dest) throw EOfficeError("The destination must be a range");
+                            if (dest->sheet_ != o.sheet_) {
+                                // Another sheet: values, formulas and styles cell by cell.
+                                int dr = dest->r_.row1 - o.r_.row1, dc = dest->r_.col1 - o.r_.col1;
+                                auto& srcBook = o.sheet_->Book();
+                                auto& dstBook = dest->sheet_->Book();
+                                for (const auto& [key, cell] : o.sheet_->Cells()) {
+                                    if (!o.r_.Contains(key.first, key.second)) continue;
+                                    Cell& target = dest->sheet_->At(key.first + dr, key.second + dc);
+                                    target.value = cell.value;
+                                    target.formula =
+                                        cell.formula.empty()
+                                            ? std::string()
+                                            : FormulaFromR1C1(
+                                                  FormulaToR1C1(cell.formula, key.first, key.second),
+                                                  key.first + dr, key.second + dc);
+                                    target.style = dstBook.StyleIndex(srcBook.StyleOf(cell.style));
+                                }
+                            } else {
+                                o.sheet_->CopyRange(o.r_, dest->r_.row1, dest->r_.col1);
+                            }
+                        }
+                        a.SetResult(true);
+                    }))
             .Method("Activate", {}, H<R>([](R&, CallArgs& a) { a.SetResult(true); }))
             .Method("ClearContents", {}, H<R>([](R& o, CallArgs&) {
                         ForEachCell(*o.sheet_, o.r_, [&](int r, int c) {
@@ -1198,6 +1248,13 @@ public:
                               a.SetResult(As<SheetObj>(sheet)->Get("Rows", {a[0]}));
                           }),
                           nullptr, {Optional(In("Index"))})
+                .Property(
+                    "Selection", H<A>([](A& o, CallArgs& a) {
+                        auto book = o.app_->selectionBook.lock();
+                        if (!book || !o.app_->selectionSheet) return;
+                        a.SetResult(MakeRange(Ctx{o.app_, book}, *o.app_->selectionSheet, o.app_->selection));
+                    }),
+                    nullptr)
                 .Property("Visible", visible.first, visible.second)
                 .Property("EnableEvents", events.first, events.second)
                 .Property("DisplayAlerts", alerts.first, alerts.second)

@@ -496,6 +496,107 @@ void Worksheet::WriteArray(const RangeRef& r, const rtl::Variant& values) {
     }
 }
 
+namespace {
+// Rewrites every A1 reference of a formula (outside strings) through fn(row, col).
+template <class F> std::string MoveReferences(const std::string& formula, F fn) {
+    static const std::regex ref(R"((^|[^A-Za-z0-9_.])(\$?)([A-Z]{1,3})(\$?)(\d+)(?![A-Za-z0-9_(]))");
+    return OutsideStrings(formula, [&](const std::string& s) {
+        std::string out;
+        std::size_t last = 0;
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), ref); it != std::sregex_iterator(); ++it) {
+            const auto& m = *it;
+            out += s.substr(last, static_cast<std::size_t>(m.position(0)) - last);
+            auto cell = ParseCell(m[3].str() + m[5].str());
+            fn(cell.row, cell.col);
+            out += m[1].str() + m[2].str() + ColumnLetter(cell.col) + m[4].str() + std::to_string(cell.row);
+            last = static_cast<std::size_t>(m.position(0) + m.length(0));
+        }
+        return out + s.substr(last);
+    });
+}
+} // namespace
+
+void Worksheet::InsertCells(const RangeRef& r, bool shiftDown) {
+    const int by = shiftDown ? r.Rows() : r.Columns();
+    auto moves = [&](int row, int col) {
+        return shiftDown ? (col >= r.col1 && col <= r.col2 && row >= r.row1)
+                         : (row >= r.row1 && row <= r.row2 && col >= r.col1);
+    };
+    std::map<std::pair<int, int>, Cell> next;
+    for (auto& [key, cell] : cells_) {
+        if (!moves(key.first, key.second)) {
+            next.emplace(key, std::move(cell));
+            continue;
+        }
+        int row = key.first + (shiftDown ? by : 0), col = key.second + (shiftDown ? 0 : by);
+        if (row > MaxRows || col > MaxColumns) throw EOfficeError("Cells would be pushed off the sheet");
+        next.emplace(std::make_pair(row, col), std::move(cell));
+    }
+    cells_ = std::move(next);
+    // References to moved cells follow them, wherever the formula is.
+    for (auto& [key, cell] : cells_) {
+        if (cell.formula.empty()) continue;
+        cell.formula = MoveReferences(cell.formula, [&](int& row, int& col) {
+            if (!moves(row, col)) return;
+            if (shiftDown)
+                row = std::min(row + by, MaxRows);
+            else
+                col = std::min(col + by, MaxColumns);
+        });
+    }
+    for (auto& m : merges_) {
+        if (shiftDown && m.col1 >= r.col1 && m.col2 <= r.col2 && m.row1 >= r.row1) m.row1 += by, m.row2 += by;
+        if (!shiftDown && m.row1 >= r.row1 && m.row2 <= r.row2 && m.col1 >= r.col1)
+            m.col1 += by, m.col2 += by;
+    }
+    std::erase_if(merges_, [](const RangeRef& m) { return m.row2 > MaxRows || m.col2 > MaxColumns; });
+    if (shiftDown && r.col1 == 1 && r.col2 == MaxColumns) {
+        std::map<int, RowInfo> rows;
+        for (auto& [row, info] : rows_)
+            if (row < r.row1)
+                rows.emplace(row, info);
+            else if (row + by <= MaxRows)
+                rows.emplace(row + by, info);
+        rows_ = std::move(rows);
+    }
+    if (!shiftDown && r.row1 == 1 && r.row2 == MaxRows) {
+        std::map<int, ColumnInfo> cols;
+        for (auto& [col, info] : columns_)
+            if (col < r.col1)
+                cols.emplace(col, info);
+            else if (col + by <= MaxColumns)
+                cols.emplace(col + by, info);
+        columns_ = std::move(cols);
+    }
+}
+
+void Worksheet::CopyRange(const RangeRef& source, int row, int col) {
+    const int dr = row - source.row1, dc = col - source.col1;
+    if (source.row2 + dr > MaxRows || source.col2 + dc > MaxColumns || row < 1 || col < 1)
+        throw EOfficeError("The copy would leave the sheet");
+    std::vector<std::pair<std::pair<int, int>, Cell>> copied;
+    for (const auto& [key, cell] : cells_)
+        if (source.Contains(key.first, key.second)) copied.emplace_back(key, cell);
+    for (int r = source.row1; r <= source.row2 && source.Rows() < 100000; ++r)
+        for (int c = source.col1; c <= source.col2 && source.Columns() < 100000; ++c)
+            if (!Find(r, c)) Clear(r + dr, c + dc);
+    for (auto& [key, cell] : copied) {
+        if (!cell.formula.empty())
+            cell.formula = FormulaFromR1C1(FormulaToR1C1(cell.formula, key.first, key.second), key.first + dr,
+                                           key.second + dc);
+        cells_[{key.first + dr, key.second + dc}] = std::move(cell);
+    }
+    std::vector<RangeRef> merges;
+    for (const auto& m : merges_)
+        if (source.Contains(m.row1, m.col1) && source.Contains(m.row2, m.col2))
+            merges.push_back({m.row1 + dr, m.col1 + dc, m.row2 + dr, m.col2 + dc});
+    for (const auto& m : merges)
+        Merge(m);
+    if (source.col1 == 1 && source.col2 == MaxColumns)
+        for (int r = source.row1; r <= source.row2 && source.Rows() < 100000; ++r)
+            if (auto it = rows_.find(r); it != rows_.end()) rows_[r + dr] = it->second;
+}
+
 void Worksheet::Merge(const RangeRef& r) {
     std::erase_if(merges_, [&](const RangeRef& m) {
         return !(m.row2 < r.row1 || m.row1 > r.row2 || m.col2 < r.col1 || m.col1 > r.col2);

@@ -147,6 +147,13 @@ public:
     // Writes an array of row arrays (or a 1-D array as one row, or a scalar to every cell) to the range.
     void WriteArray(const RangeRef& r, const rtl::Variant& values);
 
+    // Inserts empty cells in place of the range, shifting what is there down (or right). Whole rows move
+    // their heights and outlines too. Raises when cells would be pushed off the sheet.
+    void InsertCells(const RangeRef& r, bool shiftDown);
+    // Copies values, formulas (moved relative to the new place), styles and merges of a range so that its
+    // top-left cell lands on (row, col).
+    void CopyRange(const RangeRef& source, int row, int col);
+
     void Merge(const RangeRef& r); // overlapping merges are replaced
     void Unmerge(const RangeRef& r);
     const std::vector<RangeRef>& Merges() const { return merges_; }

@@ -339,3 +339,35 @@ TEST(ExcelObjects, UnknownMembersAndBadArgumentsRaiseOleErrors) {
         EXPECT_EQ(e.Source(), "Microsoft Excel");
     }
 }
+
+// The inventory template: a row selected and rows inserted, then a row copied over the new ones.
+TEST(ExcelObjects, SelectionInsertAndRowCopy) {
+    office::test::Desk desk;
+    auto xls = com::CreateOleObject("Excel.Application");
+    auto book = Obj(Obj(xls->Get("WorkBooks"))->Call("Add"));
+    auto sheet = Obj(book->Get("WorkSheets", {1}));
+    sheet->Put("Cells", {25, 1}, "шапка");
+    sheet->Put("Cells", {26, 1}, "Строка");
+    sheet->Put("Cells", {26, 2}, 5.0);
+    sheet->Put("Cells", {26, 3}, "=B26*2");
+    sheet->Put("Cells", {27, 1}, "Итого");
+    sheet->Put("Cells", {27, 3}, "=SUM(C26:C26)+A1");
+    sheet->Put("Cells", {2, 1}, "=$C$27");
+    Obj(sheet->Get("Range", {"A27:B27"}))->Call("Merge");
+    Obj(sheet->Get("Rows", {"26:26"}))->Call("Select");
+    auto selection = Obj(xls->Get("Selection"));
+    EXPECT_EQ(selection->Get("Row").AsInteger(), 26);
+    selection->Call("Insert", {-4121});
+    EXPECT_TRUE(Obj(sheet->Get("Cells", {26, 1}))->Get("Value").IsEmpty());
+    EXPECT_EQ(Obj(sheet->Get("Cells", {27, 1}))->Get("Value").AsString(), "Строка");
+    EXPECT_EQ(Obj(sheet->Get("Cells", {27, 3}))->Get("Formula").AsString(), "=B27*2");
+    EXPECT_EQ(Obj(sheet->Get("Cells", {28, 1}))->Get("Value").AsString(), "Итого");
+    EXPECT_EQ(Obj(sheet->Get("Cells", {28, 3}))->Get("Formula").AsString(), "=SUM(C27:C27)+A1");
+    EXPECT_EQ(Obj(sheet->Get("Cells", {2, 1}))->Get("Formula").AsString(), "=$C$28");
+    EXPECT_TRUE(Obj(sheet->Get("Range", {"A28:B28"}))->Get("MergeCells").AsBoolean());
+    Obj(sheet->Get("Rows", {27}))->Call("Copy", {sheet->Get("Rows", {26})});
+    EXPECT_EQ(Obj(sheet->Get("Cells", {26, 1}))->Get("Value").AsString(), "Строка");
+    EXPECT_EQ(Obj(sheet->Get("Cells", {26, 3}))->Get("Formula").AsString(), "=B26*2");
+    EXPECT_EQ(Obj(sheet->Get("Cells", {25, 1}))->Get("Value").AsString(), "шапка");
+    xls->Call("Quit");
+}
