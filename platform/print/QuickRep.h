@@ -1,0 +1,361 @@
+#pragma once
+// Banded reports: a page with margins in millimetres, bands printed over a dataset or a repeat count,
+// and printable elements placed in millimetres inside their bands. Preparing a report lays the pages
+// out as display lists (units of 0.1 mm, 254 per inch) that render to PDF and PNG, show in a preview
+// and go to the printer.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "print/Barcode.h"
+#include "print/Render.h"
+#include "rtl/Exception.h"
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+
+namespace data {
+class TDataSet;
+}
+
+namespace print {
+
+class EReportError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+constexpr double kUnitsPerMm = 10.0;
+constexpr double kUnitsPerInch = 254.0;
+int MmToUnits(double mm);
+double UnitsToMm(int units);
+
+enum TQRPaperSize { A4, A5, Custom };
+enum TPrinterOrientation { poPortrait, poLandscape };
+
+struct TQRPage {
+    TQRPaperSize PaperSize = A4;
+    TPrinterOrientation Orientation = poPortrait;
+    double Width = 210, Height = 297; // millimetres, used for Custom
+    double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10;
+    // The sheet in millimetres after paper size and orientation.
+    double PageWidth() const;
+    double PageHeight() const;
+};
+
+enum TQRBandType {
+    rbTitle,
+    rbPageHeader,
+    rbColumnHeader,
+    rbDetail,
+    rbGroupHeader,
+    rbGroupFooter,
+    rbSummary,
+    rbPageFooter,
+    rbChild,
+};
+
+class TQuickRep;
+class TQRBand;
+
+// What an element sees while it prints.
+struct TQRPrintContext {
+    TQuickRep* Report = nullptr;
+    int PageNumber = 1;
+    int DetailNo = 0; // 1-based number of the detail record or repetition
+};
+
+class TQRPrintable : public vcl::TComponent {
+public:
+    explicit TQRPrintable(TQRBand* band);
+    ~TQRPrintable() override;
+    TQRBand* Band() const { return band_; }
+    // Millimetres inside the band.
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+    void SetBounds(double left, double top, double width, double height);
+    vcl::TFont& Font() { return font_; }
+    vcl::TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(vcl::TAlignment a) { alignment_ = a; }
+    bool Frame() const { return frame_; }
+    void SetFrame(bool v) { frame_ = v; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v) { enabled_ = v; }
+    // Called before printing with the text the element would print; clear Print to skip it.
+    std::function<void(TQRPrintable* Sender, std::string& Text, bool& Print)> OnPrint;
+
+    // Draws the element into r (page units).
+    virtual void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) = 0;
+
+protected:
+    // Text elements: the text to print (before OnPrint).
+    void PrintText(vcl::TCanvas& canvas, const vcl::TRect& r, std::string text, bool wordWrap);
+
+private:
+    TQRBand* band_;
+    double left_ = 0, top_ = 0, width_ = 20, height_ = 5;
+    vcl::TFont font_;
+    vcl::TAlignment alignment_ = vcl::taLeftJustify;
+    bool frame_ = false;
+    bool enabled_ = true;
+};
+
+class TQRLabel : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string v) { caption_ = std::move(v); }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v) { wordWrap_ = v; }
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    std::string caption_;
+    bool wordWrap_ = false;
+};
+
+// A field of a dataset; Mask is a display format ("0.00", "#,##0.00 р.", "dd.mm.yyyy") applied to
+// numbers and dates, otherwise the field's own display text.
+class TQRDBText : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    data::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
+    const std::string& DataField() const { return field_; }
+    void SetDataField(std::string v) { field_ = std::move(v); }
+    const std::string& Mask() const { return mask_; }
+    void SetMask(std::string v) { mask_ = std::move(v); }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v) { wordWrap_ = v; }
+    std::string FieldText() const;
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    data::TDataSet* dataSet_ = nullptr;
+    std::string field_, mask_;
+    bool wordWrap_ = false;
+};
+
+class TQRMemo : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    std::vector<std::string>& Lines() { return lines_; }
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v) { wordWrap_ = v; }
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    std::vector<std::string> lines_;
+    bool wordWrap_ = true;
+};
+
+enum TQRShapeType { qrsRectangle, qrsCircle, qrsHorLine, qrsVertLine, qrsRoundRect, qrsTopAndBottom };
+
+class TQRShape : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    TQRShapeType Shape() const { return shape_; }
+    void SetShape(TQRShapeType s) { shape_ = s; }
+    vcl::TPen& Pen() { return pen_; }
+    vcl::TBrush& Brush() { return brush_; }
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    TQRShapeType shape_ = qrsRectangle;
+    vcl::TPen pen_;
+    vcl::TBrush brush_;
+};
+
+// A picture from a file or from blob bytes (BMP, JPEG), stretched to the element or drawn at its
+// own size scaled to 96 dpi.
+class TQRImage : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    vcl::TPicture& Picture() { return picture_; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v) { stretch_ = v; }
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    vcl::TPicture picture_;
+    bool stretch_ = true;
+};
+
+// A barcode of a fixed text or of a dataset field; ModuleWidth in millimetres (0 fits the element).
+class TQRBarcode : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    TBarcodeKind Kind() const { return kind_; }
+    void SetKind(TBarcodeKind k) { kind_ = k; }
+    const std::string& Text() const { return text_; }
+    void SetText(std::string v) { text_ = std::move(v); }
+    data::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
+    const std::string& DataField() const { return field_; }
+    void SetDataField(std::string v) { field_ = std::move(v); }
+    bool ShowText() const { return showText_; }
+    void SetShowText(bool v) { showText_ = v; }
+    double ModuleWidth() const { return module_; }
+    void SetModuleWidth(double mm) { module_ = mm; }
+    std::string CodeText() const;
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    TBarcodeKind kind_ = TBarcodeKind::EAN13;
+    std::string text_, field_;
+    data::TDataSet* dataSet_ = nullptr;
+    bool showText_ = true;
+    double module_ = 0.33;
+};
+
+enum TQRSysDataType { qrsPageNumber, qrsDate, qrsTime, qrsDateTime, qrsDetailNo, qrsReportTitle };
+
+class TQRSysData : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    TQRSysDataType Data() const { return data_; }
+    void SetData(TQRSysDataType d) { data_ = d; }
+    // Printed before the value ("Page ").
+    const std::string& Text() const { return text_; }
+    void SetText(std::string v) { text_ = std::move(v); }
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    TQRSysDataType data_ = qrsPageNumber;
+    std::string text_;
+};
+
+class TQRBand : public vcl::TComponent {
+public:
+    TQRBand(TQuickRep* report, TQRBandType type);
+    ~TQRBand() override;
+    TQuickRep* Report() const { return report_; }
+    TQRBandType BandType() const { return type_; }
+    double Height() const { return height_; } // millimetres
+    void SetHeight(double mm);
+    bool ForceNewPage() const { return forceNewPage_; }
+    void SetForceNewPage(bool v) { forceNewPage_ = v; }
+    // Group header: the field whose change starts a new group; Footer the band printed at its end.
+    const std::string& Expression() const { return expression_; }
+    void SetExpression(std::string field) { expression_ = std::move(field); }
+    TQRBand* FooterBand() const { return footer_; }
+    void SetFooterBand(TQRBand* b) { footer_ = b; }
+    // The band printed right after this one (a child band).
+    TQRBand* ChildBand() const { return child_; }
+    void SetChildBand(TQRBand* b) { child_ = b; }
+    // Print-if condition; the band prints when it is empty or true.
+    std::function<bool()> PrintIf;
+    std::function<void(TQRBand* Sender, bool& PrintBand)> OnBeforePrint;
+    const std::vector<TQRPrintable*>& Elements() const { return elements_; }
+
+    template <class T> T* Add(double left, double top, double width, double height) {
+        auto* e = new T(this);
+        e->SetBounds(left, top, width, height);
+        return e;
+    }
+
+private:
+    friend class TQRPrintable;
+    TQuickRep* report_;
+    TQRBandType type_;
+    double height_ = 10;
+    bool forceNewPage_ = false;
+    std::string expression_;
+    TQRBand* footer_ = nullptr;
+    TQRBand* child_ = nullptr;
+    std::vector<TQRPrintable*> elements_;
+};
+
+// Where an element landed: page (0-based) and rectangle in millimetres on the sheet.
+struct TQRPlacement {
+    const TQRPrintable* Element = nullptr;
+    std::string Name;
+    int Page = 0;
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+struct TQRPreparedReport {
+    double PageWidth = 0, PageHeight = 0; // millimetres
+    std::vector<TDisplayList> Pages;
+    std::vector<TQRPlacement> Placements;
+    int PageCount() const { return static_cast<int>(Pages.size()); }
+    void Append(const TQRPreparedReport& other);
+    void ExportToPdf(const std::string& path) const;
+    void ExportToPng(int page, const std::string& path, double dpi = 96) const;
+};
+
+// Pages of a prepared report shown one at a time at a zoom (percent).
+class TQRPreview {
+public:
+    explicit TQRPreview(TQRPreparedReport report);
+    const TQRPreparedReport& Report() const { return report_; }
+    int PageCount() const { return report_.PageCount(); }
+    int PageNumber() const { return page_; } // 1-based
+    void SetPageNumber(int n);               // clamped to the pages
+    void First() { SetPageNumber(1); }
+    void Prior() { SetPageNumber(page_ - 1); }
+    void Next() { SetPageNumber(page_ + 1); }
+    void Last() { SetPageNumber(PageCount()); }
+    int Zoom() const { return zoom_; }
+    void SetZoom(int percent); // 10..500
+    void ZoomToWidth(int viewWidthPx);
+    // The shown page in pixels at the zoom (96 dpi at 100 %).
+    vcl::TSize PageSizePx() const;
+    std::string PagePng() const;
+    std::function<void(TQRPreview*)> OnChange;
+
+private:
+    TQRPreparedReport report_;
+    int page_ = 1;
+    int zoom_ = 100;
+};
+
+class TQuickRep : public vcl::TComponent {
+public:
+    explicit TQuickRep(vcl::TComponent* owner);
+    ~TQuickRep() override;
+    TQRPage& Page() { return page_; }
+    data::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
+    // Without a dataset the detail band prints this many times (1 by default).
+    int RepeatCount() const { return repeat_; }
+    void SetRepeatCount(int n);
+    const std::string& ReportTitle() const { return title_; }
+    void SetReportTitle(std::string v) { title_ = std::move(v); }
+    double PrintDate() const { return printDate_; } // the moment system data print; now by default
+    void SetPrintDate(double dt) { printDate_ = dt; }
+    const std::vector<TQRBand*>& Bands() const { return bands_; }
+    TQRBand* AddBand(TQRBandType type, double heightMm);
+
+    TQRPreparedReport Prepare();
+    TQRPreview Preview() { return TQRPreview(Prepare()); }
+    // Prepares and prints (see PrintReport).
+    bool Print();
+
+private:
+    friend class TQRBand;
+    TQRPage page_;
+    data::TDataSet* dataSet_ = nullptr;
+    int repeat_ = 1;
+    std::string title_;
+    double printDate_ = 0;
+    std::vector<TQRBand*> bands_;
+};
+
+// Prints a prepared report without preview: the PDF goes to the default printer with the printer
+// program ("lp") when it is found, otherwise it is saved under the data root as
+// "C:\Corvalt\Print\<title>.pdf" and opened with the desktop's handler. Returns false when neither
+// worked.
+bool PrintReport(const TQRPreparedReport& report, const std::string& title);
+// The printer program; empty switches printing to the saved-file way (tests, machines without CUPS).
+void SetPrinterProgram(std::string program);
+const std::string& PrinterProgram();
+
+// A numbered print loop: for each number from..to, `fill(n)` sets up the report, which is prepared and
+// printed without preview as one job. Returns the pages printed.
+int PrintNumbered(TQuickRep& report, int from, int to, const std::function<void(int)>& fill,
+                  const std::string& title);
+
+} // namespace print

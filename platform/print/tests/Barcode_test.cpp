@@ -1,0 +1,114 @@
+#include "print/Barcode.h"
+
+#include <gtest/gtest.h>
+
+#include "TestUtil.h"
+#include "print/Render.h"
+
+namespace print {
+namespace {
+
+struct DecodeCase {
+    TBarcodeKind kind;
+    std::string text;
+    std::string expected; // zbarimg's line
+};
+
+class BarcodeDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(BarcodeDecode, RendersToPngThatDecodesToTheText) {
+    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    const auto& c = GetParam();
+    test::TempDir dir;
+    TBarcodeSymbol sym = EncodeBarcode(c.kind, c.text);
+    vcl::TCanvas canvas;
+    TBarcodeStyle style;
+    style.ModuleWidth = 3;
+    style.QuietModules = 12;
+    int w = (sym.Columns + 24) * 3, h = sym.Linear() ? 120 : (static_cast<int>(sym.Rows.size()) + 8) * 3;
+    vcl::TRect r = sym.Linear() ? vcl::Rect(0, 10, w, 110) : vcl::Rect(12, 12, w, h);
+    DrawBarcode(canvas, r, sym, style);
+    std::string png = dir / "code.png";
+    RenderPng(canvas.Ops(), w, h + 10, 96, 96, png);
+    EXPECT_EQ(test::Zbar(png), c.expected + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BarcodeDecode,
+    ::testing::Values(DecodeCase{TBarcodeKind::EAN13, "460123456789", "EAN-13:4601234567893"},
+                      DecodeCase{TBarcodeKind::EAN13, "4601234567893", "EAN-13:4601234567893"},
+                      DecodeCase{TBarcodeKind::EAN8, "4601234", "EAN-8:46012340"},
+                      DecodeCase{TBarcodeKind::Code128, "CARD-000123", "CODE-128:CARD-000123"},
+                      DecodeCase{TBarcodeKind::Code128B, "abc123", "CODE-128:abc123"},
+                      DecodeCase{TBarcodeKind::Code39, "VET42", "CODE-39:VET42"},
+                      DecodeCase{TBarcodeKind::QR, "Корвальт 42", "QR-Code:Корвальт 42"}));
+
+TEST(Barcode, EanTextCarriesTheCheckDigitAndModulesMatchTheStandard) {
+    auto s = EncodeBarcode(TBarcodeKind::EAN13, "460123456789");
+    EXPECT_EQ(s.Text, "4601234567893");
+    EXPECT_EQ(s.Columns, 95);
+    ASSERT_TRUE(s.Linear());
+    // start guard 101
+    EXPECT_TRUE(s.Dark(0, 0));
+    EXPECT_FALSE(s.Dark(0, 1));
+    EXPECT_TRUE(s.Dark(0, 2));
+    EXPECT_EQ(EncodeBarcode(TBarcodeKind::EAN8, "4601234").Columns, 67);
+}
+
+TEST(Barcode, Gs1And128AndMatrixCodesEncode) {
+    auto gs1 = EncodeBarcode(TBarcodeKind::GS1_128, "(01)04601234567893(21)000123");
+    EXPECT_TRUE(gs1.Linear());
+    EXPECT_EQ(gs1.Text, "(01)04601234567893(21)000123");
+    auto dm = EncodeBarcode(TBarcodeKind::DataMatrix, "0104601234567893215Abc");
+    EXPECT_FALSE(dm.Linear());
+    const int rows = static_cast<int>(dm.Rows.size());
+    ASSERT_GE(rows, 10);
+    for (int y = 0; y < rows; ++y)
+        EXPECT_TRUE(dm.Dark(y, 0)) << y; // the solid "L" finder
+    for (int x = 0; x < dm.Columns; ++x)
+        EXPECT_TRUE(dm.Dark(rows - 1, x)) << x;
+}
+
+TEST(Barcode, Gs1128DecodesWithItsApplicationIdentifiers) {
+    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    test::TempDir dir;
+    vcl::TCanvas canvas;
+    TBarcodeStyle style;
+    style.ModuleWidth = 2;
+    style.QuietModules = 12;
+    style.ShowText = false;
+    auto sym = EncodeBarcode(TBarcodeKind::GS1_128, "(01)04601234567893");
+    int w = (sym.Columns + 24) * 2;
+    DrawBarcode(canvas, vcl::Rect(0, 0, w, 80), sym, style);
+    RenderPng(canvas.Ops(), w, 80, 96, 96, dir / "gs1.png");
+    std::string out = test::Zbar(dir / "gs1.png");
+    EXPECT_NE(out.find("0104601234567893"), std::string::npos) << out;
+}
+
+TEST(Barcode, DrawsBarsAtTheModuleWidthAndTheTextBelow) {
+    vcl::TCanvas canvas;
+    TBarcodeStyle style;
+    style.ModuleWidth = 2;
+    style.Background = vcl::clNone;
+    auto covered = DrawBarcode(canvas, vcl::Rect(10, 0, 400, 60), TBarcodeKind::EAN13, "460123456789", style);
+    EXPECT_EQ(covered.Left, 10);
+    EXPECT_EQ(covered.Width(), 95 * 2);
+    const auto& ops = canvas.Ops();
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops.front().Kind, vcl::TDrawKind::FillRect);
+    EXPECT_EQ(ops.front().Rect, vcl::Rect(10, 0, 12, covered.Bottom)); // first guard bar
+    EXPECT_EQ(ops.back().Kind, vcl::TDrawKind::Text);
+    EXPECT_EQ(ops.back().Text, "4601234567893");
+    EXPECT_EQ(ops.back().Points[0].Y, covered.Bottom);
+}
+
+TEST(Barcode, BadInputRaisesClearErrors) {
+    EXPECT_THROW(EncodeBarcode(TBarcodeKind::EAN13, "46012345678A"), EBarcodeError);
+    EXPECT_THROW(EncodeBarcode(TBarcodeKind::EAN13, "4601234567890"), EBarcodeError); // wrong check digit
+    EXPECT_THROW(EncodeBarcode(TBarcodeKind::EAN8, "123"), EBarcodeError);
+    EXPECT_THROW(EncodeBarcode(TBarcodeKind::Code39, ""), EBarcodeError);
+    EXPECT_THROW(EncodeBarcode(TBarcodeKind::GS1_128, "no brackets"), EBarcodeError);
+}
+
+} // namespace
+} // namespace print
