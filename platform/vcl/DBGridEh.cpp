@@ -1,0 +1,1077 @@
+#include "vcl/DBGridEh.h"
+
+#include "data/TDataSet.h"
+#include "rtl/DateTime.h"
+#include "rtl/Strings.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+using data::TDataSetState;
+using data::TFieldType;
+
+namespace {
+
+std::vector<std::string> SplitCaption(const std::string& caption) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        auto p = caption.find('|', start);
+        parts.push_back(caption.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    return parts;
+}
+
+bool IsNumeric(TFieldType t) {
+    switch (t) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsDate(TFieldType t) {
+    return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime ||
+           t == TFieldType::ftTimeStamp;
+}
+
+std::string FormatNumber(const std::string& format, double v) {
+    if (format.empty()) return rtl::FloatToStr(v);
+    return rtl::FormatFloat(format, v);
+}
+
+} // namespace
+
+// ---- TColumnEh
+
+int TColumnEh::Index() const {
+    for (int i = 0; i < grid_->ColumnCount(); ++i)
+        if (&grid_->Columns(i) == this) return i;
+    return -1;
+}
+
+void TColumnEh::SetFieldName(const std::string& v) {
+    fieldName_ = v;
+    grid_->Invalidate();
+}
+
+data::TField* TColumnEh::Field() const {
+    auto* ds = grid_->DataSet();
+    return ds && ds->Active() && !fieldName_.empty() ? ds->FindField(fieldName_) : nullptr;
+}
+
+void TColumnEh::SetWidth(int v) {
+    width_ = std::max(0, v);
+    widthSet_ = true;
+    grid_->Invalidate();
+}
+
+void TColumnEh::SetVisible(bool v) {
+    visible_ = v;
+    grid_->Invalidate();
+}
+
+TAlignment TColumnEh::Alignment() const {
+    if (alignmentSet_) return alignment_;
+    auto* f = Field();
+    return f && IsNumeric(f->DataType()) ? taRightJustify : taLeftJustify;
+}
+
+TColumnFooterEh& TColumnEh::Footer(int row) {
+    if (row < 0 || row > 2) throw rtl::EListError("List index out of bounds (" + std::to_string(row) + ")");
+    return footers_[row];
+}
+
+const std::string& TColumnEh::FooterText(int row) const {
+    if (row < 0 || row > 2) throw rtl::EListError("List index out of bounds (" + std::to_string(row) + ")");
+    return footerText_[row];
+}
+
+std::string TColumnEh::DisplayText() const {
+    auto* f = Field();
+    if (!f || checkboxes_) return {};
+    if (f->IsNull()) return {};
+    if (!displayFormat_.empty()) {
+        if (IsNumeric(f->DataType())) return FormatNumber(displayFormat_, f->AsFloat());
+        if (IsDate(f->DataType())) return rtl::FormatDateTime(displayFormat_, f->AsDateTime());
+    }
+    return f->DisplayText();
+}
+
+// ---- the link
+
+void TDBGridEh::Link::ActiveChanged() {
+    if (!grid) return;
+    grid->topRow_ = 0;
+    grid->selected_.clear();
+    grid->editing_ = false;
+    grid->DataChanged();
+}
+void TDBGridEh::Link::DataSetChanged() {
+    if (grid && !grid->walking_) grid->DataChanged();
+}
+void TDBGridEh::Link::LayoutChanged() {
+    DataSetChanged();
+}
+void TDBGridEh::Link::DataSetScrolled(int) {
+    if (grid && !grid->walking_) grid->Scrolled();
+}
+void TDBGridEh::Link::RecordChanged(data::TField*) {
+    if (grid && !grid->walking_) grid->Invalidate();
+}
+void TDBGridEh::Link::EditingChanged() {
+    if (!grid) return;
+    if (!grid->link_.Active() || (grid->DataSet()->State() != TDataSetState::dsEdit &&
+                                  grid->DataSet()->State() != TDataSetState::dsInsert))
+        grid->editing_ = false;
+    grid->Invalidate();
+}
+void TDBGridEh::Link::UpdateData() {
+    if (grid) grid->UpdateData();
+}
+
+// ---- TDBGridEh
+
+TDBGridEh::TDBGridEh(TComponent* AOwner) : TCustomControl(AOwner) {
+    SetBounds(0, 0, 320, 120);
+    SetTabStop(true);
+    color_ = clWindow;
+    link_.grid = this;
+}
+
+TDBGridEh::~TDBGridEh() {
+    Destroying();
+    link_.grid = nullptr;
+    link_.SetDataSource(nullptr);
+}
+
+void TDBGridEh::SetDataSource(data::TDataSource* source) {
+    link_.SetDataSource(source);
+}
+
+TColumnEh& TDBGridEh::Columns(int index) const {
+    if (index < 0 || index >= ColumnCount())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return *columns_[static_cast<std::size_t>(index)];
+}
+
+TColumnEh& TDBGridEh::AddColumn(const std::string& fieldName) {
+    if (autoColumns_) {
+        columns_.clear();
+        autoColumns_ = false;
+    }
+    auto col = std::make_unique<TColumnEh>(this);
+    col->fieldName_ = fieldName;
+    if (auto* f = col->Field())
+        col->title_.Caption = f->DisplayLabel();
+    else
+        col->title_.Caption = fieldName;
+    columns_.push_back(std::move(col));
+    Invalidate();
+    return *columns_.back();
+}
+
+TColumnEh* TDBGridEh::FindColumn(const std::string& fieldName) const {
+    for (auto& c : columns_)
+        if (rtl::SameText(c->fieldName_, fieldName)) return c.get();
+    return nullptr;
+}
+
+void TDBGridEh::ClearColumns() {
+    columns_.clear();
+    autoColumns_ = true;
+    BuildAutoColumns();
+}
+
+void TDBGridEh::BuildAutoColumns() {
+    if (!autoColumns_) return;
+    columns_.clear();
+    auto* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        auto& f = ds->Fields()[i];
+        if (!f.Visible()) continue;
+        auto col = std::make_unique<TColumnEh>(this);
+        col->fieldName_ = f.FieldName();
+        col->title_.Caption = f.DisplayLabel();
+        col->width_ = std::max(Canvas().TextWidth(col->title_.Caption),
+                               Canvas().TextWidth("0") * std::min(f.DisplayWidth(), 40)) +
+                      4;
+        columns_.push_back(std::move(col));
+    }
+}
+
+void TDBGridEh::SetOptions(TDBGridOptions o) {
+    options_ = o;
+    if (!(o & dgMultiSelect)) selected_.clear();
+    Invalidate();
+}
+
+void TDBGridEh::SetFooterRowCount(int n) {
+    footerRows_ = std::clamp(n, 0, 3);
+    RecalcFooters();
+    Invalidate();
+}
+
+void TDBGridEh::SetDefaultRowHeight(int h) {
+    if (h > 0) rowHeight_ = h;
+    Invalidate();
+}
+
+int TDBGridEh::TitleLevels() const {
+    if (!(options_ & dgTitles)) return 0;
+    int levels = 1;
+    for (auto& c : columns_)
+        if (c->visible_) levels = std::max(levels, static_cast<int>(SplitCaption(c->title_.Caption).size()));
+    return levels;
+}
+
+int TDBGridEh::TitleHeight() const {
+    return TitleLevels() * rowHeight_;
+}
+
+int TDBGridEh::IndicatorWidth() const {
+    return (options_ & dgIndicator) ? 11 : 0;
+}
+
+int TDBGridEh::VisibleRowCount() const {
+    int h = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_;
+    return std::max(0, h / rowHeight_);
+}
+
+void TDBGridEh::SetTopRow(int row) {
+    auto* ds = DataSet();
+    int count = ds && ds->Active() ? ds->RecordCount() : 0;
+    topRow_ = std::clamp(row, 0, std::max(0, count - VisibleRowCount()));
+    Invalidate();
+}
+
+std::vector<int> TDBGridEh::VisibleColumns() const {
+    std::vector<int> out;
+    for (int i = 0; i < ColumnCount(); ++i)
+        if (columns_[static_cast<std::size_t>(i)]->visible_) out.push_back(i);
+    return out;
+}
+
+void TDBGridEh::SetLeftCol(int col) {
+    int n = static_cast<int>(VisibleColumns().size());
+    leftCol_ = std::clamp(col, 0, std::max(0, n - 1 - std::min(frozenCols_, n)));
+    Invalidate();
+}
+
+int TDBGridEh::ColumnLeft(int column) const {
+    // frozen columns first, then the scrolled ones from LeftCol
+    auto vis = VisibleColumns();
+    int x = IndicatorWidth();
+    int frozen = std::min(frozenCols_, static_cast<int>(vis.size()));
+    for (int k = 0; k < static_cast<int>(vis.size()); ++k) {
+        if (k >= frozen && k < frozen + leftCol_) continue;
+        if (vis[static_cast<std::size_t>(k)] == column) return x;
+        x += columns_[static_cast<std::size_t>(vis[static_cast<std::size_t>(k)])]->width_;
+    }
+    return -1;
+}
+
+TRect TDBGridEh::ColumnRect(int column) const {
+    int x = ColumnLeft(column);
+    if (x < 0) return {};
+    return {x, 0, x + columns_[static_cast<std::size_t>(column)]->width_, ClientHeight()};
+}
+
+TRect TDBGridEh::CellRect(int column, int row) const {
+    TRect c = ColumnRect(column);
+    if (c.IsEmpty() || row < 0 || row >= VisibleRowCount()) return {};
+    int y = TitleHeight() + row * rowHeight_;
+    return {c.Left, y, c.Right, y + rowHeight_};
+}
+
+std::vector<TTitleCellEh> TDBGridEh::TitleCells() const {
+    std::vector<TTitleCellEh> cells;
+    int levels = TitleLevels();
+    if (levels == 0) return cells;
+    auto vis = VisibleColumns();
+    std::vector<std::vector<std::string>> parts;
+    for (int c : vis)
+        parts.push_back(SplitCaption(columns_[static_cast<std::size_t>(c)]->title_.Caption));
+    auto samePrefix = [&](std::size_t a, std::size_t b, int level) {
+        if (static_cast<int>(parts[a].size()) <= level + 1 || static_cast<int>(parts[b].size()) <= level + 1)
+            return false; // a column's last part is never merged with others
+        for (int l = 0; l <= level; ++l)
+            if (parts[a][static_cast<std::size_t>(l)] != parts[b][static_cast<std::size_t>(l)]) return false;
+        return true;
+    };
+    for (int level = 0; level < levels; ++level) {
+        std::size_t k = 0;
+        while (k < vis.size()) {
+            int n = static_cast<int>(parts[k].size());
+            if (level >= n) { // covered by the column's last part
+                ++k;
+                continue;
+            }
+            std::size_t end = k + 1;
+            while (end < vis.size() && samePrefix(k, end, level) && ColumnLeft(vis[end]) >= 0 &&
+                   ColumnLeft(vis[end - 1]) >= 0)
+                ++end;
+            int first = vis[k], last = vis[end - 1];
+            TRect a = ColumnRect(first), b = ColumnRect(last);
+            if (!a.IsEmpty() && !b.IsEmpty()) {
+                TTitleCellEh cell;
+                cell.Level = level;
+                cell.FirstCol = first;
+                cell.LastCol = last;
+                cell.Text = parts[k][static_cast<std::size_t>(level)];
+                int bottom = level == n - 1 ? levels : level + 1; // the last part fills the levels below
+                cell.Rect = {a.Left, level * rowHeight_, b.Right, bottom * rowHeight_};
+                cells.push_back(cell);
+            }
+            k = end;
+        }
+    }
+    return cells;
+}
+
+bool TDBGridEh::MouseToCell(int x, int y, int& column, int& row, bool& title) const {
+    column = -1;
+    row = -1;
+    title = false;
+    for (int c : VisibleColumns()) {
+        TRect r = ColumnRect(c);
+        if (!r.IsEmpty() && x >= r.Left && x < r.Right) column = c;
+    }
+    if (y < TitleHeight()) {
+        title = true;
+    } else {
+        int r = (y - TitleHeight()) / rowHeight_;
+        if (r < VisibleRowCount()) row = r;
+    }
+    auto* ds = DataSet();
+    if (row >= 0 && (!ds || !ds->Active() || topRow_ + row >= ds->RecordCount())) row = -1;
+    return column >= 0 && (title || row >= 0);
+}
+
+void TDBGridEh::SetSelectedIndex(int column) {
+    if (column < 0 || column >= ColumnCount() || column == selectedIndex_) return;
+    if (editing_) UpdateData();
+    editing_ = false;
+    selectedIndex_ = column;
+    if (OnColEnter && !IsLoading()) OnColEnter(this);
+    Invalidate();
+}
+
+TColumnEh* TDBGridEh::SelectedField() const {
+    return selectedIndex_ < ColumnCount() ? columns_[static_cast<std::size_t>(selectedIndex_)].get()
+                                          : nullptr;
+}
+
+int TDBGridEh::CurrentRow() const {
+    auto* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty()) return -1;
+    int r = ds->RecNo();
+    if (r == 0) return topRow_; // a record being inserted shows on top
+    return r - 1;
+}
+
+bool TDBGridEh::Walkable() const {
+    auto* ds = DataSet();
+    return ds && ds->Active() && ds->State() == TDataSetState::dsBrowse;
+}
+
+void TDBGridEh::Walk(int from, int to, const std::function<void(int)>& fn) {
+    auto* ds = DataSet();
+    if (!Walkable()) return;
+    to = std::min(to, ds->RecordCount());
+    if (from >= to) return;
+    auto mark = ds->GetBookmark();
+    walking_ = true;
+    ds->DisableControls();
+    try {
+        for (int i = from; i < to; ++i) {
+            ds->SetRecNo(i + 1);
+            fn(i);
+        }
+        if (mark.Valid()) ds->GotoBookmark(mark);
+    } catch (...) {
+        ds->EnableControls();
+        walking_ = false;
+        throw;
+    }
+    ds->EnableControls();
+    walking_ = false;
+}
+
+void TDBGridEh::DataChanged() {
+    BuildAutoColumns();
+    if (selectedIndex_ >= ColumnCount()) selectedIndex_ = 0;
+    // forget selected records that are gone
+    if (auto* ds = DataSet(); ds && ds->Active())
+        std::erase_if(selected_, [&](const data::TBookmark& b) { return !ds->BookmarkValid(b); });
+    else
+        selected_.clear();
+    rowCache_.clear();
+    Scrolled();
+    RecalcFooters();
+}
+
+void TDBGridEh::Scrolled() {
+    int cur = CurrentRow();
+    int vis = std::max(1, VisibleRowCount());
+    if (cur >= 0) {
+        if (cur < topRow_) topRow_ = cur;
+        if (cur >= topRow_ + vis) topRow_ = cur - vis + 1;
+    }
+    if (auto* ds = DataSet(); ds && ds->Active())
+        topRow_ = std::clamp(topRow_, 0, std::max(0, ds->RecordCount() - vis));
+    else
+        topRow_ = 0;
+    Invalidate();
+}
+
+void TDBGridEh::Resize() {
+    TCustomControl::Resize();
+    Scrolled();
+}
+
+void TDBGridEh::RecalcFooters() {
+    if (footerRows_ == 0 || !Walkable()) return;
+    auto* ds = DataSet();
+    struct Acc {
+        double sum = 0;
+        int count = 0;
+        bool any = false;
+    };
+    std::vector<Acc> acc(columns_.size() * 3);
+    bool needsWalk = false;
+    for (auto& c : columns_)
+        for (int r = 0; r < footerRows_; ++r)
+            needsWalk |= c->footers_[r].ValueType == fvtSum || c->footers_[r].ValueType == fvtAvg;
+    if (needsWalk) {
+        Walk(0, ds->RecordCount(), [&](int) {
+            for (std::size_t ci = 0; ci < columns_.size(); ++ci)
+                for (int r = 0; r < footerRows_; ++r) {
+                    auto& ft = columns_[ci]->footers_[r];
+                    if (ft.ValueType != fvtSum && ft.ValueType != fvtAvg) continue;
+                    auto* f = ds->FindField(ft.FieldName.empty() ? columns_[ci]->fieldName_ : ft.FieldName);
+                    if (!f || f->IsNull()) continue;
+                    auto& a = acc[ci * 3 + static_cast<std::size_t>(r)];
+                    a.sum += f->AsFloat();
+                    ++a.count;
+                    a.any = true;
+                }
+        });
+    }
+    for (std::size_t ci = 0; ci < columns_.size(); ++ci) {
+        auto& col = *columns_[ci];
+        for (int r = 0; r < 3; ++r) {
+            auto& ft = col.footers_[r];
+            auto& a = acc[ci * 3 + static_cast<std::size_t>(r)];
+            std::string fmt = ft.DisplayFormat.empty() ? col.displayFormat_ : ft.DisplayFormat;
+            std::string text;
+            switch (r < footerRows_ ? ft.ValueType : fvtNon) {
+            case fvtStaticText:
+                text = ft.Value;
+                break;
+            case fvtCount:
+                text = std::to_string(ds->RecordCount());
+                break;
+            case fvtSum:
+                text = FormatNumber(fmt, a.sum);
+                break;
+            case fvtAvg:
+                text = a.count ? FormatNumber(fmt, a.sum / a.count) : std::string();
+                break;
+            case fvtFieldValue:
+                if (auto* f = ds->FindField(ft.FieldName.empty() ? col.fieldName_ : ft.FieldName))
+                    text = f->DisplayText();
+                break;
+            default:
+                break;
+            }
+            col.footerText_[r] = text;
+        }
+    }
+}
+
+// ---- sorting
+
+std::vector<TColumnEh*> TDBGridEh::SortMarkedColumns() const {
+    std::vector<TColumnEh*> out;
+    for (auto& c : columns_)
+        if (c->title_.SortMarker != smNoneEh) out.push_back(c.get());
+    std::sort(out.begin(), out.end(),
+              [](TColumnEh* a, TColumnEh* b) { return a->title_.SortIndex < b->title_.SortIndex; });
+    return out;
+}
+
+void TDBGridEh::SortBy(const std::vector<std::pair<std::string, bool>>& fieldsDescending) {
+    for (auto& c : columns_) {
+        c->title_.SortMarker = smNoneEh;
+        c->title_.SortIndex = 0;
+    }
+    int idx = 0;
+    std::string fields, desc;
+    for (auto& [name, descending] : fieldsDescending) {
+        if (auto* c = FindColumn(name)) {
+            c->title_.SortMarker = descending ? smUpEh : smDownEh;
+            c->title_.SortIndex = ++idx;
+        }
+        fields += (fields.empty() ? "" : ";") + name;
+        if (descending) desc += (desc.empty() ? "" : ";") + name;
+    }
+    auto* ds = DataSet();
+    if (sortLocal_ && ds && ds->Active()) {
+        if (editing_) UpdateData();
+        editing_ = false;
+        ds->CheckBrowseMode();
+        static const char* kIndex = "GridSortIndex";
+        if (ds->IndexName() == kIndex) ds->SetIndexName("");
+        if (ds->IndexDefs().Find(kIndex)) ds->DeleteIndex(kIndex);
+        if (!fields.empty()) {
+            ds->AddIndex(kIndex, fields, 0, desc);
+            ds->SetIndexName(kIndex);
+        } else {
+            ds->SetIndexFieldNames("");
+        }
+    }
+    if (OnSortMarkingChanged) OnSortMarkingChanged(this);
+    Invalidate();
+}
+
+void TDBGridEh::TitleClick(int column, TShiftState shift) {
+    if (column < 0 || column >= ColumnCount()) return;
+    auto& col = Columns(column);
+    if (OnTitleBtnClick) OnTitleBtnClick(this, &col);
+    if (!sortLocal_ && !(optionsEh_ & dghAutoSortMarking)) return;
+    if (col.fieldName_.empty()) return;
+    std::vector<std::pair<std::string, bool>> order;
+    bool multi = (optionsEh_ & dghMultiSortMarking) && (shift & ssCtrl);
+    bool found = false;
+    for (auto* c : SortMarkedColumns()) {
+        if (c == &col) {
+            found = true;
+            order.push_back({c->fieldName_, c->title_.SortMarker == smDownEh});
+        } else if (multi) {
+            order.push_back({c->fieldName_, c->title_.SortMarker == smUpEh});
+        }
+    }
+    if (!found) order.push_back({col.fieldName_, false});
+    SortBy(order);
+}
+
+// ---- selection
+
+bool TDBGridEh::CurrentRowSelected() const {
+    auto* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty()) return false;
+    auto b = ds->GetBookmark();
+    return std::find(selected_.begin(), selected_.end(), b) != selected_.end();
+}
+
+void TDBGridEh::SetCurrentRowSelected(bool v) {
+    auto* ds = DataSet();
+    if (!(options_ & dgMultiSelect) || !ds || !ds->Active() || ds->IsEmpty()) return;
+    auto b = ds->GetBookmark();
+    if (!b.Valid()) return;
+    auto it = std::find(selected_.begin(), selected_.end(), b);
+    if (v == (it != selected_.end())) return;
+    if (v)
+        selected_.push_back(b);
+    else
+        selected_.erase(it);
+    SelectionChanged();
+}
+
+void TDBGridEh::SelectAllRows() {
+    auto* ds = DataSet();
+    if (!(options_ & dgMultiSelect) || !Walkable()) return;
+    selected_.clear();
+    Walk(0, ds->RecordCount(), [&](int) { selected_.push_back(ds->GetBookmark()); });
+    SelectionChanged();
+}
+
+void TDBGridEh::ClearSelection() {
+    if (selected_.empty()) return;
+    selected_.clear();
+    SelectionChanged();
+}
+
+void TDBGridEh::SelectionChanged() {
+    Invalidate();
+    if (OnSelectionChange && !IsLoading()) OnSelectionChange(this);
+}
+
+std::vector<rtl::Variant> TDBGridEh::SelectedKeys(const std::string& fieldName) {
+    std::vector<rtl::Variant> out;
+    auto* ds = DataSet();
+    if (!ds || !ds->Active()) return out;
+    auto& f = ds->FieldByName(fieldName);
+    if (selected_.empty()) return out;
+    ds->CheckBrowseMode();
+    auto mark = ds->GetBookmark();
+    walking_ = true;
+    ds->DisableControls();
+    try {
+        for (auto& b : selected_) {
+            ds->GotoBookmark(b);
+            out.push_back(f.Value());
+        }
+        if (mark.Valid()) ds->GotoBookmark(mark);
+    } catch (...) {
+        ds->EnableControls();
+        walking_ = false;
+        throw;
+    }
+    ds->EnableControls();
+    walking_ = false;
+    return out;
+}
+
+// ---- editing
+
+bool TDBGridEh::CanEditColumn(int column) const {
+    if (readOnly_ || !(options_ & dgEditing) || column < 0 || column >= ColumnCount()) return false;
+    auto& c = *columns_[static_cast<std::size_t>(column)];
+    auto* f = c.Field();
+    return !c.readOnly_ && f && !f->ReadOnly() && !f->Calculated();
+}
+
+void TDBGridEh::ShowEditor() {
+    if (editing_ || !CanEditColumn(selectedIndex_)) return;
+    auto* ds = DataSet();
+    if (ds->State() == TDataSetState::dsBrowse) DataSource()->Edit();
+    if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert) return;
+    editing_ = true;
+    editText_ = Columns(selectedIndex_).Field()->AsString();
+    Invalidate();
+}
+
+void TDBGridEh::HideEditor() {
+    editing_ = false;
+    Invalidate();
+}
+
+void TDBGridEh::SetEditText(const std::string& text) {
+    if (!editing_) ShowEditor();
+    if (!editing_) return;
+    editText_ = text;
+    Invalidate();
+}
+
+void TDBGridEh::UpdateData() {
+    if (!editing_ || !CanEditColumn(selectedIndex_)) return;
+    auto* f = Columns(selectedIndex_).Field();
+    if (f->AsString() != editText_) f->SetAsString(editText_);
+}
+
+void TDBGridEh::ToggleCheckbox(TColumnEh& column) {
+    int idx = column.Index();
+    if (!CanEditColumn(idx)) return;
+    auto* ds = DataSet();
+    if (ds->State() == TDataSetState::dsBrowse) DataSource()->Edit();
+    if (ds->State() != TDataSetState::dsEdit && ds->State() != TDataSetState::dsInsert) return;
+    auto* f = column.Field();
+    if (f->DataType() == TFieldType::ftBoolean)
+        f->SetAsBoolean(f->IsNull() || !f->AsBoolean());
+    else
+        f->SetAsInteger(f->IsNull() || f->AsInteger() == 0 ? 1 : 0);
+}
+
+void TDBGridEh::DoExit() {
+    if (editing_) {
+        UpdateData();
+        editing_ = false;
+    }
+    TCustomControl::DoExit();
+}
+
+// ---- input
+
+bool TDBGridEh::WantsKey(int key, TShiftState shift) const {
+    if (key == VK_TAB) return (options_ & dgTabs) != 0;
+    return key == VK_RETURN || key == VK_ESCAPE || key == VK_UP || key == VK_DOWN || key == VK_LEFT ||
+           key == VK_RIGHT || TCustomControl::WantsKey(key, shift);
+}
+
+void TDBGridEh::MoveRow(int distance, TShiftState shift) {
+    auto* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    if (editing_) {
+        UpdateData();
+        editing_ = false;
+    }
+    bool extend = (options_ & dgMultiSelect) && (shift & ssShift);
+    if (extend && !CurrentRowSelected()) SetCurrentRowSelected(true);
+    ds->MoveBy(distance); // leaving an edited row posts it
+    if (extend)
+        SetCurrentRowSelected(true);
+    else if ((options_ & dgMultiSelect) && !(shift & ssCtrl) && (optionsEh_ & dghClearSelection))
+        ClearSelection();
+}
+
+void TDBGridEh::KeyDown(int& key, TShiftState shift) {
+    TCustomControl::KeyDown(key, shift);
+    auto* ds = DataSet();
+    if (!key || !ds || !ds->Active()) return;
+    int page = std::max(1, VisibleRowCount());
+    switch (key) {
+    case VK_DOWN:
+        MoveRow(1, shift);
+        break;
+    case VK_UP:
+        MoveRow(-1, shift);
+        break;
+    case VK_NEXT:
+        MoveRow(page, shift);
+        break;
+    case VK_PRIOR:
+        MoveRow(-page, shift);
+        break;
+    case VK_HOME:
+        if (shift & ssCtrl)
+            MoveRow(-ds->RecordCount(), shift);
+        else
+            SetSelectedIndex(VisibleColumns().empty() ? 0 : VisibleColumns().front());
+        break;
+    case VK_END:
+        if (shift & ssCtrl)
+            MoveRow(ds->RecordCount(), shift);
+        else
+            SetSelectedIndex(VisibleColumns().empty() ? 0 : VisibleColumns().back());
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_TAB: {
+        auto vis = VisibleColumns();
+        auto it = std::find(vis.begin(), vis.end(), selectedIndex_);
+        bool back = key == VK_LEFT || (key == VK_TAB && (shift & ssShift));
+        if (it == vis.end()) break;
+        if (back && it != vis.begin()) SetSelectedIndex(*(it - 1));
+        if (!back && it + 1 != vis.end()) SetSelectedIndex(*(it + 1));
+        break;
+    }
+    case VK_F2:
+        ShowEditor();
+        break;
+    case VK_RETURN:
+        if (editing_) {
+            UpdateData();
+            editing_ = false;
+            ds->Post();
+        } else if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) {
+            ds->Post();
+        }
+        break;
+    case VK_ESCAPE:
+        if (editing_) {
+            HideEditor();
+        } else if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) {
+            ds->Cancel();
+        }
+        break;
+    case VK_SPACE:
+        if (shift & ssCtrl) {
+            SetCurrentRowSelected(!CurrentRowSelected());
+        } else if (auto* c = SelectedField(); c && c->checkboxes_ && !editing_) {
+            ToggleCheckbox(*c);
+            key = 0;
+        }
+        break;
+    case VK_INSERT:
+        if ((options_ & dgEditing) && !readOnly_) ds->Insert();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDBGridEh::KeyPress(std::string& key) {
+    TCustomControl::KeyPress(key);
+    if (key.empty() || static_cast<unsigned char>(key[0]) < 32) {
+        if (key == "\b" && editing_ && !editText_.empty()) {
+            std::size_t n = editText_.size() - 1;
+            while (n > 0 && (static_cast<unsigned char>(editText_[n]) & 0xC0) == 0x80)
+                --n;
+            editText_.erase(n);
+            Invalidate();
+        }
+        return;
+    }
+    if (auto* c = SelectedField(); c && c->checkboxes_) return; // the space toggles, see KeyDown
+    if (!editing_) {
+        ShowEditor();
+        if (!editing_) return;
+        editText_.clear(); // typing replaces the cell's text
+    }
+    editText_ += key;
+    Invalidate();
+}
+
+void TDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (CanFocus() && !Focused()) SetFocus();
+    int col, row;
+    bool title;
+    if (!MouseToCell(x, y, col, row, title)) return;
+    if (button != mbLeft) return;
+    if (title) {
+        TitleClick(col, shift);
+        return;
+    }
+    auto* ds = DataSet();
+    if (editing_) {
+        UpdateData();
+        editing_ = false;
+    }
+    int target = topRow_ + row;
+    if ((options_ & dgMultiSelect) && (shift & ssShift)) {
+        int from = CurrentRow();
+        ds->SetRecNo(target + 1);
+        int a = std::min(from, target), b = std::max(from, target);
+        Walk(a, b + 1, [&](int) { SetCurrentRowSelected(true); });
+    } else {
+        ds->SetRecNo(target + 1);
+        if (options_ & dgMultiSelect) {
+            if (shift & ssCtrl)
+                SetCurrentRowSelected(!CurrentRowSelected());
+            else if (optionsEh_ & dghClearSelection)
+                ClearSelection();
+        }
+    }
+    SetSelectedIndex(col);
+    auto& column = Columns(col);
+    if (column.checkboxes_) ToggleCheckbox(column);
+    if (OnCellClick) OnCellClick(this, &column);
+}
+
+void TDBGridEh::DblClick() {
+    TCustomControl::DblClick();
+}
+
+bool TDBGridEh::MouseWheel(TShiftState shift, int delta, TPoint pos) {
+    if (TCustomControl::MouseWheel(shift, delta, pos)) return true;
+    MoveRow(delta > 0 ? -1 : 1, 0);
+    return true;
+}
+
+// ---- painting
+
+std::string TDBGridEh::CellText(TColumnEh& column, TColCellParamsEh& params, bool current) {
+    params.Text = current && editing_ && &column == SelectedField() ? editText_ : column.DisplayText();
+    if (column.OnGetCellParams) column.OnGetCellParams(this, false, params);
+    return params.Text;
+}
+
+void TDBGridEh::DefaultDrawColumnCell(const TRect& rect, int, TColumnEh* column, TGridDrawState state) {
+    auto& c = Canvas();
+    c.FillRect(rect);
+    if (!column) return;
+    if (column->checkboxes_) {
+        auto* f = column->Field();
+        bool on = f && !f->IsNull() &&
+                  (f->DataType() == TFieldType::ftBoolean ? f->AsBoolean() : f->AsInteger() != 0);
+        int cx = (rect.Left + rect.Right) / 2, cy = (rect.Top + rect.Bottom) / 2;
+        TRect box{cx - 6, cy - 6, cx + 7, cy + 7};
+        c.Pen().SetColor(clBlack);
+        c.FrameRect(box);
+        if (on) {
+            c.MoveTo(box.Left + 3, cy);
+            c.LineTo(cx - 1, box.Bottom - 4);
+            c.LineTo(box.Right - 3, box.Top + 3);
+        }
+        return;
+    }
+    TColCellParamsEh params;
+    params.State = state;
+    std::string text = CellText(*column, params, (state & gdCurrent) != 0);
+    TRect r = rect;
+    r.Left += 2;
+    r.Right -= 2;
+    unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    TAlignment a = column->Alignment();
+    flags |= a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT;
+    auto brush = c.Brush().Style();
+    c.Brush().SetStyle(bsClear);
+    c.DrawText(text, r, flags);
+    c.Brush().SetStyle(brush);
+}
+
+void TDBGridEh::PaintTitles(TCanvas& c) {
+    int th = TitleHeight();
+    if (th == 0) return;
+    c.Brush().SetColor(fixedColor_);
+    c.Brush().SetStyle(bsSolid);
+    c.FillRect({0, 0, ClientWidth(), th});
+    c.Pen().SetColor(clBtnShadow);
+    for (auto& cell : TitleCells()) {
+        c.FrameRect(cell.Rect);
+        TRect r = cell.Rect;
+        r.Left += 2;
+        r.Right -= 2;
+        auto& col = Columns(cell.FirstCol);
+        bool lastLevel = cell.FirstCol == cell.LastCol &&
+                         cell.Level == static_cast<int>(SplitCaption(col.title_.Caption).size()) - 1;
+        TFont saved;
+        saved.Assign(c.Font());
+        if (lastLevel && col.title_.Orientation == tohVertical) c.Font().SetOrientation(900);
+        unsigned flags = DT_VCENTER | DT_NOPREFIX | DT_WORDBREAK;
+        flags |= col.title_.Alignment == taCenter || !lastLevel ? DT_CENTER
+                 : col.title_.Alignment == taRightJustify       ? DT_RIGHT
+                                                                : DT_LEFT;
+        auto bs = c.Brush().Style();
+        c.Brush().SetStyle(bsClear);
+        c.DrawText(cell.Text, r, flags);
+        c.Brush().SetStyle(bs);
+        c.SetFont(saved);
+        if (lastLevel && col.title_.SortMarker != smNoneEh) {
+            // the sort marker: a small triangle at the right, pointing up for ascending
+            int x = cell.Rect.Right - 10, y = (cell.Rect.Top + cell.Rect.Bottom) / 2;
+            c.Brush().SetColor(clBtnShadow);
+            if (col.title_.SortMarker == smDownEh)
+                c.Polygon({{x, y + 2}, {x + 6, y + 2}, {x + 3, y - 2}});
+            else
+                c.Polygon({{x, y - 2}, {x + 6, y - 2}, {x + 3, y + 2}});
+            c.Brush().SetColor(fixedColor_);
+        }
+    }
+}
+
+void TDBGridEh::PaintFooters(TCanvas& c) {
+    if (footerRows_ == 0) return;
+    int top = TitleHeight() + VisibleRowCount() * rowHeight_;
+    for (int r = 0; r < footerRows_; ++r) {
+        int y = top + r * rowHeight_;
+        c.Brush().SetColor(footerColor_);
+        c.Brush().SetStyle(bsSolid);
+        c.FillRect({0, y, ClientWidth(), y + rowHeight_});
+        for (int ci : VisibleColumns()) {
+            TRect cr = ColumnRect(ci);
+            if (cr.IsEmpty()) continue;
+            TRect cell{cr.Left, y, cr.Right, y + rowHeight_};
+            c.Pen().SetColor(clBtnShadow);
+            c.FrameRect(cell);
+            auto& col = Columns(ci);
+            auto& ft = col.footers_[r];
+            cell.Left += 2;
+            cell.Right -= 2;
+            TAlignment a = ft.ValueType == fvtSum || ft.ValueType == fvtAvg || ft.ValueType == fvtCount
+                               ? taRightJustify
+                               : ft.Alignment;
+            unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX |
+                             (a == taRightJustify ? DT_RIGHT
+                              : a == taCenter     ? DT_CENTER
+                                                  : DT_LEFT);
+            auto bs = c.Brush().Style();
+            c.Brush().SetStyle(bsClear);
+            c.DrawText(col.footerText_[r], cell, flags);
+            c.Brush().SetStyle(bs);
+        }
+    }
+}
+
+void TDBGridEh::PaintContent() {
+    auto& c = Canvas();
+    c.SetFont(font_);
+    paintedRows_ = 0;
+    PaintTitles(c);
+    auto* ds = DataSet();
+    int visRows = VisibleRowCount();
+    auto vis = VisibleColumns();
+    int th = TitleHeight();
+    if (ds && ds->Active()) {
+        int cur = CurrentRow();
+        auto paintRow = [&](int rowPos, bool live) {
+            int row = rowPos - topRow_;
+            bool isCurrent = rowPos == cur;
+            bool selected = (options_ & dgMultiSelect) && live && CurrentRowSelected();
+            int y = th + row * rowHeight_;
+            if (options_ & dgIndicator) {
+                c.Brush().SetColor(fixedColor_);
+                c.Brush().SetStyle(bsSolid);
+                TRect ir{0, y, IndicatorWidth(), y + rowHeight_};
+                c.FillRect(ir);
+                if (isCurrent) c.Polygon({{3, y + 4}, {3, y + rowHeight_ - 4}, {8, y + rowHeight_ / 2}});
+            }
+            std::vector<std::string> texts;
+            for (int ci : vis) {
+                TRect r = CellRect(ci, row);
+                if (r.IsEmpty()) continue;
+                auto& col = Columns(ci);
+                TGridDrawState state = 0;
+                if (isCurrent) state |= gdCurrent;
+                bool focusedCell = isCurrent && (ci == selectedIndex_ || (options_ & dgRowSelect));
+                if (selected || focusedCell) state |= gdSelected;
+                if (focusedCell && Focused()) state |= gdFocused;
+                TColor bg = col.color_;
+                if (state & gdSelected) bg = (state & gdFocused) || selected ? clHighlight : clBtnFace;
+                c.Font().Assign(font_);
+                if ((state & gdSelected) && bg == clHighlight) c.Font().SetColor(clHighlightText);
+                if (live) {
+                    if (OnGetCellParams) OnGetCellParams(this, &col, c.Font(), bg, state);
+                    c.Brush().SetColor(bg);
+                    c.Brush().SetStyle(bsSolid);
+                    if (OnDrawColumnCell)
+                        OnDrawColumnCell(this, r, ci, &col, state);
+                    else
+                        DefaultDrawColumnCell(r, ci, &col, state);
+                    TColCellParamsEh p;
+                    texts.push_back(CellText(col, p, isCurrent));
+                } else {
+                    // a row read by an earlier paint (the dataset is being edited)
+                    c.Brush().SetColor(bg);
+                    c.Brush().SetStyle(bsSolid);
+                    c.FillRect(r);
+                    std::size_t k = texts.size();
+                    std::size_t cacheRow = static_cast<std::size_t>(rowPos - rowCacheTop_);
+                    std::string t = cacheRow < rowCache_.size() && k < rowCache_[cacheRow].size()
+                                        ? rowCache_[cacheRow][k]
+                                        : std::string();
+                    texts.push_back(t);
+                    TRect tr = r;
+                    tr.Left += 2;
+                    tr.Right -= 2;
+                    auto bs = c.Brush().Style();
+                    c.Brush().SetStyle(bsClear);
+                    c.DrawText(t, tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                    c.Brush().SetStyle(bs);
+                }
+                if (options_ & dgColLines) {
+                    c.Pen().SetColor(clBtnFace);
+                    c.MoveTo(r.Right - 1, r.Top);
+                    c.LineTo(r.Right - 1, r.Bottom);
+                }
+                if (options_ & dgRowLines) {
+                    c.Pen().SetColor(clBtnFace);
+                    c.MoveTo(r.Left, r.Bottom - 1);
+                    c.LineTo(r.Right, r.Bottom - 1);
+                }
+            }
+            ++paintedRows_;
+            return texts;
+        };
+        int count = ds->RecordCount();
+        int last = std::min(topRow_ + visRows, count);
+        if (Walkable()) {
+            std::vector<std::vector<std::string>> cache;
+            Walk(topRow_, last, [&](int pos) { cache.push_back(paintRow(pos, true)); });
+            rowCache_ = std::move(cache);
+            rowCacheTop_ = topRow_;
+        } else {
+            for (int pos = topRow_; pos < last || (pos == cur && pos < topRow_ + visRows); ++pos)
+                paintRow(pos, pos == cur);
+        }
+    }
+    PaintFooters(c);
+}
+
+} // namespace vcl

@@ -1,0 +1,240 @@
+#include "vcl/DBCtrls.h"
+
+#include "data/TClientDataSet.h"
+#include "rtl/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace vcl;
+using data::TDataSetState;
+using data::TFieldType;
+
+namespace {
+
+struct Pets : ::testing::Test {
+    data::TClientDataSet ds;
+    data::TDataSource src{&ds};
+    void SetUp() override {
+        ds.FieldDefs().Add("ID", TFieldType::ftInteger, 0, true);
+        ds.FieldDefs().Add("NAME", TFieldType::ftString, 20);
+        ds.FieldDefs().Add("BORN", TFieldType::ftDateTime);
+        ds.FieldDefs().Add("ALIVE", TFieldType::ftBoolean);
+        ds.FieldDefs().Add("KIND", TFieldType::ftInteger);
+        ds.CreateDataSet();
+        ds.AppendRecord(
+            {rtl::Variant(1), rtl::Variant("Rex"), rtl::Null(), rtl::Variant(true), rtl::Variant(2)});
+        ds.AppendRecord(
+            {rtl::Variant(2), rtl::Variant("Tom"), rtl::Null(), rtl::Variant(false), rtl::Variant(1)});
+        ds.First();
+    }
+    static void Type(TWinControl& c, const std::string& text) {
+        for (char ch : text) {
+            std::string k(1, ch);
+            c.KeyPress(k);
+        }
+    }
+};
+
+TEST_F(Pets, EditShowsCurrentRecordAndFollowsScrolling) {
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    EXPECT_EQ(ed.Text(), "Rex");
+    ds.Next();
+    EXPECT_EQ(ed.Text(), "Tom");
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("Tommy");
+    EXPECT_EQ(ed.Text(), "Tommy");
+}
+
+TEST_F(Pets, TypingPutsDatasetInEditAndExitWritesField) {
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    ed.SelectAll();
+    Type(ed, "Max");
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Rex"); // not written before exit or post
+    ed.DoExit();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Max");
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Max");
+}
+
+TEST_F(Pets, PostWritesPendingTextAndInsertStartsEmpty) {
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    ds.Append();
+    EXPECT_EQ(ed.Text(), "");
+    Type(ed, "Bim");
+    ds.FieldByName("ID").SetAsInteger(3);
+    ds.Post(); // the edit's text goes in with the post
+    ds.Locate("ID", rtl::Variant(3));
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Bim");
+}
+
+TEST_F(Pets, ReadOnlyAndNoAutoEditKeepTheRecord) {
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    src.SetAutoEdit(false);
+    Type(ed, "x");
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ed.Text(), "Rex");
+    src.SetAutoEdit(true);
+    ed.SetReadOnly(true);
+    Type(ed, "x");
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ed.Text(), "Rex");
+}
+
+TEST_F(Pets, EscapeDropsTheTypedText) {
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    Type(ed, "zz");
+    int esc = VK_ESCAPE;
+    ed.KeyDown(esc, 0);
+    EXPECT_EQ(ed.Text(), "Rex");
+    ed.DoExit();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Rex");
+}
+
+TEST_F(Pets, TextMemoAndRequiredMarking) {
+    TDBText label(nullptr);
+    label.SetDataSource(&src);
+    label.SetDataField("ID");
+    EXPECT_EQ(label.Caption(), "1");
+    TDBMemo memo(nullptr);
+    memo.SetDataSource(&src);
+    memo.SetDataField("NAME");
+    EXPECT_EQ(memo.Text(), "Rex");
+    ds.Next();
+    EXPECT_EQ(label.Caption(), "2");
+    EXPECT_EQ(memo.Text(), "Tom");
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    ds.FieldByName("NAME").SetRequired(true);
+    EXPECT_FALSE(ed.RequiredEmpty());
+    ds.Append();
+    EXPECT_TRUE(ed.RequiredEmpty());
+    ds.Cancel();
+}
+
+TEST_F(Pets, CheckBoxWritesBooleanAndTextValues) {
+    TDBCheckBox cb(nullptr);
+    cb.SetDataSource(&src);
+    cb.SetDataField("ALIVE");
+    EXPECT_TRUE(cb.Checked());
+    cb.Click();
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_FALSE(ds.FieldByName("ALIVE").AsBoolean());
+    ds.Post();
+    ds.Append();
+    EXPECT_EQ(cb.State(), cbGrayed); // null
+    ds.Cancel();
+
+    TDBCheckBox kind(nullptr);
+    kind.SetDataSource(&src);
+    kind.SetDataField("KIND");
+    kind.SetValueChecked("1");
+    kind.SetValueUnchecked("0");
+    ds.Last(); // KIND = 1
+    EXPECT_TRUE(kind.Checked());
+    kind.Click();
+    EXPECT_EQ(ds.FieldByName("KIND").AsInteger(), 0);
+}
+
+TEST_F(Pets, ComboAndDateEditors) {
+    TDBComboBox combo(nullptr);
+    combo.SetItems({"Rex", "Tom", "Bim"});
+    combo.SetDataSource(&src);
+    combo.SetDataField("NAME");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    combo.SelectItem(2);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Bim");
+    ds.Post();
+
+    TDBDateTimeEdit dt(nullptr);
+    dt.SetDataSource(&src);
+    dt.SetDataField("BORN");
+    EXPECT_TRUE(dt.IsEmpty());
+    rtl::TDateTime when(45000.5);
+    dt.EditValue(when);
+    dt.DoExit();
+    EXPECT_DOUBLE_EQ(ds.FieldByName("BORN").AsDateTimeValue(), 45000.5);
+    ds.Post();
+    EXPECT_FALSE(dt.IsEmpty());
+    dt.EditClear();
+    dt.DoExit();
+    EXPECT_TRUE(ds.FieldByName("BORN").IsNull());
+}
+
+struct Lookup : Pets {
+    data::TClientDataSet kinds;
+    data::TDataSource kindSrc{&kinds};
+    void SetUp() override {
+        Pets::SetUp();
+        kinds.FieldDefs().Add("KID", TFieldType::ftInteger);
+        kinds.FieldDefs().Add("TITLE", TFieldType::ftString, 20);
+        kinds.FieldDefs().Add("CODE", TFieldType::ftString, 5);
+        kinds.CreateDataSet();
+        kinds.AppendRecord({rtl::Variant(1), rtl::Variant("Cat"), rtl::Variant("C")});
+        kinds.AppendRecord({rtl::Variant(2), rtl::Variant("Dog"), rtl::Variant("D")});
+        kinds.AppendRecord({rtl::Variant(3), rtl::Variant("Donkey"), rtl::Variant("K")});
+        kinds.First();
+    }
+};
+
+TEST_F(Lookup, ShowsTheListTextOfTheKeyAndWritesPicks) {
+    TDBLookupComboBox lc(nullptr);
+    lc.SetListSource(&kindSrc);
+    lc.SetKeyField("KID");
+    lc.SetListField("TITLE;CODE");
+    lc.SetDataSource(&src);
+    lc.SetDataField("KIND");
+    ASSERT_EQ(lc.Items().Count(), 3);
+    EXPECT_EQ(lc.Text(), "Dog D"); // Rex is KIND 2
+    ds.Next();
+    EXPECT_EQ(lc.Text(), "Cat C");
+    lc.SelectItem(2);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds.FieldByName("KIND").AsInteger(), 3);
+    lc.ClearValue();
+    EXPECT_TRUE(ds.FieldByName("KIND").IsNull());
+    EXPECT_EQ(lc.Text(), "");
+    EXPECT_EQ(kinds.RecNo(), 1); // building the list leaves the list cursor where it was
+}
+
+TEST_F(Lookup, FollowsItsListSourceAndTypingSearches) {
+    TDBLookupComboBox lc(nullptr);
+    lc.SetListSource(&kindSrc);
+    lc.SetKeyField("KID");
+    lc.SetListField("TITLE");
+    lc.SetKeyValue(rtl::Variant(3));
+    EXPECT_EQ(lc.Text(), "Donkey");
+    kinds.Last();
+    kinds.Edit();
+    kinds.FieldByName("TITLE").SetAsString("Mule");
+    kinds.Post();
+    EXPECT_EQ(lc.Text(), "Mule");
+    kinds.AppendRecord({rtl::Variant(4), rtl::Variant("Dove"), rtl::Variant("V")});
+    EXPECT_EQ(lc.Items().Count(), 4);
+    std::string k = "d";
+    lc.KeyPress(k);
+    EXPECT_EQ(lc.Text(), "Dog");
+    k = "o";
+    lc.KeyPress(k);
+    k = "v";
+    lc.KeyPress(k);
+    EXPECT_EQ(lc.Text(), "Dove");
+    EXPECT_EQ(lc.KeyValue(), rtl::Variant(4));
+    kinds.Close();
+    EXPECT_EQ(lc.Items().Count(), 0);
+}
+
+} // namespace
