@@ -197,9 +197,20 @@ void TDBGridEh::ClearColumns() {
 
 void TDBGridEh::BuildAutoColumns() {
     if (!autoColumns_) return;
-    columns_.clear();
     auto* ds = DataSet();
-    if (!ds || !ds->Active()) return;
+    if (!ds || !ds->Active()) {
+        columns_.clear();
+        return;
+    }
+    // the same fields keep their columns (widths, markers, events set on them)
+    std::vector<std::string> names;
+    for (int i = 0; i < ds->FieldCount(); ++i)
+        if (ds->Fields()[i].Visible()) names.push_back(ds->Fields()[i].FieldName());
+    bool same = names.size() == columns_.size();
+    for (std::size_t i = 0; same && i < names.size(); ++i)
+        same = columns_[i]->fieldName_ == names[i];
+    if (same) return;
+    columns_.clear();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         auto& f = ds->Fields()[i];
         if (!f.Visible()) continue;

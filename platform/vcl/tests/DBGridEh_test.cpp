@@ -1,0 +1,300 @@
+#include "vcl/DBGridEh.h"
+
+#include "data/TClientDataSet.h"
+#include "rtl/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace vcl;
+using data::TDataSetState;
+using data::TFieldType;
+
+namespace {
+
+struct Grid : ::testing::Test {
+    data::TClientDataSet ds;
+    data::TDataSource src{&ds};
+    TDBGridEh grid{nullptr};
+    void SetUp() override {
+        ds.FieldDefs().Add("ID", TFieldType::ftInteger, 0, true);
+        ds.FieldDefs().Add("NAME", TFieldType::ftString, 20);
+        ds.FieldDefs().Add("KIND", TFieldType::ftString, 10);
+        ds.FieldDefs().Add("PRICE", TFieldType::ftFloat);
+        ds.FieldDefs().Add("PAID", TFieldType::ftBoolean);
+        ds.CreateDataSet();
+        const char* names[] = {"Rex", "Tom", "Bim", "Max", "Ada"};
+        const char* kinds[] = {"dog", "cat", "dog", "cat", "dog"};
+        double prices[] = {10, 2.5, 7, 2.5, 1};
+        for (int i = 0; i < 5; ++i)
+            ds.AppendRecord({rtl::Variant(i + 1), rtl::Variant(names[i]), rtl::Variant(kinds[i]),
+                             rtl::Variant(prices[i]), rtl::Variant(i % 2 == 0)});
+        ds.First();
+        grid.SetBounds(0, 0, 400, 17 * 8);
+        grid.SetDataSource(&src);
+    }
+    // The texts drawn inside a rectangle.
+    std::vector<std::string> TextsIn(const std::vector<TDrawOp>& ops, const TRect& r) {
+        std::vector<std::string> out;
+        for (auto& op : ops)
+            if (op.Kind == TDrawKind::DrawText && !op.Text.empty() && op.Rect.Left >= r.Left &&
+                op.Rect.Right <= r.Right && op.Rect.Top >= r.Top && op.Rect.Bottom <= r.Bottom)
+                out.push_back(op.Text);
+        return out;
+    }
+    std::string Cell(int col, int row) {
+        auto t = TextsIn(grid.PaintToOps(), grid.CellRect(col, row));
+        return t.empty() ? std::string() : t.front();
+    }
+    std::vector<std::string> Column(const std::string& field) {
+        std::vector<std::string> out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.push_back(ds.FieldByName(field).AsString());
+        ds.First();
+        return out;
+    }
+};
+
+TEST_F(Grid, ShowsOneColumnPerFieldAndTheRightCells) {
+    ASSERT_EQ(grid.ColumnCount(), 5);
+    EXPECT_EQ(grid.Columns(1).Title().Caption, "NAME");
+    EXPECT_EQ(grid.Columns(3).Alignment(), taRightJustify);
+    EXPECT_EQ(Cell(1, 0), "Rex");
+    EXPECT_EQ(Cell(1, 4), "Ada");
+    EXPECT_EQ(Cell(3, 1), "2.5");
+    EXPECT_EQ(ds.RecNo(), 1); // painting leaves the cursor alone
+}
+
+TEST_F(Grid, SetUpColumnsWithFormatsAndHiddenColumns) {
+    // display formats use the system's decimal separator
+    grid.AddColumn("NAME").SetWidth(80);
+    auto& price = grid.AddColumn("PRICE");
+    price.SetDisplayFormat("0.00");
+    grid.AddColumn("KIND").SetVisible(false);
+    ASSERT_EQ(grid.ColumnCount(), 3);
+    EXPECT_EQ(Cell(1, 0), "10,00");
+    EXPECT_TRUE(grid.CellRect(2, 0).IsEmpty());
+    EXPECT_EQ(grid.CellRect(0, 0).Width(), 80);
+}
+
+TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
+    grid.AddColumn("NAME").Title().Caption = "Patient|Name";
+    grid.AddColumn("KIND").Title().Caption = "Patient|Kind";
+    grid.AddColumn("PRICE").Title().Caption = "Price";
+    EXPECT_EQ(grid.TitleLevels(), 2);
+    EXPECT_EQ(grid.TitleHeight(), 34);
+    auto cells = grid.TitleCells();
+    ASSERT_EQ(cells.size(), 4u);
+    // "Patient" spans both columns on the first level; "Price" fills both levels
+    auto find = [&](const std::string& t) {
+        return *std::find_if(cells.begin(), cells.end(), [&](auto& c) { return c.Text == t; });
+    };
+    auto patient = find("Patient");
+    EXPECT_EQ(patient.FirstCol, 0);
+    EXPECT_EQ(patient.LastCol, 1);
+    EXPECT_EQ(patient.Rect.Width(), grid.Columns(0).Width() + grid.Columns(1).Width());
+    EXPECT_EQ(find("Kind").Rect.Top, 17);
+    EXPECT_EQ(find("Price").Rect.Height(), 34);
+    // data rows start under the titles
+    EXPECT_EQ(grid.CellRect(0, 0).Top, 34);
+    EXPECT_EQ(Cell(0, 0), "Rex");
+}
+
+TEST_F(Grid, FootersFollowEdits) {
+    grid.AddColumn("NAME").Footer().ValueType = fvtCount;
+    auto& price = grid.AddColumn("PRICE");
+    price.Footer().ValueType = fvtSum;
+    price.Footer().DisplayFormat = "0.00";
+    price.Footer(1).ValueType = fvtStaticText;
+    price.Footer(1).Value = "Total";
+    grid.SetFooterRowCount(2);
+    EXPECT_EQ(grid.Columns(0).FooterText(), "5");
+    EXPECT_EQ(price.FooterText(), "23,00");
+    EXPECT_EQ(price.FooterText(1), "Total");
+    ds.Edit();
+    ds.FieldByName("PRICE").SetAsFloat(20);
+    ds.Post();
+    EXPECT_EQ(price.FooterText(), "33,00");
+    ds.Delete();
+    EXPECT_EQ(price.FooterText(), "13,00");
+    EXPECT_EQ(grid.Columns(0).FooterText(), "4");
+    // footers are painted below the visible rows
+    int y = grid.TitleHeight() + grid.VisibleRowCount() * 17;
+    auto texts = TextsIn(grid.PaintToOps(), {0, y, 400, y + 34});
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "13,00"), texts.end());
+}
+
+TEST_F(Grid, TitleClicksSortByTwoColumns) {
+    grid.SetSortLocal(true);
+    grid.SetOptionsEh(grid.OptionsEh() | dghMultiSortMarking);
+    int kind = grid.FindColumn("KIND")->Index(), price = grid.FindColumn("PRICE")->Index();
+    grid.TitleClick(kind, 0);
+    grid.TitleClick(price, ssCtrl);
+    EXPECT_EQ(Column("NAME"), (std::vector<std::string>{"Tom", "Max", "Ada", "Bim", "Rex"}));
+    EXPECT_EQ(grid.Columns(price).Title().SortIndex, 2);
+    grid.TitleClick(price, ssCtrl); // second click: descending
+    EXPECT_EQ(grid.Columns(price).Title().SortMarker, smUpEh);
+    EXPECT_EQ(Column("NAME"), (std::vector<std::string>{"Tom", "Max", "Rex", "Bim", "Ada"}));
+    grid.TitleClick(grid.FindColumn("NAME")->Index(), 0); // without Ctrl: one column only
+    EXPECT_EQ(grid.SortMarkedColumns().size(), 1u);
+    EXPECT_EQ(Column("NAME"), (std::vector<std::string>{"Ada", "Bim", "Max", "Rex", "Tom"}));
+    // a click on the title row goes through the mouse as well
+    int x = grid.ColumnRect(kind).Left + 3;
+    grid.MouseDown(mbLeft, 0, x, 3);
+    EXPECT_EQ(grid.Columns(kind).Title().SortMarker, smDownEh);
+}
+
+TEST_F(Grid, CellParamsFromRowValues) {
+    grid.OnGetCellParams = [&](TObject*, TColumnEh* col, TFont& font, TColor& bg, TGridDrawState) {
+        if (ds.FieldByName("KIND").AsString() == "cat") bg = clYellow;
+        if (col->FieldName() == "NAME" && ds.FieldByName("PRICE").AsFloat() > 5) font.SetStyle(fsBold);
+    };
+    grid.FindColumn("NAME")->OnGetCellParams = [&](TObject*, bool, TColCellParamsEh& p) {
+        if (ds.FieldByName("ID").AsInteger() == 3) p.Text = "(" + p.Text + ")";
+    };
+    auto ops = grid.PaintToOps();
+    auto fillOf = [&](int col, int row) {
+        TRect r = grid.CellRect(col, row);
+        for (auto& op : ops)
+            if (op.Kind == TDrawKind::FillRect && op.Rect == r) return op.BrushColor;
+        return TColor(-1);
+    };
+    auto textOp = [&](int col, int row) {
+        TRect r = grid.CellRect(col, row);
+        for (auto& op : ops)
+            if (op.Kind == TDrawKind::DrawText && op.Rect.Left >= r.Left && op.Rect.Top >= r.Top &&
+                op.Rect.Bottom <= r.Bottom && op.Rect.Right <= r.Right)
+                return op;
+        return TDrawOp{};
+    };
+    EXPECT_EQ(fillOf(2, 1), clYellow); // Tom is a cat
+    EXPECT_NE(fillOf(2, 2), clYellow); // Bim is a dog
+    EXPECT_TRUE(textOp(1, 2).FontStyle & fsBold);
+    EXPECT_FALSE(textOp(1, 1).FontStyle & fsBold);
+    EXPECT_EQ(textOp(1, 2).Text, "(Bim)");
+}
+
+TEST_F(Grid, CustomDrawingIsRecordedOnTheCanvas) {
+    std::vector<int> rows;
+    grid.OnDrawColumnCell = [&](TObject*, const TRect& r, int dataCol, TColumnEh* col, TGridDrawState state) {
+        if (col->FieldName() == "PAID" && ds.FieldByName("PAID").AsBoolean()) {
+            grid.Canvas().Brush().SetColor(clLime);
+            grid.Canvas().FillRect({r.Left + 2, r.Top + 2, r.Left + 10, r.Top + 10});
+        } else {
+            grid.DefaultDrawColumnCell(r, dataCol, col, state);
+        }
+        if (dataCol == 0) rows.push_back(ds.FieldByName("ID").AsInteger());
+    };
+    auto ops = grid.PaintToOps();
+    int lime = 0;
+    for (auto& op : ops)
+        if (op.Kind == TDrawKind::FillRect && op.BrushColor == clLime) ++lime;
+    EXPECT_EQ(lime, 3); // records 1, 3 and 5 are paid
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(grid.CellRect(0, 0).Left, 11); // after the indicator
+}
+
+TEST_F(Grid, InPlaceEditingPostsOnRowLeaveAndEnter) {
+    grid.SetSelectedIndex(1);
+    for (char ch : std::string("Rexy")) {
+        std::string k(1, ch);
+        grid.KeyPress(k);
+    }
+    EXPECT_TRUE(grid.EditorMode());
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(Cell(1, 0), "Rexy");
+    int down = VK_DOWN;
+    grid.KeyDown(down, 0);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(Column("NAME")[0], "Rexy");
+
+    ds.SetRecNo(2);
+    int f2 = VK_F2;
+    grid.KeyDown(f2, 0);
+    EXPECT_EQ(grid.EditText(), "Tom");
+    std::string bs = "\b";
+    grid.KeyPress(bs);
+    int enter = VK_RETURN;
+    grid.KeyDown(enter, 0);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "To");
+
+    // read-only columns and Esc leave the record alone
+    grid.Columns(1).SetReadOnly(true);
+    std::string k = "x";
+    grid.KeyPress(k);
+    EXPECT_FALSE(grid.EditorMode());
+    grid.SetSelectedIndex(2);
+    grid.KeyPress(k);
+    int esc = VK_ESCAPE;
+    grid.KeyDown(esc, 0);
+    grid.KeyDown(esc, 0);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.FieldByName("KIND").AsString(), "cat");
+}
+
+TEST_F(Grid, CheckboxColumnsToggleWithSpaceAndClick) {
+    auto& paid = *grid.FindColumn("PAID");
+    paid.SetCheckboxes(true);
+    grid.SetSelectedIndex(paid.Index());
+    int space = VK_SPACE;
+    grid.KeyDown(space, 0);
+    EXPECT_FALSE(ds.FieldByName("PAID").AsBoolean());
+    ds.Post();
+    TRect r = grid.CellRect(paid.Index(), 1);
+    grid.MouseDown(mbLeft, 0, r.Left + 3, r.Top + 3);
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_TRUE(ds.FieldByName("PAID").AsBoolean());
+}
+
+TEST_F(Grid, MultiRowSelectionKeysGiveTheSelectedKeys) {
+    grid.SetOptions(grid.Options() | dgMultiSelect);
+    int changes = 0;
+    grid.OnSelectionChange = [&](TObject*) { ++changes; };
+    int down = VK_DOWN;
+    grid.KeyDown(down, ssShift); // selects 1 and 2
+    EXPECT_EQ(grid.SelectedRows().size(), 2u);
+    ds.SetRecNo(4);
+    int space = VK_SPACE;
+    grid.KeyDown(space, ssCtrl); // adds 4
+    EXPECT_EQ(grid.SelectedKeys("ID"),
+              (std::vector<rtl::Variant>{rtl::Variant(1), rtl::Variant(2), rtl::Variant(4)}));
+    grid.KeyDown(space, ssCtrl); // and takes it off again
+    EXPECT_EQ(grid.SelectedRows().size(), 2u);
+    EXPECT_EQ(ds.RecNo(), 4); // reading the keys keeps the cursor
+    TRect r = grid.CellRect(0, 4);
+    grid.MouseDown(mbLeft, ssShift, r.Left + 2, r.Top + 2); // range 4..5
+    EXPECT_EQ(grid.SelectedRows().size(), 4u);
+    grid.MouseDown(mbLeft, 0, r.Left + 2, r.Top + 2); // a plain click clears
+    EXPECT_TRUE(grid.SelectedRows().empty());
+    grid.SelectAllRows();
+    EXPECT_EQ(grid.SelectedRows().size(), 5u);
+    EXPECT_GT(changes, 3);
+}
+
+TEST_F(Grid, PaintsOnlyTheVisibleRowsAndScrollsWithTheCursor) {
+    for (int i = 6; i <= 200; ++i)
+        ds.AppendRecord({rtl::Variant(i), rtl::Variant("p" + std::to_string(i)), rtl::Variant("dog"),
+                         rtl::Variant(1.0), rtl::Variant(false)});
+    ds.First();
+    int vis = grid.VisibleRowCount();
+    EXPECT_EQ(vis, 7);
+    grid.PaintToOps();
+    EXPECT_EQ(grid.PaintedRows(), vis);
+    ds.SetRecNo(100);
+    EXPECT_EQ(grid.TopRow(), 100 - vis);
+    EXPECT_EQ(Cell(1, vis - 1), "p100");
+    int row, col;
+    bool title;
+    TRect r = grid.CellRect(1, 2);
+    ASSERT_TRUE(grid.MouseToCell(r.Left + 1, r.Top + 1, col, row, title));
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, 2);
+    EXPECT_FALSE(title);
+    grid.SetTopRow(1000);
+    EXPECT_EQ(grid.TopRow(), 200 - vis);
+}
+
+} // namespace
