@@ -3,6 +3,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace print {
@@ -96,7 +97,7 @@ vcl::TRect DrawBarcode(vcl::TCanvas& canvas, const vcl::TRect& r, const TBarcode
         int textH = 0;
         if (style.ShowText && !symbol.Text.empty()) {
             canvas.SetFont(style.Font);
-            textH = canvas.TextHeight(symbol.Text);
+            textH = static_cast<int>(std::lround(canvas.TextHeight(symbol.Text) * style.TextScale));
         }
         const int x0 = r.Left + style.QuietModules * module;
         const int barH = std::max(1, r.Height() - textH);
@@ -116,7 +117,7 @@ vcl::TRect DrawBarcode(vcl::TCanvas& canvas, const vcl::TRect& r, const TBarcode
         if (textH > 0) {
             canvas.Brush().SetStyle(vcl::bsClear);
             canvas.Font().SetColor(style.Color);
-            int tw = canvas.TextWidth(symbol.Text);
+            int tw = static_cast<int>(std::lround(canvas.TextWidth(symbol.Text) * style.TextScale));
             canvas.TextOut(covered.Left + (covered.Width() - tw) / 2, r.Top + barH, symbol.Text);
             canvas.Brush().SetStyle(vcl::bsSolid);
         }

@@ -44,6 +44,8 @@ struct TBarcodeStyle {
     vcl::TColor Color = vcl::clBlack;
     vcl::TColor Background = vcl::clWhite;
     vcl::TFont Font;
+    // Device units per pixel of the built-in text metric (page canvases finer than the screen).
+    double TextScale = 1.0;
 };
 
 // Draws the symbol inside r; returns the rectangle the modules cover. Linear codes take the height of

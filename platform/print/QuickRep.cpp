@@ -225,14 +225,10 @@ void TQRBarcode::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&
     style.ModuleWidth = module_ > 0 ? std::max(1, MmToUnits(module_)) : 0;
     style.ShowText = showText_;
     style.Background = vcl::clNone;
-    vcl::TFont f;
-    f.Assign(Font());
-    // the canvas measures at 96 dpi: scale the font so the digits keep their printed size
-    f.SetSize(std::max(1, static_cast<int>(std::lround(Font().Size() * kUnitsPerInch / 96.0))));
-    style.Font.Assign(f);
+    style.Font.Assign(Font());
+    style.TextScale = kUnitsPerInch / 96.0;
     TBarcodeSymbol sym = EncodeBarcode(kind_, text);
-    TRect covered = DrawBarcode(canvas, r, sym, style);
-    (void)covered;
+    DrawBarcode(canvas, r, sym, style);
 }
 
 void TQRSysData::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext& ctx) {
