@@ -1,0 +1,569 @@
+#include "server/PelmoServer.h"
+
+#include "ado/ConnectionString.h"
+#include "ado/TADOConnection.h"
+#include "ado/TADOQuery.h"
+#include "com/ComErrors.h"
+#include "data/TDataSetProvider.h"
+#include "os/TRegistry.h"
+#include "rtl/Exception.h"
+#include "server/Generators.h"
+#include "server/ProviderNames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace pelmora {
+
+void ServerState::Event(const std::string& line) {
+    if (addEvent) addEvent(line);
+}
+void ServerState::Info(const std::string& line) {
+    if (addInfo) addInfo(line);
+}
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A valid component name: a letter or "_", then letters, digits and "_".
+bool ValidComponentName(const std::string& name) {
+    if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+constexpr int kPreparedTimeout = 30;
+constexpr int kExeTimeout = 600;
+
+} // namespace
+
+TPelmoServer::TPelmoServer(std::shared_ptr<ServerState> state)
+    : state_(std::move(state)), ADOC1(std::make_unique<ado::TADOConnection>("ADOC1")) {
+    ADOC1->SetCommandTimeout(1200);
+    ADOC1->SetLoginPrompt(false);
+    LastActivity = rtl::Now();
+    timer_ = AddTimer(std::chrono::milliseconds(120000), [this] { IdleCheck(); });
+    OnCreate = [this] { Create(); };
+    OnDestroy = [this] { Destroy(); };
+}
+
+TPelmoServer::~TPelmoServer() {
+    // The providers go first (they point at the queries), then the queries, then the connection.
+    for (const auto& [key, query] : queries_)
+        RemoveProvider("ds" + query->Name());
+    queries_.clear();
+}
+
+void TPelmoServer::Create() {
+    try {
+        Settings.LoadData();
+    } catch (const std::exception& e) {
+        state_->Event(std::string("Settings file: ") + e.what());
+    }
+    state_->Event(Settings.UserID + " (" + Settings.DataBase + ")");
+}
+
+void TPelmoServer::Destroy() {
+    if (registered_) {
+        {
+            std::lock_guard guard(state_->lock);
+            --state_->connectionCount;
+        }
+        state_->sessions.DeleteByGuid(SessionKey);
+        registered_ = false;
+    }
+    try {
+        ADOC1->Close();
+    } catch (...) {
+    }
+}
+
+void TPelmoServer::SetConnectString(int configIndex) {
+    Settings.ConfigIndex = configIndex;
+    Settings.ConnectionString = Settings.GetModuleConnectionString("");
+    ADOC1->SetConnectionString(Settings.ConnectionString);
+    if (!registered_) {
+        TModul item = state_->sessions.Add(kStatusConnecting, false);
+        SessionKey = item.Key;
+        registered_ = true;
+        std::lock_guard guard(state_->lock);
+        ++state_->connectionCount;
+    }
+    try {
+        state_->Info("Считываем строку подключения...");
+        state_->Info(ado::MaskPassword(Settings.ConnectionString));
+        state_->Info("Подключаемся...");
+        ADOC1->Open();
+        state_->sessions.SetState(SessionKey, kStatusReady, true);
+    } catch (const std::exception&) {
+        state_->Info("Ошибка функции _mkConnectData._EditConnectionString ");
+    }
+    try {
+        ADOC1->Open();
+        state_->sessions.SetStatus(SessionKey, kStatusReady);
+    } catch (const std::exception&) {
+        state_->sessions.SetStatus(SessionKey, kStatusNotOpened);
+    }
+    if (state_->clearInfo) state_->clearInfo();
+    state_->Info("Формирование компонет...");
+    for (const auto& name : PreparedProviderNames()) {
+        if (HasQuery(name) || FindProvider("ds" + name)) continue;
+        AddPair(name, ADOC1.get(), {}, Lower(name) == "clexe" ? kExeTimeout : kPreparedTimeout);
+    }
+    state_->Info("Ok.");
+    Stamp();
+}
+
+int TPelmoServer::GetError() const {
+    if (!registered_) return kStatusNoSession;
+    auto item = state_->sessions.FindByGuid(SessionKey);
+    return item ? item->Status : kStatusNoSession;
+}
+
+bool TPelmoServer::HasQuery(const std::string& name) const {
+    return queries_.count(Lower(name)) != 0;
+}
+
+ado::TADOQuery* TPelmoServer::FindQuery(const std::string& name) const {
+    auto it = queries_.find(Lower(name));
+    return it == queries_.end() ? nullptr : it->second.get();
+}
+
+bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connection,
+                           const std::string& connectionString, int timeout) {
+    if (!ValidComponentName(name) || HasQuery(name) || FindProvider("ds" + name)) return false;
+    auto query = std::make_unique<ado::TADOQuery>(name);
+    if (connection)
+        query->SetConnection(connection);
+    else
+        query->SetConnectionString(connectionString);
+    query->SetCommandTimeout(timeout);
+    auto provider = std::make_unique<data::TDataSetProvider>("ds" + name, query.get());
+    provider->SetOptions(data::poAllowCommandText);
+    AddProvider(std::move(provider));
+    queries_.emplace(Lower(name), std::move(query));
+    return true;
+}
+
+int TPelmoServer::MakeProvider(const std::string& name, MakeKind kind) {
+    if (HasQuery(name)) return 0;
+    try {
+        switch (kind) {
+        case MakeKind::Normal:
+            return AddPair(name, nullptr, Settings.ConnectionString, 600) ? -1 : 1;
+        case MakeKind::Big:
+            return AddPair(name, nullptr, Settings.ConnectionString, 900) ? -1 : 1;
+        case MakeKind::Global:
+            return AddPair(name, nullptr, Settings.BuildConnectionString(), 600) ? -1 : 1;
+        case MakeKind::Form:
+            return AddPair(name, nullptr, Settings.ConnectionString, 60) ? -1 : 1;
+        }
+    } catch (const std::exception&) {
+    }
+    return 1;
+}
+
+int TPelmoServer::MakeNewProvider(const std::string& formGuid) {
+    int result = -1;
+    std::vector<std::string> names;
+    try {
+        ado::TADOQuery q;
+        q.SetConnectionString(Settings.ConnectionString);
+        q.SQL().SetText("select * from [dbo].[fd_dataonform] where GUID_FORM = :g");
+        q.Parameters().ParamByName("g").SetAsString(formGuid);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            names.push_back(q.FieldByName("NameDC").AsString());
+    } catch (const std::exception&) {
+        return 1;
+    }
+    state_->Event("ОТкрыли таблицу");
+    state_->Event("Новых компонентов:" + std::to_string(names.size()));
+    for (const auto& name : names) {
+        if (HasQuery(name)) {
+            state_->Event("Найден Компонент " + name);
+            result = 0;
+        } else {
+            state_->Event("Компонента " + name + " нету, созадем заново");
+            MakeProvider(name, MakeKind::Form);
+        }
+    }
+    return result;
+}
+
+int TPelmoServer::KP(const std::string& name) {
+    try {
+        RemoveProvider("ds" + name);
+    } catch (...) {
+    }
+    auto it = queries_.find(Lower(name));
+    if (it != queries_.end()) {
+        try {
+            it->second->Close();
+        } catch (...) {
+        }
+        queries_.erase(it);
+    }
+    return 0;
+}
+
+int TPelmoServer::IdleLimitMinutes() {
+    try {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly("SOFTWARE\\CORVALT\\MAIN")) return 5;
+        return reg.ReadInteger("SRV_MINUTES");
+    } catch (const std::exception&) {
+        return 5;
+    }
+}
+
+bool TPelmoServer::IdleCheck() {
+    int limit = IdleLimitMinutes();
+    if (limit == 0) return false;
+    double minutes = std::floor((rtl::Now().Value() - LastActivity.Value()) * 24.0 * 60.0 + 1e-9);
+    if (minutes > limit) {
+        FreeSelf();
+        return true;
+    }
+    return false;
+}
+
+void TPelmoServer::Stamp() {
+    LastActivity = rtl::Now();
+}
+
+rtl::Variant TPelmoServer::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,
+                                           int maxErrors, int& errorCount, rtl::Variant& ownerData) {
+    Stamp();
+    return TRemoteDataModule::AS_ApplyUpdates(providerName, delta, maxErrors, errorCount, ownerData);
+}
+
+rtl::Variant TPelmoServer::AS_GetRecords(const std::string& providerName, int count, int& recsOut,
+                                         int options, const std::string& commandText, rtl::Variant& params,
+                                         rtl::Variant& ownerData) {
+    Stamp();
+    return TRemoteDataModule::AS_GetRecords(providerName, count, recsOut, options, commandText, params,
+                                            ownerData);
+}
+
+void TPelmoServer::AS_Execute(const std::string& providerName, const std::string& commandText,
+                              rtl::Variant& params, rtl::Variant& ownerData) {
+    Stamp();
+    TRemoteDataModule::AS_Execute(providerName, commandText, params, ownerData);
+}
+
+// ---- the interface ----
+
+namespace {
+
+using K = com::ParamKind;
+
+struct MemberSpec {
+    const char* name;
+    bool property;
+    std::vector<std::pair<const char*, K>> params;
+};
+
+// The members of IPelmoServer in their order; dispatch ids from 301.
+const std::vector<MemberSpec>& Specs() {
+    static const std::vector<MemberSpec> specs = {
+        {"GetUserPas", false, {{"User", K::In}, {"Pas", K::In}, {"Group", K::Out}}},
+        {"ReturnAge", false, {{"DB", K::In}, {"DE", K::In}, {"Y", K::Out}, {"M", K::Out}, {"D", K::Out}}},
+        {"ReversReturnAge", false, {{"DB", K::In}, {"Y", K::In}, {"M", K::In}, {"D", K::In}, {"DE", K::Ref}}},
+        {"GeneratorKart", false, {{"IDY", K::In}, {"IDCl", K::In}, {"IDK", K::Out}, {"FC", K::Out}}},
+        {"GeneratorID", false, {{"NamTab", K::In}, {"ID", K::Out}}},
+        {"GetFieldTabSize", false, {{"TabName", K::In}, {"FN", K::In}, {"FSize", K::Out}}},
+        {"SEEME", false, {{"Tim", K::Out}}},
+        {"CheckUser", false, {{"User", K::In}, {"IDKart", K::In}, {"INFlag", K::In}, {"CanDo", K::Out}}},
+        {"JPGtoBase", false, {{"Param1", K::In}}},
+        {"GetConnectString", false, {{"Param1", K::Out}}},
+        {"GeneratorN", false, {{"P", K::In}, {"C", K::In}, {"Y", K::In}, {"M", K::In}, {"IDP", K::Out}}},
+        {"CHANGEBase", false, {{"IDBase", K::In}}},
+        {"GeneratorNew",
+         false,
+         {{"IDTab", K::In}, {"IDY", K::In}, {"IDCl", K::In}, {"IDFC", K::Out}, {"FC", K::Out}}},
+        {"GetSystemDT", false, {{"SystDT", K::Out}}},
+        {"GetIDFromLog", false, {{"LOG", K::InRef}, {"ID", K::Out}}},
+        {"SendStr", false, {{"Kind", K::In}, {"Stroka", K::In}}},
+        {"AddServiceMaterials",
+         false,
+         {{"ID_CLIENTA", K::In},
+          {"IDZ", K::In},
+          {"ID_VISITA", K::In},
+          {"ID_SERVICE", K::In},
+          {"_RESULTS", K::Out}}},
+        {"AddNewBill",
+         false,
+         {{"ID_CLIENTA", K::In},
+          {"ID_VISITA", K::In},
+          {"IDDoctor", K::In},
+          {"NomberBill", K::In},
+          {"DateBill", K::In},
+          {"IsSelfPay", K::In},
+          {"_RESULTS", K::Out}}},
+        {"AddNewPay",
+         false,
+         {{"ID_CLIENTA", K::In},
+          {"ID_TYPEPAY", K::In},
+          {"SUMMAPAY", K::In},
+          {"WHOLOGIN", K::In},
+          {"_RESULTS", K::Out}}},
+        {"CalcRest", false, {{"ID_CLIENTA", K::In}, {"_RESULTS", K::Out}}},
+        {"GetIdStock",
+         false,
+         {{"NameLog", K::In}, {"IDDoctor", K::In}, {"IDSTOCK", K::Out}, {"ERR_CODE", K::Out}}},
+        {"AddDocStockPerem",
+         false,
+         {{"ID_DOCUM_P", K::In},
+          {"NB", K::In},
+          {"ID_PSTOCK", K::In},
+          {"OSNOVANIE", K::In},
+          {"TAG_STOCK", K::In},
+          {"ERR_CODE", K::Out}}},
+        {"AddToStock", false, {}},
+        {"GetMinEdism", false, {{"IDEDISM", K::In}, {"IDMIN", K::Out}, {"KOF", K::Out}}},
+        {"GetID_Count", false, {{"IDSVC", K::In}, {"IDSTOCK", K::In}, {"COUNTV", K::Out}}},
+        {"GetMat_InNaklad",
+         false,
+         {{"IDDOCUM", K::In}, {"IDSVC", K::In}, {"IDED", K::In}, {"COUNTR", K::Out}}},
+        {"AddNewVariants", false, {{"ID", K::In}}},
+        {"DeleteUslug1", false, {{"s_IDREP", K::In}, {"s_ID_SVC", K::In}, {"s_ERR", K::Out}}},
+        {"GetCountRecords", false, {{"TxField", K::In}, {"TxTable", K::In}, {"RCOUNT", K::Out}}},
+        {"GetCountRecordsSQ", false, {{"Param1", K::In}, {"Param2", K::Out}}},
+        {"GetNameCliniki", false, {{"_IDC", K::In}, {"_StrC", K::Out}}},
+        {"GetAGE", false, {{"DayRozh", K::In}, {"Typ", K::In}, {"Age1", K::Out}}},
+        {"GetAGER", false, {{"Y", K::In}, {"M", K::In}, {"D", K::In}, {"DRzh", K::Out}}},
+        {"GetTypeNameDocum", false, {{"DOC_COD", K::In}, {"NTYPE", K::Out}, {"NTYPEFULL", K::Out}}},
+        {"DOCUMCODE", true, {}},
+        {"RecalcPriceServicePrMat", false, {{"IDCOMB", K::In}, {"ResID", K::Out}}},
+        {"MKInsertServiceNew",
+         false,
+         {{"IDCLIENT", K::In}, {"DOCCODE", K::In}, {"IDSVC", K::In}, {"ResLT", K::Out}}},
+        {"MKDeleteServiseNew", false, {{"INDID", K::In}, {"RRes", K::Out}}},
+        {"MKEditServiceCount", false, {{"NewCount", K::In}, {"IDServInd", K::In}, {"RRes", K::Out}}},
+        {"MKRecalcMATPriceServiceNew", false, {{"IndServ", K::In}, {"RRes", K::Out}}},
+        {"MKInsertNewMaterialInServices",
+         false,
+         {{"IDGroups", K::In},
+          {"IDServic", K::In},
+          {"MCOUNT", K::In},
+          {"TER_ENABLE", K::In},
+          {"TER_EDISM", K::In},
+          {"TER_COUNT", K::In},
+          {"RRes", K::Out}}},
+        {"MKDeleteMaterialInService", false, {{"ID_MAter", K::In}, {"RRes", K::Out}}},
+        {"MKDELETE_AMBKART", false, {{"FIDKART", K::InRef}, {"ERRCOD", K::Out}}},
+        {"GetListDiagnosov", false, {{"DC_DOCUM_CODE", K::In}, {"ID", K::In}, {"LISTD", K::Out}}},
+        {"MKDELETE_NAKLAD", false, {{"DOCUM", K::InRef}, {"ERRC", K::Out}}},
+        {"RECALCREST_OFSTOCKS", false, {{"IDST", K::InRef}}},
+        {"UpdateCountPercentSVC", false, {{"IDSVC", K::InRef}, {"Kind", K::InRef}, {"Count", K::InRef}}},
+        {"RecalcAllTooths", false, {}},
+        {"MakeNewProvider", false, {{"compguid", K::In}, {"resultsee", K::Out}}},
+        {"DeleteRecordInTable", false, {{"TBNAME", K::In}, {"WHNAME", K::In}}},
+        {"GETSESSIONID", false, {{"IDG", K::Out}}},
+        {"REGSESSION", false, {{"GUIDSESS", K::In}, {"login", K::In}, {"ip", K::In}}},
+        {"CheckSmena", false, {{"idwork", K::In}, {"res", K::Out}}},
+        {"GetOpenSmena", false, {{"idlog", K::In}, {"idsmena", K::Out}}},
+        {"GetUserName", false, {{"inlog", K::In}, {"uname", K::Out}}},
+        {"RegSmena", false, {{"idsmena", K::In}, {"idlogin", K::In}, {"dtbegin", K::Out}}},
+        {"CloseSmena", false, {{"idsmena", K::In}}},
+        {"CloseSessionData", false, {{"idsess", K::In}}},
+        {"RecalcStockItogs", false, {{"dtbeg", K::In}}},
+        {"TaskCountForIspol", false, {{"idispol", K::In}, {"Count", K::Ref}}},
+        {"TaskCountForControl", false, {{"idcontrol", K::In}, {"Count", K::Ref}}},
+        {"KVOPREPSTAT", false, {{"code", K::In}}},
+        {"SesID_O", true, {}},
+        {"GetUserGroup", false, {{"mklog", K::In}, {"idgroup", K::Out}}},
+        {"GetUserSprR",
+         false,
+         {{"idgr", K::In}, {"vOpen", K::Out}, {"vInsert", K::Out}, {"vEdit", K::Out}, {"vDel", K::Out}}},
+        {"MakeProvider", false, {{"nProv", K::In}, {"nRes", K::Out}}},
+        {"KartaPredToReal", false, {{"IDK", K::In}}},
+        {"AddDetalPriema",
+         false,
+         {{"p1", K::In},
+          {"p2", K::In},
+          {"p3", K::In},
+          {"p4", K::In},
+          {"p5", K::In},
+          {"p6", K::In},
+          {"p7", K::In},
+          {"p8", K::In},
+          {"p9", K::In}}},
+        {"AddFinishPriem", false, {{"idoper", K::In}, {"IDP", K::In}, {"DOCCODE", K::In}}},
+        {"MKNewMaterialsInSrvCode", false, {{"p1", K::In}, {"p2", K::In}, {"p3", K::In}}},
+        {"docdostup", false, {{"idpr", K::In}, {"IDDoctor", K::In}, {"idb", K::In}, {"docan", K::Out}}},
+        {"docsostupdata",
+         false,
+         {{"idpr", K::In}, {"IDDoctor", K::In}, {"IDBUTTON", K::In}, {"DT", K::In}, {"res", K::Out}}},
+        {"CallOp", false, {{"seeat", K::Out}}},
+        {"SFile", false, {{"Param1", K::InRef}}},
+        {"NewMenuSet", false, {{"idgroup", K::In}}},
+        {"CheckButGroup",
+         false,
+         {{"idgroup", K::InRef}, {"idbut", K::InRef}, {"isid", K::InRef}, {"checkval", K::Out}}},
+        {"GenerGUID", false, {{"iddd", K::Out}}},
+        {"KP", false, {{"nProv", K::InRef}, {"nRes", K::Out}}},
+        {"MakeBIGProvider", false, {{"ProvName", K::In}, {"v1", K::Out}}},
+        {"MakePrividerGLOBAL", false, {{"nPar", K::InRef}, {"nRes", K::Out}}},
+        {"SendIDWork", false, {{"isw", K::InRef}}},
+        {"getError", false, {{"ErrCode", K::Out}}},
+        {"SetConnectString", false, {{"exeParam", K::InRef}, {"ErrCode", K::Out}}},
+        {"getID_Param", false, {{"Param1", K::Out}}},
+        {"getIDParam", false, {{"Param1", K::Out}}},
+    };
+    return specs;
+}
+
+TPelmoServer& Self(com::Dispatch& d) {
+    return static_cast<TPelmoServer&>(d);
+}
+
+void DoNothing(com::Dispatch&, com::CallArgs&) {}
+
+std::map<std::string, com::Handler> Handlers() {
+    std::map<std::string, com::Handler> h;
+    for (const char* inert : {"GetFieldTabSize", "SEEME", "JPGtoBase", "GetConnectString", "CHANGEBase",
+                              "AddToStock", "GetUserSprR", "SFile"})
+        h[inert] = DoNothing;
+    h["DOCUMCODE"] = DoNothing;
+    h["SesID_O"] = [](com::Dispatch& d, com::CallArgs& a) { a.SetResult(Self(d).SessionId); };
+    h["ReturnAge"] = [](com::Dispatch&, com::CallArgs& a) {
+        Age age = ReturnAge(a[0].AsDateTime(), a[1].AsDateTime());
+        a.Out(2) = age.Years;
+        a.Out(3) = age.Months;
+        a.Out(4) = age.Days;
+    };
+    h["ReversReturnAge"] = [](com::Dispatch&, com::CallArgs& a) {
+        a.Out(4) = ReversReturnAge(a[0].AsDateTime(), a[1].AsInteger(), a[2].AsInteger(), a[3].AsInteger());
+    };
+    h["GetAGE"] = [](com::Dispatch&, com::CallArgs& a) {
+        std::string text = GetAGE(a[0].AsDateTime(), a[1].AsInteger());
+        if (!text.empty()) a.Out(2) = text;
+    };
+    h["GetAGER"] = [](com::Dispatch&, com::CallArgs& a) {
+        a.Out(3) = GetAGER(a[0].AsInteger(), a[1].AsInteger(), a[2].AsInteger());
+    };
+    h["GeneratorID"] = [](com::Dispatch& d, com::CallArgs& a) {
+        a.Out(1) = GeneratorID(Self(d).Connection(), a[0].AsString());
+    };
+    h["GeneratorKart"] = [](com::Dispatch& d, com::CallArgs& a) {
+        CardNumber n = GeneratorKart(Self(d).Connection(), a[0].AsInteger(), a[1].AsInteger());
+        a.Out(2) = n.Number;
+        a.Out(3) = n.Code;
+    };
+    h["GeneratorN"] = [](com::Dispatch& d, com::CallArgs& a) {
+        a.Out(4) = GeneratorN(Self(d).Connection(), a[0].AsString(), a[1].AsString(), a[2].AsString(),
+                              a[3].AsString());
+    };
+    h["GeneratorNew"] = [](com::Dispatch& d, com::CallArgs& a) {
+        CardNumber n =
+            GeneratorNew(Self(d).Connection(), a[0].AsString(), a[1].AsInteger(), a[2].AsInteger());
+        a.Out(3) = n.Number;
+        a.Out(4) = n.Code;
+    };
+    h["GenerGUID"] = [](com::Dispatch& d, com::CallArgs& a) {
+        ado::TADOQuery q;
+        q.SetConnection(&Self(d).Connection());
+        q.SQL().SetText("select newid()");
+        q.Open();
+        a.Out(0) = q.Fields()[0].AsString();
+    };
+    h["GetSystemDT"] = [](com::Dispatch& d, com::CallArgs& a) {
+        a.Out(0) = rtl::Now();
+        Self(d).Stamp();
+    };
+    auto make = [](TPelmoServer::MakeKind kind) {
+        return [kind](com::Dispatch& d, com::CallArgs& a) {
+            int r = Self(d).MakeProvider(a[0].AsString(), kind);
+            if (r >= 0) a.Out(1) = r;
+        };
+    };
+    h["MakeProvider"] = make(TPelmoServer::MakeKind::Normal);
+    h["MakeBIGProvider"] = make(TPelmoServer::MakeKind::Big);
+    h["MakePrividerGLOBAL"] = make(TPelmoServer::MakeKind::Global);
+    h["MakeNewProvider"] = [](com::Dispatch& d, com::CallArgs& a) {
+        int r = Self(d).MakeNewProvider(a[0].AsString());
+        if (r >= 0) a.Out(1) = r;
+    };
+    h["KP"] = [](com::Dispatch& d, com::CallArgs& a) {
+        std::string name;
+        try {
+            name = a[0].AsString();
+        } catch (const std::exception&) {
+            a.Out(1) = 1;
+            return;
+        }
+        a.Out(1) = Self(d).KP(name);
+    };
+    h["SendIDWork"] = [](com::Dispatch& d, com::CallArgs& a) {
+        if (a[0].AsInteger() == 1) Self(d).EnableIdleTimer();
+    };
+    h["getError"] = [](com::Dispatch& d, com::CallArgs& a) { a.Out(0) = Self(d).GetError(); };
+    h["SetConnectString"] = [](com::Dispatch& d, com::CallArgs& a) {
+        Self(d).SetConnectString(a[0].AsInteger());
+    };
+    h["getID_Param"] = [](com::Dispatch& d, com::CallArgs& a) { a.Out(0) = Self(d).ConfigIndex(); };
+    h["getIDParam"] = h["getID_Param"];
+    // No outside call handling in this system.
+    h["CallOp"] = [](com::Dispatch&, com::CallArgs& a) { a.Out(0) = -1; };
+    return h;
+}
+
+} // namespace
+
+const com::MethodTable& TPelmoServer::PelmoMethods() {
+    static const com::MethodTable table = [] {
+        com::MethodTable::Builder b(kPelmoInterfaceName, 301, &AppServerMethods());
+        auto handlers = Handlers();
+        for (const auto& spec : Specs()) {
+            auto it = handlers.find(spec.name);
+            com::Handler handler;
+            if (it != handlers.end()) {
+                handler = it->second;
+            } else {
+                std::string name = spec.name;
+                handler = [name](com::Dispatch&, com::CallArgs&) {
+                    throw rtl::ENotImplemented(name + " is not implemented yet");
+                };
+            }
+            if (spec.property) {
+                b.Property(spec.name, handler, DoNothing);
+            } else {
+                std::vector<com::Param> params;
+                for (const auto& [pname, kind] : spec.params)
+                    params.push_back({pname, kind, false});
+                b.Method(spec.name, std::move(params), handler);
+            }
+        }
+        return b.Build();
+    }();
+    return table;
+}
+
+const com::MethodTable& TPelmoServer::Methods() const {
+    return PelmoMethods();
+}
+
+void TPelmoServer::EnableIdleTimer() {
+    EnableTimer(timer_, true);
+}
+
+com::ClassInfo TPelmoServer::ClassInfoFor(std::shared_ptr<ServerState> state) {
+    com::ClassInfo info;
+    info.progId = kPelmoProgId;
+    info.clsid = kPelmoClsid;
+    info.description = "PelmoServer Object";
+    info.threading = com::ThreadingModel::Free;
+    info.instancing = com::Instancing::MultiInstance;
+    info.factory = [state] { return com::DispatchPtr(std::make_shared<TPelmoServer>(state)); };
+    return info;
+}
+
+} // namespace pelmora

@@ -1,0 +1,108 @@
+#pragma once
+// TPelmoServer: the remote data module of the application server, one per client connection.
+//
+// SetConnectString opens the session's own connection ADOC1 with the connection string the database
+// hands out (getConnectionString of the settings file's master connection), registers the session in
+// the session list and prepares the query and provider pairs of the prepared name list (bound to
+// ADOC1, not opened). MakeProvider and its siblings add pairs on request, each with a connection of its
+// own; KP removes one. Component names compare without regard to case.
+//
+// Idle freeing: every 120 s the instance reads "SRV_MINUTES" (local machine, "SOFTWARE\CORVALT\MAIN";
+// missing or unreadable: 5, 0: never) and frees itself when more whole minutes than that have passed
+// since its last data activity. The activity clock starts at creation, so a session that has not
+// fetched anything yet gets the full limit too.
+
+#include "com/ClassRegistry.h"
+#include "remote/TRemoteDataModule.h"
+#include "rtl/DateTime.h"
+#include "rtl/Guid.h"
+#include "server/ConnectData.h"
+#include "server/Moduls.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace ado {
+class TADOConnection;
+class TADOQuery;
+} // namespace ado
+
+namespace pelmora {
+
+// State shared by all instances of a server process (the console's), under one lock.
+struct ServerState {
+    std::recursive_mutex lock;
+    TModuls sessions{&lock};
+    int connectionCount = 0;
+    // Console lines: the event history, the information pane.
+    std::function<void(const std::string&)> addEvent;
+    std::function<void(const std::string&)> addInfo;
+    std::function<void()> clearInfo;
+    void Event(const std::string& line);
+    void Info(const std::string& line);
+};
+
+inline constexpr const char* kPelmoProgId = "Pelmora.PelmoServer";
+inline constexpr const char* kPelmoClsid = "{6B04A4A0-04B8-45BB-B14F-2D3D36C2B51C}";
+inline constexpr const char* kPelmoInterfaceName = "IPelmoServer";
+
+class TPelmoServer : public remote::TRemoteDataModule {
+public:
+    explicit TPelmoServer(std::shared_ptr<ServerState> state);
+    ~TPelmoServer() override;
+
+    const com::MethodTable& Methods() const override;
+    static const com::MethodTable& PelmoMethods();
+    // The class for a host or the class registry.
+    static com::ClassInfo ClassInfoFor(std::shared_ptr<ServerState> state);
+
+    TmkConnectData Settings;
+    std::string SessionId;
+    rtl::TGUID SessionKey;
+    rtl::TDateTime LastActivity;
+
+    // Session operations (the interface methods call these).
+    void SetConnectString(int configIndex);
+    int GetError() const;
+    int ConfigIndex() const { return Settings.ConfigIndex; }
+    // 0: exists; -1 (empty result): made; 1: failed.
+    enum class MakeKind { Normal, Big, Global, Form };
+    int MakeProvider(const std::string& name, MakeKind kind = MakeKind::Normal);
+    int MakeNewProvider(const std::string& formGuid);
+    int KP(const std::string& name);
+    bool HasQuery(const std::string& name) const;
+    ado::TADOQuery* FindQuery(const std::string& name) const;
+    ado::TADOConnection& Connection() { return *ADOC1; }
+    std::size_t QueryCount() const { return queries_.size(); }
+
+    // The idle check of the timer; true when the instance asked to be freed.
+    bool IdleCheck();
+    static int IdleLimitMinutes();
+    void Stamp();
+    void EnableIdleTimer();
+
+    // Data requests stamp the activity.
+    rtl::Variant AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta, int maxErrors,
+                                 int& errorCount, rtl::Variant& ownerData) override;
+    rtl::Variant AS_GetRecords(const std::string& providerName, int count, int& recsOut, int options,
+                               const std::string& commandText, rtl::Variant& params,
+                               rtl::Variant& ownerData) override;
+    void AS_Execute(const std::string& providerName, const std::string& commandText, rtl::Variant& params,
+                    rtl::Variant& ownerData) override;
+
+private:
+    void Create();
+    void Destroy();
+    bool AddPair(const std::string& name, ado::TADOConnection* connection,
+                 const std::string& connectionString, int timeout);
+
+    std::shared_ptr<ServerState> state_;
+    std::unique_ptr<ado::TADOConnection> ADOC1;
+    std::map<std::string, std::unique_ptr<ado::TADOQuery>> queries_; // by lower-case name
+    bool registered_ = false;
+    int timer_ = 0;
+};
+
+} // namespace pelmora

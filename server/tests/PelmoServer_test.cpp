@@ -1,0 +1,238 @@
+#include "server/PelmoServer.h"
+#include "server/ProviderNames.h"
+#include "server/tests/ServerFixture.h"
+
+#include "ado/TADOConnection.h"
+#include "com/ComErrors.h"
+#include "data/TClientDataSet.h"
+#include "os/Clock.h"
+#include "remote/Connections.h"
+#include "remote/RemoteHost.h"
+#include "rtl/Exception.h"
+
+#include <atomic>
+
+namespace {
+
+using pelmora::TPelmoServer;
+using rtl::Variant;
+
+constexpr const char* kKey = "test-key";
+
+class PelmoServerTest : public pelmora::testing::DataRootTest {
+protected:
+    std::shared_ptr<pelmora::ServerState> state = std::make_shared<pelmora::ServerState>();
+    std::unique_ptr<remote::RemoteHost> host;
+    std::atomic<long long> nowMs{1000000};
+    std::vector<std::string> info;
+    std::string dataSource;
+
+    void SetUp() override {
+        DataRootTest::SetUp();
+        dataSource = MakeDatabase();
+        SetFolder("C:\\CORVALT\\SERVER");
+        pelmora::TmkConnectData cd;
+        cd.ServerName = dataSource;
+        cd.UserID = "sa";
+        cd.Password = "Secret1";
+        cd.DataBase = "clinic";
+        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
+        cd.SaveData();
+        cd.ConnectionString = cd.BuildConnectionString();
+        ASSERT_TRUE(cd.prSaveUserConnects());
+        state->addInfo = [this](const std::string& l) { info.push_back(l); };
+
+        remote::HostOptions o;
+        o.installationKey = kKey;
+        o.timerThread = false;
+        o.now = [this] {
+            return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load()));
+        };
+        host = std::make_unique<remote::RemoteHost>(o);
+        host->AddClass(TPelmoServer::ClassInfoFor(state));
+        host->Start();
+    }
+    void TearDown() override {
+        host.reset();
+        DataRootTest::TearDown();
+    }
+    com::DispatchPtr Connect() { return host->ConnectLocal(pelmora::kPelmoProgId, kKey); }
+    static int Status(const com::DispatchPtr& s) {
+        Variant e;
+        s->Call("getError", {com::ByRef(e)});
+        return e.AsInteger();
+    }
+    static Variant Make(const com::DispatchPtr& s, const std::string& method, const std::string& name) {
+        Variant r;
+        s->Call(method, {name, com::ByRef(r)});
+        return r;
+    }
+};
+
+TEST_F(PelmoServerTest, SessionOpensAndReportsItsStatus) {
+    auto s = Connect();
+    EXPECT_EQ(Status(s), -100);
+    Variant err;
+    s->Call("SetConnectString", {7, com::ByRef(err)});
+    EXPECT_TRUE(err.IsEmpty());
+    EXPECT_EQ(Status(s), 0);
+    Variant idx;
+    s->Call("getIDParam", {com::ByRef(idx)});
+    EXPECT_EQ(idx, Variant(7));
+    s->Call("getID_Param", {com::ByRef(idx)});
+    EXPECT_EQ(idx, Variant(7));
+    EXPECT_EQ(state->sessions.Count(), 1);
+    for (const auto& line : info)
+        EXPECT_EQ(line.find("Secret1"), std::string::npos) << "the password never shows";
+
+    // a second client with a database that cannot be opened reads its own status
+    {
+        pelmora::TmkConnectData cd;
+        cd.LoadData();
+        cd.ConnectionString =
+            "Provider=SQLOLEDB.1;Data Source=" + (root / "none" / "").string() + ";Initial Catalog=missing";
+        ASSERT_TRUE(cd.prSaveUserConnects());
+    }
+    auto t = Connect();
+    t->Call("SetConnectString", {0, com::ByRef(err)});
+    EXPECT_EQ(Status(t), 100);
+    EXPECT_EQ(Status(s), 0);
+    EXPECT_EQ(Make(t, "MakeProvider", "clExe"), Variant(0)) << "prepared pairs exist all the same";
+    EXPECT_EQ(state->sessions.Count(), 2);
+    t.reset();
+    EXPECT_EQ(state->sessions.Count(), 1) << "only the released session's item goes";
+    EXPECT_EQ(Status(s), 0);
+}
+
+TEST_F(PelmoServerTest, MakeProviderResults) {
+    auto s = Connect();
+    Variant err;
+    s->Call("SetConnectString", {0, com::ByRef(err)});
+    EXPECT_EQ(Make(s, "MakeProvider", "clExe"), Variant(0));
+    EXPECT_EQ(Make(s, "MakeProvider", "CLEXE"), Variant(0)) << "names compare without case";
+    EXPECT_EQ(Make(s, "MakeProvider", "clEdism"), Variant(0)) << "cledism serves clEdism";
+    EXPECT_TRUE(Make(s, "MakeProvider", "clMyNew").IsEmpty());
+    EXPECT_EQ(Make(s, "MakeProvider", "clMyNew"), Variant(0));
+    EXPECT_EQ(Make(s, "MakeProvider", "bad name;"), Variant(1));
+    EXPECT_TRUE(Make(s, "MakeBIGProvider", "clBig").IsEmpty());
+    EXPECT_TRUE(Make(s, "MakePrividerGLOBAL", "clGlobal").IsEmpty());
+    EXPECT_EQ(Make(s, "KP", "clMyNew"), Variant(0));
+    EXPECT_TRUE(Make(s, "MakeProvider", "clMyNew").IsEmpty()) << "KP removed the pair";
+    EXPECT_EQ(Make(s, "KP", "nothingLikeThis"), Variant(0));
+    EXPECT_THROW(s->Call("MakeProviderR", {"x", Variant()}), rtl::EOleException);
+}
+
+TEST_F(PelmoServerTest, BatchesThroughProviders) {
+    remote::SetClientSettings({kKey, {}, 64u * 1024u * 1024u});
+    remote::TLocalConnection con;
+    con.SetHost(host.get());
+    con.SetServerName(pelmora::kPelmoProgId);
+    con.Open();
+    auto s = con.AppServer();
+    Variant err;
+    s->Call("SetConnectString", {0, com::ByRef(err)});
+    ASSERT_EQ(Status(s), 0);
+
+    data::TClientDataSet cmd;
+    cmd.SetRemoteServer(&con);
+    cmd.SetProviderName("dsclExe");
+    cmd.SetCommandText("create table dbo.pets (id int not null primary key, name nvarchar(20) null);\n"
+                       "insert into dbo.pets values (1, N'Барсик'), (2, N'Шарик')");
+    cmd.Execute();
+
+    EXPECT_TRUE(Make(s, "MakeProvider", "clPets").IsEmpty());
+    data::TClientDataSet pets;
+    pets.SetRemoteServer(&con);
+    pets.SetProviderName("dsclPets");
+    pets.SetCommandText("select id, name from dbo.pets order by id");
+    pets.Open();
+    ASSERT_EQ(pets.RecordCount(), 2);
+    EXPECT_EQ(pets.FieldByName("name").AsString(), "Барсик");
+    pets.Edit();
+    pets.FieldByName("name").SetAsString("Мурзик");
+    pets.Post();
+    EXPECT_EQ(pets.ApplyUpdates(0), 0);
+
+    data::TClientDataSet check;
+    check.SetRemoteServer(&con);
+    check.SetProviderName("dsclExe");
+    check.SetCommandText("select name from dbo.pets where id = 1");
+    check.Open();
+    EXPECT_EQ(check.Fields()[0].AsString(), "Мурзик");
+    con.Close();
+}
+
+TEST_F(PelmoServerTest, InterfaceIdentityAndInertMethods) {
+    const auto& table = TPelmoServer::PelmoMethods();
+    EXPECT_EQ(table.Find("GetUserPas")->id, 301);
+    EXPECT_EQ(table.Find("DOCUMCODE")->id, 335);
+    EXPECT_EQ(table.Find("getIDParam")->id, 385);
+    EXPECT_EQ(pelmora::PreparedProviderNames().front(), "PlanLech");
+    EXPECT_EQ(pelmora::PreparedProviderNames().back(), "clDocPrognos");
+
+    auto s = Connect();
+    Variant a, b, c, d;
+    s->Call("SEEME", {com::ByRef(a)});
+    EXPECT_TRUE(a.IsEmpty());
+    s->Call("GetConnectString", {com::ByRef(a)});
+    EXPECT_TRUE(a.IsEmpty()) << "the connection string is never sent to clients";
+    s->Call("GetUserSprR", {1, com::ByRef(a), com::ByRef(b), com::ByRef(c), com::ByRef(d)});
+    EXPECT_TRUE(a.IsEmpty() && b.IsEmpty() && c.IsEmpty() && d.IsEmpty());
+    EXPECT_TRUE(s->Get("DOCUMCODE").IsEmpty());
+    s->Put("DOCUMCODE", 5);
+    s->Put("SesID_O", "x");
+    EXPECT_EQ(s->Get("SesID_O"), Variant(""));
+    try {
+        s->Call("GetUserPas", {"u", "p", com::ByRef(a)});
+        FAIL() << "no error";
+    } catch (const rtl::EOleException& e) {
+        EXPECT_NE(std::string(e.what()).find("not implemented yet"), std::string::npos);
+    }
+    Variant err;
+    s->Call("SetConnectString", {0, com::ByRef(err)});
+    Variant id, code;
+    s->Call("GeneratorID", {"cards", com::ByRef(id)});
+    EXPECT_EQ(id, Variant(1));
+    s->Call("GenerGUID", {com::ByRef(id)});
+    EXPECT_EQ(id.AsString().size(), 38u) << "a braced GUID text, as ADO gives it";
+    s->Call("ReturnAge", {rtl::EncodeDate(2000, 1, 1), rtl::EncodeDate(2001, 1, 1), com::ByRef(a),
+                          com::ByRef(b), com::ByRef(c)});
+    EXPECT_EQ(a, Variant(1));
+    EXPECT_EQ(b, Variant(0));
+}
+
+TEST_F(PelmoServerTest, IdleSessionsFreeThemselves) {
+    os::FakeClock clock;
+    os::ScopedClock scoped(clock);
+    auto s = Connect();
+    Variant err;
+    s->Call("SetConnectString", {0, com::ByRef(err)});
+
+    auto tick = [&](int minutes) {
+        clock.Advance(std::chrono::minutes(minutes));
+        nowMs += 120000;
+        host->RunTimers();
+    };
+    tick(5); // five whole minutes are not more than the default limit of five
+    EXPECT_EQ(host->InstanceCount(), 1u);
+    Variant dt;
+    s->Call("GetSystemDT", {com::ByRef(dt)});
+    tick(4);
+    EXPECT_EQ(host->InstanceCount(), 1u) << "GetSystemDT stamped the activity";
+    tick(2);
+    EXPECT_EQ(host->InstanceCount(), 0u);
+    EXPECT_EQ(state->sessions.Count(), 0);
+    EXPECT_THROW(Status(s), rtl::EOleException);
+
+    {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        reg.WriteInteger("SRV_MINUTES", 0);
+    }
+    auto never = Connect();
+    tick(600);
+    EXPECT_EQ(host->InstanceCount(), 1u) << "0 means never";
+    EXPECT_EQ(Status(never), -100) << "a session that has not fetched data yet is not freed early";
+}
+
+} // namespace
