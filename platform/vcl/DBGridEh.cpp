@@ -436,6 +436,7 @@ void TDBGridEh::DataChanged() {
 }
 
 void TDBGridEh::Scrolled() {
+    if (!searching_) incSearch_.clear();
     int cur = CurrentRow();
     int vis = std::max(1, VisibleRowCount());
     if (cur >= 0) {
@@ -819,6 +820,24 @@ void TDBGridEh::KeyPress(std::string& key) {
         return;
     }
     if (auto* c = SelectedField(); c && c->checkboxes_) return; // the space toggles, see KeyDown
+    if ((optionsEh_ & dghIncSearch) && !editing_ && !CanEditColumn(selectedIndex_)) {
+        auto* c = SelectedField();
+        auto* ds = DataSet();
+        if (!c || !c->Field() || !ds || !ds->Active()) return;
+        std::string typed = incSearch_ + key;
+        searching_ = true;
+        bool found = false;
+        try {
+            found =
+                ds->Locate(c->fieldName_, rtl::Variant(typed), data::loCaseInsensitive | data::loPartialKey);
+        } catch (...) {
+            searching_ = false;
+            throw;
+        }
+        searching_ = false;
+        if (found) incSearch_ = typed;
+        return;
+    }
     if (!editing_) {
         ShowEditor();
         if (!editing_) return;

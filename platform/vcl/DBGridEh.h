@@ -241,6 +241,10 @@ public:
     void UpdateData();
     bool CanEditColumn(int column) const;
 
+    // Incremental search (dghIncSearch, in a column that is not being edited): typed characters
+    // move to the first record whose field starts with the typed text (letter case ignored).
+    const std::string& IncSearchText() const { return incSearch_; }
+
     // Footers: recomputed when the data changes.
     void RecalcFooters();
     // Rows painted by the last paint (tests and benchmarks).
@@ -318,6 +322,8 @@ private:
     data::TBookmark anchor_;
     bool editing_ = false;
     std::string editText_;
+    std::string incSearch_;
+    bool searching_ = false;
     bool walking_ = false;
     int paintedRows_ = 0;
     std::vector<std::vector<std::string>> rowCache_; // texts of the rows last painted

@@ -145,6 +145,29 @@ TEST_F(Grid, TitleClicksSortByTwoColumns) {
     EXPECT_EQ(grid.Columns(kind).Title().SortMarker, smDownEh);
 }
 
+TEST_F(Grid, IncrementalSearchInAReadOnlyGrid) {
+    grid.SetReadOnly(true);
+    grid.SetOptionsEh(grid.OptionsEh() | dghIncSearch);
+    grid.SetSelectedIndex(1);
+    auto type = [&](const std::string& t) {
+        for (char ch : t) {
+            std::string k(1, ch);
+            grid.KeyPress(k);
+        }
+    };
+    type("m");
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Max");
+    type("z"); // no "Mz": stays, and the typed text stays "m"
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Max");
+    EXPECT_EQ(grid.IncSearchText(), "m");
+    int up = VK_UP;
+    grid.KeyDown(up, 0); // moving ends the search
+    EXPECT_EQ(grid.IncSearchText(), "");
+    type("AD");
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Ada");
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+}
+
 TEST_F(Grid, CellParamsFromRowValues) {
     grid.OnGetCellParams = [&](TObject*, TColumnEh* col, TFont& font, TColor& bg, TGridDrawState) {
         if (ds.FieldByName("KIND").AsString() == "cat") bg = clYellow;
