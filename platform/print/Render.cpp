@@ -174,7 +174,10 @@ void Replay(cairo_t* cr, const TDrawOp& op, double unitsPerInch) {
                     SetColor(cr, op.BrushColor);
                     cairo_fill_preserve(cr);
                 }
-                cairo_clip(cr);
+                if (op.Flags & vcl::DT_NOCLIP)
+                    cairo_new_path(cr);
+                else
+                    cairo_clip(cr);
             }
             SetFont(cr, op, unitsPerInch);
             TextAt(cr, op.Points[0].X, op.Points[0].Y, op.Text, op);
