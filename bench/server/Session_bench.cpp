@@ -1,0 +1,83 @@
+// Opening a session (SetConnectString with the prepared pairs) and a MakeProvider + batch round trip.
+#include "db/testing/ReferenceDb.h"
+#include "os/Paths.h"
+#include "os/TRegistry.h"
+#include "server/PelmoServer.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+struct Env {
+    std::filesystem::path root;
+    std::unique_ptr<os::ScopedDataRoot> scoped;
+    std::shared_ptr<pelmora::ServerState> state = std::make_shared<pelmora::ServerState>();
+    Env() {
+        root = std::filesystem::temp_directory_path() / ("server_bench_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        scoped = std::make_unique<os::ScopedDataRoot>(root);
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        reg.OpenKey("SOFTWARE\\CORVALT\\MAIN\\MAIN", true);
+        reg.WriteString("SV_PATH", "C:\\CORVALT\\SERVER");
+        auto dir = os::MapPath("C:\\CORVALT\\DATA");
+        std::filesystem::create_directories(dir);
+        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
+        std::filesystem::copy_file(tsql::testing::ReferenceDb::TemplatePath(), dir / "clinic.db");
+        pelmora::TmkConnectData cd;
+        cd.ServerName = dir.string() + "/";
+        cd.UserID = "sa";
+        cd.Password = "pw";
+        cd.DataBase = "clinic";
+        cd.SaveData();
+        cd.ConnectionString = cd.BuildConnectionString();
+        cd.prSaveUserConnects();
+    }
+    ~Env() {
+        scoped.reset();
+        std::filesystem::remove_all(root);
+    }
+};
+
+Env& TheEnv() {
+    static Env env;
+    return env;
+}
+
+void BM_SetConnectString(benchmark::State& st) {
+    auto& env = TheEnv();
+    for (auto _ : st) {
+        pelmora::TPelmoServer server(env.state);
+        server.OnCreate();
+        server.SetConnectString(0);
+        benchmark::DoNotOptimize(server.QueryCount());
+        server.OnDestroy();
+    }
+}
+BENCHMARK(BM_SetConnectString)->Unit(benchmark::kMillisecond);
+
+void BM_MakeProviderAndBatch(benchmark::State& st) {
+    auto& env = TheEnv();
+    pelmora::TPelmoServer server(env.state);
+    server.OnCreate();
+    server.SetConnectString(0);
+    int n = 0;
+    for (auto _ : st) {
+        std::string name = "clBench" + std::to_string(++n);
+        server.MakeProvider(name);
+        int recs = 0;
+        rtl::Variant params, owner;
+        auto packet =
+            server.AS_GetRecords("ds" + name, -1, recs, 0, "select 1 as a, N'x' as b", params, owner);
+        benchmark::DoNotOptimize(packet);
+        server.KP(name);
+    }
+    server.OnDestroy();
+}
+BENCHMARK(BM_MakeProviderAndBatch)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
