@@ -383,6 +383,11 @@ Bytes Variant::AsBytes() const {
     }
 }
 
+const Bytes& Variant::BytesRef() const {
+    if (Kind() != VariantKind::Bytes) CastError("Array Byte");
+    return std::get<Bytes>(value_);
+}
+
 const std::vector<Variant>& Variant::AsArray() const {
     if (Kind() != VariantKind::Array) CastError("Array Variant");
     return std::get<std::vector<Variant>>(value_);
@@ -560,7 +565,7 @@ int VarArrayLowBound(const Variant& v, int dim) {
 int VarArrayHighBound(const Variant& v, int dim) {
     if (!v.IsArray()) throw EVariantError("Variant is not an array");
     if (dim != 1) throw EVariantError("Variant array bounds error");
-    return v.Kind() == VariantKind::Bytes ? static_cast<int>(v.AsBytes().size()) - 1
+    return v.Kind() == VariantKind::Bytes ? static_cast<int>(v.BytesRef().size()) - 1
                                           : static_cast<int>(v.AsArray().size()) - 1;
 }
 

@@ -116,6 +116,9 @@ public:
     bool AsBoolean() const;
     std::string AsString() const; // Null raises; see VarToStr
     Bytes AsBytes() const;        // bytes, or the bytes of a text
+    // The bytes held, without a copy (a data packet of megabytes passes through several layers);
+    // raises EVariantTypeCastError unless the variant holds bytes. Valid while the variant lives unchanged.
+    const Bytes& BytesRef() const;
     const std::vector<Variant>& AsArray() const;
     std::vector<Variant>& ArrayRef(); // the elements of an array, for changing them
     std::shared_ptr<IUnknownObject> AsDispatch() const;

@@ -192,6 +192,12 @@ TEST(Variant, ValuesAndCopies) {
     EXPECT_EQ(std::dynamic_pointer_cast<Thing>(d.AsDispatch())->id, 7);
     EXPECT_EQ(Variant(Bytes{0x41, 0x42}).AsString(), "AB");
     EXPECT_EQ(Variant("AB").AsBytes(), (Bytes{0x41, 0x42}));
+    // BytesRef gives the held bytes themselves; a text or an empty variant holds none.
+    Variant held(Bytes{1, 2, 3});
+    EXPECT_EQ(held.BytesRef(), (Bytes{1, 2, 3}));
+    EXPECT_EQ(VarArrayHighBound(held, 1), 2);
+    EXPECT_THROW(Variant("AB").BytesRef(), EVariantTypeCastError);
+    EXPECT_THROW(Variant().BytesRef(), EVariantTypeCastError);
     EXPECT_EQ(Variant(7).AsType(varString).VarType(), varString);
     EXPECT_EQ(Variant("7").AsType(varInteger).AsInteger(), 7);
     EXPECT_EQ(Variant(std::size_t{3}).VarType(), varInt64);
