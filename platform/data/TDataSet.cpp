@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace data {
 
@@ -311,6 +312,7 @@ void TDataSet::InternalRefresh() {
 void TDataSet::Open() {
     if (Active()) return;
     if (BeforeOpen) BeforeOpen(*this);
+    uniqueKeys_.reset();
     state_ = TDataSetState::dsOpening;
     try {
         InternalOpen();
@@ -341,6 +343,7 @@ void TDataSet::Close() {
     if (BeforeClose) BeforeClose(*this);
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) Cancel();
     InternalClose();
+    uniqueKeys_.reset();
     state_ = TDataSetState::dsInactive;
     std::erase_if(fields_.list_, [](auto& f) { return f->default_; });
     for (int i = 0; i < fields_.Count(); ++i)
@@ -752,7 +755,93 @@ void TDataSet::FieldChanged(TField& field) {
     }
 }
 
+// Orders records (and probe rows) by the fields of one unique index, as CheckUnique compares them.
+struct UniqueKeyOrder {
+    using is_transparent = void;
+    const std::vector<int>* fields;
+    bool caseIns;
+    int Compare(const CellRow& a, const CellRow& b) const {
+        for (int f : *fields) {
+            auto i = static_cast<std::size_t>(f);
+            if (int c = CompareCells(a[i], b[i], caseIns); c != 0) return c;
+        }
+        return 0;
+    }
+    bool operator()(const RecordEntry* a, const RecordEntry* b) const { return Compare(a->cur, b->cur) < 0; }
+    bool operator()(const RecordEntry* a, const CellRow* b) const { return Compare(a->cur, *b) < 0; }
+    bool operator()(const CellRow* a, const RecordEntry* b) const { return Compare(*a, b->cur) < 0; }
+};
+
+struct TDataSet::UniqueKeys {
+    struct Key {
+        std::vector<int> fields;
+        std::multiset<RecordEntry*, UniqueKeyOrder> entries;
+        explicit Key(std::vector<int> f, bool caseIns)
+            : fields(std::move(f)), entries(UniqueKeyOrder{&fields, caseIns}) {}
+    };
+    const RecordStore* store = nullptr;
+    std::uint64_t version = 0;
+    std::string signature; // the unique indexes the keys were built for
+    std::vector<std::unique_ptr<Key>> keys;
+
+    void Erase(RecordEntry* e) {
+        for (auto& k : keys) {
+            auto [from, to] = k->entries.equal_range(e);
+            for (auto it = from; it != to; ++it)
+                if (*it == e) {
+                    k->entries.erase(it);
+                    break;
+                }
+        }
+    }
+    void Insert(RecordEntry* e) {
+        for (auto& k : keys)
+            k->entries.insert(e);
+    }
+};
+
+TDataSet::UniqueKeys* TDataSet::CurrentUniqueKeys() const {
+    std::string signature;
+    for (auto& d : indexDefs_)
+        if (d.Options & (ixUnique | ixPrimary))
+            signature += d.Fields + '\x1f' + std::to_string(d.Options) + '\x1e';
+    if (signature.empty()) {
+        uniqueKeys_.reset();
+        return nullptr;
+    }
+    UniqueKeys* u = uniqueKeys_.get();
+    if (u && u->store == store_.get() && u->version == store_->version && u->signature == signature) return u;
+    auto fresh = std::make_unique<UniqueKeys>();
+    for (auto& d : indexDefs_) {
+        if (!(d.Options & (ixUnique | ixPrimary))) continue;
+        auto idx = FieldIndices(d.Fields);
+        // Calculated and look-up cells change without a post: such a key is checked by a scan.
+        for (int fi : idx)
+            if (fields_[fi].Calculated()) {
+                uniqueKeys_.reset();
+                return nullptr;
+            }
+        fresh->keys.push_back(
+            std::make_unique<UniqueKeys::Key>(std::move(idx), (d.Options & ixCaseInsensitive) != 0));
+    }
+    for (auto& r : store_->rows)
+        fresh->Insert(r.get());
+    fresh->store = store_.get();
+    fresh->version = store_->version;
+    fresh->signature = std::move(signature);
+    uniqueKeys_ = std::move(fresh);
+    return uniqueKeys_.get();
+}
+
 void TDataSet::CheckUnique(const CellRow& row, std::uint64_t selfId) const {
+    if (UniqueKeys* u = CurrentUniqueKeys()) {
+        for (auto& k : u->keys) {
+            auto [from, to] = k->entries.equal_range(&row);
+            for (auto it = from; it != to; ++it)
+                if ((*it)->id != selfId && !(*it)->Deleted()) throw rtl::EDatabaseError("Key violation.");
+        }
+        return;
+    }
     for (auto& d : indexDefs_) {
         if (!(d.Options & (ixUnique | ixPrimary))) continue;
         auto idx = FieldIndices(d.Fields);
@@ -783,7 +872,28 @@ void TDataSet::Post() {
     const std::uint64_t versionBefore = store_->version;
     const bool inSync = viewVersion_ == versionBefore;
     const std::uint64_t target = editId_; // inserting: the record to go before (0: the end)
-    InternalPost(inserting);
+    // The unique keys follow the post: the edited record leaves them before its values change.
+    UniqueKeys* keys =
+        uniqueKeys_ && uniqueKeys_->store == store_.get() && uniqueKeys_->version == versionBefore
+            ? uniqueKeys_.get()
+            : nullptr;
+    RecordEntry* edited = keys && !inserting ? store_->Find(editId_) : nullptr;
+    if (edited) keys->Erase(edited);
+    try {
+        InternalPost(inserting);
+    } catch (...) {
+        uniqueKeys_.reset();
+        throw;
+    }
+    if (keys) {
+        RecordEntry* posted = store_->version == versionBefore + 1 ? store_->Find(curId_) : nullptr;
+        if (posted && (inserting || posted == edited)) {
+            keys->Insert(posted);
+            keys->version = store_->version;
+        } else {
+            uniqueKeys_.reset();
+        }
+    }
     state_ = TDataSetState::dsBrowse;
     modified_ = false;
     buf_.clear();

@@ -259,6 +259,11 @@ private:
     int CompareRows(const CellRow& a, const CellRow& b, const std::vector<int>& fields,
                     const std::vector<bool>& desc, const std::vector<bool>& caseIns) const;
     void CheckUnique(const CellRow& row, std::uint64_t selfId) const;
+    // The records of the store ordered by each unique index, kept in step with the store across posts so
+    // that the key check of a post does not scan every record.
+    struct UniqueKeys;
+    UniqueKeys* CurrentUniqueKeys() const; // null when no index needs it or it cannot be kept
+    mutable std::unique_ptr<UniqueKeys> uniqueKeys_;
     void MoveTo(int position, bool scrollEvents);
     bool PlaceAfterPost(bool inserting, std::uint64_t target);
     void FieldChanged(TField& field);

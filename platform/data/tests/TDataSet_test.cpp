@@ -304,6 +304,73 @@ TEST(TDataSet, IndexesAndFindKey) {
     EXPECT_EQ(ds.IndexDefs().Find("dupNames"), nullptr);
 }
 
+// The key check of a unique index follows every change of the records: edits free the old key and
+// take the new one, deleted and undone records free theirs, and a clone's posts count too.
+TEST(TDataSet, UniqueIndexFollowsChanges) {
+    TClientDataSet ds;
+    MakeGoods(ds); // IDs 3, 1, 2, 4
+    ds.AddIndex("pk", "ID", ixPrimary);
+    ds.AddIndex("names", "NAME", ixUnique | ixCaseInsensitive);
+    auto tryAppend = [&](int id, const char* name) {
+        ds.Append();
+        ds.FieldByName("ID").SetAsInteger(id);
+        ds.FieldByName("NAME").SetAsString(name);
+        try {
+            ds.Post();
+            return true;
+        } catch (const rtl::EDatabaseError& e) {
+            EXPECT_STREQ(e.what(), "Key violation.");
+            ds.Cancel();
+            return false;
+        }
+    };
+    EXPECT_TRUE(tryAppend(10, "Пластырь"));
+    EXPECT_FALSE(tryAppend(10, "Другое"));
+    EXPECT_FALSE(tryAppend(11, "ПЛАСТЫРЬ")); // names compare without letter case
+
+    // An edit moves the record's key; a refused edit keeps the old one.
+    ASSERT_TRUE(ds.Locate("ID", rtl::Variant(2)));
+    ds.Edit();
+    ds.FieldByName("ID").SetAsInteger(20);
+    ds.Post();
+    EXPECT_TRUE(tryAppend(2, "Марля"));
+    EXPECT_FALSE(tryAppend(20, "Ещё"));
+    ASSERT_TRUE(ds.Locate("ID", rtl::Variant(20)));
+    ds.Edit();
+    ds.FieldByName("ID").SetAsInteger(3);
+    EXPECT_THROW(ds.Post(), rtl::EDatabaseError);
+    ds.Cancel();
+    EXPECT_FALSE(tryAppend(20, "Ещё"));
+    ds.Edit(); // the record keeps its own key
+    ds.FieldByName("NAME").SetAsString("вата");
+    ds.Post();
+
+    // A deleted record frees its key; undoing the delete takes it back.
+    ASSERT_TRUE(ds.Locate("ID", rtl::Variant(4)));
+    ds.Delete();
+    EXPECT_TRUE(tryAppend(4, "Йод"));
+    ds.UndoLastChange(); // the append of 4
+    ds.UndoLastChange(); // the delete of 4
+    EXPECT_FALSE(tryAppend(4, "Йод новый"));
+
+    // Back to the merged state: 20 is 2 again, 10 is gone.
+    ds.CancelUpdates();
+    EXPECT_TRUE(tryAppend(10, "Пластырь"));
+    EXPECT_FALSE(tryAppend(2, "Вата 2"));
+
+    // A clone's post over the shared records is seen by the other cursor.
+    TClientDataSet clone;
+    clone.CloneCursor(ds, false);
+    clone.Append();
+    clone.FieldByName("ID").SetAsInteger(30);
+    clone.FieldByName("NAME").SetAsString("Ланцет");
+    clone.Post();
+    EXPECT_FALSE(tryAppend(30, "Ланцет 2"));
+    auto ids = Ids(ds);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 10, 30}));
+}
+
 TEST(TDataSet, MasterDetail) {
     TClientDataSet master, detail;
     master.FieldDefs().Add("IDKART", TFieldType::ftInteger);
