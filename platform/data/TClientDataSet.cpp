@@ -19,14 +19,30 @@ bool EndsWithXml(const std::string& name) {
     return SameText(std::string_view(name).substr(name.size() - 4), ".xml");
 }
 
-std::string VariantBytes(const rtl::Variant& v) {
-    if (v.Kind() == rtl::VariantKind::Bytes) {
-        auto b = v.AsBytes();
-        return std::string(b.begin(), b.end());
+// The bytes of a packet variant: a view of the variant's own bytes (a packet of megabytes is not
+// copied), or of a copy of a text. Lives as long as the variant, within one expression or statement.
+class VariantBytes {
+public:
+    explicit VariantBytes(const rtl::Variant& v) {
+        if (v.Kind() == rtl::VariantKind::Bytes) {
+            const rtl::Bytes& b = v.BytesRef();
+            view_ = std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+        } else if (v.Kind() == rtl::VariantKind::String) {
+            text_ = v.AsString();
+            view_ = text_;
+        } else {
+            throw rtl::EDatabaseError("Invalid data packet: a packet is bytes, not " + v.TypeName());
+        }
     }
-    if (v.Kind() == rtl::VariantKind::String) return v.AsString();
-    throw rtl::EDatabaseError("Invalid data packet: a packet is bytes, not " + v.TypeName());
-}
+    VariantBytes(const VariantBytes&) = delete;
+    VariantBytes& operator=(const VariantBytes&) = delete;
+    operator std::string_view() const { return view_; }
+    bool empty() const { return view_.empty(); }
+
+private:
+    std::string text_;
+    std::string_view view_;
+};
 
 rtl::Variant BytesVariant(const std::string& s) {
     return rtl::Variant(rtl::Bytes(s.begin(), s.end()));
@@ -538,7 +554,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
 
     DataPacket errors;
     if (!result.IsEmpty() && !result.IsNull()) {
-        std::string bytes = VariantBytes(result);
+        VariantBytes bytes(result);
         if (!bytes.empty()) errors = DecodePacket(bytes);
     }
     const std::string* appliedProp = errors.Property("APPLIED");

@@ -1,5 +1,6 @@
 #include "remote/Wire.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace remote::wire {
@@ -46,7 +47,10 @@ void Writer::Raw(std::span<const std::uint8_t> bytes) {
 
 void Writer::Blob(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > 0xFFFFFFFFu) throw EProtocolError("Byte array too long to send");
-    buf_.reserve(buf_.size() + 4 + bytes.size());
+    // Room for what usually follows a large array too (the rest of the message), so that the buffer is
+    // not moved again; small arrays grow the buffer as any other value does.
+    const std::size_t need = buf_.size() + 4 + bytes.size();
+    if (need > buf_.capacity()) buf_.reserve(std::max(need + 4096, buf_.capacity() * 2));
     U32(static_cast<std::uint32_t>(bytes.size()));
     Raw(bytes);
 }
@@ -92,8 +96,7 @@ void Writer::Value(const rtl::Variant& v, int depth) {
     }
     case K::Bytes: {
         U8(static_cast<std::uint8_t>(Tag::Bytes));
-        const rtl::Bytes b = v.AsBytes();
-        Blob(b);
+        Blob(v.BytesRef());
         break;
     }
     case K::Array: {
