@@ -249,7 +249,7 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
 std::unique_ptr<Workbook> Workbook::LoadOds(const std::filesystem::path& file) {
     try {
         zip::ZipArchive z(file,
-                          {.maxEntrySize = 512LL << 20, .maxTotalSize = 2LL << 30, .maxEntries = 10000});
+                          {.maxEntrySize = 256LL << 20, .maxTotalSize = 1LL << 30, .maxEntries = 10000});
         auto text = z.ReadText("content.xml");
         pugi::xml_document doc;
         if (!doc.load_buffer(text.data(), text.size()))

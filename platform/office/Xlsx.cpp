@@ -555,7 +555,7 @@ std::optional<std::uint32_t> ColorOf(const pugi::xml_node& n, int* indexed = nul
 std::unique_ptr<Workbook> Workbook::LoadXlsx(const std::filesystem::path& file) {
     try {
         zip::ZipArchive z(file,
-                          {.maxEntrySize = 512LL << 20, .maxTotalSize = 2LL << 30, .maxEntries = 10000});
+                          {.maxEntrySize = 256LL << 20, .maxTotalSize = 1LL << 30, .maxEntries = 10000});
         auto book = std::make_unique<Workbook>();
         std::vector<std::string> shared;
         if (z.Contains("xl/sharedStrings.xml")) {
