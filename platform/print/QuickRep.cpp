@@ -318,12 +318,20 @@ public:
             if (b->BandType() == rbPageFooter && !pageFooter_) pageFooter_ = b;
             if (b->BandType() == rbColumnHeader && !columnHeader_) columnHeader_ = b;
         }
+        if (p.Columns < 1) throw EReportError("A report needs at least one column");
+        columns_ = p.Columns;
+        columnSpace_ = std::max(0.0, p.ColumnSpace);
+        columnWidth_ =
+            (out.PageWidth - p.LeftMargin - p.RightMargin - (columns_ - 1) * columnSpace_) / columns_;
+        if (columnWidth_ <= 0) throw EReportError("The columns leave no room on the page");
         bottom_ = out.PageHeight - p.BottomMargin - (pageFooter_ ? pageFooter_->Height() : 0);
         if (bottom_ <= top_) throw EReportError("The page footer leaves no room on the page");
     }
 
     void NewPage() {
         FinishPage();
+        col_ = 0;
+        rowH_ = 0;
         out_.Pages.emplace_back();
         canvas_.ClearOps();
         y_ = top_;
@@ -354,27 +362,47 @@ public:
         return print;
     }
 
-    // Body bands: break pages as needed, then the child bands.
+    // Ends a row of detail columns.
+    void EndRow() {
+        if (col_ == 0) return;
+        y_ += rowH_;
+        col_ = 0;
+        rowH_ = 0;
+    }
+
+    // Body bands: break pages as needed, then the child bands. Detail bands of a multi-column page
+    // fill a row from left to right before the next row starts.
     void PrintBand(TQRBand& b, bool body = true) {
         if (!Wanted(b)) return;
+        const bool column = body && b.BandType() == rbDetail && columns_ > 1;
+        if (!column) EndRow();
         if (body) {
-            if (b.ForceNewPage() && y_ > bodyStart_) NewPage();
-            if (y_ + b.Height() > bottom_ + 1e-9 && y_ > bodyStart_) NewPage();
+            if (b.ForceNewPage() && (y_ > bodyStart_ || col_ > 0)) {
+                EndRow();
+                NewPage();
+            }
+            if (col_ == 0 && y_ + b.Height() > bottom_ + 1e-9 && y_ > bodyStart_) NewPage();
         }
-        PlaceBand(b);
+        if (column) {
+            PlaceBand(b, col_ * (columnWidth_ + columnSpace_), false);
+            rowH_ = std::max(rowH_, b.Height());
+            if (++col_ == columns_) EndRow();
+        } else {
+            PlaceBand(b);
+        }
         if (b.ChildBand() && b.ChildBand() != &b) PrintBand(*b.ChildBand(), body);
     }
 
-    void PlaceBand(TQRBand& b) {
+    void PlaceBand(TQRBand& b, double dx = 0, bool advance = true) {
         for (TQRPrintable* e : b.Elements()) {
             if (!e->Enabled()) continue;
-            TRect r = vcl::Bounds(MmToUnits(left_ + e->Left()), MmToUnits(y_ + e->Top()),
+            TRect r = vcl::Bounds(MmToUnits(left_ + dx + e->Left()), MmToUnits(y_ + e->Top()),
                                   MmToUnits(e->Width()), MmToUnits(e->Height()));
             e->PrintTo(canvas_, r, ctx_);
             out_.Placements.push_back({e, e->Name(), static_cast<int>(out_.Pages.size()) - 1,
-                                       left_ + e->Left(), y_ + e->Top(), e->Width(), e->Height()});
+                                       left_ + dx + e->Left(), y_ + e->Top(), e->Width(), e->Height()});
         }
-        y_ += b.Height();
+        if (advance) y_ += b.Height();
     }
 
     void Run() {
@@ -428,6 +456,7 @@ public:
         }
         for (TQRBand* b : rep_.Bands())
             if (b->BandType() == rbSummary) PrintBand(*b);
+        EndRow();
         FinishPage();
     }
 
@@ -438,6 +467,8 @@ private:
     TQRPrintContext ctx_;
     TQRBand *pageHeader_ = nullptr, *pageFooter_ = nullptr, *columnHeader_ = nullptr;
     double left_ = 0, top_ = 0, bottom_ = 0, y_ = 0, bodyStart_ = 0;
+    int columns_ = 1, col_ = 0;
+    double columnWidth_ = 0, columnSpace_ = 0, rowH_ = 0;
 };
 
 } // namespace

@@ -38,6 +38,9 @@ struct TQRPage {
     TPrinterOrientation Orientation = poPortrait;
     double Width = 210, Height = 297; // millimetres, used for Custom
     double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10;
+    // Detail bands print side by side in this many columns (price tags), ColumnSpace mm apart.
+    int Columns = 1;
+    double ColumnSpace = 0;
     // The sheet in millimetres after paper size and orientation.
     double PageWidth() const;
     double PageHeight() const;

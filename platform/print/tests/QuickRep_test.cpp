@@ -157,6 +157,28 @@ TEST_F(PriceTags, RendersToPdfAndPngWhoseBarcodesDecode) {
         EXPECT_NE(codes.find(std::string("EAN-13:") + ean), std::string::npos) << codes;
 }
 
+TEST_F(PriceTags, ThreeColumnsFillRowsLeftToRight) {
+    rep.Page().Columns = 3;
+    rep.Page().LeftMargin = 10;
+    rep.Page().RightMargin = 10;
+    rep.Page().ColumnSpace = 3;
+    rep.Bands()[0]->SetHeight(100); // two rows a page: seven tags give three rows, two pages
+    TQRPreparedReport out = rep.Prepare();
+    EXPECT_EQ(out.PageCount(), 2);
+    std::vector<const TQRPlacement*> frames;
+    for (const auto& p : out.Placements)
+        if (p.Name == "Frame") frames.push_back(&p);
+    ASSERT_EQ(frames.size(), 7u);
+    const double col = (210 - 20 - 2 * 3) / 3.0; // 61.33 mm
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_NEAR(frames[i]->Left, 10 + (i % 3) * (col + 3), 1e-9) << i;
+        EXPECT_DOUBLE_EQ(frames[i]->Top, 10 + ((i / 3) % 2) * 100.0) << i;
+        EXPECT_EQ(frames[i]->Page, i / 6) << i;
+    }
+    rep.Page().Columns = 0;
+    EXPECT_THROW(rep.Prepare(), EReportError);
+}
+
 TEST_F(PriceTags, PrintIfAndOnPrintDecideWhatPrints) {
     rep.Bands()[0]->PrintIf = [&] { return goods.FieldByName("PRICE").AsFloat() < 1237; };
     price->OnPrint = [](TQRPrintable*, std::string& text, bool&) { text = "≈ " + text; };
