@@ -113,7 +113,6 @@ void TPelmoServer::SetConnectString(int configIndex) {
     if (state_->clearInfo) state_->clearInfo();
     state_->Info("Формирование компонет...");
     for (const auto& name : PreparedProviderNames()) {
-        if (HasQuery(name) || FindProvider("ds" + name)) continue;
         AddPair(name, ADOC1.get(), {}, Lower(name) == "clexe" ? kExeTimeout : kPreparedTimeout);
     }
     state_->Info("Ok.");
@@ -137,7 +136,8 @@ ado::TADOQuery* TPelmoServer::FindQuery(const std::string& name) const {
 
 bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connection,
                            const std::string& connectionString, int timeout) {
-    if (!ValidComponentName(name) || HasQuery(name) || FindProvider("ds" + name)) return false;
+    if (!ValidComponentName(name) || HasQuery(name) || providerNames_.count(Lower("ds" + name)) != 0)
+        return false;
     auto query = std::make_unique<ado::TADOQuery>(name);
     if (connection)
         query->SetConnection(connection);
@@ -147,6 +147,7 @@ bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connect
     auto provider = std::make_unique<data::TDataSetProvider>("ds" + name, query.get());
     provider->SetOptions(data::poAllowCommandText);
     AddProvider(std::move(provider));
+    providerNames_.insert(Lower("ds" + name));
     queries_.emplace(Lower(name), std::move(query));
     return true;
 }
@@ -202,6 +203,7 @@ int TPelmoServer::KP(const std::string& name) {
         RemoveProvider("ds" + name);
     } catch (...) {
     }
+    providerNames_.erase(Lower("ds" + name));
     auto it = queries_.find(Lower(name));
     if (it != queries_.end()) {
         try {

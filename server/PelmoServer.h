@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace ado {
@@ -101,6 +102,7 @@ private:
     std::shared_ptr<ServerState> state_;
     std::unique_ptr<ado::TADOConnection> ADOC1;
     std::map<std::string, std::unique_ptr<ado::TADOQuery>> queries_; // by lower-case name
+    std::set<std::string> providerNames_;                            // lower-case names of our providers
     bool registered_ = false;
     int timer_ = 0;
 };
