@@ -571,4 +571,17 @@ void TChart::SaveToSvg(const std::string& path) const {
     print::RenderSvg(ops, Width(), Height(), 96, path);
 }
 
+print::TQRPreparedReport TChart::AsReport() const {
+    print::TQRPreparedReport out;
+    out.UnitsPerInch = 96;
+    out.PageWidth = Width() * 25.4 / 96;
+    out.PageHeight = Height() * 25.4 / 96;
+    out.Pages.push_back(const_cast<TChart*>(this)->PaintToOps());
+    return out;
+}
+
+bool TChart::Print(const std::string& title) const {
+    return print::PrintReport(AsReport(), title.empty() ? title_ : title);
+}
+
 } // namespace chart

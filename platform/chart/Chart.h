@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "print/QuickRep.h"
 #include "rtl/Exception.h"
 #include "vcl/Controls.h"
 
@@ -127,6 +128,10 @@ public:
 
     void SaveToPng(const std::string& path) const;
     void SaveToSvg(const std::string& path) const;
+    // The chart as a one-page document at its screen size (preview, PDF).
+    print::TQRPreparedReport AsReport() const;
+    // Prints the chart like a report (see print::PrintReport).
+    bool Print(const std::string& title) const;
 
     std::function<void(TChart* Sender, TChartSeries* Series, int ValueIndex, vcl::TMouseButton Button,
                        vcl::TShiftState Shift, int X, int Y)>

@@ -488,6 +488,9 @@ void TQRPreparedReport::Append(const TQRPreparedReport& other) {
     if (Pages.empty()) {
         PageWidth = other.PageWidth;
         PageHeight = other.PageHeight;
+        UnitsPerInch = other.UnitsPerInch;
+    } else if (UnitsPerInch != other.UnitsPerInch) {
+        throw EReportError("Reports of different units cannot be joined");
     }
     int base = PageCount();
     for (auto p : other.Placements) {
@@ -499,13 +502,13 @@ void TQRPreparedReport::Append(const TQRPreparedReport& other) {
 
 void TQRPreparedReport::ExportToPdf(const std::string& path) const {
     if (Pages.empty()) throw EReportError("The report has no pages");
-    RenderPdf(Pages, PageWidth * kUnitsPerMm, PageHeight * kUnitsPerMm, kUnitsPerInch, path);
+    RenderPdf(Pages, PageWidth * UnitsPerInch / 25.4, PageHeight * UnitsPerInch / 25.4, UnitsPerInch, path);
 }
 
 void TQRPreparedReport::ExportToPng(int page, const std::string& path, double dpi) const {
     if (page < 0 || page >= PageCount()) throw EReportError("No page " + std::to_string(page + 1));
-    RenderPng(Pages[static_cast<size_t>(page)], PageWidth * kUnitsPerMm, PageHeight * kUnitsPerMm,
-              kUnitsPerInch, dpi, path);
+    RenderPng(Pages[static_cast<size_t>(page)], PageWidth * UnitsPerInch / 25.4,
+              PageHeight * UnitsPerInch / 25.4, UnitsPerInch, dpi, path);
 }
 
 // ---- preview
@@ -539,8 +542,9 @@ vcl::TSize TQRPreview::PageSizePx() const {
 
 std::string TQRPreview::PagePng() const {
     if (PageCount() == 0) throw EReportError("The report has no pages");
-    return RenderPngBytes(report_.Pages[static_cast<size_t>(page_ - 1)], report_.PageWidth * kUnitsPerMm,
-                          report_.PageHeight * kUnitsPerMm, kUnitsPerInch, 96.0 * zoom_ / 100.0);
+    const double k = report_.UnitsPerInch / 25.4;
+    return RenderPngBytes(report_.Pages[static_cast<size_t>(page_ - 1)], report_.PageWidth * k,
+                          report_.PageHeight * k, report_.UnitsPerInch, 96.0 * zoom_ / 100.0);
 }
 
 // ---- printing

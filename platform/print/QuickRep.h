@@ -281,6 +281,7 @@ struct TQRPlacement {
 
 struct TQRPreparedReport {
     double PageWidth = 0, PageHeight = 0; // millimetres
+    double UnitsPerInch = kUnitsPerInch;  // of the display lists (96 for screen drawings such as charts)
     std::vector<TDisplayList> Pages;
     std::vector<TQRPlacement> Placements;
     int PageCount() const { return static_cast<int>(Pages.size()); }

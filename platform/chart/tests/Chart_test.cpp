@@ -9,6 +9,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "os/Paths.h"
+#include "os/Process.h"
 #include "print/Render.h"
 #include "rtl/DateTime.h"
 
@@ -222,6 +224,31 @@ TEST(Chart, ExportsPngAndSvgAndRefusesBadValues) {
     EXPECT_THROW(s->Point(5), EChartError);
     EXPECT_THROW(chart.Series(3), EChartError);
     EXPECT_THROW(s->SetSeriesColorName("not a colour"), rtl::Exception);
+}
+
+TEST(Chart, PrintsAsAOnePageDocument) {
+    auto root = TempPath("root");
+    os::ScopedDataRoot scoped(root);
+    std::vector<std::string> opened;
+    auto previous = os::SetDesktopHandler([&](const std::string& target) {
+        opened.push_back(target);
+        return true;
+    });
+    std::string program = print::PrinterProgram();
+    print::SetPrinterProgram("");
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 384, 192);
+    chart.SetTitle("Неделя");
+    chart.AddSeries(TSeriesKind::Line)->Add(1);
+    auto rep = chart.AsReport();
+    EXPECT_DOUBLE_EQ(rep.PageWidth, 101.6); // 4 inches
+    EXPECT_TRUE(chart.Print(""));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find("Неделя.pdf"), std::string::npos) << opened[0];
+    EXPECT_TRUE(std::filesystem::exists(opened[0]));
+    print::SetPrinterProgram(program);
+    os::SetDesktopHandler(previous);
+    std::filesystem::remove_all(root.parent_path());
 }
 
 } // namespace
