@@ -1,0 +1,130 @@
+// The real pelmora program on a temporary data root, spoken to over loopback as a module would.
+#include "server/ConnectData.h"
+#include "server/PelmoServer.h"
+#include "server/tests/ServerFixture.h"
+
+#include "remote/Connections.h"
+#include "rtl/Exception.h"
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using rtl::Variant;
+
+struct Child {
+    pid_t pid = -1;
+    FILE* out = nullptr;
+};
+
+Child Spawn(const std::string& root) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = PELMORA_PROGRAM;
+    std::vector<std::string> args{program, "--root", root, "--listen", "127.0.0.1:0"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Child c;
+    EXPECT_EQ(::posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    c.out = ::fdopen(fds[0], "r");
+    return c;
+}
+
+// Reads the program's lines until one holds `marker`; the rest of that line, or "" at the end.
+std::string ReadUntil(FILE* out, const std::string& marker, std::string* all = nullptr) {
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, out)) {
+        std::string line(buf);
+        if (all) *all += line;
+        auto at = line.find(marker);
+        if (at != std::string::npos) {
+            std::string rest = line.substr(at + marker.size());
+            while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+                rest.pop_back();
+            return rest;
+        }
+    }
+    return {};
+}
+
+int WaitExit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class ProgramTest : public pelmora::testing::DataRootTest {};
+
+TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
+    SetFolder("C:\\CORVALT\\SERVER");
+    pelmora::TmkConnectData cd;
+    cd.ServerName = MakeDatabase();
+    cd.UserID = "sa";
+    cd.Password = "Secret1";
+    cd.DataBase = "clinic";
+    std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
+    cd.SaveData();
+    cd.ConnectionString = cd.BuildConnectionString();
+    ASSERT_TRUE(cd.prSaveUserConnects());
+
+    Child server = Spawn(root.string());
+    std::string where = ReadUntil(server.out, "pelmora listens on ");
+    ASSERT_FALSE(where.empty());
+    remote::Endpoint at;
+    at.host = where.substr(0, where.rfind(':'));
+    at.port = static_cast<std::uint16_t>(std::stoi(where.substr(where.rfind(':') + 1)));
+
+    std::string key;
+    std::ifstream(os::MapPath("C:\\CORVALT\\SERVER\\install.key")) >> key;
+    remote::ClientSettings settings;
+    settings.installationKey = key;
+    {
+        auto a = remote::ConnectRemote(at, pelmora::kPelmoProgId, settings);
+        auto b = remote::ConnectRemote(at, pelmora::kPelmoClsid, settings);
+        Variant e, r;
+        a->Call("getError", {com::ByRef(e)});
+        EXPECT_EQ(e, Variant(-100));
+        a->Call("SetConnectString", {0, com::ByRef(e)});
+        a->Call("getError", {com::ByRef(e)});
+        EXPECT_EQ(e, Variant(0));
+        b->Call("getError", {com::ByRef(e)});
+        EXPECT_EQ(e, Variant(-100)) << "each client has its own session";
+        a->Call("MakeProvider", {"clExe", com::ByRef(r)});
+        EXPECT_EQ(r, Variant(0));
+        a->Call("GetSystemDT", {com::ByRef(r)});
+        EXPECT_FALSE(r.IsEmpty());
+        settings.installationKey = "wrong";
+        EXPECT_THROW(remote::ConnectRemote(at, pelmora::kPelmoProgId, settings), rtl::EOleException);
+    }
+
+    Child second = Spawn(root.string());
+    std::string text;
+    ReadUntil(second.out, "\x01", &text);
+    EXPECT_EQ(WaitExit(second.pid), 1);
+    EXPECT_NE(text.find("already running"), std::string::npos) << text;
+    std::fclose(second.out);
+
+    ::kill(server.pid, SIGTERM);
+    std::string rest;
+    ReadUntil(server.out, "\x01", &rest);
+    EXPECT_EQ(WaitExit(server.pid), 0);
+    EXPECT_NE(rest.find("pelmora stops"), std::string::npos) << rest;
+    std::fclose(server.out);
+}
+
+} // namespace
