@@ -4,7 +4,12 @@
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
 
+#include "rtl/Exception.h"
+
 #include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
 
 namespace vcl {
 
@@ -206,10 +211,13 @@ void TDBGridEh::BuildAutoColumns() {
     std::vector<std::string> names;
     for (int i = 0; i < ds->FieldCount(); ++i)
         if (ds->Fields()[i].Visible()) names.push_back(ds->Fields()[i].FieldName());
-    bool same = names.size() == columns_.size();
-    for (std::size_t i = 0; same && i < names.size(); ++i)
-        same = columns_[i]->fieldName_ == names[i];
-    if (same) return;
+    // (in any order: a restored layout may have moved them)
+    std::vector<std::string> have;
+    for (auto& c : columns_)
+        have.push_back(c->fieldName_);
+    std::sort(names.begin(), names.end());
+    std::sort(have.begin(), have.end());
+    if (names == have) return;
     columns_.clear();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         auto& f = ds->Fields()[i];
@@ -579,6 +587,84 @@ void TDBGridEh::TitleClick(int column, TShiftState shift) {
     }
     if (!found) order.push_back({col.fieldName_, false});
     SortBy(order);
+}
+
+// ---- layout
+
+std::string TDBGridEh::SaveColumnsLayout() const {
+    std::string out;
+    for (auto& c : columns_)
+        out += c->fieldName_ + ";" + std::to_string(c->width_) + ";" + (c->visible_ ? "1" : "0") + ";" +
+               std::to_string(static_cast<int>(c->title_.SortMarker)) + ";" +
+               std::to_string(c->title_.SortIndex) + "\n";
+    return out;
+}
+
+void TDBGridEh::RestoreColumnsLayout(const std::string& layout) {
+    struct Entry {
+        std::string field;
+        int width, visible, marker, sortIndex;
+    };
+    std::vector<Entry> entries;
+    std::istringstream in(layout);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t p; (p = line.find(';', start)) != std::string::npos; start = p + 1)
+            parts.push_back(line.substr(start, p - start));
+        parts.push_back(line.substr(start));
+        auto num = [&](const std::string& t, int lo, int hi) {
+            int v = 0;
+            auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (ec != std::errc() || ptr != t.data() + t.size() || v < lo || v > hi)
+                throw rtl::EConvertError("Invalid column layout line: '" + line + "'");
+            return v;
+        };
+        if (parts.size() != 5 || parts[0].empty())
+            throw rtl::EConvertError("Invalid column layout line: '" + line + "'");
+        entries.push_back({parts[0], num(parts[1], 0, 100000), num(parts[2], 0, 1), num(parts[3], 0, 2),
+                           num(parts[4], 0, 1000)});
+    }
+    std::vector<std::unique_ptr<TColumnEh>> ordered;
+    for (auto& e : entries) {
+        auto it = std::find_if(columns_.begin(), columns_.end(),
+                               [&](auto& c) { return c && rtl::SameText(c->fieldName_, e.field); });
+        if (it == columns_.end()) continue;
+        auto& c = **it;
+        c.width_ = e.width;
+        c.widthSet_ = true;
+        c.visible_ = e.visible != 0;
+        c.title_.SortMarker = static_cast<TSortMarker>(e.marker);
+        c.title_.SortIndex = e.marker ? e.sortIndex : 0;
+        ordered.push_back(std::move(*it));
+    }
+    for (auto& c : columns_)
+        if (c) ordered.push_back(std::move(c));
+    columns_ = std::move(ordered);
+    if (selectedIndex_ >= ColumnCount()) selectedIndex_ = 0;
+    std::vector<std::pair<std::string, bool>> order;
+    for (auto* c : SortMarkedColumns())
+        order.push_back({c->fieldName_, c->title_.SortMarker == smUpEh});
+    if (sortLocal_) SortBy(order);
+    Invalidate();
+}
+
+void TDBGridEh::SaveColumnsLayoutToFile(const std::string& fileName) const {
+    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
+    if (!f) throw rtl::EFCreateError("Cannot create file \"" + fileName + "\"");
+    f << SaveColumnsLayout();
+    if (!f) throw rtl::EFCreateError("Cannot create file \"" + fileName + "\"");
+}
+
+void TDBGridEh::RestoreColumnsLayoutFromFile(const std::string& fileName) {
+    std::ifstream f(fileName, std::ios::binary);
+    if (!f) throw rtl::EFOpenError("Cannot open file \"" + fileName + "\"");
+    std::ostringstream s;
+    s << f.rdbuf();
+    RestoreColumnsLayout(s.str());
 }
 
 // ---- selection

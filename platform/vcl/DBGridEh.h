@@ -245,6 +245,15 @@ public:
     // move to the first record whose field starts with the typed text (letter case ignored).
     const std::string& IncSearchText() const { return incSearch_; }
 
+    // Column layout (order, widths, visibility, sort markers): one line per column,
+    // "FIELD;width;visible;marker;sortIndex". Restoring reorders the columns it names, leaves out
+    // fields the grid does not have, and sorts again when SortLocal; a malformed line raises
+    // EConvertError and changes nothing.
+    std::string SaveColumnsLayout() const;
+    void RestoreColumnsLayout(const std::string& layout);
+    void SaveColumnsLayoutToFile(const std::string& fileName) const;
+    void RestoreColumnsLayoutFromFile(const std::string& fileName);
+
     // Footers: recomputed when the data changes.
     void RecalcFooters();
     // Rows painted by the last paint (tests and benchmarks).

@@ -1,6 +1,7 @@
 #include "vcl/DBGridEh.h"
 
 #include "data/TClientDataSet.h"
+#include "rtl/Exception.h"
 #include "rtl/Variant.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,33 @@ TEST_F(Grid, IncrementalSearchInAReadOnlyGrid) {
     type("AD");
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Ada");
     EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+}
+
+TEST_F(Grid, StoredLayoutRoundTrip) {
+    grid.SetSortLocal(true);
+    grid.FindColumn("PRICE")->SetWidth(99);
+    grid.FindColumn("KIND")->SetVisible(false);
+    grid.TitleClick(grid.FindColumn("PRICE")->Index(), 0);
+    grid.TitleClick(grid.FindColumn("PRICE")->Index(), 0); // descending
+    std::string layout = grid.SaveColumnsLayout();
+    std::string file = ::testing::TempDir() + "/grid_layout.txt";
+    grid.SaveColumnsLayoutToFile(file);
+
+    TDBGridEh other(nullptr);
+    other.SetSortLocal(true);
+    other.SetDataSource(&src);
+    ds.SetIndexName("");
+    other.RestoreColumnsLayout("PRICE;99;1;2;1\nNAME;70;1;0;0\nGONE;5;1;0;0\n");
+    EXPECT_EQ(other.Columns(0).FieldName(), "PRICE");
+    EXPECT_EQ(other.Columns(1).Width(), 70);
+    EXPECT_EQ(Column("NAME").front(), "Rex"); // sorted by price, descending
+    other.RestoreColumnsLayoutFromFile(file);
+    EXPECT_EQ(other.SaveColumnsLayout(), layout);
+    EXPECT_FALSE(other.FindColumn("KIND")->Visible());
+    for (const char* bad : {"NAME;x;1;0;0", "NAME;10;1;7;0", "NAME;10"})
+        EXPECT_THROW(other.RestoreColumnsLayout(bad), rtl::EConvertError) << bad;
+    EXPECT_EQ(other.SaveColumnsLayout(), layout); // unchanged by the bad ones
+    EXPECT_THROW(other.RestoreColumnsLayoutFromFile(file + ".none"), rtl::Exception);
 }
 
 TEST_F(Grid, CellParamsFromRowValues) {
