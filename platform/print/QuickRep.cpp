@@ -603,8 +603,12 @@ bool PrintReport(const TQRPreparedReport& report, const std::string& title) {
     const std::string name = SafeFileName(title);
     std::string lp = FindOnPath(PrinterProgram());
     if (!lp.empty()) {
-        auto tmp =
-            std::filesystem::temp_directory_path() / ("corvalt-print-" + std::to_string(getpid()) + ".pdf");
+        // a fresh private file per job (never a guessable name in the shared temp folder)
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvalt-print-XXXXXX.pdf").string();
+        int fd = mkstemps(pattern.data(), 4);
+        if (fd < 0) throw EReportError("Cannot create a print file in the temp folder");
+        close(fd);
+        std::filesystem::path tmp = pattern;
         report.ExportToPdf(tmp.string());
         int rc = os::RunProcess(lp, {"-t", name, "--", tmp.string()});
         std::error_code ec;

@@ -331,6 +331,27 @@ TEST(QuickRep, NumberedLoopPrintsOnePagePerNumberWithoutCups) {
     os::SetDesktopHandler(previous);
 }
 
+TEST(QuickRep, PrintsThroughThePrinterProgramWhenThereIsOne) {
+    test::TempDir dir;
+    // a stand-in for lp that keeps the job's title and file
+    std::string lp = dir / "lp";
+    {
+        std::ofstream f(lp);
+        f << "#!/bin/sh\necho \"$2\" > '" << (dir / "title") << "'\ncp \"$4\" '" << (dir / "job.pdf")
+          << "'\n";
+    }
+    std::filesystem::permissions(lp, std::filesystem::perms::owner_all);
+    std::string program = PrinterProgram();
+    SetPrinterProgram(lp);
+    TQuickRep rep(nullptr);
+    rep.AddBand(rbDetail, 10)->Add<TQRLabel>(0, 0, 10, 5)->SetCaption("x");
+    rep.SetReportTitle("Накладная");
+    EXPECT_TRUE(rep.Print());
+    SetPrinterProgram(program);
+    EXPECT_EQ(ReadFile(dir / "title"), "Накладная\n");
+    EXPECT_EQ(CountPdfPages(ReadFile(dir / "job.pdf")), 1);
+}
+
 TEST(QuickRep, PreviewNavigatesAndZooms) {
     TQuickRep rep(nullptr);
     rep.SetRepeatCount(4);
