@@ -557,6 +557,29 @@ void TPelmoServer::EnableIdleTimer() {
     EnableTimer(timer_, true);
 }
 
+remote::ActivationEntry PelmoActivationEntry(const remote::Endpoint& at) {
+    remote::ActivationEntry entry;
+    entry.progId = kPelmoProgId;
+    entry.clsid = kPelmoClsid;
+    entry.description = "PelmoServer Object";
+    entry.threadingModel = "Free";
+    entry.endpoint = at;
+    return entry;
+}
+
+void UpdateRegistry(bool doRegister, const remote::ActivationEntry& entry,
+                    remote::ActivationRegistry& registry) {
+    if (doRegister) {
+        registry.Register(entry);
+        registry.SetClassValue(entry.clsid, "Sockets", "1");
+        registry.SetClassValue(entry.clsid, "Web", "1");
+    } else {
+        registry.DeleteClassValue(entry.clsid, "Sockets");
+        registry.DeleteClassValue(entry.clsid, "Web");
+        registry.Unregister(entry.clsid);
+    }
+}
+
 com::ClassInfo TPelmoServer::ClassInfoFor(std::shared_ptr<ServerState> state) {
     com::ClassInfo info;
     info.progId = kPelmoProgId;

@@ -13,6 +13,7 @@
 // fetched anything yet gets the full limit too.
 
 #include "com/ClassRegistry.h"
+#include "remote/ActivationRegistry.h"
 #include "remote/TRemoteDataModule.h"
 #include "rtl/DateTime.h"
 #include "rtl/Guid.h"
@@ -48,6 +49,13 @@ struct ServerState {
 inline constexpr const char* kPelmoProgId = "Pelmora.PelmoServer";
 inline constexpr const char* kPelmoClsid = "{6B04A4A0-04B8-45BB-B14F-2D3D36C2B51C}";
 inline constexpr const char* kPelmoInterfaceName = "IPelmoServer";
+
+// The activation entry of the class served at `at`.
+remote::ActivationEntry PelmoActivationEntry(const remote::Endpoint& at);
+// Registers the class and then marks it for the socket and web transports ("Sockets" and "Web" = "1"),
+// or removes the marks first and then the class.
+void UpdateRegistry(bool doRegister, const remote::ActivationEntry& entry,
+                    remote::ActivationRegistry& registry);
 
 class TPelmoServer : public remote::TRemoteDataModule {
 public:

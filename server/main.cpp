@@ -69,7 +69,7 @@ void Usage() {
 
 int main(int argc, char** argv) {
     remote::Endpoint at{"127.0.0.1", 211, ""};
-    std::vector<const char*> switches{argv[0]};
+    bool doRegister = false, doUnregister = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--root" && i + 1 < argc) {
@@ -80,23 +80,20 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (a == "--register") {
-            switches.push_back("/REGSERVER");
+            doRegister = true;
         } else if (a == "--unregister") {
-            switches.push_back("/UNREGSERVER");
+            doUnregister = true;
         } else {
             Usage();
             return 2;
         }
     }
     try {
-        remote::ActivationEntry entry;
-        entry.progId = pelmora::kPelmoProgId;
-        entry.clsid = pelmora::kPelmoClsid;
-        entry.description = "PelmoServer Object";
-        entry.threadingModel = "Free";
-        entry.endpoint = at;
-        if (remote::HandleRegistrationSwitches(static_cast<int>(switches.size()), switches.data(), {entry}))
+        if (doRegister || doUnregister) {
+            pelmora::UpdateRegistry(doRegister, pelmora::PelmoActivationEntry(at),
+                                    remote::ActivationRegistry::Default());
             return 0;
+        }
 
         os::TNamedMutex lock("server pelmo");
         if (lock.AlreadyExists()) {

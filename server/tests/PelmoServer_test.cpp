@@ -236,3 +236,16 @@ TEST_F(PelmoServerTest, IdleSessionsFreeThemselves) {
 }
 
 } // namespace
+
+TEST(PelmoRegistration, TransportMarksComeAndGoWithTheClass) {
+    remote::ActivationRegistry registry(remote::MakeMemoryActivationStore());
+    auto entry = pelmora::PelmoActivationEntry(remote::Endpoint{"127.0.0.1", 211, ""});
+    pelmora::UpdateRegistry(true, entry, registry);
+    EXPECT_TRUE(registry.Find("", pelmora::kPelmoProgId));
+    EXPECT_EQ(registry.ClassValue(pelmora::kPelmoClsid, "Sockets"), std::optional<std::string>("1"));
+    EXPECT_EQ(registry.ClassValue(pelmora::kPelmoClsid, "Web"), std::optional<std::string>("1"));
+    pelmora::UpdateRegistry(false, entry, registry);
+    EXPECT_FALSE(registry.Find("", pelmora::kPelmoProgId));
+    EXPECT_FALSE(registry.ClassValue(pelmora::kPelmoClsid, "Sockets"));
+    EXPECT_FALSE(registry.ClassValue(pelmora::kPelmoClsid, "Web"));
+}
