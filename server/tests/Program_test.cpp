@@ -3,6 +3,7 @@
 #include "server/PelmoServer.h"
 #include "server/tests/ServerFixture.h"
 
+#include "data/TClientDataSet.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 
@@ -108,6 +109,34 @@ TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
         EXPECT_EQ(r, Variant(0));
         a->Call("GetSystemDT", {com::ByRef(r)});
         EXPECT_FALSE(r.IsEmpty());
+
+        // a module's road of a query: a batch through dsclExe, rows back, updates applied
+        remote::SetClientSettings(settings);
+        remote::TSocketConnection con;
+        con.SetHost(at.host);
+        con.SetPort(at.port);
+        con.SetServerName(pelmora::kPelmoProgId);
+        con.Open();
+        con.AppServer()->Call("SetConnectString", {0, com::ByRef(e)});
+        data::TClientDataSet exe;
+        exe.SetRemoteServer(&con);
+        exe.SetProviderName("dsclExe");
+        exe.SetCommandText("create table dbo.visits (id int not null primary key, note nvarchar(20) null);\n"
+                           "insert into dbo.visits values (1, N'осмотр'), (2, N'прививка')");
+        exe.Execute();
+        exe.SetCommandText("select id, note from dbo.visits order by id");
+        exe.Open();
+        ASSERT_EQ(exe.RecordCount(), 2);
+        exe.Edit();
+        exe.FieldByName("note").SetAsString("повтор");
+        exe.Post();
+        EXPECT_EQ(exe.ApplyUpdates(0), 0);
+        exe.Close();
+        exe.SetCommandText("select note from dbo.visits where id = 1");
+        exe.Open();
+        EXPECT_EQ(exe.Fields()[0].AsString(), "повтор");
+        con.Close();
+
         settings.installationKey = "wrong";
         EXPECT_THROW(remote::ConnectRemote(at, pelmora::kPelmoProgId, settings), rtl::EOleException);
     }
