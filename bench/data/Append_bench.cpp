@@ -77,8 +77,30 @@ void BM_WalkAndLocate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Edit and Post of every record after a delete and a merge (record ids no longer follow positions).
+void BM_EditAllAfterDelete(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    TClientDataSet ds;
+    MakeStructure(ds);
+    Fill(ds, rows);
+    ds.First();
+    ds.Delete();
+    ds.MergeChangeLog();
+    TField& sum = ds.FieldByName("SUM");
+    for (auto _ : state) {
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ds.Edit();
+            sum.SetAsFloat(sum.AsFloat() + 1);
+            ds.Post();
+        }
+        ds.MergeChangeLog();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_EditAllAfterDelete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendRows)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3, 4}})
     ->Unit(benchmark::kMillisecond);

@@ -4,11 +4,19 @@
 
 namespace data {
 
+void RecordStore::Placed(std::size_t position) {
+    if (position + 1 != rows.size())
+        ++layout_; // the records after it moved
+    else if (mappedLayout_ == layout_)
+        where_.emplace(rows.back()->id, position);
+}
+
 RecordEntry& RecordStore::Append(CellRow cells) {
     auto e = std::make_unique<RecordEntry>();
     e->id = nextId++;
     e->cur = std::move(cells);
     rows.push_back(std::move(e));
+    Placed(rows.size() - 1);
     Touch();
     return *rows.back();
 }
@@ -18,29 +26,54 @@ RecordEntry& RecordStore::InsertBefore(std::uint64_t beforeId, CellRow cells) {
     e->id = nextId++;
     e->cur = std::move(cells);
     auto it = rows.end();
-    if (beforeId != 0)
-        it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->id == beforeId; });
+    if (beforeId != 0) it = rows.begin() + static_cast<std::ptrdiff_t>(Position(beforeId));
     auto pos = rows.insert(it, std::move(e));
+    Placed(static_cast<std::size_t>(pos - rows.begin()));
     Touch();
     return **pos;
 }
 
+std::size_t RecordStore::Position(std::uint64_t id) const {
+    const std::size_t n = rows.size();
+    if (id == 0) return n;
+    // Ids grow with the position in most stores: try the likely spots first.
+    if (id <= n && rows[id - 1]->id == id) return id - 1;
+    if (n > 0 && rows[n - 1]->id == id) return n - 1;
+    if (mappedLayout_ == layout_ && where_.size() == n) {
+        auto it = where_.find(id);
+        if (it == where_.end()) return n;
+        if (it->second < n && rows[it->second]->id == id) return it->second;
+    }
+    // Records have moved since they were mapped: map them all again.
+    mappedLayout_ = layout_;
+    where_.clear();
+    where_.reserve(n);
+    std::size_t found = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        where_.emplace(rows[i]->id, i);
+        if (rows[i]->id == id) found = i;
+    }
+    return found;
+}
+
 RecordEntry* RecordStore::Find(std::uint64_t id) const {
-    // Ids grow with the position in most stores: try the likely spot first.
-    if (id != 0 && id <= rows.size() && rows[id - 1]->id == id) return rows[id - 1].get();
-    for (auto& r : rows)
-        if (r->id == id) return r.get();
-    return nullptr;
+    const std::size_t i = Position(id);
+    return i < rows.size() ? rows[i].get() : nullptr;
 }
 
 void RecordStore::Remove(std::uint64_t id) {
-    auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->id == id; });
-    if (it != rows.end()) rows.erase(it);
+    const std::size_t i = Position(id);
+    if (i < rows.size()) {
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+        ++layout_;
+    }
     Touch();
 }
 
 void RecordStore::Clear() {
     rows.clear();
+    where_.clear();
+    ++layout_;
     log.clear();
     Touch();
 }
@@ -53,7 +86,7 @@ int RecordStore::ChangeCount() const {
 }
 
 void RecordStore::MergeChangeLog() {
-    std::erase_if(rows, [](const auto& r) { return r->Deleted(); });
+    if (std::erase_if(rows, [](const auto& r) { return r->Deleted(); }) > 0) ++layout_;
     for (auto& r : rows) {
         r->status = TUpdateStatus::usUnmodified;
         r->orig.clear();

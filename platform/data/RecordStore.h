@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace data {
@@ -44,6 +45,8 @@ public:
 
     RecordEntry& Append(CellRow cells);
     RecordEntry& InsertBefore(std::uint64_t beforeId, CellRow cells); // appends when beforeId is 0 or gone
+    // By id: the record's position when ids follow positions, else a map of positions kept on the side
+    // and rebuilt when rows have moved. Not safe for two threads at once, like the rest of the store.
     RecordEntry* Find(std::uint64_t id) const;
     void Remove(std::uint64_t id);
     void Clear();
@@ -56,6 +59,13 @@ public:
     bool UndoLast();
     void CancelAll();
     void Touch() { ++version; }
+
+private:
+    std::size_t Position(std::uint64_t id) const; // rows.size() when the id is not there
+    void Placed(std::size_t position);            // a record was added at position
+    std::uint64_t layout_ = 0;                    // bumped whenever records move
+    mutable std::uint64_t mappedLayout_ = ~std::uint64_t{0};
+    mutable std::unordered_map<std::uint64_t, std::size_t> where_;
 };
 
 } // namespace data

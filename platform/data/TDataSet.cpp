@@ -925,6 +925,12 @@ bool TDataSet::PlaceAfterPost(bool inserting, std::uint64_t target) {
             if (it == view_.end()) return false;
             pos = static_cast<std::size_t>(it - view_.begin());
         }
+        if (Accepts(*e)) { // without an index an edited record keeps its place
+            cur_ = static_cast<int>(pos);
+            curId_ = e->id;
+            viewVersion_ = store_->version;
+            return true;
+        }
         view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
     } else if (target != 0) {
         auto it = std::find_if(view_.begin(), view_.end(), [&](RecordEntry* r) { return r->id == target; });

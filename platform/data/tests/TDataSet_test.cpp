@@ -371,6 +371,54 @@ TEST(TDataSet, UniqueIndexFollowsChanges) {
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 10, 30}));
 }
 
+// Records keep being found by id after they moved: inserts in the middle, a delete and a merge,
+// undone inserts; edits land on the right record and bookmarks still lead to it.
+TEST(TDataSet, RecordsFoundAfterTheyMove) {
+    TClientDataSet ds;
+    ds.FieldDefs().Add("ID", TFieldType::ftInteger);
+    ds.FieldDefs().Add("N", TFieldType::ftInteger);
+    ds.CreateDataSet();
+    for (int id : {1, 2, 3, 4})
+        ds.AppendRecord({rtl::Variant(id), rtl::Variant(0)});
+    ds.SetRecNo(2);
+    ds.Insert(); // before 2
+    ds.FieldByName("ID").SetAsInteger(10);
+    ds.Post();
+    ds.SetRecNo(1);
+    ds.Insert(); // at the front
+    ds.FieldByName("ID").SetAsInteger(11);
+    ds.Post();
+    ASSERT_TRUE(ds.Locate("ID", rtl::Variant(3)));
+    ds.Delete();
+    ds.MergeChangeLog();
+    ds.AppendRecord({rtl::Variant(12), rtl::Variant(0)});
+    ds.SetRecNo(3);
+    ds.Insert();
+    ds.FieldByName("ID").SetAsInteger(13);
+    ds.Post();
+    ds.UndoLastChange(true); // takes 13 out again
+    EXPECT_EQ(Ids(ds), (std::vector<int>{11, 1, 10, 2, 4, 12}));
+
+    std::vector<TBookmark> marks;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        marks.push_back(ds.GetBookmark());
+        ds.Edit();
+        ds.FieldByName("N").SetAsInteger(ds.FieldByName("ID").AsInteger() * 2);
+        ds.Post();
+    }
+    for (std::size_t i = marks.size(); i-- > 0;) {
+        ASSERT_TRUE(ds.BookmarkValid(marks[i]));
+        ds.GotoBookmark(marks[i]);
+        EXPECT_EQ(ds.FieldByName("N").AsInteger(), ds.FieldByName("ID").AsInteger() * 2);
+        EXPECT_EQ(ds.RecNo(), static_cast<int>(i) + 1);
+    }
+    ds.SetRecNo(4); // 2
+    ds.Edit();
+    ds.FieldByName("N").SetAsInteger(-1);
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("N").AsInteger(), 4);
+}
+
 TEST(TDataSet, MasterDetail) {
     TClientDataSet master, detail;
     master.FieldDefs().Add("IDKART", TFieldType::ftInteger);
