@@ -1,4 +1,5 @@
 #include "data/TClientDataSet.h"
+#include "data/PacketBytes.h"
 
 #include "data/TDataSource.h"
 #include "rtl/Exception.h"
@@ -17,35 +18,6 @@ namespace {
 bool EndsWithXml(const std::string& name) {
     if (name.size() < 4) return false;
     return SameText(std::string_view(name).substr(name.size() - 4), ".xml");
-}
-
-// The bytes of a packet variant: a view of the variant's own bytes (a packet of megabytes is not
-// copied), or of a copy of a text. Lives as long as the variant, within one expression or statement.
-class VariantBytes {
-public:
-    explicit VariantBytes(const rtl::Variant& v) {
-        if (v.Kind() == rtl::VariantKind::Bytes) {
-            const rtl::Bytes& b = v.BytesRef();
-            view_ = std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
-        } else if (v.Kind() == rtl::VariantKind::String) {
-            text_ = v.AsString();
-            view_ = text_;
-        } else {
-            throw rtl::EDatabaseError("Invalid data packet: a packet is bytes, not " + v.TypeName());
-        }
-    }
-    VariantBytes(const VariantBytes&) = delete;
-    VariantBytes& operator=(const VariantBytes&) = delete;
-    operator std::string_view() const { return view_; }
-    bool empty() const { return view_.empty(); }
-
-private:
-    std::string text_;
-    std::string_view view_;
-};
-
-rtl::Variant BytesVariant(const std::string& s) {
-    return rtl::Variant(rtl::Bytes(s.begin(), s.end()));
 }
 
 bool SameCell(const Cell& a, const Cell& b) {
@@ -91,7 +63,7 @@ void TClientDataSet::InternalOpen() {
     if (!providerName_.empty()) {
         if (BeforeGetRecords) BeforeGetRecords(*this, ownerData_);
         rtl::Variant v = FetchPacket(packetRecords_, grMetaData | grReset);
-        DataPacket p = DecodePacket(VariantBytes(v));
+        DataPacket p = DecodePacket(PacketBytes(v));
         FillDefs(p);
         AppendPacketRows(p, false);
         if (AfterGetRecords) AfterGetRecords(*this, ownerData_);
@@ -109,7 +81,7 @@ void TClientDataSet::InternalRefresh() {
     store_->Clear();
     if (BeforeGetRecords) BeforeGetRecords(*this, ownerData_);
     rtl::Variant v = FetchPacket(packetRecords_, grMetaData | grReset);
-    DataPacket p = DecodePacket(VariantBytes(v));
+    DataPacket p = DecodePacket(PacketBytes(v));
     AppendPacketRows(p, false);
     if (AfterGetRecords) AfterGetRecords(*this, ownerData_);
 }
@@ -159,7 +131,7 @@ int TClientDataSet::GetNextPacket() {
     if (allFetched_ || providerName_.empty()) return 0;
     if (BeforeGetRecords) BeforeGetRecords(*this, ownerData_);
     rtl::Variant v = FetchPacket(packetRecords_, 0);
-    DataPacket p = DecodePacket(VariantBytes(v));
+    DataPacket p = DecodePacket(PacketBytes(v));
     std::size_t from = store_->rows.size();
     AppendPacketRows(p, false);
     LayoutLoadedRows(from);
@@ -431,7 +403,7 @@ void TClientDataSet::SetData(const rtl::Variant& packet) {
         Close();
         return;
     }
-    LoadFromPacket(DecodePacket(VariantBytes(packet)));
+    LoadFromPacket(DecodePacket(PacketBytes(packet)));
 }
 
 void TClientDataSet::LoadFromPacket(DataPacket packet) {
@@ -554,7 +526,7 @@ int TClientDataSet::ApplyUpdates(int maxErrors) {
 
     DataPacket errors;
     if (!result.IsEmpty() && !result.IsNull()) {
-        VariantBytes bytes(result);
+        PacketBytes bytes(result);
         if (!bytes.empty()) errors = DecodePacket(bytes);
     }
     const std::string* appliedProp = errors.Property("APPLIED");

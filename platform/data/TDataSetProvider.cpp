@@ -2,6 +2,7 @@
 
 #include "data/FieldVariant.h"
 #include "data/IProviderSupport.h"
+#include "data/PacketBytes.h"
 #include "data/TClientDataSet.h"
 #include "data/TLocalAppServer.h"
 
@@ -14,35 +15,6 @@ TCustomRemoteServer::~TCustomRemoteServer() = default;
 IProviderSupport::~IProviderSupport() = default;
 
 namespace {
-
-// The bytes of a packet variant: a view of the variant's own bytes (a packet of megabytes is not
-// copied), or of a copy of a text. Lives as long as the variant, within one expression or statement.
-class PacketBytes {
-public:
-    explicit PacketBytes(const rtl::Variant& v) {
-        if (v.Kind() == rtl::VariantKind::Bytes) {
-            const rtl::Bytes& b = v.BytesRef();
-            view_ = std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
-        } else if (v.Kind() == rtl::VariantKind::String) {
-            text_ = v.AsString();
-            view_ = text_;
-        } else {
-            throw rtl::EDatabaseError("Invalid data packet: a packet is bytes, not " + v.TypeName());
-        }
-    }
-    PacketBytes(const PacketBytes&) = delete;
-    PacketBytes& operator=(const PacketBytes&) = delete;
-    operator std::string_view() const { return view_; }
-    bool empty() const { return view_.empty(); }
-
-private:
-    std::string text_;
-    std::string_view view_;
-};
-
-rtl::Variant BytesVariant(const std::string& s) {
-    return rtl::Variant(rtl::Bytes(s.begin(), s.end()));
-}
 
 std::string StripBrackets(std::string_view s) {
     while (!s.empty() && s.front() == ' ')
