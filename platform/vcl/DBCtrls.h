@@ -233,4 +233,8 @@ private:
     bool readOnly_ = false;
 };
 
+// Registers the data-aware controls, grids, trees and lists with the class registry (done once with
+// the standard classes).
+void RegisterDataControlClasses();
+
 } // namespace vcl

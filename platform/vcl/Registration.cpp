@@ -3,6 +3,7 @@
 
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -999,6 +1000,7 @@ void RegisterStandardClasses() {
     std::call_once(once, [] {
         RegisterAll();
         RegisterDesignerLeftovers();
+        RegisterDataControlClasses();
     });
 }
 

@@ -1,4 +1,7 @@
+#include "vcl/ComponentStream.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/ExtCtrls.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Variant.h"
@@ -172,6 +175,23 @@ TEST_F(Pets, ComboAndDateEditors) {
     dt.EditClear();
     dt.DoExit();
     EXPECT_TRUE(ds.FieldByName("BORN").IsNull());
+}
+
+TEST_F(Pets, FormsStreamDataControlsAndGetTheirSourcesInCode) {
+    TPanel root(nullptr);
+    ReadComponent(
+        ObjectTextToBinary("object P: TPanel\n"
+                           "  object edName: TDBEdit\n    DataField = 'NAME'\n  end\n"
+                           "  object grid: TDBGridEh\n    SortLocal = True\n    FooterRowCount = 1\n  end\n"
+                           "end"),
+        &root);
+    auto* ed = dynamic_cast<TDBEdit*>(root.FindComponent("edName"));
+    auto* grid = dynamic_cast<TDBGridEh*>(root.FindComponent("grid"));
+    ASSERT_TRUE(ed && grid);
+    EXPECT_TRUE(grid->SortLocal());
+    EXPECT_EQ(grid->FooterRowCount(), 1);
+    ed->SetDataSource(&src);
+    EXPECT_EQ(ed->Text(), "Rex");
 }
 
 struct Lookup : Pets {
