@@ -27,6 +27,12 @@ bool IsIdentChar(unsigned char c) {
     return std::isalnum(c) || c == '_' || c == '#' || c == '@' || c == '$' || c >= 0x80;
 }
 
+[[noreturn]] void UnclosedQuote(const std::string& text, int line) {
+    SqlError e(105, 15, 1, "Unclosed quotation mark after the character string '" + text + "'.", line);
+    e.SetBatchAborting(true);
+    throw e;
+}
+
 [[noreturn]] void SyntaxError(const std::string& near, int line, bool keyword = false) {
     SqlError e(keyword ? 156 : 102, 15, 1,
                keyword ? "Incorrect syntax near the keyword '" + near + "'."
@@ -42,15 +48,33 @@ std::vector<Token> Lex(std::string_view s) {
     std::vector<Token> out;
     size_t i = 0;
     int line = 1;
-    auto push = [&](Tok k, std::string text, size_t b) {
+    auto push = [&](Tok k, std::string text, size_t b, int tokenLine = 0) {
         Token t;
         t.kind = k;
         t.text = std::move(text);
-        t.line = line;
+        t.line = tokenLine ? tokenLine : line;
         t.pos = b;
         t.end = i;
-        if (k == Tok::Ident) t.upper = AsciiUpper(t.text);
+        if (k == Tok::Ident || k == Tok::QIdent) t.upper = AsciiUpper(t.text);
         out.push_back(std::move(t));
+    };
+    // Text up to `closer`, where a doubled closer stands for itself; `i` ends after the closer.
+    // Returns false when the text ends first. Line breaks inside are counted when `countLines` is set.
+    auto readQuoted = [&](char closer, bool countLines, std::string& v) {
+        while (i < s.size()) {
+            if (s[i] == closer) {
+                if (i + 1 < s.size() && s[i + 1] == closer) {
+                    v += closer;
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                return true;
+            }
+            if (countLines && s[i] == '\n') ++line;
+            v += s[i++];
+        }
+        return false;
     };
     while (i < s.size()) {
         unsigned char c = (unsigned char)s[i];
@@ -108,92 +132,22 @@ std::vector<Token> Lex(std::string_view s) {
             if (n) ++i;
             ++i;
             std::string v;
-            bool closed = false;
-            while (i < s.size()) {
-                if (s[i] == '\'') {
-                    if (i + 1 < s.size() && s[i + 1] == '\'') {
-                        v += '\'';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
-                }
-                if (s[i] == '\n') ++line;
-                v += s[i++];
-            }
-            if (!closed) {
-                SqlError e(105, 15, 1, "Unclosed quotation mark after the character string '" + v + "'.",
-                           line);
-                e.SetBatchAborting(true);
-                throw e;
-            }
-            Token t;
-            t.kind = n ? Tok::NStr : Tok::Str;
-            t.text = std::move(v);
-            t.line = startLine;
-            t.pos = b;
-            t.end = i;
-            out.push_back(std::move(t));
+            if (!readQuoted('\'', true, v)) UnclosedQuote(v, line);
+            push(n ? Tok::NStr : Tok::Str, std::move(v), b, startLine);
             continue;
         }
         if (c == '[') {
             ++i;
             std::string v;
-            while (i < s.size()) {
-                if (s[i] == ']') {
-                    if (i + 1 < s.size() && s[i + 1] == ']') {
-                        v += ']';
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                if (s[i] == '\n') ++line;
-                v += s[i++];
-            }
-            if (i >= s.size()) {
-                SqlError e(105, 15, 1, "Unclosed quotation mark after the character string '" + v + "'.",
-                           line);
-                e.SetBatchAborting(true);
-                throw e;
-            }
-            ++i;
-            Token t;
-            t.kind = Tok::QIdent;
-            t.text = v;
-            t.upper = AsciiUpper(v);
-            t.line = startLine;
-            t.pos = b;
-            t.end = i;
-            out.push_back(std::move(t));
+            if (!readQuoted(']', true, v)) UnclosedQuote(v, line);
+            push(Tok::QIdent, std::move(v), b, startLine);
             continue;
         }
         if (c == '"') {
             ++i;
             std::string v;
-            while (i < s.size()) {
-                if (s[i] == '"') {
-                    if (i + 1 < s.size() && s[i + 1] == '"') {
-                        v += '"';
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                v += s[i++];
-            }
-            if (i >= s.size()) SyntaxError(v, line);
-            ++i;
-            Token t;
-            t.kind = Tok::QIdent;
-            t.text = v;
-            t.upper = AsciiUpper(v);
-            t.line = startLine;
-            t.pos = b;
-            t.end = i;
-            out.push_back(std::move(t));
+            if (!readQuoted('"', false, v)) SyntaxError(v, line);
+            push(Tok::QIdent, std::move(v), b, startLine);
             continue;
         }
         if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
