@@ -8,6 +8,7 @@
 #include "os/TRegistry.h"
 #include "rtl/Exception.h"
 #include "server/Generators.h"
+#include "server/Handlers.h"
 #include "server/ProviderNames.h"
 
 #include <algorithm>
@@ -423,14 +424,15 @@ const std::vector<MemberSpec>& Specs() {
     return specs;
 }
 
-TPelmoServer& Self(com::Dispatch& d) {
-    return static_cast<TPelmoServer&>(d);
-}
-
 void DoNothing(com::Dispatch&, com::CallArgs&) {}
 
-std::map<std::string, com::Handler> Handlers() {
-    std::map<std::string, com::Handler> h;
+HandlerMap Handlers() {
+    HandlerMap h;
+    AddRightsHandlers(h);
+    AddSessionHandlers(h);
+    AddServiceHandlers(h);
+    AddStockHandlers(h);
+    AddCardHandlers(h);
     for (const char* inert : {"GetFieldTabSize", "SEEME", "JPGtoBase", "GetConnectString", "CHANGEBase",
                               "AddToStock", "GetUserSprR", "SFile"})
         h[inert] = DoNothing;
@@ -519,6 +521,10 @@ std::map<std::string, com::Handler> Handlers() {
 }
 
 } // namespace
+
+TPelmoServer& Self(com::Dispatch& d) {
+    return static_cast<TPelmoServer&>(d);
+}
 
 const com::MethodTable& TPelmoServer::PelmoMethods() {
     static const com::MethodTable table = [] {
