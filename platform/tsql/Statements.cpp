@@ -507,33 +507,45 @@ static TExpr AssignedValue(Translator& tr, const SetAssign& a, Scope* sc) {
     return tr.Expr(bin, sc);
 }
 
-void Engine::ExecUpdate(const Stmt& s, Frame& f) {
-    std::shared_ptr<TableInfo> t;
+namespace {
+
+// The table an UPDATE or DELETE changes: when the target names a source of its FROM clause (by alias
+// or by name), the table behind that source, otherwise the target itself.
+struct ChangedTable {
+    std::shared_ptr<TableInfo> table;
     std::string fromAlias;
-    bool targetInFrom = false;
-    if (!s.from.empty()) {
-        for (const auto& r : s.from)
-            if (FindTargetAlias(*r, s.target, s.targetVar, fromAlias)) targetInFrom = true;
+    bool inFrom = false;
+};
+
+ChangedTable ResolveChangedTable(Engine& e, const Stmt& s, Frame& f) {
+    ChangedTable c;
+    for (const auto& r : s.from)
+        if (FindTargetAlias(*r, s.target, s.targetVar, c.fromAlias)) c.inFrom = true;
+    if (!c.inFrom || !s.targetVar.empty()) {
+        c.table = ResolveTarget(e, s, f);
+        return c;
     }
-    if (targetInFrom && s.targetVar.empty()) {
-        // the target may be an alias: find the table behind it
-        std::function<std::shared_ptr<TableInfo>(const TableRef&)> find =
-            [&](const TableRef& r) -> std::shared_ptr<TableInfo> {
-            if (r.kind == TableRef::Join) {
-                auto x = find(*r.left);
-                return x ? x : find(*r.right);
-            }
-            if (r.kind == TableRef::Named && Fold(r.alias.empty() ? r.name.name : r.alias) == Fold(fromAlias))
-                return FindTable(r.name);
-            return nullptr;
-        };
-        for (const auto& r : s.from)
-            if (!t) t = find(*r);
-        if (!t) Invalid(s.target, s.line);
-        if (t->type == 'V') NotSupported("changing data through a view");
-    } else {
-        t = ResolveTarget(*this, s, f);
-    }
+    std::function<std::shared_ptr<TableInfo>(const TableRef&)> find =
+        [&](const TableRef& r) -> std::shared_ptr<TableInfo> {
+        if (r.kind == TableRef::Join) {
+            auto x = find(*r.left);
+            return x ? x : find(*r.right);
+        }
+        if (r.kind == TableRef::Named && Fold(r.alias.empty() ? r.name.name : r.alias) == Fold(c.fromAlias))
+            return e.FindTable(r.name);
+        return nullptr;
+    };
+    for (const auto& r : s.from)
+        if (!c.table) c.table = find(*r);
+    if (!c.table) Invalid(s.target, s.line);
+    return c;
+}
+
+} // namespace
+
+void Engine::ExecUpdate(const Stmt& s, Frame& f) {
+    auto [t, fromAlias, targetInFrom] = ResolveChangedTable(*this, s, f);
+    if (targetInFrom && s.targetVar.empty() && t->type == 'V') NotSupported("changing data through a view");
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
         if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
@@ -626,28 +638,7 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
 }
 
 void Engine::ExecDelete(const Stmt& s, Frame& f) {
-    std::shared_ptr<TableInfo> t;
-    std::string fromAlias;
-    bool targetInFrom = false;
-    for (const auto& r : s.from)
-        if (FindTargetAlias(*r, s.target, s.targetVar, fromAlias)) targetInFrom = true;
-    if (targetInFrom && s.targetVar.empty()) {
-        std::function<std::shared_ptr<TableInfo>(const TableRef&)> find =
-            [&](const TableRef& r) -> std::shared_ptr<TableInfo> {
-            if (r.kind == TableRef::Join) {
-                auto x = find(*r.left);
-                return x ? x : find(*r.right);
-            }
-            if (r.kind == TableRef::Named && Fold(r.alias.empty() ? r.name.name : r.alias) == Fold(fromAlias))
-                return FindTable(r.name);
-            return nullptr;
-        };
-        for (const auto& r : s.from)
-            if (!t) t = find(*r);
-        if (!t) Invalid(s.target, s.line);
-    } else {
-        t = ResolveTarget(*this, s, f);
-    }
+    auto [t, fromAlias, targetInFrom] = ResolveChangedTable(*this, s, f);
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
         if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
