@@ -182,12 +182,8 @@ TEST_F(PelmoServerTest, InterfaceIdentityAndInertMethods) {
     s->Put("DOCUMCODE", 5);
     s->Put("SesID_O", "x");
     EXPECT_EQ(s->Get("SesID_O"), Variant(""));
-    try {
-        s->Call("GetUserPas", {"u", "p", com::ByRef(a)});
-        FAIL() << "no error";
-    } catch (const rtl::EOleException& e) {
-        EXPECT_NE(std::string(e.what()).find("not implemented yet"), std::string::npos);
-    }
+    // a method that needs the session connection fails as a COM error before SetConnectString
+    EXPECT_THROW(s->Call("GetUserPas", {"u", "p", com::ByRef(a)}), rtl::EOleException);
     Variant err;
     s->Call("SetConnectString", {0, com::ByRef(err)});
     Variant id, code;

@@ -1,0 +1,22 @@
+-- Log-in sessions of the client shell and work shifts of the users. Guarded: the console defines
+-- aa_sessions too.
+
+-- One row per log-in session; dtend null while the session is open.
+IF OBJECT_ID(N'dbo.aa_sessions') IS NULL
+    CREATE TABLE dbo.aa_sessions (
+        idsession nvarchar(64) NOT NULL,
+        loginus nvarchar(50) NULL,
+        ip nvarchar(64) NULL,
+        dtbegin datetime NULL,
+        dtend datetime NULL
+    )
+GO
+-- One row per work shift; dtwend null while the shift is open.
+IF OBJECT_ID(N'dbo.aa_worksm') IS NULL
+    CREATE TABLE dbo.aa_worksm (
+        idwork nvarchar(64) NOT NULL,
+        login nvarchar(50) NULL,
+        dtwbegin datetime NULL,
+        dtwend datetime NULL
+    )
+GO
