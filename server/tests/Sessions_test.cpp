@@ -4,6 +4,8 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 
+#include <thread>
+
 namespace {
 
 using rtl::Variant;
@@ -47,6 +49,20 @@ TEST_F(SessionsTest, RegisteredSessionsAndTheirEnd) {
     EXPECT_EQ(Count("select count(*) from dbo.aa_sessions where dtend is null"), 1) << "the other stays open";
     s->Call("CloseSessionData", {"' or 1=1 --"});
     EXPECT_EQ(Count("select count(*) from dbo.aa_sessions where dtend is null"), 1);
+}
+
+TEST_F(SessionsTest, ParallelRegistrationsOfOneIdLeaveOneRow) {
+    auto a = Session();
+    auto b = Session();
+    auto run = [](const com::DispatchPtr& s, const char* login) {
+        for (int i = 0; i < 20; ++i)
+            s->Call("REGSESSION", {"{shared-" + std::to_string(i) + "}", login, "10.0.0.9"});
+    };
+    std::thread other(run, b, "petrov");
+    run(a, "ivanov");
+    other.join();
+    EXPECT_EQ(Count("select count(*) from dbo.aa_sessions"), 20);
+    EXPECT_EQ(Count("select count(distinct idsession) from dbo.aa_sessions"), 20);
 }
 
 TEST_F(SessionsTest, RegistrationFailureLeavesTheSessionIdAndReports) {
