@@ -3,6 +3,7 @@
 #include "data/TDataSet.h"
 #include "rtl/Variant.h"
 
+#include "rtl/Exception.h"
 #include "rtl/Strings.h"
 
 #include <algorithm>
@@ -526,6 +527,192 @@ void TDBLookupComboBox::KeyPress(std::string& key) {
             search_ = typed;
             return;
         }
+}
+
+// ---- TDBRadioGroup
+
+TDBRadioGroup::TDBRadioGroup(TComponent* AOwner) : TCustomRadioGroup(AOwner) {
+    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBRadioGroup::~TDBRadioGroup() {
+    Destroying();
+    link_.OnDataChange = nullptr;
+    link_.OnUpdateData = nullptr;
+}
+
+void TDBRadioGroup::SetValues(std::vector<std::string> v) {
+    values_ = std::move(v);
+    DataChange();
+}
+
+int TDBRadioGroup::IndexOfValue(const std::string& v) const {
+    if (!values_.empty()) {
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            if (values_[i] == v && static_cast<int>(i) < Items().Count()) return static_cast<int>(i);
+        return -1;
+    }
+    for (int i = 0; i < Items().Count(); ++i)
+        if (rtl::SameText(Items()[i], v)) return i;
+    return -1;
+}
+
+std::string TDBRadioGroup::Value() const {
+    int i = ItemIndex();
+    if (i < 0) return {};
+    if (!values_.empty())
+        return static_cast<std::size_t>(i) < values_.size() ? values_[static_cast<std::size_t>(i)] : "";
+    return Items()[i];
+}
+
+void TDBRadioGroup::DataChange() {
+    showing_ = true;
+    auto* f = Field();
+    SetItemIndex(f && !f->IsNull() ? IndexOfValue(f->AsString()) : -1);
+    showing_ = false;
+}
+
+void TDBRadioGroup::UpdateData() {
+    auto* f = Field();
+    if (!f) return;
+    if (ItemIndex() < 0)
+        f->Clear();
+    else
+        f->SetAsString(Value());
+}
+
+void TDBRadioGroup::SelectItem(int index) {
+    if (index < 0 || index >= Items().Count())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    Buttons(index)->SetChecked(true);
+}
+
+void TDBRadioGroup::Click() {
+    if (showing_ || IsLoading()) {
+        TCustomRadioGroup::Click();
+        return;
+    }
+    if (ReadOnly() || !link_.Edit()) {
+        DataChange(); // the dataset cannot take the pick: show the field again
+        return;
+    }
+    link_.Modified();
+    link_.UpdateRecord();
+    TCustomRadioGroup::Click();
+    if (OnChange) OnChange(this);
+}
+
+// ---- TDBImage
+
+TDBImage::TDBImage(TComponent* AOwner) : TCustomControl(AOwner), picture_(std::make_unique<TPicture>()) {
+    SetBounds(0, 0, 105, 105);
+    SetTabStop(true);
+    color_ = clWindow;
+    picture_->OnChange = [this](TObject*) { PictureChanged(); };
+    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+}
+
+TDBImage::~TDBImage() {
+    Destroying();
+    picture_->OnChange = nullptr;
+    link_.OnDataChange = nullptr;
+    link_.OnUpdateData = nullptr;
+}
+
+void TDBImage::SetStretch(bool v) {
+    stretch_ = v;
+    Invalidate();
+}
+void TDBImage::SetProportional(bool v) {
+    proportional_ = v;
+    Invalidate();
+}
+void TDBImage::SetCenter(bool v) {
+    center_ = v;
+    Invalidate();
+}
+
+void TDBImage::LoadPicture() {
+    DataChange();
+}
+
+void TDBImage::DataChange() {
+    showing_ = true;
+    loadError_.clear();
+    auto* f = Field();
+    try {
+        std::string bytes = f && !f->IsNull() ? f->AsBytes() : std::string();
+        if (bytes.empty())
+            picture_->Clear();
+        else
+            picture_->LoadFromBytes(bytes);
+    } catch (const rtl::Exception& e) {
+        loadError_ = e.Message();
+        picture_->Clear();
+    }
+    showing_ = false;
+    Invalidate();
+}
+
+void TDBImage::PictureChanged() {
+    Invalidate();
+    if (showing_) return;
+    if (ReadOnly() || !link_.Edit()) {
+        DataChange(); // the dataset cannot take the change: show the field again
+        return;
+    }
+    loadError_.clear();
+    link_.Modified();
+}
+
+void TDBImage::UpdateData() {
+    auto* f = Field();
+    if (!f) return;
+    std::string bytes = picture_->SaveToBytes();
+    if (bytes.empty())
+        f->Clear();
+    else
+        f->SetAsBytes(std::move(bytes));
+}
+
+void TDBImage::KeyDown(int& key, TShiftState shift) {
+    TCustomControl::KeyDown(key, shift);
+    if (key == VK_DELETE && !ReadOnly()) {
+        picture_->Clear();
+        key = 0;
+    } else if (key == VK_ESCAPE && link_.IsModified()) {
+        link_.Reset();
+        key = 0;
+    }
+}
+
+TRect TDBImage::DestRect() const {
+    int pw = picture_->Width(), ph = picture_->Height();
+    int cw = ClientWidth(), ch = ClientHeight();
+    if (pw <= 0 || ph <= 0) return {};
+    int w = pw, h = ph;
+    if (stretch_ || (proportional_ && (pw > cw || ph > ch))) {
+        if (proportional_) {
+            double sc = std::min(static_cast<double>(cw) / pw, static_cast<double>(ch) / ph);
+            w = std::max(1, static_cast<int>(pw * sc));
+            h = std::max(1, static_cast<int>(ph * sc));
+        } else {
+            w = cw;
+            h = ch;
+        }
+    }
+    int x = center_ ? (cw - w) / 2 : 0, y = center_ ? (ch - h) / 2 : 0;
+    return Bounds(x, y, w, h);
+}
+
+void TDBImage::PaintContent() {
+    auto& c = Canvas();
+    c.Brush().SetColor(color_);
+    c.Brush().SetStyle(bsSolid);
+    c.FillRect(ClientRect());
+    if (picture_->Graphic()) c.StretchDraw(DestRect(), picture_->Graphic());
 }
 
 } // namespace vcl

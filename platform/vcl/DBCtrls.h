@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vcl/ComCtrls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 #include "data/TDataSource.h"
@@ -231,6 +232,73 @@ private:
     std::vector<rtl::Variant> keys_;
     std::string search_;
     bool readOnly_ = false;
+};
+
+// A radio group over a field: item i stands for Values[i] (or, with no values, the item's text).
+// A field whose value is none of them shows no item checked. A click on an item puts the dataset into
+// edit state and writes at once; when the dataset cannot be edited the click is undone.
+class TDBRadioGroup : public TCustomRadioGroup, public TDBControlLink {
+public:
+    explicit TDBRadioGroup(TComponent* AOwner);
+    ~TDBRadioGroup() override;
+    std::vector<std::string>& Values() { return values_; }
+    const std::vector<std::string>& Values() const { return values_; }
+    void SetValues(std::vector<std::string> v);
+    // The value of the checked item ("" when none).
+    std::string Value() const;
+    bool ReadOnly() const { return readOnly_ || !link_.CanModify(); }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    // The user picks item index (a click on its button does the same).
+    void SelectItem(int index);
+    void Click() override;
+    TNotifyEvent OnChange;
+
+private:
+    void DataChange();
+    void UpdateData();
+    int IndexOfValue(const std::string& v) const;
+    std::vector<std::string> values_;
+    bool readOnly_ = false;
+    bool showing_ = false;
+};
+
+// A picture kept in a blob field (BMP or JPEG, told apart by their signatures). A blob that is no
+// picture shows empty and sets LoadError(). Changing Picture() (or Delete, which clears it) puts the
+// dataset into edit state; the picture is written back when the dataset posts, as the bytes of its
+// own format.
+class TDBImage : public TCustomControl, public TDBControlLink {
+public:
+    explicit TDBImage(TComponent* AOwner);
+    ~TDBImage() override;
+    TPicture& Picture() { return *picture_; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v);
+    bool Proportional() const { return proportional_; }
+    void SetProportional(bool v);
+    bool Center() const { return center_; }
+    void SetCenter(bool v);
+    bool ReadOnly() const { return readOnly_ || !link_.CanModify(); }
+    void SetReadOnly(bool v) { readOnly_ = v; }
+    // Why the field's bytes could not be shown ("" when they could, or the field is empty).
+    const std::string& LoadError() const { return loadError_; }
+    // Reads the field again (throws the unposted picture away).
+    void LoadPicture();
+    // Where the picture goes inside the client area.
+    TRect DestRect() const;
+    void KeyDown(int& key, TShiftState shift) override;
+
+protected:
+    void PaintContent() override;
+
+private:
+    void DataChange();
+    void UpdateData();
+    void PictureChanged();
+    std::unique_ptr<TPicture> picture_;
+    bool stretch_ = false, proportional_ = false, center_ = true;
+    bool readOnly_ = false;
+    bool showing_ = false;
+    std::string loadError_;
 };
 
 // Registers the data-aware controls, grids, trees and lists with the class registry (done once with

@@ -1,5 +1,9 @@
 #include "vcl/DBGridEh.h"
 
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
 #include "data/TDataSet.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
@@ -113,6 +117,39 @@ std::string TColumnEh::DisplayText() const {
         if (IsDate(f->DataType())) return rtl::FormatDateTime(displayFormat_, f->AsDateTime());
     }
     return f->DisplayText();
+}
+
+TColumnButtonStyle TColumnEh::EditButtonKind() const {
+    switch (buttonStyle_) {
+    case cbsEllipsis:
+        return cbsEllipsis;
+    case cbsDropDown:
+        return cbsDropDown;
+    case cbsAuto:
+        return pickList_.empty() ? cbsNone : cbsDropDown;
+    default:
+        return cbsNone;
+    }
+}
+
+void TColumnEh::SetAutoFitColWidth(bool v) {
+    autoFit_ = v;
+    grid_->Invalidate();
+}
+
+int TColumnEh::ImageIndex() const {
+    auto* f = Field();
+    if (!f || !imageList_ || f->IsNull()) return imageList_ ? notInKeyList_ : -1;
+    std::string v = f->AsString();
+    if (keyList_.empty()) {
+        int i = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), i);
+        bool ok = ec == std::errc() && p == v.data() + v.size() && i >= 0 && i < imageList_->Count();
+        return ok ? i : notInKeyList_;
+    }
+    for (std::size_t i = 0; i < keyList_.size(); ++i)
+        if (keyList_[i] == v) return static_cast<int>(i);
+    return notInKeyList_;
 }
 
 // ---- the link
@@ -249,6 +286,131 @@ void TDBGridEh::SetDefaultRowHeight(int h) {
     Invalidate();
 }
 
+void TDBGridEh::SetRowLines(int n) {
+    rowLines_ = std::clamp(n, 0, 50);
+    fittedHeights_.clear();
+    Scrolled();
+}
+
+int TDBGridEh::DataRowHeight() const {
+    if (rowLines_ > 0) return rowLines_ * FontLineHeight(font_) + 4;
+    return rowHeight_;
+}
+
+int TDBGridEh::RowHeightAt(int row) const {
+    if ((optionsEh_ & dghAutoFitRowHeight) && fittedTop_ == topRow_ && row >= 0 &&
+        row < static_cast<int>(fittedHeights_.size()))
+        return fittedHeights_[static_cast<std::size_t>(row)];
+    return DataRowHeight();
+}
+
+int TDBGridEh::RowTop(int row) const {
+    int y = TitleHeight();
+    for (int r = 0; r < row; ++r)
+        y += RowHeightAt(r);
+    return y;
+}
+
+void TDBGridEh::SetAutoFitColWidths(bool v) {
+    autoFitCols_ = v;
+    Invalidate();
+}
+
+std::vector<int> TDBGridEh::FittedWidths() const {
+    std::vector<int> w(columns_.size(), 0);
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i]->visible_) w[i] = columns_[i]->width_;
+    if (!autoFitCols_) return w;
+    int avail = ClientWidth() - IndicatorWidth();
+    int fixed = 0, flexTotal = 0;
+    std::vector<std::size_t> flex;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (!columns_[i]->visible_) continue;
+        if (columns_[i]->autoFit_) {
+            flex.push_back(i);
+            flexTotal += std::max(1, w[i]);
+        } else {
+            fixed += w[i];
+        }
+    }
+    if (flex.empty()) return w;
+    int rest = std::max(0, avail - fixed);
+    int given = 0;
+    for (std::size_t k = 0; k < flex.size(); ++k) {
+        std::size_t i = flex[k];
+        int share = k + 1 == flex.size()
+                        ? rest - given
+                        : static_cast<int>(static_cast<long long>(rest) * std::max(1, w[i]) / flexTotal);
+        w[i] = std::max(minAutoFit_, share);
+        given += share;
+    }
+    return w;
+}
+
+int TDBGridEh::ColWidth(int column) const {
+    if (column < 0 || column >= ColumnCount())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(column) + ")");
+    return FittedWidths()[static_cast<std::size_t>(column)];
+}
+
+int TDBGridEh::CellTextLines(TColumnEh& column, const std::string& text, int width) {
+    if (text.empty() || column.checkboxes_) return 1;
+    TRect r{0, 0, std::max(1, width - 4), 0};
+    auto& c = Canvas();
+    TFont saved;
+    saved.Assign(c.Font());
+    c.Font().Assign(font_);
+    int h = c.DrawText(text, r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    c.SetFont(saved);
+    return std::max(1, h / FontLineHeight(font_));
+}
+
+void TDBGridEh::MeasureRows() {
+    if (!(optionsEh_ & dghAutoFitRowHeight)) return;
+    if (!Walkable()) {
+        if (fittedTop_ != topRow_) fittedHeights_.clear();
+        return;
+    }
+    auto* ds = DataSet();
+    int avail = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_;
+    int lineH = FontLineHeight(font_);
+    int minLines = std::max(1, rowLines_);
+    auto widths = FittedWidths();
+    auto vis = VisibleColumns();
+    int cur = CurrentRow();
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::vector<int> heights;
+        int used = 0;
+        int maxRows = std::max(1, avail / std::max(1, DataRowHeight()) + 1);
+        Walk(topRow_, topRow_ + maxRows, [&](int) {
+            if (used >= avail) return;
+            int lines = minLines;
+            for (int ci : vis) {
+                auto& col = Columns(ci);
+                TColCellParamsEh p;
+                lines = std::max(
+                    lines, CellTextLines(col, CellText(col, p, false), widths[static_cast<std::size_t>(ci)]));
+            }
+            if (maxRowLines_ > 0) lines = std::min(lines, std::max(minLines, maxRowLines_));
+            int h = std::max(DataRowHeight(), lines * lineH + 4);
+            heights.push_back(h);
+            used += h;
+        });
+        // the last row counts only when it fits whole (but one row always shows)
+        int fit = 0, y = 0;
+        for (int h : heights) {
+            if (y + h > avail && fit > 0) break;
+            y += h;
+            ++fit;
+        }
+        heights.resize(static_cast<std::size_t>(fit));
+        fittedHeights_ = std::move(heights);
+        fittedTop_ = topRow_;
+        if (cur < 0 || cur < topRow_ + fit || topRow_ >= ds->RecordCount() - 1 || fit == 0) break;
+        ++topRow_; // the current row does not fit yet
+    }
+}
+
 int TDBGridEh::TitleLevels() const {
     if (!(options_ & dgTitles)) return 0;
     int levels = 1;
@@ -266,8 +428,10 @@ int TDBGridEh::IndicatorWidth() const {
 }
 
 int TDBGridEh::VisibleRowCount() const {
+    if ((optionsEh_ & dghAutoFitRowHeight) && fittedTop_ == topRow_ && !fittedHeights_.empty())
+        return static_cast<int>(fittedHeights_.size());
     int h = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_;
-    return std::max(0, h / rowHeight_);
+    return std::max(0, h / std::max(1, DataRowHeight()));
 }
 
 void TDBGridEh::SetTopRow(int row) {
@@ -293,12 +457,13 @@ void TDBGridEh::SetLeftCol(int col) {
 int TDBGridEh::ColumnLeft(int column) const {
     // frozen columns first, then the scrolled ones from LeftCol
     auto vis = VisibleColumns();
+    auto widths = FittedWidths();
     int x = IndicatorWidth();
     int frozen = std::min(frozenCols_, static_cast<int>(vis.size()));
     for (int k = 0; k < static_cast<int>(vis.size()); ++k) {
         if (k >= frozen && k < frozen + leftCol_) continue;
         if (vis[static_cast<std::size_t>(k)] == column) return x;
-        x += columns_[static_cast<std::size_t>(vis[static_cast<std::size_t>(k)])]->width_;
+        x += widths[static_cast<std::size_t>(vis[static_cast<std::size_t>(k)])];
     }
     return -1;
 }
@@ -306,17 +471,22 @@ int TDBGridEh::ColumnLeft(int column) const {
 TRect TDBGridEh::ColumnRect(int column) const {
     int x = ColumnLeft(column);
     if (x < 0) return {};
-    return {x, 0, x + columns_[static_cast<std::size_t>(column)]->width_, ClientHeight()};
+    return {x, 0, x + FittedWidths()[static_cast<std::size_t>(column)], ClientHeight()};
 }
 
 TRect TDBGridEh::CellRect(int column, int row) const {
     TRect c = ColumnRect(column);
     if (c.IsEmpty() || row < 0 || row >= VisibleRowCount()) return {};
-    int y = TitleHeight() + row * rowHeight_;
-    return {c.Left, y, c.Right, y + rowHeight_};
+    int y = RowTop(row);
+    return {c.Left, y, c.Right, y + RowHeightAt(row)};
 }
 
 std::vector<TTitleCellEh> TDBGridEh::TitleCells() const {
+    return LayoutTitleCells([this](int c) { return ColumnRect(c); }, rowHeight_);
+}
+
+std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(int)>& columnRect,
+                                                      int levelHeight) const {
     std::vector<TTitleCellEh> cells;
     int levels = TitleLevels();
     if (levels == 0) return cells;
@@ -340,11 +510,11 @@ std::vector<TTitleCellEh> TDBGridEh::TitleCells() const {
                 continue;
             }
             std::size_t end = k + 1;
-            while (end < vis.size() && samePrefix(k, end, level) && ColumnLeft(vis[end]) >= 0 &&
-                   ColumnLeft(vis[end - 1]) >= 0)
+            while (end < vis.size() && samePrefix(k, end, level) && !columnRect(vis[end]).IsEmpty() &&
+                   !columnRect(vis[end - 1]).IsEmpty())
                 ++end;
             int first = vis[k], last = vis[end - 1];
-            TRect a = ColumnRect(first), b = ColumnRect(last);
+            TRect a = columnRect(first), b = columnRect(last);
             if (!a.IsEmpty() && !b.IsEmpty()) {
                 TTitleCellEh cell;
                 cell.Level = level;
@@ -352,7 +522,7 @@ std::vector<TTitleCellEh> TDBGridEh::TitleCells() const {
                 cell.LastCol = last;
                 cell.Text = parts[k][static_cast<std::size_t>(level)];
                 int bottom = level == n - 1 ? levels : level + 1; // the last part fills the levels below
-                cell.Rect = {a.Left, level * rowHeight_, b.Right, bottom * rowHeight_};
+                cell.Rect = {a.Left, a.Top + level * levelHeight, b.Right, a.Top + bottom * levelHeight};
                 cells.push_back(cell);
             }
             k = end;
@@ -372,8 +542,12 @@ bool TDBGridEh::MouseToCell(int x, int y, int& column, int& row, bool& title) co
     if (y < TitleHeight()) {
         title = true;
     } else {
-        int r = (y - TitleHeight()) / rowHeight_;
-        if (r < VisibleRowCount()) row = r;
+        int n = VisibleRowCount();
+        for (int r = 0, top = TitleHeight(); r < n; top += RowHeightAt(r), ++r)
+            if (y >= top && y < top + RowHeightAt(r)) {
+                row = r;
+                break;
+            }
     }
     auto* ds = DataSet();
     if (row >= 0 && (!ds || !ds->Active() || topRow_ + row >= ds->RecordCount())) row = -1;
@@ -793,6 +967,293 @@ void TDBGridEh::DoExit() {
     TCustomControl::DoExit();
 }
 
+// ---- cell buttons and pick lists
+
+TRect TDBGridEh::EditButtonRect(int column, int row) const {
+    if (column < 0 || column >= ColumnCount()) return {};
+    auto& col = *columns_[static_cast<std::size_t>(column)];
+    if (col.EditButtonKind() == cbsNone) return {};
+    if (!col.alwaysShowButton_ && (column != selectedIndex_ || topRow_ + row != CurrentRow())) return {};
+    TRect r = CellRect(column, row);
+    if (r.IsEmpty()) return {};
+    int w = std::min(16, r.Width() - 1);
+    if (w <= 0) return {};
+    return {r.Right - 1 - w, r.Top, r.Right - 1, r.Bottom - 1};
+}
+
+void TDBGridEh::EditButtonClick() {
+    auto* col = SelectedField();
+    if (!col) return;
+    switch (col->EditButtonKind()) {
+    case cbsEllipsis: {
+        bool handled = false;
+        if (col->OnEditButtonClick) col->OnEditButtonClick(this, handled);
+        if (!handled && OnEditButtonClick) OnEditButtonClick(this, col, handled);
+        break;
+    }
+    case cbsDropDown:
+        if (pickOpen_)
+            ClosePickList(false);
+        else
+            OpenPickList();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDBGridEh::OpenPickList() {
+    auto* col = SelectedField();
+    if (pickOpen_ || !col || col->pickList_.empty() || !CanEditColumn(selectedIndex_)) return;
+    pickOpen_ = true;
+    pickIndex_ = -1;
+    std::string cur = editing_ ? editText_ : (col->Field() ? col->Field()->AsString() : std::string());
+    for (std::size_t i = 0; i < col->pickList_.size(); ++i)
+        if (col->pickList_[i] == cur) pickIndex_ = static_cast<int>(i);
+    Invalidate();
+}
+
+void TDBGridEh::ClosePickList(bool accept) {
+    if (!pickOpen_) return;
+    int idx = pickIndex_;
+    pickOpen_ = false;
+    pickIndex_ = -1;
+    Invalidate();
+    if (accept && idx >= 0) SelectPickItem(idx);
+}
+
+void TDBGridEh::SelectPickItem(int index) {
+    auto* col = SelectedField();
+    if (!col || index < 0 || index >= static_cast<int>(col->pickList_.size()))
+        throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
+    pickOpen_ = false;
+    pickIndex_ = -1;
+    if (!editing_) ShowEditor();
+    if (!editing_) return;
+    editText_ = col->pickList_[static_cast<std::size_t>(index)];
+    UpdateData();
+    editing_ = false;
+    Invalidate();
+}
+
+TRect TDBGridEh::PickListRect() const {
+    auto* col = SelectedField();
+    int row = CurrentRow() - topRow_;
+    TRect cell = CellRect(selectedIndex_, row);
+    if (!pickOpen_ || !col || cell.IsEmpty()) return {};
+    int ih = FontLineHeight(font_) + 2;
+    int n = std::min(col->dropDownRows_, static_cast<int>(col->pickList_.size()));
+    int h = n * ih + 2;
+    int top = cell.Bottom + h <= ClientHeight() || cell.Top - h < 0 ? cell.Bottom : cell.Top - h;
+    return {cell.Left, top, cell.Right, top + h};
+}
+
+// ---- finding
+
+bool TDBGridEh::FindText(const TGridFindOptions& o) {
+    lastFind_ = o;
+    auto* ds = DataSet();
+    if (o.Text.empty() || !ds || !ds->Active() || ds->IsEmpty()) return false;
+    if (o.Column >= ColumnCount())
+        throw rtl::EListError("List index out of bounds (" + std::to_string(o.Column) + ")");
+    if (editing_) UpdateData();
+    editing_ = false;
+    ds->CheckBrowseMode();
+    std::vector<int> cols;
+    if (o.Column >= 0)
+        cols.push_back(o.Column);
+    else
+        cols = VisibleColumns();
+    if (cols.empty()) return false;
+    std::string needle = o.MatchCase ? o.Text : rtl::AnsiUpperCase(o.Text);
+    auto matches = [&](const std::string& text) {
+        std::string t = o.MatchCase ? text : rtl::AnsiUpperCase(text);
+        switch (o.Match) {
+        case gfmWholeField:
+            return t == needle;
+        case gfmFromBeginning:
+            return t.compare(0, needle.size(), needle) == 0;
+        default:
+            return t.find(needle) != std::string::npos;
+        }
+    };
+    int count = ds->RecordCount();
+    int cur = std::max(0, CurrentRow());
+    int curK = static_cast<int>(std::find(cols.begin(), cols.end(), selectedIndex_) - cols.begin());
+    int nk = static_cast<int>(cols.size());
+    bool up = o.Direction == gfdUp;
+    // the rest of the current row, then the following rows (for "all": then the rows before and
+    // the current row's cells up to the current one); a search in another column than the current
+    // one takes the whole current row
+    bool inCols = curK < nk;
+    int afterCur = inCols ? curK + 1 : 0;
+    int foundRow = -1, foundCol = -1;
+    auto mark = ds->GetBookmark();
+    auto check = [&](int row, int k) {
+        auto& col = Columns(cols[static_cast<std::size_t>(k)]);
+        TColCellParamsEh p;
+        if (matches(CellText(col, p, false))) {
+            foundRow = row;
+            foundCol = cols[static_cast<std::size_t>(k)];
+            return true;
+        }
+        return false;
+    };
+    walking_ = true;
+    ds->DisableControls();
+    try {
+        auto scanRow = [&](int row, int fromK, int toK) {
+            ds->SetRecNo(row + 1);
+            if (up) {
+                for (int k = toK - 1; k >= fromK; --k)
+                    if (check(row, k)) return true;
+            } else {
+                for (int k = fromK; k < toK; ++k)
+                    if (check(row, k)) return true;
+            }
+            return false;
+        };
+        bool done = up ? scanRow(cur, 0, inCols ? curK : nk) : scanRow(cur, afterCur, nk);
+        if (up) {
+            for (int r = cur - 1; !done && r >= 0; --r)
+                done = scanRow(r, 0, nk);
+        } else {
+            for (int r = cur + 1; !done && r < count; ++r)
+                done = scanRow(r, 0, nk);
+            if (o.Direction == gfdAll) {
+                for (int r = 0; !done && r < cur; ++r)
+                    done = scanRow(r, 0, nk);
+                if (!done && inCols) done = scanRow(cur, 0, afterCur);
+            }
+        }
+        if (mark.Valid()) ds->GotoBookmark(mark);
+    } catch (...) {
+        ds->EnableControls();
+        walking_ = false;
+        throw;
+    }
+    ds->EnableControls();
+    walking_ = false;
+    if (foundRow < 0) return false;
+    ds->SetRecNo(foundRow + 1);
+    SetSelectedIndex(foundCol);
+    return true;
+}
+
+namespace {
+
+// The grid's find dialog: the text, where to look, how to match, the direction and the case.
+class TDBGridEhFindForm : public TForm {
+public:
+    TDBGridEhFindForm(TComponent* owner, const TDBGridEh& grid, const TGridFindOptions& last) : TForm(owner) {
+        SetName("DBGridEhFindForm");
+        SetCaption("Поиск");
+        SetBorderStyle(bsDialog);
+        SetBounds(0, 0, 360, 190);
+        auto label = [&](const char* text, int y) {
+            auto* l = new TLabel(this);
+            l->SetParent(this);
+            l->SetCaption(text);
+            l->SetBounds(8, y + 3, 110, 13);
+        };
+        label("Текст:", 8);
+        Text = new TEdit(this);
+        Text->SetName("edText");
+        Text->SetParent(this);
+        Text->SetBounds(120, 8, 224, 21);
+        Text->SetText(last.Text);
+        label("Где искать:", 36);
+        Column = new TComboBox(this);
+        Column->SetName("cbColumn");
+        Column->SetParent(this);
+        Column->SetBounds(120, 36, 224, 21);
+        Column->SetStyle(csDropDownList);
+        Column->Items().Add("Все колонки");
+        for (int i = 0; i < grid.ColumnCount(); ++i) {
+            auto& col = grid.Columns(i);
+            if (!col.Visible()) continue;
+            std::string caption = col.Title().Caption;
+            for (auto& ch : caption)
+                if (ch == '|') ch = ' ';
+            Column->Items().Add(caption);
+            columns_.push_back(i);
+        }
+        Column->SetItemIndex(0);
+        for (std::size_t k = 0; k < columns_.size(); ++k)
+            if (columns_[k] == last.Column) Column->SetItemIndex(static_cast<int>(k) + 1);
+        label("Совпадение:", 64);
+        Match = new TComboBox(this);
+        Match->SetName("cbMatch");
+        Match->SetParent(this);
+        Match->SetBounds(120, 64, 224, 21);
+        Match->SetStyle(csDropDownList);
+        Match->Items().Add("С любой частью поля");
+        Match->Items().Add("Целиком");
+        Match->Items().Add("С начала поля");
+        Match->SetItemIndex(static_cast<int>(last.Match));
+        label("Направление:", 92);
+        Direction = new TComboBox(this);
+        Direction->SetName("cbDirection");
+        Direction->SetParent(this);
+        Direction->SetBounds(120, 92, 224, 21);
+        Direction->SetStyle(csDropDownList);
+        Direction->Items().Add("Вниз");
+        Direction->Items().Add("Вверх");
+        Direction->Items().Add("Везде");
+        Direction->SetItemIndex(static_cast<int>(last.Direction));
+        MatchCase = new TCheckBox(this);
+        MatchCase->SetName("cbMatchCase");
+        MatchCase->SetParent(this);
+        MatchCase->SetCaption("С учетом регистра");
+        MatchCase->SetBounds(120, 120, 224, 17);
+        MatchCase->SetChecked(last.MatchCase);
+        auto* ok = new TButton(this);
+        ok->SetName("btnFind");
+        ok->SetParent(this);
+        ok->SetCaption("Найти");
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        ok->SetBounds(184, 146, 75, 25);
+        auto* cancel = new TButton(this);
+        cancel->SetName("btnCancel");
+        cancel->SetParent(this);
+        cancel->SetCaption("Отмена");
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        cancel->SetBounds(268, 146, 75, 25);
+        DoCreate();
+    }
+    TGridFindOptions Options() const {
+        TGridFindOptions o;
+        o.Text = Text->Text();
+        int c = Column->ItemIndex();
+        o.Column = c >= 1 && c - 1 < static_cast<int>(columns_.size())
+                       ? columns_[static_cast<std::size_t>(c - 1)]
+                       : -1;
+        o.Match = static_cast<TGridFindMatch>(std::clamp(Match->ItemIndex(), 0, 2));
+        o.Direction = static_cast<TGridFindDirection>(std::clamp(Direction->ItemIndex(), 0, 2));
+        o.MatchCase = MatchCase->Checked();
+        return o;
+    }
+    TEdit* Text;
+    TComboBox *Column, *Match, *Direction;
+    TCheckBox* MatchCase;
+
+private:
+    std::vector<int> columns_;
+};
+
+} // namespace
+
+bool TDBGridEh::ShowFindDialog() {
+    TGridFindOptions o = lastFind_;
+    TDBGridEhFindForm form(nullptr, *this, o);
+    if (form.ShowModal() != mrOk) return false;
+    if (FindText(form.Options())) return true;
+    ShowMessage("Текст не найден.");
+    return false;
+}
+
 // ---- input
 
 bool TDBGridEh::WantsKey(int key, TShiftState shift) const {
@@ -821,6 +1282,43 @@ void TDBGridEh::KeyDown(int& key, TShiftState shift) {
     TCustomControl::KeyDown(key, shift);
     auto* ds = DataSet();
     if (!key || !ds || !ds->Active()) return;
+    if (pickOpen_) {
+        auto* col = SelectedField();
+        int n = col ? static_cast<int>(col->pickList_.size()) : 0;
+        if (key == VK_UP)
+            pickIndex_ = std::max(0, pickIndex_ - 1);
+        else if (key == VK_DOWN)
+            pickIndex_ = std::min(n - 1, pickIndex_ + 1);
+        else if (key == VK_HOME)
+            pickIndex_ = n > 0 ? 0 : -1;
+        else if (key == VK_END)
+            pickIndex_ = n - 1;
+        else
+            ClosePickList(key == VK_RETURN || key == VK_F4);
+        Invalidate();
+        key = 0;
+        return;
+    }
+    if ((key == VK_DOWN && (shift & ssAlt)) || key == VK_F4) {
+        OpenPickList();
+        key = 0;
+        return;
+    }
+    if (key == VK_RETURN && (shift & ssCtrl)) {
+        EditButtonClick();
+        key = 0;
+        return;
+    }
+    if ((optionsEh_ & dghDialogFind) && key == 'F' && (shift & ssCtrl)) {
+        key = 0;
+        ShowFindDialog();
+        return;
+    }
+    if ((optionsEh_ & dghDialogFind) && key == VK_F3) {
+        key = 0;
+        if (!lastFind_.Text.empty() && !FindText(lastFind_)) ShowMessage("Текст не найден.");
+        return;
+    }
     int page = std::max(1, VisibleRowCount());
     switch (key) {
     case VK_DOWN:
@@ -936,6 +1434,21 @@ void TDBGridEh::KeyPress(std::string& key) {
 void TDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
     if (CanFocus() && !Focused()) SetFocus();
+    if (pickOpen_) {
+        TRect pr = PickListRect();
+        auto* pc = SelectedField();
+        if (button == mbLeft && pc && pr.Contains({x, y})) {
+            int ih = FontLineHeight(font_) + 2;
+            int first = std::clamp(pickIndex_ - pc->dropDownRows_ + 1, 0,
+                                   std::max(0, static_cast<int>(pc->pickList_.size()) - pc->dropDownRows_));
+            int k = first + (y - pr.Top - 1) / ih;
+            if (k >= 0 && k < static_cast<int>(pc->pickList_.size())) SelectPickItem(k);
+            return;
+        }
+        bool onButton = EditButtonRect(selectedIndex_, CurrentRow() - topRow_).Contains({x, y});
+        ClosePickList(false);
+        if (onButton) return; // the drop-down button closes the list it opened
+    }
     int col, row;
     bool title;
     if (!MouseToCell(x, y, col, row, title)) return;
@@ -966,6 +1479,10 @@ void TDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     }
     SetSelectedIndex(col);
     auto& column = Columns(col);
+    if (EditButtonRect(col, CurrentRow() - topRow_).Contains({x, y})) {
+        EditButtonClick();
+        return;
+    }
     if (column.checkboxes_) ToggleCheckbox(column);
     if (OnCellClick) OnCellClick(this, &column);
 }
@@ -1009,11 +1526,24 @@ void TDBGridEh::DefaultDrawColumnCell(const TRect& rect, int, TColumnEh* column,
     }
     TColCellParamsEh params;
     params.State = state;
+    params.ImageIndex = column->ImageIndex();
     std::string text = CellText(*column, params, (state & gdCurrent) != 0);
     TRect r = rect;
+    if (auto* images = column->ImageList()) {
+        int idx = params.ImageIndex;
+        int y = (rect.Top + rect.Bottom - images->Height()) / 2;
+        int x = column->imageAndText_ ? rect.Left + 2 : (rect.Left + rect.Right - images->Width()) / 2;
+        if (idx >= 0 && idx < images->Count()) images->Draw(c, x, y, idx);
+        if (!column->imageAndText_) return;
+        r.Left += images->Width() + 2;
+    }
     r.Left += 2;
     r.Right -= 2;
-    unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (column->EditButtonKind() != cbsNone && ((state & gdCurrent) || column->alwaysShowButton_))
+        r.Right = std::max(r.Left, r.Right - 16); // room for the cell's button
+    bool wrap = column->wordWrap_ || rowLines_ > 1 || (optionsEh_ & dghAutoFitRowHeight);
+    unsigned flags =
+        wrap ? DT_WORDBREAK | DT_NOPREFIX : DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
     TAlignment a = column->Alignment();
     flags |= a == taRightJustify ? DT_RIGHT : a == taCenter ? DT_CENTER : DT_LEFT;
     auto brush = c.Brush().Style();
@@ -1064,7 +1594,7 @@ void TDBGridEh::PaintTitles(TCanvas& c) {
 
 void TDBGridEh::PaintFooters(TCanvas& c) {
     if (footerRows_ == 0) return;
-    int top = TitleHeight() + VisibleRowCount() * rowHeight_;
+    int top = RowTop(VisibleRowCount());
     for (int r = 0; r < footerRows_; ++r) {
         int y = top + r * rowHeight_;
         c.Brush().SetColor(footerColor_);
@@ -1099,24 +1629,24 @@ void TDBGridEh::PaintContent() {
     auto& c = Canvas();
     c.SetFont(font_);
     paintedRows_ = 0;
+    MeasureRows();
     PaintTitles(c);
     auto* ds = DataSet();
     int visRows = VisibleRowCount();
     auto vis = VisibleColumns();
-    int th = TitleHeight();
     if (ds && ds->Active()) {
         int cur = CurrentRow();
         auto paintRow = [&](int rowPos, bool live) {
             int row = rowPos - topRow_;
             bool isCurrent = rowPos == cur;
             bool selected = (options_ & dgMultiSelect) && live && CurrentRowSelected();
-            int y = th + row * rowHeight_;
+            int y = RowTop(row), rh = RowHeightAt(row);
             if (options_ & dgIndicator) {
                 c.Brush().SetColor(fixedColor_);
                 c.Brush().SetStyle(bsSolid);
-                TRect ir{0, y, IndicatorWidth(), y + rowHeight_};
+                TRect ir{0, y, IndicatorWidth(), y + rh};
                 c.FillRect(ir);
-                if (isCurrent) c.Polygon({{3, y + 4}, {3, y + rowHeight_ - 4}, {8, y + rowHeight_ / 2}});
+                if (isCurrent) c.Polygon({{3, y + 4}, {3, y + rh - 4}, {8, y + rh / 2}});
             }
             std::vector<std::string> texts;
             for (int ci : vis) {
@@ -1161,6 +1691,23 @@ void TDBGridEh::PaintContent() {
                     c.DrawText(t, tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
                     c.Brush().SetStyle(bs);
                 }
+                if (live && !EditButtonRect(ci, row).IsEmpty()) {
+                    TRect b = EditButtonRect(ci, row);
+                    c.Brush().SetColor(clBtnFace);
+                    c.Brush().SetStyle(bsSolid);
+                    c.FillRect(b);
+                    c.Pen().SetColor(clBtnShadow);
+                    c.FrameRect(b);
+                    c.Font().Assign(font_);
+                    if (col.EditButtonKind() == cbsEllipsis) {
+                        c.Brush().SetStyle(bsClear);
+                        c.DrawText("...", b, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
+                    } else {
+                        int mx = (b.Left + b.Right) / 2, my = (b.Top + b.Bottom) / 2;
+                        c.Brush().SetColor(clBtnText);
+                        c.Polygon({{mx - 3, my - 1}, {mx + 4, my - 1}, {mx, my + 3}});
+                    }
+                }
                 if (options_ & dgColLines) {
                     c.Pen().SetColor(clBtnFace);
                     c.MoveTo(r.Right - 1, r.Top);
@@ -1188,6 +1735,34 @@ void TDBGridEh::PaintContent() {
         }
     }
     PaintFooters(c);
+    if (pickOpen_) {
+        auto* col = SelectedField();
+        TRect r = PickListRect();
+        if (col && !r.IsEmpty()) {
+            c.Font().Assign(font_);
+            c.Brush().SetColor(clWindow);
+            c.Brush().SetStyle(bsSolid);
+            c.FillRect(r);
+            c.Pen().SetColor(clWindowFrame);
+            c.FrameRect(r);
+            int ih = FontLineHeight(font_) + 2;
+            int first = std::clamp(pickIndex_ - col->dropDownRows_ + 1, 0,
+                                   std::max(0, static_cast<int>(col->pickList_.size()) - col->dropDownRows_));
+            for (int k = 0; k < col->dropDownRows_ && first + k < static_cast<int>(col->pickList_.size());
+                 ++k) {
+                TRect ir{r.Left + 1, r.Top + 1 + k * ih, r.Right - 1, r.Top + 1 + (k + 1) * ih};
+                bool on = first + k == pickIndex_;
+                c.Brush().SetColor(on ? clHighlight : clWindow);
+                c.Brush().SetStyle(bsSolid);
+                c.FillRect(ir);
+                c.Font().SetColor(on ? clHighlightText : clWindowText);
+                c.Brush().SetStyle(bsClear);
+                ir.Left += 2;
+                c.DrawText(col->pickList_[static_cast<std::size_t>(first + k)], ir,
+                           DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            }
+        }
+    }
 }
 
 } // namespace vcl

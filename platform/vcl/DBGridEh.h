@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/ImgList.h"
 
 #include "data/TDataSource.h"
 #include "rtl/Variant.h"
@@ -54,11 +55,25 @@ enum TDBGridEhOption : unsigned {
     dghAutoSortMarking = 32,
     dghIncSearch = 64,
     dghRowHighlight = 128,
+    dghAutoFitRowHeight = 256, // each row as high as its text needs (up to MaxRowLines)
+    dghDialogFind = 512,       // Ctrl+F opens the find dialog, F3 finds the next match
 };
 using TDBGridEhOptions = unsigned;
 
 class TColumnEh;
 class TDBGridEh;
+class TPrintDBGridEh;
+
+// What the find dialog (or a caller) looks for.
+enum TGridFindMatch { gfmAnyPart, gfmWholeField, gfmFromBeginning };
+enum TGridFindDirection { gfdDown, gfdUp, gfdAll };
+struct TGridFindOptions {
+    std::string Text;
+    int Column = -1; // -1: every visible column
+    TGridFindMatch Match = gfmAnyPart;
+    TGridFindDirection Direction = gfdDown;
+    bool MatchCase = false;
+};
 
 struct TColumnFooterEh {
     TFooterValueType ValueType = fvtNon;
@@ -116,7 +131,35 @@ public:
     void SetCheckboxes(bool v) { checkboxes_ = v; }
     TColumnButtonStyle ButtonStyle() const { return buttonStyle_; }
     void SetButtonStyle(TColumnButtonStyle s) { buttonStyle_ = s; }
+    // Drop-down pick list: the items offered for the cell (a button shows with cbsAuto or
+    // cbsDropDown); a pick writes the item into the field.
     std::vector<std::string>& PickList() { return pickList_; }
+    const std::vector<std::string>& PickList() const { return pickList_; }
+    int DropDownRows() const { return dropDownRows_; }
+    void SetDropDownRows(int n) { dropDownRows_ = n < 1 ? 1 : n; }
+    // The cell's button (ellipsis or drop-down) shows in every row, not only the current one.
+    bool AlwaysShowEditButton() const { return alwaysShowButton_; }
+    void SetAlwaysShowEditButton(bool v) { alwaysShowButton_ = v; }
+    // Whether the cell has a button, and which: cbsEllipsis, cbsDropDown or cbsNone.
+    TColumnButtonStyle EditButtonKind() const;
+    // With the grid's AutoFitColWidths: false keeps the column at its Width.
+    bool AutoFitColWidth() const { return autoFit_; }
+    void SetAutoFitColWidth(bool v);
+    // Image column: the field's value is looked up in KeyList (or, with an empty key list, taken as
+    // the image index) and that image of ImageList is drawn; values not in the list use
+    // NotInKeyListIndex (-1: nothing). ShowImageAndText draws the text after the image.
+    TCustomImageList* ImageList() const { return imageList_.get(); }
+    void SetImageList(TCustomImageList* list) { imageList_ = list; }
+    std::vector<std::string>& KeyList() { return keyList_; }
+    int NotInKeyListIndex() const { return notInKeyList_; }
+    void SetNotInKeyListIndex(int i) { notInKeyList_ = i; }
+    bool ShowImageAndText() const { return imageAndText_; }
+    void SetShowImageAndText(bool v) { imageAndText_ = v; }
+    // The image index for the dataset's current record (-1: none).
+    int ImageIndex() const;
+    // Long texts wrap inside the cell (always with RowLines above 1 or fitted row heights).
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool v) { wordWrap_ = v; }
     // Footer(0) is the first footer row (Footers up to 3).
     TColumnFooterEh& Footer(int row = 0);
     const std::string& FooterText(int row = 0) const;
@@ -142,6 +185,14 @@ private:
     bool checkboxes_ = false;
     TColumnButtonStyle buttonStyle_ = cbsAuto;
     std::vector<std::string> pickList_;
+    int dropDownRows_ = 7;
+    bool alwaysShowButton_ = false;
+    bool autoFit_ = true;
+    TRef<TCustomImageList> imageList_;
+    std::vector<std::string> keyList_;
+    int notInKeyList_ = -1;
+    bool imageAndText_ = false;
+    bool wordWrap_ = false;
     TColumnFooterEh footers_[3];
     std::string footerText_[3];
 };
@@ -191,6 +242,24 @@ public:
     void SetFrozenCols(int n) { frozenCols_ = n < 0 ? 0 : n; }
     int DefaultRowHeight() const { return rowHeight_; }
     void SetDefaultRowHeight(int h);
+    // Text lines per data row (0: one line of DefaultRowHeight); rows are lines x text height + 4.
+    int RowLines() const { return rowLines_; }
+    void SetRowLines(int n);
+    // The height of a data row without fitting (RowLines or DefaultRowHeight).
+    int DataRowHeight() const;
+    // With dghAutoFitRowHeight: the most lines a fitted row shows (0: no limit).
+    int MaxRowLines() const { return maxRowLines_; }
+    void SetMaxRowLines(int n) { maxRowLines_ = n < 0 ? 0 : n; }
+    // The height of shown data row `row` (fitted rows: as measured by the last layout).
+    int RowHeightAt(int row) const;
+    // Columns stretched or shrunk to fill the client width; columns with AutoFitColWidth false keep
+    // their width, the others share the rest in proportion to their widths (at least MinAutoFitWidth).
+    bool AutoFitColWidths() const { return autoFitCols_; }
+    void SetAutoFitColWidths(bool v);
+    int MinAutoFitWidth() const { return minAutoFit_; }
+    void SetMinAutoFitWidth(int w) { minAutoFit_ = w < 0 ? 0 : w; }
+    // The width a column is shown with (after fitting); 0 for a hidden column.
+    int ColWidth(int column) const;
     TColor FooterColor() const { return footerColor_; }
     void SetFooterColor(TColor c) { footerColor_ = c; }
     TColor FixedColor() const { return fixedColor_; }
@@ -209,6 +278,9 @@ public:
     TRect CellRect(int column, int row) const;
     TRect ColumnRect(int column) const; // left and right of a column, top/bottom of the grid
     std::vector<TTitleCellEh> TitleCells() const;
+    // Title cells laid out over columns placed by columnRect (printing), levelHeight per level.
+    std::vector<TTitleCellEh> LayoutTitleCells(const std::function<TRect(int)>& columnRect,
+                                               int levelHeight) const;
     // Which column and shown data row a client point is on (-1 for none); title=true in the titles.
     bool MouseToCell(int x, int y, int& column, int& row, bool& title) const;
 
@@ -240,6 +312,28 @@ public:
     // Writes the edit text into the field (the dataset stays in edit state).
     void UpdateData();
     bool CanEditColumn(int column) const;
+
+    // The cell's button: the current cell's (or, with AlwaysShowEditButton, any row's) right part.
+    TRect EditButtonRect(int column, int row) const;
+    // Presses the current cell's button: an ellipsis fires the column's OnEditButtonClick, then the
+    // grid's unless handled; a drop-down opens the pick list (Ctrl+Enter and a click do the same).
+    void EditButtonClick();
+    // The pick list of the current cell (Alt+Down, F4, the drop-down button; Up/Down, Enter, Esc).
+    bool PickListOpen() const { return pickOpen_; }
+    int PickListIndex() const { return pickIndex_; }
+    void OpenPickList();
+    void ClosePickList(bool accept);
+    // The user picks item `index` of the open list: the item is written into the field.
+    void SelectPickItem(int index);
+    TRect PickListRect() const;
+
+    // Finding text in the cells: moves to the next record (from the current one, as the direction
+    // says) whose cell text matches, and to its column; false when none does.
+    bool FindText(const TGridFindOptions& options);
+    // The find dialog (a modal "TDBGridEhFindForm"): finds with what the user entered; a miss shows
+    // "Текст не найден.". The last options are kept for F3.
+    bool ShowFindDialog();
+    const TGridFindOptions& LastFind() const { return lastFind_; }
 
     // Incremental search (dghIncSearch, in a column that is not being edited): typed characters
     // move to the first record whose field starts with the typed text (letter case ignored).
@@ -274,6 +368,7 @@ public:
     TDrawColumnEhCellEvent OnDrawColumnCell;
     TColumnEvent OnTitleBtnClick;
     TColumnEvent OnCellClick;
+    std::function<void(TObject* Sender, TColumnEh* Column, bool& Handled)> OnEditButtonClick;
     TNotifyEvent OnColEnter;
     TNotifyEvent OnSelectionChange;
     TNotifyEvent OnSortMarkingChanged;
@@ -295,6 +390,11 @@ private:
         void LayoutChanged() override;
     };
     friend class TColumnEh;
+    friend class TPrintDBGridEh;
+    std::vector<int> FittedWidths() const;
+    void MeasureRows();
+    int RowTop(int row) const;
+    int CellTextLines(TColumnEh& column, const std::string& text, int width);
     void BuildAutoColumns();
     void DataChanged();
     void Scrolled();
@@ -322,6 +422,15 @@ private:
     int footerRows_ = 0;
     int frozenCols_ = 0;
     int rowHeight_ = 17;
+    int rowLines_ = 0;
+    int maxRowLines_ = 0;
+    std::vector<int> fittedHeights_; // rows from topRow_ measured by the last layout
+    int fittedTop_ = -1;
+    bool autoFitCols_ = false;
+    int minAutoFit_ = 0;
+    bool pickOpen_ = false;
+    int pickIndex_ = -1;
+    TGridFindOptions lastFind_;
     TColor footerColor_ = clWindow;
     TColor fixedColor_ = clBtnFace;
     int topRow_ = 0;

@@ -2,7 +2,10 @@
 // inspectors). Data sources are not components: forms connect them in code after loading.
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/DBGridEhPrint.h"
+#include "vcl/DBGridViews.h"
 #include "vcl/Grids.h"
+#include "vcl/GroupBar.h"
 #include "vcl/ListView.h"
 #include "vcl/TreeView.h"
 #include "vcl/TypInfo.h"
@@ -55,6 +58,27 @@ void RegisterDataControlClasses() {
              true, "False")});
     Reg<TDBComboBox>("TDBComboBox", "TCustomComboBox", true,
                      {DataField<TDBComboBox>(), ReadOnlyProp<TDBComboBox>()});
+    Reg<TDBRadioGroup>(
+        "TDBRadioGroup", "TCustomRadioGroup", true,
+        {DataField<TDBRadioGroup>(), ReadOnlyProp<TDBRadioGroup>(),
+         StringsProp(
+             "Values", [](const TPersistent& o) { return static_cast<const TDBRadioGroup&>(o).Values(); },
+             [](TPersistent& o, const std::vector<std::string>& v) {
+                 static_cast<TDBRadioGroup&>(o).SetValues(v);
+             })});
+    Reg<TDBImage>(
+        "TDBImage", "TCustomControl", true,
+        {DataField<TDBImage>(), ReadOnlyProp<TDBImage>(),
+         BoolProp(
+             "Stretch", [](const TPersistent& o) { return static_cast<const TDBImage&>(o).Stretch(); },
+             [](TPersistent& o, bool v) { static_cast<TDBImage&>(o).SetStretch(v); }, false),
+         BoolProp(
+             "Proportional",
+             [](const TPersistent& o) { return static_cast<const TDBImage&>(o).Proportional(); },
+             [](TPersistent& o, bool v) { static_cast<TDBImage&>(o).SetProportional(v); }, false),
+         BoolProp(
+             "Center", [](const TPersistent& o) { return static_cast<const TDBImage&>(o).Center(); },
+             [](TPersistent& o, bool v) { static_cast<TDBImage&>(o).SetCenter(v); }, true)});
     Reg<TDBDateTimeEdit>("TDBDateTimeEdit", "TDateTimePicker", true, {DataField<TDBDateTimeEdit>()});
     Reg<TDBLookupComboBox>(
         "TDBLookupComboBox", "TCustomComboBox", true,
@@ -88,7 +112,28 @@ void RegisterDataControlClasses() {
                  static_cast<TDBGridEh&>(o).SetFrozenCols(static_cast<int>(v));
              },
              true, 0)});
-    Reg<TDBGridEh>("TDBGrid", "TDBGridEh", true, {});
+    // "TDBGrid" is read as a TDBGridEh; it has no instance test, so the grid (and classes derived
+    // from it) is always written under the name "TDBGridEh", which reads back as the same class.
+    {
+        TClassInfo alias;
+        alias.Name = "TDBGrid";
+        alias.Parent = "TDBGridEh";
+        alias.Create = [](TComponent* owner) -> TComponent* { return new TDBGridEh(owner); };
+        TClassRegistry::Instance().Register(std::move(alias));
+    }
+    Reg<TDBMasterDetailGrid>("TDBMasterDetailGrid", "TCustomControl", true, {});
+    Reg<TDBVerticalGrid>(
+        "TDBVerticalGrid", "TCustomControl", true,
+        {ReadOnlyProp<TDBVerticalGrid>(),
+         IntProp(
+             "HeaderWidth",
+             [](const TPersistent& o) { return static_cast<const TDBVerticalGrid&>(o).HeaderWidth(); },
+             [](TPersistent& o, std::int64_t v) {
+                 static_cast<TDBVerticalGrid&>(o).SetHeaderWidth(static_cast<int>(v));
+             },
+             true, 120)});
+    Reg<TGroupBar>("TGroupBar", "TCustomControl", true, {});
+    Reg<TPrintDBGridEh>("TPrintDBGridEh", "TComponent", true, {});
     auto gridInt = [](const char* name, int (TCustomGrid::*get)() const, void (TCustomGrid::*set)(int),
                       int def) {
         return IntProp(

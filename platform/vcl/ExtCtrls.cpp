@@ -385,7 +385,7 @@ void TCustomRadioGroup::Rebuild() {
             auto it = std::find(buttons_.begin(), buttons_.end(), b);
             if (it != buttons_.end() && b->Checked()) {
                 itemIndex_ = static_cast<int>(it - buttons_.begin());
-                TControl::Click();
+                Click();
             }
         };
         buttons_.push_back(b);

@@ -1025,6 +1025,29 @@ void TCheckListBox::CheckAll(TCheckBoxState state, bool allowGrayed, bool allowD
     }
 }
 
+void TCheckListBox::Command(int what) {
+    bool changed = false;
+    for (int i = 0; i < Items().Count(); ++i) {
+        if (!ItemEnabled(i)) continue;
+        TCheckBoxState s = State(i);
+        TCheckBoxState n = what == 0        ? cbChecked
+                           : what == 1      ? cbUnchecked
+                           : s == cbChecked ? cbUnchecked
+                                            : cbChecked;
+        if (n == s) continue;
+        SetState(i, n);
+        changed = true;
+    }
+    if (changed && OnClickCheck && !IsLoading()) OnClickCheck(this);
+}
+
+int TCheckListBox::CheckedCount() const {
+    int n = 0;
+    for (int i = 0; i < Items().Count(); ++i)
+        n += State(i) == cbChecked;
+    return n;
+}
+
 void TCheckListBox::ToggleItem(int index) {
     if (!IsEnabled() || !ItemEnabled(index)) return;
     TCheckBoxState s = State(index);

@@ -451,6 +451,12 @@ public:
     bool AllowGrayed() const { return allowGrayed_; }
     void SetAllowGrayed(bool v) { allowGrayed_ = v; }
     void CheckAll(TCheckBoxState state, bool allowGrayed = true, bool allowDisabled = true);
+    // The check list's commands: tick all, clear all, invert (enabled items; grayed ones become
+    // ticked when inverted). Each fires OnClickCheck once when something changed.
+    void TickAll() { Command(0); }
+    void ClearAll() { Command(1); }
+    void InvertChecks() { Command(2); }
+    int CheckedCount() const;
     // The user's click on an item's check box (or Space): toggles it and fires OnClickCheck.
     void ToggleItem(int index);
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -463,6 +469,7 @@ protected:
     int ItemTextOffset() const override { return 18; }
 
 private:
+    void Command(int what);
     std::vector<TCheckBoxState> states_;
     std::vector<bool> disabled_;
     bool allowGrayed_ = false;

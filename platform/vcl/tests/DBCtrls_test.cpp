@@ -5,6 +5,7 @@
 
 #include "data/TClientDataSet.h"
 #include "rtl/Variant.h"
+#include "vcl/TypInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,142 @@ TEST_F(Lookup, FollowsItsListSourceAndTypingSearches) {
     EXPECT_EQ(lc.KeyValue(), rtl::Variant(4));
     kinds.Close();
     EXPECT_EQ(lc.Items().Count(), 0);
+}
+
+TEST_F(Pets, RadioGroupShowsAndWritesItsValues) {
+    TDBRadioGroup rg(nullptr);
+    rg.SetItems({"Cat", "Dog", "Bird"});
+    rg.SetValues({"1", "2", "3"});
+    rg.SetDataSource(&src);
+    rg.SetDataField("KIND");
+    int changes = 0;
+    rg.OnChange = [&](TObject*) { ++changes; };
+    EXPECT_EQ(rg.ItemIndex(), 1); // KIND 2
+    ds.Next();
+    EXPECT_EQ(rg.ItemIndex(), 0);
+    rg.SelectItem(2);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds.FieldByName("KIND").AsInteger(), 3);
+    EXPECT_EQ(rg.Value(), "3");
+    EXPECT_EQ(changes, 1);
+    ds.Post();
+    ds.Edit();
+    ds.FieldByName("KIND").SetAsInteger(7); // none of the values: nothing checked
+    EXPECT_EQ(rg.ItemIndex(), -1);
+    ds.Cancel();
+    // a read-only group (or dataset) takes no pick and shows the field again
+    rg.SetReadOnly(true);
+    rg.SelectItem(0);
+    EXPECT_EQ(rg.ItemIndex(), 2);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(changes, 1);
+    EXPECT_THROW(rg.SelectItem(5), rtl::EListError);
+    // without values the items' texts are the values
+    TDBRadioGroup names(nullptr);
+    names.SetItems({"Rex", "Tom"});
+    names.SetDataSource(&src);
+    names.SetDataField("NAME");
+    EXPECT_EQ(names.ItemIndex(), 1);
+    names.SelectItem(0);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Rex");
+}
+
+struct Photos : ::testing::Test {
+    data::TClientDataSet ds;
+    data::TDataSource src{&ds};
+    std::string bmp, jpeg;
+    void SetUp() override {
+        TBitmap b(8, 6);
+        b.Canvas().Brush().SetColor(clRed);
+        b.Canvas().FillRect({0, 0, 8, 6});
+        bmp = b.SaveToBytes();
+        TJPEGImage j;
+        TBitmap big(40, 30);
+        j.Assign(big);
+        jpeg = j.SaveToBytes();
+        ds.FieldDefs().Add("ID", TFieldType::ftInteger);
+        ds.FieldDefs().Add("PHOTO", TFieldType::ftBlob);
+        ds.CreateDataSet();
+        ds.AppendRecord({rtl::Variant(1), rtl::Null()});
+        ds.AppendRecord({rtl::Variant(2), rtl::Null()});
+        ds.AppendRecord({rtl::Variant(3), rtl::Null()});
+        ds.AppendRecord({rtl::Variant(4), rtl::Null()});
+        const std::string blobs[] = {bmp, jpeg, "not a picture"};
+        ds.First();
+        for (auto& blob : blobs) {
+            ds.Edit();
+            ds.FieldByName("PHOTO").SetAsBytes(blob);
+            ds.Post();
+            ds.Next();
+        }
+        ds.First();
+    }
+};
+
+TEST_F(Photos, ImageShowsBmpAndJpegBlobsAndWritesChanges) {
+    TDBImage img(nullptr);
+    img.SetBounds(0, 0, 100, 80);
+    img.SetDataSource(&src);
+    img.SetDataField("PHOTO");
+    struct Row {
+        int Width, Height;
+        bool Jpeg, Error;
+    };
+    EXPECT_EQ(img.DestRect(), Bounds(46, 37, 8, 6)); // centred, own size
+    Row rows[] = {{8, 6, false, false}, {40, 30, true, false}, {0, 0, false, true}, {0, 0, false, false}};
+    for (auto& r : rows) {
+        SCOPED_TRACE(ds.RecNo());
+        EXPECT_EQ(img.Picture().Width(), r.Width);
+        EXPECT_EQ(img.Picture().Height(), r.Height);
+        EXPECT_EQ(dynamic_cast<TJPEGImage*>(img.Picture().Graphic()) != nullptr, r.Jpeg);
+        EXPECT_EQ(!img.LoadError().empty(), r.Error);
+        bool drawn = false;
+        for (auto& op : img.PaintToOps())
+            drawn |= op.Kind == TDrawKind::Picture;
+        EXPECT_EQ(drawn, r.Width > 0);
+        if (ds.RecNo() < 4) ds.Next();
+    }
+    // record 4 (empty) gets a picture: edit state, written on post
+    ASSERT_EQ(ds.RecNo(), 4);
+    img.Picture().LoadFromBytes(bmp);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("PHOTO").AsBytes().substr(0, 2), "BM");
+    // Delete clears it
+    int del = VK_DELETE;
+    img.KeyDown(del, 0);
+    ds.Post();
+    EXPECT_TRUE(ds.FieldByName("PHOTO").IsNull());
+    // read-only: the change is refused and the field shown again
+    ds.First();
+    img.SetReadOnly(true);
+    img.Picture().LoadFromBytes(jpeg);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(img.Picture().Width(), 8);
+}
+
+TEST_F(Pets, GridStreamsReadBothNamesAndWriteTDBGridEh) {
+    for (const char* cls : {"TDBGrid", "TDBGridEh"}) {
+        SCOPED_TRACE(cls);
+        TPanel root(nullptr);
+        ReadComponent(ObjectTextToBinary(std::string("object P: TPanel\n  object g: ") + cls +
+                                         "\n    FrozenCols = 2\n  end\nend"),
+                      &root);
+        auto* g = dynamic_cast<TDBGridEh*>(root.FindComponent("g"));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->FrozenCols(), 2);
+        std::string text = ObjectBinaryToText(WriteComponent(&root));
+        EXPECT_NE(text.find("object g: TDBGridEh"), std::string::npos) << text;
+        EXPECT_NE(text.find("FrozenCols = 2"), std::string::npos) << text;
+    }
+    // a grid class of the system's own uses the grid's properties
+    struct TMyGrid : TDBGridEh {
+        using TDBGridEh::TDBGridEh;
+    };
+    TMyGrid mine(nullptr);
+    const TClassInfo* info = TClassRegistry::Instance().ClassOf(mine);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Name, "TDBGridEh");
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 #include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/ImgList.h"
+#include "vcl/StdCtrls.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Exception.h"
@@ -44,6 +48,7 @@ struct Grid : ::testing::Test {
                 out.push_back(op.Text);
         return out;
     }
+    void Press(int key, TShiftState shift = 0) { grid.KeyDown(key, shift); }
     std::string Cell(int col, int row) {
         auto t = TextsIn(grid.PaintToOps(), grid.CellRect(col, row));
         return t.empty() ? std::string() : t.front();
@@ -346,6 +351,193 @@ TEST_F(Grid, PaintsOnlyTheVisibleRowsAndScrollsWithTheCursor) {
     EXPECT_FALSE(title);
     grid.SetTopRow(1000);
     EXPECT_EQ(grid.TopRow(), 200 - vis);
+}
+
+TEST_F(Grid, AutoFitColumnsShareTheWidthAndFixedOnesKeepTheirs) {
+    grid.AddColumn("ID").SetWidth(24);
+    grid.Columns(0).SetAutoFitColWidth(false);
+    grid.AddColumn("NAME").SetWidth(100);
+    grid.AddColumn("KIND").SetWidth(50);
+    grid.SetAutoFitColWidths(true);
+    int avail = grid.ClientWidth() - grid.IndicatorWidth();
+    EXPECT_EQ(grid.ColWidth(0), 24);
+    EXPECT_EQ(grid.ColWidth(0) + grid.ColWidth(1) + grid.ColWidth(2), avail);
+    EXPECT_EQ(grid.ColWidth(1), (avail - 24) * 100 / 150); // in proportion
+    EXPECT_EQ(grid.CellRect(2, 0).Right, grid.IndicatorWidth() + avail);
+    grid.SetBounds(0, 0, 100, 17 * 8); // narrower than the fixed part: the minimum holds
+    grid.SetMinAutoFitWidth(10);
+    EXPECT_EQ(grid.ColWidth(0), 24);
+    EXPECT_GE(grid.ColWidth(1), 10);
+    EXPECT_THROW(grid.ColWidth(7), rtl::EListError);
+}
+
+TEST_F(Grid, RowLinesAndRowsFittedToTheirText) {
+    grid.AddColumn("ID").SetWidth(30);
+    grid.AddColumn("NAME").SetWidth(40);
+    int lh = FontLineHeight(grid.Font());
+    grid.SetRowLines(2);
+    EXPECT_EQ(grid.DataRowHeight(), 2 * lh + 4);
+    EXPECT_EQ(grid.CellRect(0, 1).Top, grid.TitleHeight() + 2 * lh + 4);
+
+    grid.SetRowLines(0);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("a very long name of a pet");
+    ds.Post();
+    grid.SetOptionsEh(grid.OptionsEh() | dghAutoFitRowHeight);
+    grid.SetMaxRowLines(3);
+    auto ops = grid.PaintToOps();
+    EXPECT_EQ(grid.RowHeightAt(0), 3 * lh + 4); // wraps to more lines, cut at three
+    EXPECT_EQ(grid.RowHeightAt(1), grid.DataRowHeight());
+    int col, row;
+    bool title;
+    ASSERT_TRUE(grid.MouseToCell(50, grid.TitleHeight() + 3 * lh + 6, col, row, title));
+    EXPECT_EQ(row, 1);
+    // the current row is kept inside the fitted rows
+    ds.Last();
+    grid.PaintToOps();
+    EXPECT_LT(4 - grid.TopRow(), grid.VisibleRowCount());
+}
+
+TEST_F(Grid, ImageColumnsDrawTheImageOfTheKey) {
+    TImageList images(nullptr);
+    for (TColor c : {clRed, clLime, clBlue}) {
+        TBitmap b(16, 16);
+        b.Canvas().Brush().SetColor(c);
+        b.Canvas().FillRect({0, 0, 16, 16});
+        images.AddMasked(b, clFuchsia);
+    }
+    auto& kind = grid.AddColumn("KIND");
+    kind.SetImageList(&images);
+    kind.KeyList() = {"cat", "dog"};
+    auto& id = grid.AddColumn("ID");
+    id.SetImageList(&images); // no key list: the value is the index
+    id.SetNotInKeyListIndex(2);
+    auto pictureIn = [&](int col, int row) {
+        TRect r = grid.CellRect(col, row);
+        for (auto& op : grid.PaintToOps())
+            if (op.Kind == TDrawKind::Picture && op.Image && op.Rect.Left >= r.Left &&
+                op.Rect.Right <= r.Right && op.Rect.Top >= r.Top && op.Rect.Bottom <= r.Bottom)
+                return op.Image->Pixel(8, 8);
+        return clNone;
+    };
+    EXPECT_EQ(pictureIn(0, 0), clLime); // dog
+    EXPECT_EQ(pictureIn(0, 1), clRed);  // cat
+    EXPECT_EQ(pictureIn(1, 0), clLime); // ID 1
+    EXPECT_EQ(pictureIn(1, 3), clBlue); // ID 4: not an image, NotInKeyListIndex
+    EXPECT_EQ(kind.ImageIndex(), 1);
+}
+
+TEST_F(Grid, EllipsisButtonsAndPickLists) {
+    auto& name = grid.AddColumn("NAME");
+    name.SetWidth(80);
+    name.SetButtonStyle(cbsEllipsis);
+    name.SetReadOnly(true); // the button works on read-only columns too
+    auto& kind = grid.AddColumn("KIND");
+    kind.SetWidth(80);
+    kind.PickList() = {"bird", "cat", "dog"};
+    std::vector<std::string> clicks;
+    name.OnEditButtonClick = [&](TObject*, bool& handled) {
+        clicks.push_back("column " + ds.FieldByName("NAME").AsString());
+        handled = clicks.size() == 1;
+    };
+    grid.OnEditButtonClick = [&](TObject*, TColumnEh* c, bool&) {
+        clicks.push_back("grid " + c->FieldName());
+    };
+    // the button shows on the current row only, and a click on it presses it
+    EXPECT_TRUE(grid.EditButtonRect(0, 1).IsEmpty());
+    ds.SetRecNo(2);
+    TRect b = grid.EditButtonRect(0, 1);
+    ASSERT_FALSE(b.IsEmpty());
+    grid.MouseDown(mbLeft, 0, b.Left + 2, b.Top + 2);
+    Press(VK_RETURN, ssCtrl);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"column Tom", "column Tom", "grid NAME"}));
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    // the "..." is drawn in the button
+    auto texts = TextsIn(grid.PaintToOps(), b);
+    EXPECT_EQ(texts, (std::vector<std::string>{"..."}));
+
+    // the pick list: opened by Alt+Down at the field's item, walked by keys, Enter writes the item
+    grid.SetSelectedIndex(1);
+    Press(VK_DOWN, ssAlt);
+    ASSERT_TRUE(grid.PickListOpen());
+    EXPECT_EQ(grid.PickListIndex(), 1);
+    EXPECT_FALSE(TextsIn(grid.PaintToOps(), grid.PickListRect()).empty());
+    Press(VK_DOWN);
+    Press(VK_RETURN);
+    EXPECT_FALSE(grid.PickListOpen());
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds.FieldByName("KIND").AsString(), "dog");
+    Press(VK_RETURN);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    // a click on the drop-down button, then on an item
+    TRect db = grid.EditButtonRect(1, 1);
+    grid.MouseDown(mbLeft, 0, db.Left + 2, db.Top + 2);
+    ASSERT_TRUE(grid.PickListOpen());
+    TRect pl = grid.PickListRect();
+    grid.MouseDown(mbLeft, 0, pl.Left + 5, pl.Top + 3);
+    EXPECT_EQ(ds.FieldByName("KIND").AsString(), "bird");
+    // Esc closes without writing; a read-only grid opens no list
+    Press(VK_DOWN, ssAlt);
+    Press(VK_ESCAPE);
+    EXPECT_FALSE(grid.PickListOpen());
+    EXPECT_EQ(ds.FieldByName("KIND").AsString(), "bird");
+    ds.Cancel();
+    grid.SetReadOnly(true);
+    grid.OpenPickList();
+    EXPECT_FALSE(grid.PickListOpen());
+    EXPECT_THROW(grid.SelectPickItem(9), rtl::EListError);
+}
+
+TEST_F(Grid, FindTextByColumnMatchAndDirection) {
+    struct Case {
+        TGridFindOptions Options;
+        int StartRec, StartCol;
+        bool Found;
+        int Rec, Col;
+    };
+    // records: Rex dog, Tom cat, Bim dog, Max cat, Ada dog (columns ID NAME KIND PRICE PAID)
+    Case cases[] = {
+        {{"o", -1, gfmAnyPart, gfdDown, false}, 1, 0, true, 1, 2},        // "dog" of the current row
+        {{"o", 1, gfmAnyPart, gfdDown, false}, 1, 1, true, 2, 1},         // "Tom", after the current cell
+        {{"DOG", 2, gfmWholeField, gfdDown, false}, 1, 2, true, 3, 2},    // case ignored
+        {{"DOG", 2, gfmWholeField, gfdDown, true}, 1, 2, false, 1, 2},    // case kept: none
+        {{"ma", 1, gfmFromBeginning, gfdUp, false}, 5, 1, true, 4, 1},    // upwards
+        {{"re", 1, gfmFromBeginning, gfdDown, false}, 3, 1, false, 3, 1}, // not below
+        {{"re", 1, gfmFromBeginning, gfdAll, false}, 3, 1, true, 1, 1},   // all: wraps to the top
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Options.Text + " from record " + std::to_string(c.StartRec));
+        ds.SetRecNo(c.StartRec);
+        grid.SetSelectedIndex(c.StartCol);
+        EXPECT_EQ(grid.FindText(c.Options), c.Found);
+        EXPECT_EQ(ds.RecNo(), c.Rec);
+        EXPECT_EQ(grid.SelectedIndex(), c.Col);
+    }
+    EXPECT_THROW(grid.FindText({"x", 9}), rtl::EListError);
+}
+
+TEST_F(Grid, FindDialogAndFindNext) {
+    grid.SetOptionsEh(grid.OptionsEh() | dghDialogFind);
+    {
+        TDialogScript script;
+        script.OnModal("DBGridEhFindForm", [](TCustomForm& f) {
+            static_cast<TEdit*>(f.FindComponent("edText"))->SetText("cat");
+            static_cast<TComboBox*>(f.FindComponent("cbColumn"))->SetItemIndex(3); // KIND
+            f.SetModalResult(mrOk);
+        });
+        Press('F', ssCtrl);
+        EXPECT_TRUE(script.Problems().empty());
+    }
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_EQ(grid.SelectedIndex(), 2);
+    Press(VK_F3);
+    EXPECT_EQ(ds.RecNo(), 4);
+    TDialogScript script;
+    script.Answer(mrOk);
+    Press(VK_F3); // no more: a box says so
+    EXPECT_EQ(ds.RecNo(), 4);
+    ASSERT_EQ(script.Texts().size(), 1u);
+    EXPECT_EQ(script.Texts()[0], "Текст не найден.");
 }
 
 } // namespace
