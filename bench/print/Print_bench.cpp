@@ -6,6 +6,8 @@
 #include "chart/Chart.h"
 #include "print/QuickRep.h"
 #include "print/Render.h"
+#include "print/RichText.h"
+#include "vcl/ComponentStream.h"
 
 namespace {
 
@@ -49,6 +51,35 @@ void BM_TagPageToPng300(benchmark::State& state) {
             print::RenderPngBytes(out.Pages[0], out.PageWidth * 10, out.PageHeight * 10, 254, 300));
 }
 BENCHMARK(BM_TagPageToPng300)->Unit(benchmark::kMillisecond);
+
+// A tag sheet's report written to a component stream and read back into a new report.
+void BM_ReportStreamRoundTrip(benchmark::State& state) {
+    Sheet sheet(18);
+    std::string binary = vcl::WriteComponent(&sheet.rep);
+    for (auto _ : state) {
+        print::TQuickRep back(nullptr);
+        vcl::ReadComponent(binary, &back);
+        benchmark::DoNotOptimize(vcl::WriteComponent(&back).size());
+    }
+}
+BENCHMARK(BM_ReportStreamRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// Parsing and laying out `paragraphs` paragraphs of formatted text into a 120 mm column.
+void BM_RichTextLayout(benchmark::State& state) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\colortbl;\\red255\\green0\\blue0;}";
+    for (int i = 0; i < state.range(0); ++i)
+        rtf +=
+            "\\pard\\qc \\b Назначение\\b0  по приёму: \\i курс\\i0  лечения \\cf1\\fs28 7 дней\\cf0\\fs20 , "
+            "дважды в день после еды, контроль через неделю\\par";
+    rtf += "}";
+    vcl::TFont font;
+    font.SetName("Arial");
+    font.SetSize(10);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(print::LayoutRichText(print::ParseRichText(rtf), font, print::MmToUnits(120),
+                                                       print::kUnitsPerInch));
+}
+BENCHMARK(BM_RichTextLayout)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintBarChart(benchmark::State& state) {
     chart::TChart c(nullptr);

@@ -44,6 +44,36 @@ void TChartSeries::SetVisible(bool v) {
     visible_ = v;
     Changed();
 }
+void TChartSeries::SetMarksStyle(TSeriesMarksStyle v) {
+    if (v < smsValue || v > smsLabelPercent) throw EChartError("Unknown marks style");
+    marksStyle_ = v;
+    Changed();
+}
+
+std::string TChartSeries::MarkText(int index) const {
+    const TChartPoint& p = Point(index);
+    auto percent = [&] {
+        double sum = 0;
+        for (auto& q : points_)
+            sum += std::fabs(q.Y);
+        return rtl::FormatFloat("0.#", sum > 0 ? std::fabs(p.Y) * 100 / sum : 0) + " %";
+    };
+    std::string value = rtl::FormatFloat("0.##", p.Y);
+    switch (marksStyle_) {
+    case smsValue:
+        return value;
+    case smsLabel:
+        return p.Label.empty() ? value : p.Label;
+    case smsLabelValue:
+        return p.Label.empty() ? value : p.Label + " " + value;
+    case smsPercent:
+        return percent();
+    case smsLabelPercent:
+        return p.Label.empty() ? percent() : p.Label + " " + percent();
+    }
+    return value;
+}
+
 void TChartSeries::SetShowMarks(bool v) {
     marks_ = v;
     Changed();
@@ -288,7 +318,7 @@ void TChart::PaintPie(TCanvas& c, TChartSeries& s) {
         s.rects_[static_cast<size_t>(i)] = vcl::Rect(l, t, r + 1, b + 1);
         if (s.marks_ && sweep > 0) {
             double mid = (start + sweep / 2) * M_PI / 180;
-            std::string t2 = rtl::FormatFloat("0.##", s.points_[static_cast<size_t>(i)].Y);
+            std::string t2 = s.MarkText(i);
             c.Brush().SetStyle(vcl::bsClear);
             TextCentred(c, s.centre_.X + static_cast<int>(radius * 0.7 * std::cos(mid)),
                         s.centre_.Y - static_cast<int>(radius * 0.7 * std::sin(mid)) - 6, t2);
@@ -485,7 +515,7 @@ void TChart::PaintContent() {
                 c.Rectangle(r);
                 s.rects_[static_cast<size_t>(i)] = r;
                 if (s.marks_) {
-                    std::string t = rtl::FormatFloat("0.##", s.points_[static_cast<size_t>(i)].Y);
+                    std::string t = s.MarkText(i);
                     c.Brush().SetStyle(vcl::bsClear);
                     if (horizontal)
                         c.TextOut(r.Right + 3, r.Top + (r.Height() - lineH) / 2, t);
@@ -529,8 +559,7 @@ void TChart::PaintContent() {
             }
             if (s.marks_) {
                 c.Brush().SetStyle(vcl::bsClear);
-                TextCentred(c, pts[k].X, r.Top - lineH - 1,
-                            rtl::FormatFloat("0.##", s.points_[static_cast<size_t>(i)].Y));
+                TextCentred(c, pts[k].X, r.Top - lineH - 1, s.MarkText(i));
             }
         }
     }
@@ -580,8 +609,50 @@ print::TQRPreparedReport TChart::AsReport() const {
     return out;
 }
 
+namespace {
+
+void Shift(print::TDisplayList& ops, int dx, int dy) {
+    auto move = [&](vcl::TRect& r) { r.Left += dx, r.Right += dx, r.Top += dy, r.Bottom += dy; };
+    for (auto& op : ops) {
+        move(op.Rect);
+        move(op.Clip);
+        for (auto& p : op.Points)
+            p.X += dx, p.Y += dy;
+        for (auto& p : op.LinePoints)
+            p.X += dx, p.Y += dy;
+    }
+}
+
+} // namespace
+
+print::TQRPreparedReport TChart::AsReport(print::TPrinterOrientation orientation) const {
+    if (Width() <= 0 || Height() <= 0) throw EChartError("The chart has no size to print");
+    print::TQRPage page;
+    page.Orientation = orientation;
+    const double margin = 10;
+    const double availW = page.PageWidth() - 2 * margin, availH = page.PageHeight() - 2 * margin;
+    const double chartW = Width() * 25.4 / 96, chartH = Height() * 25.4 / 96;
+    const double scale = std::min(availW / chartW, availH / chartH);
+    print::TQRPreparedReport out;
+    out.PageWidth = page.PageWidth();
+    out.PageHeight = page.PageHeight();
+    // the chart's pixels become units of a resolution at which the chart spans the space it gets
+    out.UnitsPerInch = 96.0 / scale;
+    const double k = out.UnitsPerInch / 25.4;
+    int dx = static_cast<int>(std::lround((margin + (availW - chartW * scale) / 2) * k));
+    int dy = static_cast<int>(std::lround((margin + (availH - chartH * scale) / 2) * k));
+    print::TDisplayList ops = const_cast<TChart*>(this)->PaintToOps();
+    Shift(ops, dx, dy);
+    out.Pages.push_back(std::move(ops));
+    return out;
+}
+
 bool TChart::Print(const std::string& title) const {
     return print::PrintReport(AsReport(), title.empty() ? title_ : title);
+}
+
+bool TChart::Print(const std::string& title, print::TPrinterOrientation orientation) const {
+    return print::PrintReport(AsReport(orientation), title.empty() ? title_ : title);
 }
 
 } // namespace chart

@@ -21,6 +21,9 @@ public:
 
 enum class TSeriesKind { Bar, HorizBar, Line, Area, Pie };
 enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
+// What a point's mark shows: its value, its label, both ("label value"), its share of the series in
+// percent, or label and share.
+enum TSeriesMarksStyle { smsValue, smsLabel, smsLabelValue, smsPercent, smsLabelPercent };
 
 constexpr vcl::TColor clTeeColor = vcl::clDefault;
 
@@ -48,6 +51,10 @@ public:
     void SetVisible(bool v);
     bool ShowMarks() const { return marks_; }
     void SetShowMarks(bool v);
+    TSeriesMarksStyle MarksStyle() const { return marksStyle_; }
+    void SetMarksStyle(TSeriesMarksStyle v);
+    // The text of a point's mark in the marks style.
+    std::string MarkText(int index) const;
     int LineWidth() const { return lineWidth_; }
     void SetLineWidth(int w);
     bool PointerVisible() const { return pointer_; } // line markers
@@ -76,6 +83,7 @@ private:
     std::string title_;
     vcl::TColor color_ = clTeeColor;
     bool visible_ = true, marks_ = false, pointer_ = true;
+    TSeriesMarksStyle marksStyle_ = smsValue;
     int lineWidth_ = 2;
     std::vector<TChartPoint> points_;
     std::vector<vcl::TRect> rects_;
@@ -130,8 +138,13 @@ public:
     void SaveToSvg(const std::string& path) const;
     // The chart as a one-page document at its screen size (preview, PDF).
     print::TQRPreparedReport AsReport() const;
-    // Prints the chart like a report (see print::PrintReport).
+    // The chart on an A4 sheet in that orientation, scaled proportionally to fill the sheet inside
+    // margins of 10 mm and centred.
+    print::TQRPreparedReport AsReport(print::TPrinterOrientation orientation) const;
+    // Prints the chart like a report (see print::PrintReport): at its screen size, or on A4 in an
+    // orientation.
     bool Print(const std::string& title) const;
+    bool Print(const std::string& title, print::TPrinterOrientation orientation) const;
 
     std::function<void(TChart* Sender, TChartSeries* Series, int ValueIndex, vcl::TMouseButton Button,
                        vcl::TShiftState Shift, int X, int Y)>

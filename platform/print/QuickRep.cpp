@@ -8,8 +8,11 @@
 #include "data/TDataSet.h"
 #include "os/Paths.h"
 #include "os/Process.h"
+#include "print/RichText.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
+#include "vcl/ComponentStream.h"
+#include "vcl/TypInfo.h"
 
 namespace print {
 
@@ -21,6 +24,26 @@ int MmToUnits(double mm) {
 }
 double UnitsToMm(int units) {
     return units / kUnitsPerMm;
+}
+double PixelsToMm(double px) {
+    return px * 25.4 / 96.0;
+}
+int MmToPixels(double mm) {
+    return static_cast<int>(std::lround(mm * 96.0 / 25.4));
+}
+
+TQRPage& TQRPage::operator=(const TQRPage& o) {
+    PaperSize = o.PaperSize;
+    Orientation = o.Orientation;
+    Width = o.Width;
+    Height = o.Height;
+    LeftMargin = o.LeftMargin;
+    TopMargin = o.TopMargin;
+    RightMargin = o.RightMargin;
+    BottomMargin = o.BottomMargin;
+    Columns = o.Columns;
+    ColumnSpace = o.ColumnSpace;
+    return *this;
 }
 
 double TQRPage::PageWidth() const {
@@ -84,23 +107,82 @@ std::vector<std::string> WrapText(const vcl::TFont& font, const std::string& tex
 
 } // namespace
 
-TQRPrintable::TQRPrintable(TQRBand* band) : vcl::TComponent(band), band_(band) {
-    if (!band) throw EReportError("A report element needs a band");
-    band->elements_.push_back(this);
+TQRPrintable::TQRPrintable(vcl::TComponent* owner) : vcl::TComponent(owner) {
+    RegisterReportClasses();
+    if (auto* band = dynamic_cast<TQRBand*>(owner)) SetBand(band);
 }
 
 TQRPrintable::~TQRPrintable() {
     Destroying();
-    auto& v = band_->elements_;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    SetBand(nullptr);
+}
+
+void TQRPrintable::SetBand(TQRBand* band) {
+    if (band == band_) return;
+    if (band_) {
+        auto& v = band_->elements_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    band_ = band;
+    if (band_) {
+        band_->elements_.push_back(this);
+        holder_ = nullptr;
+    }
+}
+
+void TQRPrintable::SetParentComponent(vcl::TComponent* parent) {
+    if (auto* band = dynamic_cast<TQRBand*>(parent)) {
+        SetBand(band);
+    } else {
+        SetBand(nullptr);
+        holder_ = parent;
+    }
+}
+
+vcl::TComponent* TQRPrintable::GetParentComponent() const {
+    if (band_) return band_;
+    return holder_.get();
 }
 
 void TQRPrintable::SetBounds(double left, double top, double width, double height) {
     if (width < 0 || height < 0) throw EReportError("Element size cannot be negative");
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+    size_.Left = left;
+    size_.Top = top;
+    size_.Width = width;
+    size_.Height = height;
+}
+
+void TQRPrintable::SetFrame(bool v) {
+    frame_.DrawTop = frame_.DrawBottom = frame_.DrawLeft = frame_.DrawRight = v;
+}
+
+int TQRPrintable::StretchHeight(int, const TQRPrintContext&) {
+    return MmToUnits(Height());
+}
+
+int TQRPrintable::TextHeight(const std::string& text, int widthUnits, bool wordWrap) const {
+    return static_cast<int>(WrapText(font_, text, widthUnits, wordWrap).size()) * LineHeightUnits(font_);
+}
+
+void TQRPrintable::PrintFrame(TCanvas& canvas, const TRect& r) const {
+    if (!frame_.Any()) return;
+    canvas.Pen().SetColor(frame_.Color);
+    canvas.Pen().SetStyle(vcl::psSolid);
+    canvas.Pen().SetWidth(
+        std::max(1, static_cast<int>(std::lround(frame_.Width * kUnitsPerInch / 96.0 * 0.75))));
+    if (frame_.DrawTop && frame_.DrawBottom && frame_.DrawLeft && frame_.DrawRight) {
+        canvas.Brush().SetStyle(vcl::bsClear);
+        canvas.Rectangle(r);
+        return;
+    }
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    if (frame_.DrawTop) line(r.Left, r.Top, r.Right, r.Top);
+    if (frame_.DrawBottom) line(r.Left, r.Bottom, r.Right, r.Bottom);
+    if (frame_.DrawLeft) line(r.Left, r.Top, r.Left, r.Bottom);
+    if (frame_.DrawRight) line(r.Right, r.Top, r.Right, r.Bottom);
 }
 
 void TQRPrintable::PrintText(TCanvas& canvas, const TRect& r, std::string text, bool wordWrap) {
@@ -121,20 +203,65 @@ void TQRPrintable::PrintText(TCanvas& canvas, const TRect& r, std::string text, 
         canvas.TextRect(r, x, y, line);
         y += lh;
     }
-    if (frame_) {
-        canvas.Pen().SetColor(vcl::clBlack);
-        canvas.Pen().SetWidth(2);
-        canvas.Rectangle(r);
-    }
+    PrintFrame(canvas, r);
 }
+
+TQRPrintable* TQRPrintable::CopyTo(TQRBand* band, const std::string& name) const {
+    vcl::TStreamNode node = vcl::WriteComponentNode(this);
+    node.Name.clear();
+    node.Children.clear();
+    const vcl::TClassInfo& cls = vcl::FindClass(node.ClassName);
+    if (!cls.Create) throw EReportError("Element class " + node.ClassName + " cannot be created");
+    vcl::TComponent* made = cls.Create(band ? static_cast<vcl::TComponent*>(band) : Owner());
+    auto* copy = dynamic_cast<TQRPrintable*>(made);
+    if (!copy) {
+        delete made;
+        throw EReportError("Element class " + node.ClassName + " is not a report element");
+    }
+    try {
+        if (!name.empty()) copy->SetName(name);
+        vcl::ReadComponent(node, copy);
+        if (band) copy->SetBand(band);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    // datasets are links, not stream properties
+    if (auto* from = dynamic_cast<const TQRDBText*>(this))
+        static_cast<TQRDBText*>(copy)->SetDataSet(from->DataSet());
+    if (auto* from = dynamic_cast<const TQRBarcode*>(this))
+        static_cast<TQRBarcode*>(copy)->SetDataSet(from->DataSet());
+    if (auto* from = dynamic_cast<const TQRDBImage*>(this))
+        static_cast<TQRDBImage*>(copy)->SetDataSet(from->DataSet());
+    if (auto* from = dynamic_cast<const TQRRichText*>(this))
+        static_cast<TQRRichText*>(copy)->SetDataSet(from->DataSet());
+    return copy;
+}
+
+namespace {
+
+// The dataset of a data element: its own, else its report's.
+data::TDataSet* DataSetOf(const TQRPrintable& e, data::TDataSet* own) {
+    if (own) return own;
+    if (e.Band() && e.Band()->Report()) return e.Band()->Report()->DataSet();
+    return nullptr;
+}
+
+} // namespace
 
 void TQRLabel::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
     PrintText(canvas, r, caption_, wordWrap_);
 }
 
+int TQRLabel::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
+    if (!AutoStretch()) return TQRPrintable::StretchHeight(widthUnits, ctx);
+    return TextHeight(caption_, widthUnits, wordWrap_);
+}
+
 std::string TQRDBText::FieldText() const {
-    if (!dataSet_) throw EReportError("Element " + Name() + " has no dataset");
-    const data::TField& f = dataSet_->FieldByName(field_);
+    data::TDataSet* ds = DataSetOf(*this, dataSet_);
+    if (!ds) throw EReportError("Element " + Name() + " has no dataset");
+    const data::TField& f = ds->FieldByName(field_);
     if (f.IsNull()) return {};
     if (!mask_.empty()) {
         switch (f.DataType()) {
@@ -160,11 +287,27 @@ void TQRDBText::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&)
     PrintText(canvas, r, FieldText(), wordWrap_);
 }
 
-void TQRMemo::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
+int TQRDBText::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
+    if (!AutoStretch()) return TQRPrintable::StretchHeight(widthUnits, ctx);
+    return TextHeight(FieldText(), widthUnits, wordWrap_);
+}
+
+namespace {
+std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
-    for (size_t i = 0; i < lines_.size(); ++i)
-        text += (i ? "\n" : "") + lines_[i];
-    PrintText(canvas, r, text, wordWrap_);
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+} // namespace
+
+void TQRMemo::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
+    PrintText(canvas, r, JoinLines(lines_), wordWrap_);
+}
+
+int TQRMemo::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
+    if (!AutoStretch()) return TQRPrintable::StretchHeight(widthUnits, ctx);
+    return TextHeight(JoinLines(lines_), widthUnits, wordWrap_);
 }
 
 void TQRShape::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
@@ -198,20 +341,40 @@ void TQRShape::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) 
     }
 }
 
-void TQRImage::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
-    if (!picture_.Graphic() || picture_.Graphic()->Empty()) return;
+void TQRImage::DrawPicture(TCanvas& canvas, const TRect& r, const vcl::TPicture& picture) const {
+    if (!picture.Graphic() || picture.Graphic()->Empty()) return;
     if (stretch_) {
-        canvas.StretchDraw(r, picture_.Graphic());
+        canvas.StretchDraw(r, picture.Graphic());
     } else {
-        TRect d = vcl::Bounds(r.Left, r.Top, ScaleUnits(picture_.Width()), ScaleUnits(picture_.Height()));
-        canvas.StretchDraw(d, picture_.Graphic());
+        int w = ScaleUnits(picture.Width()), h = ScaleUnits(picture.Height());
+        int x = center_ ? r.Left + (r.Width() - w) / 2 : r.Left;
+        int y = center_ ? r.Top + (r.Height() - h) / 2 : r.Top;
+        canvas.StretchDraw(vcl::Bounds(x, y, w, h), picture.Graphic());
     }
+    PrintFrame(canvas, r);
+}
+
+void TQRImage::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
+    DrawPicture(canvas, r, picture_);
+}
+
+void TQRDBImage::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
+    data::TDataSet* ds = DataSetOf(*this, dataSet_);
+    if (!ds) throw EReportError("Element " + Name() + " has no dataset");
+    const data::TField& f = ds->FieldByName(field_);
+    if (f.IsNull()) return;
+    std::string bytes = f.AsString();
+    if (bytes.empty()) return;
+    vcl::TPicture pic;
+    pic.LoadFromBytes(bytes);
+    DrawPicture(canvas, r, pic);
 }
 
 std::string TQRBarcode::CodeText() const {
     if (!field_.empty()) {
-        if (!dataSet_) throw EReportError("Element " + Name() + " has no dataset");
-        return dataSet_->FieldByName(field_).AsString();
+        data::TDataSet* ds = DataSetOf(*this, dataSet_);
+        if (!ds) throw EReportError("Element " + Name() + " has no dataset");
+        return ds->FieldByName(field_).AsString();
     }
     return text_;
 }
@@ -231,63 +394,141 @@ void TQRBarcode::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&
     DrawBarcode(canvas, r, sym, style);
 }
 
-void TQRSysData::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext& ctx) {
-    rtl::TDateTime now(ctx.Report->PrintDate());
-    std::string value;
+std::string TQRSysData::ValueText(const TQRPrintContext& ctx) const {
+    rtl::TDateTime now(ctx.Report ? ctx.Report->PrintDate() : 0);
     switch (data_) {
     case qrsPageNumber:
-        value = std::to_string(ctx.PageNumber);
-        break;
+        return std::to_string(ctx.PageNumber);
     case qrsDate:
-        value = rtl::FormatDateTime("dd.mm.yyyy", now);
-        break;
+        return rtl::FormatDateTime("dd.mm.yyyy", now);
     case qrsTime:
-        value = rtl::FormatDateTime("hh:nn:ss", now);
-        break;
+        return rtl::FormatDateTime("hh:nn:ss", now);
     case qrsDateTime:
-        value = rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", now);
-        break;
+        return rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", now);
     case qrsDetailNo:
-        value = std::to_string(ctx.DetailNo);
-        break;
+        return std::to_string(ctx.DetailNo);
     case qrsReportTitle:
-        value = ctx.Report->ReportTitle();
-        break;
+        return ctx.Report ? ctx.Report->ReportTitle() : std::string();
+    case qrsPageCount:
+        return std::to_string(ctx.PageCount);
+    case qrsPageNumberOfCount:
+        return std::to_string(ctx.PageNumber) + ofText_ + std::to_string(ctx.PageCount);
     }
-    PrintText(canvas, r, text_ + value, false);
+    return {};
+}
+
+void TQRSysData::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext& ctx) {
+    PrintText(canvas, r, text_ + ValueText(ctx), false);
+}
+
+// ---- rich text
+
+std::string TQRRichText::SourceText() const {
+    if (field_.empty()) return rtf_;
+    data::TDataSet* ds = DataSetOf(*this, dataSet_);
+    if (!ds) throw EReportError("Element " + Name() + " has no dataset");
+    return ds->FieldByName(field_).AsString();
+}
+
+void TQRRichText::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
+    std::string source = SourceText();
+    std::string plain;
+    bool print = true;
+    auto paragraphs = ParseRichText(source);
+    if (OnPrint) {
+        plain = RichPlainText(paragraphs);
+        std::string changed = plain;
+        OnPrint(this, changed, print);
+        if (!print) return;
+        if (changed != plain) paragraphs = ParseRichText(changed); // the handler gave plain text
+    }
+    TRichLayout lay = LayoutRichText(paragraphs, Font(), r.Width(), kUnitsPerInch);
+    canvas.Brush().SetStyle(vcl::bsClear);
+    vcl::TFont f;
+    for (const auto& p : lay.Pieces) {
+        if (r.Top + p.Y >= r.Bottom) break;
+        f.SetName(p.Run.FontName);
+        f.SetSize(p.Run.Size);
+        f.SetStyle(p.Run.Style);
+        f.SetColor(p.Run.Color);
+        canvas.SetFont(f);
+        canvas.TextRect(r, r.Left + p.X, r.Top + p.Y, p.Run.Text);
+    }
+    PrintFrame(canvas, r);
+}
+
+int TQRRichText::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
+    if (!AutoStretch()) return TQRPrintable::StretchHeight(widthUnits, ctx);
+    return LayoutRichText(ParseRichText(SourceText()), Font(), widthUnits, kUnitsPerInch).Height;
 }
 
 // ---- bands
 
-TQRBand::TQRBand(TQuickRep* report, TQRBandType type)
-    : vcl::TComponent(report), report_(report), type_(type) {
-    if (!report) throw EReportError("A band needs a report");
-    report->bands_.push_back(this);
+TQRBand::TQRBand(vcl::TComponent* owner, TQRBandType type) : vcl::TComponent(owner), type_(type) {
+    RegisterReportClasses();
+    size_.Width = 0;
+    size_.Height = 10;
+    if (auto* rep = dynamic_cast<TQuickRep*>(owner)) SetReport(rep);
 }
 
 TQRBand::~TQRBand() {
     Destroying();
     DestroyComponents();
-    auto& v = report_->bands_;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    for (TQRBand* b : v) {
-        if (b->child_ == this) b->child_ = nullptr;
-        if (b->footer_ == this) b->footer_ = nullptr;
+    for (TQRPrintable* e : elements_)
+        e->band_ = nullptr;
+    elements_.clear();
+    SetReport(nullptr);
+}
+
+void TQRBand::SetReport(TQuickRep* report) {
+    if (report == report_) return;
+    if (report_) {
+        auto& v = report_->bands_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        for (TQRBand* b : v) {
+            if (b->child_ == this) b->child_ = nullptr;
+            if (b->footer_ == this) b->footer_ = nullptr;
+        }
     }
+    report_ = report;
+    if (report_) report_->bands_.push_back(this);
+}
+
+void TQRBand::SetParentComponent(vcl::TComponent* parent) {
+    SetReport(dynamic_cast<TQuickRep*>(parent));
+}
+
+vcl::TComponent* TQRBand::GetParentComponent() const {
+    return report_;
+}
+
+void TQRBand::GetChildren(const std::function<void(vcl::TComponent*)>& proc, const vcl::TComponent*) const {
+    for (TQRPrintable* e : elements_)
+        proc(e);
 }
 
 void TQRBand::SetHeight(double mm) {
     if (mm < 0) throw EReportError("Band height cannot be negative");
-    height_ = mm;
+    size_.Height = mm;
 }
 
 // ---- the report
 
-TQuickRep::TQuickRep(vcl::TComponent* owner) : vcl::TComponent(owner) {}
+TQuickRep::TQuickRep(vcl::TComponent* owner) : vcl::TComponent(owner) {
+    RegisterReportClasses();
+}
 
 TQuickRep::~TQuickRep() {
     Destroying();
     DestroyComponents();
+    for (TQRBand* b : bands_)
+        b->report_ = nullptr;
+    bands_.clear();
+}
+
+void TQuickRep::GetChildren(const std::function<void(vcl::TComponent*)>& proc, const vcl::TComponent*) const {
+    for (TQRBand* b : bands_)
+        proc(b);
 }
 
 void TQuickRep::SetRepeatCount(int n) {
@@ -305,7 +546,8 @@ namespace {
 
 class Layout {
 public:
-    Layout(TQuickRep& rep, TQRPreparedReport& out) : rep_(rep), out_(out) {
+    Layout(TQuickRep& rep, TQRPreparedReport& out, int pageCount) : rep_(rep), out_(out) {
+        ctx_.PageCount = pageCount;
         const TQRPage& p = rep.Page();
         out.PageWidth = p.PageWidth();
         out.PageHeight = p.PageHeight();
@@ -324,6 +566,7 @@ public:
         columnWidth_ =
             (out.PageWidth - p.LeftMargin - p.RightMargin - (columns_ - 1) * columnSpace_) / columns_;
         if (columnWidth_ <= 0) throw EReportError("The columns leave no room on the page");
+        bodyWidth_ = out.PageWidth - p.LeftMargin - p.RightMargin;
         bottom_ = out.PageHeight - p.BottomMargin - (pageFooter_ ? pageFooter_->Height() : 0);
         if (bottom_ <= top_) throw EReportError("The page footer leaves no room on the page");
     }
@@ -337,11 +580,17 @@ public:
         y_ = top_;
         ++ctx_.PageNumber;
         if (pageHeader_) PrintBand(*pageHeader_, false);
+        const double beforeTitle = y_;
         if (out_.Pages.size() == 1)
             for (TQRBand* b : rep_.Bands())
                 if (b->BandType() == rbTitle) PrintBand(*b, false);
+        const double titleH = y_ - beforeTitle;
         if (columnHeader_) PrintBand(*columnHeader_, false);
         bodyStart_ = y_;
+        // the title is content: a band that does not fit under it goes to the next page, where the
+        // body starts that much higher
+        titleOnPage_ = titleH > 0;
+        freshStart_ = bodyStart_ - titleH;
     }
 
     void FinishPage() {
@@ -349,7 +598,7 @@ public:
         if (pageFooter_) {
             double keep = y_;
             y_ = bottom_;
-            PlaceBand(*pageFooter_);
+            PlaceBand(*pageFooter_, 0, true, bodyWidth_);
             y_ = keep;
         }
         out_.Pages.back() = canvas_.Ops();
@@ -376,33 +625,68 @@ public:
         if (!Wanted(b)) return;
         const bool column = body && b.BandType() == rbDetail && columns_ > 1;
         if (!column) EndRow();
+        const double bandW = column ? columnWidth_ : bodyWidth_;
+        double h = Stretch(b);
         if (body) {
-            if (b.ForceNewPage() && (y_ > bodyStart_ || col_ > 0)) {
+            if (b.ForceNewPage() && (y_ > bodyStart_ || titleOnPage_ || col_ > 0)) {
                 EndRow();
                 NewPage();
             }
-            if (col_ == 0 && y_ + b.Height() > bottom_ + 1e-9 && y_ > bodyStart_) NewPage();
+            // a band that does not fit (stretched text too) starts the next page
+            if (col_ == 0 && y_ + h > bottom_ + 1e-9 && (y_ > bodyStart_ || titleOnPage_)) NewPage();
         }
         if (column) {
-            PlaceBand(b, col_ * (columnWidth_ + columnSpace_), false);
-            rowH_ = std::max(rowH_, b.Height());
+            PlaceBand(b, col_ * (columnWidth_ + columnSpace_), false, bandW);
+            rowH_ = std::max(rowH_, h);
             if (++col_ == columns_) EndRow();
         } else {
-            PlaceBand(b);
+            PlaceBand(b, 0, true, bandW);
         }
         if (b.ChildBand() && b.ChildBand() != &b) PrintBand(*b.ChildBand(), body);
     }
 
-    void PlaceBand(TQRBand& b, double dx = 0, bool advance = true) {
+    // The band's height with its stretching elements grown to their text (the space the design
+    // leaves under an element stays under it); the elements' heights (mm) are kept for PlaceBand.
+    double Stretch(TQRBand& b) {
+        heights_.clear();
+        double h = b.Height();
         for (TQRPrintable* e : b.Elements()) {
-            if (!e->Enabled()) continue;
-            TRect r = vcl::Bounds(MmToUnits(left_ + dx + e->Left()), MmToUnits(y_ + e->Top()),
-                                  MmToUnits(e->Width()), MmToUnits(e->Height()));
-            e->PrintTo(canvas_, r, ctx_);
-            out_.Placements.push_back({e, e->Name(), static_cast<int>(out_.Pages.size()) - 1,
-                                       left_ + dx + e->Left(), y_ + e->Top(), e->Width(), e->Height()});
+            double eh = e->Height();
+            if (e->Enabled() && e->AutoStretch()) {
+                eh = std::max(eh, UnitsToMm(e->StretchHeight(MmToUnits(e->Width()), ctx_)));
+                // never past the bottom of an empty page body: the rest is cut off
+                eh = std::min(eh, std::max(e->Height(), bottom_ - freshStart_ - e->Top()));
+                h = std::max(h, e->Top() + eh + std::max(0.0, b.Height() - e->Top() - e->Height()));
+            }
+            heights_.push_back(eh);
         }
-        if (advance) y_ += b.Height();
+        stretched_ = &b;
+        stretchedH_ = h;
+        return h;
+    }
+
+    void PlaceBand(TQRBand& b, double dx, bool advance, double bandW) {
+        if (stretched_ != &b) Stretch(b);
+        stretched_ = nullptr;
+        const std::vector<double> heights = heights_;
+        const double h = stretchedH_;
+        const std::vector<TQRPrintable*> elements = b.Elements();
+        for (size_t i = 0; i < elements.size(); ++i) {
+            TQRPrintable* e = elements[i];
+            if (!e->Enabled()) continue;
+            double x = left_ + dx + e->Left();
+            if (e->AlignToBand()) {
+                x = e->Alignment() == vcl::taRightJustify ? left_ + dx + bandW - e->Width()
+                    : e->Alignment() == vcl::taCenter     ? left_ + dx + (bandW - e->Width()) / 2
+                                                          : left_ + dx;
+            }
+            TRect r = vcl::Bounds(MmToUnits(x), MmToUnits(y_ + e->Top()), MmToUnits(e->Width()),
+                                  MmToUnits(heights[i]));
+            e->PrintTo(canvas_, r, ctx_);
+            out_.Placements.push_back({e, e->Name(), static_cast<int>(out_.Pages.size()) - 1, x,
+                                       y_ + e->Top(), e->Width(), heights[i]});
+        }
+        if (advance) y_ += h;
     }
 
     void Run() {
@@ -466,22 +750,53 @@ private:
     TCanvas canvas_;
     TQRPrintContext ctx_;
     TQRBand *pageHeader_ = nullptr, *pageFooter_ = nullptr, *columnHeader_ = nullptr;
-    double left_ = 0, top_ = 0, bottom_ = 0, y_ = 0, bodyStart_ = 0;
+    double left_ = 0, top_ = 0, bottom_ = 0, y_ = 0, bodyStart_ = 0, freshStart_ = 0;
+    bool titleOnPage_ = false;
     int columns_ = 1, col_ = 0;
-    double columnWidth_ = 0, columnSpace_ = 0, rowH_ = 0;
+    double columnWidth_ = 0, columnSpace_ = 0, rowH_ = 0, bodyWidth_ = 0;
+    std::vector<double> heights_; // of the elements of the band last stretched
+    TQRBand* stretched_ = nullptr;
+    double stretchedH_ = 0;
 };
+
+bool PrintsPageCount(const TQuickRep& rep) {
+    for (TQRBand* b : rep.Bands())
+        for (TQRPrintable* e : b->Elements())
+            if (auto* sys = dynamic_cast<TQRSysData*>(e); sys && sys->Enabled() && sys->NeedsPageCount())
+                return true;
+    return false;
+}
 
 } // namespace
 
 TQRPreparedReport TQuickRep::Prepare() {
     if (printDate_ == 0) printDate_ = rtl::Now().Value();
     TQRPreparedReport out;
-    Layout(*this, out).Run();
+    Layout(*this, out, 0).Run();
+    if (PrintsPageCount(*this)) {
+        // the second pass knows the page count; text of a fixed height never moves a band
+        int pages = out.PageCount();
+        out = TQRPreparedReport();
+        Layout(*this, out, pages).Run();
+    }
     return out;
 }
 
 bool TQuickRep::Print() {
     return PrintReport(Prepare(), title_.empty() ? Name() : title_);
+}
+
+TQRPreparedReport TQRCompositeReport::Prepare() {
+    TQRPreparedReport out;
+    for (TQuickRep* r : reports_)
+        if (r) out.Append(r->Prepare());
+    return out;
+}
+
+bool TQRCompositeReport::Print(const std::string& title) {
+    TQRPreparedReport all = Prepare();
+    if (all.PageCount() == 0) return false;
+    return PrintReport(all, title.empty() ? Name() : title);
 }
 
 void TQRPreparedReport::Append(const TQRPreparedReport& other) {

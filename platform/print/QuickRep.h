@@ -29,11 +29,18 @@ constexpr double kUnitsPerMm = 10.0;
 constexpr double kUnitsPerInch = 254.0;
 int MmToUnits(double mm);
 double UnitsToMm(int units);
+// Layouts designed on screen (component streams) measure in 96 dpi pixels.
+double PixelsToMm(double px);
+int MmToPixels(double mm);
 
 enum TQRPaperSize { A4, A5, Custom };
 enum TPrinterOrientation { poPortrait, poLandscape };
 
-struct TQRPage {
+// The page setup; streamed as the report's Page property.
+struct TQRPage : vcl::TPersistent {
+    TQRPage() = default;
+    TQRPage(const TQRPage& o) : vcl::TPersistent() { *this = o; }
+    TQRPage& operator=(const TQRPage& o);
     TQRPaperSize PaperSize = A4;
     TPrinterOrientation Orientation = poPortrait;
     double Width = 210, Height = 297; // millimetres, used for Custom
@@ -65,25 +72,55 @@ class TQRBand;
 struct TQRPrintContext {
     TQuickRep* Report = nullptr;
     int PageNumber = 1;
-    int DetailNo = 0; // 1-based number of the detail record or repetition
+    int PageCount = 0; // known on the second pass of reports that print it, else 0
+    int DetailNo = 0;  // 1-based number of the detail record or repetition
 };
 
+// Position and size of an element in millimetres (the Size property of streams).
+struct TQRSize : vcl::TPersistent {
+    double Left = 0, Top = 0, Width = 20, Height = 5;
+};
+
+// The sides of an element's frame.
+struct TQRFrame : vcl::TPersistent {
+    bool DrawTop = false, DrawBottom = false, DrawLeft = false, DrawRight = false;
+    vcl::TColor Color = vcl::clBlack;
+    int Width = 1; // pixels at 96 dpi
+    bool Any() const { return DrawTop || DrawBottom || DrawLeft || DrawRight; }
+};
+
+// A printable element. It prints when it sits on a band; elements read from a stream onto other
+// containers (panels of a stored layout) are templates that callers copy onto bands.
 class TQRPrintable : public vcl::TComponent {
 public:
-    explicit TQRPrintable(TQRBand* band);
+    // An owner that is a band is also the element's band.
+    explicit TQRPrintable(vcl::TComponent* owner);
     ~TQRPrintable() override;
     TQRBand* Band() const { return band_; }
-    // Millimetres inside the band.
-    double Left() const { return left_; }
-    double Top() const { return top_; }
-    double Width() const { return width_; }
-    double Height() const { return height_; }
+    void SetBand(TQRBand* band);
+    // Millimetres inside the band (or the container).
+    double Left() const { return size_.Left; }
+    double Top() const { return size_.Top; }
+    double Width() const { return size_.Width; }
+    double Height() const { return size_.Height; }
     void SetBounds(double left, double top, double width, double height);
+    TQRSize& Size() { return size_; }
     vcl::TFont& Font() { return font_; }
+    const vcl::TFont& Font() const { return font_; }
     vcl::TAlignment Alignment() const { return alignment_; }
     void SetAlignment(vcl::TAlignment a) { alignment_ = a; }
-    bool Frame() const { return frame_; }
-    void SetFrame(bool v) { frame_ = v; }
+    // Horizontal place follows the alignment over the whole band width.
+    bool AlignToBand() const { return alignToBand_; }
+    void SetAlignToBand(bool v) { alignToBand_ = v; }
+    // Text grows downwards to show all its lines; the band grows with it.
+    bool AutoStretch() const { return autoStretch_; }
+    void SetAutoStretch(bool v) { autoStretch_ = v; }
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v) { autoSize_ = v; }
+    // All four sides at once; Frame() tells whether any side is drawn.
+    bool Frame() const { return frame_.Any(); }
+    void SetFrame(bool v);
+    TQRFrame& FrameSides() { return frame_; }
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v) { enabled_ = v; }
     // Called before printing with the text the element would print; clear Print to skip it.
@@ -91,17 +128,31 @@ public:
 
     // Draws the element into r (page units).
     virtual void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) = 0;
+    // The height (page units) the element needs at that width when it stretches; its own height
+    // otherwise.
+    virtual int StretchHeight(int widthUnits, const TQRPrintContext& ctx);
+    // A new element of the same class with the same published properties, on band (or owned by
+    // owner when band is null), named name.
+    TQRPrintable* CopyTo(TQRBand* band, const std::string& name = {}) const;
+
+    void SetParentComponent(vcl::TComponent* parent) override;
+    vcl::TComponent* GetParentComponent() const override;
 
 protected:
     // Text elements: the text to print (before OnPrint).
     void PrintText(vcl::TCanvas& canvas, const vcl::TRect& r, std::string text, bool wordWrap);
+    int TextHeight(const std::string& text, int widthUnits, bool wordWrap) const;
+    void PrintFrame(vcl::TCanvas& canvas, const vcl::TRect& r) const;
 
 private:
-    TQRBand* band_;
-    double left_ = 0, top_ = 0, width_ = 20, height_ = 5;
+    friend class TQRBand;
+    TQRBand* band_ = nullptr;
+    vcl::TRef<vcl::TComponent> holder_; // the container of a template element
+    TQRSize size_;
     vcl::TFont font_;
     vcl::TAlignment alignment_ = vcl::taLeftJustify;
-    bool frame_ = false;
+    TQRFrame frame_;
+    bool alignToBand_ = false, autoStretch_ = false, autoSize_ = false;
     bool enabled_ = true;
 };
 
@@ -113,6 +164,7 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v) { wordWrap_ = v; }
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+    int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
 
 private:
     std::string caption_;
@@ -132,8 +184,10 @@ public:
     void SetMask(std::string v) { mask_ = std::move(v); }
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v) { wordWrap_ = v; }
+    // The field's text; the report's dataset is used when the element has none of its own.
     std::string FieldText() const;
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+    int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
 
 private:
     data::TDataSet* dataSet_ = nullptr;
@@ -145,9 +199,11 @@ class TQRMemo : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     std::vector<std::string>& Lines() { return lines_; }
+    const std::vector<std::string>& Lines() const { return lines_; }
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v) { wordWrap_ = v; }
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+    int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
 
 private:
     std::vector<std::string> lines_;
@@ -177,13 +233,35 @@ class TQRImage : public TQRPrintable {
 public:
     using TQRPrintable::TQRPrintable;
     vcl::TPicture& Picture() { return picture_; }
+    const vcl::TPicture& Picture() const { return picture_; }
     bool Stretch() const { return stretch_; }
     void SetStretch(bool v) { stretch_ = v; }
+    // An unstretched picture sits in the middle of the element.
+    bool Center() const { return center_; }
+    void SetCenter(bool v) { center_ = v; }
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+protected:
+    void DrawPicture(vcl::TCanvas& canvas, const vcl::TRect& r, const vcl::TPicture& picture) const;
 
 private:
     vcl::TPicture picture_;
-    bool stretch_ = true;
+    bool stretch_ = true, center_ = false;
+};
+
+// A picture from a blob field (BMP or JPEG bytes); an empty or null field prints nothing.
+class TQRDBImage : public TQRImage {
+public:
+    using TQRImage::TQRImage;
+    data::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
+    const std::string& DataField() const { return field_; }
+    void SetDataField(std::string v) { field_ = std::move(v); }
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+private:
+    data::TDataSet* dataSet_ = nullptr;
+    std::string field_;
 };
 
 // A barcode of a fixed text or of a dataset field; ModuleWidth in millimetres (0 fits the element).
@@ -213,7 +291,18 @@ private:
     double module_ = 0.33;
 };
 
-enum TQRSysDataType { qrsPageNumber, qrsDate, qrsTime, qrsDateTime, qrsDetailNo, qrsReportTitle };
+// qrsPageCount prints the number of pages, qrsPageNumberOfCount "N" + OfText + "M"; reports that
+// print either are laid out twice.
+enum TQRSysDataType {
+    qrsPageNumber,
+    qrsDate,
+    qrsTime,
+    qrsDateTime,
+    qrsDetailNo,
+    qrsReportTitle,
+    qrsPageCount,
+    qrsPageNumberOfCount,
+};
 
 class TQRSysData : public TQRPrintable {
 public:
@@ -223,21 +312,52 @@ public:
     // Printed before the value ("Page ").
     const std::string& Text() const { return text_; }
     void SetText(std::string v) { text_ = std::move(v); }
+    const std::string& OfText() const { return ofText_; }
+    void SetOfText(std::string v) { ofText_ = std::move(v); }
+    bool NeedsPageCount() const { return data_ == qrsPageCount || data_ == qrsPageNumberOfCount; }
+    std::string ValueText(const TQRPrintContext& ctx) const;
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
 
 private:
     TQRSysDataType data_ = qrsPageNumber;
     std::string text_;
+    std::string ofText_ = " из ";
+};
+
+// Formatted text: paragraphs with alignment, runs with bold, italic, underline, size and colour,
+// from RTF (see print/RichText.h for the subset) or plain lines. From a field when DataField is set
+// (the report's dataset unless the element has its own). Word-wrapped; stretches with AutoStretch.
+class TQRRichText : public TQRPrintable {
+public:
+    using TQRPrintable::TQRPrintable;
+    // RTF ("{\rtf1 ...}") or plain text.
+    const std::string& RichText() const { return rtf_; }
+    void SetRichText(std::string v) { rtf_ = std::move(v); }
+    data::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
+    const std::string& DataField() const { return field_; }
+    void SetDataField(std::string v) { field_ = std::move(v); }
+    std::string SourceText() const;
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+    int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
+
+private:
+    std::string rtf_, field_;
+    data::TDataSet* dataSet_ = nullptr;
 };
 
 class TQRBand : public vcl::TComponent {
 public:
-    TQRBand(TQuickRep* report, TQRBandType type);
+    // An owner that is a report is also the band's report.
+    explicit TQRBand(vcl::TComponent* owner, TQRBandType type = rbDetail);
     ~TQRBand() override;
     TQuickRep* Report() const { return report_; }
+    void SetReport(TQuickRep* report);
     TQRBandType BandType() const { return type_; }
-    double Height() const { return height_; } // millimetres
+    void SetBandType(TQRBandType t) { type_ = t; }
+    double Height() const { return size_.Height; } // millimetres
     void SetHeight(double mm);
+    TQRSize& Size() { return size_; } // only Height is used
     bool ForceNewPage() const { return forceNewPage_; }
     void SetForceNewPage(bool v) { forceNewPage_ = v; }
     // Group header: the field whose change starts a new group; Footer the band printed at its end.
@@ -253,6 +373,11 @@ public:
     std::function<void(TQRBand* Sender, bool& PrintBand)> OnBeforePrint;
     const std::vector<TQRPrintable*>& Elements() const { return elements_; }
 
+    void SetParentComponent(vcl::TComponent* parent) override;
+    vcl::TComponent* GetParentComponent() const override;
+    void GetChildren(const std::function<void(vcl::TComponent*)>& proc,
+                     const vcl::TComponent* root) const override;
+
     template <class T> T* Add(double left, double top, double width, double height) {
         auto* e = new T(this);
         e->SetBounds(left, top, width, height);
@@ -261,9 +386,10 @@ public:
 
 private:
     friend class TQRPrintable;
-    TQuickRep* report_;
+    friend class TQuickRep;
+    TQuickRep* report_ = nullptr;
     TQRBandType type_;
-    double height_ = 10;
+    TQRSize size_;
     bool forceNewPage_ = false;
     std::string expression_;
     TQRBand* footer_ = nullptr;
@@ -321,6 +447,8 @@ public:
     explicit TQuickRep(vcl::TComponent* owner);
     ~TQuickRep() override;
     TQRPage& Page() { return page_; }
+    const TQRPage& Page() const { return page_; }
+    // Data elements without a dataset of their own read this one.
     data::TDataSet* DataSet() const { return dataSet_; }
     void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
     // Without a dataset the detail band prints this many times (1 by default).
@@ -332,6 +460,9 @@ public:
     void SetPrintDate(double dt) { printDate_ = dt; }
     const std::vector<TQRBand*>& Bands() const { return bands_; }
     TQRBand* AddBand(TQRBandType type, double heightMm);
+
+    void GetChildren(const std::function<void(vcl::TComponent*)>& proc,
+                     const vcl::TComponent* root) const override;
 
     TQRPreparedReport Prepare();
     TQRPreview Preview() { return TQRPreview(Prepare()); }
@@ -347,6 +478,22 @@ private:
     double printDate_ = 0;
     std::vector<TQRBand*> bands_;
 };
+
+// Several reports prepared one after the other into one document (a preview or print job).
+class TQRCompositeReport : public vcl::TComponent {
+public:
+    using vcl::TComponent::TComponent;
+    std::vector<TQuickRep*>& Reports() { return reports_; }
+    TQRPreparedReport Prepare();
+    TQRPreview Preview() { return TQRPreview(Prepare()); }
+    bool Print(const std::string& title);
+
+private:
+    std::vector<TQuickRep*> reports_;
+};
+
+// Registers the report classes (report, bands, elements) for component streams; idempotent.
+void RegisterReportClasses();
 
 // Prints a prepared report without preview: the PDF goes to the default printer with the printer
 // program ("lp") when it is found, otherwise it is saved under the data root as

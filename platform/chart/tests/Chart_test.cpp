@@ -13,6 +13,7 @@
 #include "os/Process.h"
 #include "print/Render.h"
 #include "rtl/DateTime.h"
+#include "rtl/Strings.h"
 
 namespace chart {
 namespace {
@@ -249,6 +250,60 @@ TEST(Chart, PrintsAsAOnePageDocument) {
     print::SetPrinterProgram(program);
     os::SetDesktopHandler(previous);
     std::filesystem::remove_all(root.parent_path());
+}
+
+TEST(Chart, PrintsProportionallyOnALandscapeSheet) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 384, 192);
+    chart.SetTitle("Динамика дохода клиник");
+    chart.AddSeries(TSeriesKind::Line)->Add(1);
+    auto screen = chart.PaintToOps();
+    auto rep = chart.AsReport(print::poLandscape);
+    EXPECT_DOUBLE_EQ(rep.PageWidth, 297);
+    EXPECT_DOUBLE_EQ(rep.PageHeight, 210);
+    ASSERT_EQ(rep.Pages.size(), 1u);
+    ASSERT_EQ(rep.Pages[0].size(), screen.size());
+    // 101.6 x 50.8 mm scaled to the 277 mm between the side margins, centred in the 190 mm height
+    const double scale = 277 / 101.6, k = rep.UnitsPerInch / 25.4;
+    for (size_t i = 0; i < screen.size(); ++i) {
+        if (screen[i].Kind != vcl::TDrawKind::Text || screen[i].Text != chart.Title()) continue;
+        double x = rep.Pages[0][i].Points[0].X / k, y = rep.Pages[0][i].Points[0].Y / k;
+        // within one chart pixel, the step of the shift
+        EXPECT_NEAR(x, 10 + screen[i].Points[0].X * 25.4 / 96 * scale, 1 / k);
+        EXPECT_NEAR(y, 10 + (190 - 50.8 * scale) / 2 + screen[i].Points[0].Y * 25.4 / 96 * scale, 1 / k);
+    }
+    EXPECT_NEAR(384 / k, 277, 0.01); // the chart's width spans the sheet inside the margins
+    auto portrait = chart.AsReport(print::poPortrait);
+    EXPECT_DOUBLE_EQ(portrait.PageWidth, 210);
+}
+
+TEST(Chart, MarksShowLabelsValuesAndShares) {
+    struct Case {
+        TSeriesMarksStyle style;
+        std::string first;
+    };
+    const std::string share = rtl::FormatFloat("0.#", 37.5) + " %";
+    const Case cases[] = {{smsValue, "30"},
+                          {smsLabel, "Иванова"},
+                          {smsLabelValue, "Иванова 30"},
+                          {smsPercent, share},
+                          {smsLabelPercent, "Иванова " + share}};
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 400, 300);
+    auto* pie = chart.AddSeries(TSeriesKind::Pie);
+    pie->Add(30, "Иванова");
+    pie->Add(50, "Петров");
+    pie->SetShowMarks(true);
+    for (const auto& c : cases) {
+        pie->SetMarksStyle(c.style);
+        const std::string& expect = c.first;
+        EXPECT_EQ(pie->MarkText(0), expect);
+        bool drawn = false;
+        for (const auto& op : chart.PaintToOps())
+            drawn = drawn || (op.Kind == vcl::TDrawKind::Text && op.Text == expect);
+        EXPECT_TRUE(drawn) << expect;
+    }
+    EXPECT_THROW(pie->SetMarksStyle(static_cast<TSeriesMarksStyle>(9)), EChartError);
 }
 
 } // namespace
