@@ -531,18 +531,30 @@ TLocalAppServer::TLocalAppServer() = default;
 TLocalAppServer::~TLocalAppServer() = default;
 
 void TLocalAppServer::RegisterProvider(TDataSetProvider* provider) {
-    if (std::find(providers_.begin(), providers_.end(), provider) == providers_.end())
-        providers_.push_back(provider);
+    if (!provider || entries_.count(provider) != 0) return;
+    Entry e{nextOrder_++, UpperText(provider->Name())};
+    byName_.emplace(e.key, provider);
+    byOrder_.emplace(e.order, provider);
+    entries_.emplace(provider, std::move(e));
 }
 
 void TLocalAppServer::UnregisterProvider(TDataSetProvider* provider) {
-    std::erase(providers_, provider);
+    auto it = entries_.find(provider);
+    if (it == entries_.end()) return;
+    auto [first, last] = byName_.equal_range(it->second.key);
+    for (auto n = first; n != last; ++n)
+        if (n->second == provider) {
+            byName_.erase(n);
+            break;
+        }
+    byOrder_.erase(it->second.order);
+    entries_.erase(it);
 }
 
 TDataSetProvider* TLocalAppServer::FindProvider(const std::string& name) const {
-    for (auto* p : providers_)
-        if (SameText(p->Name(), name)) return p;
-    return nullptr;
+    std::string key = UpperText(name);
+    auto it = byName_.lower_bound(key); // the first registered of equal names
+    return it == byName_.end() || it->first != key ? nullptr : it->second;
 }
 
 TDataSetProvider& TLocalAppServer::ProviderByName(const std::string& name) const {
@@ -567,7 +579,7 @@ rtl::Variant TLocalAppServer::AS_DataRequest(const std::string& providerName, co
 
 rtl::Variant TLocalAppServer::AS_GetProviderNames() {
     std::vector<rtl::Variant> names;
-    for (auto* p : providers_)
+    for (const auto& [order, p] : byOrder_)
         names.emplace_back(p->Name());
     return rtl::VarArrayOf(std::move(names));
 }

@@ -1,12 +1,17 @@
 #pragma once
 // TLocalAppServer: IAppServer over the providers of one process (a server session or a test).
 // Providers are looked up by name without regard to case; an unknown name raises
-// "Provider not exported: x"; the providers are not owned.
+// "Provider not exported: x"; the providers are not owned. Registering, finding and unregistering by
+// name take logarithmic time (an index by the upper-case name); a provider's name is taken when it is
+// registered, so a provider renamed afterwards must be registered again. Of two providers with the same
+// name, the one registered first answers. AS_GetProviderNames lists them in the order of registration.
 
 #include "data/IAppServer.h"
 
+#include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 namespace data {
 
@@ -38,7 +43,14 @@ public:
                     rtl::Variant& ownerData) override;
 
 private:
-    std::vector<TDataSetProvider*> providers_;
+    struct Entry {
+        std::uint64_t order;
+        std::string key; // the upper-case name at registration
+    };
+    std::unordered_map<TDataSetProvider*, Entry> entries_;
+    std::multimap<std::string, TDataSetProvider*> byName_; // equal names in registration order
+    std::map<std::uint64_t, TDataSetProvider*> byOrder_;
+    std::uint64_t nextOrder_ = 0;
 };
 
 } // namespace data
