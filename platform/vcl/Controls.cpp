@@ -391,8 +391,11 @@ void TControl::Paint(TCanvas&) {}
 
 std::vector<TDrawOp> TControl::PaintToOps() {
     TCanvas canvas;
+    canvas.ReserveOps(lastOpCount_);
     PaintTo(canvas, 0, 0);
-    return canvas.Ops();
+    auto ops = canvas.TakeOps();
+    lastOpCount_ = ops.size();
+    return ops;
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -250,6 +250,7 @@ protected:
 private:
     friend class TWinControl;
     TWinControl* parent_ = nullptr;
+    std::size_t lastOpCount_ = 0; // of the last PaintToOps: the next list reserves as much
     TAlign align_ = alNone;
     TAnchors anchors_ = akLeft | akTop;
     TSizeConstraints constraints_;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vcl/Classes.h"
@@ -308,6 +309,9 @@ public:
 
     const std::vector<TDrawOp>& Ops() const { return ops_; }
     void ClearOps() { ops_.clear(); }
+    // Hands the display list over (the canvas keeps an empty one).
+    std::vector<TDrawOp> TakeOps() { return std::exchange(ops_, {}); }
+    void ReserveOps(std::size_t n) { ops_.reserve(n); }
     // Replays the display list into a bitmap of the given size (background white).
     void Rasterise(TBitmap& target) const;
     TBitmap* Target() const { return target_; }
