@@ -34,6 +34,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/TypInfo.h"
 
 #include <initializer_list>
 
@@ -460,5 +461,14 @@ std::string TmySQL_Work::LoadKkmSettingsByModule(const std::string& moduleId) {
 TmkSTreeHistory::TmkSTreeHistory(vcl::TComponent* owner) : vcl::TTreeView(owner) {}
 
 TmkSTreeHistory::~TmkSTreeHistory() = default;
+
+namespace {
+// Form files name the class; streams create it with the properties of the tree view.
+const bool treeHistoryRegistered = [] {
+    vcl::RegisterClassAlias("TmkSTreeHistory", "TTreeView",
+                            [](vcl::TComponent* owner) { return new TmkSTreeHistory(owner); });
+    return true;
+}();
+} // namespace
 
 } // namespace common

@@ -165,7 +165,8 @@ private:
     remote::TCustomRemoteServer* remoteServer_ = nullptr;
 };
 
-// The base class of the documents tree of the client card: a tree view with nothing of its own.
+// The base class of the documents tree of the client card: a tree view with nothing of its own,
+// registered for streams as "TmkSTreeHistory".
 class TmkSTreeHistory : public vcl::TTreeView {
 public:
     explicit TmkSTreeHistory(vcl::TComponent* owner);

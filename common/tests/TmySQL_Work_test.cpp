@@ -5,6 +5,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/TypInfo.h"
 
 #include <regex>
 
@@ -397,6 +398,12 @@ TEST_F(SqlWorkTest, CheckButGroupAsksTheServerWithTheUserGroup) {
     EXPECT_EQ(seen[0].AsString(), work->UserGroupId);
     EXPECT_TRUE(seen[2].AsBoolean());
     EXPECT_FALSE(work->CheckButGroup("btnDelete"));
+}
+
+TEST(TmkSTreeHistoryTest, StreamsCreateTheTreeByItsName) {
+    std::unique_ptr<vcl::TComponent> tree(vcl::FindClass("TmkSTreeHistory").Create(nullptr));
+    EXPECT_NE(dynamic_cast<common::TmkSTreeHistory*>(tree.get()), nullptr);
+    EXPECT_TRUE(vcl::TClassRegistry::Instance().InheritsFrom("TmkSTreeHistory", "TTreeView"));
 }
 
 } // namespace
