@@ -139,6 +139,8 @@ struct Table {
     }
 };
 
+// The table and its columns as the catalog spells them. (Two plain look-ups: a join of the two catalog
+// views costs the embedded engine far more.)
 Table Resolve(ado::TADOConnection& con, const std::string& schema, const std::string& name) {
     Table t;
     ado::TADOQuery q;

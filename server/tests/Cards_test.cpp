@@ -272,6 +272,9 @@ TEST_F(CardsTest, CountsByTableAndColumn) {
         {"ID", "HH_KART_SOST where (IDSOST = 1 or IDSOST >= 2) and IDKART <> 'K1'", 2},
         {"ID", "HH_KART_SOST where IDSOST between 2 and 5 or IDKART is null", 1},
         {"FAMIL", "Clients where ISCALL != -1", 2},
+        {"*", "Clients where FAMIL = N'Иванов'", 1},
+        {"*", "Clients where DataPrihoda is null and not (ISCALL = 0)", 1},
+        {"*", "Clients where FAMIL = 'O''Brien' or ID_Client = '; drop table dbo.Pacients; --'", 0},
         // refused or failing: -1
         {"*", "NoSuchTable", -1},
         {"NoSuchColumn", "Clients", -1},
