@@ -193,6 +193,13 @@ TEST_F(SqlWorkTest, AServerWithoutProviderMakingLeavesTheFailureToTheBatch) {
     ASSERT_EQ(work->Errors().Count(), 1);
     EXPECT_NE(work->Errors()[0].find("\rselect 1"), std::string::npos);
     EXPECT_THROW(work->NewGUID(), rtl::EOleException) << "the two-step look-ups raise";
+    EXPECT_THROW(work->GetServerTime(), rtl::EOleException);
+    EXPECT_THROW(work->GetClinicID(), rtl::EOleException);
+    EXPECT_THROW(work->GetClinicName(), rtl::EOleException);
+    EXPECT_THROW(work->GetDBNameID(), rtl::EOleException);
+    EXPECT_THROW(work->GetMenuParamValue("{A0000000-0000-0000-0000-000000000001}"), rtl::EOleException)
+        << "MakeProvider alone, its failure raised";
+    EXPECT_THROW(work->CheckElementAccess("{A0000000-0000-0000-0000-000000000001}"), rtl::EOleException);
 
     // The second step's failure: ExecSQL replaces the list, ExecSQLCollect inserts it and copies it.
     work->Errors().Clear();
@@ -240,6 +247,19 @@ TEST_F(SqlWorkTest, ServerAndClinicLookUps) {
     EXPECT_EQ(work->GenerateCode("Pacients"), "1");
     const auto& calls = connection.proxy->calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "MakePr"), 0);
+}
+
+TEST_F(SqlWorkTest, LookUpsRaiseTheServersFailure) {
+    Exec("drop function dbo.getClinicID");
+    Exec("drop function dbo.getDBNameID");
+    Exec("drop table dbo.mkuser");
+    EXPECT_THROW(work->GetClinicID(), rtl::EOleException);
+    EXPECT_THROW(work->GetClinicName(), rtl::EOleException);
+    EXPECT_THROW(work->GetDBNameID(), rtl::EOleException);
+    EXPECT_THROW(work->GenerateCode("Clients"), rtl::EOleException);
+    EXPECT_THROW(work->GetDoctorIdByLoginLocal("a"), rtl::EOleException);
+    EXPECT_THROW(work->GetUserIdByDoctor(), rtl::EOleException);
+    EXPECT_EQ(work->ErrorCount(), 0) << "look-ups do not collect";
 }
 
 TEST_F(SqlWorkTest, UserLookUpsTakeALoginWithASingleQuoteUnchanged) {
