@@ -164,6 +164,34 @@ int TQRPrintable::TextHeight(const std::string& text, int widthUnits, bool wordW
     return static_cast<int>(WrapText(font_, text, widthUnits, wordWrap).size()) * LineHeightUnits(font_);
 }
 
+bool TQRPrintable::TextContent(std::string&, bool&) {
+    return false;
+}
+
+std::vector<int> TQRPrintable::LineBottoms(int widthUnits, const TQRPrintContext&) {
+    std::string text;
+    bool wrap = false;
+    if (!TextContent(text, wrap)) return {};
+    const int n = static_cast<int>(WrapText(font_, text, widthUnits, wrap).size());
+    const int lh = LineHeightUnits(font_);
+    std::vector<int> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(i * lh);
+    return out;
+}
+
+void TQRPrintable::SetPrintWindow(int from, int to) {
+    winFrom_ = from;
+    winTo_ = to;
+    windowed_ = true;
+}
+
+void TQRPrintable::ClearPrintWindow() {
+    winFrom_ = 0;
+    winTo_ = 1 << 30;
+    windowed_ = false;
+}
+
 void TQRPrintable::PrintFrame(TCanvas& canvas, const TRect& r) const {
     if (!frame_.Any()) return;
     canvas.Pen().SetColor(frame_.Color);
@@ -193,15 +221,19 @@ void TQRPrintable::PrintText(TCanvas& canvas, const TRect& r, std::string text, 
     canvas.Brush().SetStyle(vcl::bsClear);
     const int lh = LineHeightUnits(font_);
     auto lines = WrapText(font_, text, r.Width(), wordWrap);
-    int y = r.Top;
+    int offset = 0; // of the line in the content
     for (const auto& line : lines) {
+        const int lineTop = offset;
+        offset += lh;
+        if (lineTop < winFrom_) continue;
+        if (windowed_ && lineTop + lh > winTo_) break;
+        const int y = r.Top + lineTop - winFrom_;
         if (y >= r.Bottom) break;
         int w = TextWidthUnits(font_, line);
         int x = alignment_ == vcl::taRightJustify ? r.Right - w
                 : alignment_ == vcl::taCenter     ? r.Left + (r.Width() - w) / 2
                                                   : r.Left;
         canvas.TextRect(r, x, y, line);
-        y += lh;
     }
     PrintFrame(canvas, r);
 }
@@ -253,6 +285,12 @@ void TQRLabel::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) 
     PrintText(canvas, r, caption_, wordWrap_);
 }
 
+bool TQRLabel::TextContent(std::string& text, bool& wordWrap) {
+    text = caption_;
+    wordWrap = wordWrap_;
+    return true;
+}
+
 int TQRLabel::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
     if (!AutoStretch()) return TQRPrintable::StretchHeight(widthUnits, ctx);
     return TextHeight(caption_, widthUnits, wordWrap_);
@@ -287,6 +325,12 @@ void TQRDBText::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&)
     PrintText(canvas, r, FieldText(), wordWrap_);
 }
 
+bool TQRDBText::TextContent(std::string& text, bool& wordWrap) {
+    text = FieldText();
+    wordWrap = wordWrap_;
+    return true;
+}
+
 int TQRDBText::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
     if (!AutoStretch()) return TQRPrintable::StretchHeight(widthUnits, ctx);
     return TextHeight(FieldText(), widthUnits, wordWrap_);
@@ -303,6 +347,12 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 void TQRMemo::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&) {
     PrintText(canvas, r, JoinLines(lines_), wordWrap_);
+}
+
+bool TQRMemo::TextContent(std::string& text, bool& wordWrap) {
+    text = JoinLines(lines_);
+    wordWrap = wordWrap_;
+    return true;
 }
 
 int TQRMemo::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
@@ -446,15 +496,22 @@ void TQRRichText::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext
     canvas.Brush().SetStyle(vcl::bsClear);
     vcl::TFont f;
     for (const auto& p : lay.Pieces) {
-        if (r.Top + p.Y >= r.Bottom) break;
+        const int lineTop = p.Line ? lay.LineBottoms[static_cast<size_t>(p.Line - 1)] : 0;
+        if (lineTop < winFrom_) continue;
+        if (windowed_ && lay.LineBottoms[static_cast<size_t>(p.Line)] > winTo_) break;
+        if (r.Top + p.Y - winFrom_ >= r.Bottom) break;
         f.SetName(p.Run.FontName);
         f.SetSize(p.Run.Size);
         f.SetStyle(p.Run.Style);
         f.SetColor(p.Run.Color);
         canvas.SetFont(f);
-        canvas.TextRect(r, r.Left + p.X, r.Top + p.Y, p.Run.Text);
+        canvas.TextRect(r, r.Left + p.X, r.Top + p.Y - winFrom_, p.Run.Text);
     }
     PrintFrame(canvas, r);
+}
+
+std::vector<int> TQRRichText::LineBottoms(int widthUnits, const TQRPrintContext&) {
+    return LayoutRichText(ParseRichText(SourceText()), Font(), widthUnits, kUnitsPerInch).LineBottoms;
 }
 
 int TQRRichText::StretchHeight(int widthUnits, const TQRPrintContext& ctx) {
@@ -626,7 +683,7 @@ public:
         const bool column = body && b.BandType() == rbDetail && columns_ > 1;
         if (!column) EndRow();
         const double bandW = column ? columnWidth_ : bodyWidth_;
-        double h = Stretch(b);
+        const double h = Stretch(b), full = uncappedH_;
         if (body) {
             if (b.ForceNewPage() && (y_ > bodyStart_ || titleOnPage_ || col_ > 0)) {
                 EndRow();
@@ -635,7 +692,9 @@ public:
             // a band that does not fit (stretched text too) starts the next page
             if (col_ == 0 && y_ + h > bottom_ + 1e-9 && (y_ > bodyStart_ || titleOnPage_)) NewPage();
         }
-        if (column) {
+        if (!column && body && y_ + full > bottom_ + 1e-9 && Splits(b)) {
+            PrintSplit(b, bandW);
+        } else if (column) {
             PlaceBand(b, col_ * (columnWidth_ + columnSpace_), false, bandW);
             rowH_ = std::max(rowH_, h);
             if (++col_ == columns_) EndRow();
@@ -645,15 +704,85 @@ public:
         if (b.ChildBand() && b.ChildBand() != &b) PrintBand(*b.ChildBand(), body);
     }
 
+    // A band whose stretching text splits into lines can continue on the next pages.
+    bool Splits(TQRBand& b) {
+        for (TQRPrintable* e : b.Elements())
+            if (e->Enabled() && e->AutoStretch() && !e->LineBottoms(MmToUnits(e->Width()), ctx_).empty())
+                return true;
+        return false;
+    }
+
+    // A band taller than the page: every element prints on the first part; the stretching text
+    // prints the whole lines that fit and goes on at the top of the next pages until its last line.
+    void PrintSplit(TQRBand& b, double bandW) {
+        const std::vector<TQRPrintable*> elements = b.Elements();
+        std::vector<std::vector<int>> lines(elements.size());
+        std::vector<size_t> next(elements.size(), 0); // the first line still to print
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (elements[i]->Enabled() && elements[i]->AutoStretch())
+                lines[i] = elements[i]->LineBottoms(MmToUnits(elements[i]->Width()), ctx_);
+        for (bool first = true;; first = false) {
+            if (!first) NewPage();
+            double partH = first ? b.Height() : 0;
+            bool more = false;
+            for (size_t i = 0; i < elements.size(); ++i) {
+                TQRPrintable* e = elements[i];
+                if (!e->Enabled()) continue;
+                const bool splits = !lines[i].empty();
+                if (!first && (!splits || next[i] >= lines[i].size())) continue;
+                const double top = first ? e->Top() : 0;
+                double eh = e->Height();
+                if (splits) {
+                    const int from = next[i] ? lines[i][next[i] - 1] : 0;
+                    const int room = MmToUnits(bottom_ - y_ - top);
+                    size_t to = next[i];
+                    while (to < lines[i].size() && lines[i][to] - from <= room)
+                        ++to;
+                    if (to == next[i] && to < lines[i].size() && y_ + top <= bodyStart_ + 1e-9)
+                        ++to; // a line taller than a page prints cut rather than never
+                    const int until = to ? lines[i][to - 1] : 0;
+                    e->SetPrintWindow(from, until);
+                    eh = UnitsToMm(until - from);
+                    if (first) eh = std::max(eh, e->Height());
+                    next[i] = to;
+                    if (to < lines[i].size()) more = true;
+                }
+                PlaceElement(*e, 0, top, eh, bandW);
+                e->ClearPrintWindow();
+                // the space the design leaves under the element follows its last part
+                const bool done = !splits || next[i] >= lines[i].size();
+                partH = std::max(partH,
+                                 top + eh + (done ? std::max(0.0, b.Height() - e->Top() - e->Height()) : 0));
+            }
+            y_ += partH;
+            if (!more) break;
+        }
+    }
+
+    void PlaceElement(TQRPrintable& e, double dx, double top, double eh, double bandW) {
+        double x = left_ + dx + e.Left();
+        if (e.AlignToBand()) {
+            x = e.Alignment() == vcl::taRightJustify ? left_ + dx + bandW - e.Width()
+                : e.Alignment() == vcl::taCenter     ? left_ + dx + (bandW - e.Width()) / 2
+                                                     : left_ + dx;
+        }
+        TRect r = vcl::Bounds(MmToUnits(x), MmToUnits(y_ + top), MmToUnits(e.Width()), MmToUnits(eh));
+        e.PrintTo(canvas_, r, ctx_);
+        out_.Placements.push_back(
+            {&e, e.Name(), static_cast<int>(out_.Pages.size()) - 1, x, y_ + top, e.Width(), eh});
+    }
+
     // The band's height with its stretching elements grown to their text (the space the design
     // leaves under an element stays under it); the elements' heights (mm) are kept for PlaceBand.
     double Stretch(TQRBand& b) {
         heights_.clear();
-        double h = b.Height();
+        double h = b.Height(), uncapped = h;
         for (TQRPrintable* e : b.Elements()) {
             double eh = e->Height();
             if (e->Enabled() && e->AutoStretch()) {
                 eh = std::max(eh, UnitsToMm(e->StretchHeight(MmToUnits(e->Width()), ctx_)));
+                uncapped =
+                    std::max(uncapped, e->Top() + eh + std::max(0.0, b.Height() - e->Top() - e->Height()));
                 // never past the bottom of an empty page body: the rest is cut off
                 eh = std::min(eh, std::max(e->Height(), bottom_ - freshStart_ - e->Top()));
                 h = std::max(h, e->Top() + eh + std::max(0.0, b.Height() - e->Top() - e->Height()));
@@ -662,6 +791,7 @@ public:
         }
         stretched_ = &b;
         stretchedH_ = h;
+        uncappedH_ = uncapped;
         return h;
     }
 
@@ -671,21 +801,8 @@ public:
         const std::vector<double> heights = heights_;
         const double h = stretchedH_;
         const std::vector<TQRPrintable*> elements = b.Elements();
-        for (size_t i = 0; i < elements.size(); ++i) {
-            TQRPrintable* e = elements[i];
-            if (!e->Enabled()) continue;
-            double x = left_ + dx + e->Left();
-            if (e->AlignToBand()) {
-                x = e->Alignment() == vcl::taRightJustify ? left_ + dx + bandW - e->Width()
-                    : e->Alignment() == vcl::taCenter     ? left_ + dx + (bandW - e->Width()) / 2
-                                                          : left_ + dx;
-            }
-            TRect r = vcl::Bounds(MmToUnits(x), MmToUnits(y_ + e->Top()), MmToUnits(e->Width()),
-                                  MmToUnits(heights[i]));
-            e->PrintTo(canvas_, r, ctx_);
-            out_.Placements.push_back({e, e->Name(), static_cast<int>(out_.Pages.size()) - 1, x,
-                                       y_ + e->Top(), e->Width(), heights[i]});
-        }
+        for (size_t i = 0; i < elements.size(); ++i)
+            if (elements[i]->Enabled()) PlaceElement(*elements[i], dx, elements[i]->Top(), heights[i], bandW);
         if (advance) y_ += h;
     }
 
@@ -756,7 +873,7 @@ private:
     double columnWidth_ = 0, columnSpace_ = 0, rowH_ = 0, bodyWidth_ = 0;
     std::vector<double> heights_; // of the elements of the band last stretched
     TQRBand* stretched_ = nullptr;
-    double stretchedH_ = 0;
+    double stretchedH_ = 0, uncappedH_ = 0;
 };
 
 bool PrintsPageCount(const TQuickRep& rep) {

@@ -131,6 +131,13 @@ public:
     // The height (page units) the element needs at that width when it stretches; its own height
     // otherwise.
     virtual int StretchHeight(int widthUnits, const TQRPrintContext& ctx);
+    // The bottoms (page units, from the content's top) of the lines of text the element prints at
+    // that width, for splitting a stretched band over pages; empty when its content does not split.
+    virtual std::vector<int> LineBottoms(int widthUnits, const TQRPrintContext& ctx);
+    // Prints only the lines of the content between from and to (page units from the content's top)
+    // at the top of the rectangle; ClearPrintWindow prints all again.
+    void SetPrintWindow(int from, int to);
+    void ClearPrintWindow();
     // A new element of the same class with the same published properties, on band (or owned by
     // owner when band is null), named name.
     TQRPrintable* CopyTo(TQRBand* band, const std::string& name = {}) const;
@@ -154,6 +161,12 @@ private:
     TQRFrame frame_;
     bool alignToBand_ = false, autoStretch_ = false, autoSize_ = false;
     bool enabled_ = true;
+
+protected:
+    int winFrom_ = 0, winTo_ = 1 << 30;
+    bool windowed_ = false;
+    // Text elements: their text and wrapping (for splitting).
+    virtual bool TextContent(std::string& text, bool& wordWrap);
 };
 
 class TQRLabel : public TQRPrintable {
@@ -165,6 +178,9 @@ public:
     void SetWordWrap(bool v) { wordWrap_ = v; }
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
     int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
+
+protected:
+    bool TextContent(std::string& text, bool& wordWrap) override;
 
 private:
     std::string caption_;
@@ -189,6 +205,9 @@ public:
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
     int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
 
+protected:
+    bool TextContent(std::string& text, bool& wordWrap) override;
+
 private:
     data::TDataSet* dataSet_ = nullptr;
     std::string field_, mask_;
@@ -204,6 +223,9 @@ public:
     void SetWordWrap(bool v) { wordWrap_ = v; }
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
     int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
+
+protected:
+    bool TextContent(std::string& text, bool& wordWrap) override;
 
 private:
     std::vector<std::string> lines_;
@@ -340,6 +362,7 @@ public:
     std::string SourceText() const;
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
     int StretchHeight(int widthUnits, const TQRPrintContext& ctx) override;
+    std::vector<int> LineBottoms(int widthUnits, const TQRPrintContext& ctx) override;
 
 private:
     std::string rtf_, field_;

@@ -433,6 +433,7 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
             r.FontName = base.Name();
             r.Size = base.Size();
             y += heightOf(r);
+            out.LineBottoms.push_back(y);
             continue;
         }
         while (w0 < words.size()) {
@@ -487,9 +488,11 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
                 p.X += shift;
                 // runs of one line share the bottom: smaller text sits lower
                 p.Y = y + lineH - heightOf(p.Run);
+                p.Line = static_cast<int>(out.LineBottoms.size());
                 out.Pieces.push_back(std::move(p));
             }
             y += lineH;
+            out.LineBottoms.push_back(y);
             w0 = w1;
         }
     }

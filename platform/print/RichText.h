@@ -47,12 +47,14 @@ std::string RichPlainText(const std::vector<TRichParagraph>& paragraphs);
 // Its font is resolved: name, size and colour are never left to the element.
 struct TRichPiece {
     int X = 0, Y = 0, Width = 0;
+    int Line = 0; // index into LineBottoms
     TRichRun Run;
 };
 
 struct TRichLayout {
     std::vector<TRichPiece> Pieces;
-    int Height = 0; // of all lines
+    std::vector<int> LineBottoms; // the bottom of each line, from the text's top
+    int Height = 0;               // of all lines
 };
 
 // Lays paragraphs out into lines of the given width (units at unitsPerInch; the built-in metric

@@ -506,6 +506,7 @@ struct Stretching : ::testing::Test {
         after->SetCaption("Итог");
     }
     void Lines(int n) {
+        memo->Lines().reserve(static_cast<size_t>(n));
         memo->Lines().clear();
         for (int i = 0; i < n; ++i)
             memo->Lines().push_back("строка " + std::to_string(i + 1));
@@ -538,14 +539,36 @@ TEST_F(Stretching, GrownBandMovesToTheNextPageAndPushesTheNextBand) {
     EXPECT_EQ(FindText(out.Pages[0], "строка 1"), nullptr);
 }
 
-TEST_F(Stretching, TextTallerThanAPageIsCutAtTheBottomMargin) {
+TEST_F(Stretching, TextTallerThanAPageGoesOnOverTheNextPages) {
     Lines(200);
     TQRPreparedReport out = rep.Prepare();
-    ASSERT_EQ(out.PageCount(), 3);
-    const TQRPlacement* notes = Placed(out, "Notes");
-    EXPECT_EQ(notes->Page, 1);
-    EXPECT_NEAR(notes->Top + notes->Height, 297 - 10, 1e-9);
-    EXPECT_EQ(Placed(out, "After")->Page, 2);
+    std::vector<const TQRPlacement*> parts;
+    for (const auto& p : out.Placements)
+        if (p.Name == "Notes") parts.push_back(&p);
+    ASSERT_GE(parts.size(), 2u);
+    // every line printed once, in order, none below the bottom margin
+    int expect = 1;
+    for (size_t page = 0; page < out.Pages.size(); ++page)
+        for (const auto* op : Texts(out.Pages[page]))
+            if (op->Text.rfind("строка ", 0) == 0) {
+                EXPECT_EQ(op->Text, "строка " + std::to_string(expect)) << page;
+                EXPECT_LE(UnitsToMm(op->Points[0].Y) + LineMm(), 297 - 10 + 1e-9);
+                ++expect;
+            }
+    EXPECT_EQ(expect, 201);
+    // the first part starts under the band's top on page 2; the next ones at the top of the body
+    EXPECT_EQ(parts[0]->Page, 1);
+    EXPECT_DOUBLE_EQ(parts[0]->Top, 12);
+    EXPECT_EQ(parts[1]->Page, 2);
+    EXPECT_DOUBLE_EQ(parts[1]->Top, 10);
+    // the part heights are whole lines that fill their pages
+    const int perPage = static_cast<int>((277 - 2) / LineMm() + 1e-9);
+    EXPECT_NEAR(parts[0]->Height, perPage * LineMm(), 1e-9);
+    // the summary follows the last line and the 2 mm under the memo
+    const TQRPlacement* last = parts.back();
+    const TQRPlacement* next = Placed(out, "After");
+    EXPECT_EQ(next->Page, last->Page);
+    EXPECT_NEAR(next->Top, last->Top + last->Height + 2 + 1, 1e-9);
 }
 
 // ---- rich text
@@ -695,6 +718,31 @@ TEST(RichText, LongTextWrapsAndStretchesItsBand) {
     const TQRPlacement* p = Placed(out, "Rich");
     EXPECT_GT(p->Height, 5);
     EXPECT_NEAR(Placed(out, "Next")->Top, 10 + std::max(10.0, p->Height + 5), 1e-9);
+}
+
+TEST(RichText, TallTextSplitsOverPagesAtWholeLines) {
+    TQuickRep rep(nullptr);
+    auto* band = rep.AddBand(rbDetail, 10);
+    auto* rich = band->Add<TQRRichText>(0, 0, 100, 10);
+    rich->SetName("Rich");
+    rich->SetAutoStretch(true);
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 1; i <= 150; ++i)
+        rtf += (i % 10 == 0 ? "\\fs36 " : "\\fs20 ") + std::string("абзац ") + std::to_string(i) + "\\par ";
+    rich->SetRichText(rtf + "}");
+    TQRPreparedReport out = rep.Prepare();
+    ASSERT_GE(out.PageCount(), 2);
+    int expect = 1;
+    for (const auto& page : out.Pages)
+        for (const auto* op : Texts(page)) {
+            if (op->Text.rfind("абзац ", 0) != 0) continue;
+            EXPECT_EQ(op->Text, "абзац " + std::to_string(expect));
+            EXPECT_EQ(op->FontSize, expect % 10 == 0 ? 18 : 10);
+            EXPECT_LE(op->Points[0].Y, MmToUnits(297 - 10));
+            EXPECT_GE(op->Points[0].Y, MmToUnits(10));
+            ++expect;
+        }
+    EXPECT_EQ(expect, 151);
 }
 
 } // namespace
