@@ -239,8 +239,10 @@ public:
 
     // [WHERE] condition up to the end of the text; "" when there is none.
     std::string OptionalWhere(const Table& t, bool whereRequired) {
-        Take(Tok::Semicolon);
-        if (AtEnd()) return {};
+        if (AtEnd() || Peek().kind == Tok::Semicolon) {
+            ExpectEnd();
+            return {};
+        }
         if (!TakeWord("WHERE") && whereRequired) Refuse("ожидается WHERE");
         std::string cond = Or(t);
         ExpectEnd();

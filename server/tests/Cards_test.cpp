@@ -288,6 +288,8 @@ TEST_F(CardsTest, CountsByTableAndColumn) {
         {"*", "Clients c join dbo.Pacients p on 1 = 1", -1},
         {"*", "Clients where ID_Client = 'unclosed", -1},
         {"*", "sys.tables", -1},
+        {"*", "Clients; where ID_Client = 'C1'", -1},
+        {"*", "Clients where ISCALL = 'not a number'", -1}, // checked, and failing when it runs
         {"*", "[Clients]]; drop table dbo.Pacients; --]", -1},
     };
     for (const auto& c : cases) {
@@ -331,6 +333,13 @@ TEST_F(CardsTest, CountStatements) {
     }
     EXPECT_EQ(Count("Pacients"), 3);
     Variant n;
+    try {
+        s->Call("GetCountRecordsSQ",
+                {"select count(*) as RCOUNT from Clients where ISCALL = 'not a number'", com::ByRef(n)});
+        ADD_FAILURE() << "a statement that fails when it runs is an error of the call";
+    } catch (const rtl::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Conversion failed"), std::string::npos) << e.what();
+    }
     s->Call("GetCountRecordsSQ", {"select count(*) as RCOUNT from Pacients", com::ByRef(n)});
     EXPECT_EQ(n, Variant(3)) << "the session works after a refused statement";
 }
