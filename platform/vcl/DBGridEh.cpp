@@ -321,7 +321,7 @@ std::vector<int> TDBGridEh::FittedWidths() const {
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i]->visible_) w[i] = columns_[i]->width_;
     if (!autoFitCols_) return w;
-    int avail = ClientWidth() - IndicatorWidth();
+    int avail = ClientWidth() - IndicatorWidth() - (VertScrollBarShown() ? kScrollBarSize : 0);
     int fixed = 0, flexTotal = 0;
     std::vector<std::size_t> flex;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -372,7 +372,8 @@ void TDBGridEh::MeasureRows() {
         return;
     }
     auto* ds = DataSet();
-    int avail = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_;
+    int avail = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_ -
+                (HorzScrollBarShown() ? kScrollBarSize : 0);
     int lineH = FontLineHeight(font_);
     int minLines = std::max(1, rowLines_);
     auto widths = FittedWidths();
@@ -419,8 +420,52 @@ int TDBGridEh::TitleLevels() const {
     return levels;
 }
 
+bool TDBGridEh::VertScrollBarShown() const {
+    if (vertBar_ != sbAutoShowEh) return vertBar_ == sbAlwaysShowEh;
+    auto* ds = DataSet();
+    int h = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_;
+    return ds && ds->Active() && ds->RecordCount() > std::max(0, h / std::max(1, DataRowHeight()));
+}
+
+bool TDBGridEh::HorzScrollBarShown() const {
+    if (horzBar_ != sbAutoShowEh) return horzBar_ == sbAlwaysShowEh;
+    if (autoFitCols_) return false;
+    int total = 0;
+    for (auto& c : columns_)
+        if (c->visible_) total += c->width_;
+    return total > ClientWidth() - IndicatorWidth() - (VertScrollBarShown() ? kScrollBarSize : 0);
+}
+
+TRect TDBGridEh::VertScrollBarRect() const {
+    if (!VertScrollBarShown()) return {};
+    int bottom = ClientHeight() - (HorzScrollBarShown() ? kScrollBarSize : 0);
+    return {ClientWidth() - kScrollBarSize, 0, ClientWidth(), bottom};
+}
+
+TRect TDBGridEh::HorzScrollBarRect() const {
+    if (!HorzScrollBarShown()) return {};
+    int right = ClientWidth() - (VertScrollBarShown() ? kScrollBarSize : 0);
+    return {0, ClientHeight() - kScrollBarSize, right, ClientHeight()};
+}
+
 int TDBGridEh::TitleHeight() const {
-    return TitleLevels() * rowHeight_;
+    return TitleHeightFor(rowHeight_);
+}
+
+int TDBGridEh::BottomTitleHeight(int levelHeight) const {
+    // vertical captions stand in the bottom level, which grows to the longest of them
+    int h = levelHeight;
+    for (auto& c : columns_) {
+        if (!c->visible_ || c->title_.Orientation != tohVertical) continue;
+        auto parts = SplitCaption(c->title_.Caption);
+        h = std::max(h, TextExtentOf(font_, parts.back()).cx + 8);
+    }
+    return h;
+}
+
+int TDBGridEh::TitleHeightFor(int levelHeight) const {
+    int levels = TitleLevels();
+    return levels == 0 ? 0 : (levels - 1) * levelHeight + BottomTitleHeight(levelHeight);
 }
 
 int TDBGridEh::IndicatorWidth() const {
@@ -430,7 +475,8 @@ int TDBGridEh::IndicatorWidth() const {
 int TDBGridEh::VisibleRowCount() const {
     if ((optionsEh_ & dghAutoFitRowHeight) && fittedTop_ == topRow_ && !fittedHeights_.empty())
         return static_cast<int>(fittedHeights_.size());
-    int h = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_;
+    int h = ClientHeight() - TitleHeight() - footerRows_ * rowHeight_ -
+            (HorzScrollBarShown() ? kScrollBarSize : 0);
     return std::max(0, h / std::max(1, DataRowHeight()));
 }
 
@@ -490,6 +536,7 @@ std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(
     std::vector<TTitleCellEh> cells;
     int levels = TitleLevels();
     if (levels == 0) return cells;
+    int fullHeight = TitleHeightFor(levelHeight);
     auto vis = VisibleColumns();
     std::vector<std::vector<std::string>> parts;
     for (int c : vis)
@@ -522,7 +569,8 @@ std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(
                 cell.LastCol = last;
                 cell.Text = parts[k][static_cast<std::size_t>(level)];
                 int bottom = level == n - 1 ? levels : level + 1; // the last part fills the levels below
-                cell.Rect = {a.Left, a.Top + level * levelHeight, b.Right, a.Top + bottom * levelHeight};
+                cell.Rect = {a.Left, a.Top + level * levelHeight, b.Right,
+                             a.Top + (bottom == levels ? fullHeight : bottom * levelHeight)};
                 cells.push_back(cell);
             }
             k = end;
@@ -1569,8 +1617,12 @@ void TDBGridEh::PaintTitles(TCanvas& c) {
                          cell.Level == static_cast<int>(SplitCaption(col.title_.Caption).size()) - 1;
         TFont saved;
         saved.Assign(c.Font());
-        if (lastLevel && col.title_.Orientation == tohVertical) c.Font().SetOrientation(900);
-        unsigned flags = DT_VCENTER | DT_NOPREFIX | DT_WORDBREAK;
+        bool vertical = lastLevel && col.title_.Orientation == tohVertical;
+        if (vertical) c.Font().SetOrientation(900);
+        // a vertical caption runs upwards from the bottom of its cell and is not wrapped
+        unsigned flags =
+            vertical ? DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX : DT_VCENTER | DT_NOPREFIX | DT_WORDBREAK;
+        if (vertical) r.Bottom -= 4;
         flags |= col.title_.Alignment == taCenter || !lastLevel ? DT_CENTER
                  : col.title_.Alignment == taRightJustify       ? DT_RIGHT
                                                                 : DT_LEFT;
@@ -1735,6 +1787,28 @@ void TDBGridEh::PaintContent() {
         }
     }
     PaintFooters(c);
+    if (TRect vb = VertScrollBarRect(); !vb.IsEmpty()) {
+        c.Brush().SetColor(clScrollBar);
+        c.Brush().SetStyle(bsSolid);
+        c.FillRect(vb);
+        int count = ds && ds->Active() ? ds->RecordCount() : 0;
+        int track = vb.Height() - 2 * kScrollBarSize;
+        if (count > 0 && track > 8) {
+            int vis = std::max(1, VisibleRowCount());
+            int thumb = std::clamp(track * vis / std::max(vis, count), 8, track);
+            int pos = count > vis ? (track - thumb) * topRow_ / (count - vis) : 0;
+            c.Brush().SetColor(clBtnFace);
+            TRect t{vb.Left, vb.Top + kScrollBarSize + pos, vb.Right, vb.Top + kScrollBarSize + pos + thumb};
+            c.FillRect(t);
+            c.Pen().SetColor(clBtnShadow);
+            c.FrameRect(t);
+        }
+    }
+    if (TRect hb = HorzScrollBarRect(); !hb.IsEmpty()) {
+        c.Brush().SetColor(clScrollBar);
+        c.Brush().SetStyle(bsSolid);
+        c.FillRect(hb);
+    }
     if (pickOpen_) {
         auto* col = SelectedField();
         TRect r = PickListRect();

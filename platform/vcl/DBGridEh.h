@@ -28,6 +28,7 @@ using TGridDrawState = unsigned;
 enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
 enum TSortMarker { smNoneEh, smDownEh, smUpEh }; // smDownEh: ascending, as the vendor grid marks it
 enum TTextOrientation { tohHorizontal, tohVertical };
+enum TScrollBarVisibleModeEh { sbAutoShowEh, sbAlwaysShowEh, sbNeverShowEh };
 enum TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone, cbsUpDown, cbsDropDown };
 
 // Grid options (Options) and the vendor's extra options (OptionsEh).
@@ -258,6 +259,23 @@ public:
     void SetAutoFitColWidths(bool v);
     int MinAutoFitWidth() const { return minAutoFit_; }
     void SetMinAutoFitWidth(int w) { minAutoFit_ = w < 0 ? 0 : w; }
+    // Scroll bars (17 px, taken from the data area): shown when needed, always or never (the
+    // default: no room is reserved for them).
+    TScrollBarVisibleModeEh VertScrollBarMode() const { return vertBar_; }
+    void SetVertScrollBarMode(TScrollBarVisibleModeEh m) {
+        vertBar_ = m;
+        Invalidate();
+    }
+    TScrollBarVisibleModeEh HorzScrollBarMode() const { return horzBar_; }
+    void SetHorzScrollBarMode(TScrollBarVisibleModeEh m) {
+        horzBar_ = m;
+        Invalidate();
+    }
+    bool VertScrollBarShown() const;
+    bool HorzScrollBarShown() const;
+    TRect VertScrollBarRect() const;
+    TRect HorzScrollBarRect() const;
+    static constexpr int kScrollBarSize = 17;
     // The width a column is shown with (after fitting); 0 for a hidden column.
     int ColWidth(int column) const;
     TColor FooterColor() const { return footerColor_; }
@@ -268,6 +286,8 @@ public:
     // Geometry
     int TitleLevels() const;
     int TitleHeight() const;
+    // The titles' height with levels of levelHeight (the bottom level grows to vertical captions).
+    int TitleHeightFor(int levelHeight) const;
     int IndicatorWidth() const;
     int VisibleRowCount() const;           // data rows that fit
     int TopRow() const { return topRow_; } // 0-based position of the first shown record
@@ -392,6 +412,7 @@ private:
     friend class TColumnEh;
     friend class TPrintDBGridEh;
     std::vector<int> FittedWidths() const;
+    int BottomTitleHeight(int levelHeight) const;
     void MeasureRows();
     int RowTop(int row) const;
     int CellTextLines(TColumnEh& column, const std::string& text, int width);
@@ -427,6 +448,7 @@ private:
     std::vector<int> fittedHeights_; // rows from topRow_ measured by the last layout
     int fittedTop_ = -1;
     bool autoFitCols_ = false;
+    TScrollBarVisibleModeEh vertBar_ = sbNeverShowEh, horzBar_ = sbNeverShowEh;
     int minAutoFit_ = 0;
     bool pickOpen_ = false;
     int pickIndex_ = -1;

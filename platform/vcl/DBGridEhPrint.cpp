@@ -108,15 +108,15 @@ TGridPrintPages TPrintDBGridEh::Prepare() {
     auto titles = [&]() {
         int levels = grid->TitleLevels();
         if (levels == 0) return;
-        int ty = y;
+        int ty = y, th = grid->TitleHeightFor(levelH);
         auto rectOf = [&](int c) -> TRect {
             if (c < 0 || c >= static_cast<int>(xs.size()) || xs[static_cast<std::size_t>(c)] < 0) return {};
             return {xs[static_cast<std::size_t>(c)], ty,
-                    xs[static_cast<std::size_t>(c)] + ws[static_cast<std::size_t>(c)], ty + levels * levelH};
+                    xs[static_cast<std::size_t>(c)] + ws[static_cast<std::size_t>(c)], ty + th};
         };
         for (auto& tc : grid->LayoutTitleCells(rectOf, levelH))
             cell(tc.Rect, tc.Text, taCenter, true, clWhite);
-        y += levels * levelH;
+        y += th;
     };
     auto newPage = [&](bool first) {
         if (!first) {

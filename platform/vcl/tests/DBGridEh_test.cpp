@@ -107,6 +107,62 @@ TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
     EXPECT_EQ(Cell(0, 0), "Rex");
 }
 
+TEST_F(Grid, VerticalCaptionsMakeTheBottomLevelTallAndDoNotWrap) {
+    grid.AddColumn("NAME").Title().Caption = "Patient|Name";
+    auto& paid = grid.AddColumn("PAID");
+    paid.Title().Caption = "Patient|Paid in full";
+    paid.Title().Orientation = tohVertical;
+    paid.SetWidth(20);
+    grid.AddColumn("PRICE").Title().Caption = "Price";
+    int tall = TextExtentOf(grid.Font(), "Paid in full").cx + 8;
+    EXPECT_EQ(grid.TitleHeight(), 17 + tall);
+    EXPECT_EQ(grid.CellRect(0, 0).Top, 17 + tall);
+    auto cells = grid.TitleCells();
+    auto find = [&](const std::string& t) {
+        return *std::find_if(cells.begin(), cells.end(), [&](auto& c) { return c.Text == t; });
+    };
+    EXPECT_EQ(find("Paid in full").Rect.Height(), tall);
+    EXPECT_EQ(find("Price").Rect.Height(), 17 + tall); // a one-level caption fills the titles
+    for (auto& op : grid.PaintToOps())
+        if (op.Kind == TDrawKind::DrawText && op.Text == "Paid in full") {
+            EXPECT_EQ(op.FontOrientation, 900);
+            EXPECT_EQ(op.Lines.size(), 1u);
+        }
+}
+
+TEST_F(Grid, ScrollBarsTakeTheirPlaceWhenNeededOrAlways) {
+    grid.SetAutoFitColWidths(true);
+    int full = grid.ClientWidth() - grid.IndicatorWidth();
+    int rows = grid.VisibleRowCount();
+    struct Case {
+        TScrollBarVisibleModeEh Vert, Horz;
+        bool VertShown, HorzShown;
+    };
+    // five records fit: the automatic bars stay hidden
+    Case cases[] = {{sbAutoShowEh, sbAutoShowEh, false, false},
+                    {sbAlwaysShowEh, sbAutoShowEh, true, false},
+                    {sbAlwaysShowEh, sbAlwaysShowEh, true, true},
+                    {sbNeverShowEh, sbNeverShowEh, false, false}};
+    for (auto& c : cases) {
+        grid.SetVertScrollBarMode(c.Vert);
+        grid.SetHorzScrollBarMode(c.Horz);
+        EXPECT_EQ(grid.VertScrollBarShown(), c.VertShown);
+        EXPECT_EQ(grid.HorzScrollBarShown(), c.HorzShown);
+        int w = 0;
+        for (int i = 0; i < grid.ColumnCount(); ++i)
+            w += grid.ColWidth(i);
+        EXPECT_EQ(w, full - (c.VertShown ? TDBGridEh::kScrollBarSize : 0)); // fitted beside the bar
+        EXPECT_EQ(grid.VisibleRowCount(), c.HorzShown ? (grid.ClientHeight() - 17 - 17) / 17 : rows);
+        EXPECT_EQ(grid.VertScrollBarRect().IsEmpty(), !c.VertShown);
+    }
+    // more records than rows: the automatic vertical bar shows
+    grid.SetVertScrollBarMode(sbAutoShowEh);
+    for (int i = 0; i < 10; ++i)
+        ds.AppendRecord({rtl::Variant(100 + i), rtl::Variant("x"), rtl::Variant("dog"), rtl::Variant(1.0),
+                         rtl::Variant(false)});
+    EXPECT_TRUE(grid.VertScrollBarShown());
+}
+
 TEST_F(Grid, FootersFollowEdits) {
     grid.AddColumn("NAME").Footer().ValueType = fvtCount;
     auto& price = grid.AddColumn("PRICE");
