@@ -2,6 +2,8 @@
 
 #include "rtl/Strings.h"
 
+#include <unordered_map>
+
 namespace common {
 
 namespace {
@@ -194,6 +196,11 @@ public:
         } else if (c == '{') {
             ++pos_;
             node.SetKind(kindObject);
+            // The children by lower-cased name, first one first, so that a large object is read in
+            // linear time; the node may already hold children (a key that occurred before).
+            std::unordered_map<std::string, myJSONItem*> byName;
+            for (auto& item : node.items_)
+                byName.emplace(Lower(item->Name), item.get());
             SkipBlanks();
             while (true) {
                 if (AtEnd()) Fail();
@@ -203,7 +210,18 @@ public:
                 std::string key;
                 if (colon >= pos_ + 2) key = std::string(s_.substr(pos_ + 1, colon - 1 - (pos_ + 1)));
                 pos_ = colon + 1;
-                ReadValue(*node.GetField(key), depth + 1);
+                key = Lower(key);
+                auto found = byName.find(key);
+                myJSONItem* child = nullptr;
+                if (found != byName.end()) {
+                    child = found->second;
+                } else {
+                    node.items_.push_back(std::make_unique<myJSONItem>());
+                    child = node.items_.back().get();
+                    child->Name = key;
+                    byName.emplace(key, child);
+                }
+                ReadValue(*child, depth + 1);
                 SkipBlanks();
                 while (!AtEnd() && s_[pos_] == ',') {
                     ++pos_;

@@ -43,6 +43,7 @@ TEST(myJSONItemTest, ParsesAndWritesAsWritten) {
         {R"({"Имя":"Шарик"})", R"({"имя":"Шарик"})"},
         {"[1 2]", "[2]"},
         {R"({"a":1 "b":2})", R"({"a":1,"b":2})"},
+        {R"({"a":[1,2],"A":{"0":5}})", R"({"a":{"0":5,"1":2}})"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundTrip(c.in), c.out) << c.in;
@@ -212,6 +213,15 @@ TEST(myJSONItemTest, AnyInputParsesOrRaisesTheParseError) {
         myJSONItem node;
         EXPECT_THROW(node.Parse(deep), EJSONParseError);
     }
+    std::string wide = "{";
+    for (int i = 0; i < 20000; ++i)
+        wide += std::string(i ? "," : "") + "\"K" + std::to_string(i) + "\":" + std::to_string(i);
+    wide += ",\"k7\":\"again\"}";
+    myJSONItem object;
+    object.Parse(wide);
+    EXPECT_EQ(object.Count(), 20000);
+    EXPECT_EQ(object.GetField("K7")->GetStr("?"), "again");
+
     std::string nested;
     for (int i = 0; i < myJSONItem::MaxDepth; ++i)
         nested += "[";
