@@ -142,12 +142,16 @@ TEST_F(CardsTest, CardDeletionThatFailsMidwayChangesNothing) {
     EXPECT_EQ(Count("Clients"), 2);
 }
 
-TEST_F(CardsTest, DeletionModeWithoutItsValueIsAnErrorOfTheCall) {
+TEST_F(CardsTest, DeletionModeWithoutItsValueOrKey) {
     Cards();
     os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
     reg.DeleteValue("SY");
-    EXPECT_THROW(DeleteCard("K1"), rtl::Exception);
+    EXPECT_THROW(DeleteCard("K1"), rtl::Exception) << "a key without the value is an error of the call";
+    EXPECT_EQ(Count("Pacients"), 3);
+    reg.CloseKey();
+    ASSERT_TRUE(reg.DeleteKey("SOFTWARE\\CORVALT\\MAIN"));
+    EXPECT_TRUE(DeleteCard("K1").IsEmpty()) << "without the key the mode is 0";
     EXPECT_EQ(Count("Pacients"), 3);
 }
 
