@@ -154,8 +154,9 @@ TEST_F(RightsTest, DocumentRights) {
 }
 
 TEST_F(RightsTest, DatedDocumentRights) {
-    Exec("insert into dbo.AA_US_RIGHTS (iddoctor, idgr, isnew, isedit, isdell, dt) values "
-         "(10, 4, 1, 0, 0, '2024-03-10 05:00'), (11, 4, 0, 0, 0, '2024-03-10 02:00')");
+    Exec(
+        "insert into dbo.AA_US_RIGHTS (iddoctor, idgr, isnew, isedit, isdell, dt) values "
+        "(10, 4, 1, 0, 0, '2024-03-10 05:00'), (11, 4, 0, 0, 0, '2024-03-10 02:00'), (12, 4, 1, 1, 1, null)");
     auto s = Session();
     auto at = [](int d, int h, int m) { return rtl::EncodeDateTime(2024, 3, d, h, m, 0, 0); };
     struct Case {
@@ -169,6 +170,7 @@ TEST_F(RightsTest, DatedDocumentRights) {
         {10, 1, at(10, 12, 0), Variant()}, // before the bound: empty
         {11, 1, at(10, 0, 30), true},      // 02:00 less 3 hours: the end of 2024-03-09
         {11, 3, at(9, 23, 0), Variant()},  {9, 1, at(11, 8, 0), false}, // no row
+        {12, 1, at(1, 0, 0), true},                                     // no date: the bound lies in 1899
     };
     for (const auto& c : cases) {
         Variant r;
