@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace vcl {
@@ -317,6 +318,7 @@ void TDBGridEh::SetAutoFitColWidths(bool v) {
 }
 
 std::vector<int> TDBGridEh::FittedWidths() const {
+    if (paintWidths_) return *paintWidths_;
     std::vector<int> w(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i]->visible_) w[i] = columns_[i]->width_;
@@ -1681,7 +1683,14 @@ void TDBGridEh::PaintContent() {
     auto& c = Canvas();
     c.SetFont(font_);
     paintedRows_ = 0;
+    paintWidths_.reset();
     MeasureRows();
+    // the columns keep their widths for the time of the paint (cells ask for them often)
+    paintWidths_ = FittedWidths();
+    struct Reset {
+        std::optional<std::vector<int>>& w;
+        ~Reset() { w.reset(); }
+    } reset{paintWidths_};
     PaintTitles(c);
     auto* ds = DataSet();
     int visRows = VisibleRowCount();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,7 @@ private:
     bool pickOpen_ = false;
     int pickIndex_ = -1;
     TGridFindOptions lastFind_;
+    std::optional<std::vector<int>> paintWidths_; // the fitted widths while a paint runs
     TColor footerColor_ = clWindow;
     TColor fixedColor_ = clBtnFace;
     int topRow_ = 0;
