@@ -180,6 +180,16 @@ std::vector<int> TQRPrintable::LineBottoms(int widthUnits, const TQRPrintContext
     return out;
 }
 
+int TQRPrintable::NaturalWidth(const TQRPrintContext&) {
+    std::string text;
+    bool wrap = false;
+    if (!TextContent(text, wrap) || wrap) return -1;
+    int w = 0;
+    for (const auto& line : WrapText(font_, text, 0, false))
+        w = std::max(w, TextWidthUnits(font_, line));
+    return w + 1; // the text's last pixel stays inside the clip
+}
+
 void TQRPrintable::SetPrintWindow(int from, int to) {
     winFrom_ = from;
     winTo_ = to;
@@ -413,7 +423,7 @@ void TQRDBImage::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&
     if (!ds) throw EReportError("Element " + Name() + " has no dataset");
     const data::TField& f = ds->FieldByName(field_);
     if (f.IsNull()) return;
-    std::string bytes = f.AsString();
+    std::string bytes = f.AsBytes();
     if (bytes.empty()) return;
     vcl::TPicture pic;
     pic.LoadFromBytes(bytes);
@@ -465,6 +475,10 @@ std::string TQRSysData::ValueText(const TQRPrintContext& ctx) const {
         return std::to_string(ctx.PageNumber) + ofText_ + std::to_string(ctx.PageCount);
     }
     return {};
+}
+
+int TQRSysData::NaturalWidth(const TQRPrintContext& ctx) {
+    return TextWidthUnits(Font(), text_ + ValueText(ctx)) + 1;
 }
 
 void TQRSysData::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext& ctx) {
@@ -761,15 +775,27 @@ public:
 
     void PlaceElement(TQRPrintable& e, double dx, double top, double eh, double bandW) {
         double x = left_ + dx + e.Left();
+        double w = e.Width();
+        if (e.AutoSize()) {
+            // the width of the text, kept at the side (or the centre) its alignment names
+            int natural = e.NaturalWidth(ctx_);
+            if (natural >= 0) {
+                double nw = UnitsToMm(natural);
+                x += e.Alignment() == vcl::taRightJustify ? w - nw
+                     : e.Alignment() == vcl::taCenter     ? (w - nw) / 2
+                                                          : 0;
+                w = nw;
+            }
+        }
         if (e.AlignToBand()) {
-            x = e.Alignment() == vcl::taRightJustify ? left_ + dx + bandW - e.Width()
-                : e.Alignment() == vcl::taCenter     ? left_ + dx + (bandW - e.Width()) / 2
+            x = e.Alignment() == vcl::taRightJustify ? left_ + dx + bandW - w
+                : e.Alignment() == vcl::taCenter     ? left_ + dx + (bandW - w) / 2
                                                      : left_ + dx;
         }
-        TRect r = vcl::Bounds(MmToUnits(x), MmToUnits(y_ + top), MmToUnits(e.Width()), MmToUnits(eh));
+        TRect r = vcl::Bounds(MmToUnits(x), MmToUnits(y_ + top), MmToUnits(w), MmToUnits(eh));
         e.PrintTo(canvas_, r, ctx_);
         out_.Placements.push_back(
-            {&e, e.Name(), static_cast<int>(out_.Pages.size()) - 1, x, y_ + top, e.Width(), eh});
+            {&e, e.Name(), static_cast<int>(out_.Pages.size()) - 1, x, y_ + top, w, eh});
     }
 
     // The band's height with its stretching elements grown to their text (the space the design
@@ -889,6 +915,12 @@ bool PrintsPageCount(const TQuickRep& rep) {
 TQRPreparedReport TQuickRep::Prepare() {
     if (printDate_ == 0) printDate_ = rtl::Now().Value();
     TQRPreparedReport out;
+    if (!printIfEmpty_ && dataSet_ && dataSet_->Active() && dataSet_->IsEmpty()) {
+        const TQRPage& p = page_;
+        out.PageWidth = p.PageWidth();
+        out.PageHeight = p.PageHeight();
+        return out; // nothing to print
+    }
     Layout(*this, out, 0).Run();
     if (PrintsPageCount(*this)) {
         // the second pass knows the page count; text of a fixed height never moves a band
@@ -900,7 +932,9 @@ TQRPreparedReport TQuickRep::Prepare() {
 }
 
 bool TQuickRep::Print() {
-    return PrintReport(Prepare(), title_.empty() ? Name() : title_);
+    TQRPreparedReport out = Prepare();
+    if (out.PageCount() == 0) return false; // an empty report that does not print when empty
+    return PrintReport(out, title_.empty() ? Name() : title_);
 }
 
 TQRPreparedReport TQRCompositeReport::Prepare() {

@@ -134,6 +134,9 @@ public:
     // The bottoms (page units, from the content's top) of the lines of text the element prints at
     // that width, for splitting a stretched band over pages; empty when its content does not split.
     virtual std::vector<int> LineBottoms(int widthUnits, const TQRPrintContext& ctx);
+    // The width (page units) of the element's text on one line for AutoSize; -1 when the element
+    // keeps its width (pictures, wrapped text).
+    virtual int NaturalWidth(const TQRPrintContext& ctx);
     // Prints only the lines of the content between from and to (page units from the content's top)
     // at the top of the rectangle; ClearPrintWindow prints all again.
     void SetPrintWindow(int from, int to);
@@ -339,6 +342,7 @@ public:
     bool NeedsPageCount() const { return data_ == qrsPageCount || data_ == qrsPageNumberOfCount; }
     std::string ValueText(const TQRPrintContext& ctx) const;
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+    int NaturalWidth(const TQRPrintContext& ctx) override;
 
 private:
     TQRSysDataType data_ = qrsPageNumber;
@@ -479,6 +483,9 @@ public:
     void SetRepeatCount(int n);
     const std::string& ReportTitle() const { return title_; }
     void SetReportTitle(std::string v) { title_ = std::move(v); }
+    // With false, a report over an open dataset without rows prepares no pages.
+    bool PrintIfEmpty() const { return printIfEmpty_; }
+    void SetPrintIfEmpty(bool v) { printIfEmpty_ = v; }
     double PrintDate() const { return printDate_; } // the moment system data print; now by default
     void SetPrintDate(double dt) { printDate_ = dt; }
     const std::vector<TQRBand*>& Bands() const { return bands_; }
@@ -497,6 +504,7 @@ private:
     TQRPage page_;
     data::TDataSet* dataSet_ = nullptr;
     int repeat_ = 1;
+    bool printIfEmpty_ = true;
     std::string title_;
     double printDate_ = 0;
     std::vector<TQRBand*> bands_;

@@ -452,6 +452,68 @@ TEST(ReportStream, BadStreamsRaiseClearErrors) {
     }
 }
 
+// ---- data elements
+
+TEST(DataElements, BlobPicturesAutoSizedFieldsAndEmptyReports) {
+    vcl::TBitmap bmp;
+    bmp.SetSize(40, 10);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 10; ++y)
+            bmp.SetPixel(x, y, y < 2 ? vcl::clRed : vcl::clWhite);
+    vcl::TPicture pic;
+    pic.SetGraphic(&bmp);
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("NameDoc", data::TFieldType::ftString, 60);
+    ds.FieldDefs().Add("IPG", data::TFieldType::ftBlob);
+    ds.FieldDefs().Add("WCH", data::TFieldType::ftFloat);
+    ds.CreateDataSet();
+    ds.AppendRecord({rtl::Variant("Иванова И.И."), rtl::Variant(), rtl::Variant(12.0)});
+    ds.Append();
+    ds.FieldByName("NameDoc").SetAsString("Петров П.П.");
+    ds.FieldByName("IPG").SetAsBytes(pic.SaveToBytes());
+    ds.FieldByName("WCH").SetAsFloat(40);
+    ds.Post();
+
+    TQuickRep rep(nullptr);
+    rep.Page().Orientation = poLandscape;
+    rep.SetDataSet(&ds);
+    auto* title = rep.AddBand(rbTitle, PixelsToMm(99));
+    title->Add<TQRLabel>(0, 0, 100, 8)->SetCaption("ГРАФИК РАБОТЫ");
+    auto* detail = rep.AddBand(rbDetail, PixelsToMm(72));
+    auto* hours = detail->Add<TQRDBText>(10, 8, 60, 5);
+    hours->SetName("Hours");
+    hours->SetDataField("WCH");
+    hours->SetAutoSize(true);
+    hours->SetAlignment(vcl::taRightJustify);
+    auto* graph = detail->Add<TQRDBImage>(PixelsToMm(259), 0, PixelsToMm(782), PixelsToMm(68));
+    graph->SetName("Graph");
+    graph->SetDataField("IPG");
+    TQRPreparedReport out = rep.Prepare();
+    ASSERT_EQ(out.PageCount(), 1);
+    std::vector<const vcl::TDrawOp*> pictures;
+    for (const auto& op : out.Pages[0])
+        if (op.Kind == vcl::TDrawKind::Picture) pictures.push_back(&op);
+    ASSERT_EQ(pictures.size(), 1u); // the first row has no picture
+    EXPECT_EQ(pictures[0]->Rect,
+              vcl::Bounds(MmToUnits(10 + PixelsToMm(259)), MmToUnits(10 + PixelsToMm(99 + 72)),
+                          MmToUnits(PixelsToMm(782)), MmToUnits(PixelsToMm(68))));
+    ASSERT_NE(pictures[0]->Image, nullptr);
+    EXPECT_EQ(pictures[0]->Image->Width(), 40);
+    // the auto-sized field is as wide as its text and keeps its right edge
+    const vcl::TDrawOp* text = FindText(out.Pages[0], "40");
+    ASSERT_NE(text, nullptr);
+    const TQRPlacement* placed = Placed(out, "Hours");
+    EXPECT_LT(placed->Width, 10);
+    EXPECT_NEAR(placed->Left + placed->Width, 10 + 10 + 60, 0.05);
+    EXPECT_EQ(text->Rect.Right, MmToUnits(placed->Left + placed->Width));
+
+    ds.EmptyDataSet();
+    EXPECT_EQ(rep.Prepare().PageCount(), 1); // printed even when empty: the title
+    rep.SetPrintIfEmpty(false);
+    EXPECT_EQ(rep.Prepare().PageCount(), 0);
+    EXPECT_FALSE(rep.Print());
+}
+
 // ---- page count
 
 TEST(PageCount, PageOfPagesNeedsTheSecondPass) {
