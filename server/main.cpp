@@ -4,15 +4,21 @@
 //
 // Serves the class Pelmora.PelmoServer to the clinic's modules, one session per client connection, on
 // the listen address (default 127.0.0.1:211). Only one server runs per data root (the lock
-// "server pelmo"). SIGTERM or SIGINT ends every session and stops the program.
+// "server pelmo"). The console (TForm1) runs on the main thread without a window: its lines go to
+// standard output and to its log. SIGTERM or SIGINT closes the console: every session ends, the open
+// sessions of aa_sessions are marked as ended, and the program stops.
 
+#include "os/EventLoop.h"
 #include "os/Paths.h"
 #include "os/TNamedMutex.h"
 #include "remote/ActivationRegistry.h"
 #include "remote/RemoteHost.h"
 #include "rtl/Guid.h"
+#include "server/Console.h"
 #include "server/PelmoServer.h"
+#include "vcl/Forms.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -22,14 +28,12 @@
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
-void OnSignal(int) {
-    stopRequested = 1;
-}
+std::atomic<bool> stopRequested = false;
 
 // The installation key the modules present: "C:\CORVALT\SERVER\install.key", made on first start.
 std::string InstallationKey() {
@@ -101,44 +105,71 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        // The signals reach only the signal thread: blocked here, before any other thread exists (the
+        // threads inherit the mask), and taken by sigwait, which hands the stop to the main loop.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGTERM);
+        sigaddset(&stopSignals, SIGINT);
+        ::pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
         auto state = std::make_shared<pelmora::ServerState>();
         std::mutex outLock;
         auto print = [&outLock](const std::string& line) {
             std::lock_guard guard(outLock);
             std::cout << line << std::endl;
         };
-        state->addEvent = print;
-        state->addInfo = print;
+        vcl::Application->SetTitle("Сервер КОРВАЛТ");
+        vcl::Application->SetExeName(os::ProgramPath().string());
+        pelmora::TConsoleDialogs dialogs(print);
 
         remote::HostOptions options;
         options.listen.push_back(at);
         options.installationKey = InstallationKey();
-        options.log = print;
+        // the console's printer once the console exists (set before the host starts its threads)
+        auto hostLog = std::make_shared<std::function<void(const std::string&)>>(print);
+        options.log = [hostLog](const std::string& line) { (*hostLog)(line); };
         remote::RemoteHost host(options);
+
+        pelmora::ConsoleOptions consoleOptions;
+        consoleOptions.state = state;
+        consoleOptions.output = print;
+        consoleOptions.programArguments = {"--root", os::DataRoot().string(), "--listen", at.ToString()};
+        consoleOptions.endSessions = [&host] { host.Stop(); };
+        std::unique_ptr<pelmora::TForm1> console;
+        try {
+            console = std::make_unique<pelmora::TForm1>(nullptr, consoleOptions);
+        } catch (const std::exception& e) {
+            std::cerr << "pelmora: " << e.what() << '\n';
+            return 1;
+        }
+        vcl::Application->RegisterForm(console.get());
+        console->ReadDataFolders();
+        console->LoadOpenSessions();
+
+        *hostLog = console->Printer();
         host.AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
 
-        struct sigaction sa {};
-        sa.sa_handler = OnSignal;
-        sigemptyset(&sa.sa_mask);
-        ::sigaction(SIGTERM, &sa, nullptr);
-        ::sigaction(SIGINT, &sa, nullptr);
-        // The signals reach only the waiting main thread: blocked here (the host's threads inherit the
-        // mask) and let through while sigsuspend waits, so none is lost between check and wait.
-        sigset_t blocked, waitMask;
-        sigemptyset(&blocked);
-        sigaddset(&blocked, SIGTERM);
-        sigaddset(&blocked, SIGINT);
-        ::pthread_sigmask(SIG_BLOCK, &blocked, &waitMask);
-        sigdelset(&waitMask, SIGTERM);
-        sigdelset(&waitMask, SIGINT);
+        std::thread signals([&stopSignals, console = console.get()] {
+            int sig = 0;
+            ::sigwait(&stopSignals, &sig);
+            if (stopRequested) return; // the program ends by itself
+            stopRequested = 1;
+            os::EventLoop::Main().Post([console] { console->Close(); });
+        });
 
         host.Start();
         for (const auto& e : host.Bound())
-            print("pelmora listens on " + e.ToString());
-        while (!stopRequested)
-            ::sigsuspend(&waitMask);
-        print("pelmora stops");
+            console->Output("pelmora listens on " + e.ToString());
+        vcl::Application->Run();
+        console->Output("pelmora stops");
         host.Stop();
+        if (!stopRequested) {
+            stopRequested = 1;
+            ::pthread_kill(signals.native_handle(), SIGTERM);
+        }
+        signals.join();
+        console.reset();
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "pelmora: " << e.what() << '\n';

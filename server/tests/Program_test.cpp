@@ -3,6 +3,8 @@
 #include "server/PelmoServer.h"
 #include "server/tests/ServerFixture.h"
 
+#include "ado/TADOConnection.h"
+#include "ado/TADOQuery.h"
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
@@ -84,8 +86,10 @@ TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
     ASSERT_TRUE(cd.prSaveUserConnects());
 
     Child server = Spawn(root.string());
-    std::string where = ReadUntil(server.out, "pelmora listens on ");
-    ASSERT_FALSE(where.empty());
+    std::string startLines;
+    std::string where = ReadUntil(server.out, "pelmora listens on ", &startLines);
+    ASSERT_FALSE(where.empty()) << startLines;
+    EXPECT_NE(startLines.find("Готов clinic"), std::string::npos) << "the console's connection check";
     remote::Endpoint at;
     at.host = where.substr(0, where.rfind(':'));
     at.port = static_cast<std::uint16_t>(std::stoi(where.substr(where.rfind(':') + 1)));
@@ -141,12 +145,31 @@ TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
         EXPECT_THROW(remote::ConnectRemote(at, pelmora::kPelmoProgId, settings), rtl::EOleException);
     }
 
+    // sessions the shell registered; the program's end marks them ended
+    auto openSessions = [&cd] {
+        ado::TADOQuery q;
+        q.SetConnectionString(cd.ConnectionString);
+        q.SQL().SetText("select count(*) from dbo.aa_sessions where dtend is null");
+        q.Open();
+        return q.Fields()[0].AsInteger();
+    };
+    {
+        ado::TADOConnection c;
+        c.SetConnectionString(cd.ConnectionString);
+        c.Open();
+        c.Execute(
+            "insert into dbo.aa_sessions (idsession, loginus, ip, dtbegin) values "
+            "(N'{S1}', N'anna', N'127.0.0.1', getdate()), (N'{S2}', N'boris', N'127.0.0.1', getdate())");
+    }
+    ASSERT_EQ(openSessions(), 2);
+
     Child second = Spawn(root.string());
     std::string text;
     ReadUntil(second.out, "\x01", &text);
     EXPECT_EQ(WaitExit(second.pid), 1);
     EXPECT_NE(text.find("already running"), std::string::npos) << text;
     std::fclose(second.out);
+    EXPECT_EQ(openSessions(), 2) << "the refused copy ends without the closing step";
 
     ::kill(server.pid, SIGTERM);
     std::string rest;
@@ -154,6 +177,7 @@ TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
     EXPECT_EQ(WaitExit(server.pid), 0);
     EXPECT_NE(rest.find("pelmora stops"), std::string::npos) << rest;
     std::fclose(server.out);
+    EXPECT_EQ(openSessions(), 0) << "the second copy left them open; the first one's end closed them";
 }
 
 } // namespace

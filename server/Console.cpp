@@ -1,0 +1,721 @@
+#include "server/Console.h"
+
+#include "server/Backup.h"
+#include "server/ScriptRunner.h"
+#include "server/SessionHooks.h"
+
+#include "ado/ConnectionString.h"
+#include "ado/TADOConnection.h"
+#include "ado/TADOQuery.h"
+#include "data/TDataSource.h"
+#include "os/Paths.h"
+#include "os/TLogFile.h"
+#include "os/TRegistry.h"
+#include "os/TThread.h"
+#include "rtl/Exception.h"
+#include "vcl/Dialogs.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace pelmora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kMainKey = "SOFTWARE\\CORVALT\\MAIN";
+const char* const kDefaultDataFolder = "C:\\CORVALT\\DATAFILES";
+const char* const kUnitName = "MKPLMServer.service";
+const char* const kOpenSessions = "SELECT * FROM dbo.aa_sessions WHERE DTEND IS NULL ORDER BY DTBEGIN DESC";
+const char* const kCloseSessions = "UPDATE dbo.aa_sessions SET  DTEND=GetDate() WHERE DTEND IS NULL";
+
+std::string Stamp() {
+    return rtl::FormatDateTime("yyyymmdd hh:nn:ss", rtl::Now());
+}
+
+// A word of an ExecStart line: double-quoted, with the characters systemd treats specially escaped.
+std::string UnitWord(const std::string& word) {
+    std::string out = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        else if (c == '%')
+            out += '%';
+        else if (c == '$')
+            out += '$';
+        if (c == '\n' || c == '\r')
+            throw rtl::Exception("A line break cannot stand in a unit's command line");
+        out += c;
+    }
+    return out + "\"";
+}
+
+void WriteFileAtomically(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    fs::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) throw rtl::EInOutError("Cannot write " + file.filename().string(), errno);
+    }
+    fs::rename(temp, file);
+}
+
+std::string DefaultDatabaseOf(const ado::TADOConnection& c) {
+    try {
+        return ado::ConnectionString::Parse(c.ConnectionString()).Get("Initial Catalog");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+// ---- autostart
+
+TAutoStart::TAutoStart(fs::path home) : home_(std::move(home)) {}
+
+fs::path TAutoStart::UnitFile() const {
+    return home_ / ".config" / "systemd" / "user" / kUnitName;
+}
+
+fs::path TAutoStart::WantsLink() const {
+    return home_ / ".config" / "systemd" / "user" / "default.target.wants" / kUnitName;
+}
+
+std::string TAutoStart::UnitText(const fs::path& program, const std::vector<std::string>& arguments) {
+    std::string exec = UnitWord(program.string());
+    for (const auto& a : arguments)
+        exec += " " + UnitWord(a);
+    return "[Unit]\n"
+           "Description=Сервер КОРВАЛТ\n"
+           "After=network.target\n"
+           "\n"
+           "[Service]\n"
+           "Type=simple\n"
+           "ExecStart=" +
+           exec +
+           "\n"
+           "Restart=on-failure\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=default.target\n";
+}
+
+void TAutoStart::Enable(const fs::path& program, const std::vector<std::string>& arguments) const {
+    WriteFileAtomically(UnitFile(), UnitText(program, arguments));
+    fs::create_directories(WantsLink().parent_path());
+    std::error_code ec;
+    fs::remove(WantsLink(), ec);
+    fs::create_symlink(fs::path("..") / kUnitName, WantsLink());
+}
+
+void TAutoStart::Disable() const {
+    std::error_code ec;
+    fs::remove(WantsLink(), ec);
+    fs::remove(UnitFile(), ec);
+}
+
+bool TAutoStart::Enabled() const {
+    std::error_code ec;
+    return fs::is_symlink(WantsLink(), ec) && fs::is_regular_file(UnitFile(), ec);
+}
+
+// ---- dialogs without a window
+
+TConsoleDialogs::TConsoleDialogs(std::function<void(const std::string&)> output)
+    : output_(std::move(output)), previous_(vcl::InstallDialogService(this)) {}
+
+TConsoleDialogs::~TConsoleDialogs() {
+    vcl::InstallDialogService(previous_);
+}
+
+vcl::TDialogAnswer TConsoleDialogs::Show(const vcl::TDialogRequest& request) {
+    if (output_) output_(request.Caption.empty() ? request.Text : request.Caption + ": " + request.Text);
+    static const std::pair<const char*, int> results[] = {
+        {"OK", vcl::mrOk},           {"Cancel", vcl::mrCancel},
+        {"Abort", vcl::mrAbort},     {"Retry", vcl::mrRetry},
+        {"Ignore", vcl::mrIgnore},   {"Yes", vcl::mrYes},
+        {"No", vcl::mrNo},           {"All", vcl::mrAll},
+        {"NoToAll", vcl::mrNoToAll}, {"YesToAll", vcl::mrYesToAll},
+        {"Close", vcl::mrClose},
+    };
+    vcl::TDialogAnswer answer;
+    answer.Result = vcl::mrOk;
+    if (!request.Buttons.empty()) {
+        std::size_t at = static_cast<std::size_t>(request.DefaultButton);
+        const std::string& name = request.Buttons[at < request.Buttons.size() ? at : 0];
+        for (const auto& [n, r] : results)
+            if (name == n) answer.Result = r;
+    }
+    answer.Value = request.Value;
+    return answer;
+}
+
+void TConsoleDialogs::ModalFormIdle(vcl::TCustomForm& form) {
+    form.SetModalResult(vcl::mrCancel);
+}
+
+// ---- the console
+
+// What the instances' threads reach: the output, the log, and the form while it lives (read on the
+// main thread only).
+struct TForm1::Sink {
+    std::mutex mutex;
+    std::function<void(const std::string&)> output;
+    std::unique_ptr<os::TLogFile> log;
+    TForm1* form = nullptr;
+    // the live sessions, under a lock of their own (never held while another is taken)
+    std::mutex liveMutex;
+    std::vector<LiveSession> live;
+
+    void Touch(const std::string& id, const std::string& address, const std::string& login) {
+        rtl::TDateTime now = rtl::Now();
+        std::lock_guard guard(liveMutex);
+        for (auto& s : live)
+            if (s.id == id) {
+                s.last = now;
+                return;
+            }
+        live.push_back({id, address, login, now, now});
+    }
+
+    void Emit(const std::string& line) {
+        std::lock_guard guard(mutex);
+        if (output) output(line);
+        if (log) log->Add(line);
+    }
+    // Runs fn on the main thread while the form lives.
+    static void OnMain(const std::shared_ptr<Sink>& sink, std::function<void(TForm1&)> fn) {
+        os::TThread::Queue([sink, fn = std::move(fn)] {
+            if (sink->form) fn(*sink->form);
+        });
+    }
+};
+
+TForm1::TForm1(vcl::TComponent* AOwner, ConsoleOptions options)
+    : TForm(AOwner), options_(std::move(options)), sink_(std::make_shared<Sink>()),
+      adoutConn_(std::make_unique<ado::TADOConnection>("adoutConn")),
+      admyTest_(std::make_unique<ado::TADOQuery>("admyTest")),
+      sTmee_(std::make_unique<ado::TADOQuery>("sTmee")), dsadmyTest_(std::make_unique<data::TDataSource>()) {
+    if (!options_.state) options_.state = std::make_shared<ServerState>();
+    if (options_.programFile.empty()) options_.programFile = os::ProgramPath();
+    if (options_.autostartHome.empty()) options_.autostartHome = os::DataRoot() / "home";
+    sink_->output = options_.output;
+    if (!options_.logFile.empty()) {
+        sink_->log = std::make_unique<os::TLogFile>(options_.logFile, os::TLogFile::Stamp::None, 256 * 1024);
+        sink_->log->Load();
+    }
+    sink_->form = this;
+
+    // 1. the window
+    Build();
+    // 2. the settings
+    Settings.LoadData();
+    // 3. the shared state; 5. the own connection
+    adoutConn_->SetLoginPrompt(false);
+    admyTest_->SetConnection(adoutConn_.get());
+    sTmee_->SetConnection(adoutConn_.get());
+    dsadmyTest_->SetDataSet(admyTest_.get());
+    dbListSes->SetDataSource(dsadmyTest_.get());
+    adoutConn_->SetConnectionString(GetMasterConnectionString());
+    adoutConn_->Open();
+
+    // the instances' reports
+    auto sink = sink_;
+    ServerState& state = *options_.state;
+    state.addEvent = [sink](const std::string& text) {
+        std::string line = Stamp() + " > " + text;
+        sink->Emit(line);
+        Sink::OnMain(sink, [line](TForm1& f) { f.Memo3->Lines().Insert(0, line); });
+    };
+    state.addInfo = [sink](const std::string& text) {
+        sink->Emit(Stamp() + " > " + text);
+        Sink::OnMain(sink, [text](TForm1& f) { f.Memo1->Lines().Add(text); });
+    };
+    state.clearInfo = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.Memo1->Lines().Clear(); }); };
+    state.sessions.OnUpdate = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.ShowConnectionCount(); }); };
+    SessionHooks hooks;
+    hooks.event = state.addEvent;
+    hooks.connection = [sink](const std::string& text) {
+        sink->Emit(Stamp() + " > " + text);
+        Sink::OnMain(sink, [text](TForm1& f) { f.Memo2->Lines().Add(text); });
+    };
+    hooks.touchSession = [sink](const std::string& id, const std::string& address, const std::string& login) {
+        sink->Touch(id, address, login);
+    };
+    hooks.refreshSessions = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.RefreshSessionGrid(); }); };
+    SetSessionHooks(std::move(hooks));
+
+    // 6. the height, shown minimised
+    SetHeight(250);
+    SetWindowState(vcl::wsMinimized);
+    DoCreate();
+}
+
+TForm1::~TForm1() {
+    SetSessionHooks({});
+    sink_->form = nullptr;
+    dbListSes->SetDataSource(nullptr);
+    if (options_.state) options_.state->sessions.OnUpdate = nullptr;
+}
+
+void TForm1::Build() {
+    SetName("Form1");
+    SetCaption("Сервер Приложение \"КОРВАЛТ\"");
+    SetBounds(0, 0, 640, 480);
+
+    MainMenu1 = new vcl::TMainMenu(this);
+    MainMenu1->SetName("MainMenu1");
+    auto item = [this](vcl::TMenuItem* parent, const std::string& name, const std::string& caption) {
+        auto* it = new vcl::TMenuItem(this);
+        it->SetName(name);
+        it->SetCaption(caption);
+        parent->Add(it);
+        return it;
+    };
+    auto* settings = item(MainMenu1->Items(), "N1", "Настройки");
+    AutoStartItem = item(settings, "N2", "Включать в атозагрузку");
+    AutoStartItem->SetAutoCheck(true);
+    AutoStartItem->SetChecked(TAutoStart(options_.autostartHome).Enabled());
+    AutoStartItem->OnClick = [this](vcl::TObject*) { SetAutoStart(); };
+    auto* more = item(MainMenu1->Items(), "N3", "Дополнительно");
+    BackupItem = item(more, "N4", "Резервное копирование данных");
+    BackupItem->OnClick = [this](vcl::TObject*) { OpenBackupWindow(); };
+    RestoreItem = item(more, "N5", "Восстановление данных из резервной копии");
+    AdminItem = item(more, "N6", "Восстановление уч.записи администратора");
+    ScriptItem = item(more, "N7", "Запуск SQL скрипта...");
+    ScriptItem->OnClick = [this](vcl::TObject*) { OpenScriptRunner(); };
+    auto* help = item(MainMenu1->Items(), "N8", "Помощь");
+    AboutItem = item(help, "N9", "О Программе");
+    AboutItem->OnClick = [this](vcl::TObject*) { ShowAbout(); };
+    SetMenu(MainMenu1);
+
+    StatusBar1 = new vcl::TStatusBar(this);
+    StatusBar1->SetName("StatusBar1");
+    StatusBar1->SetParent(this);
+    StatusBar1->SetAlign(vcl::alBottom);
+    StatusBar1->AddPanel("Версия: 1.0", 110);
+    StatusBar1->AddPanel("Число соединений:0", 130);
+    StatusBar1->AddPanel("", 150);
+    StatusBar1->AddPanel("", 40);
+    StatusBar1->AddPanel("", 40);
+    RzMeter1 = new vcl::TProgressBar(this);
+    RzMeter1->SetName("RzMeter1");
+    RzMeter1->SetParent(StatusBar1);
+    RzMeter1->SetBounds(240, 2, 60, 16);
+    RzMeter1->SetHint("Общее число подключений к сервер-приложению");
+    RzMeter1->SetRange(0, 1);
+
+    GroupInfo = new vcl::TGroupBox(this);
+    GroupInfo->SetName("GroupInfo");
+    GroupInfo->SetParent(this);
+    GroupInfo->SetAlign(vcl::alTop);
+    GroupInfo->SetHeight(180);
+    GroupInfo->SetCaption(" Информация ");
+    Memo1 = new vcl::TMemo(this);
+    Memo1->SetName("Memo1");
+    Memo1->SetParent(GroupInfo);
+    Memo1->SetAlign(vcl::alClient);
+    Memo1->SetReadOnly(true);
+    LabelEdition = new vcl::TLabel(this);
+    LabelEdition->SetName("LabelEdition");
+    LabelEdition->SetParent(GroupInfo);
+    LabelEdition->SetAlign(vcl::alBottom);
+    LabelEdition->SetCaption("КОРВАЛТ: сервер приложений");
+
+    Splitter1 = new vcl::TSplitter(this);
+    Splitter1->SetName("Splitter1");
+    Splitter1->SetParent(this);
+    Splitter1->SetAlign(vcl::alTop);
+
+    GroupMore = new vcl::TGroupBox(this);
+    GroupMore->SetName("GroupMore");
+    GroupMore->SetParent(this);
+    GroupMore->SetAlign(vcl::alClient);
+    GroupMore->SetCaption("Дополнительные данные");
+    GroupMore->SetVisible(false);
+    auto group = [this](const std::string& name, const std::string& caption, vcl::TAlign align) {
+        auto* g = new vcl::TGroupBox(this);
+        g->SetName(name);
+        g->SetParent(GroupMore);
+        g->SetAlign(align);
+        g->SetWidth(150);
+        g->SetCaption(caption);
+        return g;
+    };
+    auto* events = group("GroupEvents", "История Событий", vcl::alLeft);
+    Memo3 = new vcl::TMemo(this);
+    Memo3->SetName("Memo3");
+    Memo3->SetParent(events);
+    Memo3->SetAlign(vcl::alClient);
+    charts = new vcl::TMemo(this);
+    charts->SetName("charts");
+    charts->SetParent(events);
+    charts->SetAlign(vcl::alBottom);
+    auto* open = group("GroupSessions", "Список открытых сессий", vcl::alLeft);
+    dbListSes = new vcl::TDBGridEh(this);
+    dbListSes->SetName("dbListSes");
+    dbListSes->SetParent(open);
+    dbListSes->SetAlign(vcl::alClient);
+    dbListSes->SetReadOnly(true);
+    dbListSes->AddColumn("ip").SetWidth(180);
+    auto& login = dbListSes->AddColumn("loginus");
+    login.SetWidth(75);
+    login.Title().Caption = "login";
+    dbListSes->AddColumn("dtbegin").SetWidth(143);
+    auto* users = group("GroupUsers", "Сессии пользователей:", vcl::alLeft);
+    LB1 = new vcl::TListBox(this);
+    LB1->SetName("LB1");
+    LB1->SetParent(users);
+    LB1->SetAlign(vcl::alClient);
+    auto* history = group("GroupHistory", "История подключений", vcl::alClient);
+    Memo2 = new vcl::TMemo(this);
+    Memo2->SetName("Memo2");
+    Memo2->SetParent(history);
+    Memo2->SetAlign(vcl::alClient);
+    Memo2->SetReadOnly(true);
+
+    Timer1 = new vcl::TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetInterval(10000);
+    Timer1->OnTimer = [this](vcl::TObject*) { RefreshSessionList(); };
+
+    OnCloseQuery = [this](vcl::TObject*, bool& canClose) {
+        if (closing_) {
+            if (options_.endSessions) options_.endSessions();
+            CloseOpenSessions();
+        }
+        canClose = true;
+    };
+}
+
+void TForm1::Emit(const std::string& line) {
+    sink_->Emit(line);
+}
+
+void TForm1::Output(const std::string& text) {
+    Emit(Stamp() + " > " + text);
+}
+
+std::function<void(const std::string&)> TForm1::Printer() const {
+    auto sink = sink_;
+    return [sink](const std::string& text) { sink->Emit(Stamp() + " > " + text); };
+}
+
+void TForm1::SetPane(Pane p, const std::string& text) {
+    auto* panel = StatusBar1->Panel(p);
+    if (panel->Text() == text) return;
+    panel->SetText(text);
+    Emit(Stamp() + " > " + text);
+}
+
+std::string TForm1::PaneText(Pane p) const {
+    return StatusBar1->Panel(p)->Text();
+}
+
+std::string TForm1::GetMasterConnectionString() const {
+    return Settings.BuildConnectionString();
+}
+
+std::string TForm1::GetUdlConnectString() const {
+    try {
+        fs::path p = options_.programFile;
+        if (p.extension() == ".exe") p.replace_extension();
+        return "FILE NAME=" + p.string() + "_m.udl";
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string TForm1::GetProgramFolder() const {
+    // the folder of the server's files as the system names it
+    return "C:\\CORVALT\\SERVER\\";
+}
+
+int TForm1::InstanceCount() const {
+    return options_.state->sessions.Count();
+}
+
+int TForm1::ConnectionCount() const {
+    std::lock_guard guard(options_.state->lock);
+    return options_.state->connectionCount;
+}
+
+bool TForm1::TimerStopped() const {
+    return !Timer1->Enabled();
+}
+
+std::vector<TForm1::LiveSession> TForm1::LiveSessions() const {
+    std::lock_guard guard(sink_->liveMutex);
+    return sink_->live;
+}
+
+void TForm1::ReadDataFolders() {
+    os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+    bool open = false;
+    try {
+        open = reg.OpenKeyReadOnly(kMainKey);
+    } catch (const std::exception&) {
+        open = false;
+    }
+    auto folder = [&](const char* name) {
+        std::string value;
+        if (open) {
+            try {
+                value = reg.ReadString(name);
+            } catch (const std::exception&) {
+                value.clear();
+            }
+        }
+        return value.empty() ? std::string(kDefaultDataFolder) : value;
+    };
+    DataFileFolder = folder("FTPDir");
+    GlobalDataFileFolder = folder("GLOBAL_FTPDir");
+    try {
+        if (!os::DirectoryExists(DataFileFolder)) os::ForceDirectories(DataFileFolder);
+    } catch (const std::exception& e) {
+        AddEvent(std::string("Папка данных: ") + e.what());
+    }
+    UseFTP = false;
+    if (open) {
+        try {
+            UseFTP = reg.ReadBool("useFTP");
+        } catch (const std::exception&) {
+            UseFTP = false;
+            try {
+                reg.WriteBool("useFTP", false); // the key is read-only: the write fails silently
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+void TForm1::LoadOpenSessions() {
+    adoutConn_->Close();
+    adoutConn_->SetConnectionString(GetMasterConnectionString());
+    try {
+        admyTest_->Close();
+        admyTest_->SQL().SetText(kOpenSessions);
+        admyTest_->Open();
+    } catch (const std::exception& e) {
+        Output(std::string("aa_sessions: ") + e.what());
+    }
+    try {
+        CheckSqlConnection();
+        AddConnection(LastSqlCheck);
+    } catch (const std::exception&) {
+    }
+}
+
+void TForm1::CheckSqlConnection() {
+    std::string result = "{FFFFF}";
+    try {
+        sTmee_->Close();
+        sTmee_->SQL().SetText("SELECT newid() AS GPRIL");
+        sTmee_->Open();
+        result = sTmee_->FieldByName("GPRIL").AsString();
+        sTmee_->Close();
+        sqlImage_ = 0;
+        SetPane(paneSql, "Готов " + DefaultDatabaseOf(*adoutConn_));
+    } catch (const std::exception&) {
+        result = "{FFFFF}";
+        sqlImage_ = 1;
+        SetPane(paneSql, "Ошибка");
+    }
+    LastSqlCheck = result;
+}
+
+void TForm1::RefreshSessionList() {
+    std::vector<std::string> items;
+    int instances = InstanceCount();
+    {
+        std::lock_guard guard(sink_->liveMutex);
+        auto& live = sink_->live;
+        if (live.empty()) {
+            items.push_back("Сессий нет!");
+            if (instances > 0) items.push_back("В стадии подключения: " + std::to_string(instances));
+        } else {
+            rtl::TDateTime now = rtl::Now();
+            std::erase_if(live, [&](const LiveSession& s) { return rtl::SecondsBetween(now, s.last) > 10; });
+            for (const auto& s : live)
+                items.push_back(s.login + " (" + s.address + ")");
+        }
+    }
+    LB1->Items().Clear();
+    for (const auto& i : items)
+        LB1->Items().Add(i);
+    ShowConnectionCount();
+}
+
+void TForm1::TouchSession(const std::string& sessionId, const std::string& address,
+                          const std::string& login) {
+    sink_->Touch(sessionId, address, login);
+}
+
+void TForm1::RefreshSessionGrid() {
+    Sink::OnMain(sink_, [](TForm1& f) {
+        try {
+            auto& q = *f.admyTest_;
+            bool had = q.Active() && !q.IsEmpty();
+            data::TBookmark mark;
+            if (had) mark = q.GetBookmark();
+            q.Close();
+            q.Open();
+            if (had && q.BookmarkValid(mark)) q.GotoBookmark(mark);
+        } catch (const std::exception&) {
+        }
+    });
+}
+
+void TForm1::AddEvent(const std::string& text) {
+    if (options_.state->addEvent) options_.state->addEvent(text);
+}
+
+void TForm1::AddInfo(const std::string& text) {
+    if (options_.state->addInfo) options_.state->addInfo(text);
+}
+
+void TForm1::ClearInfo() {
+    if (options_.state->clearInfo) options_.state->clearInfo();
+}
+
+void TForm1::AddConnection(const std::string& text) {
+    Emit(Stamp() + " > " + text);
+    Sink::OnMain(sink_, [text](TForm1& f) { f.Memo2->Lines().Insert(0, text); });
+}
+
+void TForm1::ShowConnectionCount() {
+    Sink::OnMain(sink_, [](TForm1& f) {
+        int n = f.ConnectionCount();
+        f.SetPane(paneConnections, "Число соединений:" + std::to_string(n));
+        if (n > 0) f.RzMeter1->SetMax(std::max(1, n));
+        f.RzMeter1->SetPosition(n);
+    });
+}
+
+std::string TForm1::TCPStatusHint() const {
+    // the outgoing TCP client is never configured: no host, port 0
+    return "Host: \rPort: 0";
+}
+
+void TForm1::SetAutoStart() {
+    TAutoStart autostart(options_.autostartHome);
+    if (AutoStartItem->Checked()) {
+        autostart.Enable(options_.programFile, options_.programArguments);
+        Output("Автозагрузка: " + autostart.UnitFile().string());
+    } else {
+        autostart.Disable();
+        Output("Автозагрузка выключена");
+    }
+}
+
+void TForm1::Reopen() {
+    if (!closing_) return;
+    try {
+        adoutConn_->Open();
+    } catch (const std::exception& e) {
+        Output(std::string("adoutConn: ") + e.what());
+    }
+}
+
+void TForm1::OpenBackupWindow() {
+    Timer1->SetEnabled(false);
+    adoutConn_->Close();
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    form->SetName("fmWorkBD");
+    form->SetCaption("Управление БД ");
+    form->SetBorderStyle(vcl::bsToolWindow);
+    form->SetPosition(vcl::poOwnerFormCenter);
+    auto* frame = new Tfr_workBD(form.get());
+    try {
+        frame->AD1().SetConnectionString(GetMasterConnectionString());
+        frame->AD1().Open();
+        frame->cxTextEdit1->SetText(DefaultDatabaseOf(frame->AD1()));
+        frame->AD1().Close();
+    } catch (const std::exception& e) {
+        vcl::Application->ShowException(e);
+        Reopen();
+        return;
+    }
+    frame->UdlConnectText = GetUdlConnectString();
+    frame->cxTextEdit2->SetText(GetProgramFolder());
+    frame->FolderDialog->InitialDir = GetProgramFolder();
+    frame->OnEndSessions = [this] {
+        Output("Восстановление базы данных: сессии завершаются");
+        if (options_.endSessions) options_.endSessions();
+    };
+    frame->OnEndProgram = [this] { EndWithoutClosing(); };
+    form->ShowModal();
+    form.reset();
+    Reopen();
+}
+
+void TForm1::OpenScriptRunner() {
+    Timer1->SetEnabled(false);
+    adoutConn_->Close();
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    form->SetName("fmScripts");
+    form->SetCaption("Запуск скриптов");
+    form->SetPosition(vcl::poOwnerFormCenter);
+    auto* frame = new Tfr_exscripts(form.get());
+    try {
+        frame->AD1().SetConnectionString(GetMasterConnectionString());
+        frame->AD1().Open();
+        frame->AD1().Close();
+    } catch (const std::exception& e) {
+        vcl::Application->ShowException(e);
+        Reopen();
+        return;
+    }
+    form->ShowModal();
+    form.reset();
+    Reopen();
+}
+
+void TForm1::ShowAbout() {
+    vcl::TForm about(nullptr);
+    about.SetName("AboutBox");
+    about.SetCaption("О Программе");
+    about.SetBorderStyle(vcl::bsDialog);
+    about.SetPosition(vcl::poOwnerFormCenter);
+    about.SetBounds(0, 0, 320, 140);
+    auto* label = new vcl::TLabel(&about);
+    label->SetParent(&about);
+    label->SetBounds(16, 16, 280, 40);
+    label->SetCaption("Pelmora: сервер приложений КОРВАЛТ, версия 1.0");
+    auto* ok = new vcl::TButton(&about);
+    ok->SetName("OKButton");
+    ok->SetParent(&about);
+    ok->SetBounds(120, 70, 75, 25);
+    ok->SetCaption("OK");
+    ok->SetModalResult(vcl::mrOk);
+    about.ShowModal();
+}
+
+void TForm1::CloseOpenSessions() {
+    try {
+        admyTest_->Close();
+        admyTest_->SQL().SetText(kCloseSessions);
+        admyTest_->ExecSQL();
+    } catch (const std::exception& e) {
+        Output(std::string("aa_sessions: ") + e.what());
+    }
+}
+
+void TForm1::EndWithoutClosing() {
+    closing_ = false;
+    try {
+        admyTest_->Close();
+        sTmee_->Close();
+    } catch (const std::exception&) {
+    }
+    adoutConn_->Close();
+    Output("Сервер завершает работу");
+    vcl::Application->Terminate();
+}
+
+} // namespace pelmora
