@@ -1,5 +1,6 @@
 // A data grid over 100 000 records: one screen painted after a scroll (only the visible rows are
-// read and drawn), and a paint of a large owner-drawn draw grid.
+// read and drawn), the same with rows fitted to their wrapped text, and a paint of a large
+// owner-drawn draw grid.
 #include "vcl/DBGridEh.h"
 #include "vcl/Grids.h"
 
@@ -47,6 +48,30 @@ void BM_GridScrollAndRepaintOneScreen(benchmark::State& state) {
     state.counters["rows"] = grid.PaintedRows();
 }
 BENCHMARK(BM_GridScrollAndRepaintOneScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_GridFittedRowsScrollAndRepaint(benchmark::State& state) {
+    auto& s = Set();
+    vcl::TDBGridEh grid(nullptr);
+    grid.SetBounds(0, 0, 800, 600);
+    grid.SetDataSource(&s.src);
+    grid.AddColumn("ID").SetWidth(60);
+    grid.AddColumn("NAME").SetWidth(40); // wraps to several lines
+    grid.AddColumn("PRICE");
+    grid.SetAutoFitColWidths(true);
+    grid.Columns(0).SetAutoFitColWidth(false);
+    grid.Columns(1).SetAutoFitColWidth(false);
+    grid.SetOptionsEh(grid.OptionsEh() | vcl::dghAutoFitRowHeight);
+    grid.SetMaxRowLines(3);
+    int rec = 1;
+    for (auto _ : state) {
+        rec = rec + 997 > 100000 ? 1 : rec + 997;
+        s.ds.SetRecNo(rec);
+        auto ops = grid.PaintToOps();
+        benchmark::DoNotOptimize(ops.data());
+    }
+    state.counters["rows"] = grid.PaintedRows();
+}
+BENCHMARK(BM_GridFittedRowsScrollAndRepaint)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawGridPaint(benchmark::State& state) {
     vcl::TDrawGrid grid(nullptr);

@@ -655,6 +655,8 @@ void TDBGridEh::Walk(int from, int to, const std::function<void(int)>& fn) {
 }
 
 void TDBGridEh::DataChanged() {
+    fittedHeights_.clear(); // measured again by the next paint
+    fittedTop_ = -1;
     BuildAutoColumns();
     if (selectedIndex_ >= ColumnCount()) selectedIndex_ = 0;
     // forget selected records that are gone
