@@ -132,6 +132,15 @@ void TDBMasterDetailGrid::Refresh() {
 }
 
 void TDBMasterDetailGrid::DataChanged() {
+    // a dataset being edited cannot be walked (moving would post): the rows read last stay until
+    // it is posted or cancelled
+    for (auto& level : levels_) {
+        auto* ds = level.DataSource ? level.DataSource->DataSet() : nullptr;
+        if (ds && ds->Active() && ds->State() != TDataSetState::dsBrowse) {
+            Invalidate();
+            return;
+        }
+    }
     // remember what was expanded and focused, by level and key
     std::vector<std::pair<int, std::string>> expanded;
     for (auto& n : nodes_)

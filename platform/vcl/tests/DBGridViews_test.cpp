@@ -93,10 +93,12 @@ TEST_F(Levels, ExpandsThreeLevelsWithHeadersFootersAndColours) {
     };
     EXPECT_EQ(filledWith(3), clYellow);
     EXPECT_EQ(filledWith(5), clAqua);
-    // data changes are read again, expansion kept
+    // data changes are read again, expansion kept; a dataset being edited keeps the rows read last
     visits.Append();
     visits.FieldByName("PET").SetAsInteger(12);
     visits.FieldByName("SUM").SetAsFloat(1);
+    EXPECT_EQ(grid.RowCount(), 12);
+    EXPECT_EQ(grid.Rows(5).Texts, (V{"100"}));
     visits.Post();
     EXPECT_TRUE(grid.HasChildren(8)); // Bim now has a visit
     EXPECT_EQ(grid.Rows(7).Texts, (V{"150,5"}));
