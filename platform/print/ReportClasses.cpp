@@ -376,7 +376,10 @@ void RegisterAll() {
                  if (v < 0 || v > 1000000) throw vcl::EReadError("Invalid repeat count");
                  As<TQuickRep>(o).SetRepeatCount(static_cast<int>(v));
              },
-             true, 1)});
+             true, 1),
+         vcl::BoolProp(
+             "PrintIfEmpty", [](const TPersistent& o) { return As<TQuickRep>(o).PrintIfEmpty(); },
+             [](TPersistent& o, bool v) { As<TQuickRep>(o).SetPrintIfEmpty(v); }, true)});
     Reg<TQRCompositeReport>("TQRCompositeReport", "TComponent", true, {});
 }
 

@@ -351,6 +351,7 @@ TEST(ReportStream, ReportWrittenAndReadBackPrintsTheSame) {
     rep.Page().PaperSize = A5;
     rep.Page().Orientation = poLandscape;
     rep.Page().LeftMargin = 12.5;
+    rep.SetPrintIfEmpty(false);
     auto* title = rep.AddBand(rbTitle, 15);
     title->SetName("bTitle");
     auto* caption = title->Add<TQRLabel>(0, 2, 80, 8);
@@ -407,6 +408,7 @@ TEST(ReportStream, ReportWrittenAndReadBackPrintsTheSame) {
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->Bands().size(), 4u);
     EXPECT_EQ(back->Bands()[1]->ChildBand(), back->Bands()[2]);
+    EXPECT_FALSE(back->PrintIfEmpty());
     EXPECT_EQ(vcl::WriteComponent(back), binary);
 
     rep.SetDataSet(&ds);
@@ -429,6 +431,14 @@ TEST(ReportStream, ReportWrittenAndReadBackPrintsTheSame) {
         for (size_t i = 0; i < ta.size(); ++i)
             EXPECT_EQ(ta[i]->Text, tb[i]->Text);
     }
+    // a band freed on its own lets go of the elements its report owns, and its parent forgets it
+    TQRBand* childBack = back->Bands()[2];
+    auto* codeBack = dynamic_cast<TQRBarcode*>(back->FindComponent("bcCode"));
+    ASSERT_NE(codeBack, nullptr);
+    delete childBack;
+    EXPECT_EQ(back->Bands()[1]->ChildBand(), nullptr);
+    EXPECT_EQ(codeBack->Band(), nullptr);
+    EXPECT_EQ(back->Bands().size(), 3u);
     // the caption is centred on the band: A5 landscape 210 mm less 12.5 and 10 of margins
     const TQRPlacement* cap = Placed(b, "lCaption");
     ASSERT_NE(cap, nullptr);
