@@ -163,6 +163,7 @@ void TDBMasterDetailGrid::DataChanged() {
             WalkAll(ds, [&] {
                 Node n;
                 n.Level = static_cast<int>(li);
+                n.Mark = ds->GetBookmark();
                 if (auto* k = ds->FindField(level.KeyField)) n.Key = k->Value();
                 for (auto& c : level.Columns) {
                     auto* f = ds->FindField(c.FieldName);
@@ -343,6 +344,7 @@ void TDBMasterDetailGrid::Collapse(int row) {
             focused_ = r;
     ScrollIntoView();
     Invalidate();
+    if (inside) SyncDataSet();
     if (inside && OnFocusedRowChanged && old != focused_) OnFocusedRowChanged(this);
 }
 
@@ -382,7 +384,27 @@ void TDBMasterDetailGrid::SetFocusedRow(int row) {
     focused_ = row;
     ScrollIntoView();
     Invalidate();
+    SyncDataSet();
     if (OnFocusedRowChanged) OnFocusedRowChanged(this);
+}
+
+void TDBMasterDetailGrid::SyncDataSet() {
+    int node = FocusedNode();
+    if (node < 0) return;
+    auto& n = nodes_[static_cast<std::size_t>(node)];
+    auto& level = levels_[static_cast<std::size_t>(n.Level)];
+    auto* ds = level.DataSource ? level.DataSource->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->State() != TDataSetState::dsBrowse || !n.Mark.Valid() ||
+        !ds->BookmarkValid(n.Mark))
+        return;
+    reading_ = true;
+    try {
+        ds->GotoBookmark(n.Mark);
+    } catch (...) {
+        reading_ = false;
+        throw;
+    }
+    reading_ = false;
 }
 
 void TDBMasterDetailGrid::SetRowHeight(int h) {

@@ -18,6 +18,7 @@
 #include "vcl/Controls.h"
 #include "vcl/DBGridEh.h"
 
+#include "data/TDataSet.h"
 #include "data/TDataSource.h"
 #include "rtl/Variant.h"
 
@@ -81,7 +82,9 @@ public:
     rtl::Variant RowKey(int row) const;
 
     int FocusedRow() const { return focused_; }
-    void SetFocusedRow(int row); // data rows only; others move on to the next data row
+    // Data rows only (others move on to the next data row). The focused row's level dataset is
+    // moved to its record, so handlers read the row's fields there.
+    void SetFocusedRow(int row);
     int TopRow() const { return top_; }
     int RowHeight() const { return rowHeight_; }
     void SetRowHeight(int h);
@@ -109,6 +112,7 @@ private:
         int Level = 0;
         int Parent = -1;
         rtl::Variant Key;
+        data::TBookmark Mark; // the record in its level's dataset
         std::vector<std::string> Texts;
         std::vector<rtl::Variant> Values;
         std::vector<int> Children;
@@ -119,6 +123,7 @@ private:
     void AddRows(int level, int parent, const std::vector<int>& nodes);
     int LevelLeft(int level) const { return level * LevelIndent() + 14; }
     int FocusedNode() const;
+    void SyncDataSet();
     void ScrollIntoView();
 
     std::vector<TGridLevel> levels_;

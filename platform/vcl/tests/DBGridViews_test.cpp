@@ -139,6 +139,15 @@ TEST_F(Levels, KeysAndClicksMoveExpandAndCollapse) {
     EXPECT_EQ(grid.FocusedRow(), 1);
     grid.MouseDown(mbLeft, 0, 50, grid.RowRect(4).Top + 2);
     EXPECT_EQ(grid.FocusedRow(), 4);
+    EXPECT_EQ(pets.FieldByName("PET").AsString(), "Bim"); // the level's dataset follows the focus
+    int enter = VK_RETURN;
+    std::string seen;
+    grid.OnKeyDown = [&](TObject*, int& k, TShiftState) {
+        if (k == VK_RETURN && grid.Rows(grid.FocusedRow()).Level == 1)
+            seen = pets.FieldByName("PID").AsString();
+    };
+    grid.KeyDown(enter, 0);
+    EXPECT_EQ(seen, "12");
 }
 
 struct Card : ::testing::Test {
