@@ -75,6 +75,7 @@ TEST_F(SessionsTest, RegistrationFailureLeavesTheSessionIdAndReports) {
          "ip nvarchar(64) null, dtbegin datetime null, dtend datetime null)");
     s->Call("REGSESSION", {"{x}", "ivanov", "10.0.0.7"});
     EXPECT_EQ(s->Get("SesID_O"), Variant("{x}")) << "the instance works on after the failure";
+    EXPECT_EQ(Count("select count(*) from dbo.aa_sessions"), 1) << "no transaction left open by the failure";
 }
 
 TEST_F(SessionsTest, AddressesSwitchingOnAndOff) {
