@@ -183,10 +183,21 @@ struct TForm1::Sink {
         live.push_back({id, address, login, now, now});
     }
 
+    bool dirty = false;
+
     void Emit(const std::string& line) {
         std::lock_guard guard(mutex);
         if (output) output(line);
-        if (log) log->Add(line);
+        if (log) {
+            log->Add(line);
+            dirty = true;
+        }
+    }
+    // The log is written by the console's log timer (once a second at most) and when the console ends.
+    void Flush() {
+        std::lock_guard guard(mutex);
+        if (log && dirty) log->Save();
+        dirty = false;
     }
     // Runs fn on the main thread while the form lives.
     static void OnMain(const std::shared_ptr<Sink>& sink, std::function<void(TForm1&)> fn) {
@@ -207,6 +218,7 @@ TForm1::TForm1(vcl::TComponent* AOwner, ConsoleOptions options)
     sink_->output = options_.output;
     if (!options_.logFile.empty()) {
         sink_->log = std::make_unique<os::TLogFile>(options_.logFile, os::TLogFile::Stamp::None, 256 * 1024);
+        sink_->log->SetWriteEachLine(false);
         sink_->log->Load();
     }
     sink_->form = this;
@@ -258,6 +270,7 @@ TForm1::TForm1(vcl::TComponent* AOwner, ConsoleOptions options)
 
 TForm1::~TForm1() {
     SetSessionHooks({});
+    sink_->Flush();
     sink_->form = nullptr;
     dbListSes->SetDataSource(nullptr);
     if (options_.state) options_.state->sessions.OnUpdate = nullptr;
@@ -383,6 +396,10 @@ void TForm1::Build() {
     Timer1->SetName("Timer1");
     Timer1->SetInterval(10000);
     Timer1->OnTimer = [this](vcl::TObject*) { RefreshSessionList(); };
+    LogTimer = new vcl::TTimer(this);
+    LogTimer->SetName("LogTimer");
+    LogTimer->SetInterval(1000);
+    LogTimer->OnTimer = [this](vcl::TObject*) { sink_->Flush(); };
 
     OnCloseQuery = [this](vcl::TObject*, bool& canClose) {
         if (closing_) {

@@ -5,9 +5,11 @@
 // while the server instances serve clients on other threads and report into it.
 //
 // Headless running: every event line, information line and status change also goes to the program's
-// output (ConsoleOptions::output) and to the log "C:\CORVALT\SERVER\pelmo.log" (newest line first),
-// stamped "yyyymmdd hh:nn:ss > ". Lines may come from any thread; the window's controls are changed on
-// the main thread only (the caller hands the change over and goes on).
+// output (ConsoleOptions::output) and to the log "C:\CORVALT\SERVER\console.log" (newest line first,
+// 256 KiB at most, written once a second when lines came and when the console ends), stamped
+// "yyyymmdd hh:nn:ss > ". (The failure dump of the services methods keeps "pelmo.log" to itself.) Lines may
+// come from any thread; the window's controls are changed on the main thread only (the caller hands the
+// change over and goes on).
 //
 // Closing the console ("FormCloseQuery") marks every open session of aa_sessions as ended; a restore of
 // the database ends the program without that step.
@@ -90,7 +92,7 @@ struct ConsoleOptions {
     // The program's standard output (lines without their end); none when empty.
     std::function<void(const std::string&)> output;
     // The log, a path of the system; "" writes none.
-    std::string logFile = "C:\\CORVALT\\SERVER\\pelmo.log";
+    std::string logFile = "C:\\CORVALT\\SERVER\\console.log";
     // The program file (default: the running program) and the arguments the autostart unit passes.
     std::filesystem::path programFile;
     std::vector<std::string> programArguments;
@@ -178,6 +180,7 @@ public:
     vcl::TMenuItem* ScriptItem = nullptr;
     vcl::TMenuItem* AboutItem = nullptr;
     vcl::TTimer* Timer1 = nullptr;
+    vcl::TTimer* LogTimer = nullptr; // writes the log once a second when lines came
     ado::TADOConnection& adoutConn() { return *adoutConn_; }
     ado::TADOQuery& admyTest() { return *admyTest_; }
     // Status bar panes: version, connections (SSPN1), connection check (RzST1), rzMSer, TCPStatus.

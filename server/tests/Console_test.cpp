@@ -147,8 +147,9 @@ TEST_F(ConsoleTest, EventAndInformationLinesFromAnyThread) {
     ASSERT_EQ(console->Memo1->Lines().Count(), 1);
     EXPECT_EQ(console->Memo1->Lines()[0], "Подключаемся...");
     EXPECT_TRUE(Printed("20240310 09:00:00 > Подключаемся..."));
-    // the log holds the same lines, newest first
-    std::ifstream log(os::MapPath("C:\\CORVALT\\SERVER\\pelmo.log"));
+    // the log holds the same lines, newest first, written within a second
+    clock->AdvanceMs(1000);
+    std::ifstream log(os::MapPath("C:\\CORVALT\\SERVER\\console.log"));
     std::string first;
     std::getline(log, first);
     EXPECT_NE(first.find("Новых компонентов:2"), std::string::npos) << first;
