@@ -43,5 +43,9 @@ insert into dbo.xumconf_Users (db_userName, ConnectString, mod_name) values (N'd
 SQL
 fi
 
+# A data root made by an earlier build may lack the session table the console reads (the script is guarded).
+"$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/schema/0650_console_sessions.sql"
+
 echo "run: starting pelmora on $listen (data root $root); stop it with Ctrl-C"
+echo "run: the console's lines are also kept in $root/c/corvalt/server/console.log"
 exec "$bin/pelmora" --root "$root" --listen "$listen"
