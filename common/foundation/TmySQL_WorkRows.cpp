@@ -29,6 +29,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
