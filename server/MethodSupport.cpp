@@ -2,6 +2,7 @@
 
 #include "ado/TADOQuery.h"
 #include "server/PelmoServer.h"
+#include "server/SessionHooks.h"
 
 #include <mutex>
 
@@ -44,7 +45,10 @@ ServerState* MethodConsole(TPelmoServer& server) {
 }
 
 void EventLine(TPelmoServer& server, const std::string& line) {
-    if (ServerState* state = MethodConsole(server)) state->Event(line);
+    if (ServerState* state = MethodConsole(server))
+        state->Event(line);
+    else
+        HookEvent(line);
 }
 
 void InfoLine(TPelmoServer& server, const std::string& line) {

@@ -6,7 +6,8 @@
 // every value goes in as a parameter. Console lines go to the console of the instance's process: the
 // event history (ServerState::Event) and the information pane (ServerState::Info), each new line at
 // the top. The server instance does not hand out its state, so the program names it once with
-// SetMethodConsole; without it the lines are dropped.
+// SetMethodConsole; without it event lines go to the event hook of the session methods
+// (SessionHooks.h) and information lines are dropped.
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,5 @@
 #include "server/ServiceTeeth.h"
+#include "server/SessionHooks.h"
 #include "server/tests/MethodFixture.h"
 
 #include "rtl/Exception.h"
@@ -143,6 +144,19 @@ TEST_F(ServicesTest, FailuresOfTheDocumentServiceProceduresGoToTheEventHistory) 
         EXPECT_EQ(events, (Strings{c.message})) << c.method;
     }
     EXPECT_EQ(Scalar("select count(*) from AA_AA_CLIENT_SERVICE"), Variant(1)) << "the duplicate was refused";
+}
+
+TEST_F(ServicesTest, WithoutANamedConsoleEventLinesGoToTheSessionEventHook) {
+    Strings hooked;
+    pelmora::SessionHooks hooks;
+    hooks.event = [&](const std::string& line) { hooked.push_back(line); };
+    pelmora::SetSessionHooks(hooks);
+    pelmora::SetMethodConsole(nullptr);
+    Variant r;
+    Call("MKDeleteServiseNew", {999, com::ByRef(r)});
+    pelmora::SetSessionHooks({});
+    EXPECT_EQ(hooked, (Strings{"Ошибка при попытке удалить записи в таблице списка услуги+документ"}));
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(ServicesTest, PriceListMaterialsAddedAndRemoved) {
