@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
@@ -33,7 +34,29 @@
 
 namespace {
 
-std::atomic<bool> stopRequested = false;
+// Takes SIGTERM/SIGINT (blocked in every thread) with sigwait and hands `stop` to the main loop. Ending
+// the program first wakes the thread with a signal of its own and waits for it.
+class SignalThread {
+public:
+    SignalThread(const sigset_t& signals, std::function<void()> stop) {
+        thread_ = std::thread([this, signals, stop = std::move(stop)] {
+            int sig = 0;
+            ::sigwait(&signals, &sig);
+            if (done_.exchange(true)) return; // the program ends by itself
+            os::EventLoop::Main().Post(stop);
+        });
+    }
+    ~SignalThread() {
+        if (!done_.exchange(true)) ::pthread_kill(thread_.native_handle(), SIGTERM);
+        thread_.join();
+    }
+    SignalThread(const SignalThread&) = delete;
+    SignalThread& operator=(const SignalThread&) = delete;
+
+private:
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
 
 // The installation key the modules present: "C:\CORVALT\SERVER\install.key", made on first start.
 std::string InstallationKey() {
@@ -150,27 +173,15 @@ int main(int argc, char** argv) {
         *hostLog = console->Printer();
         host.AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
 
-        std::thread signals([&stopSignals, console = console.get()] {
-            int sig = 0;
-            ::sigwait(&stopSignals, &sig);
-            if (stopRequested) return; // the program ends by itself
-            stopRequested = 1;
-            os::EventLoop::Main().Post([console] { console->Close(); });
-        });
-
         host.Start();
         for (const auto& e : host.Bound())
             console->Output("pelmora listens on " + e.ToString());
+        // a signal that came before this point waits, blocked, for the signal thread
+        SignalThread signals(stopSignals, [c = console.get()] { c->Close(); });
         vcl::Application->Run();
         console->Output("pelmora stops");
         host.Stop();
-        if (!stopRequested) {
-            stopRequested = 1;
-            ::pthread_kill(signals.native_handle(), SIGTERM);
-        }
-        signals.join();
-        console.reset();
-        return 0;
+        return 0; // the signal thread ends first, then the console, then the host
     } catch (const std::exception& e) {
         std::cerr << "pelmora: " << e.what() << '\n';
         return 1;
