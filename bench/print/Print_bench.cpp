@@ -64,6 +64,23 @@ void BM_ReportStreamRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ReportStreamRoundTrip)->Unit(benchmark::kMicrosecond);
 
+std::string Prescription(int paragraphs) {
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\colortbl;\\red255\\green0\\blue0;}";
+    for (int i = 0; i < paragraphs; ++i)
+        rtf +=
+            "\\pard\\qc \\b Назначение\\b0  по приёму: \\i курс\\i0  лечения \\cf1\\fs28 7 дней\\cf0\\fs20 , "
+            "дважды в день после еды, контроль через неделю\\par";
+    return rtf + "}";
+}
+
+// Reading `paragraphs` paragraphs of formatted text.
+void BM_RichTextParse(benchmark::State& state) {
+    std::string rtf = Prescription(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(print::ParseRichText(rtf));
+}
+BENCHMARK(BM_RichTextParse)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
 // Parsing and laying out `paragraphs` paragraphs of formatted text into a 120 mm column.
 void BM_RichTextLayout(benchmark::State& state) {
     std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\colortbl;\\red255\\green0\\blue0;}";

@@ -70,19 +70,33 @@ public:
                 CaptureDestination(st, c);
                 continue;
             }
-            if (static_cast<unsigned char>(c) >= 0x80 && utf8_) {
-                // text held in memory as UTF-8: its characters pass as they are
-                size_t at = pos_ - 1;
-                char32_t ch = rtl::Utf8Next(s_, at);
-                std::string out;
-                rtl::Utf8Append(out, ch);
-                pos_ = at;
-                AddText(st, out);
-            } else if (static_cast<unsigned char>(c) >= 0x80) {
-                AddByte(st, c);
-            } else {
-                AddText(st, std::string(1, c));
+            const bool high = static_cast<unsigned char>(c) >= 0x80;
+            if (pendingSkip_ > 0 || (high && !utf8_)) {
+                if (!high) {
+                    AddText(st, std::string(1, c));
+                } else if (utf8_) {
+                    // text held in memory as UTF-8: one character replaces a \u
+                    size_t at = pos_ - 1;
+                    rtl::Utf8Next(s_, at);
+                    pos_ = at;
+                    --pendingSkip_;
+                } else {
+                    AddByte(st, c);
+                }
+                continue;
             }
+            // a stretch of plain characters at once (UTF-8 text held in memory passes as it is)
+            size_t end = pos_;
+            while (end < s_.size()) {
+                char d = s_[end];
+                if (d == '{' || d == '}' || d == '\\' || d == '\r' || d == '\n' ||
+                    (!utf8_ && static_cast<unsigned char>(d) >= 0x80))
+                    break;
+                ++end;
+            }
+            text_ += c;
+            text_.append(s_.substr(pos_, end - pos_));
+            pos_ = end;
         }
         if (!stack.empty()) throw ERichTextError("Unbalanced braces in rich text");
         Flush(st);
@@ -376,6 +390,7 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
         struct Word {
             TRichRun run;
             bool breakAfter = false; // a \line inside the run
+            int width = 0, trimmed = 0, height = 0;
         };
         std::vector<Word> words;
         for (const auto& run : para.Runs) {
@@ -396,14 +411,16 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
                         ++j;
                     while (j < part.size() && part[j] == ' ')
                         ++j;
-                    Word w{r, false};
+                    Word w;
+                    w.run = r;
                     w.run.Text = part.substr(i, j - i);
                     words.push_back(std::move(w));
                     i = j;
                 }
                 if (nl == std::string::npos) break;
                 if (words.empty() || words.back().breakAfter) {
-                    Word w{r, false};
+                    Word w;
+                    w.run = r;
                     w.run.Text.clear();
                     words.push_back(std::move(w));
                 }
@@ -428,6 +445,17 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
             fontOf(r, f);
             return scale(vcl::FontLineHeight(f));
         };
+        // each word measured once: with and without its trailing spaces, and its line height
+        for (auto& w : words) {
+            std::string trimmed = w.run.Text;
+            while (!trimmed.empty() && trimmed.back() == ' ')
+                trimmed.pop_back();
+            fontOf(w.run, f);
+            w.width = scale(vcl::TextExtentOf(f, w.run.Text).cx);
+            w.trimmed =
+                trimmed.size() == w.run.Text.size() ? w.width : scale(vcl::TextExtentOf(f, trimmed).cx);
+            w.height = scale(vcl::FontLineHeight(f));
+        }
         if (words.empty()) {
             TRichRun r;
             r.FontName = base.Name();
@@ -440,21 +468,16 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
             size_t w1 = w0;
             int lineW = 0;
             while (w1 < words.size()) {
-                int ww = widthOf(words[w1].run, words[w1].run.Text);
                 // trailing spaces do not count against the width
-                std::string trimmed = words[w1].run.Text;
-                while (!trimmed.empty() && trimmed.back() == ' ')
-                    trimmed.pop_back();
-                int tw = widthOf(words[w1].run, trimmed);
-                if (w1 > w0 && lineW + tw > width) break;
-                lineW += ww;
+                if (w1 > w0 && lineW + words[w1].trimmed > width) break;
+                lineW += words[w1].width;
                 ++w1;
                 if (words[w1 - 1].breakAfter) break;
             }
             // the line's pieces: neighbouring words of one run join
             int lineH = 0;
             for (size_t i = w0; i < w1; ++i)
-                lineH = std::max(lineH, heightOf(words[i].run));
+                lineH = std::max(lineH, words[i].height);
             std::vector<TRichPiece> pieces;
             int x = 0;
             for (size_t i = w0; i < w1; ++i) {
@@ -469,7 +492,7 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
                     p.Run = r;
                     pieces.push_back(std::move(p));
                 }
-                x += widthOf(r, r.Text);
+                x += words[i].width;
             }
             // widths without the line's trailing spaces
             int used = 0;
