@@ -325,3 +325,18 @@ TEST_F(ConsoleTest, RestoreFromTheBackupWindowEndsTheProgramWithoutTheClosingSte
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConsoleDialogs, BoxesGoToTheOutputAndTakeTheirDefaultButton) {
+    std::vector<std::string> lines;
+    pelmora::TConsoleDialogs dialogs([&](const std::string& l) { lines.push_back(l); });
+    vcl::ShowMessage("Старт");
+    EXPECT_EQ(vcl::MessageDlg("Удалить запись?", vcl::mtConfirmation, vcl::mbYesNo), vcl::mrYes);
+    EXPECT_EQ(vcl::Application->MessageBox("Ошибка связи", "Сервер", vcl::MB_OK), vcl::IDOK);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(lines[0].size() - 10), "Старт");
+    EXPECT_EQ(lines[2], "Сервер: Ошибка связи");
+}
+
+} // namespace
