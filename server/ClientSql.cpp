@@ -208,8 +208,20 @@ public:
         return Resolve(con_, "dbo", first);
     }
 
-    std::string ColumnOf(const Table& t, const std::string& n) {
-        const std::string* c = t.Column(n);
+    // A column as written: name, table.name or schema.table.name.
+    std::vector<std::string> ColumnParts() {
+        std::vector<std::string> parts{Name()};
+        while (Take(Tok::Dot))
+            parts.push_back(Name());
+        if (parts.size() > 3) Refuse("неверное имя поля");
+        return parts;
+    }
+    // The column checked against the table: a qualifier must name that table.
+    std::string ColumnOf(const Table& t, const std::vector<std::string>& parts) {
+        const std::string& n = parts.back();
+        bool sameTable = parts.size() == 1 || (data::SameText(parts[parts.size() - 2], t.name) &&
+                                               (parts.size() == 2 || data::SameText(parts[0], t.schema)));
+        const std::string* c = sameTable ? t.Column(n) : nullptr;
         if (!c) Refuse("нет поля " + n + " в таблице " + t.name);
         return Bracket(*c);
     }
@@ -217,7 +229,7 @@ public:
     // COUNT's argument as written; checked once the table is known.
     struct Field {
         bool star = false, distinct = false;
-        std::string column;
+        std::vector<std::string> column;
     };
     Field CountField() {
         Field f;
@@ -228,7 +240,7 @@ public:
             f.star = true;
         } else {
             f.distinct = TakeWord("DISTINCT");
-            f.column = Name();
+            f.column = ColumnParts();
         }
         return f;
     }
@@ -303,7 +315,7 @@ private:
         Refuse("ожидается условие");
     }
     std::string Operand(const Table& t) {
-        if (PeekName()) return ColumnOf(t, Name());
+        if (PeekName()) return ColumnOf(t, ColumnParts());
         return Value();
     }
     std::string Bind(rtl::Variant v) {

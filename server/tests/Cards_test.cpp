@@ -276,6 +276,7 @@ TEST_F(CardsTest, CountsByTableAndColumn) {
         {"ID", "HH_KART_SOST where (IDSOST = 1 or IDSOST >= 2) and IDKART <> 'K1'", 2},
         {"ID", "HH_KART_SOST where IDSOST between 2 and 5 or IDKART is null", 1},
         {"FAMIL", "Clients where ISCALL != -1", 2},
+        {"Pacients.IDKART", "Pacients where dbo.Pacients.ID_Client = 'C2' or [Pacients].[IDKART] = 'K1'", 2},
         {"*", "Clients where FAMIL = N'Иванов'", 1},
         {"*", "Clients where DataPrihoda is null and not (ISCALL = 0)", 1},
         {"*", "Clients where FAMIL = 'O''Brien' or ID_Client = '; drop table dbo.Pacients; --'", 0},
@@ -292,6 +293,8 @@ TEST_F(CardsTest, CountsByTableAndColumn) {
         {"*", "Clients c join dbo.Pacients p on 1 = 1", -1},
         {"*", "Clients where ID_Client = 'unclosed", -1},
         {"*", "sys.tables", -1},
+        {"Clients.ID_Client", "Pacients", -1}, // a column of another table
+        {"*", "Pacients where x.dbo.Pacients.IDKART = 'K1'", -1},
         {"*", "Clients; where ID_Client = 'C1'", -1},
         {"*", "Clients where ISCALL = 'not a number'", -1}, // checked, and failing when it runs
         {"*", "[Clients]]; drop table dbo.Pacients; --]", -1},
