@@ -60,15 +60,41 @@ void SetFont(cairo_t* cr, const TDrawOp& op, double unitsPerInch) {
     cairo_set_font_size(cr, std::max(1, op.FontSize) * unitsPerInch / 72.0);
 }
 
-void TextAt(cairo_t* cr, double x, double y, const std::string& text, const TDrawOp& op) {
+// Text is laid out with the built-in metric; glyphs wider than it are condensed to its width, so
+// runs placed side by side never overlap and text stays inside the rectangles laid out for it.
+// Underline and strike-out are drawn as lines under and through the text.
+void TextAt(cairo_t* cr, double x, double y, const std::string& text, const TDrawOp& op,
+            double unitsPerInch) {
     cairo_font_extents_t fe;
     cairo_font_extents(cr, &fe);
     SetColor(cr, op.FontColor);
+    vcl::TFont font;
+    font.SetName(op.FontName);
+    font.SetSize(op.FontSize);
+    font.SetStyle(op.FontStyle);
+    const double metric = vcl::TextExtentOf(font, text).cx * unitsPerInch / 96.0;
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, text.c_str(), &te);
+    const double sx = te.x_advance > metric && metric > 0 ? metric / te.x_advance : 1.0;
     cairo_save(cr);
     cairo_translate(cr, x, y);
     if (op.FontOrientation != 0) cairo_rotate(cr, -op.FontOrientation * M_PI / 1800.0);
+    cairo_scale(cr, sx, 1.0);
     cairo_move_to(cr, 0, fe.ascent);
     cairo_show_text(cr, text.c_str());
+    if (op.FontStyle & (vcl::fsUnderline | vcl::fsStrikeOut)) {
+        const double thick = std::max(1.0, fe.height / 16);
+        cairo_set_line_width(cr, thick);
+        if (op.FontStyle & vcl::fsUnderline) {
+            cairo_move_to(cr, 0, fe.ascent + thick * 1.5);
+            cairo_line_to(cr, te.x_advance, fe.ascent + thick * 1.5);
+        }
+        if (op.FontStyle & vcl::fsStrikeOut) {
+            cairo_move_to(cr, 0, fe.ascent * 0.65);
+            cairo_line_to(cr, te.x_advance, fe.ascent * 0.65);
+        }
+        cairo_stroke(cr);
+    }
     cairo_restore(cr);
 }
 
@@ -180,7 +206,7 @@ void Replay(cairo_t* cr, const TDrawOp& op, double unitsPerInch) {
                     cairo_clip(cr);
             }
             SetFont(cr, op, unitsPerInch);
-            TextAt(cr, op.Points[0].X, op.Points[0].Y, op.Text, op);
+            TextAt(cr, op.Points[0].X, op.Points[0].Y, op.Text, op, unitsPerInch);
         }
         break;
     case TDrawKind::DrawText:
@@ -190,7 +216,7 @@ void Replay(cairo_t* cr, const TDrawOp& op, double unitsPerInch) {
             cairo_clip(cr);
         }
         for (size_t i = 0; i < op.Lines.size() && i < op.LinePoints.size(); ++i)
-            TextAt(cr, op.LinePoints[i].X, op.LinePoints[i].Y, op.Lines[i], op);
+            TextAt(cr, op.LinePoints[i].X, op.LinePoints[i].Y, op.Lines[i], op, unitsPerInch);
         break;
     case TDrawKind::Gradient: {
         cairo_pattern_t* p = cairo_pattern_create_linear(0, r.Top, 0, r.Bottom);

@@ -724,6 +724,9 @@ TEST(RichText, ReadsTheSubsetReportsUse) {
 
 TEST(RichText, RunsArePlacedAsTheTextSays) {
     TQuickRep rep(nullptr);
+    rep.Page().PaperSize = Custom;
+    rep.Page().Width = 140;
+    rep.Page().Height = 55;
     auto* band = rep.AddBand(rbTitle, 40);
     auto* rich = band->Add<TQRRichText>(20, 5, 100, 30);
     rich->Font().SetName("Arial");
@@ -770,6 +773,8 @@ TEST(RichText, RunsArePlacedAsTheTextSays) {
     EXPECT_EQ(under->FontStyle, vcl::fsItalic | vcl::fsUnderline);
     EXPECT_EQ(under->Points[0].X, r.Left + width(italic));
     EXPECT_EQ(normal->Rect, r); // clipped to the element
+    if (const char* dir = std::getenv("CORVALT_SCREENSHOTS"))
+        out.ExportToPng(0, std::string(dir) + "/report-rich-text.png", 144);
 }
 
 TEST(RichText, LongTextWrapsAndStretchesItsBand) {
