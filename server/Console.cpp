@@ -30,6 +30,19 @@ const char* const kUnitName = "MKPLMServer.service";
 const char* const kOpenSessions = "SELECT * FROM dbo.aa_sessions WHERE DTEND IS NULL ORDER BY DTBEGIN DESC";
 const char* const kCloseSessions = "UPDATE dbo.aa_sessions SET  DTEND=GetDate() WHERE DTEND IS NULL";
 
+// The panes keep the newest lines only, so that a server running for months does not grow without end.
+constexpr int kPaneLines = 2000;
+
+void AddAtTop(vcl::TMemo& memo, const std::string& line) {
+    memo.Lines().Insert(0, line);
+    if (memo.Lines().Count() > kPaneLines) memo.Lines().Delete(memo.Lines().Count() - 1);
+}
+
+void AddAtEnd(vcl::TMemo& memo, const std::string& line) {
+    memo.Lines().Add(line);
+    if (memo.Lines().Count() > kPaneLines) memo.Lines().Delete(0);
+}
+
 std::string Stamp() {
     return rtl::FormatDateTime("yyyymmdd hh:nn:ss", rtl::Now());
 }
@@ -242,11 +255,11 @@ TForm1::TForm1(vcl::TComponent* AOwner, ConsoleOptions options)
     state.addEvent = [sink](const std::string& text) {
         std::string line = Stamp() + " > " + text;
         sink->Emit(line);
-        Sink::OnMain(sink, [line](TForm1& f) { f.Memo3->Lines().Insert(0, line); });
+        Sink::OnMain(sink, [line](TForm1& f) { AddAtTop(*f.Memo3, line); });
     };
     state.addInfo = [sink](const std::string& text) {
         sink->Emit(Stamp() + " > " + text);
-        Sink::OnMain(sink, [text](TForm1& f) { f.Memo1->Lines().Add(text); });
+        Sink::OnMain(sink, [text](TForm1& f) { AddAtEnd(*f.Memo1, text); });
     };
     state.clearInfo = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.Memo1->Lines().Clear(); }); };
     state.sessions.OnUpdate = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.ShowConnectionCount(); }); };
@@ -254,7 +267,7 @@ TForm1::TForm1(vcl::TComponent* AOwner, ConsoleOptions options)
     hooks.event = state.addEvent;
     hooks.connection = [sink](const std::string& text) {
         sink->Emit(Stamp() + " > " + text);
-        Sink::OnMain(sink, [text](TForm1& f) { f.Memo2->Lines().Add(text); });
+        Sink::OnMain(sink, [text](TForm1& f) { AddAtEnd(*f.Memo2, text); });
     };
     hooks.touchSession = [sink](const std::string& id, const std::string& address, const std::string& login) {
         sink->Touch(id, address, login);
@@ -602,7 +615,7 @@ void TForm1::ClearInfo() {
 
 void TForm1::AddConnection(const std::string& text) {
     Emit(Stamp() + " > " + text);
-    Sink::OnMain(sink_, [text](TForm1& f) { f.Memo2->Lines().Insert(0, text); });
+    Sink::OnMain(sink_, [text](TForm1& f) { AddAtTop(*f.Memo2, text); });
 }
 
 void TForm1::ShowConnectionCount() {

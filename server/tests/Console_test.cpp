@@ -158,6 +158,19 @@ TEST_F(ConsoleTest, EventAndInformationLinesFromAnyThread) {
     EXPECT_EQ(console->Memo1->Lines().Count(), 0);
 }
 
+TEST_F(ConsoleTest, PanesKeepTheNewestLines) {
+    Start();
+    for (int i = 0; i < 2005; ++i) {
+        state->Event("e" + std::to_string(i));
+        state->Info("i" + std::to_string(i));
+    }
+    ASSERT_EQ(console->Memo3->Lines().Count(), 2000);
+    EXPECT_EQ(console->Memo3->Lines()[0], "20240310 09:00:00 > e2004");
+    EXPECT_EQ(console->Memo3->Lines()[1999], "20240310 09:00:00 > e5");
+    ASSERT_EQ(console->Memo1->Lines().Count(), 2000);
+    EXPECT_EQ(console->Memo1->Lines()[0], "i5");
+}
+
 TEST_F(ConsoleTest, LiveSessionListOnTheTimer) {
     Start();
     console->TouchSession("{1}", "10.0.0.5", "anna");
