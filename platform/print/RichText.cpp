@@ -252,6 +252,7 @@ private:
             st.Uc = std::max(0, static_cast<int>(arg));
         } else if (w == "u") {
             long cp = arg < 0 ? arg + 65536 : arg;
+            if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
             std::string out;
             rtl::Utf8Append(out, static_cast<char32_t>(cp));
             AddText(st, out);

@@ -687,6 +687,7 @@ TEST(RichText, ReadsTheSubsetReportsUse) {
          {{R("Привет")}},
          {taLeftJustify}},
         {"unicode", "{\\rtf1\\uc1\\u1055?\\u1088?}", {{R("Пр")}}, {taLeftJustify}},
+        {"bad code point", "{\\rtf1\\u99999999 x}", {{R("\uFFFD")}}, {taLeftJustify}},
         {"unicode with a UTF-8 replacement", "{\\rtf1\\uc1\\u1055Пx}", {{R("Пx")}}, {taLeftJustify}},
         {"colour and size",
          "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\fs28 red\\cf0\\fs20  auto}",
