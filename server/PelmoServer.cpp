@@ -7,6 +7,7 @@
 #include "data/TDataSetProvider.h"
 #include "os/TRegistry.h"
 #include "rtl/Exception.h"
+#include "server/DesignTime.h"
 #include "server/Generators.h"
 #include "server/Handlers.h"
 #include "server/ProviderNames.h"
@@ -22,6 +23,27 @@ void ServerState::Event(const std::string& line) {
 }
 void ServerState::Info(const std::string& line) {
     if (addInfo) addInfo(line);
+}
+void ServerState::EventAtEnd(const std::string& line) {
+    if (appendEvent)
+        appendEvent(line);
+    else
+        Event(line);
+}
+void ServerState::ConnectionLine(const std::string& line) {
+    if (addConnection)
+        addConnection(line);
+    else
+        Event(line);
+}
+BlobSettings ServerState::Blobs() {
+    std::lock_guard guard(lock);
+    if (!blobs_) blobs_ = BlobSettings::ReadDataFolders();
+    return *blobs_;
+}
+void ServerState::SetBlobs(BlobSettings settings) {
+    std::lock_guard guard(lock);
+    blobs_ = std::move(settings);
 }
 
 namespace {
@@ -45,10 +67,12 @@ constexpr int kExeTimeout = 600;
 } // namespace
 
 TPelmoServer::TPelmoServer(std::shared_ptr<ServerState> state)
-    : state_(std::move(state)), ADOC1(std::make_unique<ado::TADOConnection>("ADOC1")) {
+    : state_(std::move(state)), ADOC1(std::make_unique<ado::TADOConnection>("ADOC1")),
+      blobs_(std::make_unique<BlobFiles>(state_, [this] { Stamp(); })) {
     ADOC1->SetCommandTimeout(1200);
     ADOC1->SetLoginPrompt(false);
     LastActivity = rtl::Now();
+    AddDesignTimeComponents(*this);
     timer_ = AddTimer(std::chrono::milliseconds(120000), [this] { IdleCheck(); });
     OnCreate = [this] { Create(); };
     OnDestroy = [this] { Destroy(); };
@@ -56,9 +80,10 @@ TPelmoServer::TPelmoServer(std::shared_ptr<ServerState> state)
 
 TPelmoServer::~TPelmoServer() {
     // The providers go first (they point at the queries), then the queries, then the connection.
-    for (const auto& [key, query] : queries_)
-        RemoveProvider("ds" + query->Name());
+    for (const auto& name : providerNames_)
+        RemoveProvider(name);
     queries_.clear();
+    tables_.clear();
 }
 
 void TPelmoServer::Create() {
@@ -137,7 +162,9 @@ ado::TADOQuery* TPelmoServer::FindQuery(const std::string& name) const {
 
 bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connection,
                            const std::string& connectionString, int timeout) {
-    if (!ValidComponentName(name) || HasQuery(name) || providerNames_.count(Lower("ds" + name)) != 0)
+    // The name must be free among all components: queries, tables and providers.
+    if (!ValidComponentName(name) || HasQuery(name) || tables_.count(Lower(name)) != 0 ||
+        providerNames_.count(Lower(name)) != 0 || providerNames_.count(Lower("ds" + name)) != 0)
         return false;
     auto query = std::make_unique<ado::TADOQuery>(name);
     if (connection)
@@ -147,10 +174,40 @@ bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connect
     query->SetCommandTimeout(timeout);
     auto provider = std::make_unique<data::TDataSetProvider>("ds" + name, query.get());
     provider->SetOptions(data::poAllowCommandText);
+    blobs_->Attach(*provider);
     AddProvider(std::move(provider));
     providerNames_.insert(Lower("ds" + name));
     queries_.emplace(Lower(name), std::move(query));
     return true;
+}
+
+ado::TADOQuery& TPelmoServer::AddDesignQuery(const std::string& name) {
+    auto query = std::make_unique<ado::TADOQuery>(name);
+    query->SetConnection(ADOC1.get());
+    auto& ref = *query;
+    queries_[Lower(name)] = std::move(query);
+    return ref;
+}
+
+ado::TADOTable& TPelmoServer::AddDesignTable(const std::string& name, const std::string& tableName) {
+    auto table = std::make_unique<ado::TADOTable>(name);
+    table->SetConnection(ADOC1.get());
+    table->SetTableName(tableName);
+    auto& ref = *table;
+    tables_[Lower(name)] = std::move(table);
+    return ref;
+}
+
+data::TDataSetProvider& TPelmoServer::AddDesignProvider(const std::string& name, data::TDataSet* dataSet) {
+    providerNames_.insert(Lower(name));
+    designProviders_.emplace_back(name, dataSet);
+    return AddProvider(std::make_unique<data::TDataSetProvider>(name, dataSet));
+}
+
+data::TDataSet* TPelmoServer::FindDesignDataSet(const std::string& name) const {
+    if (auto* q = FindQuery(name)) return q;
+    auto it = tables_.find(Lower(name));
+    return it == tables_.end() ? nullptr : it->second.get();
 }
 
 int TPelmoServer::MakeProvider(const std::string& name, MakeKind kind) {
@@ -205,14 +262,24 @@ int TPelmoServer::KP(const std::string& name) {
     } catch (...) {
     }
     providerNames_.erase(Lower("ds" + name));
-    auto it = queries_.find(Lower(name));
-    if (it != queries_.end()) {
-        try {
-            it->second->Close();
-        } catch (...) {
+    data::TDataSet* dataSet = FindDesignDataSet(name);
+    if (!dataSet) return 0;
+    // A design-time provider of another name may still point at the dataset.
+    for (auto d = designProviders_.begin(); d != designProviders_.end();) {
+        if (d->second == dataSet) {
+            RemoveProvider(d->first);
+            providerNames_.erase(Lower(d->first));
+            d = designProviders_.erase(d);
+        } else {
+            ++d;
         }
-        queries_.erase(it);
     }
+    try {
+        dataSet->Close();
+    } catch (...) {
+    }
+    queries_.erase(Lower(name));
+    tables_.erase(Lower(name));
     return 0;
 }
 
@@ -244,7 +311,17 @@ void TPelmoServer::Stamp() {
 rtl::Variant TPelmoServer::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,
                                            int maxErrors, int& errorCount, rtl::Variant& ownerData) {
     Stamp();
-    return TRemoteDataModule::AS_ApplyUpdates(providerName, delta, maxErrors, errorCount, ownerData);
+    // Blob files written by the handlers move into place only when every change was applied.
+    blobs_->BeginApply();
+    rtl::Variant result;
+    try {
+        result = TRemoteDataModule::AS_ApplyUpdates(providerName, delta, maxErrors, errorCount, ownerData);
+    } catch (...) {
+        blobs_->EndApply(false);
+        throw;
+    }
+    blobs_->EndApply(errorCount == 0);
+    return result;
 }
 
 rtl::Variant TPelmoServer::AS_GetRecords(const std::string& providerName, int count, int& recsOut,

@@ -7,6 +7,10 @@
 // ADOC1, not opened). MakeProvider and its siblings add pairs on request, each with a connection of its
 // own; KP removes one. Component names compare without regard to case.
 //
+// Every provider the session makes carries the blob-file handlers (BlobFiles.h); the components placed on
+// the module at design time (DesignTime.h) are made at construction. AS_ApplyUpdates moves the blob files
+// of a delta into place only when every change was applied.
+//
 // Idle freeing: every 120 s the instance reads "SRV_MINUTES" (local machine, "SOFTWARE\CORVALT\MAIN";
 // missing or unreadable: 5, 0: never) and frees itself when more whole minutes than that have passed
 // since its last data activity. The activity clock starts at creation, so a session that has not
@@ -17,19 +21,29 @@
 #include "remote/TRemoteDataModule.h"
 #include "rtl/DateTime.h"
 #include "rtl/Guid.h"
+#include "server/BlobFiles.h"
 #include "server/ConnectData.h"
 #include "server/Moduls.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ado {
 class TADOConnection;
 class TADOQuery;
+class TADOTable;
 } // namespace ado
+
+namespace data {
+class TDataSet;
+class TDataSetProvider;
+} // namespace data
 
 namespace pelmora {
 
@@ -38,12 +52,24 @@ struct ServerState {
     std::recursive_mutex lock;
     TModuls sessions{&lock};
     int connectionCount = 0;
-    // Console lines: the event history, the information pane.
+    // Console lines: the event history (new lines at its top), the information pane.
     std::function<void(const std::string&)> addEvent;
     std::function<void(const std::string&)> addInfo;
     std::function<void()> clearInfo;
+    // Lines appended at the end of the event history (the dumps of failed updates), and lines of the
+    // connection history; both fall back to addEvent when unset.
+    std::function<void(const std::string&)> appendEvent;
+    std::function<void(const std::string&)> addConnection;
     void Event(const std::string& line);
     void Info(const std::string& line);
+    void EventAtEnd(const std::string& line);
+    void ConnectionLine(const std::string& line);
+    // The folders of the blob files: as set, else read from the registry on first use.
+    BlobSettings Blobs();
+    void SetBlobs(BlobSettings settings);
+
+private:
+    std::optional<BlobSettings> blobs_;
 };
 
 inline constexpr const char* kPelmoProgId = "Pelmora.PelmoServer";
@@ -69,6 +95,8 @@ public:
 
     TmkConnectData Settings;
     std::string SessionId;
+    // The document code of the last request to the document-scan provider.
+    std::string LastRequestedDocument;
     rtl::TGUID SessionKey;
     rtl::TDateTime LastActivity;
 
@@ -85,6 +113,16 @@ public:
     ado::TADOQuery* FindQuery(const std::string& name) const;
     ado::TADOConnection& Connection() { return *ADOC1; }
     std::size_t QueryCount() const { return queries_.size(); }
+    // The blob files of the session (the data handlers of its providers).
+    BlobFiles& Blobs() { return *blobs_; }
+
+    // Components placed on the module at design time (DesignTime.cpp): bound to ADOC1, made at
+    // construction. A design-time query answers MakeProvider with 0; a table or a provider name is
+    // taken, so MakeProvider of it gives 1.
+    ado::TADOQuery& AddDesignQuery(const std::string& name);
+    ado::TADOTable& AddDesignTable(const std::string& name, const std::string& tableName);
+    data::TDataSetProvider& AddDesignProvider(const std::string& name, data::TDataSet* dataSet);
+    data::TDataSet* FindDesignDataSet(const std::string& name) const;
 
     // The idle check of the timer; true when the instance asked to be freed.
     bool IdleCheck();
@@ -109,8 +147,11 @@ private:
 
     std::shared_ptr<ServerState> state_;
     std::unique_ptr<ado::TADOConnection> ADOC1;
+    std::unique_ptr<BlobFiles> blobs_;
     std::map<std::string, std::unique_ptr<ado::TADOQuery>> queries_; // by lower-case name
+    std::map<std::string, std::unique_ptr<ado::TADOTable>> tables_;  // design-time tables, lower-case
     std::set<std::string> providerNames_;                            // lower-case names of our providers
+    std::vector<std::pair<std::string, data::TDataSet*>> designProviders_;
     bool registered_ = false;
     int timer_ = 0;
 };
