@@ -129,7 +129,7 @@ std::string Bracket(const std::string& name) {
 }
 
 struct Table {
-    std::string schema, name;
+    std::string schema, name, alias;
     std::vector<std::string> columns;
     std::string Sql() const { return Bracket(schema) + "." + Bracket(name); }
     const std::string* Column(const std::string& n) const {
@@ -207,6 +207,12 @@ public:
         if (Take(Tok::Dot)) return Resolve(con_, first, Name());
         return Resolve(con_, "dbo", first);
     }
+    // table [[AS] alias]
+    Table TableWithAlias() {
+        Table t = TableRef();
+        if (TakeWord("AS") || PeekName()) t.alias = Name();
+        return t;
+    }
 
     // A column as written: name, table.name or schema.table.name.
     std::vector<std::string> ColumnParts() {
@@ -219,8 +225,10 @@ public:
     // The column checked against the table: a qualifier must name that table.
     std::string ColumnOf(const Table& t, const std::vector<std::string>& parts) {
         const std::string& n = parts.back();
-        bool sameTable = parts.size() == 1 || (data::SameText(parts[parts.size() - 2], t.name) &&
-                                               (parts.size() == 2 || data::SameText(parts[0], t.schema)));
+        bool sameTable = parts.size() == 1 ||
+                         (parts.size() == 2 && !t.alias.empty() && data::SameText(parts[0], t.alias)) ||
+                         (data::SameText(parts[parts.size() - 2], t.name) &&
+                          (parts.size() == 2 || data::SameText(parts[0], t.schema)));
         const std::string* c = sameTable ? t.Column(n) : nullptr;
         if (!c) Refuse("нет поля " + n + " в таблице " + t.name);
         return Bracket(*c);
@@ -349,7 +357,7 @@ CheckedStatement CountStatement(ado::TADOConnection& con, const std::string& fie
     Parser::Field fieldRef = f.CountField();
     f.ExpectEnd();
     Parser p(con, table);
-    Table t = p.TableRef();
+    Table t = p.TableWithAlias();
     CheckedStatement st;
     st.sql = " SELECT COUNT(" + f.FieldSql(t, fieldRef) + ") AS RCOUNT FROM " + t.Sql();
     st.sql += p.OptionalWhere(t, true);
@@ -370,7 +378,7 @@ CheckedStatement CountStatementOf(ado::TADOConnection& con, const std::string& s
         Refuse("ожидается RCOUNT");
     p.Name();
     p.ExpectWord("FROM");
-    Table t = p.TableRef();
+    Table t = p.TableWithAlias();
     CheckedStatement st;
     st.sql = "SELECT COUNT(" + p.FieldSql(t, fieldRef) + ") AS RCOUNT FROM " + t.Sql();
     st.sql += p.OptionalWhere(t, true);

@@ -7,12 +7,12 @@
 // A text outside the forms below is refused with EClientSqlRefused before anything runs.
 //
 //   table      name | [name] | schema.name (schema "dbo" when not given)
-//   column     name | table.name | schema.table.name, of that table
+//   column     name | table.name | schema.table.name | alias.name, of that table
 //   field      * | a column | DISTINCT a column | an integer (counts rows, as *)
 //   condition  [WHERE] or-list: terms joined by AND / OR, NOT, parentheses; a term compares a column
 //              or a value with =, <>, !=, <, >, <=, >=, [NOT] LIKE, [NOT] IN (values),
 //              [NOT] BETWEEN a AND b, IS [NOT] NULL; values are numbers, 'text', N'text' or NULL
-//   count      SELECT COUNT(field) [AS] RCOUNT FROM table [WHERE condition] [;]
+//   count      SELECT COUNT(field) [AS] RCOUNT FROM table [[AS] alias] [WHERE condition] [;]
 
 #include "rtl/Exception.h"
 #include "rtl/Variant.h"

@@ -318,6 +318,10 @@ TEST_F(CardsTest, CountStatements) {
         {"select count(distinct ID_CLIENT) as [RCOUNT] from HH_HISTORY_CLIENTKARTS where ID_CLIENT like "
          "N'C%'",
          2},
+        {"select count(p.IDKART) as RCOUNT from Pacients as p where p.ID_Client = 'C1' and Pacients.IDKART "
+         "<> 'K1'",
+         1},
+        {"select count(*) as RCOUNT from dbo.Pacients p where p.IDKART = 'K3'", 1},
     };
     for (const auto& c : good) {
         Variant n;
@@ -332,6 +336,8 @@ TEST_F(CardsTest, CountStatements) {
         "select count(*) as RCOUNT from Clients where ID_Client = (select top 1 IDKART from Pacients)",
         "select count(*) as RCOUNT from Clients where exec('x')",
         "select count(* as RCOUNT from Clients",
+        "select count(q.IDKART) as RCOUNT from Pacients p",
+        "select count(*) as RCOUNT from Pacients p, Clients c",
     };
     for (const char* sql : refused) {
         Variant n;
