@@ -454,6 +454,26 @@ void TQRBarcode::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&
     DrawBarcode(canvas, r, sym, style);
 }
 
+void TQRBarcode::SaveToPicture(vcl::TPicture& picture, double dpi) const {
+    if (dpi < 24 || dpi > 2400) throw EReportError("Resolution out of range");
+    const double k = dpi / 25.4; // pixels per millimetre
+    const int w = std::max(1, static_cast<int>(std::lround(Width() * k)));
+    const int h = std::max(1, static_cast<int>(std::lround(Height() * k)));
+    vcl::TBitmap bmp;
+    bmp.SetSize(w, h);
+    vcl::TCanvas& c = bmp.Canvas();
+    c.Brush().SetStyle(vcl::bsSolid);
+    c.Brush().SetColor(vcl::clWhite);
+    c.FillRect(vcl::Rect(0, 0, w, h));
+    TBarcodeStyle style;
+    style.ModuleWidth = module_ > 0 ? std::max(1, static_cast<int>(std::lround(module_ * k))) : 0;
+    style.ShowText = showText_;
+    style.Font.Assign(Font());
+    style.TextScale = dpi / 96.0;
+    DrawBarcode(c, vcl::Rect(0, 0, w, h), EncodeBarcode(kind_, CodeText()), style);
+    picture.SetGraphic(&bmp);
+}
+
 std::string TQRSysData::ValueText(const TQRPrintContext& ctx) const {
     rtl::TDateTime now(ctx.Report ? ctx.Report->PrintDate() : 0);
     switch (data_) {

@@ -307,6 +307,9 @@ public:
     void SetModuleWidth(double mm) { module_ = mm; }
     std::string CodeText() const;
     void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+    // The barcode drawn into a bitmap of the element's size at dpi (white background), for a
+    // picture kept in a blob field and printed by a TQRDBImage. Raises EBarcodeError for bad text.
+    void SaveToPicture(vcl::TPicture& picture, double dpi = 300) const;
 
 private:
     TBarcodeKind kind_ = TBarcodeKind::EAN13;

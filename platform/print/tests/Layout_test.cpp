@@ -524,6 +524,59 @@ TEST(DataElements, BlobPicturesAutoSizedFieldsAndEmptyReports) {
     EXPECT_FALSE(rep.Print());
 }
 
+TEST(DataElements, BarcodePicturesKeptInABlobPrintAndDecode) {
+    // labels whose barcode picture is drawn by a working barcode and kept in the row
+    data::TClientDataSet rows;
+    rows.FieldDefs().Add("IDCOD", data::TFieldType::ftInteger);
+    rows.FieldDefs().Add("NMAT", data::TFieldType::ftString, 200);
+    rows.FieldDefs().Add("IM", data::TFieldType::ftBlob);
+    rows.CreateDataSet();
+    TQuickRep rep(nullptr);
+    rep.SetDataSet(&rows);
+    rep.Page().Columns = 4;
+    auto* work = rep.AddBand(rbTitle, 10)->Add<TQRBarcode>(0, 0, PixelsToMm(179), PixelsToMm(30));
+    work->SetKind(TBarcodeKind::Code128);
+    work->SetModuleWidth(0.3);
+    work->SetShowText(false);
+    for (int id : {1501, 1502, 1503}) {
+        work->SetText(std::to_string(id));
+        vcl::TPicture pic;
+        work->SaveToPicture(pic, 300);
+        rows.Append();
+        rows.FieldByName("IDCOD").SetAsInteger(id);
+        rows.FieldByName("NMAT").SetAsString("Бинт-шт 3( 1)");
+        rows.FieldByName("IM").SetAsBytes(pic.SaveToBytes());
+        rows.Post();
+    }
+    work->SetEnabled(false); // the working barcode does not print
+    auto* detail = rep.AddBand(rbDetail, PixelsToMm(80));
+    auto* im = detail->Add<TQRDBImage>(0, 0, PixelsToMm(179), PixelsToMm(30));
+    im->SetName("IM");
+    im->SetDataField("IM");
+    auto* text = detail->Add<TQRDBText>(0, PixelsToMm(32), PixelsToMm(179), 4);
+    text->SetDataField("NMAT");
+    TQRPreparedReport out = rep.Prepare();
+    int pictures = 0;
+    for (const auto& op : out.Pages[0])
+        if (op.Kind == vcl::TDrawKind::Picture) ++pictures;
+    EXPECT_EQ(pictures, 3);
+    EXPECT_THROW(
+        [&] {
+            work->SetKind(TBarcodeKind::EAN13);
+            work->SetText("not digits");
+            vcl::TPicture pic;
+            work->SaveToPicture(pic);
+        }(),
+        EBarcodeError);
+
+    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    test::TempDir dir;
+    out.ExportToPng(0, dir / "labels.png", 300);
+    std::string read = test::Zbar(dir / "labels.png");
+    for (const char* id : {"1501", "1502", "1503"})
+        EXPECT_NE(read.find(std::string("CODE-128:") + id), std::string::npos) << read;
+}
+
 // ---- page count
 
 TEST(PageCount, PageOfPagesNeedsTheSecondPass) {
