@@ -1,6 +1,7 @@
 #include "server/tests/RightsFixture.h"
 
 #include "os/Clock.h"
+#include "remote/Connections.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 
@@ -147,6 +148,56 @@ TEST_F(SessionsTest, ShiftMethodsReportDatabaseErrors) {
     EXPECT_TRUE(begin.IsEmpty());
     EXPECT_THROW(s->Call("CloseSmena", {shift}), rtl::EOleException);
     EXPECT_THROW(Call1(Unconnected(), "CheckSmena", {shift}), rtl::EOleException);
+}
+
+// The client shell's log-in as it runs over a loopback socket: a session id, the password check of a
+// login holding a quote, the session row, a shift, a refused call and the end of the session.
+TEST_F(SessionsTest, ShellLogInOverTheSocket) {
+    Exec("insert into dbo.mkuser (mklog, mkpas, IDDOCTOR, NameDoc) values (N'd''artagnan', N'one''for''all', "
+         "4, "
+         "N'Д''Артаньян')");
+    int user = Count("select id from dbo.mkuser where mklog = N'd''artagnan'");
+    remote::HostOptions o;
+    o.listen = {remote::Endpoint{}};
+    o.installationKey = "wire-key";
+    o.timerThread = false;
+    remote::RemoteHost wire(o);
+    wire.AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
+    wire.Start();
+    remote::SetClientSettings({"wire-key", {}, 64u * 1024u * 1024u});
+    remote::TSocketConnection con;
+    con.SetPort(wire.Bound().at(0).port);
+    con.SetServerName(pelmora::kPelmoProgId);
+    con.Open();
+    auto s = con.AppServer();
+    Variant err;
+    s->Call("SetConnectString", {0, com::ByRef(err)});
+
+    Variant id = Call1(s, "GETSESSIONID", {});
+    EXPECT_EQ(Call1(s, "GetUserPas", {"d'artagnan", "one'for'all"}), Variant(user));
+    EXPECT_EQ(Call1(s, "GetUserPas", {"d'artagnan", "one for all"}), Variant(-1));
+    EXPECT_EQ(Call1(s, "GetUserName", {"d'artagnan"}), Variant("Д'Артаньян"));
+    s->Call("REGSESSION", {id, "d'artagnan", "192.168.0.5"});
+    EXPECT_EQ(s->Get("SesID_O"), id);
+    Variant begin;
+    s->Call("RegSmena", {"{shift-wire}", "d'artagnan", com::ByRef(begin)});
+    EXPECT_FALSE(begin.IsEmpty());
+    EXPECT_EQ(Call1(s, "GetOpenSmena", {"d'artagnan"}), Variant("{shift-wire}"));
+    Variant granted;
+    try {
+        s->Call("CheckButGroup",
+                {user, "{AAAA0000-0000-0000-0000-000000000001}", false, com::ByRef(granted)});
+        FAIL() << "no error";
+    } catch (const rtl::EOleException& e) {
+        EXPECT_NE(std::string(e.what()).find("no statement to run"), std::string::npos) << e.what();
+    }
+    s->Call("CloseSmena", {"{shift-wire}"});
+    s->Call("CloseSessionData", {id});
+    EXPECT_EQ(
+        Count("select count(*) from dbo.aa_sessions where dtend is not null and loginus = N'd''artagnan'"),
+        1);
+    EXPECT_EQ(Call1(s, "CheckSmena", {"{shift-wire}"}), Variant(0));
+    con.Close();
 }
 
 } // namespace
