@@ -1,5 +1,7 @@
 #include "server/tests/BlobFixture.h"
 
+#include "net/FtpPeer.h"
+#include "os/Secrets.h"
 #include "remote/Connections.h"
 #include "remote/RemoteHost.h"
 #include "rtl/Exception.h"
@@ -277,6 +279,58 @@ TEST_F(BlobFilesTest, PictureRoundTripOverTheSocket) {
     EXPECT_EQ(ds.FieldByName("PCJPG").AsBytes(), Read(images / "PCJPG9.jpg"));
     EXPECT_EQ(SizeOf(ds.FieldByName("PCJPG").AsBytes()), std::make_pair(200, 100));
     con.Close();
+}
+
+// The data-file mirror on a loopback FTP server.
+class BlobMirrorTest : public BlobFilesTest {
+protected:
+    std::unique_ptr<netpeer::FtpPeer> peer;
+    void SetUp() override {
+        BlobFilesTest::SetUp();
+        peer = std::make_unique<netpeer::FtpPeer>("clinic", "ftp-secret");
+        peer->AddDirectory("/ALL_DATAFILES");
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        reg.WriteBool("useFTP", true);
+        reg.WriteString("FTPHost", "127.0.0.1");
+        reg.WriteInteger("FTPPort", peer->Port());
+        reg.WriteString("FTPUser", "clinic");
+        reg.WriteString("FTPPassword", os::Protect("ftp-secret"));
+        state->SetBlobs(pelmora::BlobSettings::ReadDataFolders());
+    }
+};
+
+TEST_F(BlobMirrorTest, DataFilesAreMirroredAndFetchedWhenMissing) {
+    auto settings = state->Blobs();
+    EXPECT_TRUE(settings.MirrorConfigured());
+    EXPECT_EQ(settings.ftpPassword, "ftp-secret") << "the protected password is read back";
+
+    auto ds = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files");
+    ds->Append();
+    ds->FieldByName("IDFL").SetAsString("M1");
+    ds->FieldByName("FFFL01").SetAsBytes("mirrored content");
+    ds->Post();
+    ASSERT_EQ(ds->ApplyUpdates(0), 0);
+    ASSERT_TRUE(peer->HasFile("/ALL_DATAFILES/M1.mkn"));
+    EXPECT_EQ(peer->File("/ALL_DATAFILES/M1.mkn"), Read(datafiles / "M1.mkn"));
+
+    // a file missing here comes from the mirror and stays
+    fs::remove(datafiles / "M1.mkn");
+    auto back = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files");
+    EXPECT_EQ(back->FieldByName("FFFL01").AsBytes(), "mirrored content");
+    EXPECT_TRUE(fs::exists(datafiles / "M1.mkn"));
+
+    // a failed change uploads nothing; a mirror without the file leaves the field empty
+    auto again = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files where 1 = 0");
+    again->Append();
+    again->FieldByName("IDFL").SetAsString("M1");
+    again->FieldByName("FFFL01").SetAsBytes("duplicate key");
+    again->Post();
+    EXPECT_EQ(again->ApplyUpdates(0), 1);
+    EXPECT_EQ(pelmora::DecompressData(peer->File("/ALL_DATAFILES/M1.mkn")), "mirrored content");
+    Exec("insert into dbo.t_files (IDFL) values (N'M2')");
+    auto none = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files where IDFL = N'M2'");
+    EXPECT_EQ(none->FieldByName("FFFL01").AsBytes(), "");
 }
 
 } // namespace
