@@ -277,6 +277,8 @@ TQRPrintable* TQRPrintable::CopyTo(TQRBand* band, const std::string& name) const
         static_cast<TQRDBImage*>(copy)->SetDataSet(from->DataSet());
     if (auto* from = dynamic_cast<const TQRRichText*>(this))
         static_cast<TQRRichText*>(copy)->SetDataSet(from->DataSet());
+    if (auto* from = dynamic_cast<const TQRExpr*>(this))
+        static_cast<TQRExpr*>(copy)->SetDataSet(from->DataSet());
     return copy;
 }
 
@@ -505,6 +507,246 @@ void TQRSysData::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext&
     PrintText(canvas, r, text_ + ValueText(ctx), false);
 }
 
+// ---- expressions
+
+struct TQRExpr::Term {
+    enum Kind { Text, Number, Field, Func, Aggregate } kind = Text;
+    std::string text; // literal text, field or function name (upper case for functions)
+    double number = 0;
+    // aggregates
+    double sum = 0, min = 0, max = 0;
+    int count = 0;
+};
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool IsAggregate(const std::string& f) {
+    return f == "SUM" || f == "AVERAGE" || f == "AVG" || f == "MIN" || f == "MAX" || f == "COUNT";
+}
+bool IsFunction(const std::string& f) {
+    return f == "PAGENUMBER" || f == "PAGECOUNT" || f == "COLUMNNUMBER" || f == "DETAILNO" ||
+           f == "REPORTTITLE" || f == "DATE" || f == "TIME";
+}
+
+std::vector<TQRExpr::Term> ParseExpr(const std::string& s) {
+    std::vector<TQRExpr::Term> out;
+    size_t i = 0;
+    auto skip = [&] {
+        while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+            ++i;
+    };
+    auto bad = [&](const std::string& why) { return EReportError("Bad expression \"" + s + "\": " + why); };
+    skip();
+    if (i == s.size()) return out;
+    for (;;) {
+        skip();
+        if (i >= s.size()) throw bad("a term is missing");
+        TQRExpr::Term t;
+        char c = s[i];
+        if (c == '\'') {
+            ++i;
+            for (;;) {
+                if (i >= s.size()) throw bad("unclosed quote");
+                if (s[i] == '\'') {
+                    if (i + 1 < s.size() && s[i + 1] == '\'') {
+                        t.text += '\'';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                t.text += s[i++];
+            }
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            size_t start = i;
+            while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.'))
+                ++i;
+            t.kind = TQRExpr::Term::Number;
+            t.number = std::strtod(s.substr(start, i - start).c_str(), nullptr);
+        } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_' ||
+                   static_cast<unsigned char>(c) >= 0x80) {
+            size_t start = i;
+            while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' ||
+                                    s[i] == '.' || static_cast<unsigned char>(s[i]) >= 0x80))
+                ++i;
+            std::string name = s.substr(start, i - start);
+            // a dataset prefix ("qKartSee.IDKART") names the field
+            if (auto dot = name.rfind('.'); dot != std::string::npos) name = name.substr(dot + 1);
+            std::string up = Upper(name);
+            skip();
+            if (i < s.size() && s[i] == '(') {
+                ++i;
+                skip();
+                std::string arg;
+                while (i < s.size() && s[i] != ')')
+                    arg += s[i++];
+                if (i >= s.size()) throw bad("unclosed bracket");
+                ++i;
+                while (!arg.empty() && std::isspace(static_cast<unsigned char>(arg.back())))
+                    arg.pop_back();
+                if (auto dot = arg.rfind('.'); dot != std::string::npos) arg = arg.substr(dot + 1);
+                if (IsAggregate(up)) {
+                    if (arg.empty() && up != "COUNT") throw bad(up + " needs a field");
+                    t.kind = TQRExpr::Term::Aggregate;
+                    t.text = up + ":" + arg;
+                } else if (IsFunction(up) && arg.empty()) {
+                    t.kind = TQRExpr::Term::Func;
+                    t.text = up;
+                } else {
+                    throw bad("unknown function " + name);
+                }
+            } else if (IsAggregate(up) && up == "COUNT") {
+                t.kind = TQRExpr::Term::Aggregate;
+                t.text = "COUNT:";
+            } else if (IsFunction(up)) {
+                t.kind = TQRExpr::Term::Func;
+                t.text = up;
+            } else {
+                t.kind = TQRExpr::Term::Field;
+                t.text = name;
+            }
+        } else {
+            throw bad(std::string("unexpected ") + c);
+        }
+        out.push_back(std::move(t));
+        skip();
+        if (i >= s.size()) break;
+        if (s[i] != '+') throw bad(std::string("unexpected ") + s[i]);
+        ++i;
+    }
+    return out;
+}
+
+bool NumericField(const data::TField& f) {
+    switch (f.DataType()) {
+    case data::TFieldType::ftSmallint:
+    case data::TFieldType::ftInteger:
+    case data::TFieldType::ftWord:
+    case data::TFieldType::ftFloat:
+    case data::TFieldType::ftCurrency:
+    case data::TFieldType::ftBCD:
+    case data::TFieldType::ftAutoInc:
+    case data::TFieldType::ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string NumberText(double v, const std::string& mask) {
+    if (!mask.empty()) return rtl::FormatFloat(mask, v);
+    return rtl::FormatFloat("0.##########", v);
+}
+
+} // namespace
+
+TQRExpr::TQRExpr(vcl::TComponent* owner) : TQRPrintable(owner) {}
+TQRExpr::~TQRExpr() = default;
+
+void TQRExpr::SetExpression(std::string v) {
+    terms_ = ParseExpr(v);
+    expr_ = std::move(v);
+}
+
+bool TQRExpr::NeedsPageCount() const {
+    for (auto& t : terms_)
+        if (t.kind == Term::Func && t.text == "PAGECOUNT") return true;
+    return false;
+}
+
+void TQRExpr::Reset() {
+    for (auto& t : terms_)
+        t.sum = t.min = t.max = 0, t.count = 0;
+}
+
+void TQRExpr::Accumulate() {
+    data::TDataSet* ds = DataSetOf(*this, dataSet_);
+    for (auto& t : terms_) {
+        if (t.kind != Term::Aggregate) continue;
+        std::string field = t.text.substr(t.text.find(':') + 1);
+        if (field.empty()) {
+            ++t.count;
+            continue;
+        }
+        if (!ds) throw EReportError("Element " + Name() + " has no dataset");
+        const data::TField& f = ds->FieldByName(field);
+        if (f.IsNull()) continue;
+        double v = f.AsFloat();
+        if (t.count == 0) t.min = t.max = v;
+        t.min = std::min(t.min, v);
+        t.max = std::max(t.max, v);
+        t.sum += v;
+        ++t.count;
+    }
+}
+
+std::string TQRExpr::ValueText(const TQRPrintContext& ctx) const {
+    struct Value {
+        bool number = false;
+        double num = 0;
+        std::string text;
+    };
+    data::TDataSet* ds = DataSetOf(*this, dataSet_);
+    auto valueOf = [&](const Term& t) -> Value {
+        switch (t.kind) {
+        case Term::Text:
+            return {false, 0, t.text};
+        case Term::Number:
+            return {true, t.number, {}};
+        case Term::Field: {
+            if (!ds) throw EReportError("Element " + Name() + " has no dataset");
+            const data::TField& f = ds->FieldByName(t.text);
+            if (NumericField(f) && !f.IsNull()) return {true, f.AsFloat(), {}};
+            return {false, 0, f.IsNull() ? std::string() : f.DisplayText()};
+        }
+        case Term::Func: {
+            rtl::TDateTime now(ctx.Report ? ctx.Report->PrintDate() : 0);
+            if (t.text == "PAGENUMBER") return {true, static_cast<double>(ctx.PageNumber), {}};
+            if (t.text == "PAGECOUNT") return {true, static_cast<double>(ctx.PageCount), {}};
+            if (t.text == "COLUMNNUMBER") return {true, static_cast<double>(ctx.ColumnNumber), {}};
+            if (t.text == "DETAILNO") return {true, static_cast<double>(ctx.DetailNo), {}};
+            if (t.text == "REPORTTITLE") return {false, 0, ctx.Report ? ctx.Report->ReportTitle() : ""};
+            if (t.text == "DATE") return {false, 0, rtl::FormatDateTime("dd.mm.yyyy", now)};
+            return {false, 0, rtl::FormatDateTime("hh:nn:ss", now)};
+        }
+        case Term::Aggregate: {
+            std::string f = t.text.substr(0, t.text.find(':'));
+            if (f == "COUNT") return {true, static_cast<double>(t.count), {}};
+            if (f == "SUM") return {true, t.sum, {}};
+            if (f == "MIN") return {true, t.min, {}};
+            if (f == "MAX") return {true, t.max, {}};
+            return {true, t.count ? t.sum / t.count : 0, {}};
+        }
+        }
+        return {};
+    };
+    if (terms_.empty()) return {};
+    Value acc = valueOf(terms_[0]);
+    for (size_t i = 1; i < terms_.size(); ++i) {
+        Value v = valueOf(terms_[i]);
+        if (acc.number && v.number) {
+            acc.num += v.num;
+        } else {
+            std::string a = acc.number ? NumberText(acc.num, mask_) : acc.text;
+            std::string b = v.number ? NumberText(v.num, mask_) : v.text;
+            acc = {false, 0, a + b};
+        }
+    }
+    return acc.number ? NumberText(acc.num, mask_) : acc.text;
+}
+
+void TQRExpr::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext& ctx) {
+    PrintText(canvas, r, ValueText(ctx), false);
+    if (resetAfterPrint_) Reset();
+}
+
 // ---- rich text
 
 std::string TQRRichText::SourceText() const {
@@ -715,7 +957,10 @@ public:
     void PrintBand(TQRBand& b, bool body = true) {
         if (!Wanted(b)) return;
         const bool column = body && b.BandType() == rbDetail && columns_ > 1;
-        if (!column) EndRow();
+        if (!column) {
+            EndRow();
+            ctx_.ColumnNumber = 1;
+        }
         const double bandW = column ? columnWidth_ : bodyWidth_;
         const double h = Stretch(b), full = uncappedH_;
         if (body) {
@@ -729,6 +974,7 @@ public:
         if (!column && body && y_ + full > bottom_ + 1e-9 && Splits(b)) {
             PrintSplit(b, bandW);
         } else if (column) {
+            ctx_.ColumnNumber = col_ + 1;
             PlaceBand(b, col_ * (columnWidth_ + columnSpace_), false, bandW);
             rowH_ = std::max(rowH_, h);
             if (++col_ == columns_) EndRow();
@@ -864,8 +1110,17 @@ public:
         data::TDataSet* ds = rep_.DataSet();
         std::vector<std::string> groupValues(groups.size());
         bool first = true;
+        std::vector<TQRExpr*> exprs;
+        for (TQRBand* b : rep_.Bands())
+            for (TQRPrintable* e : b->Elements())
+                if (auto* x = dynamic_cast<TQRExpr*>(e)) {
+                    x->Reset();
+                    exprs.push_back(x);
+                }
         auto printDetail = [&] {
             ++ctx_.DetailNo;
+            for (TQRExpr* x : exprs)
+                x->Accumulate();
             for (TQRBand* d : details)
                 PrintBand(*d);
         };
@@ -926,6 +1181,8 @@ bool PrintsPageCount(const TQuickRep& rep) {
     for (TQRBand* b : rep.Bands())
         for (TQRPrintable* e : b->Elements())
             if (auto* sys = dynamic_cast<TQRSysData*>(e); sys && sys->Enabled() && sys->NeedsPageCount())
+                return true;
+            else if (auto* x = dynamic_cast<TQRExpr*>(e); x && x->Enabled() && x->NeedsPageCount())
                 return true;
     return false;
 }

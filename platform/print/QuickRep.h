@@ -72,8 +72,9 @@ class TQRBand;
 struct TQRPrintContext {
     TQuickRep* Report = nullptr;
     int PageNumber = 1;
-    int PageCount = 0; // known on the second pass of reports that print it, else 0
-    int DetailNo = 0;  // 1-based number of the detail record or repetition
+    int PageCount = 0;    // known on the second pass of reports that print it, else 0
+    int DetailNo = 0;     // 1-based number of the detail record or repetition
+    int ColumnNumber = 1; // of a detail band on a multi-column page
 };
 
 // Position and size of an element in millimetres (the Size property of streams).
@@ -351,6 +352,41 @@ private:
     TQRSysDataType data_ = qrsPageNumber;
     std::string text_;
     std::string ofText_ = " из ";
+};
+
+// A computed text: terms joined by "+" (numbers add, anything else joins as text). A term is a
+// quoted string ('it''s'), a number, a field of the report's dataset (or the element's), or a
+// function: PAGENUMBER, PAGECOUNT (a second pass), COLUMNNUMBER, DETAILNO, REPORTTITLE, DATE, TIME,
+// and the aggregates over the detail records printed so far SUM(field), AVERAGE(field), MIN(field),
+// MAX(field), COUNT. Names are case-insensitive. Mask formats a number (FormatFloat); with
+// ResetAfterPrint the aggregates start again after each print (group footers). A bad expression
+// raises EReportError when it is set.
+class TQRExpr : public TQRPrintable {
+public:
+    explicit TQRExpr(vcl::TComponent* owner);
+    ~TQRExpr() override;
+    const std::string& Expression() const { return expr_; }
+    void SetExpression(std::string v);
+    const std::string& Mask() const { return mask_; }
+    void SetMask(std::string v) { mask_ = std::move(v); }
+    bool ResetAfterPrint() const { return resetAfterPrint_; }
+    void SetResetAfterPrint(bool v) { resetAfterPrint_ = v; }
+    data::TDataSet* DataSet() const { return dataSet_; }
+    void SetDataSet(data::TDataSet* ds) { dataSet_ = ds; }
+    bool NeedsPageCount() const;
+    // The report calls these: aggregates start, take the current record.
+    void Reset();
+    void Accumulate();
+    std::string ValueText(const TQRPrintContext& ctx) const;
+    void PrintTo(vcl::TCanvas& canvas, const vcl::TRect& r, const TQRPrintContext& ctx) override;
+
+    struct Term;
+
+private:
+    std::string expr_, mask_;
+    bool resetAfterPrint_ = false;
+    data::TDataSet* dataSet_ = nullptr;
+    std::vector<Term> terms_;
 };
 
 // Formatted text: paragraphs with alignment, runs with bold, italic, underline, size and colour,

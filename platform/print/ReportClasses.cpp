@@ -325,6 +325,17 @@ void RegisterAll() {
          vcl::StrProp(
              "OfText", [](const TPersistent& o) { return As<TQRSysData>(o).OfText(); },
              [](TPersistent& o, const std::string& v) { As<TQRSysData>(o).SetOfText(v); }, true, " из ")});
+    Reg<TQRExpr>(
+        "TQRExpr", "TQRPrintable", true,
+        {vcl::StrProp(
+             "Expression", [](const TPersistent& o) { return As<TQRExpr>(o).Expression(); },
+             [](TPersistent& o, const std::string& v) { As<TQRExpr>(o).SetExpression(v); }),
+         vcl::StrProp(
+             "Mask", [](const TPersistent& o) { return As<TQRExpr>(o).Mask(); },
+             [](TPersistent& o, const std::string& v) { As<TQRExpr>(o).SetMask(v); }),
+         vcl::BoolProp(
+             "ResetAfterPrint", [](const TPersistent& o) { return As<TQRExpr>(o).ResetAfterPrint(); },
+             [](TPersistent& o, bool v) { As<TQRExpr>(o).SetResetAfterPrint(v); }, false)});
     Reg<TQRRichText>("TQRRichText", "TQRPrintable", true,
                      {vcl::StrProp(
                           "RichText", [](const TPersistent& o) { return As<TQRRichText>(o).RichText(); },

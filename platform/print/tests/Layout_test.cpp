@@ -393,6 +393,10 @@ TEST(ReportStream, ReportWrittenAndReadBackPrintsTheSame) {
     auto* memo = footer->Add<TQRMemo>(0, 1, 100, 6);
     memo->SetName("mNote");
     memo->Lines() = {"первая строка", "it's second"};
+    auto* count = footer->Add<TQRExpr>(60, 1, 30, 6);
+    count->SetName("xCount");
+    count->SetExpression("'строк: ' + COUNT");
+    count->SetResetAfterPrint(true);
     auto* rich = footer->Add<TQRRichText>(100, 1, 40, 6);
     rich->SetName("rNote");
     rich->SetRichText("{\\rtf1 \\b Итого\\b0 }");
@@ -575,6 +579,59 @@ TEST(DataElements, BarcodePicturesKeptInABlobPrintAndDecode) {
     std::string read = test::Zbar(dir / "labels.png");
     for (const char* id : {"1501", "1502", "1503"})
         EXPECT_NE(read.find(std::string("CODE-128:") + id), std::string::npos) << read;
+}
+
+// ---- expressions
+
+TEST(Expressions, SumsCountsPagesAndTextJoin) {
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("NameDoc", data::TFieldType::ftString, 60);
+    ds.FieldDefs().Add("Otdel", data::TFieldType::ftString, 20);
+    ds.FieldDefs().Add("WCH", data::TFieldType::ftFloat);
+    ds.CreateDataSet();
+    ds.AppendRecord({rtl::Variant("Иванова"), rtl::Variant("Хирургия"), rtl::Variant(12.5)});
+    ds.AppendRecord({rtl::Variant("Петров"), rtl::Variant("Хирургия"), rtl::Variant(40.0)});
+    ds.AppendRecord({rtl::Variant("Сидорова"), rtl::Variant("Терапия"), rtl::Variant(20.0)});
+    TQuickRep rep(nullptr);
+    rep.SetDataSet(&ds);
+    rep.SetReportTitle("График работы");
+    auto* header = rep.AddBand(rbGroupHeader, 8);
+    header->SetExpression("Otdel");
+    auto* footer = rep.AddBand(rbGroupFooter, 8);
+    header->SetFooterBand(footer);
+    auto* groupSum = footer->Add<TQRExpr>(0, 0, 80, 6);
+    groupSum->SetExpression("'По отделению часов: ' + SUM(WCH)");
+    groupSum->SetResetAfterPrint(true);
+    auto* detail = rep.AddBand(rbDetail, 8);
+    detail->Add<TQRExpr>(0, 0, 80, 6)->SetExpression("DETAILNO + '. ' + qListDocs.NameDoc + ' ' + WCH");
+    auto* summary = rep.AddBand(rbSummary, 8);
+    auto* total = summary->Add<TQRExpr>(0, 0, 100, 6);
+    total->SetExpression("'Всего часов в неделе: ' + sum(WCH)");
+    auto* stats = summary->Add<TQRExpr>(100, 0, 80, 6);
+    stats->SetExpression("COUNT + 100");
+    auto* avg = summary->Add<TQRExpr>(0, 6, 80, 6);
+    avg->SetExpression("AVERAGE(WCH)");
+    avg->SetMask("0.00");
+    auto* pages = rep.AddBand(rbPageFooter, 8)->Add<TQRExpr>(0, 0, 80, 6);
+    pages->SetExpression("REPORTTITLE + ', стр. ' + PAGENUMBER + ' из ' + PAGECOUNT");
+    TQRPreparedReport out = rep.Prepare();
+    ASSERT_EQ(out.PageCount(), 1);
+    auto num = [](double v) { return rtl::FormatFloat("0.##########", v); };
+    for (const std::string& text :
+         {"1. Иванова " + num(12.5), std::string("3. Сидорова 20"), "По отделению часов: " + num(52.5),
+          std::string("По отделению часов: 20"), "Всего часов в неделе: " + num(72.5), std::string("103"),
+          std::string("График работы, стр. 1 из 1")})
+        EXPECT_NE(FindText(out.Pages[0], text), nullptr) << text;
+    EXPECT_NE(FindText(out.Pages[0], rtl::FormatFloat("0.00", 72.5 / 3)), nullptr);
+    // the same totals on a second run: the aggregates start again
+    EXPECT_NE(FindText(rep.Prepare().Pages[0], "103"), nullptr);
+
+    for (const char* bad : {"'open", "SUM()", "FOO(x)", "a +", "a b", "(a)"})
+        EXPECT_THROW(TQRExpr(nullptr).SetExpression(bad), EReportError) << bad;
+    TQRExpr unknown(nullptr);
+    unknown.SetExpression("NoSuchField");
+    unknown.SetDataSet(&ds);
+    EXPECT_THROW(unknown.ValueText({}), rtl::Exception);
 }
 
 // ---- page count
