@@ -954,7 +954,17 @@ public:
 
     // Body bands: break pages as needed, then the child bands. Detail bands of a multi-column page
     // fill a row from left to right before the next row starts.
-    void PrintBand(TQRBand& b, bool body = true) {
+    // The child bands printed after a band, in order; a chain that comes back to a band it passed
+    // (a stream may say so) ends there.
+    static std::vector<TQRBand*> ChildChain(TQRBand& b) {
+        std::vector<TQRBand*> out;
+        for (TQRBand* c = b.ChildBand(); c && c != &b && std::find(out.begin(), out.end(), c) == out.end();
+             c = c->ChildBand())
+            out.push_back(c);
+        return out;
+    }
+
+    void PrintBand(TQRBand& b, bool body = true, bool withChildren = true) {
         if (!Wanted(b)) return;
         const bool column = body && b.BandType() == rbDetail && columns_ > 1;
         if (!column) {
@@ -963,25 +973,45 @@ public:
         }
         const double bandW = column ? columnWidth_ : bodyWidth_;
         const double h = Stretch(b), full = uncappedH_;
+        // on a multi-column page a detail and its child bands are one cell of the column
+        std::vector<TQRBand*> cell{&b};
+        std::vector<double> cellH{h};
+        if (column && withChildren)
+            for (TQRBand* c : ChildChain(b))
+                if (Wanted(*c)) {
+                    cell.push_back(c);
+                    cellH.push_back(Stretch(*c));
+                }
+        double total = 0;
+        for (double x : cellH)
+            total += x;
         if (body) {
             if (b.ForceNewPage() && (y_ > bodyStart_ || titleOnPage_ || col_ > 0)) {
                 EndRow();
                 NewPage();
             }
             // a band that does not fit (stretched text too) starts the next page
-            if (col_ == 0 && y_ + h > bottom_ + 1e-9 && (y_ > bodyStart_ || titleOnPage_)) NewPage();
+            if (col_ == 0 && y_ + total > bottom_ + 1e-9 && (y_ > bodyStart_ || titleOnPage_)) NewPage();
         }
-        if (!column && body && y_ + full > bottom_ + 1e-9 && Splits(b)) {
-            PrintSplit(b, bandW);
-        } else if (column) {
+        if (column) {
             ctx_.ColumnNumber = col_ + 1;
-            PlaceBand(b, col_ * (columnWidth_ + columnSpace_), false, bandW);
-            rowH_ = std::max(rowH_, h);
+            const double keep = y_;
+            for (size_t i = 0; i < cell.size(); ++i) {
+                PlaceBand(*cell[i], col_ * (columnWidth_ + columnSpace_), false, bandW);
+                y_ += cellH[i];
+            }
+            y_ = keep;
+            rowH_ = std::max(rowH_, total);
             if (++col_ == columns_) EndRow();
-        } else {
-            PlaceBand(b, 0, true, bandW);
+            return;
         }
-        if (b.ChildBand() && b.ChildBand() != &b) PrintBand(*b.ChildBand(), body);
+        if (body && y_ + full > bottom_ + 1e-9 && Splits(b))
+            PrintSplit(b, bandW);
+        else
+            PlaceBand(b, 0, true, bandW);
+        if (withChildren)
+            for (TQRBand* c : ChildChain(b))
+                PrintBand(*c, body, false);
     }
 
     // A band whose stretching text splits into lines can continue on the next pages.

@@ -581,6 +581,50 @@ TEST(DataElements, BarcodePicturesKeptInABlobPrintAndDecode) {
         EXPECT_NE(read.find(std::string("CODE-128:") + id), std::string::npos) << read;
 }
 
+// ---- child bands
+
+TEST(ChildBands, StayInTheirColumnAndCyclesEnd) {
+    TQuickRep rep(nullptr);
+    rep.SetRepeatCount(4);
+    rep.Page().Columns = 3;
+    rep.Page().ColumnSpace = 5;
+    auto* detail = rep.AddBand(rbDetail, 20);
+    detail->Add<TQRSysData>(0, 0, 30, 6)->SetData(qrsDetailNo);
+    auto* child = rep.AddBand(rbChild, 6);
+    auto* note = child->Add<TQRLabel>(1, 0, 30, 5);
+    note->SetName("Note");
+    note->SetCaption("примечание");
+    detail->SetChildBand(child);
+    TQRPreparedReport out = rep.Prepare();
+    std::vector<const TQRPlacement*> notes;
+    for (const auto& p : out.Placements)
+        if (p.Name == "Note") notes.push_back(&p);
+    ASSERT_EQ(notes.size(), 4u);
+    const double colW = (210 - 20 - 2 * 5) / 3.0;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(notes[static_cast<size_t>(i)]->Left, 10 + i * (colW + 5) + 1, 1e-9) << i;
+        EXPECT_NEAR(notes[static_cast<size_t>(i)]->Top, 10 + 20, 1e-9) << i;
+    }
+    // the second row starts under the tallest cell of the first: detail and child
+    EXPECT_NEAR(notes[3]->Left, 11, 1e-9);
+    EXPECT_NEAR(notes[3]->Top, 10 + 26 + 20, 1e-9);
+
+    // a chain of child bands that comes back to itself prints each band once
+    TQuickRep loop(nullptr);
+    auto* a = loop.AddBand(rbTitle, 10);
+    auto* b = loop.AddBand(rbChild, 10);
+    auto* c = loop.AddBand(rbChild, 10);
+    a->SetChildBand(b);
+    b->SetChildBand(c);
+    c->SetChildBand(b);
+    c->Add<TQRLabel>(0, 0, 20, 5)->SetName("InC");
+    TQRPreparedReport once = loop.Prepare();
+    int printed = 0;
+    for (const auto& p : once.Placements)
+        printed += p.Name == "InC";
+    EXPECT_EQ(printed, 1);
+}
+
 // ---- expressions
 
 TEST(Expressions, SumsCountsPagesAndTextJoin) {
