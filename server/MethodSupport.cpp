@@ -51,6 +51,10 @@ void EventLine(TPelmoServer& server, const std::string& line) {
         HookEvent(line);
 }
 
+void EventLineAtEnd(TPelmoServer& server, const std::string& line) {
+    if (ServerState* state = MethodConsole(server)) state->EventAtEnd(line);
+}
+
 void InfoLine(TPelmoServer& server, const std::string& line) {
     if (ServerState* state = MethodConsole(server)) state->Info(line);
 }

@@ -37,5 +37,7 @@ ServerState* MethodConsole(TPelmoServer& server);
 // A line at the top of the event history / of the information pane.
 void EventLine(TPelmoServer& server, const std::string& line);
 void InfoLine(TPelmoServer& server, const std::string& line);
+// A line at the end of the event history (dropped without a named console).
+void EventLineAtEnd(TPelmoServer& server, const std::string& line);
 
 } // namespace pelmora

@@ -143,6 +143,8 @@ void MKInsertNewMaterialInServices(com::Dispatch& d, com::CallArgs& a) {
         const std::string message =
             "Ошибка при попытке вставить материал в группу к услуге (услуга+материал)";
         EventLine(s, message);
+        EventLineAtEnd(s, "======= ERR ========");
+        EventLineAtEnd(s, sql);
         lines.push_back(message);
         try {
             SaveFailedInsert(lines, sql);

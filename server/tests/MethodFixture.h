@@ -43,6 +43,7 @@ protected:
 
         state->addEvent = [this](const std::string& l) { events.insert(events.begin(), l); };
         state->addInfo = [this](const std::string& l) { infos.insert(infos.begin(), l); };
+        state->appendEvent = [this](const std::string& l) { events.push_back(l); };
         SetMethodConsole([s = state.get()](TPelmoServer&) { return s; });
 
         remote::HostOptions o;

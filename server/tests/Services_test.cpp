@@ -193,9 +193,11 @@ TEST_F(ServicesTest, MKInsertNewMaterialInServicesLogsItsValuesAndSavesTheLogOnF
 
     events.clear();
     Call("MKInsertNewMaterialInServices", {999, 4, 1, true, 1, 1, com::ByRef(r)});
-    ASSERT_EQ(events.size(), 8u);
+    ASSERT_EQ(events.size(), 10u);
     EXPECT_EQ(events[0], "Ошибка при попытке вставить материал в группу к услуге (услуга+материал)");
     EXPECT_EQ(events[2], "Признак включения  s5=1");
+    EXPECT_EQ(events[8], "======= ERR ========") << "appended at the end of the history";
+    EXPECT_EQ(events[9], "exec [dbo].[CVT_RECALC_ALL_IN_SERVICES_MKD] :s1, :s2, :s3, :s4, :s5, :s6");
     rtl::TStringList saved;
     saved.LoadFromFile(log.string());
     ASSERT_EQ(saved.Count(), 10);
