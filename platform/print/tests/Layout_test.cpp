@@ -449,6 +449,48 @@ TEST(ReportStream, ReportWrittenAndReadBackPrintsTheSame) {
     EXPECT_NEAR(cap->Left, 12.5 + (210 - 22.5 - 80) / 2, 1e-9);
 }
 
+TEST(ReportStream, ReportInsideAPanelPrintsItsBands) {
+    RegisterReportClasses();
+    const char* text = R"(object pnHost: TPanel
+  Width = 400
+  Height = 300
+  object qrTemplate: TQuickRep
+    Page.Orientation = poLandscape
+    Page.TopMargin = 15.5
+    object bTitle: TQRBand
+      BandType = rbTitle
+      Height = 38
+      object lTitle: TQRLabel
+        Left = 38
+        Top = 4
+        Width = 200
+        Height = 20
+        Caption = 'АМБУЛАТОРНАЯ КАРТА'
+        Frame.DrawBottom = True
+      end
+    end
+  end
+end
+)";
+    vcl::TPanel host(nullptr);
+    vcl::ReadComponent(vcl::ObjectTextToBinary(text), &host);
+    auto* rep = dynamic_cast<TQuickRep*>(host.FindComponent("qrTemplate"));
+    ASSERT_NE(rep, nullptr);
+    ASSERT_EQ(rep->Bands().size(), 1u);
+    EXPECT_EQ(rep->Bands()[0]->Owner(), &host);
+    TQRPreparedReport out = rep->Prepare();
+    EXPECT_DOUBLE_EQ(out.PageWidth, 297);
+    const TQRPlacement* title = Placed(out, "lTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->Left, 10 + PixelsToMm(38), 1e-9);
+    EXPECT_NEAR(title->Top, 15.5 + PixelsToMm(4), 1e-9);
+    EXPECT_NE(FindText(out.Pages[0], "АМБУЛАТОРНАЯ КАРТА"), nullptr);
+    int lines = 0;
+    for (const auto& op : out.Pages[0])
+        lines += op.Kind == vcl::TDrawKind::Line;
+    EXPECT_EQ(lines, 1); // the bottom side of the frame only
+}
+
 TEST(ReportStream, BadStreamsRaiseClearErrors) {
     RegisterReportClasses();
     const char* bad[] = {
