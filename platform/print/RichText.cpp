@@ -215,12 +215,16 @@ private:
         } else if (w == "pard") {
             Flush(st);
             paras_.back().Alignment = vcl::taLeftJustify;
+            paras_.back().Justify = false;
         } else if (w == "ql" || w == "qj") {
             paras_.back().Alignment = vcl::taLeftJustify;
+            paras_.back().Justify = w == "qj";
         } else if (w == "qc") {
             paras_.back().Alignment = vcl::taCenter;
+            paras_.back().Justify = false;
         } else if (w == "qr") {
             paras_.back().Alignment = vcl::taRightJustify;
+            paras_.back().Justify = false;
         } else if (w == "b") {
             SetStyle(st, vcl::fsBold, on);
         } else if (w == "i") {
@@ -322,8 +326,10 @@ private:
     void EndParagraph(const CharState& st) {
         Flush(st);
         vcl::TAlignment a = paras_.back().Alignment;
+        bool justify = paras_.back().Justify;
         paras_.emplace_back();
         paras_.back().Alignment = a; // paragraph properties carry on until \pard
+        paras_.back().Justify = justify;
     }
 
     enum class Dest { Other, Fonts, Colors };
@@ -481,9 +487,11 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
                 lineH = std::max(lineH, words[i].height);
             std::vector<TRichPiece> pieces;
             int x = 0;
+            // a full line of a justified paragraph (not its last, not one ended by \line)
+            const bool spread = para.Justify && w1 < words.size() && !words[w1 - 1].breakAfter && w1 - w0 > 1;
             for (size_t i = w0; i < w1; ++i) {
                 const TRichRun& r = words[i].run;
-                if (!pieces.empty() && pieces.back().Run.Style == r.Style &&
+                if (!spread && !pieces.empty() && pieces.back().Run.Style == r.Style &&
                     pieces.back().Run.Size == r.Size && pieces.back().Run.Color == r.Color &&
                     pieces.back().Run.FontName == r.FontName) {
                     pieces.back().Run.Text += r.Text;
@@ -503,6 +511,14 @@ TRichLayout LayoutRichText(const std::vector<TRichParagraph>& paragraphs, const 
                         pieces[i].Run.Text.pop_back();
                 pieces[i].Width = widthOf(pieces[i].Run, pieces[i].Run.Text);
                 used = pieces[i].X + pieces[i].Width;
+            }
+            if (spread && pieces.size() > 1 && used < width) {
+                // the free width shared out between the words' gaps
+                const int gaps = static_cast<int>(pieces.size()) - 1, extra = width - used;
+                for (size_t i = 1; i < pieces.size(); ++i)
+                    pieces[i].X +=
+                        static_cast<int>(static_cast<long long>(extra) * static_cast<long long>(i) / gaps);
+                used = width;
             }
             int shift = para.Alignment == vcl::taCenter         ? (width - used) / 2
                         : para.Alignment == vcl::taRightJustify ? width - used

@@ -3,7 +3,7 @@
 //
 // The RTF read is what report texts use: paragraphs (\par, \pard), bold, italic and underline
 // (\b \i \ul, switched off by \b0 \i0 \ul0 \ulnone, all reset by \plain), the font size (\fs in
-// half points), alignment (\ql \qc \qr \qj; justified prints left-aligned), the colour table and
+// half points), alignment (\ql \qc \qr, \qj justified), the colour table and
 // \cf, the font table and \f (font names), \line, \tab, \'hh characters of the document's code
 // page (Windows-1251 unless \ansicpg says 1252) and \uN characters with \ucN replacements. Groups
 // keep their own character state. Other control words and the destinations {\*...}, \stylesheet,
@@ -35,6 +35,7 @@ struct TRichRun {
 
 struct TRichParagraph {
     vcl::TAlignment Alignment = vcl::taLeftJustify;
+    bool Justify = false; // \qj: full lines spread to the width, the last line left-aligned
     std::vector<TRichRun> Runs;
 };
 

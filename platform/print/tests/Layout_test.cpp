@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "TestUtil.h"
@@ -972,6 +973,38 @@ TEST(RichText, RunsArePlacedAsTheTextSays) {
     EXPECT_EQ(normal->Rect, r); // clipped to the element
     if (const char* dir = std::getenv("CORVALT_SCREENSHOTS"))
         out.ExportToPng(0, std::string(dir) + "/report-rich-text.png", 144);
+}
+
+TEST(RichText, JustifiedLinesReachBothEdges) {
+    TQuickRep rep(nullptr);
+    auto* rich = rep.AddBand(rbTitle, 60)->Add<TQRRichText>(0, 0, 60, 60);
+    rich->SetRichText("{\\rtf1\\qj раз два три четыре пять шесть семь восемь девять десять одиннадцать "
+                      "двенадцать тринадцать\\par}");
+    TQRPreparedReport out = rep.Prepare();
+    std::map<int, std::vector<const vcl::TDrawOp*>> lines;
+    for (const auto* op : Texts(out.Pages[0]))
+        lines[op->Points[0].Y].push_back(op);
+    ASSERT_GE(lines.size(), 3u);
+    auto right = [](const vcl::TDrawOp* op) {
+        vcl::TFont f;
+        f.SetName(op->FontName);
+        f.SetSize(op->FontSize);
+        f.SetStyle(op->FontStyle);
+        std::string t = op->Text;
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        return op->Points[0].X +
+               static_cast<int>(std::lround(vcl::TextExtentOf(f, t).cx * kUnitsPerInch / 96.0));
+    };
+    size_t n = 0;
+    for (auto& [y, ops] : lines) {
+        ++n;
+        EXPECT_EQ(ops.front()->Points[0].X, MmToUnits(10)) << y;
+        if (n < lines.size())
+            EXPECT_EQ(right(ops.back()), MmToUnits(70)) << y; // full lines end at the right edge
+        else
+            EXPECT_LT(right(ops.back()), MmToUnits(70)); // the last line stays left-aligned
+    }
 }
 
 TEST(RichText, LongTextWrapsAndStretchesItsBand) {
