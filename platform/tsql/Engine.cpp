@@ -164,6 +164,14 @@ const char* kCatalogDdl[] = {
     "CREATE TABLE IF NOT EXISTS %s.tsql_meta(key TEXT PRIMARY KEY, value INTEGER)",
 };
 
+// Look-up paths of the catalog views: a table's columns by its id, an object by its name (compared as the
+// views compare it). Without them a join of the table and column views scans every column and builds a
+// temporary index of the objects on every run.
+const char* kCatalogIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS %s.tsql_columns_by_object ON tsql_columns(object_id, column_id)",
+    "CREATE INDEX IF NOT EXISTS %s.tsql_objects_by_name ON tsql_objects(name COLLATE TSQL_CI)",
+};
+
 } // namespace
 
 // ---- lifecycle --------------------------------------------------------------------------------------------
@@ -215,6 +223,11 @@ void Engine::EnsureCatalogTables(const std::string& sqliteDb) {
         Exec(buf);
     }
     Exec("INSERT OR IGNORE INTO " + QuoteIdent(sqliteDb) + ".tsql_meta(key, value) VALUES('version', 0)");
+    for (const char* ddl : kCatalogIndexes) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, ddl, QuoteIdent(sqliteDb).c_str());
+        Exec(buf);
+    }
 }
 
 void Engine::AttachDb(const std::string& name, const std::string& file) {
