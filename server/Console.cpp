@@ -31,7 +31,7 @@ const char* const kOpenSessions = "SELECT * FROM dbo.aa_sessions WHERE DTEND IS 
 const char* const kCloseSessions = "UPDATE dbo.aa_sessions SET  DTEND=GetDate() WHERE DTEND IS NULL";
 
 // The panes keep the newest lines only, so that a server running for months does not grow without end.
-constexpr int kPaneLines = 2000;
+constexpr int kPaneLines = 500;
 
 void AddAtTop(vcl::TMemo& memo, const std::string& line) {
     memo.Lines().Insert(0, line);
@@ -262,13 +262,19 @@ TForm1::TForm1(vcl::TComponent* AOwner, ConsoleOptions options)
         Sink::OnMain(sink, [text](TForm1& f) { AddAtEnd(*f.Memo1, text); });
     };
     state.clearInfo = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.Memo1->Lines().Clear(); }); };
-    state.sessions.OnUpdate = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.ShowConnectionCount(); }); };
-    SessionHooks hooks;
-    hooks.event = state.addEvent;
-    hooks.connection = [sink](const std::string& text) {
+    state.appendEvent = [sink](const std::string& text) {
+        std::string line = Stamp() + " > " + text;
+        sink->Emit(line);
+        Sink::OnMain(sink, [line](TForm1& f) { AddAtEnd(*f.Memo3, line); });
+    };
+    state.addConnection = [sink](const std::string& text) {
         sink->Emit(Stamp() + " > " + text);
         Sink::OnMain(sink, [text](TForm1& f) { AddAtEnd(*f.Memo2, text); });
     };
+    state.sessions.OnUpdate = [sink] { Sink::OnMain(sink, [](TForm1& f) { f.ShowConnectionCount(); }); };
+    SessionHooks hooks;
+    hooks.event = state.addEvent;
+    hooks.connection = state.addConnection;
     hooks.touchSession = [sink](const std::string& id, const std::string& address, const std::string& login) {
         sink->Touch(id, address, login);
     };

@@ -15,6 +15,7 @@
 #include "remote/RemoteHost.h"
 #include "rtl/Guid.h"
 #include "server/Console.h"
+#include "server/MethodSupport.h"
 #include "server/PelmoServer.h"
 #include "vcl/Forms.h"
 
@@ -171,6 +172,8 @@ int main(int argc, char** argv) {
         console->LoadOpenSessions();
 
         *hostLog = console->Printer();
+        // the business methods reach the console through the process's state
+        pelmora::SetMethodConsole([state](pelmora::TPelmoServer&) { return state.get(); });
         host.AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
 
         host.Start();

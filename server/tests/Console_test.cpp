@@ -156,18 +156,23 @@ TEST_F(ConsoleTest, EventAndInformationLinesFromAnyThread) {
     state->clearInfo();
     os::EventLoop::Main().ProcessMessages();
     EXPECT_EQ(console->Memo1->Lines().Count(), 0);
+    // the failure dumps go to the end of the history, connection lines to their own pane
+    state->EventAtEnd("======= ERR ========");
+    state->ConnectionLine("127.0.0.1 connected");
+    EXPECT_EQ(console->Memo3->Lines()[2], "20240310 09:00:01 > ======= ERR ========");
+    EXPECT_EQ(console->Memo2->Lines().ToVector().back(), "127.0.0.1 connected");
 }
 
 TEST_F(ConsoleTest, PanesKeepTheNewestLines) {
     Start();
-    for (int i = 0; i < 2005; ++i) {
+    for (int i = 0; i < 505; ++i) {
         state->Event("e" + std::to_string(i));
         state->Info("i" + std::to_string(i));
     }
-    ASSERT_EQ(console->Memo3->Lines().Count(), 2000);
-    EXPECT_EQ(console->Memo3->Lines()[0], "20240310 09:00:00 > e2004");
-    EXPECT_EQ(console->Memo3->Lines()[1999], "20240310 09:00:00 > e5");
-    ASSERT_EQ(console->Memo1->Lines().Count(), 2000);
+    ASSERT_EQ(console->Memo3->Lines().Count(), 500);
+    EXPECT_EQ(console->Memo3->Lines()[0], "20240310 09:00:00 > e504");
+    EXPECT_EQ(console->Memo3->Lines()[499], "20240310 09:00:00 > e5");
+    ASSERT_EQ(console->Memo1->Lines().Count(), 500);
     EXPECT_EQ(console->Memo1->Lines()[0], "i5");
 }
 
