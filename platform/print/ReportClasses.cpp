@@ -401,4 +401,9 @@ void RegisterReportClasses() {
     std::call_once(once, RegisterAll);
 }
 
+namespace {
+// Programs that link the report library can read report layouts from the start.
+const bool registeredAtLoad = (RegisterReportClasses(), true);
+} // namespace
+
 } // namespace print
