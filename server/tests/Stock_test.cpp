@@ -194,4 +194,17 @@ TEST_F(StockTest, KVOPREPSTATPreparesTheStatisticsOnCode1) {
     EXPECT_EQ(Rows("select ID_CLIENTA, BILLS, SUMMA from AA_STAT001"), (Strings{"c1|2|15"}));
 }
 
+TEST_F(StockTest, BeforeTheSessionIsOpenTheMethodsReportFailure) {
+    auto fresh = host->ConnectLocal(pelmora::kPelmoProgId, "test-key");
+    Variant r;
+    fresh->Call("CalcRest", {"c1", com::ByRef(r)});
+    EXPECT_EQ(r, Variant(-1));
+    Variant base, factor;
+    EXPECT_THROW(fresh->Call("GetMinEdism", {1, com::ByRef(base), com::ByRef(factor)}), rtl::EOleException);
+    EXPECT_NO_THROW(fresh->Call("AddNewPay", {"c1", 1, 10, "u", com::ByRef(r)}))
+        << "its failure is swallowed";
+    Call("CalcRest", {"c1", com::ByRef(r)});
+    EXPECT_EQ(r, Variant(1)) << "the opened session is not affected";
+}
+
 } // namespace
