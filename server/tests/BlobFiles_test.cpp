@@ -104,6 +104,24 @@ TEST_F(BlobFilesTest, CardPictureIsStoredResizedAndReadBack) {
     EXPECT_EQ(back->FieldByName("name").AsString(), "Барсик");
 }
 
+TEST_F(BlobFilesTest, OnlyFieldsNamedByTheRulesAreFiles) {
+    Exec("create table dbo.t_names (DOCUM_CODE nvarchar(20) not null primary key, JPGDOC2 varbinary(max) "
+         "null, "
+         "pcjpg_small varbinary(max) null, CLJPG varbinary(max) null)");
+    auto ds = Open("dsclBlob", "select DOCUM_CODE, JPGDOC2, pcjpg_small, CLJPG from dbo.t_names");
+    ds->Append();
+    ds->FieldByName("DOCUM_CODE").SetAsString("N1");
+    for (const char* f : {"JPGDOC2", "pcjpg_small", "CLJPG"})
+        ds->FieldByName(f).SetAsBytes(std::string("bytes of ") + f);
+    ds->Post();
+    ASSERT_EQ(ds->ApplyUpdates(0), 0);
+    EXPECT_EQ(FilesIn(images), std::vector<std::string>{"JPGDOC2N1.jpg"});
+    auto raw = Open("dsclExe", "select JPGDOC2, pcjpg_small, CLJPG from dbo.t_names");
+    EXPECT_TRUE(raw->Fields()[0].IsNull());
+    EXPECT_EQ(raw->Fields()[1].AsBytes(), "bytes of pcjpg_small") << "letter case counts";
+    EXPECT_EQ(raw->Fields()[2].AsBytes(), "bytes of CLJPG") << "no rule selects CLJPG";
+}
+
 TEST_F(BlobFilesTest, ChangedDocumentPictureKeepsThePreviousVersion) {
     Exec("insert into dbo.t_docs (DOCUM_CODE, note) values (N'D-1', N'a')");
     std::string first = Jpeg(40, 30, vcl::clBlue), second = Jpeg(60, 20, vcl::clGreen);
