@@ -482,6 +482,14 @@ private:
         return t;
     }
 
+    // name, name, ... ): the rest of a parenthesised list of names whose "(" has been read
+    void ParseNameList(std::vector<std::string>& names) {
+        do {
+            names.push_back(Name());
+        } while (AcceptOp(","));
+        ExpectOp(")");
+    }
+
     // ---- expressions ----
     ExprPtr MakeExpr(ExprKind k, int line) {
         auto e = std::make_unique<Expr>(k);
@@ -491,31 +499,23 @@ private:
 
     ExprPtr ParseExpr() { return ParseOr(); }
 
-    ExprPtr ParseOr() {
-        ExprPtr l = ParseAnd();
-        while (IsKw("OR")) {
+    // a left-associative chain of one keyword operator: a OR b OR c is (a OR b) OR c
+    ExprPtr ParseChain(const char* kw, ExprKind kind, ExprPtr (Parser::*operand)()) {
+        ExprPtr l = (this->*operand)();
+        while (IsKw(kw)) {
             int line = Cur().line;
             ++p_;
-            auto e = MakeExpr(ExprKind::Or, line);
+            auto e = MakeExpr(kind, line);
             e->args.push_back(std::move(l));
-            e->args.push_back(ParseAnd());
+            e->args.push_back((this->*operand)());
             l = std::move(e);
         }
         return l;
     }
 
-    ExprPtr ParseAnd() {
-        ExprPtr l = ParseNot();
-        while (IsKw("AND")) {
-            int line = Cur().line;
-            ++p_;
-            auto e = MakeExpr(ExprKind::And, line);
-            e->args.push_back(std::move(l));
-            e->args.push_back(ParseNot());
-            l = std::move(e);
-        }
-        return l;
-    }
+    ExprPtr ParseOr() { return ParseChain("OR", ExprKind::Or, &Parser::ParseAnd); }
+
+    ExprPtr ParseAnd() { return ParseChain("AND", ExprKind::And, &Parser::ParseNot); }
 
     ExprPtr ParseNot() {
         if (IsKw("NOT")) {
@@ -1030,10 +1030,7 @@ private:
             Cte c;
             c.name = Name();
             if (AcceptOp("(")) {
-                do {
-                    c.columns.push_back(Name());
-                } while (AcceptOp(","));
-                ExpectOp(")");
+                ParseNameList(c.columns);
             }
             ExpectKw("AS");
             ExpectOp("(");
@@ -1257,14 +1254,12 @@ private:
         }
         if (IsOp("(") && (t.kind == TableRef::Derived || t.kind == TableRef::Values)) {
             ++p_;
-            do {
-                t.columnAliases.push_back(Name());
-            } while (AcceptOp(","));
-            ExpectOp(")");
+            ParseNameList(t.columnAliases);
         }
     }
 
-    void SkipTableHints() {
+    // WITH ( ... ) up to its closing parenthesis: table hints, index options
+    void SkipWithList() {
         if (IsKw("WITH") && PeekOpIs(1, "(")) {
             p_ += 2;
             int depth = 1;
@@ -1327,9 +1322,9 @@ private:
             ExpectOp(")");
             if (AsciiUpper(t->name.name) == "OPENJSON" && IsKw("WITH")) NotSupported("OPENJSON ... WITH");
         }
-        SkipTableHints();
+        SkipWithList();
         ParseAlias(*t);
-        SkipTableHints();
+        SkipWithList();
         return t;
     }
 
@@ -1591,10 +1586,7 @@ private:
             else
                 s.outputInto = ParseObjectName();
             if (AcceptOp("(")) {
-                do {
-                    s.outputIntoColumns.push_back(Name());
-                } while (AcceptOp(","));
-                ExpectOp(")");
+                ParseNameList(s.outputIntoColumns);
             }
         }
     }
@@ -1604,7 +1596,7 @@ private:
             s.targetVar = toks_[p_++].text;
         else
             s.target = ParseObjectName();
-        SkipTableHints();
+        SkipWithList();
     }
 
     StmtPtr ParseInsert() {
@@ -1615,10 +1607,7 @@ private:
         ParseTarget(*s);
         if (IsOp("(")) {
             ++p_;
-            do {
-                s->columns.push_back(Name());
-            } while (AcceptOp(","));
-            ExpectOp(")");
+            ParseNameList(s->columns);
         }
         ParseOutputClause(*s);
         if (AcceptKw("DEFAULT")) {
@@ -1804,15 +1793,7 @@ private:
     void SkipIndexOptions() { AcceptKw("CLUSTERED") || AcceptKw("NONCLUSTERED"); }
 
     void SkipWithOptionsAndOn() {
-        if (IsKw("WITH") && PeekOpIs(1, "(")) {
-            p_ += 2;
-            int depth = 1;
-            while (!AtEnd() && depth > 0) {
-                if (IsOp("(")) ++depth;
-                if (IsOp(")")) --depth;
-                ++p_;
-            }
-        }
+        SkipWithList();
         if (IsKw("ON") && (Peek().kind == Tok::QIdent || Peek().kind == Tok::Ident) && !PeekKw(1, "DELETE") &&
             !PeekKw(1, "UPDATE")) {
             p_ += 2;
@@ -2222,10 +2203,7 @@ private:
             // VIEW [(cols)] [WITH ...] AS
             if (IsOp("(")) {
                 ++p_;
-                do {
-                    s->columns.push_back(Name());
-                } while (AcceptOp(","));
-                ExpectOp(")");
+                ParseNameList(s->columns);
             }
             SkipRoutineOptions();
             ExpectKw("AS");
