@@ -102,6 +102,22 @@ TEST_F(DesignTimeTest, ChangedScanWritesOldNewAndThumbnail) {
     EXPECT_TRUE(small->FieldByName("GDG").IsNull());
 }
 
+TEST_F(DesignTimeTest, FailedScanUpdateIsReportedAndWritesNothing) {
+    Exec("insert into dbo.t_scans values (N'E1', N'a', null, null)");
+    auto ds = OpenWith("dsclRentDocum", "select DOCUM_CODE, note, GDG from dbo.t_scans", "E1");
+    Exec("delete from dbo.t_scans"); // the row went away: error code 1
+    ds->Edit();
+    ds->FieldByName("note").SetAsString("b");
+    ds->FieldByName("GDG").SetAsBytes(Jpeg(30, 30));
+    ds->Post();
+    EXPECT_EQ(ds->ApplyUpdates(0), 1);
+    EXPECT_TRUE(HasEvent("Оригинальная запись была изменена первоначально !!!"));
+    EXPECT_TRUE(HasEvent("Число записей: 2"));
+    EXPECT_TRUE(HasEvent("Ошибка обновления Blob-полей "));
+    EXPECT_TRUE(FilesIn(images).empty());
+    EXPECT_TRUE(FilesIn(images / "SMALL").empty());
+}
+
 TEST_F(DesignTimeTest, ThreeRecordDeltaChangesNoFile) {
     Exec("insert into dbo.t_scans values (N'A', null, null, null), (N'B', null, null, null)");
     auto ds =
