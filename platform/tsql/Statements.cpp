@@ -541,6 +541,42 @@ ChangedTable ResolveChangedTable(Engine& e, const Stmt& s, Frame& f) {
     return c;
 }
 
+// The FROM of an UPDATE or DELETE that has a FROM clause: the changed table first (unless a source of
+// the clause names it), then the sources of the clause.
+std::string ChangedTableFrom(Translator& tr, const Stmt& s, const TableInfo& t, const std::string& alias,
+                             bool targetInFrom, Scope& sc) {
+    std::string from;
+    if (!targetInFrom) {
+        sc.sources.push_back(tr.TableSource(t, alias));
+        from = t.SqlRef() + " AS " + QuoteIdent(alias) + (s.from.empty() ? "" : ", ");
+    }
+    return from + tr.From(s.from, sc, nullptr);
+}
+
+// The parsed form of a dynamic batch text, parsed once per connection.
+std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
+    auto it = e.batchCache.find(text);
+    if (it != e.batchCache.end()) return it->second;
+    auto batch = std::make_shared<Batch>(Parse(text));
+    e.batchCache[text] = batch;
+    return batch;
+}
+
+// Runs a prepared UPDATE or DELETE (its OUTPUT rows go to the client) and reports the rows it changed.
+void RunChange(Engine& e, Prepared& p, Frame& f, const Stmt& s, const TableInfo* t, const char* verb) {
+    int64_t n;
+    if (!s.output.empty()) {
+        n = e.RunQuery(p, f, true);
+    } else {
+        for (auto& pre : p.preSteps)
+            pre(f);
+        e.BindParams(p, f);
+        n = e.Step(p.stmt, t, verb);
+    }
+    e.rowCount = n;
+    e.sink->OnRowsAffected(n);
+}
+
 } // namespace
 
 void Engine::ExecUpdate(const Stmt& s, Frame& f) {
@@ -590,12 +626,7 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
         // UPDATE ... FROM: compute the new values per target row in a subquery
         Scope sc;
         std::string alias = fromAlias.empty() ? t->name : fromAlias;
-        std::string from;
-        if (!targetInFrom) {
-            sc.sources.push_back(tr.TableSource(*t, alias));
-            from = t->SqlRef() + " AS " + QuoteIdent(alias) + ", ";
-        }
-        from += tr.From(s.from, sc, nullptr);
+        std::string from = ChangedTableFrom(tr, s, *t, alias, targetInFrom, sc);
         std::string inner = "SELECT " + QuoteIdent(alias) + ".rowid AS \"__rid\"";
         std::vector<std::string> setCols;
         for (size_t k = 0; k < s.sets.size(); ++k) {
@@ -624,17 +655,7 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
         p.sql = sql;
         p.columns = outCols;
     });
-    int64_t n;
-    if (!s.output.empty()) {
-        n = RunQuery(p, f, true);
-    } else {
-        for (auto& pre : p.preSteps)
-            pre(f);
-        BindParams(p, f);
-        n = Step(p.stmt, t.get(), "UPDATE");
-    }
-    rowCount = n;
-    sink->OnRowsAffected(n);
+    RunChange(*this, p, f, s, t.get(), "UPDATE");
 }
 
 void Engine::ExecDelete(const Stmt& s, Frame& f) {
@@ -657,12 +678,7 @@ void Engine::ExecDelete(const Stmt& s, Frame& f) {
         }
         Scope sc;
         std::string alias = fromAlias.empty() ? t->name : fromAlias;
-        std::string from;
-        if (!targetInFrom) {
-            sc.sources.push_back(tr.TableSource(*t, alias));
-            from = t->SqlRef() + " AS " + QuoteIdent(alias) + (s.from.empty() ? "" : ", ");
-        }
-        from += tr.From(s.from, sc, nullptr);
+        std::string from = ChangedTableFrom(tr, s, *t, alias, targetInFrom, sc);
         std::string inner = "SELECT " + QuoteIdent(alias) + ".rowid FROM " + from;
         if (s.where) inner += " WHERE " + tr.Cond(*s.where, &sc);
         if (s.top) inner += " LIMIT " + tr.Convert(tr.Expr(*s.top, nullptr), SqlType::Of(TypeId::BigInt));
@@ -670,17 +686,7 @@ void Engine::ExecDelete(const Stmt& s, Frame& f) {
         p.sql += OutputClause(tr, s, *t, outCols, "deleted");
         p.columns = outCols;
     });
-    int64_t n;
-    if (!s.output.empty()) {
-        n = RunQuery(p, f, true);
-    } else {
-        for (auto& pre : p.preSteps)
-            pre(f);
-        BindParams(p, f);
-        n = Step(p.stmt, t.get(), "DELETE");
-    }
-    rowCount = n;
-    sink->OnRowsAffected(n);
+    RunChange(*this, p, f, s, t.get(), "DELETE");
 }
 
 // ---- variables ----
@@ -1113,14 +1119,7 @@ int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
                 a.value.release();
         }
     } release{rest};
-    std::shared_ptr<Batch> batch;
-    auto it = batchCache.find(text);
-    if (it != batchCache.end())
-        batch = it->second;
-    else {
-        batch = std::make_shared<Batch>(Parse(text));
-        batchCache[text] = batch;
-    }
+    std::shared_ptr<Batch> batch = CachedBatch(*this, text);
     Frame nf;
     nf.depth = f.depth + 1;
     nf.batch = batch.get();
@@ -1140,14 +1139,7 @@ void Engine::ExecString(const Stmt& s, Frame& f) {
     SqlType t;
     Value v = Eval(*s.expr, f, &t);
     std::string text = v.IsNull() ? "" : v.ToText();
-    std::shared_ptr<Batch> batch;
-    auto it = batchCache.find(text);
-    if (it != batchCache.end())
-        batch = it->second;
-    else {
-        batch = std::make_shared<Batch>(Parse(text));
-        batchCache[text] = batch;
-    }
+    std::shared_ptr<Batch> batch = CachedBatch(*this, text);
     Frame nf;
     nf.depth = f.depth + 1;
     nf.batch = batch.get();

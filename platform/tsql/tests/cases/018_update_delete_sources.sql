@@ -1,0 +1,18 @@
+create table dbo.S (code varchar(10) primary key, qty int not null, price money null)
+create table dbo.Upd (code varchar(10) primary key, np money not null)
+insert into S values ('a', 1, 10), ('b', 2, 20), ('c', 3, 30), ('d', 4, 40)
+insert into Upd values ('b', 21), ('c', 31)
+GO
+update S set price = u.np from Upd u where u.code = S.code
+select code, price from S order by code
+update S set qty = qty * 10 output inserted.code, inserted.qty from Upd u where u.code = S.code
+delete top (1) from S output deleted.code where qty < 5
+select count(*) as left_rows from S
+delete S from Upd u where u.code = S.code
+select code, qty from S order by code
+GO
+declare @n int = 2
+exec sp_executesql N'select @x * 2 as twice', N'@x int', @x = @n
+exec sp_executesql N'select @x * 2 as twice', N'@x int', @x = 5
+exec ('select ''dynamic'' as kind')
+exec ('select ''dynamic'' as kind')
