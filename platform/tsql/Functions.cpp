@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace tsql {
 
@@ -201,30 +202,48 @@ Value Normalize(const Value& v, const SqlType& t) {
     return v;
 }
 
-} // namespace
-
-void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
+// How SQLite keeps a value of this kind: integers (also decimals scaled and dates as ticks), reals, text
+// (also guids), blobs.
+Store StoreOf(const Value& v) {
     switch (v.Kind()) {
     case ValueKind::Null:
-        sqlite3_bind_null(st, index);
-        break;
+        return Store::Null;
     case ValueKind::Bit:
     case ValueKind::Int:
     case ValueKind::Decimal:
     case ValueKind::DateTime:
     case ValueKind::Date:
     case ValueKind::Time:
-        sqlite3_bind_int64(st, index, v.AsInt());
-        break;
+        return Store::Int;
     case ValueKind::Float:
-        sqlite3_bind_double(st, index, v.AsFloat());
-        break;
+        return Store::Real;
     case ValueKind::Text:
     case ValueKind::Guid:
+        return Store::Text;
+    case ValueKind::Binary:
+        return Store::Blob;
+    }
+    return Store::Null;
+}
+
+} // namespace
+
+void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
+    Value v = Normalize(v0, t);
+    switch (StoreOf(v)) {
+    case Store::Null:
+        sqlite3_bind_null(st, index);
+        break;
+    case Store::Int:
+        sqlite3_bind_int64(st, index, v.AsInt());
+        break;
+    case Store::Real:
+        sqlite3_bind_double(st, index, v.AsFloat());
+        break;
+    case Store::Text:
         sqlite3_bind_text(st, index, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
         break;
-    case ValueKind::Binary:
+    case Store::Blob:
         sqlite3_bind_blob(st, index, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
         break;
     }
@@ -272,26 +291,20 @@ Value ReadSqliteValue(sqlite3_value* v, const SqlType& t) {
 
 void ResultValue(sqlite3_context* ctx, const Value& v0, const SqlType& t) {
     Value v = Normalize(v0, t);
-    switch (v.Kind()) {
-    case ValueKind::Null:
+    switch (StoreOf(v)) {
+    case Store::Null:
         sqlite3_result_null(ctx);
         break;
-    case ValueKind::Bit:
-    case ValueKind::Int:
-    case ValueKind::Decimal:
-    case ValueKind::DateTime:
-    case ValueKind::Date:
-    case ValueKind::Time:
+    case Store::Int:
         sqlite3_result_int64(ctx, v.AsInt());
         break;
-    case ValueKind::Float:
+    case Store::Real:
         sqlite3_result_double(ctx, v.AsFloat());
         break;
-    case ValueKind::Text:
-    case ValueKind::Guid:
+    case Store::Text:
         sqlite3_result_text(ctx, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
         break;
-    case ValueKind::Binary:
+    case Store::Blob:
         sqlite3_result_blob(ctx, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
         break;
     }
@@ -299,26 +312,20 @@ void ResultValue(sqlite3_context* ctx, const Value& v0, const SqlType& t) {
 
 std::string LiteralSql(const Value& v0, const SqlType& t) {
     Value v = Normalize(v0, t);
-    switch (v.Kind()) {
-    case ValueKind::Null:
+    switch (StoreOf(v)) {
+    case Store::Null:
         return "NULL";
-    case ValueKind::Bit:
-    case ValueKind::Int:
-    case ValueKind::Decimal:
-    case ValueKind::DateTime:
-    case ValueKind::Date:
-    case ValueKind::Time:
+    case Store::Int:
         return std::to_string(v.AsInt());
-    case ValueKind::Float: {
+    case Store::Real: {
         std::string s = FormatFloat(v.AsFloat());
         if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
         if (s == "inf" || s == "-inf" || s == "nan") return "NULL";
         return s;
     }
-    case ValueKind::Text:
-    case ValueKind::Guid:
+    case Store::Text:
         return QuoteString(v.Str());
-    case ValueKind::Binary: {
+    case Store::Blob: {
         static const char* hx = "0123456789ABCDEF";
         std::string r = "X'";
         for (unsigned char c : v.Str()) {
@@ -352,6 +359,16 @@ void Fail(sqlite3_context* ctx, const SqlError& e) {
         Fail(ctx, SqlError(50000, 16, 1, e.what()));                                                         \
     }
 
+// A function of SQL whose result is NULL when one of the given arguments is NULL: sets that result.
+bool NullResult(sqlite3_context* ctx, sqlite3_value** argv, std::initializer_list<int> args) {
+    for (int i : args)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return true;
+        }
+    return false;
+}
+
 std::string ArgText(sqlite3_value* v) {
     const char* p = (const char*)sqlite3_value_text(v);
     return p ? std::string(p, sqlite3_value_bytes(v)) : std::string();
@@ -384,10 +401,7 @@ void FnConvert(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void FnFit(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
     SqlType to = ArgType(argv[1]);
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0})) return;
     if (to.IsBinary()) {
         int n = sqlite3_value_bytes(argv[0]);
         if (to.length > 0 && n > to.length) Raise(8152, "String or binary data would be truncated.");
@@ -424,10 +438,7 @@ void FnError(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // integer division/modulo with SQL Server's errors
 void FnIDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0, 1})) return;
     int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
     if (b == 0) DivideByZero();
     if (a == INT64_MIN && b == -1)
@@ -438,10 +449,7 @@ void FnIDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnIMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0, 1})) return;
     int64_t a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
     if (b == 0) DivideByZero();
     if (b == -1) {
@@ -454,10 +462,7 @@ void FnIMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnFDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0, 1})) return;
     double b = sqlite3_value_double(argv[1]);
     if (b == 0) DivideByZero();
     sqlite3_result_double(ctx, sqlite3_value_double(argv[0]) / b);
@@ -483,10 +488,7 @@ int64_t RescaleRound(__int128 v, int from, int to) {
 // tsql_dmul(a, sa, b, sb, sr): exact product of two scaled integers at scale sr
 void FnDMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0, 2})) return;
     __int128 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[2]);
     int sa = sqlite3_value_int(argv[1]), sb = sqlite3_value_int(argv[3]), sr = sqlite3_value_int(argv[4]);
     __int128 p = a * b;
@@ -497,10 +499,7 @@ void FnDMul(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // tsql_ddiv(a, sa, b, sb, sr): a / b at scale sr, truncated as SQL Server does for decimals
 void FnDDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0, 2})) return;
     __int128 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[2]);
     int sa = sqlite3_value_int(argv[1]), sb = sqlite3_value_int(argv[3]), sr = sqlite3_value_int(argv[4]);
     if (b == 0) DivideByZero();
@@ -527,20 +526,14 @@ void FnDDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // tsql_rescale(a, from, to): rounding rescale
 void FnRescale(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0})) return;
     sqlite3_result_int64(ctx, RescaleRound(sqlite3_value_int64(argv[0]), sqlite3_value_int(argv[1]),
                                            sqlite3_value_int(argv[2])));
     GUARD_END
 }
 
 void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0, 1})) return;
     uint32_t esc = 0;
     if (argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
         std::string e = ArgText(argv[2]);
@@ -751,10 +744,7 @@ Engine* EngineOf(sqlite3_context* ctx) {
 // tsql_dateadd(part, n, ticks, typeCode)
 void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {1, 2})) return;
     SqlType t = ArgType(argv[3]);
     int64_t r = DateAdd(ParsePart(ArgText(argv[0])), (int64_t)sqlite3_value_double(argv[1]),
                         sqlite3_value_int64(argv[2]));
@@ -767,10 +757,7 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {1, 2})) return;
     int64_t r = DateDiff(ParsePart(ArgText(argv[0])), sqlite3_value_int64(argv[1]),
                          sqlite3_value_int64(argv[2]), EngineOf(ctx)->dateFirst);
     sqlite3_result_int64(ctx, r);
@@ -779,10 +766,7 @@ void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnDatePart(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {1})) return;
     sqlite3_result_int64(
         ctx, DatePartOf(ParsePart(ArgText(argv[0])), sqlite3_value_int64(argv[1]), EngineOf(ctx)->dateFirst));
     GUARD_END
@@ -795,10 +779,7 @@ const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
 
 void FnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {1})) return;
     DatePart::P p = ParsePart(ArgText(argv[0]));
     int64_t t = sqlite3_value_int64(argv[1]);
     std::string r;
@@ -831,10 +812,7 @@ void FnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
 
 void FnEoMonth(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
+    if (NullResult(ctx, argv, {0})) return;
     int64_t t = sqlite3_value_int64(argv[0]);
     if (argc > 1) t = AddMonths(t, sqlite3_value_int64(argv[1]));
     int y, m, d;
@@ -1394,8 +1372,7 @@ void FnOpenJsonType(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_BEGIN
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
-        return sqlite3_result_null(ctx);
+    if (NullResult(ctx, argv, {0, 1})) return;
     SqlType t = ArgType(argv[2]);
     (void)argc;
     std::string fmt = ArgText(argv[1]);
