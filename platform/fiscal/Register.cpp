@@ -307,10 +307,11 @@ std::vector<std::string> SplitTabs(const std::string& s) {
     throw rtl::EReadError("Файл состояния ККТ повреждён: " + file.string() + " (" + what + ")");
 }
 
-std::int64_t ToInt(const std::string& s, const fs::path& file) {
+// A number of the state file: the whole text, or the file is damaged.
+template <typename Convert> auto WholeNumber(const std::string& s, const fs::path& file, Convert convert) {
     try {
         std::size_t used = 0;
-        const long long v = std::stoll(s, &used);
+        const auto v = convert(s, &used);
         if (used != s.size()) Damaged(file, s);
         return v;
     } catch (const std::logic_error&) {
@@ -318,15 +319,12 @@ std::int64_t ToInt(const std::string& s, const fs::path& file) {
     }
 }
 
+std::int64_t ToInt(const std::string& s, const fs::path& file) {
+    return WholeNumber(s, file, [](const std::string& t, std::size_t* used) { return std::stoll(t, used); });
+}
+
 double ToDouble(const std::string& s, const fs::path& file) {
-    try {
-        std::size_t used = 0;
-        const double v = std::stod(s, &used);
-        if (used != s.size()) Damaged(file, s);
-        return v;
-    } catch (const std::logic_error&) {
-        Damaged(file, s);
-    }
+    return WholeNumber(s, file, [](const std::string& t, std::size_t* used) { return std::stod(t, used); });
 }
 
 template <typename T, std::size_t N> std::string JoinArray(const std::array<T, N>& a) {
@@ -527,30 +525,30 @@ std::map<std::string, std::string> ReadIni(const fs::path& file) {
     return values;
 }
 
+[[noreturn]] void WriteFailed(const fs::path& file, int error) {
+    throw rtl::EWriteError("Не удалось записать файл " + file.string() + ": " + std::strerror(error));
+}
+
 void WriteFileAtomically(const fs::path& file, const std::string& text, bool durable) {
     const fs::path tmp = file.string() + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw rtl::EWriteError("Не удалось записать файл " + tmp.string() + ": " + std::strerror(errno));
+    if (fd < 0) WriteFailed(tmp, errno);
+    auto fail = [&](int error) {
+        ::close(fd);
+        WriteFailed(tmp, error);
+    };
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd);
-            throw rtl::EWriteError("Не удалось записать файл " + tmp.string() + ": " + std::strerror(e));
+            fail(errno);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (durable && ::fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        throw rtl::EWriteError("Не удалось записать файл " + tmp.string() + ": " + std::strerror(e));
-    }
+    if (durable && ::fsync(fd) != 0) fail(errno);
     ::close(fd);
-    if (::rename(tmp.c_str(), file.c_str()) != 0)
-        throw rtl::EWriteError("Не удалось записать файл " + file.string() + ": " + std::strerror(errno));
+    if (::rename(tmp.c_str(), file.c_str()) != 0) WriteFailed(file, errno);
 }
 
 std::string DefaultSerial(const fs::path& folder) {
@@ -889,6 +887,12 @@ void FlushPending(Context& ctx) {
     ctx.st.last.printed = true;
 }
 
+// A document about to be printed at once: refused without paper; what waits for paper comes out first.
+void StartPrinting(Context& ctx) {
+    if (ctx.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
+    FlushPending(ctx);
+}
+
 // A fiscal document was made: it is printed unless paper is out, in which case it waits for
 // continuePrint (after any other document still waiting). An electronic document is never printed.
 bool Emit(Context& ctx, const std::string& text, bool electronic) {
@@ -925,6 +929,22 @@ void CheckShiftUsable(const RegisterState& st, WallSeconds now) {
 
 std::int64_t NextDocument(RegisterState& st) {
     return ++st.lastDocumentNumber;
+}
+
+// The document of cash put into or taken out of the drawer (direction 1 or -1), with its shift totals.
+void CashDocument(Context& c, const char* title, Money sum, int direction, Money& totalSum,
+                  std::int64_t& totalCount) {
+    auto& st = c.st;
+    const auto number = NextDocument(st);
+    st.cashInDrawer += direction * sum;
+    totalSum += sum;
+    totalCount += 1;
+    std::string text = DocumentHeader(st, title, c.now);
+    text += CashierLine(st.cashier, st.cashierInn);
+    text += "СУММА =" + FormatMoney(sum) + "\nНАЛИЧНЫХ В КАССЕ " + FormatMoney(st.cashInDrawer) + "\n";
+    text += "ДОКУМЕНТ " + std::to_string(number) + "\n";
+    c.journal += text;
+    st.last = LastDocument{number, true, true, ReceiptType::None, sum, 0, c.now, 0};
 }
 
 } // namespace
@@ -1101,10 +1121,7 @@ void Register::ContinuePrint() {
     Mutate([&](Context& c) {
         auto& st = c.st;
         if (st.pendingPrint.empty()) return;
-        if (c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
-        c.journal += "[ДОПЕЧАТКА ДОКУМЕНТА]\n" + st.pendingPrint;
-        st.pendingPrint.clear();
-        st.last.printed = true;
+        StartPrinting(c);
     });
 }
 
@@ -1116,8 +1133,7 @@ void Register::PrintText(const std::string& text, Alignment alignment) {
             r.lines.push_back(line); // printed with the receipt
             return;
         }
-        if (c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
-        FlushPending(c);
+        StartPrinting(c);
         c.journal += line + "\n";
     });
 }
@@ -1126,8 +1142,7 @@ void Register::XReport(bool electronic) {
     Mutate([&](Context& c) {
         auto& st = c.st;
         if (st.receipt.type != ReceiptType::None) throw EFiscalError(ErrorCode::ReceiptOpened);
-        if (!electronic && c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
-        if (!electronic) FlushPending(c);
+        if (!electronic) StartPrinting(c);
         std::string text = DocumentHeader(st, "ОТЧЁТ БЕЗ ГАШЕНИЯ (X-ОТЧЁТ)", c.now);
         text += CashierLine(st.cashier, st.cashierInn);
         text += "СМЕНА " + std::to_string(st.shiftNumber) + ": " +
@@ -1167,18 +1182,8 @@ void Register::CashIncome(Money sum, bool electronic) {
         if (st.receipt.type != ReceiptType::None) throw EFiscalError(ErrorCode::ReceiptOpened);
         if (!st.shiftOpen && autoOpen) DoOpenShift(c, electronic);
         CheckShiftUsable(st, c.now);
-        if (!electronic && c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
-        if (!electronic) FlushPending(c);
-        const auto number = NextDocument(st);
-        st.cashInDrawer += sum;
-        st.totals.cashInSum += sum;
-        st.totals.cashInCount += 1;
-        std::string text = DocumentHeader(st, "ВНЕСЕНИЕ", c.now);
-        text += CashierLine(st.cashier, st.cashierInn);
-        text += "СУММА =" + FormatMoney(sum) + "\nНАЛИЧНЫХ В КАССЕ " + FormatMoney(st.cashInDrawer) + "\n";
-        text += "ДОКУМЕНТ " + std::to_string(number) + "\n";
-        c.journal += text;
-        st.last = LastDocument{number, true, true, ReceiptType::None, sum, 0, c.now, 0};
+        if (!electronic) StartPrinting(c);
+        CashDocument(c, "ВНЕСЕНИЕ", sum, 1, st.totals.cashInSum, st.totals.cashInCount);
     });
 }
 
@@ -1189,18 +1194,8 @@ void Register::CashOutcome(Money sum, bool electronic) {
         if (st.receipt.type != ReceiptType::None) throw EFiscalError(ErrorCode::ReceiptOpened);
         CheckShiftUsable(st, c.now);
         if (sum > st.cashInDrawer) throw EFiscalError(ErrorCode::NotEnoughCash);
-        if (!electronic && c.takeFault(Fault::PaperOut)) throw EFiscalError(ErrorCode::NoPaper);
-        if (!electronic) FlushPending(c);
-        const auto number = NextDocument(st);
-        st.cashInDrawer -= sum;
-        st.totals.cashOutSum += sum;
-        st.totals.cashOutCount += 1;
-        std::string text = DocumentHeader(st, "ВЫПЛАТА", c.now);
-        text += CashierLine(st.cashier, st.cashierInn);
-        text += "СУММА =" + FormatMoney(sum) + "\nНАЛИЧНЫХ В КАССЕ " + FormatMoney(st.cashInDrawer) + "\n";
-        text += "ДОКУМЕНТ " + std::to_string(number) + "\n";
-        c.journal += text;
-        st.last = LastDocument{number, true, true, ReceiptType::None, sum, 0, c.now, 0};
+        if (!electronic) StartPrinting(c);
+        CashDocument(c, "ВЫПЛАТА", sum, -1, st.totals.cashOutSum, st.totals.cashOutCount);
     });
 }
 
