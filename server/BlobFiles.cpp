@@ -342,6 +342,17 @@ void BlobFiles::Attach(data::TDataSetProvider& provider) {
     };
 }
 
+bool IsModificationPair(data::TClientDataSet& ds) {
+    if (ds.RecordCount() != 2) return false;
+    auto at = ds.GetBookmark();
+    ds.First();
+    bool first = ds.UpdateStatus() == data::TUpdateStatus::usUnmodified;
+    ds.Next();
+    bool second = ds.UpdateStatus() == data::TUpdateStatus::usModified;
+    if (ds.BookmarkValid(at)) ds.GotoBookmark(at);
+    return first && second;
+}
+
 namespace {
 
 bool IsPictureField(const std::string& name) {
@@ -431,7 +442,7 @@ void BlobFiles::UpdateData(data::TClientDataSet& ds) {
         ds.First();
         state_->Event("Выгрузка на сервер...");
         std::string name = CheckedFileName(ds.FieldByName("IDFL").AsString() + ".mkn");
-        bool modified = count == 2;
+        bool modified = IsModificationPair(ds);
         for (auto* f : dataFields) {
             // A modification carries the new content on its second record; an unchanged field none.
             ds.First();
@@ -448,11 +459,19 @@ void BlobFiles::UpdateData(data::TClientDataSet& ds) {
                 stage_.Write(path, CompressData(bytes));
                 if (s.MirrorConfigured()) stage_.AfterCommit([this, path, name] { Upload(path, name); });
             }
-            for (ds.First(); !ds.Eof(); ds.Next()) {
-                if (!f->IsAssigned() && ds.UpdateStatus() == data::TUpdateStatus::usModified) continue;
-                ds.Edit();
-                f->Clear();
-                ds.Post();
+            // The records whose content went to the file: the current one, and the changed values of a
+            // modification when they carry one.
+            ds.First();
+            ds.Edit();
+            f->Clear();
+            ds.Post();
+            if (modified) {
+                ds.Next();
+                if (f->IsAssigned()) {
+                    ds.Edit();
+                    f->Clear();
+                    ds.Post();
+                }
             }
         }
         ds.First();
@@ -480,7 +499,7 @@ void BlobFiles::UpdateData(data::TClientDataSet& ds) {
             state_->Event("Произвели запись файла на диск Размер 1 записи " + size(bytes) + " байт");
         }
         clearAll();
-    } else if (count == 2) {
+    } else if (IsModificationPair(ds)) {
         ds.First();
         std::vector<std::string> keys;
         for (auto* f : pictures) {

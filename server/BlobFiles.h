@@ -157,6 +157,9 @@ private:
     std::unique_ptr<Ftp> ftp_;
 };
 
+// True when the delta is one modification: the original values, then the changed ones.
+bool IsModificationPair(data::TClientDataSet& delta);
+
 // The text of a field for the console's dumps: blobs as their size, secrets masked.
 std::string DumpRecord(const data::TClientDataSet& ds);
 

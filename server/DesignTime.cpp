@@ -145,7 +145,7 @@ struct Pictures {
             }
             ev.Event("Произвели запись файла на диск Размер 1 записи " + size + " байт");
             NullFields(ds, {"GDG", "IsNew"});
-        } else if (count == 2) {
+        } else if (IsModificationPair(ds)) {
             ds.First();
             std::string code = Text(ds, "DOCUM_CODE");
             std::string bytes = ds.FieldByName("GDG").AsBytes();
@@ -231,14 +231,17 @@ void SaveTempGraph(TPelmoServer& server, data::TClientDataSet& ds) {
     if (ds.IsEmpty()) return;
     ds.First();
     std::string name = Text(ds, "PATH");
-    bool modified = ds.RecordCount() == 2;
+    bool modified = IsModificationPair(ds);
     if (modified) ds.Next();
     auto& grf = ds.FieldByName("GRF");
     if (grf.IsAssigned() && !grf.IsNull())
         server.Blobs().Stage().Write(server.Blobs().Settings().imageFolder / CheckedFileName(name),
                                      grf.AsBytes());
-    for (ds.First(); !ds.Eof(); ds.Next())
-        NullFields(ds, {"GRF"});
+    if (modified) {
+        if (grf.IsAssigned()) NullFields(ds, {"GRF"});
+        ds.First();
+    }
+    NullFields(ds, {"GRF"}); // the current record
     ds.First();
 }
 

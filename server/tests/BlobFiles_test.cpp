@@ -122,6 +122,32 @@ TEST_F(BlobFilesTest, OnlyFieldsNamedByTheRulesAreFiles) {
     EXPECT_EQ(raw->Fields()[2].AsBytes(), "bytes of CLJPG") << "no rule selects CLJPG";
 }
 
+TEST_F(BlobFilesTest, TwoInsertedRowsAreNotTakenForAModification) {
+    ASSERT_EQ(server->MakeProvider("clBlobFiles"), -1);
+    auto docs = Open("dsclBlob", "select DOCUM_CODE, JPGDOC1 from dbo.t_docs");
+    auto files = Open("dsclBlobFiles", "select IDFL, FFFL01 from dbo.t_files");
+    for (const char* key : {"K1", "K2"}) {
+        docs->Append();
+        docs->FieldByName("DOCUM_CODE").SetAsString(key);
+        docs->FieldByName("JPGDOC1").SetAsBytes(std::string("picture ") + key);
+        docs->Post();
+        files->Append();
+        files->FieldByName("IDFL").SetAsString(key);
+        files->FieldByName("FFFL01").SetAsBytes(std::string("data ") + key);
+        files->Post();
+    }
+    ASSERT_EQ(docs->ApplyUpdates(0), 0);
+    ASSERT_EQ(files->ApplyUpdates(0), 0);
+    EXPECT_TRUE(FilesIn(images).empty()) << "no picture is written under another row's name";
+    EXPECT_TRUE(FilesIn(images / "OLD").empty());
+    auto pictures = Open("dsclExe", "select JPGDOC1 from dbo.t_docs order by DOCUM_CODE");
+    EXPECT_EQ(pictures->Fields()[0].AsBytes(), "picture K1") << "they reach the database as they are";
+    // the data file of the current (first) record is written; the second keeps its value
+    EXPECT_EQ(pelmora::DecompressData(Read(datafiles / "K1.mkn")), "data K1");
+    auto data = Open("dsclExe", "select FFFL01 from dbo.t_files where IDFL = N'K2'");
+    EXPECT_EQ(data->Fields()[0].AsBytes(), "data K2");
+}
+
 TEST_F(BlobFilesTest, ChangedDocumentPictureKeepsThePreviousVersion) {
     Exec("insert into dbo.t_docs (DOCUM_CODE, note) values (N'D-1', N'a')");
     std::string first = Jpeg(40, 30, vcl::clBlue), second = Jpeg(60, 20, vcl::clGreen);
