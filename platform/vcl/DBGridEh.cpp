@@ -1445,6 +1445,7 @@ void TDBGridEh::KeyDown(int& key, TShiftState shift) {
 
 void TDBGridEh::KeyPress(std::string& key) {
     TCustomControl::KeyPress(key);
+    if (pickOpen_ && !key.empty()) ClosePickList(false); // typing goes to the cell, not the list
     if (key.empty() || static_cast<unsigned char>(key[0]) < 32) {
         if (key == "\b" && editing_ && !editText_.empty()) {
             std::size_t n = editText_.size() - 1;
@@ -1591,7 +1592,8 @@ void TDBGridEh::DefaultDrawColumnCell(const TRect& rect, int, TColumnEh* column,
     }
     r.Left += 2;
     r.Right -= 2;
-    if (column->EditButtonKind() != cbsNone && ((state & gdCurrent) || column->alwaysShowButton_))
+    if (column->EditButtonKind() != cbsNone &&
+        (((state & gdCurrent) && column->Index() == selectedIndex_) || column->alwaysShowButton_))
         r.Right = std::max(r.Left, r.Right - 16); // room for the cell's button
     bool wrap = column->wordWrap_ || rowLines_ > 1 || (optionsEh_ & dghAutoFitRowHeight);
     unsigned flags =
