@@ -106,6 +106,16 @@ void RegisterDataControlClasses() {
                  static_cast<TDBGridEh&>(o).SetFooterRowCount(static_cast<int>(v));
              },
              true, 0),
+         BoolProp(
+             "AutoFitColWidths",
+             [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).AutoFitColWidths(); },
+             [](TPersistent& o, bool v) { static_cast<TDBGridEh&>(o).SetAutoFitColWidths(v); }, false),
+         IntProp(
+             "RowLines", [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).RowLines(); },
+             [](TPersistent& o, std::int64_t v) {
+                 static_cast<TDBGridEh&>(o).SetRowLines(static_cast<int>(v));
+             },
+             true, 0),
          IntProp(
              "FrozenCols", [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).FrozenCols(); },
              [](TPersistent& o, std::int64_t v) {

@@ -374,15 +374,19 @@ TEST_F(Pets, GridStreamsReadBothNamesAndWriteTDBGridEh) {
     for (const char* cls : {"TDBGrid", "TDBGridEh"}) {
         SCOPED_TRACE(cls);
         TPanel root(nullptr);
-        ReadComponent(ObjectTextToBinary(std::string("object P: TPanel\n  object g: ") + cls +
-                                         "\n    FrozenCols = 2\n  end\nend"),
+        ReadComponent(ObjectTextToBinary(
+                          std::string("object P: TPanel\n  object g: ") + cls +
+                          "\n    FrozenCols = 2\n    AutoFitColWidths = True\n    RowLines = 2\n  end\nend"),
                       &root);
         auto* g = dynamic_cast<TDBGridEh*>(root.FindComponent("g"));
         ASSERT_TRUE(g);
         EXPECT_EQ(g->FrozenCols(), 2);
+        EXPECT_TRUE(g->AutoFitColWidths());
+        EXPECT_EQ(g->RowLines(), 2);
         std::string text = ObjectBinaryToText(WriteComponent(&root));
         EXPECT_NE(text.find("object g: TDBGridEh"), std::string::npos) << text;
         EXPECT_NE(text.find("FrozenCols = 2"), std::string::npos) << text;
+        EXPECT_NE(text.find("RowLines = 2"), std::string::npos) << text;
     }
     // a grid class of the system's own uses the grid's properties
     struct TMyGrid : TDBGridEh {
