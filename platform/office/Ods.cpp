@@ -1,6 +1,7 @@
 // The OpenDocument spreadsheet writer and reader.
 #include "office/Workbook.h"
 #include "office/Xml.h"
+#include "xml/XmlDocument.h"
 #include "zip/Zip.h"
 
 #include "rtl/DateTime.h"
@@ -14,7 +15,7 @@
 namespace office {
 
 using detail::NumberText;
-using detail::XmlEscape;
+using xml::EscapeValue;
 
 namespace {
 
@@ -93,7 +94,7 @@ std::string CellStyleXml(const Style& s, std::size_t index) {
               : s.horizontal == xlLeft  ? "start"
                                         : "justify") +
              "\"/>";
-    x += "<style:text-properties style:font-name=\"" + XmlEscape(s.fontName) + "\" fo:font-size=\"" +
+    x += "<style:text-properties style:font-name=\"" + EscapeValue(s.fontName) + "\" fo:font-size=\"" +
          NumberText(s.fontSize) + "pt\"";
     if (s.bold) x += " fo:font-weight=\"bold\"";
     if (s.italic) x += " fo:font-style=\"italic\"";
@@ -140,7 +141,7 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
     colStyle = 0;
     for (const auto& sp : sheets_) {
         const auto& sheet = *sp;
-        c += "<table:table table:name=\"" + XmlEscape(sheet.Name()) + "\">";
+        c += "<table:table table:name=\"" + EscapeValue(sheet.Name()) + "\">";
         auto used = sheet.UsedRange();
         int lastCol = sheet.Cells().empty() ? 1 : used.col2;
         for (const auto& [col, info] : sheet.Columns())
@@ -197,21 +198,21 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
                 }
                 const auto& v = cell->value;
                 if (!cell->formula.empty())
-                    c += " table:formula=\"" + XmlEscape(OdfFormula(cell->formula)) + "\"";
+                    c += " table:formula=\"" + EscapeValue(OdfFormula(cell->formula)) + "\"";
                 if (v.VarType() == rtl::varDate) {
                     c += " office:value-type=\"date\" office:date-value=\"" + IsoDate(v.AsDouble()) +
-                         "\"><text:p>" + XmlEscape(sheet.Text(r, col)) + "</text:p></" + tag + ">";
+                         "\"><text:p>" + EscapeValue(sheet.Text(r, col)) + "</text:p></" + tag + ">";
                 } else if (v.VarType() == rtl::varBoolean) {
                     c += std::string(" office:value-type=\"boolean\" office:boolean-value=\"") +
                          (v.AsBoolean() ? "true" : "false") + "\"/>";
                 } else if (v.IsNumeric()) {
                     c += " office:value-type=\"float\" office:value=\"" + NumberText(v.AsDouble()) +
-                         "\"><text:p>" + XmlEscape(v.AsString()) + "</text:p></" + tag + ">";
+                         "\"><text:p>" + EscapeValue(v.AsString()) + "</text:p></" + tag + ">";
                 } else if (v.IsEmpty() || v.IsNull()) {
                     c += "/>";
                 } else {
-                    c += " office:value-type=\"string\"><text:p>" + XmlEscape(v.AsString()) + "</text:p></" +
-                         tag + ">";
+                    c += " office:value-type=\"string\"><text:p>" + EscapeValue(v.AsString()) +
+                         "</text:p></" + tag + ">";
                 }
             }
             c += "</table:table-row>";

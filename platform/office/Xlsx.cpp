@@ -1,6 +1,7 @@
 // The .xlsx writer and reader.
 #include "office/Workbook.h"
 #include "office/Xml.h"
+#include "xml/XmlDocument.h"
 #include "zip/Zip.h"
 
 #include "rtl/DateTime.h"
@@ -17,35 +18,6 @@
 
 namespace office {
 namespace detail {
-
-std::string XmlEscape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-                continue; // not allowed in XML 1.0
-            out += c;
-        }
-    }
-    return out;
-}
 
 std::string NumberText(double v) {
     if (!std::isfinite(v)) return "0";
@@ -82,7 +54,7 @@ rtl::Variant NumberValue(double v, bool isDate) {
 } // namespace detail
 
 using detail::NumberText;
-using detail::XmlEscape;
+using xml::EscapeValue;
 
 namespace {
 
@@ -244,7 +216,7 @@ std::string FontXml(const Style& s) {
     if (s.underline) x += "<u/>";
     x += "<sz val=\"" + NumberText(s.fontSize) + "\"/>";
     if (s.fontRgb) x += "<color rgb=\"" + Hex(*s.fontRgb) + "\"/>";
-    x += "<name val=\"" + XmlEscape(s.fontName) + "\"/></font>";
+    x += "<name val=\"" + EscapeValue(s.fontName) + "\"/></font>";
     return x;
 }
 
@@ -324,7 +296,7 @@ std::string StylesXml(const Workbook& book) {
     if (!numFmts.empty()) {
         x += "<numFmts count=\"" + std::to_string(numFmts.size()) + "\">";
         for (const auto& [text, id] : numFmts)
-            x += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + XmlEscape(text) + "\"/>";
+            x += "<numFmt numFmtId=\"" + std::to_string(id) + "\" formatCode=\"" + EscapeValue(text) + "\"/>";
         x += "</numFmts>";
     }
     auto list = [&](const char* tag, const std::vector<std::string>& items) {
@@ -411,9 +383,9 @@ std::string SheetXml(const Worksheet& sheet) {
         const auto& v = cell.value;
         if (!cell.formula.empty()) {
             if (v.IsString()) x += " t=\"str\"";
-            x += "><f>" + XmlEscape(cell.formula.substr(1)) + "</f>";
+            x += "><f>" + EscapeValue(cell.formula.substr(1)) + "</f>";
             if (v.IsString())
-                x += "<v>" + XmlEscape(v.AsString()) + "</v>";
+                x += "<v>" + EscapeValue(v.AsString()) + "</v>";
             else if (v.IsNumeric() || v.VarType() == rtl::varDate)
                 x += "<v>" + NumberText(v.AsDouble()) + "</v>";
             x += "</c>";
@@ -424,8 +396,8 @@ std::string SheetXml(const Worksheet& sheet) {
         } else if (v.IsNumeric() || v.VarType() == rtl::varDate) {
             x += "><v>" + NumberText(v.AsDouble()) + "</v></c>";
         } else {
-            x +=
-                " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + XmlEscape(v.AsString()) + "</t></is></c>";
+            x += " t=\"inlineStr\"><is><t xml:space=\"preserve\">" + EscapeValue(v.AsString()) +
+                 "</t></is></c>";
         }
     }
     if (current) x += "</row>";
@@ -481,7 +453,7 @@ void Workbook::SaveXlsx(const std::filesystem::path& file) const {
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
         for (std::size_t i = 1; i <= sheets_.size(); ++i) {
             auto n = std::to_string(i);
-            wb += "<sheet name=\"" + XmlEscape(sheets_[i - 1]->Name()) + "\" sheetId=\"" + n +
+            wb += "<sheet name=\"" + EscapeValue(sheets_[i - 1]->Name()) + "\" sheetId=\"" + n +
                   "\" r:id=\"rId" + n + "\"/>";
             rels +=
                 "<Relationship Id=\"rId" + n +

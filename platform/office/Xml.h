@@ -7,7 +7,6 @@
 
 namespace office::detail {
 
-std::string XmlEscape(const std::string& s);
 std::string NumberText(double v);
 // True for number formats that show dates or times.
 bool IsDateFormat(const std::string& format);

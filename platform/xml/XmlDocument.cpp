@@ -296,7 +296,13 @@ void Document::SetEncoding(std::string encoding) {
 }
 
 namespace {
-std::string Escape(std::string_view text, bool quotes) {
+enum EscapeFlags : unsigned {
+    kQuotes = 1,      // " as &quot;
+    kApostrophes = 2, // ' as &apos;
+    kControls = 4,    // a carriage return as &#13;, other control characters but tab and line feed left out
+};
+
+std::string Escape(std::string_view text, unsigned flags) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -311,20 +317,29 @@ std::string Escape(std::string_view text, bool quotes) {
             out += "&gt;";
             break;
         case '"':
-            if (quotes) {
+            if (flags & kQuotes) {
                 out += "&quot;";
             } else {
                 out.push_back(c);
             }
             break;
         case '\'':
-            if (quotes) {
+            if (flags & kApostrophes) {
                 out += "&apos;";
             } else {
                 out.push_back(c);
             }
             break;
+        case '\r':
+            if (flags & kControls) {
+                out += "&#13;";
+            } else {
+                out.push_back(c);
+            }
+            break;
         default:
+            if ((flags & kControls) && static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
+                continue; // not allowed in XML 1.0
             out.push_back(c);
         }
     }
@@ -333,10 +348,13 @@ std::string Escape(std::string_view text, bool quotes) {
 } // namespace
 
 std::string EscapeText(std::string_view text) {
-    return Escape(text, false);
+    return Escape(text, 0);
 }
 std::string EscapeAttribute(std::string_view text) {
-    return Escape(text, true);
+    return Escape(text, kQuotes | kApostrophes);
+}
+std::string EscapeValue(std::string_view text) {
+    return Escape(text, kQuotes | kControls);
 }
 
 } // namespace xml

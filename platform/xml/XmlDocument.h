@@ -127,5 +127,10 @@ private:
 // also " ' in attribute values.
 std::string EscapeText(std::string_view text);
 std::string EscapeAttribute(std::string_view text);
+// For files written by hand that are read back by other programs: a text fit both for element content and
+// for an attribute value in double quotes (& < > " escaped); a carriage return as &#13; so that it
+// survives reading; the other control characters but tab and line feed left out (XML 1.0 does not
+// allow them). ' stays as it is.
+std::string EscapeValue(std::string_view text);
 
 } // namespace xml

@@ -111,9 +111,24 @@ TEST(XmlDocument, Windows1251DocumentsAreReadAndWrittenInTheirEncoding) {
     EXPECT_THROW(doc.SetEncoding("koi8-r"), xml::EXmlError);
 }
 
-TEST(XmlDocument, EscapingForHandBuiltRequests) {
-    EXPECT_EQ(xml::EscapeText("a&b<c>d\"e'"), "a&amp;b&lt;c&gt;d\"e'");
-    EXPECT_EQ(xml::EscapeAttribute("\"'&"), "&quot;&apos;&amp;");
+TEST(XmlDocument, EscapingForHandBuiltXml) {
+    struct Case {
+        std::string in, text, attribute, value;
+    };
+    const std::string controls = std::string("a\x01") + "b\x1f" + std::string(1, '\0') + "c";
+    const Case cases[] = {
+        {"a&b<c>d\"e'", "a&amp;b&lt;c&gt;d\"e'", "a&amp;b&lt;c&gt;d&quot;e&apos;",
+         "a&amp;b&lt;c&gt;d&quot;e'"},
+        {"\"'&", "\"'&amp;", "&quot;&apos;&amp;", "&quot;'&amp;"},
+        {"r1\r\nr2\tx", "r1\r\nr2\tx", "r1\r\nr2\tx", "r1&#13;\nr2\tx"},
+        {controls, controls, controls, "abc"},
+        {"Счёт №1", "Счёт №1", "Счёт №1", "Счёт №1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(xml::EscapeText(c.in), c.text) << c.in;
+        EXPECT_EQ(xml::EscapeAttribute(c.in), c.attribute) << c.in;
+        EXPECT_EQ(xml::EscapeValue(c.in), c.value) << c.in;
+    }
 }
 
 } // namespace
