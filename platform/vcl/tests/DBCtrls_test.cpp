@@ -316,7 +316,8 @@ struct Photos : ::testing::Test {
         ds.AppendRecord({rtl::Variant(2), rtl::Null()});
         ds.AppendRecord({rtl::Variant(3), rtl::Null()});
         ds.AppendRecord({rtl::Variant(4), rtl::Null()});
-        const std::string blobs[] = {bmp, jpeg, "not a picture"};
+        ds.AppendRecord({rtl::Variant(5), rtl::Null()});
+        const std::string blobs[] = {bmp, jpeg, "not a picture", jpeg.substr(0, 40)};
         ds.First();
         for (auto& blob : blobs) {
             ds.Edit();
@@ -338,7 +339,11 @@ TEST_F(Photos, ImageShowsBmpAndJpegBlobsAndWritesChanges) {
         bool Jpeg, Error;
     };
     EXPECT_EQ(img.DestRect(), Bounds(46, 37, 8, 6)); // centred, own size
-    Row rows[] = {{8, 6, false, false}, {40, 30, true, false}, {0, 0, false, true}, {0, 0, false, false}};
+    Row rows[] = {{8, 6, false, false},
+                  {40, 30, true, false},
+                  {0, 0, false, true}, // not a picture
+                  {0, 0, false, true}, // a cut JPEG
+                  {0, 0, false, false}};
     for (auto& r : rows) {
         SCOPED_TRACE(ds.RecNo());
         EXPECT_EQ(img.Picture().Width(), r.Width);
@@ -349,10 +354,10 @@ TEST_F(Photos, ImageShowsBmpAndJpegBlobsAndWritesChanges) {
         for (auto& op : img.PaintToOps())
             drawn |= op.Kind == TDrawKind::Picture;
         EXPECT_EQ(drawn, r.Width > 0);
-        if (ds.RecNo() < 4) ds.Next();
+        if (ds.RecNo() < 5) ds.Next();
     }
-    // record 4 (empty) gets a picture: edit state, written on post
-    ASSERT_EQ(ds.RecNo(), 4);
+    // record 5 (empty) gets a picture: edit state, written on post
+    ASSERT_EQ(ds.RecNo(), 5);
     img.Picture().LoadFromBytes(bmp);
     EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
     ds.Post();
