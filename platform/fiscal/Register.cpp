@@ -1,5 +1,7 @@
 #include "fiscal/Register.h"
 
+#include "os/TRegistry.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -241,30 +243,6 @@ std::uint32_t FiscalSignOf(const std::string& serial, std::int64_t number, Money
 
 // ---------------------------------------------------------------- state file
 
-std::string Escape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string Unescape(const std::string& s) {
     std::string out;
     out.reserve(s.size());
@@ -356,8 +334,8 @@ std::string Serialize(const RegisterState& st) {
     o << "shift.forced_expired=" << st.shiftForcedExpired << "\n";
     o << "numbers.document=" << st.lastDocumentNumber << "\n";
     o << "numbers.receipt=" << st.lastReceiptNumber << "\n";
-    o << "cashier=" << Escape(st.cashier) << "\n";
-    o << "cashier.inn=" << Escape(st.cashierInn) << "\n";
+    o << "cashier=" << os::EscapeLine(st.cashier) << "\n";
+    o << "cashier.inn=" << os::EscapeLine(st.cashierInn) << "\n";
     o << "cash.drawer=" << st.cashInDrawer << "\n";
     o << "cash.grand_total=" << st.grandTotal << "\n";
     const auto& t = st.totals;
@@ -373,27 +351,27 @@ std::string Serialize(const RegisterState& st) {
     const auto& r = st.receipt;
     o << "receipt.type=" << static_cast<int>(r.type) << "\n";
     o << "receipt.electronic=" << r.electronic << "\n";
-    o << "receipt.buyer=" << Escape(r.buyerContact) << "\n";
-    o << "receipt.cashier=" << Escape(r.cashier) << "\n";
-    o << "receipt.cashier_inn=" << Escape(r.cashierInn) << "\n";
+    o << "receipt.buyer=" << os::EscapeLine(r.buyerContact) << "\n";
+    o << "receipt.cashier=" << os::EscapeLine(r.cashier) << "\n";
+    o << "receipt.cashier_inn=" << os::EscapeLine(r.cashierInn) << "\n";
     for (const auto& p : r.positions) {
         char qty[64];
         std::snprintf(qty, sizeof qty, "%.17g", p.quantity);
-        o << "receipt.position=" << Escape(p.name) << '\t' << p.price << '\t' << qty << '\t' << p.sum << '\t'
-          << p.department << '\t' << (p.tax ? static_cast<int>(*p.tax) : -1);
+        o << "receipt.position=" << os::EscapeLine(p.name) << '\t' << p.price << '\t' << qty << '\t' << p.sum
+          << '\t' << p.department << '\t' << (p.tax ? static_cast<int>(*p.tax) : -1);
         for (const auto& [tag, value] : p.tags)
-            o << '\t' << tag << '\t' << Escape(value);
+            o << '\t' << tag << '\t' << os::EscapeLine(value);
         o << "\n";
     }
     for (const auto& p : r.payments)
         o << "receipt.payment=" << static_cast<int>(p.type) << '\t' << p.sum << "\n";
     for (const auto& l : r.lines)
-        o << "receipt.line=" << Escape(l) << "\n";
+        o << "receipt.line=" << os::EscapeLine(l) << "\n";
     const auto& d = st.last;
     o << "last=" << d.number << '\t' << d.closed << '\t' << d.printed << '\t'
       << static_cast<int>(d.receiptType) << '\t' << d.sum << '\t' << d.change << '\t' << d.time << '\t'
       << d.fiscalSign << "\n";
-    o << "pending_print=" << Escape(st.pendingPrint) << "\n";
+    o << "pending_print=" << os::EscapeLine(st.pendingPrint) << "\n";
     return o.str();
 }
 

@@ -77,37 +77,7 @@ std::string JoinKey(const std::vector<std::string>& parts) {
 // ---- the file format -----------------------------------------------------------------------------------
 
 std::string Quote(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                static const char* hex = "0123456789abcdef";
-                out += "\\x";
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 15]);
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-    }
-    out.push_back('"');
-    return out;
+    return "\"" + EscapeLine(s, true) + "\"";
 }
 
 int HexDigit(char c) {
@@ -460,6 +430,44 @@ const RegValue* FindValue(const RegTree& tree, const std::string& path, const st
 }
 
 } // namespace
+
+std::string EscapeLine(std::string_view text, bool quoted) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '"':
+            if (quoted) {
+                out += "\\\"";
+                break;
+            }
+            out.push_back(static_cast<char>(c));
+            break;
+        default:
+            if (quoted && (c < 0x20 || c == 0x7F)) {
+                static const char* hex = "0123456789abcdef";
+                out += "\\x";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 15]);
+            } else {
+                out.push_back(static_cast<char>(c));
+            }
+        }
+    }
+    return out;
+}
 
 std::string RootKeyName(HKEY root) {
     switch (root) {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace os {
@@ -33,6 +34,10 @@ constexpr HKEY HKEY_USERS = 0x80000003u;
 // "HKEY_LOCAL_MACHINE" for HKEY_LOCAL_MACHINE; the root key of a name ("HKLM" and the long form).
 std::string RootKeyName(HKEY root);
 bool RootKeyFromName(const std::string& name, HKEY& root);
+
+// Backslash escapes that keep a text on one line of a text file: \\ \n \r \t; with `quoted` also \" and
+// the other control characters as \xHH (the quoted texts of the registry file). Other bytes (UTF-8) stay.
+std::string EscapeLine(std::string_view text, bool quoted = false);
 
 enum class TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 

@@ -108,6 +108,24 @@ TEST_F(RegistryTest, TypedValuesRoundTrip) {
     }
 }
 
+TEST(EscapeLine, KeepsTextOnOneLine) {
+    struct Case {
+        std::string in, plain, quoted;
+    };
+    const Case cases[] = {
+        {"a\\b\nc\rd\te", "a\\\\b\\nc\\rd\\te", "a\\\\b\\nc\\rd\\te"},
+        {"say \"hi\"", "say \"hi\"", "say \\\"hi\\\""},
+        {std::string("\x01") + "x\x7f" + std::string(1, '\0'),
+         std::string("\x01") + "x\x7f" + std::string(1, '\0'), "\\x01x\\x7f\\x00"},
+        {"сервер №1", "сервер №1", "сервер №1"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(os::EscapeLine(c.in), c.plain) << c.in;
+        EXPECT_EQ(os::EscapeLine(c.in, true), c.quoted) << c.in;
+    }
+}
+
 TEST_F(RegistryTest, KeysRelativeToTheOpenKeyListingAndDeletion) {
     os::TRegistry reg(HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT", false));
