@@ -1800,6 +1800,14 @@ void TDBGridEh::PaintContent() {
         }
     }
     PaintFooters(c);
+    if (int frozen = std::min(frozenCols_, static_cast<int>(vis.size()));
+        frozen > 0 && frozen < static_cast<int>(vis.size())) {
+        // the frozen columns end at a dark line
+        TRect fr = ColumnRect(vis[static_cast<std::size_t>(frozen - 1)]);
+        c.Pen().SetColor(clBtnShadow);
+        c.MoveTo(fr.Right - 1, 0);
+        c.LineTo(fr.Right - 1, RowTop(VisibleRowCount()) + footerRows_ * rowHeight_);
+    }
     if (TRect vb = VertScrollBarRect(); !vb.IsEmpty()) {
         c.Brush().SetColor(clScrollBar);
         c.Brush().SetStyle(bsSolid);

@@ -163,6 +163,23 @@ TEST_F(Grid, ScrollBarsTakeTheirPlaceWhenNeededOrAlways) {
     EXPECT_TRUE(grid.VertScrollBarShown());
 }
 
+TEST_F(Grid, FrozenColumnsStayWhileTheOthersScroll) {
+    for (const char* f : {"ID", "NAME", "KIND", "PRICE"})
+        grid.AddColumn(f).SetWidth(50);
+    grid.SetFrozenCols(1);
+    grid.SetLeftCol(2); // two scrolled columns out of view
+    EXPECT_EQ(grid.CellRect(0, 0).Left, grid.IndicatorWidth());
+    EXPECT_TRUE(grid.CellRect(1, 0).IsEmpty());
+    EXPECT_TRUE(grid.CellRect(2, 0).IsEmpty());
+    EXPECT_EQ(grid.CellRect(3, 0).Left, grid.IndicatorWidth() + 50);
+    int x = grid.CellRect(0, 0).Right - 1;
+    bool line = false;
+    for (auto& op : grid.PaintToOps())
+        line |= op.Kind == TDrawKind::Line && op.Points.size() == 2 && op.Points[0].X == x &&
+                op.Points[0].Y == 0 && op.PenColor == ColorToRGB(clBtnShadow);
+    EXPECT_TRUE(line);
+}
+
 TEST_F(Grid, FootersFollowEdits) {
     grid.AddColumn("NAME").Footer().ValueType = fvtCount;
     auto& price = grid.AddColumn("PRICE");
