@@ -766,7 +766,7 @@ void TQRRichText::PrintTo(TCanvas& canvas, const TRect& r, const TQRPrintContext
         std::string changed = plain;
         OnPrint(this, changed, print);
         if (!print) return;
-        if (changed != plain) paragraphs = ParseRichText(changed); // the handler gave plain text
+        if (changed != plain) paragraphs = ParseRichText(changed); // the handler's text, RTF or plain
     }
     TRichLayout lay = LayoutRichText(paragraphs, Font(), r.Width(), kUnitsPerInch);
     canvas.Brush().SetStyle(vcl::bsClear);
