@@ -181,3 +181,18 @@ TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProgramTest, WithoutItsSettingsTheProgramDoesNotStart) {
+    SetFolder("C:\\CORVALT\\SERVER");
+    Child server = Spawn(root.string());
+    std::string text;
+    ReadUntil(server.out, "\x01", &text);
+    EXPECT_EQ(WaitExit(server.pid), 1);
+    EXPECT_NE(text.find("CorvaltSet.xml"), std::string::npos) << text;
+    std::fclose(server.out);
+    EXPECT_FALSE(std::filesystem::exists(os::MapPath("C:\\CORVALT\\SERVER\\console.log")));
+}
+
+} // namespace
