@@ -489,6 +489,18 @@ bool FindTargetAlias(const TableRef& r, const ObjectName& target, const std::str
 
 } // namespace
 
+// The column an assignment of UPDATE ... SET names.
+static const ColumnInfo& SetColumn(const TableInfo& t, const SetAssign& a, const Stmt& s) {
+    const std::string& cn = a.target->parts.back();
+    int ci = t.FindColumn(cn);
+    if (ci < 0) {
+        SqlError e(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
+        e.SetBatchAborting(true);
+        throw e;
+    }
+    return t.columns[ci];
+}
+
 // The new value of "col op= value": col op value, with the column as the target row's.
 static TExpr AssignedValue(Translator& tr, const SetAssign& a, Scope* sc) {
     if (a.op == "=") return tr.Expr(*a.value, sc);
@@ -505,6 +517,13 @@ static TExpr AssignedValue(Translator& tr, const SetAssign& a, Scope* sc) {
         ~Release() { (void)e.args[1].release(); }
     } release{bin};
     return tr.Expr(bin, sc);
+}
+
+// The SQL of the value an assignment of UPDATE ... SET stores in column c (DEFAULT or an expression).
+static std::string SetValueSql(Engine& e, Translator& tr, const SetAssign& a, const ColumnInfo& c,
+                               Scope* sc) {
+    if (a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT") return DefaultSql(e, tr, c);
+    return tr.Convert(AssignedValue(tr, a, sc), c.type, true);
 }
 
 namespace {
@@ -597,22 +616,10 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
             std::string sql = prefix + "UPDATE " + t->SqlRef() + " AS " + QuoteIdent(alias) + " SET ";
             for (size_t k = 0; k < s.sets.size(); ++k) {
                 const auto& a = s.sets[k];
-                const std::string& cn = a.target->parts.back();
-                int ci = t->FindColumn(cn);
-                if (ci < 0) {
-                    SqlError e(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
-                    e.SetBatchAborting(true);
-                    throw e;
-                }
-                const ColumnInfo& c = t->columns[ci];
+                const ColumnInfo& c = SetColumn(*t, a, s);
                 if (c.identity)
                     throw SqlError(8102, 16, 1, "Cannot update identity column '" + c.name + "'.", s.line);
-                std::string v;
-                if (a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT")
-                    v = DefaultSql(*this, tr, c);
-                else
-                    v = tr.Convert(AssignedValue(tr, a, &sc), c.type, true);
-                sql += (k ? ", " : "") + QuoteIdent(c.name) + " = " + v;
+                sql += (k ? ", " : "") + QuoteIdent(c.name) + " = " + SetValueSql(*this, tr, a, c, &sc);
             }
             if (s.where) sql += " WHERE " + tr.Cond(*s.where, &sc);
             if (s.top)
@@ -631,18 +638,8 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
         std::vector<std::string> setCols;
         for (size_t k = 0; k < s.sets.size(); ++k) {
             const auto& a = s.sets[k];
-            const std::string& cn = a.target->parts.back();
-            int ci = t->FindColumn(cn);
-            if (ci < 0) {
-                SqlError e(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
-                e.SetBatchAborting(true);
-                throw e;
-            }
-            const ColumnInfo& c = t->columns[ci];
-            std::string v = a.value->kind == ExprKind::Func && a.value->name == "$DEFAULT"
-                                ? DefaultSql(*this, tr, c)
-                                : tr.Convert(AssignedValue(tr, a, &sc), c.type, true);
-            inner += ", " + v + " AS \"__v" + std::to_string(k) + "\"";
+            const ColumnInfo& c = SetColumn(*t, a, s);
+            inner += ", " + SetValueSql(*this, tr, a, c, &sc) + " AS \"__v" + std::to_string(k) + "\"";
             setCols.push_back(c.name);
         }
         inner += " FROM " + from;
