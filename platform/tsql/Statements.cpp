@@ -639,6 +639,8 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
         for (size_t k = 0; k < s.sets.size(); ++k) {
             const auto& a = s.sets[k];
             const ColumnInfo& c = SetColumn(*t, a, s);
+            if (c.identity)
+                throw SqlError(8102, 16, 1, "Cannot update identity column '" + c.name + "'.", s.line);
             inner += ", " + SetValueSql(*this, tr, a, c, &sc) + " AS \"__v" + std::to_string(k) + "\"";
             setCols.push_back(c.name);
         }

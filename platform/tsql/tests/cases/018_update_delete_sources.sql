@@ -16,3 +16,13 @@ exec sp_executesql N'select @x * 2 as twice', N'@x int', @x = @n
 exec sp_executesql N'select @x * 2 as twice', N'@x int', @x = 5
 exec ('select ''dynamic'' as kind')
 exec ('select ''dynamic'' as kind')
+GO
+create table dbo.T (id int identity(1,1) primary key, n int)
+insert into T(n) values (1), (2)
+GO
+update T set id = 7 from S where S.qty = T.n
+GO
+update t set id = 9 from T t join S on S.qty = t.n
+GO
+update t set n = 40 from T t join S on S.qty = t.n + 2
+select id, n from T order by id
