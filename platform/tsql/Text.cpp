@@ -116,36 +116,31 @@ uint32_t FoldLower(uint32_t cp) {
     return cp;
 }
 
-std::string Upper(std::string_view s) {
+namespace {
+// The text with every character mapped by fold (ASCII without decoding).
+std::string MapCase(std::string_view s, uint32_t (*fold)(uint32_t)) {
     std::string r;
     r.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
         unsigned char c = (unsigned char)s[i];
         if (c < 0x80) {
-            r += (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
+            r += (char)fold(c);
             ++i;
             continue;
         }
-        Utf8Append(r, FoldUpper(Utf8Next(s, i)));
+        Utf8Append(r, fold(Utf8Next(s, i)));
     }
     return r;
 }
+} // namespace
+
+std::string Upper(std::string_view s) {
+    return MapCase(s, FoldUpper);
+}
 
 std::string Lower(std::string_view s) {
-    std::string r;
-    r.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = (unsigned char)s[i];
-        if (c < 0x80) {
-            r += (char)(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            ++i;
-            continue;
-        }
-        Utf8Append(r, FoldLower(Utf8Next(s, i)));
-    }
-    return r;
+    return MapCase(s, FoldLower);
 }
 
 std::string FoldName(std::string_view s) {
