@@ -415,6 +415,15 @@ void EnsureKey(RegTree& tree, const std::string& path) {
     }
 }
 
+// Creates the key (and the keys above it) in the store unless it is there.
+void StoreKey(HKEY root, const std::string& path) {
+    Modify(root, [&](RegTree& t) {
+        if (t.count(detail::FoldCase(path))) return false;
+        EnsureKey(t, path);
+        return true;
+    });
+}
+
 const RegValue* FindValue(const RegTree& tree, const std::string& path, const std::string& name) {
     auto k = tree.find(detail::FoldCase(path));
     if (k == tree.end()) return nullptr;
@@ -526,11 +535,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     auto it = tree->find(detail::FoldCase(path));
     if (it == tree->end()) {
         if (!canCreate) return false;
-        Modify(root_, [&](RegTree& t) {
-            if (t.count(detail::FoldCase(path))) return false;
-            EnsureKey(t, path);
-            return true;
-        });
+        StoreKey(root_, path);
         tree = Snapshot(root_);
         it = tree->find(detail::FoldCase(path));
         if (it == tree->end()) return false;
@@ -555,11 +560,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& key) {
 bool TRegistry::CreateKey(const std::string& key) {
     const std::string path = Resolve(key);
     if (path.empty()) return true;
-    Modify(root_, [&](RegTree& t) {
-        if (t.count(detail::FoldCase(path))) return false;
-        EnsureKey(t, path);
-        return true;
-    });
+    StoreKey(root_, path);
     return true;
 }
 
