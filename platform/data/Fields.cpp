@@ -2,7 +2,9 @@
 
 #include "data/TDataSet.h"
 #include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
 #include "rtl/Streams.h"
+#include "rtl/Strings.h"
 
 #include <array>
 #include <charconv>
@@ -733,32 +735,18 @@ std::string TField::DisplayText() const {
         OnGetText(const_cast<TField&>(*this), text, true);
         return text;
     }
-    if (!displayFormat_.empty() && !IsNull()) {
-        auto st = StorageOf(dataType_);
-        if (st == TStorage::Float || st == TStorage::Currency || st == TStorage::Integer) {
-            // "0.00", "#,##0.00": the digits after the point; a comma asks for thousands groups.
-            auto dot = displayFormat_.find('.');
-            int decimals = 0;
-            if (dot != std::string::npos)
-                for (std::size_t i = dot + 1;
-                     i < displayFormat_.size() && (displayFormat_[i] == '0' || displayFormat_[i] == '#'); ++i)
-                    ++decimals;
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.*f", decimals, AsFloat());
-            std::string s(buf);
-            if (displayFormat_.find(',') != std::string::npos) {
-                auto point = s.find('.');
-                auto intEnd = point == std::string::npos ? s.size() : point;
-                std::size_t start = (s[0] == '-') ? 1 : 0;
-                for (auto i = intEnd; i > start + 3;) {
-                    i -= 3;
-                    s.insert(i, " ");
-                }
-            }
-            return s;
-        }
+    if (IsNull()) return {};
+    auto st = StorageOf(dataType_);
+    bool number = st == TStorage::Float || st == TStorage::Currency || st == TStorage::Integer;
+    // Numbers are shown in the workstation's format (decimal comma, grouped thousands), as footers
+    // and reports show them; AsString keeps the point for texts read by programs.
+    if (number && !displayFormat_.empty()) return rtl::FormatFloat(displayFormat_, AsFloat());
+    std::string s = AsString();
+    if (st == TStorage::Float || st == TStorage::Currency) {
+        char sep = rtl::FormatSettings().DecimalSeparator;
+        if (auto point = s.find('.'); point != std::string::npos) s[point] = sep;
     }
-    return AsString();
+    return s;
 }
 
 bool TField::IsAssigned() const {

@@ -601,7 +601,10 @@ TEST(TField, TypesNamesAndDisplay) {
     EXPECT_THROW(ds.FieldByName("S").SetAsInteger(40000), rtl::EDatabaseError);
     ds.FieldByName("F").SetAsFloat(1234567.891);
     ds.FieldByName("F").SetDisplayFormat("#,##0.00");
-    EXPECT_EQ(ds.FieldByName("F").DisplayText(), "1 234 567.89");
+    EXPECT_EQ(ds.FieldByName("F").DisplayText(), "1\u00A0234\u00A0567,89");
+    EXPECT_EQ(ds.FieldByName("F").AsString(), "1234567.891");
+    ds.FieldByName("F").SetDisplayFormat("");
+    EXPECT_EQ(ds.FieldByName("F").DisplayText(), "1234567,891");
     ds.FieldByName("D").SetAsString("31.12.2024 23:59:58");
     EXPECT_EQ(ds.FieldByName("D").AsString(), "31.12.2024 23:59:58");
     EXPECT_NEAR(ds.FieldByName("D").AsDateTime().Value(), 45657.99998, 1e-5);

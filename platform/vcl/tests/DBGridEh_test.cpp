@@ -68,7 +68,7 @@ TEST_F(Grid, ShowsOneColumnPerFieldAndTheRightCells) {
     EXPECT_EQ(grid.Columns(3).Alignment(), taRightJustify);
     EXPECT_EQ(Cell(1, 0), "Rex");
     EXPECT_EQ(Cell(1, 4), "Ada");
-    EXPECT_EQ(Cell(3, 1), "2.5");
+    EXPECT_EQ(Cell(3, 1), "2,5");
     EXPECT_EQ(ds.RecNo(), 1); // painting leaves the cursor alone
 }
 

@@ -78,7 +78,7 @@ TEST_F(Levels, ExpandsThreeLevelsWithHeadersFootersAndColours) {
     EXPECT_FALSE(grid.HasChildren(3));
     grid.Expand(1);
     grid.Expand(3); // Rex
-    EXPECT_EQ(Shape(), (V{"H0 Владелец", "D0 Ivanov", "H1 Питомец", "D1 Rex", "H2 SUM", "D2 100", "D2 50.5",
+    EXPECT_EQ(Shape(), (V{"H0 Владелец", "D0 Ivanov", "H1 Питомец", "D1 Rex", "H2 SUM", "D2 100", "D2 50,5",
                           "F2 150,5", "D1 Bim", "F1 2", "D0 Petrov", "D0 Sidorov"}));
     EXPECT_EQ(grid.RowKey(3).AsInteger(), 10);
     // per-level colours in the paint
