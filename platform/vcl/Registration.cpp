@@ -1,5 +1,6 @@
 // The published properties of the standard classes, registered once for streams and inspectors.
 #include <mutex>
+#include <type_traits>
 
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
@@ -46,7 +47,12 @@ void Reg(const std::string& name, const std::string& parent, TComponentFactory c
 template <class T>
 void RegT(const std::string& name, const std::string& parent, TComponentFactory create,
           std::vector<TPropInfo> props) {
-    gNextIsInstance = [](const TPersistent& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+    gNextIsInstance = [](const TPersistent& o) {
+        if constexpr (std::is_base_of_v<T, TPersistent>)
+            return true;
+        else
+            return dynamic_cast<const T*>(&o) != nullptr;
+    };
     Reg(name, parent, std::move(create), std::move(props));
 }
 
