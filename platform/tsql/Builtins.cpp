@@ -34,10 +34,8 @@ std::string Code(const SqlType& t) {
 }
 
 [[noreturn]] void ArgCount(const std::string& name, int line) {
-    SqlError e(174, 15, 1, "The " + AsciiLower(name) + " function requires the correct number of arguments.",
-               line);
-    e.SetBatchAborting(true);
-    throw e;
+    RaiseAborting(174, 15, 1,
+                  "The " + AsciiLower(name) + " function requires the correct number of arguments.", line);
 }
 
 } // namespace
@@ -56,28 +54,22 @@ TExpr Translator::Function(const tsql::Expr& e, Scope* s) {
         auto r = eng_.FindRoutine(on);
         if (!r || r->type != "FN") {
             if (r && (r->type == "IF" || r->type == "TF")) {
-                SqlError err(4121, 16, 1,
-                             "Cannot find either column \"" + e.schema +
-                                 "\" or the user-defined function or aggregate \"" + e.schema + "." + e.name +
-                                 "\", or the name is ambiguous.",
-                             e.line);
-                err.SetBatchAborting(true);
-                throw err;
+                RaiseAborting(4121, 16, 1,
+                              "Cannot find either column \"" + e.schema +
+                                  "\" or the user-defined function or aggregate \"" + e.schema + "." +
+                                  e.name + "\", or the name is ambiguous.",
+                              e.line);
             }
-            SqlError err(4121, 16, 1,
-                         "Cannot find either column \"" + e.schema +
-                             "\" or the user-defined function or aggregate \"" + e.schema + "." + e.name +
-                             "\", or the name is ambiguous.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(4121, 16, 1,
+                          "Cannot find either column \"" + e.schema +
+                              "\" or the user-defined function or aggregate \"" + e.schema + "." + e.name +
+                              "\", or the name is ambiguous.",
+                          e.line);
         }
         const Stmt* cs = eng_.RoutineCreate(*r);
         if (e.args.size() > cs->params.size()) {
-            SqlError err(8144, 16, 2,
-                         "Procedure or function " + r->name + " has too many arguments specified.", e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(8144, 16, 2,
+                          "Procedure or function " + r->name + " has too many arguments specified.", e.line);
         }
         std::string sql = "tsql_udf(" + std::to_string(r->id) + "," + QuoteString(r->db);
         for (size_t k = 0; k < cs->params.size(); ++k) {
@@ -87,13 +79,11 @@ TExpr Translator::Function(const tsql::Expr& e, Scope* s) {
             TExpr a;
             if (isDefault) {
                 if (!cs->params[k].defaultExpr) {
-                    SqlError err(
+                    RaiseAborting(
                         313, 16, 3,
                         "An insufficient number of arguments were supplied for the procedure or function " +
                             e.schema + "." + r->name + ".",
                         e.line);
-                    err.SetBatchAborting(true);
-                    throw err;
                 }
                 a = Expr(*cs->params[k].defaultExpr, nullptr);
             } else {
@@ -149,12 +139,10 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
             return Make(AsciiLower(name) + "(" + d + x + ")" + over, a.type);
         }
         if (a.type.IsText() || a.type.IsDateTime() || a.type.id == TypeId::UniqueIdentifier) {
-            SqlError err(8117, 16, 1,
-                         std::string("Operand data type ") + a.type.BaseName() + " is invalid for " +
-                             AsciiLower(name) + " operator.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(8117, 16, 1,
+                          std::string("Operand data type ") + a.type.BaseName() + " is invalid for " +
+                              AsciiLower(name) + " operator.",
+                          e.line);
         }
         SqlType t = a.type;
         if (t.IsInteger()) t = t.id == TypeId::BigInt ? t : Int();
@@ -181,10 +169,8 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK" || name == "NTILE") {
         if (!e.over) {
-            SqlError err(10753, 15, 1, "The function '" + AsciiLower(name) + "' must have an OVER clause.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(10753, 15, 1, "The function '" + AsciiLower(name) + "' must have an OVER clause.",
+                          e.line);
         }
         std::string a = name == "NTILE" ? integer(0) : "";
         return Make(AsciiLower(name) + "(" + a + ")" + over,

@@ -73,12 +73,11 @@ void Engine::CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& 
         if (inPk) c.nullable = false;
         if ((int)i == identity) {
             if (!c.type.IsInteger() && !(c.type.IsExact() && c.type.scale == 0)) {
-                SqlError e(2749, 16, 2,
-                           "Identity column '" + c.name +
-                               "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric "
-                               "with a scale of 0, and constrained to be nonnullable.");
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(
+                    2749, 16, 2,
+                    "Identity column '" + c.name +
+                        "' must be of data type int, bigint, smallint, tinyint, or decimal or numeric "
+                        "with a scale of 0, and constrained to be nonnullable.");
             }
             if (c.increment != 1) NotSupported("IDENTITY with an increment other than 1");
             sql = sql.substr(0, sql.size() - ColumnSqlType(c).size());
@@ -106,10 +105,8 @@ void Engine::CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& 
             std::shared_ptr<TableInfo> ref = Fold(rn.name) == Fold(t.name) ? nullptr : FindTable(rn);
             const TableInfo* refp = ref ? ref.get() : (Fold(rn.name) == Fold(t.name) ? &t : nullptr);
             if (!refp) {
-                SqlError e(1767, 16, 0,
-                           "Foreign key '" + c.name + "' references invalid table '" + c.refTable + "'.");
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(1767, 16, 0,
+                              "Foreign key '" + c.name + "' references invalid table '" + c.refTable + "'.");
             }
             std::vector<std::string> rc = c.refColumns.empty() ? refp->PrimaryKey() : c.refColumns;
             sql += ", CONSTRAINT " + QuoteIdent(c.name) + " FOREIGN KEY (" + Quoted(c.columns) +
@@ -154,11 +151,9 @@ static void FillColumns(TableInfo& t, const std::vector<ColumnDef>& defs, std::v
             c.collationName = d.collation;
         }
         if (t.FindColumn(c.name) >= 0) {
-            SqlError err(2705, 16, 3,
-                         "Column names in each table must be unique. Column name '" + c.name +
-                             "' in table '" + t.name + "' is specified more than once.");
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(2705, 16, 3,
+                          "Column names in each table must be unique. Column name '" + c.name +
+                              "' in table '" + t.name + "' is specified more than once.");
         }
         t.columns.push_back(std::move(c));
     }
@@ -179,10 +174,8 @@ static void FillColumns(TableInfo& t, const std::vector<ColumnDef>& defs, std::v
         for (auto& col : c.columns) {
             int i = t.FindColumn(col);
             if (i < 0 && tc.kind != "CHECK") {
-                SqlError err(1911, 16, 1,
-                             "Column name '" + col + "' does not exist in the target table or view.");
-                err.SetBatchAborting(true);
-                throw err;
+                RaiseAborting(1911, 16, 1,
+                              "Column name '" + col + "' does not exist in the target table or view.");
             }
             if (i >= 0) col = t.columns[i].name;
         }

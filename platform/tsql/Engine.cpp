@@ -777,9 +777,7 @@ void Engine::BindParams(Prepared& p, Frame& f) {
         }
         Variable* v = f.Find(n);
         if (!v) {
-            SqlError e(137, 15, 2, "Must declare the scalar variable \"" + n + "\".");
-            e.SetBatchAborting(true);
-            throw e;
+            RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + n + "\".");
         }
         BindValue(st, idx, v->value, v->type);
     }
@@ -863,9 +861,7 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
         for (const auto& name : p.assignVars) {
             Variable* v = f.Find(name);
             if (!v) {
-                SqlError e(137, 15, 2, "Must declare the scalar variable \"" + name + "\".");
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + name + "\".");
             }
             targets.push_back(v);
         }

@@ -28,18 +28,14 @@ bool IsIdentChar(unsigned char c) {
 }
 
 [[noreturn]] void UnclosedQuote(const std::string& text, int line) {
-    SqlError e(105, 15, 1, "Unclosed quotation mark after the character string '" + text + "'.", line);
-    e.SetBatchAborting(true);
-    throw e;
+    RaiseAborting(105, 15, 1, "Unclosed quotation mark after the character string '" + text + "'.", line);
 }
 
 [[noreturn]] void SyntaxError(const std::string& near, int line, bool keyword = false) {
-    SqlError e(keyword ? 156 : 102, 15, 1,
-               keyword ? "Incorrect syntax near the keyword '" + near + "'."
-                       : "Incorrect syntax near '" + near + "'.",
-               line);
-    e.SetBatchAborting(true);
-    throw e;
+    RaiseAborting(keyword ? 156 : 102, 15, 1,
+                  keyword ? "Incorrect syntax near the keyword '" + near + "'."
+                          : "Incorrect syntax near '" + near + "'.",
+                  line);
 }
 
 } // namespace
@@ -119,9 +115,7 @@ std::vector<Token> Lex(std::string_view s) {
                 }
             }
             if (depth > 0) {
-                SqlError e(113, 15, 1, "Missing end comment mark '*/'.", startLine);
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(113, 15, 1, "Missing end comment mark '*/'.", startLine);
             }
             continue;
         }
@@ -433,11 +427,9 @@ private:
                 *userType = tn.name;
                 return SqlType::Of(TypeId::SqlVariant);
             }
-            SqlError e(2715, 16, 6,
-                       "Column, parameter, or variable #1: Cannot find data type " + tn.name + ".",
-                       Cur().line);
-            e.SetBatchAborting(true);
-            throw e;
+            RaiseAborting(2715, 16, 6,
+                          "Column, parameter, or variable #1: Cannot find data type " + tn.name + ".",
+                          Cur().line);
         }
         SqlType t = SqlType::Of(id);
         if (AsciiLower(base) == "sysname") t.length = 128;
@@ -459,12 +451,10 @@ private:
                     t.precision = a;
                     t.scale = b < 0 ? 0 : b;
                     if (a < 1 || a > 38 || t.scale > a) {
-                        SqlError e(2750, 16, 1,
-                                   "Column or parameter #1: Specified column precision " + std::to_string(a) +
-                                       " is greater than the maximum precision of 38.",
-                                   Cur().line);
-                        e.SetBatchAborting(true);
-                        throw e;
+                        RaiseAborting(2750, 16, 1,
+                                      "Column or parameter #1: Specified column precision " +
+                                          std::to_string(a) + " is greater than the maximum precision of 38.",
+                                      Cur().line);
                     }
                 } else if (id == TypeId::Float) {
                     t.id = a <= 24 ? TypeId::Real : TypeId::Float;

@@ -20,6 +20,13 @@ void Raise(int number, std::string message, bool batchAborting) {
     throw e;
 }
 
+void RaiseAborting(int number, int severity, int state, std::string message, int line,
+                   std::string procedure) {
+    SqlError e(number, severity, state, std::move(message), line, std::move(procedure));
+    e.SetBatchAborting(true);
+    throw e;
+}
+
 void NotSupported(const std::string& construct) {
     SqlError e(40001, 16, 1, "The embedded engine does not support " + construct + ".");
     e.SetBatchAborting(true);

@@ -38,6 +38,9 @@ private:
 
 // Raises error `number` with severity 16, state 1 and the given text.
 [[noreturn]] void Raise(int number, std::string message, bool batchAborting = false);
+// Raises an error that ends the whole batch.
+[[noreturn]] void RaiseAborting(int number, int severity, int state, std::string message, int line = 0,
+                                std::string procedure = {});
 // Raises error 40000-range "not supported" naming the construct.
 [[noreturn]] void NotSupported(const std::string& construct);
 

@@ -26,9 +26,7 @@ std::string Unquote(const std::string& q) {
 namespace {
 
 [[noreturn]] void Invalid(const ObjectName& n, int line) {
-    SqlError e(208, 16, 1, "Invalid object name '" + n.Text() + "'.", line);
-    e.SetBatchAborting(true);
-    throw e;
+    RaiseAborting(208, 16, 1, "Invalid object name '" + n.Text() + "'.", line);
 }
 
 TExpr MakeT(std::string sql, SqlType t) {
@@ -94,12 +92,11 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
             ColumnInfo ci;
             ci.name = c.name;
             if (ci.name.empty()) {
-                SqlError e(1038, 15, 5,
-                           "An object or column name is missing or empty. For SELECT INTO statements, verify "
-                           "each column has a name.",
-                           s.line);
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(
+                    1038, 15, 5,
+                    "An object or column name is missing or empty. For SELECT INTO statements, verify "
+                    "each column has a name.",
+                    s.line);
             }
             ci.type = c.type.id == TypeId::Null ? SqlType::Of(TypeId::Int) : c.type;
             ci.nullable = true;
@@ -161,12 +158,11 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
                     all = false;
             }
             if (any && !all) {
-                SqlError e(141, 15, 1,
-                           "A SELECT statement that assigns a value to a variable must not be combined with "
-                           "data-retrieval operations.",
-                           s.line);
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(
+                    141, 15, 1,
+                    "A SELECT statement that assigns a value to a variable must not be combined with "
+                    "data-retrieval operations.",
+                    s.line);
             }
             if (any) {
                 for (const auto& it : spec->items)
@@ -191,9 +187,7 @@ static std::shared_ptr<TableInfo> ResolveTarget(Engine& e, const Stmt& s, Frame&
     if (!s.targetVar.empty()) {
         Variable* v = f.Find(Fold(s.targetVar));
         if (!v || !v->table) {
-            SqlError err(1087, 16, 1, "Must declare the table variable \"" + s.targetVar + "\".", s.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(1087, 16, 1, "Must declare the table variable \"" + s.targetVar + "\".", s.line);
         }
         return v->table;
     }
@@ -266,9 +260,7 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
         for (const auto& c : s.columns) {
             int i = t->FindColumn(c);
             if (i < 0) {
-                SqlError e(207, 16, 1, "Invalid column name '" + c + "'.", s.line);
-                e.SetBatchAborting(true);
-                throw e;
+                RaiseAborting(207, 16, 1, "Invalid column name '" + c + "'.", s.line);
             }
             if (t->columns[i].identity && !identityInsertOn)
                 throw SqlError(544, 16, 1,
@@ -494,9 +486,7 @@ static const ColumnInfo& SetColumn(const TableInfo& t, const SetAssign& a, const
     const std::string& cn = a.target->parts.back();
     int ci = t.FindColumn(cn);
     if (ci < 0) {
-        SqlError e(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
-        e.SetBatchAborting(true);
-        throw e;
+        RaiseAborting(207, 16, 1, "Invalid column name '" + cn + "'.", s.line);
     }
     return t.columns[ci];
 }
@@ -749,13 +739,12 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
         std::string key = Fold(d.name);
         auto prev = f.declaredBy.find(key);
         if (prev != f.declaredBy.end() && prev->second != &d) {
-            SqlError e(134, 15, 1,
-                       "The variable name '" + d.name +
-                           "' has already been declared. Variable names must be unique within a query batch "
-                           "or stored procedure.",
-                       s.line);
-            e.SetBatchAborting(true);
-            throw e;
+            RaiseAborting(
+                134, 15, 1,
+                "The variable name '" + d.name +
+                    "' has already been declared. Variable names must be unique within a query batch "
+                    "or stored procedure.",
+                s.line);
         }
         bool again = prev != f.declaredBy.end();
         f.declaredBy[key] = &d;
@@ -766,11 +755,10 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
             if (!d.typeName.empty()) {
                 tt = FindType(d.typeName);
                 if (!tt) {
-                    SqlError e(2715, 16, 3,
-                               "Column, parameter, or variable #1: Cannot find data type " + d.typeName + ".",
-                               s.line);
-                    e.SetBatchAborting(true);
-                    throw e;
+                    RaiseAborting(2715, 16, 3,
+                                  "Column, parameter, or variable #1: Cannot find data type " + d.typeName +
+                                      ".",
+                                  s.line);
                 }
                 type = tt.get();
             }
@@ -796,9 +784,7 @@ void Engine::ExecSet(const Stmt& s, Frame& f) {
     std::string key = Fold(s.var);
     Variable* v = f.Find(key);
     if (!v || v->table) {
-        SqlError e(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
-        e.SetBatchAborting(true);
-        throw e;
+        RaiseAborting(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
     }
     SqlType t;
     Value val = Eval(*s.expr, f, &t);
@@ -878,9 +864,7 @@ int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
     if (!s.procVar.empty()) {
         Variable* v = f.Find(Fold(s.procVar));
         if (!v) {
-            SqlError e(137, 15, 2, "Must declare the scalar variable \"" + s.procVar + "\".", s.line);
-            e.SetBatchAborting(true);
-            throw e;
+            RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + s.procVar + "\".", s.line);
         }
         Batch b = Parse("EXEC " + v->value.ToText());
         name = b.statements.at(0)->proc;
@@ -907,9 +891,7 @@ int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
     if (!s.returnVar.empty()) {
         Variable* v = f.Find(Fold(s.returnVar));
         if (!v) {
-            SqlError e(137, 15, 2, "Must declare the scalar variable \"" + s.returnVar + "\".", s.line);
-            e.SetBatchAborting(true);
-            throw e;
+            RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + s.returnVar + "\".", s.line);
         }
         v->value = Convert(Value::Int(rc), SqlType::Of(TypeId::Int), v->type);
     }
@@ -1305,9 +1287,7 @@ void Engine::ExecThrow(const Stmt& s, Frame& f) {
                 "statement inside a CATCH block, or add error parameters to the THROW statement.",
                 s.line);
         const ErrorInfo& ei = errorStack.back();
-        SqlError e(ei.number, ei.severity, ei.state, ei.message, ei.line, ei.procedure);
-        e.SetBatchAborting(true);
-        throw e;
+        RaiseAborting(ei.number, ei.severity, ei.state, ei.message, ei.line, ei.procedure);
     }
     if (s.args.size() != 3) throw SqlError(102, 15, 1, "Incorrect syntax near 'THROW'.", s.line);
     SqlType t;
@@ -1323,9 +1303,7 @@ void Engine::ExecThrow(const Stmt& s, Frame& f) {
                            " in the THROW statement is outside the valid range. Specify an error number in "
                            "the valid range of 50000 to 2147483647.",
                        s.line);
-    SqlError e(number, 16, state, text, s.line, f.procName);
-    e.SetBatchAborting(true);
-    throw e;
+    RaiseAborting(number, 16, state, text, s.line, f.procName);
 }
 
 // ---- transactions ----

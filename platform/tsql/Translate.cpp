@@ -46,11 +46,9 @@ SqlType NVarCharMax() {
 }
 
 [[noreturn]] void NotBoolean(const Expr& e) {
-    SqlError err(4145, 15, 1,
-                 "An expression of non-boolean type specified in a context where a condition is expected.",
-                 e.line);
-    err.SetBatchAborting(true);
-    throw err;
+    RaiseAborting(4145, 15, 1,
+                  "An expression of non-boolean type specified in a context where a condition is expected.",
+                  e.line);
 }
 
 TExpr Make(std::string sql, SqlType t) {
@@ -221,14 +219,10 @@ TExpr Translator::VariableExpr(const tsql::Expr& e) {
     if (sub != substitutions.end()) return sub->second;
     Variable* v = frame_.Find(key);
     if (!v) {
-        SqlError err(137, 15, 2, "Must declare the scalar variable \"" + e.name + "\".", e.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + e.name + "\".", e.line);
     }
     if (v->table) {
-        SqlError err(137, 15, 2, "Must declare the scalar variable \"" + e.name + "\".", e.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + e.name + "\".", e.line);
     }
     TExpr t = Make("?" + std::to_string(Param(key)), v->type);
     return t;
@@ -279,9 +273,7 @@ TExpr Translator::Column(const tsql::Expr& e, Scope* s) {
             }
         }
         if (hits > 1) {
-            SqlError err(209, 16, 1, "Ambiguous column name '" + colName + "'.", e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(209, 16, 1, "Ambiguous column name '" + colName + "'.", e.line);
         }
         if (found) {
             TExpr t = Make(found->sql, found->type);
@@ -303,13 +295,9 @@ TExpr Translator::Column(const tsql::Expr& e, Scope* s) {
         std::string full;
         for (size_t i = 0; i < e.parts.size(); ++i)
             full += (i ? "." : "") + e.parts[i];
-        SqlError err(4104, 16, 1, "The multi-part identifier \"" + full + "\" could not be bound.", e.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(4104, 16, 1, "The multi-part identifier \"" + full + "\" could not be bound.", e.line);
     }
-    SqlError err(207, 16, 1, "Invalid column name '" + colName + "'.", e.line);
-    err.SetBatchAborting(true);
-    throw err;
+    RaiseAborting(207, 16, 1, "Invalid column name '" + colName + "'.", e.line);
 }
 
 TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
@@ -328,9 +316,7 @@ TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
     case ExprKind::Column: {
         if (e.parts.size() == 1 && !s) {
             // a bare word where no table is in scope
-            SqlError err(207, 16, 1, "Invalid column name '" + e.parts[0] + "'.", e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(207, 16, 1, "Invalid column name '" + e.parts[0] + "'.", e.line);
         }
         return Column(e, s);
     }
@@ -357,12 +343,10 @@ TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
     case ExprKind::Exists:
     case ExprKind::Quantified: {
         // a predicate where a value is expected (e.g. IIF's first argument handled elsewhere)
-        SqlError err(102, 15, 1,
-                     "Incorrect syntax near '" +
-                         std::string(e.kind == ExprKind::Compare ? e.op : "predicate") + "'.",
-                     e.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(102, 15, 1,
+                      "Incorrect syntax near '" +
+                          std::string(e.kind == ExprKind::Compare ? e.op : "predicate") + "'.",
+                      e.line);
     }
     case ExprKind::Subquery:
         return Subquery(*e.query, s);
@@ -377,12 +361,10 @@ TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
         Collation c;
         if (!CollationFromName(e.name, c)) NotSupported("collation " + e.name);
         if (!IsText(a.type)) {
-            SqlError err(447, 16, 1,
-                         "Expression type " + std::string(a.type.BaseName()) +
-                             " is invalid for COLLATE clause.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(447, 16, 1,
+                          "Expression type " + std::string(a.type.BaseName()) +
+                              " is invalid for COLLATE clause.",
+                          e.line);
         }
         a.coll = c;
         a.explicitColl = true;
@@ -407,12 +389,10 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
             t.length = len > lim ? -1 : len;
         }
         if (t.id == TypeId::Text || t.id == TypeId::NText) {
-            SqlError err(402, 16, 1,
-                         std::string("The data types ") + a.type.BaseName() + " and " + b.type.BaseName() +
-                             " are incompatible in the add operator.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(402, 16, 1,
+                          std::string("The data types ") + a.type.BaseName() + " and " + b.type.BaseName() +
+                              " are incompatible in the add operator.",
+                          e.line);
         }
         TExpr r = Make("(" + a.sql + " || " + b.sql + ")", t);
         return r;
@@ -422,12 +402,10 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
         const TExpr& d = a.type.IsDateTime() ? a : b;
         const TExpr& n = a.type.IsDateTime() ? b : a;
         if (d.type.id != TypeId::DateTime && d.type.id != TypeId::SmallDateTime) {
-            SqlError err(8117, 16, 1,
-                         std::string("Operand data type ") + d.type.BaseName() + " is invalid for " +
-                             (op == "+" ? "add" : "subtract") + " operator.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(8117, 16, 1,
+                          std::string("Operand data type ") + d.type.BaseName() + " is invalid for " +
+                              (op == "+" ? "add" : "subtract") + " operator.",
+                          e.line);
         }
         if ((op != "+" && op != "-") || (op == "+" && n.type.IsDateTime() && false))
             NotSupported("this date arithmetic");
@@ -453,16 +431,14 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
         return Make(expr, dt);
     }
     if ((IsText(a.type) && IsText(b.type))) {
-        SqlError err(8117, 16, 1,
-                     std::string("Operand data type ") + a.type.BaseName() + " is invalid for " +
-                         (op == "-"   ? "subtract"
-                          : op == "*" ? "multiply"
-                          : op == "/" ? "divide"
-                                      : "modulo") +
-                         " operator.",
-                     e.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(8117, 16, 1,
+                      std::string("Operand data type ") + a.type.BaseName() + " is invalid for " +
+                          (op == "-"   ? "subtract"
+                           : op == "*" ? "multiply"
+                           : op == "/" ? "divide"
+                                       : "modulo") +
+                          " operator.",
+                      e.line);
     }
     if (op == "+" && (a.type.IsBinary() || IsNullType(a.type)) && (b.type.IsBinary() || IsNullType(b.type))) {
         int len = (a.type.length < 0 || b.type.length < 0) ? -1 : a.type.length + b.type.length;
@@ -471,19 +447,17 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
     }
     if (a.type.id == TypeId::UniqueIdentifier || b.type.id == TypeId::UniqueIdentifier || a.type.IsBinary() ||
         b.type.IsBinary()) {
-        SqlError err(8117, 16, 1,
-                     std::string("Operand data type ") +
-                         (a.type.id == TypeId::UniqueIdentifier || a.type.IsBinary() ? a.type.BaseName()
-                                                                                     : b.type.BaseName()) +
-                         " is invalid for " +
-                         (op == "+"   ? "add"
-                          : op == "-" ? "subtract"
-                          : op == "*" ? "multiply"
-                                      : "divide") +
-                         " operator.",
-                     e.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(8117, 16, 1,
+                      std::string("Operand data type ") +
+                          (a.type.id == TypeId::UniqueIdentifier || a.type.IsBinary() ? a.type.BaseName()
+                                                                                      : b.type.BaseName()) +
+                          " is invalid for " +
+                          (op == "+"   ? "add"
+                           : op == "-" ? "subtract"
+                           : op == "*" ? "multiply"
+                                       : "divide") +
+                          " operator.",
+                      e.line);
     }
     // numbers: text operands convert to the other side's type
     SqlType ta = IsNullType(a.type) ? b.type : a.type, tb = IsNullType(b.type) ? a.type : b.type;
@@ -493,12 +467,10 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
     if (op == "&" || op == "|" || op == "^") {
         SqlType t = CommonType(ta, tb);
         if (!t.IsInteger()) {
-            SqlError err(402, 16, 1,
-                         std::string("The data types ") + ta.BaseName() + " and " + tb.BaseName() +
-                             " are incompatible in the '" + op + "' operator.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(402, 16, 1,
+                          std::string("The data types ") + ta.BaseName() + " and " + tb.BaseName() +
+                              " are incompatible in the '" + op + "' operator.",
+                          e.line);
         }
         std::string x = Convert(a, t), y = Convert(b, t);
         if (op == "^") return Make("((" + x + " | " + y + ") & ~(" + x + " & " + y + "))", t);
@@ -660,12 +632,10 @@ TExpr Translator::CastExpr(const tsql::Expr& e, Scope* s) {
 TExpr Translator::Subquery(const QueryExpr& q, Scope* s) {
     TQuery tq = Query(q, s);
     if (tq.columns.size() != 1) {
-        SqlError err(116, 16, 1,
-                     "Only one expression can be specified in the select list when the subquery is not "
-                     "introduced with EXISTS.",
-                     q.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(116, 16, 1,
+                      "Only one expression can be specified in the select list when the subquery is not "
+                      "introduced with EXISTS.",
+                      q.line);
     }
     bool single = tq.singleRowAggregate;
     if (q.spec && q.spec->top && q.spec->top->kind == ExprKind::Literal &&
@@ -732,12 +702,10 @@ std::string Translator::Cond(const tsql::Expr& e, Scope* s) {
         TExpr v = Expr(*e.args[0], s);
         TQuery probe = Query(*e.query, s);
         if (probe.columns.size() != 1) {
-            SqlError err(116, 16, 1,
-                         "Only one expression can be specified in the select list when the subquery is not "
-                         "introduced with EXISTS.",
-                         e.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(116, 16, 1,
+                          "Only one expression can be specified in the select list when the subquery is not "
+                          "introduced with EXISTS.",
+                          e.line);
         }
         SqlType qt = probe.columns[0].type;
         std::string lhs;
@@ -803,12 +771,10 @@ std::string Translator::OrderBy(const std::vector<OrderItem>& items, Scope* s,
         if (aliases && x.kind == ExprKind::Literal && x.value.Kind() == ValueKind::Int) {
             int64_t pos = x.value.AsInt();
             if (pos < 1 || pos > (int64_t)aliases->size()) {
-                SqlError err(108, 16, 1,
-                             "The ORDER BY position number " + std::to_string(pos) +
-                                 " is out of range of the number of items in the select list.",
-                             x.line);
-                err.SetBatchAborting(true);
-                throw err;
+                RaiseAborting(108, 16, 1,
+                              "The ORDER BY position number " + std::to_string(pos) +
+                                  " is out of range of the number of items in the select list.",
+                              x.line);
             }
             t = (*aliases)[pos - 1].second;
             if (compound) t.sql = std::to_string(pos);
@@ -979,9 +945,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
             }
         }
         if (t.alias.empty()) {
-            SqlError err(102, 15, 1, "Incorrect syntax near ')'.", t.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(102, 15, 1, "Incorrect syntax near ')'.", t.line);
         }
         ScopeSource src;
         src.alias = Fold(t.alias);
@@ -997,12 +961,10 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
             sc.baseTable = q.columns[k].baseTable;
             sc.baseColumn = q.columns[k].baseColumn;
             if (sc.name.empty()) {
-                SqlError err(8155, 16, 2,
-                             "No column name was specified for column " + std::to_string(k + 1) + " of '" +
-                                 t.alias + "'.",
-                             t.line);
-                err.SetBatchAborting(true);
-                throw err;
+                RaiseAborting(8155, 16, 2,
+                              "No column name was specified for column " + std::to_string(k + 1) + " of '" +
+                                  t.alias + "'.",
+                              t.line);
             }
             sc.sql = qa + "." + QuoteIdent(q.sqlNames.size() > k ? q.sqlNames[k] : q.columns[k].name);
             src.columns.push_back(sc);
@@ -1023,9 +985,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
     case TableRef::VariableTable: {
         Variable* v = frame_.Find(Fold(t.variable));
         if (!v || !v->table) {
-            SqlError err(1087, 16, 1, "Must declare the table variable \"" + t.variable + "\".", t.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(1087, 16, 1, "Must declare the table variable \"" + t.variable + "\".", t.line);
         }
         std::string alias = t.alias.empty() ? v->table->name : t.alias;
         prep_.tableVars.emplace_back(Fold(t.variable), v->table->sqliteName);
@@ -1075,16 +1035,12 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
         }
         auto r = eng_.FindRoutine(t.name);
         if (!r || (r->type != "IF" && r->type != "TF")) {
-            SqlError err(208, 16, 1, "Invalid object name '" + t.name.Text() + "'.", t.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(208, 16, 1, "Invalid object name '" + t.name.Text() + "'.", t.line);
         }
         const Stmt* cs = eng_.RoutineCreate(*r);
         if (t.args.size() > cs->params.size()) {
-            SqlError err(8144, 16, 2,
-                         "Procedure or function " + r->name + " has too many arguments specified.", t.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(8144, 16, 2,
+                          "Procedure or function " + r->name + " has too many arguments specified.", t.line);
         }
         if (r->type == "IF") {
             std::unordered_map<std::string, TExpr> subs;
@@ -1095,13 +1051,12 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                                   AsciiUpper(t.args[k]->parts[0]) == "DEFAULT");
                 if (isDefault) {
                     if (!cs->params[k].defaultExpr) {
-                        SqlError err(313, 16, 3,
-                                     "An insufficient number of arguments were supplied for the procedure or "
-                                     "function " +
-                                         r->name + ".",
-                                     t.line);
-                        err.SetBatchAborting(true);
-                        throw err;
+                        RaiseAborting(
+                            313, 16, 3,
+                            "An insufficient number of arguments were supplied for the procedure or "
+                            "function " +
+                                r->name + ".",
+                            t.line);
                     }
                     a = Expr(*cs->params[k].defaultExpr, nullptr);
                 } else {
@@ -1228,9 +1183,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
         }
         auto tbl = eng_.FindTable(t.name);
         if (!tbl) {
-            SqlError err(208, 16, 1, "Invalid object name '" + t.name.Text() + "'.", t.line);
-            err.SetBatchAborting(true);
-            throw err;
+            RaiseAborting(208, 16, 1, "Invalid object name '" + t.name.Text() + "'.", t.line);
         }
         std::string alias = t.alias.empty() ? t.name.name : t.alias;
         if (tbl->type == 'V') {
@@ -1504,17 +1457,13 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
                 }
                 if (!any) {
                     if (sc.sources.empty()) {
-                        SqlError err(263, 16, 1, "Must specify table to select from.", q.line);
-                        err.SetBatchAborting(true);
-                        throw err;
+                        RaiseAborting(263, 16, 1, "Must specify table to select from.", q.line);
                     }
                     std::string qn;
                     for (size_t k = 0; k < it.starQualifier.size(); ++k)
                         qn += (k ? "." : "") + it.starQualifier[k];
-                    SqlError err(4104, 16, 1, "The multi-part identifier \"" + qn + "\" could not be bound.",
-                                 q.line);
-                    err.SetBatchAborting(true);
-                    throw err;
+                    RaiseAborting(4104, 16, 1, "The multi-part identifier \"" + qn + "\" could not be bound.",
+                                  q.line);
                 }
                 continue;
             }
@@ -1616,12 +1565,10 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
     // set operations
     TQuery l = Query(*q.left, outer), r = Query(*q.right, outer);
     if (l.columns.size() != r.columns.size()) {
-        SqlError err(205, 16, 1,
-                     "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal "
-                     "number of expressions in their target lists.",
-                     q.line);
-        err.SetBatchAborting(true);
-        throw err;
+        RaiseAborting(205, 16, 1,
+                      "All queries combined using a UNION, INTERSECT or EXCEPT operator must have an equal "
+                      "number of expressions in their target lists.",
+                      q.line);
     }
     std::vector<std::string> leftNames = l.sqlNames;
     bool same = true;
