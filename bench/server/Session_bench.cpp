@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -48,13 +49,20 @@ Env& TheEnv() {
 
 void BM_SetConnectString(benchmark::State& st) {
     auto& env = TheEnv();
+    double heapBytes = 0;
     for (auto _ : st) {
-        pelmora::TPelmoServer server(env.state);
-        server.OnCreate();
-        server.SetConnectString(0);
-        benchmark::DoNotOptimize(server.QueryCount());
-        server.OnDestroy();
+        auto before = ::mallinfo2().uordblks;
+        {
+            pelmora::TPelmoServer server(env.state);
+            server.OnCreate();
+            server.SetConnectString(0);
+            benchmark::DoNotOptimize(server.QueryCount());
+            // The heap a live session holds: its connection, queries and providers.
+            heapBytes = static_cast<double>(::mallinfo2().uordblks - before);
+            server.OnDestroy();
+        }
     }
+    st.counters["session_heap_MB"] = heapBytes / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_SetConnectString)->Unit(benchmark::kMillisecond);
 
