@@ -2,10 +2,10 @@
 // GetCountRecords next to the same count as a fixed statement with a parameter, and a card deletion.
 #include "ado/TADOConnection.h"
 #include "ado/TADOQuery.h"
-#include "db/testing/ReferenceDb.h"
 #include "os/Paths.h"
 #include "os/TRegistry.h"
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -23,24 +23,10 @@ struct Env {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         scoped = std::make_unique<os::ScopedDataRoot>(root);
+        auto cd = pelmora::testing::MakeServerData("pw");
         os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
-        reg.OpenKey("SOFTWARE\\CORVALT\\MAIN\\MAIN", true);
-        reg.WriteString("SV_PATH", "C:\\CORVALT\\SERVER");
-        reg.CloseKey();
         reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true);
         reg.WriteInteger("SY", 1);
-        auto dir = os::MapPath("C:\\CORVALT\\DATA");
-        std::filesystem::create_directories(dir);
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        std::filesystem::copy_file(tsql::testing::ReferenceDb::TemplatePath(), dir / "clinic.db");
-        pelmora::TmkConnectData cd;
-        cd.ServerName = dir.string() + "/";
-        cd.UserID = "sa";
-        cd.Password = "pw";
-        cd.DataBase = "clinic";
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        cd.prSaveUserConnects();
         server = std::make_shared<pelmora::TPelmoServer>(state);
         server->OnCreate();
         server->SetConnectString(0);

@@ -3,12 +3,11 @@
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/myJSONItem.h"
 #include "data/TClientDataSet.h"
-#include "db/testing/ReferenceDb.h"
 #include "os/Paths.h"
-#include "os/TRegistry.h"
 #include "remote/Connections.h"
 #include "remote/RemoteHost.h"
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -30,28 +29,9 @@ struct Env {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         scoped = std::make_unique<os::ScopedDataRoot>(root);
-        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
-        reg.OpenKey("SOFTWARE\\CORVALT\\MAIN\\MAIN", true);
-        reg.WriteString("SV_PATH", "C:\\CORVALT\\SERVER");
-        auto dir = os::MapPath("C:\\CORVALT\\DATA");
-        std::filesystem::create_directories(dir);
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        std::filesystem::copy_file(tsql::testing::ReferenceDb::TemplatePath(), dir / "clinic.db");
-        pelmora::TmkConnectData cd;
-        cd.ServerName = dir.string() + "/";
-        cd.UserID = "sa";
-        cd.Password = "pw";
-        cd.DataBase = "clinic";
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        cd.prSaveUserConnects();
+        auto cd = pelmora::testing::MakeServerData("pw");
 
-        remote::HostOptions o;
-        o.installationKey = "bench-key";
-        o.timerThread = false;
-        host = std::make_unique<remote::RemoteHost>(o);
-        host->AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
-        host->Start();
+        host = pelmora::testing::StartLocalHost(state, "bench-key");
         remote::SetClientSettings({"bench-key", {}, 64u * 1024u * 1024u});
         connection = std::make_unique<remote::TLocalConnection>();
         connection->SetHost(host.get());

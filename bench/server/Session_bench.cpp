@@ -1,8 +1,7 @@
 // Opening a session (SetConnectString with the prepared pairs) and a MakeProvider + batch round trip.
-#include "db/testing/ReferenceDb.h"
 #include "os/Paths.h"
-#include "os/TRegistry.h"
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -20,21 +19,7 @@ struct Env {
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         scoped = std::make_unique<os::ScopedDataRoot>(root);
-        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
-        reg.OpenKey("SOFTWARE\\CORVALT\\MAIN\\MAIN", true);
-        reg.WriteString("SV_PATH", "C:\\CORVALT\\SERVER");
-        auto dir = os::MapPath("C:\\CORVALT\\DATA");
-        std::filesystem::create_directories(dir);
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        std::filesystem::copy_file(tsql::testing::ReferenceDb::TemplatePath(), dir / "clinic.db");
-        pelmora::TmkConnectData cd;
-        cd.ServerName = dir.string() + "/";
-        cd.UserID = "sa";
-        cd.Password = "pw";
-        cd.DataBase = "clinic";
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        cd.prSaveUserConnects();
+        auto cd = pelmora::testing::MakeServerData("pw");
     }
     ~Env() {
         scoped.reset();

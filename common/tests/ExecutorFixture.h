@@ -6,6 +6,7 @@
 
 #include "common/foundation/TmySQL_Work.h"
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 #include "server/tests/ServerFixture.h"
 
 #include "com/ComErrors.h"
@@ -70,24 +71,9 @@ protected:
 
     void SetUp() override {
         DataRootTest::SetUp();
-        const std::string dataSource = MakeDatabase();
-        SetFolder("C:\\CORVALT\\SERVER");
-        pelmora::TmkConnectData cd;
-        cd.ServerName = dataSource;
-        cd.UserID = "sa";
-        cd.Password = "Secret1";
-        cd.DataBase = "clinic";
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        ASSERT_TRUE(cd.prSaveUserConnects());
+        auto cd = pelmora::testing::MakeServerData();
 
-        remote::HostOptions o;
-        o.installationKey = kKey;
-        o.timerThread = false;
-        host = std::make_unique<remote::RemoteHost>(o);
-        host->AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
-        host->Start();
+        host = pelmora::testing::StartLocalHost(state, kKey);
         auto& p = *connection.proxy;
         p.inner = host->ConnectLocal(pelmora::kPelmoProgId, kKey);
         rtl::Variant err;

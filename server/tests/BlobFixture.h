@@ -4,6 +4,7 @@
 
 #include "server/BlobFiles.h"
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 #include "server/tests/ServerFixture.h"
 
 #include "data/TClientDataSet.h"
@@ -25,17 +26,7 @@ protected:
 
     void SetUp() override {
         DataRootTest::SetUp();
-        std::string dataSource = MakeDatabase();
-        SetFolder("C:\\CORVALT\\SERVER");
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        TmkConnectData cd;
-        cd.ServerName = dataSource;
-        cd.UserID = "sa";
-        cd.Password = "Secret1";
-        cd.DataBase = "clinic";
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        ASSERT_TRUE(cd.prSaveUserConnects());
+        auto cd = pelmora::testing::MakeServerData();
         images = os::MapPath(kImageFolder);
         std::filesystem::create_directories(images / "OLD");
         std::filesystem::create_directories(images / "SMALL");

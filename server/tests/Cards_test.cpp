@@ -1,4 +1,5 @@
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 #include "server/tests/ServerFixture.h"
 
 #include "ado/TADOConnection.h"
@@ -24,23 +25,8 @@ protected:
 
     void SetUp() override {
         DataRootTest::SetUp();
-        std::string dataSource = MakeDatabase();
-        SetFolder("C:\\CORVALT\\SERVER");
-        pelmora::TmkConnectData cd;
-        cd.ServerName = dataSource;
-        cd.UserID = "sa";
-        cd.Password = "p";
-        cd.DataBase = "clinic";
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        ASSERT_TRUE(cd.prSaveUserConnects());
-        remote::HostOptions o;
-        o.installationKey = kKey;
-        o.timerThread = false;
-        host = std::make_unique<remote::RemoteHost>(o);
-        host->AddClass(TPelmoServer::ClassInfoFor(state));
-        host->Start();
+        auto cd = pelmora::testing::MakeServerData();
+        host = pelmora::testing::StartLocalHost(state, kKey);
         s = host->ConnectLocal(pelmora::kPelmoProgId, kKey);
         Variant err;
         s->Call("SetConnectString", {0, com::ByRef(err)});

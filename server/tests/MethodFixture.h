@@ -4,6 +4,7 @@
 
 #include "server/MethodSupport.h"
 #include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 #include "server/tests/ServerFixture.h"
 
 #include "ado/TADOConnection.h"
@@ -27,17 +28,7 @@ protected:
 
     void SetUp() override {
         DataRootTest::SetUp();
-        const std::string dataSource = MakeDatabase();
-        SetFolder("C:\\CORVALT\\SERVER");
-        TmkConnectData cd;
-        cd.ServerName = dataSource;
-        cd.UserID = "sa";
-        cd.Password = "Secret1";
-        cd.DataBase = "clinic";
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        ASSERT_TRUE(cd.prSaveUserConnects());
+        auto cd = pelmora::testing::MakeServerData();
         db.SetConnectionString(cd.ConnectionString);
         db.Open();
 
@@ -46,12 +37,7 @@ protected:
         state->appendEvent = [this](const std::string& l) { events.push_back(l); };
         SetMethodConsole([s = state.get()](TPelmoServer&) { return s; });
 
-        remote::HostOptions o;
-        o.installationKey = "test-key";
-        o.timerThread = false;
-        host = std::make_unique<remote::RemoteHost>(o);
-        host->AddClass(TPelmoServer::ClassInfoFor(state));
-        host->Start();
+        host = pelmora::testing::StartLocalHost(state, "test-key");
         server = host->ConnectLocal(kPelmoProgId, "test-key");
         rtl::Variant err;
         server->Call("SetConnectString", {0, com::ByRef(err)});

@@ -4,6 +4,7 @@
 
 #include "server/PelmoServer.h"
 #include "server/SessionHooks.h"
+#include "server/testing/ServerData.h"
 #include "server/tests/ServerFixture.h"
 
 #include "ado/TADOConnection.h"
@@ -33,17 +34,7 @@ protected:
 
     void SetUp() override {
         DataRootTest::SetUp();
-        std::string dataSource = MakeDatabase();
-        SetFolder("C:\\CORVALT\\SERVER");
-        TmkConnectData cd;
-        cd.ServerName = dataSource;
-        cd.UserID = "sa";
-        cd.Password = "Secret1";
-        cd.DataBase = "clinic";
-        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
-        cd.SaveData();
-        cd.ConnectionString = cd.BuildConnectionString();
-        ASSERT_TRUE(cd.prSaveUserConnects());
+        auto cd = pelmora::testing::MakeServerData();
         db.SetConnectionString(cd.ConnectionString);
         db.Open();
 
@@ -56,12 +47,7 @@ protected:
         hooks.refreshSessions = [this] { ++refreshes; };
         SetSessionHooks(hooks);
 
-        remote::HostOptions o;
-        o.installationKey = "test-key";
-        o.timerThread = false;
-        host = std::make_unique<remote::RemoteHost>(o);
-        host->AddClass(TPelmoServer::ClassInfoFor(state));
-        host->Start();
+        host = pelmora::testing::StartLocalHost(state, "test-key");
     }
     void TearDown() override {
         SetSessionHooks({});
