@@ -102,6 +102,11 @@ TDateTime SystemNow() {
                           std::min(tm.tm_sec, 59), static_cast<int>(ts.tv_nsec / 1000000));
 }
 
+bool NowIsHooked() {
+    std::lock_guard<std::mutex> lock(HookMutex());
+    return static_cast<bool>(Hook());
+}
+
 TDateTime Now() {
     NowHook hook;
     {

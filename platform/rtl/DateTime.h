@@ -60,6 +60,7 @@ constexpr double MSecsPerDay = 24.0 * 60 * 60 * 1000;
 using NowHook = std::function<TDateTime()>;
 void SetNowHook(NowHook hook);
 TDateTime SystemNow(); // the system's local time, ignoring the hook
+bool NowIsHooked();    // whether a hook (a fake clock) stands in for the system clock
 TDateTime Now();
 TDateTime Date(); // today, Now() without the time
 TDateTime Time(); // the time of day of Now()

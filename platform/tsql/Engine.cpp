@@ -1,6 +1,8 @@
 // The engine: catalog, sessions, and the interpreter of batches.
 
 #include "tsql/Engine.h"
+
+#include "rtl/DateTime.h"
 #include "tsql/Parser.h"
 
 #include <sqlite3.h>
@@ -135,6 +137,12 @@ int SysTypeId(TypeId id) {
 }
 
 int64_t LocalNowTicks() {
+    // A fake clock of the process (tests, replays) stands for the system clock here too.
+    if (rtl::NowIsHooked()) {
+        int y, mo, d, h, mi, sec, ms;
+        rtl::DecodeDateTime(rtl::Now(), y, mo, d, h, mi, sec, ms);
+        return MakeTicks(y, mo, d, h, mi, sec, static_cast<int64_t>(ms) * 10000);
+    }
     auto now = std::chrono::system_clock::now();
     auto us = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
     time_t secs = (time_t)(us / 1000000);

@@ -1,6 +1,7 @@
 // The C++ API: parameters and output values, result metadata, errors in statement order, catalog
 // look-ups, several connections on one file, attached databases.
 
+#include "rtl/DateTime.h"
 #include "tsql/Connection.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,18 @@ TEST_F(ConnectionTest, ParametersAndOutputValues) {
     EXPECT_TRUE(r.hasReturnStatus);
     EXPECT_EQ(r.returnStatus, 3);
     EXPECT_EQ(FormatValue(params[1].value, params[1].type), "10.5000");
+}
+
+TEST_F(ConnectionTest, GetdateFollowsTheProcessClock) {
+    rtl::SetNowHook([] { return rtl::EncodeDateTime(2026, 3, 8, 9, 30, 15, 250); });
+    auto res =
+        con_->Query("select convert(varchar(23), getdate(), 121), convert(varchar(10), sysdatetime(), 104)");
+    rtl::SetNowHook({});
+    ASSERT_EQ(res[0].rows.size(), 1u);
+    EXPECT_EQ(res[0].rows[0][0].Str(), "2026-03-08 09:30:15.250");
+    EXPECT_EQ(res[0].rows[0][1].Str(), "08.03.2026");
+    auto after = con_->Query("select convert(varchar(23), getdate(), 121)")[0].rows[0][0].Str();
+    EXPECT_NE(after, "2026-03-08 09:30:15.250") << "without a hook the system clock answers again";
 }
 
 TEST_F(ConnectionTest, ResultMetadataNamesTheBaseTable) {
