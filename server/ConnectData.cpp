@@ -130,17 +130,46 @@ std::string TmkConnectData::BuildConnectionString() const {
     return s;
 }
 
+namespace {
+
+std::string ReadModuleConnectionString(ado::TADOQuery& q, const std::string& moduleName) {
+    q.SetParamCheck(false);
+    q.SQL().SetText("declare @mod_name nvarchar(50);\nset @mod_name = " + SqlLiteral(moduleName) +
+                    ";\nselect [dbo].[getConnectionString](@mod_name);");
+    q.Open();
+    if (q.IsEmpty() || q.Fields().Count() == 0 || q.Fields()[0].IsNull()) return {};
+    return q.Fields()[0].AsString();
+}
+
+} // namespace
+
 std::string TmkConnectData::GetModuleConnectionString(const std::string& moduleName) const {
     try {
         ado::TADOQuery q;
         q.SetConnectionString(BuildConnectionString());
-        q.SetParamCheck(false);
-        q.SQL().SetText("declare @mod_name nvarchar(50);\nset @mod_name = " + SqlLiteral(moduleName) +
-                        ";\nselect [dbo].[getConnectionString](@mod_name);");
-        q.Open();
-        if (q.IsEmpty() || q.Fields().Count() == 0 || q.Fields()[0].IsNull()) return {};
-        return q.Fields()[0].AsString();
+        return ReadModuleConnectionString(q, moduleName);
     } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string TmkConnectData::GetModuleConnectionString(const std::string& moduleName,
+                                                      ado::TADOConnection& master) const {
+    try {
+        std::string connectionString = BuildConnectionString();
+        if (!master.Connected() || master.ConnectionString() != connectionString) {
+            master.Close();
+            master.SetConnectionString(connectionString);
+            master.Open();
+        }
+        ado::TADOQuery q;
+        q.SetConnection(&master);
+        return ReadModuleConnectionString(q, moduleName);
+    } catch (const std::exception&) {
+        try {
+            master.Close();
+        } catch (const std::exception&) {
+        }
         return {};
     }
 }

@@ -15,6 +15,10 @@
 #include <functional>
 #include <string>
 
+namespace ado {
+class TADOConnection;
+}
+
 namespace pelmora {
 
 class TmkConnectData {
@@ -47,6 +51,9 @@ public:
     std::string BuildConnectionString() const;
     // The connection string that dbo.getConnectionString gives for the module; empty on any failure.
     std::string GetModuleConnectionString(const std::string& moduleName) const;
+    // The same over `master`, a connection the caller keeps: opened here with the master string when it
+    // is closed or was opened with another one; a failure closes it (and gives "").
+    std::string GetModuleConnectionString(const std::string& moduleName, ado::TADOConnection& master) const;
     // Stores ConnectionString for the modules "default" and "mod_rasp" of the database user "dbo".
     bool prSaveUserConnects() const;
     // Stores ConnectionString under ConfigIndex.

@@ -45,6 +45,12 @@ void ServerState::SetBlobs(BlobSettings settings) {
     std::lock_guard guard(lock);
     blobs_ = std::move(settings);
 }
+std::string ServerState::ModuleConnectionString(const TmkConnectData& settings,
+                                                const std::string& moduleName) {
+    std::lock_guard guard(lock);
+    if (!master_) master_ = std::make_shared<ado::TADOConnection>("MasterConnection");
+    return settings.GetModuleConnectionString(moduleName, *master_);
+}
 
 namespace {
 
@@ -112,7 +118,7 @@ void TPelmoServer::Destroy() {
 
 void TPelmoServer::SetConnectString(int configIndex) {
     Settings.ConfigIndex = configIndex;
-    Settings.ConnectionString = Settings.GetModuleConnectionString("");
+    Settings.ConnectionString = state_->ModuleConnectionString(Settings, "");
     ADOC1->SetConnectionString(Settings.ConnectionString);
     if (!registered_) {
         TModul item = state_->sessions.Add(kStatusConnecting, false);

@@ -67,9 +67,13 @@ struct ServerState {
     // The folders of the blob files: as set, else read from the registry on first use.
     BlobSettings Blobs();
     void SetBlobs(BlobSettings settings);
+    // The module connection string of `settings`, read over one master connection that the sessions
+    // share (opened on first use, reopened after a failure or when the master string changes).
+    std::string ModuleConnectionString(const TmkConnectData& settings, const std::string& moduleName);
 
 private:
     std::optional<BlobSettings> blobs_;
+    std::shared_ptr<ado::TADOConnection> master_;
 };
 
 inline constexpr const char* kPelmoProgId = "Pelmora.PelmoServer";

@@ -193,4 +193,22 @@ TEST_F(ModuleStringTest, FailuresAreQuietOrReported) {
     EXPECT_EQ(cd.GetModuleConnectionString(""), "") << "no function: empty, nothing shown";
 }
 
+TEST_F(ModuleStringTest, AKeptMasterConnectionFollowsTheSettingsAndRecovers) {
+    cd.ConnectionString = "module one";
+    ASSERT_TRUE(cd.prSaveUserConnects());
+    ado::TADOConnection master;
+    EXPECT_EQ(cd.GetModuleConnectionString("", master), "module one");
+    ASSERT_TRUE(master.Connected());
+    cd.ConnectionString = "module two";
+    ASSERT_TRUE(cd.prSaveUserConnects());
+    EXPECT_EQ(cd.GetModuleConnectionString("", master), "module two") << "rows stored since are seen";
+
+    TmkConnectData elsewhere = cd;
+    elsewhere.ServerName = (root / "nowhere" / "").string();
+    EXPECT_EQ(elsewhere.GetModuleConnectionString("", master), "");
+    EXPECT_FALSE(master.Connected()) << "a failure closes the kept connection";
+    EXPECT_EQ(cd.GetModuleConnectionString("", master), "module two") << "and the next call opens it again";
+    EXPECT_EQ(master.ConnectionString(), cd.BuildConnectionString());
+}
+
 } // namespace
