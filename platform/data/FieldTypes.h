@@ -59,8 +59,9 @@ TFieldType FieldTypeFromName(std::string_view name);
 // How a field keeps its value, by type: the storage classes of a record cell.
 enum class TStorage : std::uint8_t { None, Boolean, Integer, Float, Currency, DateTime, Text, Bytes };
 TStorage StorageOf(TFieldType type);
-bool IsBlobType(TFieldType type); // blob, memo, graphic and the other long binary or text kinds
-bool IsTextType(TFieldType type); // string, wide string, fixed char, GUID, memo, wide memo
+bool IsBlobType(TFieldType type);    // blob, memo, graphic and the other long binary or text kinds
+bool IsTextType(TFieldType type);    // string, wide string, fixed char, GUID, memo, wide memo
+bool IsNumericType(TFieldType type); // integers, float, currency, BCD, auto-increment (shown right-aligned)
 
 enum class TDataSetState : std::uint8_t {
     dsInactive,

@@ -35,23 +35,6 @@ std::vector<std::string> SplitCaption(const std::string& caption) {
     return parts;
 }
 
-bool IsNumeric(TFieldType t) {
-    switch (t) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsDate(TFieldType t) {
     return t == TFieldType::ftDate || t == TFieldType::ftTime || t == TFieldType::ftDateTime ||
            t == TFieldType::ftTimeStamp;
@@ -96,7 +79,7 @@ void TColumnEh::SetVisible(bool v) {
 TAlignment TColumnEh::Alignment() const {
     if (alignmentSet_) return alignment_;
     auto* f = Field();
-    return f && IsNumeric(f->DataType()) ? taRightJustify : taLeftJustify;
+    return f && data::IsNumericType(f->DataType()) ? taRightJustify : taLeftJustify;
 }
 
 TColumnFooterEh& TColumnEh::Footer(int row) {
@@ -114,7 +97,7 @@ std::string TColumnEh::DisplayText() const {
     if (!f || checkboxes_) return {};
     if (f->IsNull()) return {};
     if (!displayFormat_.empty()) {
-        if (IsNumeric(f->DataType())) return FormatNumber(displayFormat_, f->AsFloat());
+        if (data::IsNumericType(f->DataType())) return FormatNumber(displayFormat_, f->AsFloat());
         if (IsDate(f->DataType())) return rtl::FormatDateTime(displayFormat_, f->AsDateTime());
     }
     return f->DisplayText();

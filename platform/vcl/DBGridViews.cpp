@@ -15,27 +15,10 @@ using data::TFieldType;
 
 namespace {
 
-bool IsNumber(TFieldType t) {
-    switch (t) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftWord:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-    case TFieldType::ftBCD:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftFMTBcd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string FieldText(const data::TField* f, const std::string& format) {
     if (!f || f->IsNull()) return {};
     if (!format.empty()) {
-        if (IsNumber(f->DataType())) return rtl::FormatFloat(format, f->AsFloat());
+        if (data::IsNumericType(f->DataType())) return rtl::FormatFloat(format, f->AsFloat());
         if (f->DataType() == TFieldType::ftDate || f->DataType() == TFieldType::ftDateTime ||
             f->DataType() == TFieldType::ftTime || f->DataType() == TFieldType::ftTimeStamp)
             return rtl::FormatDateTime(format, f->AsDateTime());
