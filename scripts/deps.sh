@@ -19,6 +19,12 @@ packages=(
     zlib1g-dev libjpeg-dev libcairo2-dev libzint-dev zbar-tools
     # office documents and containers
     libarchive-dev libfreexl-dev libxlsxwriter-dev libminizip-dev
+    # the screen and the browser view (Qt 6), fonts the stored layouts' fonts map to, a display for smoke runs
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+    fonts-dejavu-core fonts-liberation2 xvfb xauth
+    # readers the tests open our files with: PDF pages, spreadsheets, archives
+    poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl python3-xlrd
+    unzip zip libarchive-tools
 )
 
 missing=()
