@@ -153,7 +153,7 @@ public:
     ~TDBComboBox() override;
     bool ReadOnly() const { return readOnly_ || !link_.CanModify(); }
     void SetReadOnly(bool v) { readOnly_ = v; }
-    void SelectItem(int index);
+    void SelectItem(int index) override;
     void KeyPress(std::string& key) override;
     void DoExit() override;
 
@@ -199,7 +199,7 @@ public:
     // The list rows' keys, in Items() order.
     const std::vector<rtl::Variant>& Keys() const { return keys_; }
     // The user picks list row index (or -1: the clear state).
-    void SelectItem(int index);
+    void SelectItem(int index) override;
     void ClearValue() { SelectItem(-1); }
     void KeyDown(int& key, TShiftState shift) override;
     void KeyPress(std::string& key) override;

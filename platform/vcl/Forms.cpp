@@ -5,6 +5,7 @@
 #include "os/EventLoop.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
@@ -477,6 +478,7 @@ TControl* TCustomForm::ControlAtFormPoint(TPoint p, TPoint& local) const {
 }
 
 void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift, int x, int y) {
+    if (PopupLayer().DispatchMouse(kind, button, shift, ClientToScreen({x, y}))) return;
     TPoint local;
     TControl* c = ControlAtFormPoint({x, y}, local);
     // The control pressed keeps the mouse (moves and the release) until the button is released or
@@ -521,6 +523,7 @@ void ReleaseCapture() {
 }
 
 void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {
+    if (PopupLayer().DispatchKeyDown(key, shift)) return;
     TRef<TWinControl> target(activeControl_.get());
     if (keyPreview_ && OnKeyDown) OnKeyDown(this, key, shift);
     if (key == 0) return;
@@ -544,6 +547,7 @@ void TCustomForm::DispatchKeyUp(int key, TShiftState shift) {
 }
 
 void TCustomForm::DispatchChar(const std::string& ch) {
+    if (PopupLayer().DispatchChar(ch)) return;
     std::string key = ch;
     TRef<TWinControl> target(activeControl_.get());
     if (keyPreview_ && OnKeyPress) OnKeyPress(this, key);
@@ -720,7 +724,26 @@ void TInput::DblClickAt(TControl* c, int x, int y, TShiftState shift) {
 
 void TInput::Wheel(TControl* c, int delta, TShiftState shift) {
     TPoint p = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+    if (PopupLayer().DispatchWheel(shift, delta, p)) return;
     c->MouseWheel(shift, delta, p);
+}
+
+void TInput::MouseAt(TPopupSurface* s, int kind, int x, int y, TShiftState shift) {
+    if (!s) throw EInvalidOperation("No popup to send the mouse to");
+    TPoint p{s->BoundsRect().Left + x, s->BoundsRect().Top + y};
+    PopupLayer().DispatchMouse(kind, mbLeft, kind == 1 ? shift : shift | ssLeft, p);
+}
+
+void TInput::ClickAt(TPopupSurface* s, int x, int y, TShiftState shift) {
+    MouseAt(s, 0, x, y, shift);
+    MouseAt(s, 1, x, y, shift);
+}
+
+void TInput::ClickItem(TPopupSurface* s, int index) {
+    if (!s) throw EInvalidOperation("No popup to send the mouse to");
+    TRect r = s->ItemRect(index);
+    if (r.IsEmpty()) throw EInvalidOperation("The popup's item " + std::to_string(index) + " is not shown");
+    ClickAt(s, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 
 void TInput::Key(TCustomForm* form, int key, TShiftState shift) {

@@ -12,6 +12,7 @@ namespace vcl {
 
 class TMainMenu;
 class TButtonControl;
+class TPopupSurface;
 
 constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
               mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11;
@@ -364,6 +365,11 @@ struct TInput {
     static void Key(TCustomForm* form, int key, TShiftState shift = 0);
     // Characters typed into the focused control of the form.
     static void Type(TCustomForm* form, const std::string& text);
+    // The mouse on a surface of the popup layer (kind 0 press, 1 release, 2 move), at a point of the
+    // surface, and a click on one of its items (at the middle of ItemRect).
+    static void MouseAt(TPopupSurface* surface, int kind, int x, int y, TShiftState shift = 0);
+    static void ClickAt(TPopupSurface* surface, int x, int y, TShiftState shift = 0);
+    static void ClickItem(TPopupSurface* surface, int index);
 };
 
 } // namespace vcl

@@ -6,6 +6,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
+#include "vcl/Popups.h"
 
 namespace vcl {
 
@@ -692,10 +693,20 @@ void TCustomListControl::DrawItem(int index, const TRect& rect, TOwnerDrawItemSt
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomListControl(AOwner) {
     SetBounds(0, 0, 145, 21);
 }
+
+TCustomComboBox::~TCustomComboBox() {
+    Destroying();
+    list_.reset();
+}
+
+TListPopup* TCustomComboBox::DropDownList() const {
+    return list_ && list_->IsOpen() ? list_.get() : nullptr;
+}
 TComboBox::TComboBox(TComponent* AOwner) : TCustomComboBox(AOwner) {}
 
 void TCustomComboBox::SetItemIndex(int index) {
     TCustomListControl::SetItemIndex(index);
+    if (auto* l = DropDownList()) l->SetHotItem(itemIndex_);
     std::string t = itemIndex_ >= 0 ? Items().Get(itemIndex_) : std::string();
     if (itemIndex_ >= 0 || style_ == csDropDownList) TControl::SetText(t);
 }
@@ -721,9 +732,61 @@ void TCustomComboBox::SelectItem(int index) {
 
 void TCustomComboBox::SetDroppedDown(bool v) {
     if (v == droppedDown_) return;
-    droppedDown_ = v;
-    if (v && OnDropDown) OnDropDown(this);
-    if (!v && OnCloseUp) OnCloseUp(this);
+    if (!v) {
+        if (list_) list_->Close(); // ListClosed follows
+        ListClosed();
+        return;
+    }
+    droppedDown_ = true;
+    if (OnDropDown) OnDropDown(this);
+    if (!droppedDown_ || IsDestroying()) return;
+    if (!list_) {
+        list_ = std::make_unique<TListPopup>(this);
+        list_->OnPick = [this](int i) {
+            if (IsEnabled()) SelectItem(i);
+        };
+        list_->OnClose = [this] { ListClosed(); };
+    }
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(Items().Count()));
+    for (int i = 0; i < Items().Count(); ++i)
+        items.push_back(Items().Get(i));
+    list_->SetItems(std::move(items));
+    list_->Font().Assign(font_);
+    list_->SetItemHeight(itemHeight_);
+    list_->SetRows(dropDownCount_);
+    if (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)
+        list_->OnDrawItem = [this](TCanvas& c, int i, TRect r, unsigned state) {
+            TCanvas* saved = painting_;
+            painting_ = &c;
+            DrawItem(i, r, state, true);
+            painting_ = saved;
+        };
+    else
+        list_->OnDrawItem = nullptr;
+    list_->DropDown(width_, itemIndex_);
+    Invalidate();
+}
+
+void TCustomComboBox::ListClosed() {
+    if (!droppedDown_) return;
+    droppedDown_ = false;
+    Invalidate();
+    if (OnCloseUp && !IsDestroying()) OnCloseUp(this);
+}
+
+void TCustomComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomListControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !IsEnabled() || IsDestroying()) return;
+    if (style_ == csSimple) return;
+    bool onButton = x >= ClientWidth() - 18;
+    if (onButton || style_ == csDropDownList || style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable)
+        SetDroppedDown(!droppedDown_);
+}
+
+void TCustomComboBox::DoExit() {
+    SetDroppedDown(false);
+    TCustomListControl::DoExit();
 }
 
 void TCustomComboBox::ItemsChanged() {
@@ -735,8 +798,8 @@ void TCustomComboBox::KeyDown(int& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
     int n = Items().Count();
     if (n == 0) return;
-    if (key == VK_DOWN && (shift & ssAlt)) {
-        SetDroppedDown(!droppedDown_);
+    if ((key == VK_DOWN && (shift & ssAlt)) || key == VK_F4) {
+        if (style_ != csSimple) SetDroppedDown(!droppedDown_);
         return;
     }
     if (key == VK_DOWN && itemIndex_ < n - 1) SelectItem(itemIndex_ + 1);
@@ -796,12 +859,6 @@ void TCustomComboBox::Paint(TCanvas& canvas) {
         if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
         canvas.Brush().SetStyle(bsClear);
         canvas.DrawText(text_, tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    }
-    if (droppedDown_) {
-        int n = std::min(dropDownCount_, Items().Count());
-        for (int i = 0; i < n; ++i)
-            DrawItem(i, Bounds(0, height_ + i * itemHeight_, width_, itemHeight_),
-                     i == itemIndex_ ? static_cast<unsigned>(odsSelected) : 0u, owner);
     }
     painting_ = nullptr;
 }

@@ -348,9 +348,12 @@ private:
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
+class TListPopup;
+
 class TCustomComboBox : public TCustomListControl {
 public:
     explicit TCustomComboBox(TComponent* AOwner);
+    ~TCustomComboBox() override;
     TComboBoxStyle Style() const { return style_; }
     void SetStyle(TComboBoxStyle s) {
         style_ = s;
@@ -359,15 +362,21 @@ public:
     int DropDownCount() const { return dropDownCount_; }
     void SetDropDownCount(int n) { dropDownCount_ = n; }
     bool DroppedDown() const { return droppedDown_; }
+    // Opens (OnDropDown, then the list on the popup layer under the combo) or closes (OnCloseUp).
     void SetDroppedDown(bool v);
+    // The drop-down list while it is open (nullptr when closed).
+    TListPopup* DropDownList() const;
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int v) { maxLength_ = v; }
     void SetItemIndex(int index) override;
     void SetText(const std::string& v) override;
     // The user picks an item (from the drop-down list or by the keys): OnChange, then OnSelect.
-    void SelectItem(int index);
+    virtual void SelectItem(int index);
     void KeyDown(int& key, TShiftState shift) override;
     void KeyPress(std::string& key) override;
+    // A press on the button (anywhere for csDropDownList) opens the list.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoExit() override;
     void Paint(TCanvas& canvas) override;
     TNotifyEvent OnSelect;
     TNotifyEvent OnDropDown;
@@ -377,10 +386,12 @@ protected:
     void ItemsChanged() override;
 
 private:
+    void ListClosed();
     TComboBoxStyle style_ = csDropDown;
     int dropDownCount_ = 8;
     bool droppedDown_ = false;
     int maxLength_ = 0;
+    std::unique_ptr<TListPopup> list_;
 };
 
 class TComboBox : public TCustomComboBox {

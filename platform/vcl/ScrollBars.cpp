@@ -1,0 +1,135 @@
+#include "vcl/ScrollBars.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+int Along(const TScrollBarGeometry& g, TPoint p) {
+    return g.Vertical ? p.Y : p.X;
+}
+int ArrowLength(const TScrollBarGeometry& g) {
+    int len = g.Vertical ? g.Bar.Height() : g.Bar.Width();
+    return std::min(kScrollBarSize, len / 2);
+}
+} // namespace
+
+int TScrollBarGeometry::MaxPosition() const {
+    return std::max(Min, Max - std::max(1, Page));
+}
+
+TRect TScrollBarGeometry::ArrowRect(bool first) const {
+    int a = ArrowLength(*this);
+    if (Vertical) return first ? TRect{Bar.Left, Bar.Top, Bar.Right, Bar.Top + a}
+                               : TRect{Bar.Left, Bar.Bottom - a, Bar.Right, Bar.Bottom};
+    return first ? TRect{Bar.Left, Bar.Top, Bar.Left + a, Bar.Bottom}
+                 : TRect{Bar.Right - a, Bar.Top, Bar.Right, Bar.Bottom};
+}
+
+TRect TScrollBarGeometry::TrackRect() const {
+    int a = ArrowLength(*this);
+    if (Vertical) return {Bar.Left, Bar.Top + a, Bar.Right, Bar.Bottom - a};
+    return {Bar.Left + a, Bar.Top, Bar.Right - a, Bar.Bottom};
+}
+
+TRect TScrollBarGeometry::ThumbRect() const {
+    TRect t = TrackRect();
+    int track = Vertical ? t.Height() : t.Width();
+    int range = Max - Min;
+    int page = std::max(1, Page);
+    if (range <= page || track < 8) return {};
+    int thumb = std::clamp(static_cast<int>(static_cast<long long>(track) * page / range), 8, track);
+    int span = MaxPosition() - Min;
+    int off = span > 0 ? static_cast<int>(static_cast<long long>(track - thumb) *
+                                          (std::clamp(Position, Min, MaxPosition()) - Min) / span)
+                       : 0;
+    if (Vertical) return {t.Left, t.Top + off, t.Right, t.Top + off + thumb};
+    return {t.Left + off, t.Top, t.Left + off + thumb, t.Bottom};
+}
+
+TScrollBarPart TScrollBarGeometry::HitTest(TPoint p) const {
+    if (!Bar.Contains(p)) return sbpNone;
+    if (ArrowRect(true).Contains(p)) return sbpLineUp;
+    if (ArrowRect(false).Contains(p)) return sbpLineDown;
+    TRect th = ThumbRect();
+    if (th.IsEmpty()) return sbpNone;
+    if (th.Contains(p)) return sbpThumb;
+    return Along(*this, p) < (Vertical ? th.Top : th.Left) ? sbpPageUp : sbpPageDown;
+}
+
+int TScrollBarGeometry::PositionAt(int thumbStart) const {
+    TRect t = TrackRect();
+    TRect th = ThumbRect();
+    int track = Vertical ? t.Height() : t.Width();
+    int thumb = Vertical ? th.Height() : th.Width();
+    int free = track - thumb;
+    if (free <= 0) return Min;
+    int off = std::clamp(thumbStart - (Vertical ? t.Top : t.Left), 0, free);
+    int span = MaxPosition() - Min;
+    return Min + static_cast<int>((static_cast<long long>(off) * span + free / 2) / free);
+}
+
+void TScrollBarGeometry::Paint(TCanvas& c) const {
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(clScrollBar);
+    c.FillRect(Bar);
+    c.Pen().SetColor(clBtnShadow);
+    for (bool first : {true, false}) {
+        TRect a = ArrowRect(first);
+        c.Brush().SetColor(clBtnFace);
+        c.FillRect(a);
+        c.FrameRect(a);
+        int cx = (a.Left + a.Right) / 2, cy = (a.Top + a.Bottom) / 2;
+        c.Brush().SetColor(clBtnText);
+        c.Pen().SetColor(clBtnText);
+        if (Vertical)
+            c.Polygon(first ? std::vector<TPoint>{{cx - 3, cy + 1}, {cx + 3, cy + 1}, {cx, cy - 2}}
+                            : std::vector<TPoint>{{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+        else
+            c.Polygon(first ? std::vector<TPoint>{{cx + 1, cy - 3}, {cx + 1, cy + 3}, {cx - 2, cy}}
+                            : std::vector<TPoint>{{cx - 1, cy - 3}, {cx - 1, cy + 3}, {cx + 2, cy}});
+        c.Pen().SetColor(clBtnShadow);
+    }
+    if (TRect t = ThumbRect(); !t.IsEmpty()) {
+        c.Brush().SetColor(clBtnFace);
+        c.FillRect(t);
+        c.FrameRect(t);
+    }
+}
+
+bool TScrollBarTracker::Press(const TScrollBarGeometry& g, TPoint p, int& pos) {
+    part_ = g.HitTest(p);
+    int page = std::max(1, g.Page);
+    int target = g.Position;
+    switch (part_) {
+    case sbpNone:
+        return false;
+    case sbpLineUp:
+        target -= LineStep;
+        break;
+    case sbpLineDown:
+        target += LineStep;
+        break;
+    case sbpPageUp:
+        target -= page;
+        break;
+    case sbpPageDown:
+        target += page;
+        break;
+    case sbpThumb: {
+        TRect th = g.ThumbRect();
+        grip_ = Along(g, p) - (g.Vertical ? th.Top : th.Left);
+        return false;
+    }
+    }
+    pos = std::clamp(target, g.Min, g.MaxPosition());
+    return pos != g.Position;
+}
+
+bool TScrollBarTracker::Move(const TScrollBarGeometry& g, TPoint p, int& pos) {
+    if (part_ != sbpThumb) return false;
+    pos = g.PositionAt(Along(g, p) - grip_);
+    return pos != g.Position;
+}
+
+} // namespace vcl

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "vcl/Forms.h"
+#include "vcl/Popups.h"
+#include "vcl/StdCtrls.h"
+
+using namespace vcl;
+
+namespace {
+
+// Texts drawn in a display list.
+std::vector<std::string> TextsOf(const std::vector<TDrawOp>& ops) {
+    std::vector<std::string> texts;
+    for (auto& op : ops)
+        if ((op.Kind == TDrawKind::Text || op.Kind == TDrawKind::DrawText) && !op.Text.empty()) texts.push_back(op.Text);
+    return texts;
+}
+
+struct Recorder : TPopupObserver {
+    std::vector<std::pair<TPopupKind, TPopupChange>> seen;
+    Recorder() { PopupLayer().AddObserver(this); }
+    ~Recorder() override { PopupLayer().RemoveObserver(this); }
+    void PopupChanged(TPopupSurface* s, TPopupChange change) override { seen.push_back({s->Kind(), change}); }
+};
+
+// A shown form at (100, 100) with a combo box of n items focused.
+struct ComboForm {
+    TForm form{nullptr};
+    TComboBox* combo = new TComboBox(&form);
+    TEdit* other = new TEdit(&form);
+    std::vector<std::string> events;
+    explicit ComboForm(int n = 5, TComboBoxStyle style = csDropDownList) {
+        form.SetBounds(100, 100, 400, 300);
+        combo->SetParent(&form);
+        combo->SetBounds(10, 10, 150, 21);
+        combo->SetStyle(style);
+        other->SetParent(&form);
+        other->SetBounds(10, 200, 100, 21);
+        for (int i = 0; i < n; ++i)
+            combo->Items().Add("Пункт " + std::to_string(i));
+        combo->OnChange = [this](TObject*) { events.push_back("change " + combo->Text()); };
+        combo->OnSelect = [this](TObject*) { events.push_back("select"); };
+        combo->OnDropDown = [this](TObject*) { events.push_back("drop"); };
+        combo->OnCloseUp = [this](TObject*) { events.push_back("close"); };
+        form.Show();
+        combo->SetFocus();
+    }
+    ~ComboForm() { PopupLayer().CloseAll(); }
+    TListPopup* List() const { return combo->DropDownList(); }
+};
+
+} // namespace
+
+TEST(PopupLayer, ComboDropDownOpensOnTheLayerBelowTheCombo) {
+    Recorder rec;
+    ComboForm f;
+    TInput::ClickAt(f.combo, 140, 10); // the button
+    ASSERT_NE(f.List(), nullptr);
+    ASSERT_EQ(PopupLayer().Count(), 1);
+    EXPECT_EQ(PopupLayer().Top(), f.List());
+    EXPECT_EQ(PopupLayer().Top()->Kind(), pkList);
+    EXPECT_EQ(PopupLayer().Top()->Owner(), f.combo);
+    TPoint at = f.combo->ClientToScreen({0, 0});
+    EXPECT_EQ(f.List()->BoundsRect(), Bounds(at.X, at.Y + 21, 150, 5 * 13 + 2));
+    EXPECT_EQ(TextsOf(f.List()->PaintToOps()),
+              (std::vector<std::string>{"Пункт 0", "Пункт 1", "Пункт 2", "Пункт 3", "Пункт 4"}));
+    // the combo itself no longer paints the list
+    for (auto& op : f.combo->PaintToOps())
+        EXPECT_LE(op.Rect.Bottom, 21);
+    TInput::ClickItem(f.List(), 3);
+    EXPECT_EQ(f.combo->ItemIndex(), 3);
+    EXPECT_EQ(PopupLayer().Count(), 0);
+    EXPECT_EQ(f.events, (std::vector<std::string>{"drop", "close", "change Пункт 3", "select"}));
+    ASSERT_GE(rec.seen.size(), 2u);
+    EXPECT_EQ(rec.seen.front().second, pcOpened);
+    EXPECT_EQ(rec.seen.back().second, pcClosed);
+}
+
+TEST(PopupLayer, ComboListByKeys) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, TShiftState>> keys;
+        int index;     // item index afterwards
+        bool open;     // list still open
+    } cases[] = {
+        {"Alt+Down opens, Down Down Enter picks", {{VK_DOWN, ssAlt}, {VK_DOWN, 0}, {VK_DOWN, 0}, {VK_RETURN, 0}}, 1, false},
+        {"F4 opens, End Enter picks the last", {{VK_F4, 0}, {VK_END, 0}, {VK_RETURN, 0}}, 19, false},
+        {"Esc closes without a pick", {{VK_F4, 0}, {VK_DOWN, 0}, {VK_ESCAPE, 0}}, -1, false},
+        {"PgDn walks a page", {{VK_F4, 0}, {VK_DOWN, 0}, {VK_NEXT, 0}}, -1, true},
+        {"Alt+Up closes", {{VK_F4, 0}, {VK_UP, ssAlt}}, -1, false},
+    };
+    for (auto& c : cases) {
+        ComboForm f(20);
+        for (auto [key, shift] : c.keys)
+            TInput::Key(&f.form, key, shift);
+        EXPECT_EQ(f.combo->ItemIndex(), c.index) << c.name;
+        EXPECT_EQ(f.combo->DroppedDown(), c.open) << c.name;
+        EXPECT_EQ(PopupLayer().Count(), c.open ? 1 : 0) << c.name;
+        if (c.open) {
+            EXPECT_EQ(f.List()->HotItem(), 7) << c.name;
+            EXPECT_EQ(f.List()->TopIndex(), 0) << c.name;
+        }
+    }
+}
+
+TEST(PopupLayer, PressOutsideClosesAndIsTaken) {
+    ComboForm f;
+    int clicks = 0;
+    f.other->OnClick = [&](TObject*) { ++clicks; };
+    f.combo->SetDroppedDown(true);
+    ASSERT_EQ(PopupLayer().Count(), 1);
+    TInput::ClickAt(f.other, 5, 5);
+    EXPECT_EQ(PopupLayer().Count(), 0);
+    EXPECT_FALSE(f.combo->DroppedDown());
+    EXPECT_EQ(clicks, 0); // the press that closed the list went nowhere else
+    EXPECT_EQ(f.combo->ItemIndex(), -1);
+    // a press on the combo's button while open closes it (it does not open again)
+    TInput::ClickAt(f.combo, 140, 10);
+    EXPECT_TRUE(f.combo->DroppedDown());
+    TInput::ClickAt(f.combo, 140, 10);
+    EXPECT_FALSE(f.combo->DroppedDown());
+    // leaving the combo closes its list
+    f.combo->SetDroppedDown(true);
+    f.other->SetFocus();
+    EXPECT_EQ(PopupLayer().Count(), 0);
+}
+
+TEST(PopupLayer, LongListScrollsByWheelAndScrollBar) {
+    ComboForm f(30);
+    f.combo->SetDroppedDown(true);
+    TListPopup* l = f.List();
+    ASSERT_TRUE(l->HasScrollBar());
+    EXPECT_EQ(l->BoundsRect().Height(), 8 * 13 + 2);
+    TInput::Wheel(f.combo, -120);
+    EXPECT_EQ(l->TopIndex(), 3);
+    EXPECT_TRUE(l->ItemRect(2).IsEmpty());
+    int w = l->BoundsRect().Width(), h = l->BoundsRect().Height();
+    TInput::ClickAt(l, w - 9, h - 5); // the down arrow
+    EXPECT_EQ(l->TopIndex(), 4);
+    // drag the thumb (18 px long, 9 px down the track at the 4th of 22 positions) to the bottom
+    TInput::MouseAt(l, 0, w - 9, 1 + 17 + 9 + 5, 0);
+    TInput::MouseAt(l, 2, w - 9, h + 200, 0);
+    TInput::MouseAt(l, 1, w - 9, h + 200, 0);
+    EXPECT_EQ(l->TopIndex(), 22);
+    EXPECT_TRUE(l->IsOpen());
+    TInput::ClickItem(l, 25);
+    EXPECT_EQ(f.combo->ItemIndex(), 25);
+}
+
+TEST(PopupLayer, ListNearTheScreenBottomOpensAbove) {
+    ComboForm f;
+    f.form.SetTop(Screen->WorkAreaRect().Bottom - 80);
+    f.combo->SetDroppedDown(true);
+    TPoint at = f.combo->ClientToScreen({0, 0});
+    EXPECT_EQ(f.List()->BoundsRect().Bottom, at.Y);
+}
