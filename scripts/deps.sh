@@ -18,7 +18,7 @@ packages=(
     # compression, pictures, printing, barcodes
     zlib1g-dev libjpeg-dev libcairo2-dev libzint-dev zbar-tools
     # office documents and containers
-    libarchive-dev libfreexl-dev libxlsxwriter-dev libminizip-dev
+    libarchive-dev libfreexl-dev libxlsxwriter-dev
     # the screen and the browser view (Qt 6), fonts the stored layouts' fonts map to, a display for smoke runs
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
     fonts-dejavu-core fonts-liberation2 xvfb xauth

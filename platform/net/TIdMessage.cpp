@@ -3,6 +3,7 @@
 #include "net/NetError.h"
 #include "net/internal/Text.h"
 #include "rtl/Base64.h"
+#include "rtl/Encoding.h"
 
 #include "rtl/Exception.h"
 
@@ -43,6 +44,17 @@ void CheckAddress(const std::string& address) {
     if (!ok) throw ENetError("Invalid e-mail address \"" + OneLine(address.substr(0, 80)) + "\"");
 }
 
+// Header lines are folded to at most this many characters (CR LF not counted).
+constexpr std::size_t kHeaderLine = 76;
+
+// A UTF-8 text as encoded words of the character set, the first at most firstMax characters long and the
+// others at most max.
+std::vector<std::string> EncodeWords(std::string_view utf8, std::string_view charset, char encoding,
+                                     std::size_t firstMax, std::size_t max);
+// "Name: value" as header lines of at most kHeaderLine characters, folded before blanks (a word longer
+// than a line stays whole).
+std::string Fold(std::string_view name, std::string_view value);
+
 bool IsPlainAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
@@ -61,13 +73,47 @@ std::string FormatAddress(const TIdEMailAddressItem& item, std::string_view char
         }
         return quoted + "\" <" + item.Address + ">";
     }
-    return EncodeHeaderText(name, charset, encoding) + " <" + item.Address + ">";
+    // A display name is split into encoded words at its blanks only (each blank kept at the end of a word):
+    // readers that follow RFC 2047 drop the blanks between the words, others (Python's parser) keep them,
+    // and neither then sees a word cut in two.
+    std::vector<std::string> pieces(1);
+    for (char c : name) {
+        pieces.back().push_back(c);
+        if (c == ' ') pieces.emplace_back();
+    }
+    std::string cs = charset.empty() ? std::string("utf-8") : std::string(charset);
+    bool q = encoding == 'Q' || encoding == 'q';
+    // A word too long for one Q-encoded word goes in B, which is shorter, rather than be cut.
+    auto encodedSize = [&](const std::string& t) {
+        std::size_t n = detail::ToCharset(t, cs).size();
+        return cs.size() + 7 + std::min(q ? 3 * n : SIZE_MAX, (n + 2) / 3 * 4);
+    };
+    std::vector<std::string> chunks;
+    for (const auto& piece : pieces) {
+        if (piece.empty()) continue;
+        std::size_t limit = chunks.size() <= 1 ? kHeaderLine - 12 : kHeaderLine - 1;
+        if (!chunks.empty() && encodedSize(chunks.back() + piece) <= limit)
+            chunks.back() += piece;
+        else
+            chunks.push_back(piece);
+    }
+    std::string words;
+    for (const auto& chunk : chunks)
+        for (const auto& w : EncodeWords(chunk, charset,
+                                         q && cs.size() + 7 + 3 * detail::ToCharset(chunk, cs).size() > kHeaderLine - 12
+                                             ? 'B'
+                                             : encoding,
+                                         kHeaderLine - 12, kHeaderLine - 1)) {
+            if (!words.empty()) words += " ";
+            words += w;
+        }
+    return words + " <" + item.Address + ">";
 }
 
 std::string FormatList(const TIdEMailAddressList& list, std::string_view charset, char encoding) {
     std::string out;
     for (const auto& item : list.Items()) {
-        if (!out.empty()) out += ",\r\n ";
+        if (!out.empty()) out += ", ";
         out += FormatAddress(item, charset, encoding);
     }
     return out;
@@ -100,9 +146,59 @@ std::string SafeFileName(std::string_view name) {
     return out.empty() ? std::string("attachment") : out;
 }
 
-std::string ParamValue(std::string_view utf8, std::string_view charset, char encoding) {
-    if (IsPlainAscii(utf8)) return "\"" + std::string(utf8) + "\"";
-    return "\"" + EncodeHeaderText(utf8, charset, encoding) + "\"";
+std::string ExtendedParam(std::string_view param, std::string_view utf8, std::string_view charset);
+
+// The name parameter of Content-Type: quoted, non-ASCII names as encoded words inside the quotes, the
+// form mail programs that do not read RFC 2231 show (Python's parser notes it as a defect and reads it).
+std::string NameParam(std::string_view utf8, std::string_view charset, char encoding) {
+    if (IsPlainAscii(utf8)) return ExtendedParam("name", utf8, charset);
+    std::string out = "name=\"";
+    bool first = true;
+    for (const auto& w : EncodeWords(utf8, charset, encoding, 64, 64)) {
+        if (!first) out += " ";
+        out += w;
+        first = false;
+    }
+    return out + "\"";
+}
+
+// A parameter of a header: a short ASCII value quoted, anything else in RFC 2231 form
+// (filename*=charset''%XX...), split into numbered parts that keep the lines short.
+std::string ExtendedParam(std::string_view param, std::string_view utf8, std::string_view charset) {
+    constexpr std::size_t part = 56;
+    const std::string p(param);
+    if (IsPlainAscii(utf8) && utf8.size() <= part) return p + "=\"" + std::string(utf8) + "\"";
+    std::string cs = charset.empty() ? std::string("utf-8") : std::string(charset);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::vector<std::string> parts{cs + "''"};
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::size_t start = pos;
+        rtl::Utf8Next(utf8, pos);
+        std::string bytes = detail::ToCharset(utf8.substr(start, pos - start), cs);
+        std::string piece;
+        for (char ch : bytes) {
+            auto c = static_cast<unsigned char>(ch);
+            bool attr = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                        std::string_view("!#$&+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+            if (attr) {
+                piece.push_back(static_cast<char>(c));
+            } else {
+                piece.push_back('%');
+                piece.push_back(hex[c >> 4]);
+                piece.push_back(hex[c & 15]);
+            }
+        }
+        if (parts.back().size() + piece.size() > part) parts.emplace_back();
+        parts.back() += piece;
+    }
+    if (parts.size() == 1) return p + "*=" + parts.front();
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += "; ";
+        out += p + "*" + std::to_string(i) + "*=" + parts[i];
+    }
+    return out;
 }
 
 std::string NewBoundary() {
@@ -267,8 +363,19 @@ std::vector<std::string> TIdMessage::EnvelopeRecipients() const {
 
 std::string TIdMessage::Build() const {
     const std::string headerCharset = HeaderCharSet.empty() ? CharSet : HeaderCharSet;
-    auto text = [&](std::string_view t) {
-        return EncodeHeaderText(OneLine(t), headerCharset, HeaderEncoding);
+    // An unstructured header: the text as it is when ASCII, else encoded words, the first fitting after
+    // the name.
+    auto text = [&](std::string_view name, std::string_view t) {
+        std::string v = OneLine(t);
+        if (IsPlainAscii(v)) return Fold(name, v);
+        std::string words;
+        for (const auto& w : EncodeWords(v, headerCharset, HeaderEncoding,
+                                         name.size() + 2 < kHeaderLine - 24 ? kHeaderLine - name.size() - 2 : 24,
+                                         kHeaderLine - 1)) {
+            if (!words.empty()) words += " ";
+            words += w;
+        }
+        return Fold(name, words);
     };
 
     // The parts: text alternatives (plain before HTML), inline pictures, attachments.
@@ -305,11 +412,11 @@ std::string TIdMessage::Build() const {
         std::string disposition = part.ContentDisposition.empty() ? "attachment" : part.ContentDisposition;
         std::string transfer = part.ContentTransfer.empty() ? "base64" : part.ContentTransfer;
         Entity e;
-        e.headers = "Content-Type: " + OneLine(part.ContentType) +
-                    ";\r\n\tname=" + ParamValue(name, headerCharset, HeaderEncoding) + "\r\n" +
+        e.headers = Fold("Content-Type",
+                         OneLine(part.ContentType) + "; " + NameParam(name, headerCharset, HeaderEncoding)) +
                     "Content-Transfer-Encoding: " + OneLine(transfer) + "\r\n" +
-                    "Content-Disposition: " + OneLine(disposition) +
-                    ";\r\n\tfilename=" + ParamValue(name, headerCharset, HeaderEncoding) + "\r\n";
+                    Fold("Content-Disposition",
+                         OneLine(disposition) + "; " + ExtendedParam("filename", name, headerCharset));
         if (!part.ContentID.empty()) e.headers += "Content-ID: <" + OneLine(part.ContentID) + ">\r\n";
         e.body = EncodeBody(part.Body, transfer);
         return e;
@@ -341,14 +448,12 @@ std::string TIdMessage::Build() const {
     }
 
     std::string h;
-    h += "From: " + FormatAddress(From.Address.empty() ? Sender : From, headerCharset, HeaderEncoding) +
-         "\r\n";
-    if (!Sender.Address.empty())
-        h += "Sender: " + FormatAddress(Sender, headerCharset, HeaderEncoding) + "\r\n";
-    if (!ReplyTo.Empty()) h += "Reply-To: " + FormatList(ReplyTo, headerCharset, HeaderEncoding) + "\r\n";
-    if (!Recipients.Empty()) h += "To: " + FormatList(Recipients, headerCharset, HeaderEncoding) + "\r\n";
-    if (!CCList.Empty()) h += "Cc: " + FormatList(CCList, headerCharset, HeaderEncoding) + "\r\n";
-    h += "Subject: " + text(Subject) + "\r\n";
+    h += Fold("From", FormatAddress(From.Address.empty() ? Sender : From, headerCharset, HeaderEncoding));
+    if (!Sender.Address.empty()) h += Fold("Sender", FormatAddress(Sender, headerCharset, HeaderEncoding));
+    if (!ReplyTo.Empty()) h += Fold("Reply-To", FormatList(ReplyTo, headerCharset, HeaderEncoding));
+    if (!Recipients.Empty()) h += Fold("To", FormatList(Recipients, headerCharset, HeaderEncoding));
+    if (!CCList.Empty()) h += Fold("Cc", FormatList(CCList, headerCharset, HeaderEncoding));
+    h += text("Subject", Subject);
     h += "Date: " + FormatMailDate(Date ? Date : std::time(nullptr)) + "\r\n";
     {
         std::string domain = "localhost";
@@ -359,7 +464,7 @@ std::string TIdMessage::Build() const {
         id << std::hex << device() << device() << "." << std::time(nullptr);
         h += "Message-ID: <" + id.str() + "@" + domain + ">\r\n";
     }
-    if (!Organization.empty()) h += "Organization: " + text(Organization) + "\r\n";
+    if (!Organization.empty()) h += text("Organization", Organization);
     switch (Priority) {
     case TIdMessagePriority::mpHighest:
         h += "X-Priority: 1 (Highest)\r\n";
@@ -380,7 +485,7 @@ std::string TIdMessage::Build() const {
         bool nameOk = !name.empty() && std::all_of(name.begin(), name.end(),
                                                    [](char c) { return c > 32 && c < 127 && c != ':'; });
         if (!nameOk) throw ENetError("Invalid mail header name \"" + OneLine(name.substr(0, 40)) + "\"");
-        h += name + ": " + text(value) + "\r\n";
+        h += text(name, value);
     }
     h += "MIME-Version: 1.0\r\n";
     return h + Render(content);
@@ -432,17 +537,20 @@ std::string EncodeBase64Lines(std::string_view bytes) {
     return out;
 }
 
-std::string EncodeHeaderText(std::string_view utf8, std::string_view charset, char encoding) {
-    if (IsPlainAscii(utf8)) return std::string(utf8);
+namespace {
+
+std::vector<std::string> EncodeWords(std::string_view utf8, std::string_view charset, char encoding,
+                                     std::size_t firstMax, std::size_t max) {
     std::string cs = charset.empty() ? std::string("utf-8") : std::string(charset);
     std::string bytes = detail::ToCharset(utf8, cs);
     bool utf = EqualsNoCase(cs, "utf-8");
     bool q = encoding == 'Q' || encoding == 'q';
     const std::size_t overhead = 2 + cs.size() + 3 + 2; // "=?" cs "?B?" ... "?="
-    const std::size_t room = overhead < 75 ? 75 - overhead : 16;
     std::vector<std::string> words;
     std::size_t i = 0;
     while (i < bytes.size()) {
+        std::size_t limit = words.empty() ? firstMax : max;
+        const std::size_t room = overhead + 16 < limit ? limit - overhead : 16;
         std::size_t take;
         if (q) {
             take = 0;
@@ -490,8 +598,33 @@ std::string EncodeHeaderText(std::string_view utf8, std::string_view charset, ch
         words.push_back(std::move(word));
         i += take;
     }
+    return words;
+}
+
+std::string Fold(std::string_view name, std::string_view value) {
+    std::string line = std::string(name) + ": ";
     std::string out;
-    for (const auto& w : words) {
+    std::size_t lastBlank = std::string::npos; // in line, a blank where the line may be folded
+    for (char c : value) {
+        if (c == ' ' && line.size() > name.size() + 2) lastBlank = line.size();
+        line.push_back(c);
+        if (line.size() > kHeaderLine && lastBlank != std::string::npos) {
+            out += line.substr(0, lastBlank) + "\r\n";
+            line.erase(0, lastBlank);
+            lastBlank = std::string::npos;
+            for (std::size_t k = 1; k < line.size(); ++k)
+                if (line[k] == ' ' && k + 1 <= kHeaderLine) lastBlank = k;
+        }
+    }
+    return out + line + "\r\n";
+}
+
+} // namespace
+
+std::string EncodeHeaderText(std::string_view utf8, std::string_view charset, char encoding) {
+    if (IsPlainAscii(utf8)) return std::string(utf8);
+    std::string out;
+    for (const auto& w : EncodeWords(utf8, charset, encoding, 75, 75)) {
         if (!out.empty()) out += "\r\n ";
         out += w;
     }

@@ -47,6 +47,14 @@ TBarcodeSymbol EncodeBarcode(TBarcodeKind kind, const std::string& text) {
         throw EBarcodeError("EAN-13 needs 12 or 13 digits: \"" + text + "\"");
     if (kind == TBarcodeKind::EAN8 && (!AllDigits(text) || (text.size() != 7 && text.size() != 8)))
         throw EBarcodeError("EAN-8 needs 7 or 8 digits: \"" + text + "\"");
+    // Code 128's sets A, B and C carry ASCII only; zint would take the UTF-8 bytes of other characters as
+    // Latin-1 through FNC4 and print something else than the text.
+    if (kind == TBarcodeKind::Code128 || kind == TBarcodeKind::Code128B || kind == TBarcodeKind::Code39)
+        for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                throw EBarcodeError("Cannot encode barcode \"" + text + "\": " +
+                                    (kind == TBarcodeKind::Code39 ? "Code 39" : "Code 128") +
+                                    " carries ASCII characters only");
     std::unique_ptr<zint_symbol, SymbolDeleter> sym(ZBarcode_Create());
     if (!sym) throw EBarcodeError("Out of memory creating a barcode");
     sym->symbology = ZintSymbology(kind);

@@ -36,6 +36,50 @@ unsigned char CharToCp1251(char32_t ch) noexcept {
     return '?';
 }
 
+namespace {
+// CP866 0xB0..0xDF (box drawing) and 0xF0..0xFF.
+constexpr std::array<char16_t, 48> kCp866Box = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
+constexpr std::array<char16_t, 16> kCp866Tail = {0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457,
+                                                 0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A,
+                                                 0x2116, 0x00A4, 0x25A0, 0x00A0};
+} // namespace
+
+char32_t Cp866ToChar(unsigned char byte) noexcept {
+    if (byte < 0x80) return byte;
+    if (byte < 0xB0) return 0x0410 + (byte - 0x80);
+    if (byte < 0xE0) return kCp866Box[byte - 0xB0];
+    if (byte < 0xF0) return 0x0440 + (byte - 0xE0);
+    return kCp866Tail[byte - 0xF0];
+}
+
+std::string Cp866ToUtf8(std::string_view cp866) {
+    std::string out;
+    out.reserve(cp866.size() * 2);
+    for (char c : cp866)
+        Utf8Append(out, Cp866ToChar(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string Utf8ToCp866(std::string_view utf8) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t ch = Utf8Next(utf8, pos);
+        unsigned char b = '?';
+        for (int i = 0; i < 256; ++i)
+            if (Cp866ToChar(static_cast<unsigned char>(i)) == ch) {
+                b = static_cast<unsigned char>(i);
+                break;
+            }
+        out.push_back(static_cast<char>(b));
+    }
+    return out;
+}
+
 std::string Cp1251ToUtf8(std::string_view cp1251) {
     std::string out;
     out.reserve(cp1251.size() * 2);

@@ -20,6 +20,12 @@ unsigned char CharToCp1251(char32_t ch) noexcept;
 std::string Cp1251ToUtf8(std::string_view cp1251);
 std::string Utf8ToCp1251(std::string_view utf8);
 
+// CP866, the DOS code page of Russian archivers and consoles (every byte maps to one character).
+char32_t Cp866ToChar(unsigned char byte) noexcept;
+std::string Cp866ToUtf8(std::string_view cp866);
+// Writes '?' for characters outside the code page.
+std::string Utf8ToCp866(std::string_view utf8);
+
 // True when the text is well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view text) noexcept;
 

@@ -3,10 +3,15 @@
 // into a folder. Entry names never leave the target folder: absolute names, drive letters and ".." parts
 // are refused with EZipError, as are links. Sizes are bounded (a zip bomb stops with EZipError when an
 // entry or the whole extraction grows past the limits).
+//
+// Entry names come out as UTF-8 whatever the process locale: names flagged UTF-8 (or carrying the
+// Info-ZIP Unicode path field) as they are, names without the flag from DOS and Windows makers as CP866,
+// other unflagged names as UTF-8 when they are valid UTF-8 and as CP866 otherwise.
 
 #include "rtl/Exception.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -52,23 +57,45 @@ public:
     static std::filesystem::path SafeRelativePath(const std::string& name);
 
 private:
+    // Where a zip entry's data lies (zip files are read from their central directory; 7z and tar
+    // through libarchive).
+    struct Record {
+        std::uint64_t localOffset = 0;
+        std::uint64_t packedSize = 0;
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+        std::uint16_t method = 0;
+        std::uint16_t flags = 0;
+        bool link = false;
+    };
+    using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
+
     ZipArchive() = default;
     void Scan();
-    // Calls visit(archive, entry) for each entry until it returns false.
+    void ScanZip();
+    // Calls visit(archive, entry) for each entry until it returns false (libarchive formats).
     void Walk(const std::function<bool(void*, void*)>& visit) const;
+    void ReadAt(std::uint64_t offset, void* out, std::size_t n) const;
+    std::uint64_t SourceSize() const;
+    // Streams one zip entry's bytes to sink; limit bounds the output.
+    void ReadZipEntry(std::size_t index, std::int64_t limit, const Sink& sink) const;
 
     std::filesystem::path file_;
     std::vector<std::uint8_t> bytes_;
     bool inMemory_ = false;
+    bool isZip_ = false;
     ZipLimits limits_;
     std::vector<ZipEntry> entries_;
+    std::vector<Record> records_; // parallel to entries_ for zip files
 };
 
-// Writes a zip archive (deflated entries; an entry named "mimetype" first and stored, as office documents
-// want). Used by the document writers and tests.
+// Writes a zip archive (deflated or stored entries, UTF-8 names flagged, made on Unix so that Info-ZIP,
+// bsdtar and Python all read the names; an entry named "mimetype" first and stored, as office documents
+// want). Sizes and offsets from zip64From on are written in ZIP64 form (local and central headers and the
+// end records); the default is the 32-bit limit, tests lower it to see the ZIP64 form on small files.
 class ZipWriter {
 public:
-    explicit ZipWriter(std::filesystem::path file);
+    explicit ZipWriter(std::filesystem::path file, std::uint64_t zip64From = 0xFFFFFFFFu);
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
@@ -77,8 +104,20 @@ public:
     void Close(); // raises EZipError when the file cannot be completed
 
 private:
-    void* archive_ = nullptr;
+    struct Written {
+        std::string name;
+        std::uint64_t offset, packedSize, size;
+        std::uint32_t crc;
+        std::uint16_t method, flags;
+        bool zip64;
+    };
+    void Put(const void* data, std::size_t n);
+
+    std::FILE* out_ = nullptr;
     std::filesystem::path file_;
+    std::uint64_t zip64From_;
+    std::uint64_t pos_ = 0;
+    std::vector<Written> written_;
 };
 
 } // namespace zip

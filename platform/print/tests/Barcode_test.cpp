@@ -4,6 +4,7 @@
 
 #include "TestUtil.h"
 #include "print/Render.h"
+#include "readers/Readers.h"
 
 namespace print {
 namespace {
@@ -42,6 +43,45 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{TBarcodeKind::Code128B, "abc123", "CODE-128:abc123"},
                       DecodeCase{TBarcodeKind::Code39, "VET42", "CODE-39:VET42"},
                       DecodeCase{TBarcodeKind::QR, "Корвальт 42", "QR-Code:Корвальт 42"}));
+
+// Code 128's code sets carry ASCII only: other characters are refused rather than printed as something
+// else; what the sets carry is read back by zbarimg as it was given.
+TEST(Barcode, Code128RefusesWhatItsCodeSetsCannotCarry) {
+    const std::pair<TBarcodeKind, const char*> refused[] = {
+        {TBarcodeKind::Code128, "Счёт 42"},     {TBarcodeKind::Code128, "CARD-Ж"},
+        {TBarcodeKind::Code128B, "абв"},        {TBarcodeKind::Code128, "caf\xC3\xA9"},
+        {TBarcodeKind::Code39, "VET-Ё"},
+    };
+    for (const auto& [kind, text] : refused) {
+        SCOPED_TRACE(text);
+        try {
+            EncodeBarcode(kind, text);
+            ADD_FAILURE() << "encoded";
+        } catch (const EBarcodeError& e) {
+            EXPECT_NE(e.Message().find("ASCII"), std::string::npos) << e.Message();
+        }
+    }
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
+    const std::pair<TBarcodeKind, const char*> carried[] = {
+        {TBarcodeKind::Code128, "0123456789012"}, {TBarcodeKind::Code128, "Vet clinic #7 {a~b}"},
+        {TBarcodeKind::Code128B, "card-000123"},
+    };
+    test::TempDir dir;
+    for (const auto& [kind, text] : carried) {
+        SCOPED_TRACE(text);
+        auto sym = EncodeBarcode(kind, text);
+        vcl::TCanvas canvas;
+        TBarcodeStyle style;
+        style.ModuleWidth = 3;
+        style.QuietModules = 12;
+        style.ShowText = false;
+        int w = (sym.Columns + 24) * 3;
+        DrawBarcode(canvas, vcl::Rect(0, 0, w, 100), sym, style);
+        std::string png = dir / "code128.png";
+        RenderPng(canvas.Ops(), w, 100, 300, 300, png);
+        EXPECT_EQ(test::Zbar(png), std::string("CODE-128:") + text + "\n");
+    }
+}
 
 TEST(Barcode, EanTextCarriesTheCheckDigitAndModulesMatchTheStandard) {
     auto s = EncodeBarcode(TBarcodeKind::EAN13, "460123456789");

@@ -90,6 +90,9 @@ std::string MimeEntity::MediaType() const {
 
 std::string MimeEntity::Param(const std::string& header, const std::string& name) const {
     std::string value = Header(header);
+    // name="..." or name=token; name*=charset''%XX (RFC 2231) and its continuations name*0*=, name*1*=...
+    std::string plain, extended;
+    bool havePlain = false, haveExtended = false;
     std::size_t i = value.find(';');
     while (i != std::string::npos) {
         std::size_t next = std::string::npos;
@@ -109,10 +112,34 @@ std::string MimeEntity::Param(const std::string& header, const std::string& name
             v = Trim(
                 std::string_view(value).substr(p, next == std::string::npos ? std::string::npos : next - p));
         }
-        if (key == Lower(name)) return v;
+        const std::string want = Lower(name);
+        if (key == want) {
+            plain = v;
+            havePlain = true;
+        } else if (key.rfind(want + "*", 0) == 0) {
+            extended += v; // the parts come in order
+            haveExtended = true;
+        }
         i = next;
     }
-    return {};
+    if (!haveExtended) return havePlain ? plain : std::string{};
+    std::string charset;
+    std::size_t q1 = extended.find('\'');
+    std::size_t q2 = q1 == std::string::npos ? std::string::npos : extended.find('\'', q1 + 1);
+    if (q2 != std::string::npos) {
+        charset = Lower(extended.substr(0, q1));
+        extended = extended.substr(q2 + 1);
+    }
+    std::string bytes;
+    for (std::size_t k = 0; k < extended.size(); ++k) {
+        if (extended[k] == '%' && k + 2 < extended.size()) {
+            bytes.push_back(static_cast<char>(std::stoi(extended.substr(k + 1, 2), nullptr, 16)));
+            k += 2;
+        } else {
+            bytes.push_back(extended[k]);
+        }
+    }
+    return ToUtf8(bytes, charset.empty() ? "utf-8" : charset);
 }
 
 std::string MimeEntity::DecodedBody() const {

@@ -18,7 +18,8 @@ struct MimeEntity {
     std::string Header(const std::string& name) const;
     // The media type in lower case, e.g. "multipart/mixed".
     std::string MediaType() const;
-    // A parameter of a header, e.g. Param("Content-Type", "charset"), quotes removed.
+    // A parameter of a header, e.g. Param("Content-Type", "charset"), quotes removed; an RFC 2231
+    // parameter (name*=, name*0*=...) decoded to UTF-8.
     std::string Param(const std::string& header, const std::string& name) const;
     // The body bytes after the transfer encoding is undone.
     std::string DecodedBody() const;
