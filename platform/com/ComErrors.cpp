@@ -38,6 +38,8 @@ std::string ErrorText(int code) {
         return "The object invoked has disconnected from its clients.";
     case RPC_S_SERVER_UNAVAILABLE:
         return "The RPC server is unavailable.";
+    case RPC_S_SERVER_TOO_BUSY:
+        return "The RPC server is too busy to complete this operation.";
     default: {
         char buf[48];
         std::snprintf(buf, sizeof buf, "OLE error %08X", static_cast<unsigned>(code));

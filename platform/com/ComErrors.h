@@ -30,6 +30,7 @@ constexpr int REGDB_E_CLASSNOTREG = HResult(0x80040154u);
 constexpr int CO_E_OBJNOTCONNECTED = HResult(0x800401FDu);
 constexpr int RPC_E_DISCONNECTED = HResult(0x80010108u);
 constexpr int RPC_S_SERVER_UNAVAILABLE = HResult(0x800706BAu);
+constexpr int RPC_S_SERVER_TOO_BUSY = HResult(0x800706BBu);
 
 // The system's message text of a code ("Unknown name.", "Member not found.", ...); a generic text for others.
 std::string ErrorText(int code);

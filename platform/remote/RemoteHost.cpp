@@ -42,7 +42,11 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         std::unique_ptr<Stream> stream;
         std::thread thread;
         std::atomic<bool> done{false};
+        std::atomic<bool> handshaking{true}; // no Hello yet
+        Clock::time_point accepted;
+        std::atomic<std::size_t> held{0}; // bytes of the frame buffer
     };
+    std::size_t refused = 0;
     std::list<Connection> connections;
     std::vector<std::unique_ptr<Listener>> listeners;
     std::vector<std::thread> acceptThreads;
@@ -135,7 +139,21 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         DestroyLocked(slot);
     }
 
+    // Closes the connections that have not sent their Hello within the time-out.
+    void DropLateHandshakes() {
+        const auto now = Now();
+        std::lock_guard lock(mutex);
+        for (auto& conn : connections) {
+            if (conn.done || !conn.handshaking || now - conn.accepted < options.handshakeTimeout) continue;
+            if (!conn.handshaking.exchange(false)) continue;
+            Log("Connection " + conn.stream->Peer() + ": no handshake within " +
+                std::to_string(options.handshakeTimeout.count()) + " ms; closed");
+            conn.stream->Shutdown();
+        }
+    }
+
     void RunTimers() {
+        DropLateHandshakes();
         std::vector<std::shared_ptr<Slot>> live;
         {
             std::lock_guard lock(mutex);
@@ -183,7 +201,14 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
             Stream& stream = secure ? *secure : *conn.stream;
             Session session(shared_from_this(), peer);
             std::vector<std::uint8_t> payload;
-            while (ReadFrame(stream, payload, options.maxFrame)) {
+            // Until the Hello, only a frame that size; then the host's limit.
+            std::uint32_t limit = std::min(options.maxFrame, wire::kMaxHelloFrame);
+            while (ReadFrame(stream, payload, limit, &conn.held)) {
+                if (limit != options.maxFrame) {
+                    // Too late: the time-out closed the connection meanwhile.
+                    if (!conn.handshaking.exchange(false)) break;
+                    limit = options.maxFrame;
+                }
                 bool close = false;
                 auto reply = session.Handle(payload, close);
                 if (!reply.empty()) WriteFrame(stream, reply);
@@ -197,7 +222,25 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
             Log("Connection " + peer + " failed: " + e.what());
         }
         conn.stream->Shutdown();
+        conn.handshaking = false;
+        conn.held = 0;
         conn.done = true;
+    }
+
+    // Answers a connection beyond the caps with a Fault and closes it; the caller holds mutex.
+    void Refuse(std::unique_ptr<Stream> stream, const std::string& why) {
+        ++refused;
+        Log("Connection from " + stream->Peer() + " refused: " + why);
+        if (!tls) {
+            try {
+                // A fresh socket: the short frame fits its send buffer, the write does not wait.
+                WriteFrame(*stream, wire::EncodeFault(wire::Fault{0, com::RPC_S_SERVER_TOO_BUSY,
+                                                                  com::ErrorText(com::RPC_S_SERVER_TOO_BUSY),
+                                                                  ""}));
+            } catch (const std::exception&) {
+            }
+        }
+        stream->Shutdown();
     }
 
     void AcceptLoop(Listener& listener) {
@@ -212,18 +255,31 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
             if (!stream) return;
             std::lock_guard lock(mutex);
             if (stopping) return;
-            // Reap the threads of finished connections.
+            // Reap the threads of finished connections; count the others.
+            std::size_t open = 0;
+            std::size_t handshaking = 0;
             for (auto it = connections.begin(); it != connections.end();) {
                 if (it->done) {
                     it->thread.join();
                     it = connections.erase(it);
                 } else {
+                    ++open;
+                    if (it->handshaking) ++handshaking;
                     ++it;
                 }
+            }
+            if (open >= options.maxConnections) {
+                Refuse(std::move(stream), std::to_string(open) + " connections are open");
+                continue;
+            }
+            if (handshaking >= options.maxHandshakes) {
+                Refuse(std::move(stream), std::to_string(handshaking) + " connections wait for their handshake");
+                continue;
             }
             connections.emplace_back();
             Connection& conn = connections.back();
             conn.stream = std::move(stream);
+            conn.accepted = Now();
             auto self = shared_from_this();
             conn.thread = std::thread([self, &conn] { self->ServeConnection(conn); });
         }
@@ -489,6 +545,19 @@ std::vector<InstanceInfo> RemoteHost::Instances() const {
 
 void RemoteHost::RunTimers() {
     impl_->RunTimers();
+}
+
+HostStats RemoteHost::Stats() const {
+    std::lock_guard lock(impl_->mutex);
+    HostStats stats;
+    stats.refused = impl_->refused;
+    for (auto& c : impl_->connections) {
+        if (c.done) continue;
+        ++stats.connections;
+        if (c.handshaking) ++stats.handshaking;
+        stats.bufferBytes += c.held.load(std::memory_order_relaxed);
+    }
+    return stats;
 }
 
 com::DispatchPtr RemoteHost::ConnectLocal(std::string_view className, std::string_view installationKey) {

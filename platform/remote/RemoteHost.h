@@ -11,8 +11,14 @@
 // nothing of it.
 //
 // Listening: TCP (default 127.0.0.1) and Unix sockets. A bind beyond loopback requires TLS; TLS may be
-// switched on for loopback too. A malformed or oversized frame, or a wrong key, closes that connection
-// only, with a log line; the key itself is never logged.
+// switched on for loopback too. A malformed or oversized frame, a text that is not UTF-8, or a wrong key,
+// closes that connection only, with a log line; the key itself is never logged.
+//
+// Hostile and heavy clients: before its Hello a connection may send frames of wire::kMaxHelloFrame bytes
+// at most, and must have sent its Hello within handshakeTimeout; frame buffers grow with the bytes that
+// arrive, not with the length a frame announces. Connections beyond maxConnections, or beyond
+// maxHandshakes still without their Hello, get the Fault RPC_S_SERVER_TOO_BUSY and are closed at once;
+// the other connections are served on.
 
 #include <chrono>
 #include <cstdint>
@@ -34,12 +40,25 @@ struct HostOptions {
     std::string installationKey;
     TlsOptions tls;
     std::uint32_t maxFrame = 64u * 1024u * 1024u;
+    // Connections open at once (each has a thread), and those of them that have not sent their Hello yet.
+    std::size_t maxConnections = 1000;
+    std::size_t maxHandshakes = 64;
+    // The time from accepting a connection to its Hello (a TLS handshake included), on the clock below.
+    std::chrono::milliseconds handshakeTimeout{10000};
     // Log lines of the host (connections, refusals, protocol errors); nullptr: none.
     std::function<void(const std::string&)> log;
     // The monotonic clock of timers and idle checks; the process's clock (os::MonotonicNow) when empty.
     std::function<std::chrono::steady_clock::time_point()> now;
     // Runs the instances' timers on a thread of the host (off in tests, which call RunTimers).
     bool timerThread = true;
+};
+
+// The connections of a host at a moment (not the in-process ones).
+struct HostStats {
+    std::size_t connections = 0; // open
+    std::size_t handshaking = 0; // of them, still without their Hello
+    std::size_t bufferBytes = 0; // held by their frame buffers
+    std::size_t refused = 0;     // refused since the start for the caps
 };
 
 // One live instance, as the host lists it.
@@ -71,8 +90,11 @@ public:
     // Called (on the instance's thread) when an instance is created or destroyed.
     std::function<void(const InstanceInfo&, bool created)> OnInstanceChange;
 
-    // Runs the due timers of every instance (each under its call lock) and destroys the instances that
-    // freed themselves. The timer thread does this; tests call it after moving their clock.
+    HostStats Stats() const;
+
+    // Runs the due timers of every instance (each under its call lock), destroys the instances that
+    // freed themselves and closes the connections whose handshake took too long. The timer thread does
+    // this; tests call it after moving their clock.
     void RunTimers();
 
     // An in-process client connection: the same handshake, dispatch and encoding, without a socket.

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -391,7 +392,10 @@ std::unique_ptr<Stream> StartTlsOver(Stream& plain, TlsContext& tls) {
 
 // ---------------------------------------------------------------------------------------------------
 
-bool ReadFrame(Stream& s, std::vector<std::uint8_t>& payload, std::uint32_t maxSize) {
+bool ReadFrame(Stream& s, std::vector<std::uint8_t>& payload, std::uint32_t maxSize,
+               std::atomic<std::size_t>* held) {
+    constexpr std::size_t kFirstStep = 4096;
+    constexpr std::size_t kKeep = 1u << 20; // a buffer up to this size stays between frames
     std::uint8_t head[4];
     if (!s.ReadExact(head, 4)) return false;
     const std::uint32_t n = static_cast<std::uint32_t>(head[0]) | (static_cast<std::uint32_t>(head[1]) << 8) |
@@ -401,9 +405,19 @@ bool ReadFrame(Stream& s, std::vector<std::uint8_t>& payload, std::uint32_t maxS
         throw EProtocolError("Frame of " + std::to_string(n) + " bytes exceeds the limit of " +
                              std::to_string(maxSize));
     if (n == 0) throw EProtocolError("Empty frame");
-    payload.resize(n);
-    if (!s.ReadExact(payload.data(), n))
-        throw ETransportError("Connection closed in the middle of a message");
+    if (payload.capacity() > kKeep && n < payload.capacity() / 4) std::vector<std::uint8_t>().swap(payload);
+    payload.clear();
+    std::size_t have = 0;
+    while (have < n) {
+        // What the buffer already holds is used at once; beyond it, the buffer at most doubles per step.
+        const std::size_t target =
+            payload.capacity() >= n ? n : std::min<std::size_t>(n, std::max(kFirstStep, have * 2));
+        payload.resize(target);
+        if (held) held->store(payload.capacity(), std::memory_order_relaxed);
+        if (!s.ReadExact(payload.data() + have, target - have))
+            throw ETransportError("Connection closed in the middle of a message");
+        have = target;
+    }
     return true;
 }
 

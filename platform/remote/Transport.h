@@ -5,6 +5,7 @@
 // A stream is used by one reader and one writer thread at a time; Shutdown may be called from any thread
 // and makes a blocked read return.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -111,8 +112,11 @@ std::unique_ptr<Stream> StartTls(std::unique_ptr<Stream> plain, TlsContext& tls)
 std::unique_ptr<Stream> StartTlsOver(Stream& plain, TlsContext& tls);
 
 // Framing. ReadFrame returns false at an orderly end of stream; raises EProtocolError for a frame larger
-// than maxSize (the payload is not read).
-bool ReadFrame(Stream& s, std::vector<std::uint8_t>& payload, std::uint32_t maxSize);
+// than maxSize (at once: the payload is not read). The buffer grows with the bytes that arrive, not with
+// the announced length, so a peer that announces a large frame and sends little holds little memory; a
+// buffer kept from a much larger frame is given back. held (when given) follows the buffer's capacity.
+bool ReadFrame(Stream& s, std::vector<std::uint8_t>& payload, std::uint32_t maxSize,
+               std::atomic<std::size_t>* held = nullptr);
 // Writes a buffer that already holds its length prefix (wire::Writer::BeginFrame/FinishFrame).
 void WriteFrame(Stream& s, const std::vector<std::uint8_t>& frame);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "rtl/Encoding.h"
+
 namespace remote::wire {
 
 // ---------------------------------------------------------------------------------------------------
@@ -35,8 +37,19 @@ void Writer::F32(float v) {
     U32(bits);
 }
 
+std::string ValidUtf8(std::string_view text) {
+    if (rtl::IsValidUtf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t pos = 0;
+    while (pos < text.size())
+        rtl::Utf8Append(out, rtl::Utf8Next(text, pos));
+    return out;
+}
+
 void Writer::Str(std::string_view s) {
     if (s.size() > 0xFFFFFFFFu) throw EProtocolError("Text too long to send");
+    if (!rtl::IsValidUtf8(s)) throw EProtocolError("A text to send is not UTF-8");
     U32(static_cast<std::uint32_t>(s.size()));
     buf_.insert(buf_.end(), s.begin(), s.end());
 }
@@ -179,7 +192,15 @@ float Reader::F32() {
 std::string Reader::Str() {
     const std::uint32_t n = U32();
     const std::uint8_t* p = Take(n);
-    return std::string(reinterpret_cast<const char*>(p), n);
+    std::string_view text(reinterpret_cast<const char*>(p), n);
+    // The bytes of a bad text are never quoted: not in the log, not back to the client.
+    if (!rtl::IsValidUtf8(text)) throw EProtocolError("A text that is not UTF-8");
+    return std::string(text);
+}
+
+void Reader::UseVariants(std::size_t n) {
+    if (n > variantsLeft_) throw EProtocolError("More values than a message of this length may carry");
+    variantsLeft_ -= n;
 }
 
 std::vector<std::uint8_t> Reader::Blob() {
@@ -196,6 +217,7 @@ std::uint32_t Reader::Count(std::size_t minSize) {
 
 rtl::Variant Reader::Value(int depth) {
     if (depth > kMaxDepth) throw EProtocolError("Variant arrays nested too deep");
+    UseVariants(1);
     const auto tag = static_cast<Tag>(U8());
     switch (tag) {
     case Tag::Empty:
@@ -223,6 +245,7 @@ rtl::Variant Reader::Value(int depth) {
         return rtl::Variant(rtl::Bytes(Blob()));
     case Tag::Array: {
         const std::uint32_t n = Count(1);
+        if (n > variantsLeft_) throw EProtocolError("More values than a message of this length may carry");
         std::vector<rtl::Variant> items;
         items.reserve(n);
         for (std::uint32_t i = 0; i < n; ++i)
@@ -304,8 +327,8 @@ std::vector<std::uint8_t> EncodeFault(const Fault& m) {
     Writer w = Start(MessageType::Fault);
     w.U32(m.callId);
     w.I32(m.code);
-    w.Str(m.message);
-    w.Str(m.source);
+    w.Str(ValidUtf8(m.message));
+    w.Str(ValidUtf8(m.source));
     return Finish(w);
 }
 
@@ -356,6 +379,7 @@ Call DecodeCall(std::span<const std::uint8_t> payload) {
     m.name = r.Str();
     m.dispId = r.I32();
     const std::uint32_t n = r.Count(1);
+    if (n > MaxVariants(payload.size())) throw EProtocolError("More values than a message of this length may carry");
     m.args.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
         m.args.push_back(r.Value());

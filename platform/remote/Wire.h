@@ -3,7 +3,9 @@
 // and byte arrays with a 32-bit length, tagged variants, and the messages of a connection.
 //
 // The decoder trusts nothing: every length is checked against what is left of the frame, nesting depth
-// and element counts are bounded, and any violation raises EProtocolError (the connection is then closed).
+// and element counts are bounded, texts must be UTF-8, and the number of variants a message may carry is
+// bounded by its length (kMaxVariants), so that decoding a frame takes a small multiple of its size. Any
+// violation raises EProtocolError (the connection is then closed). The encoder sends only UTF-8 texts.
 
 #include <cstdint>
 #include <span>
@@ -28,6 +30,17 @@ constexpr std::uint32_t kMagic = 0x54565243; // "CRVT" as little-endian bytes 43
 constexpr std::uint16_t kVersion = 1;
 constexpr std::uint32_t kDefaultMaxFrame = 64u * 1024u * 1024u;
 constexpr int kMaxDepth = 32;
+// The frames of a connection before its handshake (a Hello) may not be longer than this.
+constexpr std::uint32_t kMaxHelloFrame = 16u * 1024u;
+
+// The most variants (every array element counts, and every array) a payload of n bytes may carry: an
+// array of one-byte values (Empty, Null) would otherwise cost some forty times its frame in memory.
+constexpr std::size_t MaxVariants(std::size_t payloadSize) {
+    return payloadSize / 4 + 1024;
+}
+
+// The text with every byte that is not part of well-formed UTF-8 replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
 
 enum class MessageType : std::uint8_t {
     Hello = 1,   // client: magic, version, installation key, class
@@ -69,6 +82,7 @@ public:
     void I64(std::int64_t v) { U64(static_cast<std::uint64_t>(v)); }
     void F64(double v);
     void F32(float v);
+    // A text; raises EProtocolError (and writes nothing) when it is not UTF-8.
     void Str(std::string_view s);
     void Raw(std::span<const std::uint8_t> bytes);
     void Blob(std::span<const std::uint8_t> bytes); // length + bytes
@@ -83,7 +97,7 @@ private:
 
 class Reader {
 public:
-    explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
+    explicit Reader(std::span<const std::uint8_t> data) : data_(data), variantsLeft_(MaxVariants(data.size())) {}
     std::size_t Left() const { return data_.size() - pos_; }
     bool AtEnd() const { return pos_ == data_.size(); }
     void ExpectEnd() const;
@@ -96,7 +110,7 @@ public:
     std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
     double F64();
     float F32();
-    std::string Str();
+    std::string Str(); // raises EProtocolError for a text that is not UTF-8
     std::vector<std::uint8_t> Blob();
     rtl::Variant Value(int depth = 0);
     // A count that announces elements of at least minSize bytes each: checked against what is left.
@@ -104,8 +118,10 @@ public:
 
 private:
     const std::uint8_t* Take(std::size_t n);
+    void UseVariants(std::size_t n);
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
+    std::size_t variantsLeft_;
 };
 
 // Messages (the payload of one frame, after the length).
@@ -143,6 +159,7 @@ std::vector<std::uint8_t> EncodeWelcome(const Welcome& m);
 // A Call, or (type GetIds) the look-up of m.name whose Reply carries the dispatch id as its result.
 std::vector<std::uint8_t> EncodeCall(const Call& m, MessageType type = MessageType::Call);
 std::vector<std::uint8_t> EncodeReply(const Reply& m);
+// A Fault; a message or source that is not UTF-8 is sent with U+FFFD in place of the bad bytes.
 std::vector<std::uint8_t> EncodeFault(const Fault& m);
 std::vector<std::uint8_t> EncodeRelease();
 

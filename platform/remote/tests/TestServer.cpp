@@ -105,6 +105,12 @@ const com::MethodTable& TTestServer::Methods() const {
             .Method("GetSystemDT", {com::Out("SystDT")}, &TTestServer::Touch)
             .Method("GetDispatch", {}, &TTestServer::GetDispatch)
             .Method("Statements", {}, &TTestServer::Statements)
+            // A text of the server that is not UTF-8 (a stray byte): returned, or raised in an error.
+            .Method("BadText", {com::In("Raise")},
+                    [](com::Dispatch&, com::CallArgs& a) {
+                        if (a[0].AsBoolean()) throw rtl::EDatabaseError("Invalid object name 'go\xFF" "ds'.");
+                        a.SetResult(std::string("go\xFF" "ds"));
+                    })
             .Build();
     return table;
 }

@@ -219,3 +219,105 @@ TEST(Wire, TheDocumentedSessionIsWhatTheEncoderWrites) {
 }
 
 } // namespace
+
+namespace remote_utf8 {
+
+// What a decoded value holds in memory: the variant, the elements of its array, the heap bytes of its text.
+std::size_t Footprint(const Variant& v) {
+    std::size_t n = sizeof(Variant);
+    if (v.Kind() == rtl::VariantKind::String) {
+        const auto& s = v.AsString();
+        if (s.capacity() > 15) n += s.capacity() + 1;
+    } else if (v.Kind() == rtl::VariantKind::Bytes) {
+        n += v.BytesRef().size();
+    } else if (v.Kind() == rtl::VariantKind::Array) {
+        const auto& items = v.AsArray();
+        n += (items.capacity() - items.size()) * sizeof(Variant);
+        for (const auto& item : items)
+            n += Footprint(item);
+    }
+    return n;
+}
+
+std::vector<std::uint8_t> CallWithArray(std::uint32_t count, const std::vector<std::uint8_t>& element) {
+    Call call;
+    call.name = "Echo";
+    std::vector<std::uint8_t> payload = Payload(EncodeCall(call));
+    // replace the argument count (0) by one array argument of count elements
+    payload.resize(payload.size() - 4);
+    payload.insert(payload.end(), {1, 0, 0, 0, 10});
+    for (int i = 0; i < 4; ++i)
+        payload.push_back(static_cast<std::uint8_t>(count >> (8 * i)));
+    for (std::uint32_t i = 0; i < count; ++i)
+        payload.insert(payload.end(), element.begin(), element.end());
+    return payload;
+}
+
+} // namespace remote_utf8
+
+TEST(Wire, DecodingAFrameTakesASmallMultipleOfItsSize) {
+    using remote_utf8::CallWithArray;
+    struct Case {
+        const char* name;
+        std::uint32_t count;
+        std::vector<std::uint8_t> element;
+        bool decodes;
+    };
+    const std::vector<Case> cases = {
+        {"300 000 Empty values", 300000, {0}, false},
+        {"300 000 Nulls", 300000, {1}, false},
+        {"300 000 Booleans", 300000, {2, 1}, false},
+        {"a thousand Empty values", 1000, {0}, true},
+        {"100 000 empty arrays", 100000, {10, 0, 0, 0, 0}, true},
+        {"100 000 integers", 100000, {3, 1, 2, 3, 4}, true},
+        {"100 000 doubles", 100000, {5, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, true},
+        {"20 000 texts of 20 bytes", 20000,
+         {8, 20, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q',
+          'r', 's', 't'},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto payload = CallWithArray(c.count, c.element);
+        if (!c.decodes) {
+            EXPECT_THROW(DecodeCall(payload), remote::EProtocolError);
+            continue;
+        }
+        const Call call = DecodeCall(payload);
+        ASSERT_EQ(call.args.size(), 1u);
+        ASSERT_EQ(call.args[0].AsArray().size(), c.count);
+        EXPECT_LE(remote_utf8::Footprint(call.args[0]), 12 * payload.size() + 1024 * sizeof(Variant));
+    }
+}
+
+TEST(Wire, TextsAreUtf8BothWays) {
+    const std::vector<std::string> bad = {
+        "\x80",             // a lone continuation byte
+        "ab\xFF",           // a byte that never occurs
+        "\xC0\xAF",         // an overlong slash
+        "\xE2\x82",         // a sequence cut short
+        "\xED\xA0\x80",     // a surrogate
+        "\xF4\x90\x80\x80", // beyond U+10FFFF
+    };
+    for (const auto& text : bad) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::vector<std::uint8_t> bytes = {8};
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(text.size() >> (8 * i)));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        Reader r(bytes);
+        EXPECT_THROW(r.Value(), remote::EProtocolError);
+        Writer w;
+        EXPECT_THROW(w.Str(text), remote::EProtocolError);
+        EXPECT_TRUE(w.Buffer().empty()) << "nothing of the text is written";
+        EXPECT_THROW(w.Value(Variant(text)), remote::EProtocolError);
+        // A fault carries the text with U+FFFD in place of the bad bytes.
+        const Fault f = DecodeFault(Payload(EncodeFault(Fault{1, 5, "name " + text, text})));
+        EXPECT_NE(f.message.find("\xEF\xBF\xBD"), std::string::npos);
+        EXPECT_EQ(f.message.find(text), std::string::npos);
+    }
+    const std::vector<std::uint8_t> good = {8, 4, 0, 0, 0, 0xD0, 0x94, 0xD0, 0xB0};
+    Reader r(good);
+    EXPECT_EQ(r.Value(), Variant("Да"));
+    EXPECT_EQ(ValidUtf8("Да"), "Да");
+}
