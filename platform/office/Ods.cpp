@@ -1,5 +1,6 @@
 // The OpenDocument spreadsheet writer and reader.
 #include "office/Workbook.h"
+#include "office/OdsFormat.h"
 #include "office/Xml.h"
 #include "xml/XmlDocument.h"
 #include "zip/Zip.h"
@@ -10,49 +11,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <algorithm>
 
 namespace office {
 
 using detail::NumberText;
+using detail::OdfFormula;
 using xml::EscapeValue;
 
 namespace {
-
-// "=SUM(A1:B2)" -> "of:=SUM([.A1:.B2])".
-std::string OdfFormula(const std::string& f) {
-    static const std::regex ref(R"((\$?[A-Z]{1,3}\$?\d+)(:(\$?[A-Z]{1,3}\$?\d+))?)");
-    std::string body = f.substr(1), out;
-    bool quoted = false;
-    std::string piece;
-    auto flush = [&] {
-        out += std::regex_replace(piece, ref, "[.$1$2]");
-        piece.clear();
-    };
-    for (char c : body) {
-        if (c == '"') {
-            if (!quoted)
-                flush();
-            else {
-                out += piece;
-                piece.clear();
-            }
-            quoted = !quoted;
-            out += c;
-        } else {
-            piece += c;
-        }
-    }
-    if (quoted)
-        out += piece;
-    else
-        flush();
-    // "[.A1:B2]" -> "[.A1:.B2]"
-    out = std::regex_replace(out, std::regex(R"(\[\.([^\]:]+):([^\].]))"), "[.$1:.$2");
-    for (auto& c : out)
-        if (c == ',') c = ';';
-    return "of:=" + out;
-}
 
 std::string OdfColor(std::uint32_t rgb) {
     char buf[16];
@@ -70,9 +37,10 @@ std::string OdfBorder(const Border& b) {
     return std::string(width) + " " + kind + " " + OdfColor(b.rgb.value_or(0));
 }
 
-std::string CellStyleXml(const Style& s, std::size_t index) {
-    std::string x =
-        "<style:style style:name=\"ce" + std::to_string(index) + "\" style:family=\"table-cell\">";
+std::string CellStyleXml(const Style& s, std::size_t index, const std::string& dataStyle) {
+    std::string x = "<style:style style:name=\"ce" + std::to_string(index) + "\" style:family=\"table-cell\"";
+    if (!dataStyle.empty()) x += " style:data-style-name=\"" + dataStyle + "\"";
+    x += ">";
     x += "<style:table-cell-properties";
     if (s.fillRgb || s.fillIndex)
         x += " fo:background-color=\"" +
@@ -96,6 +64,7 @@ std::string CellStyleXml(const Style& s, std::size_t index) {
              "\"/>";
     x += "<style:text-properties style:font-name=\"" + EscapeValue(s.fontName) + "\" fo:font-size=\"" +
          NumberText(s.fontSize) + "pt\"";
+    if (s.underline) x += " style:text-underline-style=\"solid\" style:text-underline-width=\"auto\"";
     if (s.bold) x += " fo:font-weight=\"bold\"";
     if (s.italic) x += " fo:font-style=\"italic\"";
     if (s.fontRgb) x += " fo:color=\"" + OdfColor(*s.fontRgb) + "\"";
@@ -111,6 +80,30 @@ std::string IsoDate(double v) {
     return buf;
 }
 
+// The text of a paragraph as shown: text, spans and links, <text:s text:c="n"/> blanks, tabs, line breaks.
+void ParagraphText(const pugi::xml_node& node, std::string& out) {
+    for (auto child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+            continue;
+        }
+        std::string name = child.name();
+        if (name == "text:s")
+            out.append(static_cast<std::size_t>(std::clamp(child.attribute("text:c").as_int(1), 1, 1000)), ' ');
+        else if (name == "text:tab")
+            out += '\t';
+        else if (name == "text:line-break")
+            out += '\n';
+        else if (name != "office:annotation")
+            ParagraphText(child, out);
+    }
+}
+
+// Font names as the font table declares them: a family with blanks in quotes.
+std::string FontFamily(const std::string& name) {
+    return name.find(' ') == std::string::npos ? name : "'" + name + "'";
+}
+
 } // namespace
 
 void Workbook::SaveOds(const std::filesystem::path& file) const {
@@ -122,10 +115,53 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
         "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-        "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\">"
-        "<office:automatic-styles>";
+        "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+        "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.2\">";
+    // The fonts the cell styles name.
+    std::vector<std::string> fonts;
+    for (const auto& s : styles_)
+        if (std::find(fonts.begin(), fonts.end(), s.fontName) == fonts.end()) fonts.push_back(s.fontName);
+    c += "<office:font-face-decls>";
+    for (const auto& f : fonts)
+        c += "<style:font-face style:name=\"" + EscapeValue(f) + "\" svg:font-family=\"" +
+             EscapeValue(FontFamily(f)) + "\"/>";
+    c += "</office:font-face-decls><office:automatic-styles>";
+    // A data style for each number format, so that dates and money keep their look.
+    std::vector<std::pair<std::string, detail::DataStyle>> dataStyles; // format, style
+    std::vector<std::string> styleData(styles_.size());
+    std::vector<detail::DataStyle::Kind> styleKind(styles_.size(), detail::DataStyle::None);
+    for (std::size_t i = 0; i < styles_.size(); ++i) {
+        const auto& fmt = styles_[i].numberFormat;
+        std::size_t k = 0;
+        while (k < dataStyles.size() && dataStyles[k].first != fmt)
+            ++k;
+        if (k == dataStyles.size()) {
+            auto ds = detail::OdfDataStyle(fmt, "N" + std::to_string(k));
+            dataStyles.emplace_back(fmt, ds);
+            if (!ds.xml.empty()) c += ds.xml;
+        }
+        if (!dataStyles[k].second.xml.empty()) styleData[i] = "N" + std::to_string(k);
+        styleKind[i] = dataStyles[k].second.kind;
+    }
     for (std::size_t i = 0; i < styles_.size(); ++i)
-        c += CellStyleXml(styles_[i], i);
+        c += CellStyleXml(styles_[i], i, styleData[i]);
+    // Row heights: one style a height.
+    std::vector<double> heights;
+    auto rowStyle = [&](double h) {
+        std::size_t k = 0;
+        while (k < heights.size() && heights[k] != h)
+            ++k;
+        if (k == heights.size()) heights.push_back(h);
+        return "ro" + std::to_string(k);
+    };
+    for (const auto& sp : sheets_)
+        for (const auto& [row, info] : sp->Rows())
+            if (info.height >= 0) rowStyle(info.height);
+    for (std::size_t k = 0; k < heights.size(); ++k)
+        c += "<style:style style:name=\"ro" + std::to_string(k) +
+             "\" style:family=\"table-row\"><style:table-row-properties style:row-height=\"" +
+             NumberText(heights[k]) + "pt\" style:use-optimal-row-height=\"false\"/></style:style>";
     std::vector<std::pair<int, double>> widths;
     for (std::size_t si = 0; si < sheets_.size(); ++si)
         for (const auto& [col, info] : sheets_[si]->Columns())
@@ -148,13 +184,20 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
             lastCol = std::max(lastCol, col);
         for (int col = 1; col <= lastCol; ++col) {
             auto it = sheet.Columns().find(col);
-            c += "<table:table-column";
+            // Cells without a style of their own take the workbook's default style (its font and size).
+            c += "<table:table-column table:default-cell-style-name=\"ce0\"";
             if (it != sheet.Columns().end() && it->second.width >= 0)
                 c += " table:style-name=\"co" + std::to_string(colStyle++) + "\"";
             c += "/>";
         }
         auto cellIt = sheet.Cells().begin();
         int lastRow = sheet.Cells().empty() ? 1 : used.row2;
+        auto heightOf = [&](int r) -> const RowInfo* {
+            auto it = sheet.Rows().find(r);
+            return it != sheet.Rows().end() && it->second.height >= 0 ? &it->second : nullptr;
+        };
+        for (const auto& [row, info] : sheet.Rows())
+            if (info.height >= 0) lastRow = std::max(lastRow, row);
         int emptyRun = 0;
         auto flushEmpty = [&] {
             if (!emptyRun) return;
@@ -167,12 +210,19 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
             bool covered = false;
             for (const auto& m : sheet.Merges())
                 if (m.row1 <= r && m.row2 >= r) covered = true;
-            if (!hasCells && !covered) {
+            const RowInfo* height = heightOf(r);
+            if (!hasCells && !covered && !height) {
                 ++emptyRun;
                 continue;
             }
             flushEmpty();
-            c += "<table:table-row>";
+            c += "<table:table-row";
+            if (height) c += " table:style-name=\"" + rowStyle(height->height) + "\"";
+            c += ">";
+            if (!hasCells && !covered) {
+                c += "<table:table-cell/></table:table-row>";
+                continue;
+            }
             int col = 1;
             auto rowEnd = cellIt;
             while (rowEnd != sheet.Cells().end() && rowEnd->first.first == r)
@@ -206,7 +256,9 @@ void Workbook::SaveOds(const std::filesystem::path& file) const {
                     c += std::string(" office:value-type=\"boolean\" office:boolean-value=\"") +
                          (v.AsBoolean() ? "true" : "false") + "\"/>";
                 } else if (v.IsNumeric()) {
-                    c += " office:value-type=\"float\" office:value=\"" + NumberText(v.AsDouble()) +
+                    bool percent = styleKind[static_cast<std::size_t>(cell->style)] == detail::DataStyle::Percent;
+                    c += std::string(" office:value-type=\"") + (percent ? "percentage" : "float") +
+                         "\" office:value=\"" + NumberText(v.AsDouble()) +
                          "\"><text:p>" + EscapeValue(v.AsString()) + "</text:p></" + tag + ">";
                 } else if (v.IsEmpty() || v.IsNull()) {
                     c += "/>";
@@ -282,11 +334,11 @@ std::unique_ptr<Workbook> Workbook::LoadOds(const std::filesystem::path& file) {
                         if (rtl::TryEncodeDateTime(y, mo, d, h, mi, s, 0, dt)) v = rtl::Variant(dt);
                     } else if (type == "string") {
                         std::string s;
+                        bool first = true;
                         for (auto p : cell.children("text:p")) {
-                            if (!s.empty()) s += "\n";
-                            s += p.child_value();
-                            for (auto span : p.children("text:span"))
-                                s += span.child_value();
+                            if (!first) s += "\n";
+                            first = false;
+                            ParagraphText(p, s);
                         }
                         v = s;
                     }
@@ -300,15 +352,7 @@ std::unique_ptr<Workbook> Workbook::LoadOds(const std::filesystem::path& file) {
                             for (int k = 0; k < repeat; ++k) {
                                 Cell& target = sheet.At(r + rr, col + k);
                                 target.value = v;
-                                if (formula.rfind("of:", 0) == 0) {
-                                    std::string f = formula.substr(3);
-                                    f = std::regex_replace(
-                                        f, std::regex(R"(\[\.?([^\]:]+)(:\.?([^\]]+))?\])"), "$1$2");
-                                    f = std::regex_replace(f, std::regex(R"(:\.)"), ":");
-                                    for (auto& ch : f)
-                                        if (ch == ';') ch = ',';
-                                    target.formula = f;
-                                }
+                                if (!formula.empty()) target.formula = detail::A1Formula(formula);
                             }
                     }
                     auto cs = cell.attribute("table:number-columns-spanned").as_int(1);

@@ -1,5 +1,7 @@
-// The .xls and .xlt reader (BIFF through FreeXL): sheet names and cell values.
+// The .xls and .xlt reader (BIFF through FreeXL): sheet names and cell values; the cached results of
+// formula cells and the merges from the records FreeXL leaves out.
 #include "office/Workbook.h"
+#include "office/XlsBiff.h"
 
 #include "rtl/DateTime.h"
 
@@ -48,8 +50,8 @@ namespace {
 
 // The parse runs in a child process: the BIFF parser is not safe against every damaged file, and a file
 // must never take the program down. The child sends the sheets over a pipe:
-//   'S' u32 length, name | 'C' u32 row, u16 col, u8 type, payload ('D' double | 'T'/'d'/'t'/'m' u32 length,
-//   text) | 'E' u32 error
+//   'S' u32 length, name | 'C' u32 row, u16 col, u8 type, payload ('D' double | 'B' u8 | 'T'/'d'/'t'/'m' u32
+//   length, text) | 'M' u32 row1, u16 col1, u32 row2, u16 col2 | 'E' u32 error
 void Put(std::string& out, const void* p, std::size_t n) {
     out.append(static_cast<const char*>(p), n);
 }
@@ -87,6 +89,7 @@ bool WriteAll(int fd, const std::string& s) {
     }
     unsigned int count = 0;
     if (freexl_get_info(x.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) fail(1000);
+    auto extras = detail::ScanBiff(file);
     for (unsigned short i = 0; i < count; ++i) {
         const char* name = nullptr;
         if (freexl_get_worksheet_name(x.h, i, &name) != FREEXL_OK) fail(1001);
@@ -140,6 +143,36 @@ bool WriteAll(int fd, const std::string& s) {
                 if (!WriteAll(fd, out)) ::_exit(1);
                 out.clear();
             }
+        }
+        for (const auto& sheet : extras) {
+            if (sheet.name != (name ? name : "")) continue;
+            for (const auto& f : sheet.formulas) {
+                if (f.row >= MaxRows || f.col >= MaxColumns) continue;
+                auto r = static_cast<std::uint32_t>(f.row);
+                auto c = static_cast<std::uint16_t>(f.col);
+                out += 'C';
+                Put(out, &r, 4);
+                Put(out, &c, 2);
+                if (f.kind == detail::BiffFormulaResult::Number) {
+                    out += 'D';
+                    Put(out, &f.number, 8);
+                } else if (f.kind == detail::BiffFormulaResult::Boolean) {
+                    out += 'B';
+                    out += static_cast<char>(f.number != 0);
+                } else {
+                    PutText(out, 'T', f.text);
+                }
+            }
+            for (const auto& m : sheet.merges) {
+                std::uint32_t r1 = static_cast<std::uint32_t>(m.row1), r2 = static_cast<std::uint32_t>(m.row2);
+                std::uint16_t c1 = static_cast<std::uint16_t>(m.col1), c2 = static_cast<std::uint16_t>(m.col2);
+                out += 'M';
+                Put(out, &r1, 4);
+                Put(out, &c1, 2);
+                Put(out, &r2, 4);
+                Put(out, &c2, 2);
+            }
+            break;
         }
     }
     WriteAll(fd, out);
@@ -231,6 +264,19 @@ std::unique_ptr<Workbook> Workbook::LoadXls(const std::filesystem::path& file) {
             }
             continue;
         }
+        if (tag == 'M' && sheet) {
+            need(12);
+            std::uint32_t r1, r2;
+            std::uint16_t c1, c2;
+            std::memcpy(&r1, data.data() + pos, 4);
+            std::memcpy(&c1, data.data() + pos + 4, 2);
+            std::memcpy(&r2, data.data() + pos + 6, 4);
+            std::memcpy(&c2, data.data() + pos + 10, 2);
+            pos += 12;
+            if (r1 <= r2 && c1 <= c2 && r2 < static_cast<std::uint32_t>(MaxRows) && c2 < MaxColumns)
+                sheet->Merge({static_cast<int>(r1) + 1, c1 + 1, static_cast<int>(r2) + 1, c2 + 1});
+            continue;
+        }
         if (tag != 'C' || !sheet) throw EOfficeError("Damaged workbook " + shown);
         int row = static_cast<int>(u32()) + 1;
         need(3);
@@ -245,6 +291,9 @@ std::unique_ptr<Workbook> Workbook::LoadXls(const std::filesystem::path& file) {
             std::memcpy(&d, data.data() + pos, 8);
             pos += 8;
             value = d;
+        } else if (kind == 'B') {
+            need(1);
+            value = data[pos++] != 0;
         } else {
             auto s = text();
             value = kind == 'T' ? rtl::Variant(s)

@@ -1,0 +1,230 @@
+// Spreadsheets written here opened by LibreOffice (shown as CSV, and saved again as .xlsx for openpyxl to
+// read the formats, fonts and heights it understood), and spreadsheets LibreOffice made (.ods, .xls)
+// read here with every cell, formula result, merge and name.
+#include "Fixtures.h"
+
+#include "office/Workbook.h"
+#include "readers/Readers.h"
+#include "rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace fs = std::filesystem;
+using namespace office;
+
+namespace {
+
+// LibreOffice shows group separators and blanks of formats with no-break spaces in some places.
+std::string Blanks(std::string s) {
+    for (const char* nb : {"\xC2\xA0", "\xE2\x80\xAF"})
+        for (auto p = s.find(nb); p != std::string::npos; p = s.find(nb))
+            s.replace(p, std::string(nb).size(), " ");
+    return s;
+}
+
+std::string CsvCell(const std::string& csv, const std::string& a1) {
+    auto rows = ::test::ParseCsv(csv);
+    auto ref = ParseCell(a1);
+    if (ref.row > static_cast<int>(rows.size())) return "<no row>";
+    const auto& row = rows[static_cast<std::size_t>(ref.row - 1)];
+    if (ref.col > static_cast<int>(row.size())) return "";
+    return Blanks(row[static_cast<std::size_t>(ref.col - 1)]);
+}
+
+struct OdsCase {
+    const char* sheet;
+    const char* cell;
+    rtl::Variant value; // a text starting with "=" is a formula
+    const char* format;
+    const char* shown;        // as LibreOffice (en-US) shows it
+    const char* xlsxFormat;   // the number format LibreOffice keeps, as openpyxl reads it again ("" = skip)
+};
+
+rtl::TDateTime Date(int y, int m, int d, int h = 0, int mi = 0) {
+    return rtl::EncodeDateTime(y, m, d, h, mi, 0, 0);
+}
+
+} // namespace
+
+TEST(OdsInLibreOffice, CellsFormulasFormatsFontsAndHeightsComeOutAsWritten) {
+    CORVALT_REQUIRE_PROGRAM("soffice");
+    CORVALT_REQUIRE_PYTHON_MODULE("openpyxl");
+    const std::vector<OdsCase> cases = {
+        // number formats: the data styles of the cell styles
+        {"Прайс-лист", "F8", 1250.5, "#,##0.00 \"₽\"", "1,250.50 ₽", "#,##0.00\" ₽\""},
+        {"Прайс-лист", "A1", rtl::Variant(Date(2024, 3, 1)), "dd.mm.yyyy", "01.03.2024", "DD.MM.YYYY"},
+        {"Прайс-лист", "A2", rtl::Variant(Date(2024, 3, 1, 14, 5)), "dd.mm.yyyy hh:mm", "01.03.2024 14:05",
+         "DD.MM.YYYY HH:MM"},
+        {"Прайс-лист", "A3", 0.155, "0.0%", "15.5%", "0.0%"},
+        {"Прайс-лист", "A4", 1234567.0, "#,##0", "1,234,567", "#,##0"},
+        {"Прайс-лист", "A5", 3.14159, "0.00", "3.14", "0.00"},
+        {"Прайс-лист", "A6", "x", "@", "x", "@"},
+        {"Д'Артаньян", "A1", 7.0, "General", "7", ""},
+        // formulas: references to other sheets, commas and semicolons inside texts
+        {"Итоги", "A1", "='Прайс-лист'!F8*2", "General", "2501", ""},
+        {"Итоги", "A2", "=IF('Прайс-лист'!F8>1000,\"много, очень\",\"мало\")", "General", "много, очень", ""},
+        {"Итоги", "A3", "=SUM('Прайс-лист'!F8,'Прайс-лист'!A4)", "General", "1235817.5", ""},
+        {"Итоги", "A4", "=CONCATENATE(\"a,b\",\";\",'Прайс-лист'!A6)", "General", "a,b;x", ""},
+        {"Итоги", "A5", "='Д''Артаньян'!A1+1", "General", "8", ""},
+        {"Итоги", "A6", "=SUM(A1:A1)+LOG10(100)", "General", "2503", ""},
+    };
+    office::test::TempDir dir;
+    Workbook book;
+    for (const char* name : {"Прайс-лист", "Итоги", "Д'Артаньян"})
+        book.AddSheet(name);
+    for (const auto& c : cases) {
+        auto& sheet = *book.FindSheet(c.sheet);
+        auto ref = ParseCell(c.cell);
+        sheet.SetValue(ref.row, ref.col, c.value);
+        Style s = sheet.StyleAt(ref.row, ref.col);
+        s.numberFormat = c.format;
+        sheet.SetStyle(ref.row, ref.col, s);
+    }
+    // A font of its own and a row height.
+    auto& price = *book.FindSheet("Прайс-лист");
+    Style big = price.StyleAt(8, 6);
+    big.fontName = "Times New Roman";
+    big.fontSize = 14;
+    big.bold = true;
+    price.SetStyle(8, 6, big);
+    price.Rows()[8].height = 30;
+    price.Rows()[12].height = 24.75; // a row with no cells
+    auto file = dir.path / "written.ods";
+    book.Save(file);
+
+    // Both LibreOffice runs at once, each with a profile of its own.
+    auto csvRun = std::async(std::launch::async, [&] { return ::test::SofficeSheetsAsCsv(file, dir.path); });
+    auto xlsxDir = dir.path / "xlsx";
+    fs::create_directories(xlsxDir);
+    auto xlsxRun = std::async(std::launch::async, [&] { return ::test::Soffice(file, "xlsx", xlsxDir); });
+    auto sheets = csvRun.get();
+    auto xr = xlsxRun.get();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet) + "!" + c.cell);
+        ASSERT_TRUE(sheets.count(c.sheet)) << "no sheet";
+        EXPECT_EQ(CsvCell(sheets.at(c.sheet), c.cell), c.shown);
+    }
+
+    auto xlsx = xlsxDir / "written.xlsx";
+    ASSERT_TRUE(fs::exists(xlsx)) << xr.out << xr.err;
+    auto r = ::test::Python(R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None: continue
+            v = c.value if isinstance(c.value, str) else ''
+            print('\t'.join([ws.title, c.coordinate, c.number_format.replace('\\', '').upper(), c.font.name or '',
+                             str(c.font.sz), str(c.font.b), v if v.startswith('=') else '']))
+    for n, d in sorted(ws.row_dimensions.items()):
+        if d.height is not None: print('\t'.join([ws.title, 'row', str(n), str(d.height)]))
+)",
+                          {xlsx.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<std::string>> lines;
+    {
+        std::size_t pos = 0;
+        while (pos < r.out.size()) {
+            auto end = r.out.find('\n', pos);
+            if (end == std::string::npos) end = r.out.size();
+            std::vector<std::string> fields(1);
+            for (char ch : r.out.substr(pos, end - pos))
+                if (ch == '\t')
+                    fields.emplace_back();
+                else
+                    fields.back() += ch;
+            lines.push_back(std::move(fields));
+            pos = end + 1;
+        }
+    }
+    auto find = [&](const std::string& sheet, const std::string& cell) -> const std::vector<std::string>* {
+        for (const auto& l : lines)
+            if (l.size() >= 2 && l[0] == sheet && l[1] == cell) return &l;
+        return nullptr;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sheet) + "!" + c.cell);
+        const auto* l = find(c.sheet, c.cell);
+        ASSERT_TRUE(l && l->size() == 7) << r.out;
+        if (*c.xlsxFormat) {
+            EXPECT_EQ(Blanks((*l)[2]), c.xlsxFormat);
+        }
+        if (c.value.VarType() == rtl::varString && c.value.AsString().rfind('=', 0) == 0) {
+            EXPECT_EQ((*l)[6], c.value.AsString());
+        }
+    }
+    const auto* f8 = find("Прайс-лист", "F8");
+    ASSERT_TRUE(f8 && f8->size() == 7);
+    EXPECT_EQ((*f8)[3], "Times New Roman");
+    EXPECT_EQ((*f8)[4], "14.0");
+    EXPECT_EQ((*f8)[5], "True");
+    // Cells of the default style carry its font too.
+    for (const char* cell : {"A1", "A6"})
+        EXPECT_EQ(find("Прайс-лист", cell)->at(3), "Calibri") << cell;
+    EXPECT_EQ(find("Итоги", "A1")->at(3), "Calibri");
+    EXPECT_EQ(find("Итоги", "A1")->at(4), "11.0");
+    std::vector<std::string> heights;
+    for (const auto& l : lines)
+        if (l.size() == 4 && l[0] == "Прайс-лист" && l[1] == "row" && (l[2] == "8" || l[2] == "12"))
+            heights.push_back(l[2] + "=" + l[3]);
+    EXPECT_EQ(heights, (std::vector<std::string>{"8=30.0", "12=24.75"})) << r.out;
+}
+
+namespace {
+
+fs::path Fixture(const char* name) {
+    return fs::path(CORVALT_SOURCE_DIR) / "platform/office/tests/files" / name;
+}
+
+struct MadeCase {
+    const char* sheet;
+    const char* cell;
+    rtl::Variant value;
+    const char* formula; // as the model keeps it ("" for none; .xls formulas are not read)
+};
+
+} // namespace
+
+// made-by-calc.ods and .xls were saved by LibreOffice 7.4 from made-by-calc.fods (see files/README).
+TEST(OdsAndXlsFromLibreOffice, EveryCellFormulaResultMergeAndNameIsRead) {
+    const std::vector<MadeCase> cells = {
+        {"Прайс-лист", "A1", "два  пробела", ""},
+        {"Прайс-лист", "B1", 1250.5, ""},
+        {"Прайс-лист", "A2", "Жирный хвост", ""},
+        {"Прайс-лист", "B2", 3.0, ""},
+        {"Прайс-лист", "A3", "строка 1\nстрока 2", ""},
+        {"Прайс-лист", "B3", "три   пробела и\tтабуляция", ""},
+        {"Итоги", "A1", 2501.0, "='Прайс-лист'!B1*2"},
+        {"Итоги", "B1", "Слито", ""},
+        {"Итоги", "A2", "много, очень", "=IF(A1>100,\"много, очень\",\"мало\")"},
+        {"Итоги", "A3", rtl::Variant(Date(2024, 3, 1)), ""},
+        {"Итоги", "B3", 1253.5, "=SUM('Прайс-лист'!B1:B2)"},
+        {"Итоги", "C3", true, "=A1>1000"},
+    };
+    for (const char* file : {"made-by-calc.ods", "made-by-calc.xls"}) {
+        SCOPED_TRACE(file);
+        const bool xls = std::string(file).ends_with(".xls");
+        auto book = Workbook::Load(Fixture(file));
+        ASSERT_EQ(book->SheetCount(), 2u);
+        EXPECT_EQ(book->Sheet(0).Name(), "Прайс-лист");
+        EXPECT_EQ(book->Sheet(1).Name(), "Итоги");
+        for (const auto& c : cells) {
+            SCOPED_TRACE(std::string(c.sheet) + "!" + c.cell);
+            const auto& sheet = *book->FindSheet(c.sheet);
+            auto ref = ParseCell(c.cell);
+            const Cell* cell = sheet.Find(ref.row, ref.col);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->value.VarType(), c.value.VarType()) << cell->value.AsString();
+            EXPECT_EQ(cell->value.AsString(), c.value.AsString());
+            if (!xls) {
+                EXPECT_EQ(cell->formula, c.formula);
+            }
+        }
+        auto merge = book->FindSheet("Итоги")->MergeAt(1, 2);
+        ASSERT_TRUE(merge.has_value());
+        EXPECT_EQ(*merge, (RangeRef{1, 2, 2, 3}));
+    }
+}
