@@ -141,9 +141,15 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
 }
 
 void TCustomForm::SetMenu(TMainMenu* m) {
-    if (menu_) RemoveFreeNotification(menu_);
+    if (menu_) {
+        RemoveFreeNotification(menu_);
+        menu_->SetForm(nullptr);
+    }
     menu_ = m;
-    if (m) FreeNotification(m);
+    if (m) {
+        FreeNotification(m);
+        m->SetForm(this);
+    }
     Realign();
 }
 
@@ -479,6 +485,9 @@ TControl* TCustomForm::ControlAtFormPoint(TPoint p, TPoint& local) const {
 
 void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift, int x, int y) {
     if (PopupLayer().DispatchMouse(kind, button, shift, ClientToScreen({x, y}))) return;
+    if (menu_ && (!capture_ || capture_.get() == this) && (y < 0 || menu_->BarActive()) &&
+        menu_->BarMouse(kind, {x, y}))
+        return;
     TPoint local;
     TControl* c = ControlAtFormPoint({x, y}, local);
     // The control pressed keeps the mouse (moves and the release) until the button is released or
@@ -523,7 +532,9 @@ void ReleaseCapture() {
 }
 
 void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {
+    altAlone_ = key == VK_MENU;
     if (PopupLayer().DispatchKeyDown(key, shift)) return;
+    if (menu_ && menu_->BarActive() && menu_->BarKeyDown(key, shift)) return;
     TRef<TWinControl> target(activeControl_.get());
     if (keyPreview_ && OnKeyDown) OnKeyDown(this, key, shift);
     if (key == 0) return;
@@ -531,6 +542,7 @@ void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {
     if (key == 0) return;
     TWinControl* focus = target.get();
     if (menu_ && menu_->IsShortCut(key, shift)) return;
+    if (menu_ && (key == VK_F10 || (shift & ssAlt)) && menu_->BarKeyDown(key, shift)) return;
     if (key == VK_TAB && !(shift & (ssCtrl | ssAlt)) && !(focus && focus->WantsKey(key, shift))) {
         SelectNext(focus, !(shift & ssShift), true);
         return;
@@ -541,6 +553,16 @@ void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {
 }
 
 void TCustomForm::DispatchKeyUp(int key, TShiftState shift) {
+    // Alt pressed and released with nothing between selects the menu bar (or leaves it)
+    if (key == VK_MENU && altAlone_ && menu_) {
+        altAlone_ = false;
+        if (menu_->OpenList())
+            menu_->CloseBar();
+        else
+            menu_->ToggleBar();
+        return;
+    }
+    altAlone_ = false;
     if (keyPreview_ && OnKeyUp) OnKeyUp(this, key, shift);
     if (key == 0) return;
     if (auto* t = activeControl_.get()) t->KeyUp(key, shift);
@@ -548,6 +570,7 @@ void TCustomForm::DispatchKeyUp(int key, TShiftState shift) {
 
 void TCustomForm::DispatchChar(const std::string& ch) {
     if (PopupLayer().DispatchChar(ch)) return;
+    if (menu_ && menu_->BarChar(ch)) return;
     std::string key = ch;
     TRef<TWinControl> target(activeControl_.get());
     if (keyPreview_ && OnKeyPress) OnKeyPress(this, key);

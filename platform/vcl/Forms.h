@@ -213,6 +213,7 @@ private:
     TRef<TControl> capture_;
     bool active_ = false;
     bool modal_ = false;
+    bool altAlone_ = false; // Alt is down with no other key yet
     bool created_ = false;
     bool destroyed_ = false;
     bool released_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcl/Controls.h"
+#include "vcl/Forms.h"
 #include "vcl/ImgList.h"
 
 namespace vcl {
@@ -271,6 +272,7 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(null
 
 TMenu::~TMenu() {
     Destroying();
+    list_.reset();
     delete items_;
 }
 
@@ -341,6 +343,7 @@ void TMainMenu::PaintBar(TCanvas& canvas, const TRect& bar) {
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(clMenuBar);
     canvas.FillRect(bar);
+    if (auto* f = Form()) canvas.SetFont(f->Font()); // as BarItemRect measures
     int x = bar.Left;
     for (int i = 0; i < Items()->Count(); ++i) {
         TMenuItem* it = Items()->Items(i);
@@ -349,11 +352,19 @@ void TMainMenu::PaintBar(TCanvas& canvas, const TRect& bar) {
         text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
         int w = canvas.TextWidth(text) + 14;
         TRect r{x, bar.Top, x + w, bar.Bottom};
+        bool hot = i == hot_;
         if (OwnerDraw() && (it->OnAdvancedDrawItem || it->OnDrawItem)) {
-            it->DrawItem(canvas, r, it->Enabled() ? 0u : static_cast<unsigned>(odDisabled));
+            TOwnerDrawState st = it->Enabled() ? 0u : static_cast<unsigned>(odDisabled);
+            if (hot) st |= odSelected | odHotLight;
+            it->DrawItem(canvas, r, st);
         } else {
+            if (hot) {
+                canvas.Brush().SetStyle(bsSolid);
+                canvas.Brush().SetColor(clHighlight);
+                canvas.FillRect(r);
+            }
             canvas.Brush().SetStyle(bsClear);
-            canvas.Font().SetColor(it->Enabled() ? clMenuText : clGrayText);
+            canvas.Font().SetColor(!it->Enabled() ? clGrayText : hot ? clHighlightText : clMenuText);
             canvas.DrawText(it->Caption(), r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
         }
         x += w;
@@ -366,7 +377,13 @@ void TPopupMenu::Popup(int x, int y) {
     point_ = {x, y};
     ++popups_;
     if (OnPopup) OnPopup(this);
-    open_ = true;
+    TMenuPopup* list = OpenListAt(Items(), dynamic_cast<TControl*>(PopupComponent()), {x, y}, nullptr);
+    int w = list->BoundsRect().Width(), h = list->BoundsRect().Height();
+    int left = alignment_ == paRight ? x - w : alignment_ == paCenter ? x - w / 2 : x;
+    TRect screen = Screen->DesktopRect(), work = Screen->WorkAreaRect();
+    if (left + w > screen.Right) left = x - w;
+    int top = y + h > work.Bottom ? y - h : y;
+    list->SetBounds(Bounds(std::max(screen.Left, left), std::max(screen.Top, top), w, h));
     if (auto* r = CurrentRenderer()) r->PopupMenu(this, x, y);
 }
 

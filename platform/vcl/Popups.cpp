@@ -51,6 +51,7 @@ void TPopupSurface::Open() {
 
 void TPopupSurface::Close() {
     if (!open_) return;
+    Closing();
     open_ = false;
     PopupLayer().Remove(this);
     PopupLayer().Notify(this, pcClosed);
@@ -152,12 +153,15 @@ bool TPopupLayer::DispatchMouse(int kind, TMouseButton button, TShiftState shift
     if (!s) {
         if (kind != 0 || !AnyTakingInput(surfaces_)) return false;
         // a press outside: the open surfaces close, top first (menus close their whole chain)
+        bool through = std::any_of(surfaces_.begin(), surfaces_.end(),
+                                   [&](auto* x) { return x->TakesInput() && x->LetsPressThrough(screen); });
         while (AnyTakingInput(surfaces_)) {
-            auto it = std::find_if(surfaces_.rbegin(), surfaces_.rend(), [](auto* x) { return x->TakesInput(); });
-            (*it)->Dismiss();
-            if (std::find(surfaces_.begin(), surfaces_.end(), *it) != surfaces_.end()) (*it)->Close();
+            TPopupSurface* top =
+                *std::find_if(surfaces_.rbegin(), surfaces_.rend(), [](auto* x) { return x->TakesInput(); });
+            top->Dismiss(); // may free it: only its address is compared afterwards
+            if (std::find(surfaces_.begin(), surfaces_.end(), top) != surfaces_.end()) top->Close();
         }
-        return true;
+        return !through;
     }
     TPoint local{screen.X - s->BoundsRect().Left, screen.Y - s->BoundsRect().Top};
     switch (kind) {

@@ -57,6 +57,9 @@ public:
     virtual bool KeyPress(const std::string&) { return false; }
     // Whether it takes the mouse and keys at all (a hint does not: it closes on any input).
     virtual bool TakesInput() const { return true; }
+    // A press outside every surface closes them; it goes on to the form below when a surface lets
+    // it through (a menu bar's drop-down lets a press on another bar item through).
+    virtual bool LetsPressThrough(TPoint) const { return false; }
 
     // Called when the surface closes (by Close, a press outside, Esc).
     std::function<void()> OnClose;
@@ -64,6 +67,8 @@ public:
 protected:
     // Closing the surface from the layer (a press outside, Esc): Close unless overridden.
     virtual void Dismiss() { Close(); }
+    // Called first when the surface closes (a menu closes its sub-menu).
+    virtual void Closing() {}
 
 private:
     friend class TPopupLayer;
