@@ -6,6 +6,7 @@
 #include "office/Workbook.h"
 #include "readers/Readers.h"
 #include "rtl/DateTime.h"
+#include "zip/Zip.h"
 
 #include <gtest/gtest.h>
 
@@ -227,4 +228,88 @@ TEST(OdsAndXlsFromLibreOffice, EveryCellFormulaResultMergeAndNameIsRead) {
         ASSERT_TRUE(merge.has_value());
         EXPECT_EQ(*merge, (RangeRef{1, 2, 2, 3}));
     }
+}
+
+// The text of paragraphs with child elements, and formulas in OpenDocument form turned back into A1, as
+// other programs write them; formulas of the model survive a round trip through .ods.
+TEST(OdsReading, ParagraphChildrenAndOdfFormulasComeBackAsTheModelKeepsThem) {
+    struct TextCase {
+        const char* xml;
+        const char* text;
+    };
+    const TextCase texts[] = {
+        {"<text:p>a <text:s/>b</text:p>", "a  b"},
+        {"<text:p>x<text:s text:c=\"3\"/>y</text:p>", "x   y"},
+        {"<text:p><text:span text:style-name=\"T1\">Жир</text:span>ный <text:a xlink:href=\"http://x\">ссылка</text:a>"
+         " конец</text:p>",
+         "Жирный ссылка конец"},
+        {"<text:p>строка 1<text:line-break/>строка 2</text:p>", "строка 1\nстрока 2"},
+        {"<text:p>a<text:tab/>b</text:p><text:p>второй</text:p>", "a\tb\nвторой"},
+        {"<text:p><text:span>a<text:span> b</text:span></text:span>c</text:p>", "a bc"},
+    };
+    struct FormulaCase {
+        const char* odf;
+        const char* a1;
+    };
+    const FormulaCase formulas[] = {
+        {"of:=[$'Прайс-лист'.F8]*2", "='Прайс-лист'!F8*2"},
+        {"of:=SUM([.A1:.B2];[$Лист2.C3])", "=SUM(A1:B2,Лист2!C3)"},
+        {"of:=IF([.A1]>0;\"a;b\";\"c,d\")", "=IF(A1>0,\"a;b\",\"c,d\")"},
+        {"of:=[$'Д''Артаньян'.A1]", "='Д''Артаньян'!A1"},
+        {"of:=SUM([$'Прайс-лист'.A1:.A3])", "=SUM('Прайс-лист'!A1:A3)"},
+        {"of:=[Лист2.$A$1]+[.$B2]", "=Лист2!$A$1+$B2"},
+    };
+    std::string content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">"
+        "<office:body><office:spreadsheet><table:table table:name=\"Лист1\">";
+    for (const auto& t : texts)
+        content += std::string("<table:table-row><table:table-cell office:value-type=\"string\">") + t.xml +
+                   "</table:table-cell></table:table-row>";
+    for (const auto& f : formulas) {
+        std::string x = f.odf;
+        for (std::size_t p = x.find('"'); p != std::string::npos; p = x.find('"', p + 6))
+            x.replace(p, 1, "&quot;");
+        for (std::size_t p = x.find('>'); p != std::string::npos; p = x.find('>', p + 4))
+            x.replace(p, 1, "&gt;");
+        content += "<table:table-row><table:table-cell table:formula=\"" + x +
+                   "\" office:value-type=\"float\" office:value=\"1\"/></table:table-row>";
+    }
+    content += "</table:table></office:spreadsheet></office:body></office:document-content>";
+    office::test::TempDir dir;
+    auto file = dir.path / "other.ods";
+    {
+        zip::ZipWriter z(file);
+        z.Add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", true);
+        z.Add("content.xml", content);
+        z.Close();
+    }
+    auto book = Workbook::Load(file);
+    const auto& sheet = book->Sheet(0);
+    int row = 1;
+    for (const auto& t : texts)
+        EXPECT_EQ(sheet.Text(row++, 1), t.text) << t.xml;
+    for (const auto& f : formulas) {
+        const Cell* c = sheet.Find(row++, 1);
+        ASSERT_NE(c, nullptr) << f.odf;
+        EXPECT_EQ(c->formula, f.a1) << f.odf;
+    }
+
+    // The model's formulas written and read again.
+    Workbook model;
+    model.AddSheet("Прайс-лист");
+    model.AddSheet("Д'Артаньян");
+    auto& s = model.AddSheet("Итоги");
+    row = 1;
+    for (const auto& f : formulas)
+        if (std::string(f.a1).find("Лист2") == std::string::npos) s.SetValue(row++, 1, f.a1);
+    auto written = dir.path / "model.ods";
+    model.Save(written);
+    auto again = Workbook::Load(written);
+    const auto* back = again->FindSheet("Итоги");
+    ASSERT_NE(back, nullptr);
+    for (int r = 1; r < row; ++r)
+        EXPECT_EQ(back->Find(r, 1) ? back->Find(r, 1)->formula : "<none>", s.Find(r, 1)->formula);
 }
