@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
+
 #include <clocale>
 #include <fstream>
 #include <map>
@@ -18,15 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("zip_readers_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using ziptest::TempDir;
 
 std::string Content(const std::string& name) { return "content of " + name + "\n"; }
 

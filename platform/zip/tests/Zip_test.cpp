@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
+
 #include <fstream>
 #include <random>
 
@@ -9,15 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("zip_test_" + std::to_string(::getpid()) + "_" + std::to_string(std::random_device{}()));
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using ziptest::TempDir;
 
 fs::path MakeZip(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
     zip::ZipWriter w(file);
