@@ -126,6 +126,11 @@ struct TExpr {
     bool nullable = true;
     std::string baseTable, baseColumn;
     bool identity = false;
+    // `sql` is "(a op b op c)" of one group of operators of equal precedence ('+' for + and -, '*',
+    // '|' for ||): a further operator of the group extends it inside the same parentheses, so that a
+    // long chain does not nest parentheses past SQLite's parser stack
+    char chain = 0;
+    size_t chainLength = 0; // the length of `sql` when it was made so (a later rewrite of it ends the chain)
 };
 
 struct ScopeColumn {

@@ -1621,6 +1621,12 @@ void AggFinal(sqlite3_context* ctx) {
 }
 
 // tsql_single(x): the only value of a scalar subquery; a second row is error 512
+SqlError SubqueryRows() {
+    return SqlError(512, 16, 1,
+                    "Subquery returned more than 1 value. This is not permitted when the subquery "
+                    "follows =, !=, <, <= , >, >= or when the subquery is used as an expression.");
+}
+
 struct SingleState {
     sqlite3_value* v = nullptr;
     int64_t n = 0;
@@ -1630,6 +1636,7 @@ void SingleStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* st = (SingleState*)sqlite3_aggregate_context(ctx, sizeof(SingleState));
     if (!st) return;
     if (++st->n == 1) st->v = sqlite3_value_dup(argv[0]);
+    if (st->n == 2) Fail(ctx, SubqueryRows()); // at the second row, without reading further
 }
 
 void SingleFinal(sqlite3_context* ctx) {
@@ -1638,9 +1645,7 @@ void SingleFinal(sqlite3_context* ctx) {
     if (st->n > 1) {
         sqlite3_value_free(st->v);
         st->v = nullptr;
-        Fail(ctx, SqlError(512, 16, 1,
-                           "Subquery returned more than 1 value. This is not permitted when the subquery "
-                           "follows =, !=, <, <= , >, >= or when the subquery is used as an expression."));
+        Fail(ctx, SubqueryRows());
         return;
     }
     sqlite3_result_value(ctx, st->v);

@@ -343,6 +343,36 @@ private:
     std::vector<Token> toks_;
     size_t p_ = 0;
     bool inlineFunction_ = false;
+    // How deep the parse is: `nesting_` counts the open recursive constructs (parentheses, sub-queries,
+    // blocks, unary operators), `depth_` also each operator of a chain, as the tree's depth grows with
+    // them. Past the limits the batch is refused with error 191 before the stack or the tree can
+    // outgrow what the process and SQLite take.
+    int nesting_ = 0, depth_ = 0;
+    static constexpr int kMaxNesting = 200, kMaxDepth = 900;
+
+    [[noreturn]] void TooDeep() const {
+        RaiseAborting(191, 15, 1,
+                      "Some part of your SQL statement is nested too deeply. Rewrite the query or break it "
+                      "up into smaller queries.",
+                      Cur().line);
+    }
+    struct Nest {
+        Parser& p;
+        int depth;
+        explicit Nest(Parser& parser) : p(parser), depth(parser.depth_) {
+            if (++p.nesting_ > kMaxNesting || ++p.depth_ > kMaxDepth) p.TooDeep();
+        }
+        ~Nest() {
+            --p.nesting_;
+            p.depth_ = depth;
+        }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+    };
+    // one more operator of a chain: the tree below it is one level deeper
+    void ChainOperator() {
+        if (++depth_ > kMaxDepth) TooDeep();
+    }
 
     const Token& Cur() const { return toks_[p_]; }
     const Token& Peek(size_t k = 1) const { return toks_[std::min(p_ + k, toks_.size() - 1)]; }
@@ -487,19 +517,25 @@ private:
         return e;
     }
 
-    ExprPtr ParseExpr() { return ParseOr(); }
+    ExprPtr ParseExpr() {
+        Nest nest(*this);
+        return ParseOr();
+    }
 
     // a left-associative chain of one keyword operator: a OR b OR c is (a OR b) OR c
     ExprPtr ParseChain(const char* kw, ExprKind kind, ExprPtr (Parser::*operand)()) {
+        int depth = depth_;
         ExprPtr l = (this->*operand)();
         while (IsKw(kw)) {
             int line = Cur().line;
             ++p_;
+            ChainOperator();
             auto e = MakeExpr(kind, line);
             e->args.push_back(std::move(l));
             e->args.push_back((this->*operand)());
             l = std::move(e);
         }
+        depth_ = depth;
         return l;
     }
 
@@ -511,6 +547,7 @@ private:
         if (IsKw("NOT")) {
             int line = Cur().line;
             ++p_;
+            Nest nest(*this);
             auto e = MakeExpr(ExprKind::Not, line);
             e->args.push_back(ParseNot());
             return e;
@@ -528,8 +565,10 @@ private:
             ExpectOp(")");
             return e;
         }
+        int depth = depth_;
         ExprPtr l = ParseAdditive();
         for (;;) {
+            ChainOperator();
             line = Cur().line;
             if (Cur().kind == Tok::Op) {
                 std::string op = Cur().text;
@@ -621,10 +660,12 @@ private:
             p_ = save;
             break;
         }
+        depth_ = depth;
         return l;
     }
 
     ExprPtr ParseAdditive() {
+        int depth = depth_;
         ExprPtr l = ParseMultiplicative();
         for (;;) {
             if (Cur().kind == Tok::Op && (Cur().text == "+" || Cur().text == "-" || Cur().text == "&" ||
@@ -632,6 +673,7 @@ private:
                 auto e = MakeExpr(ExprKind::Binary, Cur().line);
                 e->op = Cur().text;
                 ++p_;
+                ChainOperator();
                 e->args.push_back(std::move(l));
                 e->args.push_back(ParseMultiplicative());
                 l = std::move(e);
@@ -639,16 +681,19 @@ private:
             }
             break;
         }
+        depth_ = depth;
         return l;
     }
 
     ExprPtr ParseMultiplicative() {
+        int depth = depth_;
         ExprPtr l = ParseUnary();
         for (;;) {
             if (Cur().kind == Tok::Op && (Cur().text == "*" || Cur().text == "/" || Cur().text == "%")) {
                 auto e = MakeExpr(ExprKind::Binary, Cur().line);
                 e->op = Cur().text;
                 ++p_;
+                ChainOperator();
                 e->args.push_back(std::move(l));
                 e->args.push_back(ParseUnary());
                 l = std::move(e);
@@ -656,6 +701,7 @@ private:
             }
             break;
         }
+        depth_ = depth;
         return l;
     }
 
@@ -664,6 +710,7 @@ private:
             int line = Cur().line;
             std::string op = Cur().text;
             ++p_;
+            Nest nest(*this);
             ExprPtr operand = ParseUnary();
             // fold a negative number literal
             if (op == "-" && operand->kind == ExprKind::Literal) {
@@ -840,6 +887,7 @@ private:
                 std::string kind = Name();
                 std::string uk = AsciiUpper(kind);
                 if (uk == "FN") {
+                    Nest nest(*this);
                     ExprPtr e = ParsePrimary();
                     ExpectOp("}");
                     return e;
@@ -1032,6 +1080,7 @@ private:
     }
 
     QueryPtr ParseQueryExpr() {
+        Nest nest(*this);
         std::vector<Cte> ctes;
         int line = Cur().line;
         if (IsKw("WITH")) ctes = ParseCtes();
@@ -1043,6 +1092,7 @@ private:
             auto q = std::make_unique<QueryExpr>();
             q->line = line;
             q->setOp = op;
+            ChainOperator();
             q->left = std::move(left);
             q->right = ParseQueryTerm();
             left = std::move(q);
@@ -1186,6 +1236,7 @@ private:
     }
 
     TableRefPtr ParseJoinedTable() {
+        Nest nest(*this);
         TableRefPtr left = ParseTableSource();
         for (;;) {
             std::string jt;
@@ -1216,6 +1267,7 @@ private:
             } else {
                 break;
             }
+            ChainOperator();
             auto j = std::make_unique<TableRef>();
             j->kind = TableRef::Join;
             j->line = line;
@@ -1327,6 +1379,7 @@ private:
     }
 
     StmtPtr ParseStatement() {
+        Nest nest(*this);
         StmtPtr s = ParseStatementInner();
         if (p_ > 0) s->endLine = toks_[p_ - 1].line;
         AcceptOp(";");

@@ -58,6 +58,25 @@ TExpr Make(std::string sql, SqlType t) {
     return e;
 }
 
+// "(x op y)" of an operator of `group`; a left operand that is already such a chain (`x` is its text
+// unchanged) is extended inside its parentheses: (a + b) + c -> (a + b + c)
+TExpr ChainOp(const TExpr& a, const std::string& x, const std::string& op, const std::string& y, SqlType t,
+              char group) {
+    std::string sql;
+    if (a.chain == group && a.chainLength == a.sql.size() && x.size() >= 2 && x == a.sql)
+        sql = x.substr(0, x.size() - 1) + " " + op + " " + y + ")";
+    else
+        sql = "(" + x + " " + op + " " + y + ")";
+    TExpr r = Make(std::move(sql), t);
+    r.chain = group;
+    r.chainLength = r.sql.size();
+    return r;
+}
+
+char ChainGroup(const std::string& op) {
+    return op == "*" ? '*' : (op == "+" || op == "-") ? '+' : 0;
+}
+
 } // namespace
 
 std::string Fold(std::string_view s) {
@@ -394,8 +413,7 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
                               " are incompatible in the add operator.",
                           e.line);
         }
-        TExpr r = Make("(" + a.sql + " || " + b.sql + ")", t);
-        return r;
+        return ChainOp(a, a.sql, "||", b.sql, t, '|');
     }
     // dates: datetime +/- number (days), datetime - datetime
     if (a.type.IsDateTime() || b.type.IsDateTime()) {
@@ -483,7 +501,7 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
         std::string x = Convert(a, t), y = Convert(b, t);
         if (op == "/") return Make("tsql_fdiv(" + x + "," + y + ")", t);
         if (op == "%") NotSupported("% on float");
-        return Make("(" + x + " " + op + " " + y + ")", t);
+        return ChainOp(a, x, op, y, t, ChainGroup(op));
     }
     if (ta.IsInteger() && tb.IsInteger()) {
         SqlType t = TypePrecedence(ta.id) >= TypePrecedence(tb.id) ? ta : tb;
@@ -497,7 +515,7 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
         std::string y = Convert(b, IsText(b.type) ? t : b.type.IsInteger() ? b.type : t);
         if (op == "/") return Make("tsql_idiv(" + x + "," + y + ")", t);
         if (op == "%") return Make("tsql_imod(" + x + "," + y + ")", t);
-        return Make("(" + x + " " + op + " " + y + ")", t);
+        return ChainOp(a, x, op, y, t, ChainGroup(op));
     }
     // exact arithmetic on scaled integers
     bool money = ta.id == TypeId::Money || tb.id == TypeId::Money || ta.id == TypeId::SmallMoney ||
@@ -507,7 +525,7 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
     if (money && !(anyDecimal && TypePrecedence(TypeId::Money) < TypePrecedence(TypeId::Decimal))) {
         SqlType t = SqlType::Of(TypeId::Money);
         std::string x = Convert(a, t), y = Convert(b, t);
-        if (op == "+" || op == "-") return Make("(" + x + " " + op + " " + y + ")", t);
+        if (op == "+" || op == "-") return ChainOp(a, x, op, y, t, '+');
         if (op == "*") return Make("tsql_dmul(" + x + ",4," + y + ",4,4)", t);
         if (op == "/") return Make("tsql_ddiv(" + x + ",4," + y + ",4,4)", t);
         NotSupported("% on money");
@@ -540,9 +558,8 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
         int p = std::max(p1 - s1, p2 - s2) + sc + 1;
         limit(p, sc);
         SqlType t = SqlType::Decimal(p, sc);
-        return Make("(" + Convert(a, SqlType::Decimal(38, sc)) + " " + op + " " +
-                        Convert(b, SqlType::Decimal(38, sc)) + ")",
-                    t);
+        return ChainOp(a, Convert(a, SqlType::Decimal(38, sc)), op, Convert(b, SqlType::Decimal(38, sc)), t,
+                       '+');
     }
     std::string x = Convert(a, SqlType::Decimal(38, s1)), y = Convert(b, SqlType::Decimal(38, s2));
     if (op == "*") {
@@ -642,8 +659,8 @@ TExpr Translator::Subquery(const QueryExpr& q, Scope* s) {
         q.spec->top->value.Kind() == ValueKind::Int && q.spec->top->value.AsInt() <= 1 && !q.spec->topPercent)
         single = true;
     std::string sql = single ? "(" + tq.sql + ")"
-                             : "(SELECT tsql_single(\"__s\"." + QuoteIdent(tq.sqlNames[0]) +
-                                   ") FROM (SELECT * FROM (" + tq.sql + ") LIMIT 2) AS \"__s\")";
+                             : "(SELECT tsql_single(\"__s\"." + QuoteIdent(tq.sqlNames[0]) + ") FROM (" +
+                                   tq.sql + ") AS \"__s\")";
     TExpr t = Make(sql, tq.columns[0].type);
     t.coll = tq.colls.empty() ? Collation::CI : tq.colls[0];
     return t;
@@ -652,9 +669,20 @@ TExpr Translator::Subquery(const QueryExpr& q, Scope* s) {
 std::string Translator::Cond(const tsql::Expr& e, Scope* s) {
     switch (e.kind) {
     case ExprKind::And:
-        return "(" + Cond(*e.args[0], s) + " AND " + Cond(*e.args[1], s) + ")";
-    case ExprKind::Or:
-        return "(" + Cond(*e.args[0], s) + " OR " + Cond(*e.args[1], s) + ")";
+    case ExprKind::Or: {
+        // a chain a AND b AND c (a left-deep tree) as one flat list, walked without recursion
+        std::vector<const tsql::Expr*> terms;
+        const tsql::Expr* cur = &e;
+        for (; cur->kind == e.kind; cur = cur->args[0].get())
+            terms.push_back(cur->args[1].get());
+        terms.push_back(cur);
+        std::string sql = "(";
+        for (size_t i = terms.size(); i-- > 0;) {
+            sql += Cond(*terms[i], s);
+            if (i) sql += e.kind == ExprKind::And ? " AND " : " OR ";
+        }
+        return sql + ")";
+    }
     case ExprKind::Not:
         return "(NOT " + Cond(*e.args[0], s) + ")";
     case ExprKind::Compare:
