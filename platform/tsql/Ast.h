@@ -249,6 +249,7 @@ struct Stmt {
     StmtKind kind;
     int line = 0;
     int endLine = 0;
+    int maxRecursion = 100; // OPTION (MAXRECURSION n) of a query or DML statement; 0 = no limit
     // Select
     QueryPtr query;
     // Insert/Update/Delete

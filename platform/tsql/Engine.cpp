@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -544,9 +545,31 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         throw SqlError(1222, 16, 56, "Lock request time out period exceeded.");
     if (msg.find("integer overflow") != std::string::npos)
         throw SqlError(8115, 16, 2, "Arithmetic overflow error converting expression to data type int.");
-    SqlError e(40002, 16, 1, "The embedded engine failed to run the statement: " + msg);
     (void)sql;
-    throw e;
+    // Nothing of SQLite's own wording reaches a caller: what the translation can still run into has
+    // SQL Server's number, the rest is named by SQLite's result code only.
+    if (msg.find("parser stack overflow") != std::string::npos ||
+        msg.find("Expression tree is too large") != std::string::npos ||
+        msg.find("too many terms in compound SELECT") != std::string::npos ||
+        msg.find("too many FROM clause terms") != std::string::npos)
+        throw SqlError(191, 15, 1,
+                       "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+                       "into smaller queries.");
+    auto name = [&](const char* prefix) {
+        std::string n = msg.substr(std::strlen(prefix));
+        size_t dot = n.rfind('.');
+        return dot == std::string::npos ? n : n.substr(dot + 1);
+    };
+    if (msg.rfind("no such column: ", 0) == 0)
+        throw SqlError(207, 16, 1, "Invalid column name '" + name("no such column: ") + "'.");
+    if (msg.rfind("ambiguous column name: ", 0) == 0)
+        throw SqlError(209, 16, 1, "Ambiguous column name '" + name("ambiguous column name: ") + "'.");
+    if (rc == SQLITE_TOOBIG)
+        throw SqlError(1101, 17, 1, "The value is too large for the embedded engine to hold.");
+    if (rc == SQLITE_NOMEM) throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
+    throw SqlError(40002, 16, 1,
+                   "The embedded engine could not run the statement (internal result code " +
+                       std::to_string(ext) + ").");
 }
 
 // ---- catalog
@@ -762,7 +785,7 @@ void Engine::BindParams(Prepared& p, Frame& f) {
             else if (n == "$datefirst")
                 sqlite3_bind_int64(st, idx, dateFirst);
             else if (n == "$xact_state")
-                sqlite3_bind_int64(st, idx, tranCount > 0 ? 1 : 0);
+                sqlite3_bind_int64(st, idx, tranCount > 0 ? (doomed ? -1 : 1) : 0);
             else if (!ei)
                 sqlite3_bind_null(st, idx);
             else if (n == "$error_number")
@@ -1012,6 +1035,18 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         }
     }
     frames.pop_back();
+    if (doomed && tranCount > 0) {
+        try {
+            Exec("ROLLBACK");
+        } catch (...) {
+        }
+        tranCount = 0;
+        SqlError e(3998, 16, 1,
+                   "Uncommittable transaction is detected at the end of the batch. The transaction is rolled "
+                   "back.");
+        counting.OnError(e);
+    }
+    doomed = false;
     if (singleExec) {
         out.hasReturnStatus = true;
         out.returnStatus = top.returnStatus;
@@ -1067,8 +1102,21 @@ void Engine::ReportError(SqlError& e, Frame& f, const Stmt* s) {
     sink->OnError(e);
 }
 
+void Engine::CheckCommittable(int line) {
+    if (doomed && tranCount > 0)
+        throw SqlError(3930, 16, 1,
+                       "The current transaction cannot be committed and cannot support operations that write to "
+                       "the log file. Roll back the transaction.",
+                       line);
+}
+
+bool IsNameResolutionError(int number) {
+    return number == 208;
+}
+
 Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
     fixedNow = options.now ? options.now() : LocalNowTicks();
+    maxRecursion = s.maxRecursion;
     try {
         Flow fl = ExecStmt(s, f);
         if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block &&
@@ -1079,7 +1127,12 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
         if (e.Line() == 0) e.SetLine(s.line);
         if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
         lastError = e.Number();
-        if (tryDepth > 0) throw;
+        if (IsNameResolutionError(e.Number()) && nameError != &e) {
+            nameError = &e;
+            nameErrorFrame = &f;
+        }
+        // an error inside a scalar function ends the function and the statement that called it
+        if (tryDepth > 0 || f.isFunction) throw;
         if (xactAbort && e.Severity() > 10) {
             if (tranCount > 0) {
                 try {
@@ -1177,6 +1230,9 @@ Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
             return fl;
         } catch (SqlError& e) {
             tryDepth = saved;
+            // an unknown object of this very scope is not caught here (it ends the batch or the routine)
+            if (IsNameResolutionError(e.Number()) && nameError == &e && nameErrorFrame == &f) throw;
+            if (xactAbort && tranCount > 0) doomed = true;
             if (e.Line() == 0) e.SetLine(s.line);
             errorStack.resize(savedErrors);
             errorStack.push_back(ToInfo(e));

@@ -148,6 +148,7 @@ struct ScopeSource {
     std::string tableName; // folded table name (for dbo.T.col references)
     std::vector<ScopeColumn> columns;
     const TableInfo* table = nullptr;
+    std::string cte, sqlAlias; // a reference to a CTE: its folded name, the quoted alias in the SQL
 };
 
 struct Scope {
@@ -163,6 +164,7 @@ struct TQuery {
     std::vector<Collation> colls;
     std::vector<std::string> sqlNames; // the columns' names inside SQLite (unique, never empty)
     bool singleRowAggregate = false;
+    bool level = false; // the SQL ends with the hidden recursion level column of a recursive CTE
 };
 
 // A statement prepared for execution: SQLite text, the variables it binds, result metadata.
@@ -219,6 +221,14 @@ struct Engine {
     // session state
     int tranCount = 0;
     bool xactAbort = false;
+    // An error inside TRY under XACT_ABORT ON dooms the open transaction: XACT_STATE() -1, nothing but a
+    // rollback (error 3930 otherwise), rolled back at the end of the batch with error 3998.
+    bool doomed = false;
+    void CheckCommittable(int line);
+    // The unknown-object error on its way up and the frame where it arose: TRY of that same frame
+    // does not catch it (as SQL Server's deferred name resolution), a caller's TRY does.
+    const void* nameError = nullptr;
+    const Frame* nameErrorFrame = nullptr;
     bool nocount = false;
     int64_t rowCount = 0;
     int lastError = 0;
@@ -235,6 +245,7 @@ struct Engine {
     std::unordered_map<const Batch*, std::vector<const void*>> batchKeys;
     void ForgetBatch(const Batch* b);
     int64_t fixedNow = 0; // GETDATE() of the current statement
+    int maxRecursion = 100; // of the statement being translated
 
     // ---- lifecycle ----
     void OpenFile(const std::string& path, const ConnectionOptions& opts);
@@ -267,6 +278,8 @@ struct Engine {
     // ---- execution ----
     BatchOutcome RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& sink);
     Flow ExecList(const std::vector<StmtPtr>& list, Frame& f);
+    // The body of a procedure or a dynamic batch: an unknown object ends only it
+    void RunScope(const std::vector<StmtPtr>& body, Frame& f);
     Flow ExecGuarded(const Stmt& s, Frame& f);
     Flow ExecStmt(const Stmt& s, Frame& f);
     void ReportError(SqlError& e, Frame& f, const Stmt* s);
@@ -342,11 +355,15 @@ private:
         std::vector<ScopeColumn> columns;
     };
     std::vector<std::map<std::string, CteInfo>> ctes_;
+    // The members of a recursive CTE being translated: each carries a hidden recursion level, 0 in an
+    // anchor, the level of the row it joins + 1 in a recursive member, checked against MAXRECURSION.
+    std::map<const QuerySpec*, std::string> levelSpecs_; // member -> folded name of its CTE
 
     TExpr Column(const tsql::Expr& e, Scope* s);
     TExpr Function(const tsql::Expr& e, Scope* s);
     TExpr Builtin(const tsql::Expr& e, Scope* s, const std::string& name);
     TExpr Arith(const tsql::Expr& e, Scope* s);
+    TExpr ArithOf(const tsql::Expr& e, TExpr a, TExpr b);
     TExpr CaseExpr(const tsql::Expr& e, Scope* s);
     TExpr CastExpr(const tsql::Expr& e, Scope* s);
     TExpr VariableExpr(const tsql::Expr& e);
@@ -368,5 +385,6 @@ std::string Unquote(const std::string& q);
 std::unique_ptr<SqlError> TakePendingError();
 void ClearPendingError();
 ErrorInfo ToInfo(const SqlError& e);
+bool IsNameResolutionError(int number); // an unknown object, resolved when the statement runs
 
 } // namespace tsql

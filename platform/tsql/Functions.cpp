@@ -1620,6 +1620,19 @@ void AggFinal(sqlite3_context* ctx) {
     *st = nullptr;
 }
 
+// tsql_maxrec(level, limit): the recursion level of a row of a recursive CTE; past the limit (unless 0)
+// error 530 ends the statement
+void FnMaxRec(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    int64_t level = sqlite3_value_int64(argv[0]), limit = sqlite3_value_int64(argv[1]);
+    if (limit > 0 && level > limit) {
+        Fail(ctx, SqlError(530, 16, 1,
+                           "The statement terminated. The maximum recursion " + std::to_string(limit) +
+                               " has been exhausted before statement completion."));
+        return;
+    }
+    sqlite3_result_int64(ctx, level);
+}
+
 // tsql_single(x): the only value of a scalar subquery; a second row is error 512
 SqlError SubqueryRows() {
     return SqlError(512, 16, 1,
@@ -1743,6 +1756,7 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         sqlite3_create_function_v2(db, name.c_str(), -1, det, (void*)m, FnMath, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "tsql_udf", -1, SQLITE_UTF8, engine, FnUdf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_maxrec", 2, SQLITE_UTF8, nullptr, FnMaxRec, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_single", 1, SQLITE_UTF8, nullptr, nullptr, SingleStep, SingleFinal,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_string_agg", 2, SQLITE_UTF8, nullptr, nullptr, AggStep, AggFinal,

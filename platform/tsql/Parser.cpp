@@ -1381,6 +1381,7 @@ private:
     StmtPtr ParseStatement() {
         Nest nest(*this);
         StmtPtr s = ParseStatementInner();
+        if (IsKw("OPTION") && (s->kind == StmtKind::Select || s->kind == StmtKind::Insert)) ParseOption(*s);
         if (p_ > 0) s->endLine = toks_[p_ - 1].line;
         AcceptOp(";");
         return s;
@@ -1675,6 +1676,11 @@ private:
                 ExpectOp(")");
                 s->values.push_back(std::move(row));
             } while (AcceptOp(","));
+            if (s->values.size() > 1000)
+                RaiseAborting(10738, 15, 1,
+                              "The number of row value expressions in the INSERT statement exceeds the maximum "
+                              "allowed number of 1000 row values.",
+                              s->line);
             return s;
         }
         if (IsKw("EXEC") || IsKw("EXECUTE")) {
@@ -1740,19 +1746,36 @@ private:
             if (IsKw("CURRENT")) NotSupported("WHERE CURRENT OF");
             s->where = ParseExpr();
         }
-        if (IsKw("OPTION")) SkipOption();
+        if (IsKw("OPTION")) ParseOption(*s);
         return s;
     }
 
-    void SkipOption() {
+    // OPTION ( hint, ... ): MAXRECURSION n is kept, the other query hints have no meaning here
+    void ParseOption(Stmt& s) {
         ++p_;
         ExpectOp("(");
-        int depth = 1;
-        while (!AtEnd() && depth > 0) {
-            if (IsOp("(")) ++depth;
-            if (IsOp(")")) --depth;
-            ++p_;
-        }
+        do {
+            if (AcceptKw("MAXRECURSION")) {
+                if (Cur().kind != Tok::Int) Fail();
+                int64_t n = Cur().text.size() > 9 ? 99999 : std::stoll(Cur().text);
+                if (n > 32767)
+                    RaiseAborting(310, 15, 1,
+                                  "The value " + Cur().text +
+                                      " specified for the MAXRECURSION option exceeds the allowed maximum of "
+                                      "32767.",
+                                  Cur().line);
+                s.maxRecursion = (int)n;
+                ++p_;
+                continue;
+            }
+            int depth = 0;
+            while (!AtEnd() && !(depth == 0 && (IsOp(",") || IsOp(")")))) {
+                if (IsOp("(")) ++depth;
+                if (IsOp(")")) --depth;
+                ++p_;
+            }
+        } while (AcceptOp(","));
+        ExpectOp(")");
     }
 
     StmtPtr ParseDelete() {
@@ -1768,7 +1791,7 @@ private:
         ParseOutputClause(*s);
         if (AcceptKw("FROM")) s->from = ParseFromList();
         if (AcceptKw("WHERE")) s->where = ParseExpr();
-        if (IsKw("OPTION")) SkipOption();
+        if (IsKw("OPTION")) ParseOption(*s);
         return s;
     }
 

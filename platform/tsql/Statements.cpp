@@ -251,6 +251,7 @@ static std::string OutputClause(Translator& tr, const Stmt& s, const TableInfo& 
 }
 
 void Engine::ExecInsert(const Stmt& s, Frame& f) {
+    CheckCommittable(s.line);
     auto t = ResolveTarget(*this, s, f);
     bool identityInsertOn =
         identityInsert.count(Fold(t->DisplayName())) && identityInsert[Fold(t->DisplayName())];
@@ -589,6 +590,7 @@ void RunChange(Engine& e, Prepared& p, Frame& f, const Stmt& s, const TableInfo*
 } // namespace
 
 void Engine::ExecUpdate(const Stmt& s, Frame& f) {
+    CheckCommittable(s.line);
     auto [t, fromAlias, targetInFrom] = ResolveChangedTable(*this, s, f);
     if (targetInFrom && s.targetVar.empty() && t->type == 'V') NotSupported("changing data through a view");
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
@@ -648,6 +650,7 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
 }
 
 void Engine::ExecDelete(const Stmt& s, Frame& f) {
+    CheckCommittable(s.line);
     auto [t, fromAlias, targetInFrom] = ResolveChangedTable(*this, s, f);
     Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
@@ -1021,7 +1024,7 @@ int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Fram
     ++nestLevel;
     Value savedScope = scopeIdentity;
     try {
-        ExecList(cs->body, nf);
+        RunScope(cs->body, nf);
     } catch (...) {
         --nestLevel;
         scopeIdentity = savedScope;
@@ -1107,7 +1110,7 @@ int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
     FrameGuard guard{*this, nf};
     std::vector<std::pair<std::string, std::string>> outputs;
     BindArguments(*this, params, rest, f, nf, "sp_executesql", s, outputs);
-    ExecList(batch->statements, nf);
+    RunScope(batch->statements, nf);
     for (const auto& [pn, cv] : outputs) {
         Variable* src = nf.Find(pn);
         Variable* dst = f.Find(cv);
@@ -1125,7 +1128,21 @@ void Engine::ExecString(const Stmt& s, Frame& f) {
     nf.depth = f.depth + 1;
     nf.batch = batch.get();
     FrameGuard guard{*this, nf};
-    ExecList(batch->statements, nf);
+    RunScope(batch->statements, nf);
+}
+
+void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
+    try {
+        ExecList(body, f);
+    } catch (SqlError& e) {
+        if (!IsNameResolutionError(e.Number()) || nameError != &e || xactAbort) throw;
+        // for the caller it is the error of its EXEC statement: its TRY catches it, or it goes on with
+        // @@ERROR set
+        nameErrorFrame = nullptr;
+        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.SetBatchAborting(false);
+        throw;
+    }
 }
 
 Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
@@ -1313,6 +1330,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
     switch (s.kind) {
     case StmtKind::BeginTran:
         if (tranCount == 0) {
+            doomed = false;
             Exec("BEGIN IMMEDIATE");
             CheckCatalogFresh(); // what others committed before we took the lock
         }
@@ -1322,6 +1340,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
         if (tranCount == 0)
             throw SqlError(3902, 16, 1,
                            "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", s.line);
+        CheckCommittable(s.line);
         if (tranCount == 1) Exec("COMMIT");
         --tranCount;
         break;
@@ -1329,6 +1348,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
         if (tranCount == 0)
             throw SqlError(628, 16, 0, "Cannot issue SAVE TRANSACTION when there is no active transaction.",
                            s.line);
+        CheckCommittable(s.line);
         Exec("SAVEPOINT " + QuoteIdent(Fold(s.tranName)));
         break;
     case StmtKind::RollbackTran:

@@ -116,8 +116,19 @@ std::string Translator::Convert(const TExpr& e, const SqlType& to, bool forStore
     const SqlType& from = e.type;
     if (to.id == TypeId::Null || to.id == TypeId::SqlVariant) return e.sql;
     if (IsNullType(from)) return "NULL";
+    auto fn = [&]() {
+        return "tsql_cvt(" + e.sql + "," + std::to_string(TypeCode(from)) + "," +
+               std::to_string(TypeCode(to)) + ")";
+    };
     if (e.isConst) {
-        Value v = tsql::Convert(e.constValue, from, to);
+        Value v;
+        try {
+            v = tsql::Convert(e.constValue, from, to);
+        } catch (const SqlError&) {
+            // a constant that does not convert fails where its value is produced, not before: a CASE
+            // branch that is not taken converts nothing
+            return fn();
+        }
         if (forStore && (to.IsText() || to.IsBinary()) && to.length > 0 && !e.constValue.IsNull()) {
             std::string s = e.constValue.Kind() == ValueKind::Text || e.constValue.Kind() == ValueKind::Binary
                                 ? e.constValue.Str()
@@ -131,10 +142,6 @@ std::string Translator::Convert(const TExpr& e, const SqlType& to, bool forStore
         }
         return LiteralSql(v, to);
     }
-    auto fn = [&]() {
-        return "tsql_cvt(" + e.sql + "," + std::to_string(TypeCode(from)) + "," +
-               std::to_string(TypeCode(to)) + ")";
-    };
     std::string sql;
     if (from.IsInteger() && to.IsInteger()) {
         sql = e.sql;
@@ -396,7 +403,21 @@ TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
 }
 
 TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
-    TExpr a = Expr(*e.args[0], s), b = Expr(*e.args[1], s);
+    // a chain a + b - c * d (a left-deep tree) walked along its left side without recursion: only the
+    // right operands, nested no deeper than their parentheses, recurse
+    std::vector<const tsql::Expr*> spine;
+    const tsql::Expr* cur = &e;
+    for (; cur->kind == ExprKind::Binary; cur = cur->args[0].get())
+        spine.push_back(cur);
+    TExpr acc = Expr(*cur, s);
+    for (size_t i = spine.size(); i-- > 0;) {
+        TExpr b = Expr(*spine[i]->args[1], s);
+        acc = ArithOf(*spine[i], std::move(acc), std::move(b));
+    }
+    return acc;
+}
+
+TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
     const std::string& op = e.op;
     bool at = IsText(a.type) || IsNullType(a.type), bt = IsText(b.type) || IsNullType(b.type);
     if (op == "+" && at && bt && !(IsNullType(a.type) && IsNullType(b.type))) {
@@ -873,6 +894,17 @@ std::string Translator::CtePrefix(const std::vector<Cte>& ctes, Scope* outer) {
             };
             recursive = refs(*c.query);
         }
+        if (recursive) {
+            std::function<void(const QueryExpr&)> mark = [&](const QueryExpr& q) {
+                if (q.spec) {
+                    levelSpecs_[q.spec.get()] = Fold(c.name);
+                    return;
+                }
+                if (q.left) mark(*q.left);
+                if (q.right) mark(*q.right);
+            };
+            mark(*c.query);
+        }
         TQuery first = Query(recursive ? *anchor : *c.query, outer);
         for (size_t k = 0; k < first.columns.size(); ++k) {
             ScopeColumn sc;
@@ -886,7 +918,15 @@ std::string Translator::CtePrefix(const std::vector<Cte>& ctes, Scope* outer) {
         sql += (i ? ", " : "") + info.sqlName + "(";
         for (size_t k = 0; k < info.columns.size(); ++k)
             sql += (k ? "," : "") + QuoteIdent(info.columns[k].name);
+        if (recursive) sql += ",\"__lvl\"";
+        // deepest rows first (depth-first, as SQL Server's spool): MAXRECURSION is reached after as many
+        // steps as it allows, also where each level multiplies the rows
+        if (recursive) full.sql += " ORDER BY " + std::to_string(info.columns.size() + 1) + " DESC";
         sql += ") AS (" + full.sql + ")";
+        if (recursive) {
+            for (auto it = levelSpecs_.begin(); it != levelSpecs_.end();)
+                it = it->second == Fold(c.name) ? levelSpecs_.erase(it) : std::next(it);
+        }
     }
     return sql + " ";
 }
@@ -955,13 +995,19 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                     types[k] = CommonType(types[k], rows.back().back().type);
                 }
             }
+            // SQLite's own VALUES list: a compound SELECT of the rows would be bound by its 500 terms
+            q.sql = "SELECT ";
+            for (size_t k = 0; k < n; ++k)
+                q.sql += (k ? "," : "") + ("column" + std::to_string(k + 1)) + " AS " +
+                         QuoteIdent(k < t.columnAliases.size() ? t.columnAliases[k] : "c" + std::to_string(k + 1));
+            q.sql += " FROM (VALUES ";
             for (size_t r = 0; r < rows.size(); ++r) {
-                q.sql += r ? " UNION ALL SELECT " : "SELECT ";
+                q.sql += r ? ",(" : "(";
                 for (size_t k = 0; k < n; ++k)
-                    q.sql += (k ? "," : "") + Convert(rows[r][k], types[k]) + " AS " +
-                             QuoteIdent(k < t.columnAliases.size() ? t.columnAliases[k]
-                                                                   : "c" + std::to_string(k + 1));
+                    q.sql += (k ? "," : "") + Convert(rows[r][k], types[k]);
+                q.sql += ")";
             }
+            q.sql += ")";
             for (size_t k = 0; k < n; ++k) {
                 q.sqlNames.push_back(k < t.columnAliases.size() ? t.columnAliases[k]
                                                                 : "c" + std::to_string(k + 1));
@@ -1181,6 +1227,8 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                 ScopeSource src;
                 src.alias = Fold(alias);
                 src.tableName = Fold(t.name.name);
+                src.cte = src.tableName;
+                src.sqlAlias = QuoteIdent(alias);
                 for (const ScopeColumn& col : c->columns) {
                     ScopeColumn sc = col;
                     sc.sql = QuoteIdent(alias) + "." + QuoteIdent(col.name);
@@ -1537,6 +1585,16 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
                 sqlNames.push_back(n);
             }
         }
+        if (auto lv = levelSpecs_.find(&sp); lv != levelSpecs_.end()) {
+            // the hidden recursion level of a recursive CTE's member; past MAXRECURSION error 530
+            const ScopeSource* self = nullptr;
+            for (const ScopeSource& src : sc.sources)
+                if (src.cte == lv->second) self = &src;
+            sql += self ? ", tsql_maxrec(" + self->sqlAlias + ".\"__lvl\" + 1, " +
+                              std::to_string(eng_.maxRecursion) + ") AS \"__lvl\""
+                        : std::string(", 0 AS \"__lvl\"");
+            out.level = true;
+        }
         if (!from.empty()) sql += " FROM " + from;
         if (sp.where) sql += " WHERE " + Cond(*sp.where, &sc);
         if (!sp.groupBy.empty()) {
@@ -1618,6 +1676,7 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
                 w += (k ? ", " : "") + Convert(c, l.columns[k].type) + " AS " +
                      QuoteIdent(leftNames.size() > k ? leftNames[k] : "c");
             }
+            if (side.level) w += ", \"__u\".\"__lvl\"";
             return w + " FROM (" + side.sql + ") AS \"__u\"";
         };
         std::vector<std::string> rightNames = r.sqlNames;
@@ -1631,6 +1690,7 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
               (q.right->spec && q.right->orderBy.empty() ? rs : "SELECT * FROM (" + rs + ")");
     out.columns = l.columns;
     out.colls = l.colls;
+    out.level = l.level;
     if (!q.orderBy.empty()) {
         std::vector<std::pair<std::string, TExpr>> aliases;
         for (size_t k = 0; k < out.columns.size(); ++k) {
