@@ -746,6 +746,8 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
         }
         if (same) return *slot;
     }
+    // a statement running further up (a routine that calls itself) must outlive its replacement
+    if (slot && slot->stmt && sqlite3_stmt_busy(slot->stmt)) retired.push_back(std::move(slot));
     auto p = std::make_unique<Prepared>();
     build(*p);
     p->version = version;
@@ -834,6 +836,7 @@ Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
         m.type = t.type;
         p.columns.push_back(m);
     });
+    Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
     BindParams(p, f);
@@ -856,6 +859,7 @@ bool Engine::EvalCond(const Expr& e, Frame& f) {
         Translator tr(*this, f, p);
         p.sql = "SELECT CASE WHEN " + tr.Cond(e, nullptr) + " THEN 1 ELSE 0 END";
     });
+    Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
     BindParams(p, f);
@@ -879,7 +883,26 @@ void Engine::Assign(Variable& v, const Value& val, const SqlType& from, const st
     v.value = Convert(val, from, v.type);
 }
 
+Reentry::Reentry(Engine& e, Prepared& prepared) : p(prepared) {
+    if (!p.stmt || !sqlite3_stmt_busy(p.stmt)) return;
+    sqlite3_stmt* fresh = nullptr;
+    int rc = sqlite3_prepare_v2(e.db, p.sql.c_str(), (int)p.sql.size(), &fresh, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(fresh);
+        e.SqliteError(rc, p.sql);
+    }
+    outer = p.stmt;
+    p.stmt = fresh;
+}
+
+Reentry::~Reentry() {
+    if (!outer) return;
+    sqlite3_finalize(p.stmt);
+    p.stmt = outer;
+}
+
 int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
+    Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
     BindParams(p, f);
@@ -1035,6 +1058,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         }
     }
     frames.pop_back();
+    if (frames.empty()) retired.clear();
     if (doomed && tranCount > 0) {
         try {
             Exec("ROLLBACK");
@@ -1043,7 +1067,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         tranCount = 0;
         SqlError e(3998, 16, 1,
                    "Uncommittable transaction is detected at the end of the batch. The transaction is rolled "
-                   "back.");
+                   "back.",
+                   1);
         counting.OnError(e);
     }
     doomed = false;

@@ -188,6 +188,17 @@ struct Prepared {
     ~Prepared();
 };
 
+// A prepared statement entered again while it runs (a scalar function calling itself through the same
+// statement): the nested use runs on a fresh copy of the SQLite statement for as long as it lasts.
+struct Reentry {
+    Prepared& p;
+    sqlite3_stmt* outer = nullptr;
+    Reentry(struct Engine& e, Prepared& prepared);
+    ~Reentry();
+    Reentry(const Reentry&) = delete;
+    Reentry& operator=(const Reentry&) = delete;
+};
+
 struct ErrorInfo {
     int number = 0, severity = 0, state = 0, line = 0;
     std::string message, procedure;
@@ -217,6 +228,7 @@ struct Engine {
     std::unordered_map<std::string, std::shared_ptr<Batch>> batchCache;
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache;
+    std::vector<std::unique_ptr<Prepared>> retired; // replaced while running; freed when the batch ends
 
     // session state
     int tranCount = 0;

@@ -441,6 +441,7 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
         finish(rowCount);
         return;
     }
+    Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
     BindParams(p, f);
@@ -578,6 +579,7 @@ void RunChange(Engine& e, Prepared& p, Frame& f, const Stmt& s, const TableInfo*
     if (!s.output.empty()) {
         n = e.RunQuery(p, f, true);
     } else {
+        Reentry again(e, p);
         for (auto& pre : p.preSteps)
             pre(f);
         e.BindParams(p, f);
