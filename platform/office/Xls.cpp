@@ -50,8 +50,8 @@ namespace {
 
 // The parse runs in a child process: the BIFF parser is not safe against every damaged file, and a file
 // must never take the program down. The child sends the sheets over a pipe:
-//   'S' u32 length, name | 'C' u32 row, u16 col, u8 type, payload ('D' double | 'B' u8 | 'T'/'d'/'t'/'m' u32
-//   length, text) | 'M' u32 row1, u16 col1, u32 row2, u16 col2 | 'E' u32 error
+//   'S' u32 length, name | 'C' u32 row, u16 col, u8 type, payload ('D' double | 'N' double shown as a date |
+//   'B' u8 | 'T'/'d'/'t'/'m' u32 length, text) | 'M' u32 row1, u16 col1, u32 row2, u16 col2 | 'E' u32 error
 void Put(std::string& out, const void* p, std::size_t n) {
     out.append(static_cast<const char*>(p), n);
 }
@@ -153,7 +153,10 @@ bool WriteAll(int fd, const std::string& s) {
                 out += 'C';
                 Put(out, &r, 4);
                 Put(out, &c, 2);
-                if (f.kind == detail::BiffFormulaResult::Number) {
+                if (f.kind == detail::BiffFormulaResult::Number && f.date) {
+                    out += 'N';
+                    Put(out, &f.number, 8);
+                } else if (f.kind == detail::BiffFormulaResult::Number) {
                     out += 'D';
                     Put(out, &f.number, 8);
                 } else if (f.kind == detail::BiffFormulaResult::Boolean) {
@@ -285,12 +288,12 @@ std::unique_ptr<Workbook> Workbook::LoadXls(const std::filesystem::path& file) {
         pos += 2;
         char kind = data[pos++];
         rtl::Variant value;
-        if (kind == 'D') {
+        if (kind == 'D' || kind == 'N') {
             need(8);
             double d;
             std::memcpy(&d, data.data() + pos, 8);
             pos += 8;
-            value = d;
+            value = kind == 'N' ? rtl::Variant(rtl::TDateTime(d)) : rtl::Variant(d);
         } else if (kind == 'B') {
             need(1);
             value = data[pos++] != 0;

@@ -2,10 +2,12 @@
 // cached result (and the STRING record after it), MERGEDCELLS, and BOUNDSHEET to place them.
 #include "office/XlsBiff.h"
 
+#include "office/Xml.h"
 #include "rtl/Encoding.h"
 
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace office::detail {
@@ -131,6 +133,9 @@ std::vector<BiffSheet> ScanBiff(const std::filesystem::path& file) {
     std::string wb = WorkbookStream(f);
     std::vector<BiffSheet> sheets;
     std::vector<std::uint32_t> offsets;
+    // Which cell formats show dates: XF -> number format -> built-in date formats or a date format code.
+    std::vector<std::uint16_t> xfFormats;
+    std::map<std::uint16_t, std::string> formats;
     // The globals: every BOUNDSHEET up to the first EOF.
     std::size_t p = 0;
     while (p + 4 <= wb.size()) {
@@ -139,6 +144,8 @@ std::vector<BiffSheet> ScanBiff(const std::filesystem::path& file) {
         if (body + len > wb.size()) break;
         std::string rec = wb.substr(body, len);
         if (type == 0x000A) break;
+        if (type == 0x041E && len >= 5) formats[U16(rec, 0)] = BiffText(rec, 4, U16(rec, 2)); // FORMAT
+        if (type == 0x00E0 && len >= 4) xfFormats.push_back(U16(rec, 2));                      // XF
         if (type == 0x0085 && len >= 8 && static_cast<unsigned char>(rec[5]) == 0) { // a worksheet
             offsets.push_back(U32(rec, 0));
             BiffSheet s;
@@ -162,6 +169,13 @@ std::vector<BiffSheet> ScanBiff(const std::filesystem::path& file) {
                 BiffFormulaResult r;
                 r.row = U16(rec, 0);
                 r.col = U16(rec, 2);
+                auto xf = U16(rec, 4);
+                if (xf < xfFormats.size()) {
+                    auto fmt = xfFormats[xf];
+                    auto it = formats.find(fmt);
+                    r.date = (fmt >= 14 && fmt <= 22) || (fmt >= 45 && fmt <= 47) ||
+                             (it != formats.end() && IsDateFormat(it->second));
+                }
                 wantString = false;
                 if (U16(rec, 12) == 0xFFFF) {
                     int kind = static_cast<unsigned char>(rec[6]);

@@ -13,6 +13,7 @@ struct BiffFormulaResult {
     int row = 0, col = 0; // from 0
     enum Kind { Number, Text, Boolean, Error, EmptyText } kind = Number;
     double number = 0;
+    bool date = false; // a number the cell's format shows as a date
     std::string text; // UTF-8 (Text), the error's name (Error)
 };
 

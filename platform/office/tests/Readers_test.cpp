@@ -204,6 +204,7 @@ TEST(OdsAndXlsFromLibreOffice, EveryCellFormulaResultMergeAndNameIsRead) {
         {"Итоги", "A3", rtl::Variant(Date(2024, 3, 1)), ""},
         {"Итоги", "B3", 1253.5, "=SUM('Прайс-лист'!B1:B2)"},
         {"Итоги", "C3", true, "=A1>1000"},
+        {"Итоги", "D3", rtl::Variant(Date(2024, 3, 31)), "=A3+30"},
     };
     for (const char* file : {"made-by-calc.ods", "made-by-calc.xls"}) {
         SCOPED_TRACE(file);
@@ -312,4 +313,73 @@ TEST(OdsReading, ParagraphChildrenAndOdfFormulasComeBackAsTheModelKeepsThem) {
     ASSERT_NE(back, nullptr);
     for (int r = 1; r < row; ++r)
         EXPECT_EQ(back->Find(r, 1) ? back->Find(r, 1)->formula : "<none>", s.Find(r, 1)->formula);
+}
+
+// Every cell xlrd reads from the .xls LibreOffice made (values, formula results, merges) is read here the
+// same way.
+TEST(OdsAndXlsFromLibreOffice, XlsReadsAsXlrdReadsIt) {
+    CORVALT_REQUIRE_PYTHON_MODULE("xlrd");
+    auto file = Fixture("made-by-calc.xls");
+    auto r = ::test::Python(R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s in b.sheets():
+    for (r1, r2, c1, c2) in s.merged_cells:
+        print('\t'.join([s.name, 'merge', str(r1 + 1), str(c1 + 1), str(r2), str(c2)]))
+    for r in range(s.nrows):
+        for c in range(s.ncols):
+            cell = s.cell(r, c)
+            if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK): continue
+            kind = {xlrd.XL_CELL_TEXT: 'text', xlrd.XL_CELL_NUMBER: 'number', xlrd.XL_CELL_DATE: 'date',
+                    xlrd.XL_CELL_BOOLEAN: 'bool', xlrd.XL_CELL_ERROR: 'error'}[cell.ctype]
+            v = cell.value
+            if kind == 'number' or kind == 'date': v = repr(float(v))
+            if kind == 'bool': v = 'true' if v else 'false'
+            print('\t'.join([s.name, kind, str(r + 1), str(c + 1), str(v).replace('\n', '\\n').replace('\t', '\\t')]))
+)",
+                            {file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto book = Workbook::Load(file);
+    int seen = 0;
+    std::size_t pos = 0;
+    while (pos < r.out.size()) {
+        auto end = r.out.find('\n', pos);
+        if (end == std::string::npos) end = r.out.size();
+        std::vector<std::string> f(1);
+        for (char ch : r.out.substr(pos, end - pos))
+            if (ch == '\t')
+                f.emplace_back();
+            else
+                f.back() += ch;
+        pos = end + 1;
+        ASSERT_GE(f.size(), 5u);
+        SCOPED_TRACE(f[0] + " " + f[1] + " " + f[2] + "," + f[3]);
+        const auto* sheet = book->FindSheet(f[0]);
+        ASSERT_NE(sheet, nullptr);
+        int row = std::stoi(f[2]), col = std::stoi(f[3]);
+        ++seen;
+        if (f[1] == "merge") {
+            ASSERT_EQ(f.size(), 6u);
+            EXPECT_EQ(sheet->MergeAt(row, col), (RangeRef{row, col, std::stoi(f[4]), std::stoi(f[5])}));
+            continue;
+        }
+        const Cell* cell = sheet->Find(row, col);
+        ASSERT_NE(cell, nullptr);
+        std::string text = cell->value.AsString();
+        for (auto p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 2))
+            text.replace(p, 1, "\\n");
+        for (auto p = text.find('\t'); p != std::string::npos; p = text.find('\t', p + 2))
+            text.replace(p, 1, "\\t");
+        if (f[1] == "text") {
+            EXPECT_EQ(cell->value.VarType(), rtl::varString);
+            EXPECT_EQ(text, f[4]);
+        } else if (f[1] == "number" || f[1] == "date") {
+            EXPECT_EQ(cell->value.VarType(), f[1] == "date" ? rtl::varDate : rtl::varDouble);
+            EXPECT_DOUBLE_EQ(cell->value.AsDouble(), std::stod(f[4]));
+        } else if (f[1] == "bool") {
+            EXPECT_EQ(cell->value.VarType(), rtl::varBoolean);
+            EXPECT_EQ(cell->value.AsBoolean(), f[4] == "true");
+        }
+    }
+    EXPECT_GE(seen, 14);
 }
