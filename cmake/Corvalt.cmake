@@ -105,3 +105,16 @@ function(corvalt_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
+
+# corvalt_module(<name> SOURCES ... [DEPS ...])
+# A module library "lib<name>.so" in lib/ (the module folder of the programs in bin/): its symbols are
+# hidden but for the entry points marked CORVALT_MODULE_ENTRY (common/entry/ModuleEntry.h).
+function(corvalt_module name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    set(target corvalt_module_${name})
+    add_library(${target} SHARED ${ARG_SOURCES})
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_link_libraries(${target} PRIVATE corvalt::common ${ARG_DEPS})
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()

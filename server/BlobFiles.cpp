@@ -217,7 +217,8 @@ void FileStage::Write(const fs::path& target, std::string_view bytes) {
             out.close();
             std::error_code ec;
             fs::remove(temp, ec);
-            throw rtl::EFCreateError("Cannot create file \"" + target.string() + "\"");
+            if (ReportFailure) ReportFailure("Не удалось записать файл " + target.string());
+            throw rtl::EFCreateError("Cannot create file \"" + target.filename().string() + "\"");
         }
     }
     for (auto& s : files_)
@@ -225,9 +226,25 @@ void FileStage::Write(const fs::path& target, std::string_view bytes) {
             std::error_code ec;
             fs::remove(s.temp, ec);
             s.temp = temp;
+            s.first = first_;
+            s.last = last_;
             return;
         }
-    files_.push_back({target, temp});
+    files_.push_back({target, temp, first_, last_});
+}
+
+void FileStage::SetRecords(int first, int last) {
+    first_ = first;
+    last_ = last;
+}
+
+void FileStage::Fail(int record) {
+    std::erase_if(files_, [record](const Staged& s) {
+        if (record < s.first || record > s.last) return false;
+        std::error_code ec;
+        fs::remove(s.temp, ec);
+        return true;
+    });
 }
 
 void FileStage::AfterCommit(std::function<void()> action) {
@@ -245,6 +262,7 @@ std::vector<fs::path> FileStage::Commit() {
         }
     }
     files_.clear();
+    WholeDelta();
     auto actions = std::move(actions_);
     actions_.clear();
     for (auto& a : actions) {
@@ -263,6 +281,7 @@ void FileStage::Discard() {
     }
     files_.clear();
     actions_.clear();
+    WholeDelta();
 }
 
 // ---- the session's handlers ----
@@ -443,6 +462,7 @@ void BlobFiles::UpdateData(data::TClientDataSet& ds) {
         state_->Event("Выгрузка на сервер...");
         std::string name = CheckedFileName(ds.FieldByName("IDFL").AsString() + ".mkn");
         bool modified = IsModificationPair(ds);
+        stage_.SetRecords(1, modified ? 2 : 1); // the file belongs to the first change
         for (auto* f : dataFields) {
             // A modification carries the new content on its second record; an unchanged field none.
             ds.First();
@@ -475,6 +495,7 @@ void BlobFiles::UpdateData(data::TClientDataSet& ds) {
             }
         }
         ds.First();
+        stage_.WholeDelta();
     }
 
     if (pictures.empty()) return;
@@ -582,11 +603,12 @@ void BlobFiles::UpdateError(const data::TDataSetProvider& provider, data::TClien
 
 void BlobFiles::BeginApply() {
     stage_.Discard();
+    stage_.ReportFailure = [this](const std::string& line) { state_->Event(line); };
     settingsRead_ = false; // folders as they are now
 }
 
-void BlobFiles::EndApply(bool succeeded) {
-    if (!succeeded) {
+void BlobFiles::EndApply(bool committed) {
+    if (!committed) {
         stage_.Discard();
         return;
     }

@@ -18,9 +18,10 @@
 // folder; on the read side such a record is left as the database sent it.
 //
 // Writes are staged: every file is written under a temporary name in its folder at once (so a folder
-// that is missing or not writable fails the apply before the database is touched) and moved into place
-// only when the whole ApplyUpdates of the session succeeded (no failed change, transaction committed).
-// Otherwise the temporary files are removed and no file has changed. The FTP mirror is updated after
+// that is missing or not writable fails the apply before the database is touched) and belongs to the
+// delta records of its change. A change that fails drops the files of its records; when the apply
+// commits (every change applied, or no more failures than the caller allowed) the files of the applied
+// changes move into place; when it rolls back every temporary file is removed and no file has changed. The FTP mirror is updated after
 // the move; its failures are ignored.
 
 #include "rtl/Exception.h"
@@ -100,9 +101,16 @@ public:
     FileStage(const FileStage&) = delete;
     FileStage& operator=(const FileStage&) = delete;
 
-    // Writes the bytes beside the target now (rtl::EFCreateError when that fails). A later write of the
-    // same target replaces the earlier one.
+    // Writes the bytes beside the target now. A later write of the same target replaces the earlier
+    // one. When that fails: rtl::EFCreateError naming only the file (the folder is the server's own),
+    // and the full path in the console's events when a reporter is set.
     void Write(const std::filesystem::path& target, std::string_view bytes);
+    // The delta records (1-based, inclusive) the next writes belong to; by default the whole delta.
+    void SetRecords(int first, int last);
+    void WholeDelta() { SetRecords(1, kAllRecords); }
+    // The change holding this delta record failed: its files are removed now.
+    void Fail(int record);
+    std::function<void(const std::string&)> ReportFailure;
     // Runs after a successful commit (the mirror's uploads).
     void AfterCommit(std::function<void()> action);
     // Moves the files into place, then runs the actions; returns the targets that could not be moved.
@@ -112,10 +120,13 @@ public:
     bool Empty() const { return files_.empty() && actions_.empty(); }
 
 private:
+    static constexpr int kAllRecords = 1 << 30;
     struct Staged {
         std::filesystem::path target;
         std::filesystem::path temp;
+        int first = 1, last = kAllRecords;
     };
+    int first_ = 1, last_ = kAllRecords;
     std::vector<Staged> files_;
     std::vector<std::function<void()>> actions_;
 };
@@ -134,9 +145,11 @@ public:
     void UpdateError(const data::TDataSetProvider& provider, data::TClientDataSet& delta,
                      const std::string& message, int kind);
 
-    // Around one ApplyUpdates of the session.
+    // Around one ApplyUpdates of the session: the failed changes' files are dropped as they fail
+    // (FailedRecord); EndApply moves the others into place when the apply committed.
     void BeginApply();
-    void EndApply(bool succeeded);
+    void FailedRecord(int record) { stage_.Fail(record); }
+    void EndApply(bool committed);
 
     FileStage& Stage() { return stage_; }
     const BlobSettings& Settings();

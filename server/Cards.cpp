@@ -1,12 +1,12 @@
 // The server methods of cards, receptions and look-ups.
 //
-// Every value from the client travels as a parameter. The counting and deleting methods that take
-// table, column and condition texts build their statements through ClientSql.h: names are checked
-// against the catalog, values bound.
+// Every value from the client travels as a parameter, except where running the client's text is the
+// method's job: GetCountRecords (a column and a table with its condition), GetCountRecordsSQ (a whole
+// statement) and DeleteRecordInTable (a table and its condition) run what the client wrote, as the
+// prepared "dsclExe" runs any batch of an authenticated workstation.
 #include "ado/TADOConnection.h"
 #include "ado/TADOQuery.h"
 #include "os/TRegistry.h"
-#include "server/ClientSql.h"
 #include "server/Handlers.h"
 #include "server/PelmoServer.h"
 
@@ -23,13 +23,11 @@ rtl::Variant OrNull(const rtl::Variant& v) {
 // A statement with :name parameters on the session connection.
 struct Statement {
     ado::TADOQuery q;
-    Statement(com::Dispatch& d, const std::string& sql) {
+    // `verbatim`: the client's own text, run as it stands (a colon in it is no parameter).
+    Statement(com::Dispatch& d, const std::string& sql, bool verbatim = false) {
         q.SetConnection(&Self(d).Connection());
+        q.SetParamCheck(!verbatim);
         q.SQL().SetText(sql);
-    }
-    Statement(com::Dispatch& d, const CheckedStatement& st) : Statement(d, st.sql) {
-        for (std::size_t i = 0; i < st.values.size(); ++i)
-            Set("c" + std::to_string(i), st.values[i]);
     }
     Statement& Set(const std::string& name, const rtl::Variant& value) {
         q.Parameters().ParamByName(name).Value = value;
@@ -221,21 +219,21 @@ void GetNameCliniki(com::Dispatch& d, com::CallArgs& a) {
 
 void GetCountRecords(com::Dispatch& d, com::CallArgs& a) {
     try {
-        Statement s(d, CountStatement(Self(d).Connection(), a[0].AsString(), a[1].AsString()));
-        a.Out(2) = s.First("RCOUNT").AsInteger();
+        a.Out(2) = Statement(d, " SELECT COUNT(" + TextOf(a[0]) + ") AS RCOUNT FROM " + TextOf(a[1]), true)
+                       .First("RCOUNT")
+                       .AsInteger();
     } catch (const std::exception&) {
         a.Out(2) = -1;
     }
 }
 
 void GetCountRecordsSQ(com::Dispatch& d, com::CallArgs& a) {
-    Statement s(d, CountStatementOf(Self(d).Connection(), a[0].AsString()));
-    a.Out(1) = s.First("RCOUNT").AsInteger();
+    a.Out(1) = Statement(d, TextOf(a[0]), true).First("RCOUNT").AsInteger();
 }
 
 void DeleteRecordInTable(com::Dispatch& d, com::CallArgs& a) {
     try {
-        Statement(d, DeleteStatement(Self(d).Connection(), a[0].AsString(), TextOf(a[1]))).Exec();
+        Statement(d, "DELETE FROM " + TextOf(a[0]) + " " + TextOf(a[1]), true).Exec();
     } catch (const std::exception&) {
         // the caller is not told
     }

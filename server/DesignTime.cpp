@@ -219,10 +219,14 @@ void SaveGraphs(TPelmoServer& server, data::TClientDataSet& ds) {
         bool isOriginal = ds.UpdateStatus() == data::TUpdateStatus::usUnmodified;
         if (isOriginal)
             original = e; // the values before a change: the next record says what is written
-        else if (e.isNew)
+        else if (e.isNew) {
+            // the file belongs to this record's change: a failing change drops only its own file
+            server.Blobs().Stage().SetRecords(ds.RecNo(), ds.RecNo());
             server.Blobs().Stage().Write(folder / CheckedFileName(e.name), e.bytes);
+        }
         NullFields(ds, {"GRF", "IsNew"});
     }
+    server.Blobs().Stage().WholeDelta();
     ds.First();
 }
 

@@ -4,6 +4,7 @@
 #include "ado/TADOConnection.h"
 #include "ado/TADOQuery.h"
 #include "com/ComErrors.h"
+#include "data/TClientDataSet.h"
 #include "data/TDataSetProvider.h"
 #include "os/TRegistry.h"
 #include "rtl/Exception.h"
@@ -248,14 +249,14 @@ int TPelmoServer::MakeNewProvider(const std::string& formGuid) {
     } catch (const std::exception&) {
         return 1;
     }
-    state_->Event("ОТкрыли таблицу");
-    state_->Event("Новых компонентов:" + std::to_string(names.size()));
+    state_->ConnectionLine("ОТкрыли таблицу");
+    state_->ConnectionLine("Новых компонентов:" + std::to_string(names.size()));
     for (const auto& name : names) {
         if (HasQuery(name)) {
-            state_->Event("Найден Компонент " + name);
+            state_->ConnectionLine("Найден Компонент " + name);
             result = 0;
         } else {
-            state_->Event("Компонента " + name + " нету, созадем заново");
+            state_->ConnectionLine("Компонента " + name + " нету, созадем заново");
             MakeProvider(name, MakeKind::Form);
         }
     }
@@ -317,16 +318,38 @@ void TPelmoServer::Stamp() {
 rtl::Variant TPelmoServer::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,
                                            int maxErrors, int& errorCount, rtl::Variant& ownerData) {
     Stamp();
-    // Blob files written by the handlers move into place only when every change was applied.
+    // Blob files written by the handlers belong to their changes: a change that fails drops its files
+    // (seen through the provider's update-error event, wrapped for this call), and the files of the
+    // applied changes move into place when the provider commits: no failure, or no more failures than
+    // the caller allowed (a negative maximum allows any number).
     blobs_->BeginApply();
+    data::TDataSetProvider* provider = FindProvider(providerName);
+    decltype(provider->OnUpdateError) previous;
+    bool aborted = false;
+    if (provider) {
+        previous = provider->OnUpdateError;
+        provider->OnUpdateError = [this, previous, &aborted](data::TDataSetProvider& p, data::TClientDataSet& ds,
+                                                             data::EUpdateError& e, data::TUpdateKind kind,
+                                                             data::TResolverResponse& response) {
+            if (previous) previous(p, ds, e, kind, response);
+            if (response == data::TResolverResponse::rrAbort) aborted = true;
+            if (response != data::TResolverResponse::rrMerge && response != data::TResolverResponse::rrIgnore)
+                blobs_->FailedRecord(ds.RecNo());
+        };
+    }
+    auto restore = [&] {
+        if (provider) provider->OnUpdateError = previous;
+    };
     rtl::Variant result;
     try {
         result = TRemoteDataModule::AS_ApplyUpdates(providerName, delta, maxErrors, errorCount, ownerData);
     } catch (...) {
+        restore();
         blobs_->EndApply(false);
         throw;
     }
-    blobs_->EndApply(errorCount == 0);
+    restore();
+    blobs_->EndApply(!aborted && (maxErrors < 0 || errorCount <= maxErrors));
     return result;
 }
 

@@ -1,11 +1,12 @@
 // pelmora: the application server program.
 //
-//   pelmora [--root DIR] [--listen HOST:PORT] [--register | --unregister]
+//   pelmora [--root DIR] [--listen HOST:PORT] [--register | --unregister] [--headless]
 //
 // Serves the class Pelmora.PelmoServer to the clinic's modules, one session per client connection, on
 // the listen address (default 127.0.0.1:211). Only one server runs per data root (the lock
-// "server pelmo"). The console (TForm1) runs on the main thread without a window: its lines go to
-// standard output and to its log. SIGTERM or SIGINT closes the console: every session ends, the open
+// "server pelmo"). The console (TForm1) runs on the main thread: in its window when a display is present
+// (DISPLAY or WAYLAND_DISPLAY; not with --headless), otherwise without one; its lines also go to standard
+// output and to its log. SIGTERM or SIGINT closes the console: every session ends, the open
 // sessions of aa_sessions are marked as ended, and the program stops.
 
 #include "os/EventLoop.h"
@@ -18,6 +19,10 @@
 #include "server/MethodSupport.h"
 #include "server/PelmoServer.h"
 #include "vcl/Forms.h"
+
+#ifdef CORVALT_WITH_QT
+#include "qt/QtApp.h"
+#endif
 
 #include <atomic>
 #include <csignal>
@@ -90,12 +95,17 @@ bool ParseEndpoint(const std::string& text, remote::Endpoint& at) {
 }
 
 void Usage() {
-    std::cerr << "usage: pelmora [--root DIR] [--listen HOST:PORT] [--register | --unregister]\n";
+    std::cerr << "usage: pelmora [--root DIR] [--listen HOST:PORT] [--register | --unregister] [--headless]\n";
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    // the screen first, before any control exists; it keeps the arguments it does not take
+    bool screen = false;
+#ifdef CORVALT_WITH_QT
+    screen = qt::InstallRenderer(argc, argv);
+#endif
     remote::Endpoint at{"127.0.0.1", 211, ""};
     bool doRegister = false, doUnregister = false;
     for (int i = 1; i < argc; ++i) {
@@ -111,6 +121,8 @@ int main(int argc, char** argv) {
             doRegister = true;
         } else if (a == "--unregister") {
             doUnregister = true;
+        } else if (a == "--headless") {
+            // no window even with a display (taken by the renderer's installation)
         } else {
             Usage();
             return 2;
@@ -170,6 +182,7 @@ int main(int argc, char** argv) {
         vcl::Application->RegisterForm(console.get());
         console->ReadDataFolders();
         console->LoadOpenSessions();
+        if (screen) console->Show();
 
         *hostLog = console->Printer();
         // the business methods reach the console through the process's state

@@ -1,5 +1,5 @@
-// The cost of checking a client's table, column and condition texts against the catalog: a count by
-// GetCountRecords next to the same count as a fixed statement with a parameter, and a card deletion.
+// A count by GetCountRecords (the client's texts run as written) next to the same count as a fixed
+// statement with a parameter, and a card deletion.
 #include "ado/TADOConnection.h"
 #include "ado/TADOQuery.h"
 #include "os/Paths.h"
@@ -51,7 +51,7 @@ Env& TheEnv() {
     return env;
 }
 
-void BM_GetCountRecordsChecked(benchmark::State& st) {
+void BM_GetCountRecordsText(benchmark::State& st) {
     auto& env = TheEnv();
     for (auto _ : st) {
         rtl::Variant n;
@@ -59,7 +59,7 @@ void BM_GetCountRecordsChecked(benchmark::State& st) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_GetCountRecordsChecked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetCountRecordsText)->Unit(benchmark::kMicrosecond);
 
 void BM_CountFixedStatement(benchmark::State& st) {
     auto& env = TheEnv();

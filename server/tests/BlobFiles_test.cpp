@@ -275,6 +275,60 @@ TEST_F(BlobFilesTest, FailedResolveLeavesNoFile) {
     EXPECT_FALSE(fs::exists(images / "OLD" / "_JPGDOC1G.jpg"));
 }
 
+// ApplyUpdates(-1) commits the rows that succeed: the data file of an applied row is written, the one of
+// a failed row is not.
+TEST_F(BlobFilesTest, PartialApplyKeepsTheDataFilesOfTheAppliedRows) {
+    Exec("insert into dbo.t_files (IDFL) values (N'F1')");
+    auto files = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files where 1 = 0");
+    files->Append();
+    files->FieldByName("IDFL").SetAsString("F2");
+    files->FieldByName("FFFL01").SetAsBytes("applied");
+    files->Post();
+    files->Append();
+    files->FieldByName("IDFL").SetAsString("F1"); // the key is taken: this insert fails
+    files->Post();
+    EXPECT_EQ(files->ApplyUpdates(-1), 1);
+    EXPECT_EQ(FilesIn(datafiles), std::vector<std::string>{"F2.mkn"});
+    EXPECT_EQ(pelmora::DecompressData(Read(datafiles / "F2.mkn")), "applied");
+    auto back = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files where IDFL = N'F2'");
+    EXPECT_EQ(back->FieldByName("FFFL01").AsBytes(), "applied") << "the field comes back from its file";
+
+    // the failing row first: its file is dropped, the applied row stays
+    auto again = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files where 1 = 0");
+    again->Append();
+    again->FieldByName("IDFL").SetAsString("F1");
+    again->FieldByName("FFFL01").SetAsBytes("refused");
+    again->Post();
+    again->Append();
+    again->FieldByName("IDFL").SetAsString("F3");
+    again->Post();
+    EXPECT_EQ(again->ApplyUpdates(-1), 1);
+    EXPECT_EQ(FilesIn(datafiles), std::vector<std::string>{"F2.mkn"});
+    auto raw = Open("dsclExe", "select count(*) from dbo.t_files where IDFL = N'F3'");
+    EXPECT_EQ(raw->Fields()[0].AsInteger(), 1);
+}
+
+// A file that cannot be written fails the apply with the file's name only; the console's events keep
+// the whole path.
+TEST_F(BlobFilesTest, AFailedWriteDoesNotShowTheServersFolder) {
+    fs::remove_all(datafiles);
+    auto files = Open("dsclBlob", "select IDFL, FFFL01 from dbo.t_files where 1 = 0");
+    files->Append();
+    files->FieldByName("IDFL").SetAsString("F9");
+    files->FieldByName("FFFL01").SetAsBytes("x");
+    files->Post();
+    try {
+        files->ApplyUpdates(0);
+        ADD_FAILURE() << "the write fails";
+    } catch (const rtl::Exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("F9.mkn"), std::string::npos) << text;
+        EXPECT_EQ(text.find(root.string()), std::string::npos) << text;
+        EXPECT_EQ(text.find(datafiles.string()), std::string::npos) << text;
+    }
+    EXPECT_TRUE(HasEvent("Не удалось записать файл " + (datafiles / "F9.mkn").string()));
+}
+
 TEST_F(BlobFilesTest, MissingFolderFailsTheApplyBeforeTheDatabase) {
     fs::remove_all(images / "OLD");
     Exec("insert into dbo.t_docs (DOCUM_CODE) values (N'D-2')");

@@ -245,6 +245,7 @@ TEST_F(CardsTest, TaskCounts) {
     EXPECT_EQ(count("TaskCountForIspol", 1), Variant(-5)) << "a failing statement leaves the count";
 }
 
+// The client's texts run as the client wrote them: joins, sub-queries and functions included.
 TEST_F(CardsTest, CountsByTableAndColumn) {
     Cards();
     struct Case {
@@ -256,41 +257,22 @@ TEST_F(CardsTest, CountsByTableAndColumn) {
         {"IDKART", "Pacients", 3},
         {"[IDKART]", "[dbo].[Pacients]", 3},
         {"distinct ID_Client", "pacients", 2},
-        {"1", "dbo.HH_KART_SOST", 3},
         {"IDKART", "Pacients where ID_Client = 'C1'", 2},
-        {"IDKART", "Pacients WHERE ID_Client in ('C1', N'C2') and not IDKART like 'K2%'", 2},
-        {"ID", "HH_KART_SOST where (IDSOST = 1 or IDSOST >= 2) and IDKART <> 'K1'", 2},
-        {"ID", "HH_KART_SOST where IDSOST between 2 and 5 or IDKART is null", 1},
-        {"FAMIL", "Clients where ISCALL != -1", 2},
-        {"Pacients.IDKART", "Pacients where dbo.Pacients.ID_Client = 'C2' or [Pacients].[IDKART] = 'K1'", 2},
-        {"*", "Clients where FAMIL = N'Иванов'", 1},
-        {"*", "Clients where DataPrihoda is null and not (ISCALL = 0)", 1},
-        {"*", "Clients where FAMIL = 'O''Brien' or ID_Client = '; drop table dbo.Pacients; --'", 0},
-        // refused or failing: -1
+        {"p.IDKART", "Pacients p join Clients c on c.ID_Client = p.ID_Client where c.FAMIL = N'Иванов'", 2},
+        {"*", "Clients where ID_Client in (select ID_Client from Pacients where IDKART = 'K3')", 1},
+        {"*", "Clients where left(ID_Client, 1) = 'C' and len(FAMIL) > 0", 2},
+        {"*", "Clients where FAMIL <> N'a:b' and FAMIL = 'O''Brien'", 0}, // a colon is no parameter
+        // failing: -1
         {"*", "NoSuchTable", -1},
         {"NoSuchColumn", "Clients", -1},
-        {"*", "Clients; drop table dbo.Pacients", -1},
-        {"*", "Clients where 1=1; delete from dbo.Pacients", -1},
-        {"*", "Clients where ID_Client = 'x' or 1=1 --", -1},
-        {"*", "Clients /* x */", -1},
-        {"*", "Clients where ID_Client = (select max(IDKART) from dbo.Pacients)", -1},
-        {"*", "Clients where ID_Client = char(67)", -1},
-        {"count(*)) from dbo.Pacients union select count(*", "Clients", -1},
-        {"*", "Clients c join dbo.Pacients p on 1 = 1", -1},
+        {"*", "Clients where ISCALL = 'not a number'", -1},
         {"*", "Clients where ID_Client = 'unclosed", -1},
-        {"*", "sys.tables", -1},
-        {"Clients.ID_Client", "Pacients", -1}, // a column of another table
-        {"*", "Pacients where x.dbo.Pacients.IDKART = 'K1'", -1},
-        {"*", "Clients; where ID_Client = 'C1'", -1},
-        {"*", "Clients where ISCALL = 'not a number'", -1}, // checked, and failing when it runs
-        {"*", "[Clients]]; drop table dbo.Pacients; --]", -1},
     };
     for (const auto& c : cases) {
         Variant n;
         s->Call("GetCountRecords", {c.field, c.table, com::ByRef(n)});
         EXPECT_EQ(n, Variant(c.count)) << c.field << " | " << c.table;
     }
-    EXPECT_EQ(Count("Pacients"), 3) << "no injected statement ran";
 }
 
 TEST_F(CardsTest, CountStatements) {
@@ -301,46 +283,33 @@ TEST_F(CardsTest, CountStatements) {
     } good[] = {
         {"SELECT COUNT(*) AS RCOUNT FROM Clients", 2},
         {"select count(IDKART) RCOUNT from dbo.Pacients where ID_Client = 'C1';", 2},
-        {"select count(distinct ID_CLIENT) as [RCOUNT] from HH_HISTORY_CLIENTKARTS where ID_CLIENT like "
-         "N'C%'",
+        {"select count(p.IDKART) as RCOUNT from Pacients p join Clients c on c.ID_Client = p.ID_Client "
+         "where c.ISCALL = 1",
          2},
-        {"select count(p.IDKART) as RCOUNT from Pacients as p where p.ID_Client = 'C1' and Pacients.IDKART "
-         "<> 'K1'",
+        {"select count(*) as RCOUNT from Clients where ID_Client = (select top 1 ID_Client from Pacients "
+         "where IDKART = 'K3')",
          1},
-        {"select count(*) as RCOUNT from dbo.Pacients p where p.IDKART = 'K3'", 1},
+        {"declare @n int = 40; select @n + 2 as RCOUNT", 42},
     };
     for (const auto& c : good) {
         Variant n;
         s->Call("GetCountRecordsSQ", {c.sql, com::ByRef(n)});
         EXPECT_EQ(n, Variant(c.count)) << c.sql;
     }
-    const char* refused[] = {
-        "select count(*) as RCOUNT from Clients; delete from dbo.Pacients",
-        "delete from dbo.Pacients",
+    const char* failing[] = {
         "select count(*) as N from Clients",
         "select count(*) as RCOUNT from NoSuchTable",
-        "select count(*) as RCOUNT from Clients where ID_Client = (select top 1 IDKART from Pacients)",
-        "select count(*) as RCOUNT from Clients where exec('x')",
         "select count(* as RCOUNT from Clients",
-        "select count(q.IDKART) as RCOUNT from Pacients p",
-        "select count(*) as RCOUNT from Pacients p, Clients c",
+        "select count(*) as RCOUNT from Clients where ISCALL = 'not a number'",
     };
-    for (const char* sql : refused) {
+    for (const char* sql : failing) {
         Variant n;
         EXPECT_THROW(s->Call("GetCountRecordsSQ", {sql, com::ByRef(n)}), rtl::Exception) << sql;
         EXPECT_TRUE(n.IsEmpty()) << sql;
     }
-    EXPECT_EQ(Count("Pacients"), 3);
     Variant n;
-    try {
-        s->Call("GetCountRecordsSQ",
-                {"select count(*) as RCOUNT from Clients where ISCALL = 'not a number'", com::ByRef(n)});
-        ADD_FAILURE() << "a statement that fails when it runs is an error of the call";
-    } catch (const rtl::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("Conversion failed"), std::string::npos) << e.what();
-    }
     s->Call("GetCountRecordsSQ", {"select count(*) as RCOUNT from Pacients", com::ByRef(n)});
-    EXPECT_EQ(n, Variant(3)) << "the session works after a refused statement";
+    EXPECT_EQ(n, Variant(3)) << "the session works after a failed statement";
 }
 
 TEST_F(CardsTest, DeleteRowsByCondition) {
@@ -351,19 +320,17 @@ TEST_F(CardsTest, DeleteRowsByCondition) {
         int remaining; // rows of HH_KART_SOST afterwards
     } cases[] = {
         {"HH_KART_SOST", "where IDKART = 'K1'", 2},
-        {"HH_KART_SOST", "where IDKART = 'K3' or 1 = 1; drop table dbo.Clients", 2},
-        {"HH_KART_SOST; drop table dbo.Clients; --", "", 2},
-        {"HH_KART_SOST", "IDKART = 'K3'", 2}, // a condition without WHERE is no condition
-        {"NoSuchTable", "where x = 1", 2},
-        {"HH_KART_SOST", "where NoSuchColumn = 1", 2},
-        {"dbo.HH_KART_SOST", "where IDSOST = 2", 1},
+        {"HH_KART_SOST", "where IDKART in (select IDKART from Pacients where ID_Client = 'C2') and IDSOST = 2", 1},
+        {"HH_KART_SOST", "where NoSuchColumn = 1", 1}, // failures are not reported
+        {"NoSuchTable", "where x = 1", 1},
+        {"dbo.HH_KART_SOST", "where IDSOST = 7", 1},
         {"[HH_KART_SOST]", "", 0},
     };
     for (const auto& c : cases) {
         s->Call("DeleteRecordInTable", {c.table, c.where});
         EXPECT_EQ(Count("HH_KART_SOST"), c.remaining) << c.table << " | " << c.where;
     }
-    EXPECT_EQ(Count("Clients"), 2) << "no injected statement ran";
+    EXPECT_EQ(Count("Clients"), 2);
 }
 
 } // namespace

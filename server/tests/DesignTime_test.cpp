@@ -174,4 +174,47 @@ TEST_F(DesignTimeTest, GraphPicturesReadAsThumbnailsAndWrittenWhenNew) {
     EXPECT_TRUE(raw->Fields()[1].IsNull());
 }
 
+// A partial apply (any number of failures allowed) commits the good rows: their pictures are written,
+// only the failed rows' files are dropped.
+TEST_F(DesignTimeTest, PartialApplyWritesTheGraphsOfTheAppliedRows) {
+    Exec("insert into dbo.t_graphs values (1, N'g1.jpg', 0, null)");
+    for (bool goodFirst : {true, false}) {
+        fs::remove(images / "g10.jpg");
+        Exec("delete from dbo.t_graphs where ID = 10");
+        auto ds = Open("dsReadGRF", "select ID, PTT, IsNew, GRF from dbo.t_graphs where 1 = 0");
+        auto add = [&](int id, const char* name, const char* bytes) {
+            ds->Append();
+            ds->FieldByName("ID").SetAsInteger(id);
+            ds->FieldByName("PTT").SetAsString(name);
+            ds->FieldByName("IsNew").SetAsBoolean(true);
+            ds->FieldByName("GRF").SetAsBytes(bytes);
+            ds->Post();
+        };
+        if (goodFirst) add(10, "g10.jpg", "graph ten");
+        add(1, "g1x.jpg", "taken key"); // the insert fails
+        if (!goodFirst) add(10, "g10.jpg", "graph ten");
+        EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+        EXPECT_EQ(Read(images / "g10.jpg"), "graph ten") << goodFirst;
+        EXPECT_FALSE(fs::exists(images / "g1x.jpg")) << goodFirst;
+        auto raw = Open("dsclExe", "select count(*) from dbo.t_graphs where ID = 10");
+        EXPECT_EQ(raw->Fields()[0].AsInteger(), 1) << goodFirst;
+    }
+    EXPECT_EQ(FilesIn(images), std::vector<std::string>{"g10.jpg"}) << "no temporary file is left";
+
+    // allowed no failure, the provider rolls back: no file at all
+    fs::remove(images / "g10.jpg");
+    Exec("delete from dbo.t_graphs where ID = 10");
+    auto ds = Open("dsReadGRF", "select ID, PTT, IsNew, GRF from dbo.t_graphs where 1 = 0");
+    for (int id : {10, 1}) {
+        ds->Append();
+        ds->FieldByName("ID").SetAsInteger(id);
+        ds->FieldByName("PTT").SetAsString("g" + std::to_string(id) + "y.jpg");
+        ds->FieldByName("IsNew").SetAsBoolean(true);
+        ds->FieldByName("GRF").SetAsBytes("x");
+        ds->Post();
+    }
+    EXPECT_EQ(ds->ApplyUpdates(0), 1);
+    EXPECT_TRUE(FilesIn(images).empty());
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "remote/RemoteHost.h"
 #include "rtl/Exception.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -26,6 +27,7 @@ protected:
     std::atomic<long long> nowMs{1000000};
     std::vector<std::string> info;
     std::string dataSource;
+    std::string master; // the connection string of the database
 
     void SetUp() override {
         DataRootTest::SetUp();
@@ -39,6 +41,7 @@ protected:
         std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
         cd.SaveData();
         cd.ConnectionString = cd.BuildConnectionString();
+        master = cd.ConnectionString;
         ASSERT_TRUE(cd.prSaveUserConnects());
         state->addInfo = [this](const std::string& l) { info.push_back(l); };
 
@@ -120,6 +123,42 @@ TEST_F(PelmoServerTest, MakeProviderResults) {
     EXPECT_TRUE(Make(s, "MakeProvider", "clMyNew").IsEmpty()) << "KP removed the pair";
     EXPECT_EQ(Make(s, "KP", "nothingLikeThis"), Variant(0));
     EXPECT_THROW(s->Call("MakeProviderR", {"x", Variant()}), rtl::EOleException);
+}
+
+// The providers of a stored form: each dataset name of fd_dataonform gets its pair (or is found), and
+// the steps go to the console's connection history.
+TEST_F(PelmoServerTest, MakeNewProviderMakesTheStoredFormsDatasets) {
+    std::vector<std::string> lines;
+    state->addConnection = [&](const std::string& l) { lines.push_back(l); };
+    auto s = Connect();
+    Variant err;
+    s->Call("SetConnectString", {0, com::ByRef(err)});
+    {
+        ado::TADOConnection db;
+        db.SetConnectionString(master);
+        db.Open();
+        db.Execute("insert into dbo.fd_dataonform (GUID_FORM, NameDC) values "
+                   "(N'{F0}', N'clFormOne'), (N'{F0}', N'clExe'), (N'{F1}', N'clOther')");
+    }
+    EXPECT_TRUE(Make(s, "MakeProvider", "clFormOne").IsEmpty()) << "made now, not before";
+    EXPECT_EQ(Make(s, "KP", "clFormOne"), Variant(0));
+
+    EXPECT_EQ(Make(s, "MakeNewProvider", "{F0}"), Variant(0)) << "clExe was found";
+    EXPECT_EQ(Make(s, "MakeProvider", "clFormOne"), Variant(0)) << "the form's dataset has its pair";
+    const std::vector<std::string> expected = {"ОТкрыли таблицу", "Новых компонентов:2",
+                                               "Компонента clFormOne нету, созадем заново",
+                                               "Найден Компонент clExe"};
+    EXPECT_TRUE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()) != lines.end())
+        << "the steps in order; another form's dataset is not among them";
+
+    // an unknown form: no rows, nothing made, the result left empty
+    lines.clear();
+    EXPECT_TRUE(Make(s, "MakeNewProvider", "{unknown}").IsEmpty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Новых компонентов:0"), lines.end());
+    // a form guid is a parameter, never SQL
+    lines.clear();
+    EXPECT_TRUE(Make(s, "MakeNewProvider", "' or 1=1 --").IsEmpty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Новых компонентов:0"), lines.end());
 }
 
 TEST_F(PelmoServerTest, BatchesThroughProviders) {

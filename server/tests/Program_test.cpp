@@ -35,7 +35,7 @@ Child Spawn(const std::string& root) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = PELMORA_PROGRAM;
-    std::vector<std::string> args{program, "--root", root, "--listen", "127.0.0.1:0"};
+    std::vector<std::string> args{program, "--root", root, "--listen", "127.0.0.1:0", "--headless"};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
