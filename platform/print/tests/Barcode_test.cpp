@@ -18,7 +18,7 @@ struct DecodeCase {
 class BarcodeDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(BarcodeDecode, RendersToPngThatDecodesToTheText) {
-    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
     const auto& c = GetParam();
     test::TempDir dir;
     TBarcodeSymbol sym = EncodeBarcode(c.kind, c.text);
@@ -110,7 +110,7 @@ TEST(Barcode, Gs1And128AndMatrixCodesEncode) {
 }
 
 TEST(Barcode, Gs1128DecodesWithItsApplicationIdentifiers) {
-    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
     test::TempDir dir;
     vcl::TCanvas canvas;
     TBarcodeStyle style;

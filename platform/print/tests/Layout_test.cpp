@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "TestUtil.h"
+#include "readers/Readers.h"
 #include "data/TClientDataSet.h"
 #include "print/QuickRep.h"
 #include "print/RichText.h"
@@ -321,7 +322,7 @@ TEST_F(PriceTagLayout, TagSheetPlacesTagsAtTheirPlacesOverPages) {
     EXPECT_EQ(logos, 1);
     Screenshot(out, "report-price-tags-stream.png");
 
-    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
     test::TempDir dir;
     out.ExportToPng(1, dir / "page2.png", 300);
     EXPECT_NE(test::Zbar(dir / "page2.png").find("CODE-128:4600000777"), std::string::npos);
@@ -616,7 +617,7 @@ TEST(DataElements, BarcodePicturesKeptInABlobPrintAndDecode) {
         }(),
         EBarcodeError);
 
-    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
     test::TempDir dir;
     out.ExportToPng(0, dir / "labels.png", 300);
     std::string read = test::Zbar(dir / "labels.png");

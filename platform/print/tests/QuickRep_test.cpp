@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "TestUtil.h"
+#include "readers/Readers.h"
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "os/Process.h"
@@ -151,7 +152,7 @@ TEST_F(PriceTags, RendersToPdfAndPngWhoseBarcodesDecode) {
     EXPECT_EQ(CountPdfPages(pdf), 2);
     out.ExportToPng(0, dir / "tags.png", 300);
     Screenshot(out, "report-price-tags.png");
-    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
     std::string codes = test::Zbar(dir / "tags.png");
     for (const char* ean : {"4601234567893", "4607001234562", "4600000000008", "4603333333331"})
         EXPECT_NE(codes.find(std::string("EAN-13:") + ean), std::string::npos) << codes;
@@ -259,7 +260,7 @@ TEST(QuickRep, CardPageOnA5LandscapeWithWrappedMemoImageAndGs1Code) {
     EXPECT_EQ(CountPdfPages(ReadFile(dir / "card.pdf")), 1);
     out.ExportToPng(0, dir / "card.png", 300);
     Screenshot(out, "report-card.png");
-    if (!test::HaveZbar()) GTEST_SKIP() << "zbarimg is not installed";
+    CORVALT_REQUIRE_PROGRAM("zbarimg");
     std::string codes = test::Zbar(dir / "card.png");
     EXPECT_NE(codes.find("0104601234567893"), std::string::npos) << codes;
 }

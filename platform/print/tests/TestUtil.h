@@ -25,10 +25,6 @@ struct TempDir {
     }
 };
 
-inline bool HaveZbar() {
-    return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
-}
-
 // The symbols zbarimg reads from a picture, "TYPE:data" per line.
 inline std::string Zbar(const std::string& png) {
     std::string cmd = "zbarimg --quiet '" + png + "' 2>/dev/null";
