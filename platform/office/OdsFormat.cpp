@@ -21,7 +21,7 @@ bool IsCellRef(const std::string& w) {
     std::size_t i = 0;
     if (i < w.size() && w[i] == '$') ++i;
     std::size_t letters = 0;
-    while (i < w.size() && std::isupper(static_cast<unsigned char>(w[i]))) {
+    while (i < w.size() && std::isalpha(static_cast<unsigned char>(w[i]))) {
         ++i;
         ++letters;
     }
@@ -105,6 +105,9 @@ std::string OdfFormula(const std::string& formula) {
             else
                 i = save;
         }
+        for (auto* part : {&first, &second})
+            for (auto& ch : *part)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         out += "[";
         if (sheet) out += "$" + Quoted(*sheet);
         out += "." + first;

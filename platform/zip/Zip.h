@@ -101,7 +101,7 @@ public:
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     void Add(const std::string& name, const std::string& data, bool store = false);
-    void Close(); // raises EZipError when the file cannot be completed
+    void Close(); // raises EZipError when the file cannot be completed; the destructor closes too
 
 private:
     struct Written {

@@ -34,7 +34,12 @@ ZipWriter::ZipWriter(std::filesystem::path file, std::uint64_t zip64From)
 }
 
 ZipWriter::~ZipWriter() {
-    if (out_) std::fclose(out_);
+    // An archive not closed is completed with what was added, as far as the disk allows.
+    try {
+        Close();
+    } catch (const EZipError&) {
+        if (out_) std::fclose(out_);
+    }
 }
 
 void ZipWriter::Put(const void* data, std::size_t n) {

@@ -313,6 +313,13 @@ TEST(OdsReading, ParagraphChildrenAndOdfFormulasComeBackAsTheModelKeepsThem) {
     ASSERT_NE(back, nullptr);
     for (int r = 1; r < row; ++r)
         EXPECT_EQ(back->Find(r, 1) ? back->Find(r, 1)->formula : "<none>", s.Find(r, 1)->formula);
+    // References typed in lower case are references all the same.
+    s.SetValue(row, 1, "=sum(a1:b2)+'Прайс-лист'!f8");
+    model.Save(written);
+    again = Workbook::Load(written);
+    const Cell* typed = again->FindSheet("Итоги")->Find(row, 1);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->formula, "=SUM(A1:B2)+'Прайс-лист'!F8");
 }
 
 // Every cell xlrd reads from the .xls LibreOffice made (values, formula results, merges) is read here the
