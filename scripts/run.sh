@@ -1,31 +1,54 @@
 #!/usr/bin/env bash
-# The main job: installs what is needed, builds the system (release) and starts the application server
-# on a demo data root with an embedded database made from db/.
-#   CORVALT_ROOT=DIR   the data root (default build/demo-root; kept between runs)
+# The main job: installs what is needed, builds the system (release), makes the demo data root on the
+# first run, starts the application server and, when a display is present, the client shell.
+#   scripts/run.sh             the server and the shell (the shell only with DISPLAY or WAYLAND_DISPLAY)
+#   scripts/run.sh --server    the server only
+#   CORVALT_ROOT=DIR           the data root (default build/demo-root; kept between runs)
 #   PELMORA_LISTEN=HOST:PORT   where the server listens (default 127.0.0.1:2110)
+#   CORVALT_BIN=DIR            run the programs of DIR as they are: no packages, no build
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-bash scripts/deps.sh
+server_only=0
+case "${1:-}" in
+    --server) server_only=1 ;;
+    "") ;;
+    *) echo "usage: scripts/run.sh [--server]" >&2; exit 2 ;;
+esac
 
-build=${BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALT_BENCH=OFF
-cmake --build "$build" -j "${JOBS:-$(nproc)}"
-bin="$top/$build/bin"
+if [ -n "${CORVALT_BIN:-}" ]; then
+    bin=$(cd "$CORVALT_BIN" && pwd)
+else
+    bash scripts/deps.sh
+    build=${BUILD_DIR:-build/release}
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALT_BENCH=OFF
+    cmake --build "$build" -j "${JOBS:-$(nproc)}"
+    bin="$top/$build/bin"
+fi
 
 root=${CORVALT_ROOT:-$top/build/demo-root}
+mkdir -p "$root"
+root=$(cd "$root" && pwd)
 export CORVALT_ROOT="$root"
 listen=${PELMORA_LISTEN:-127.0.0.1:2110}
+demo_login=admin
+demo_password=demo
+reg() { "$bin/corvalt-reg" --root "$root" set "$@"; }
 
 if [ ! -f "$root/c/corvalt/data/clinic.db" ]; then
     echo "run: making the demo data root $root"
-    mkdir -p "$root/c/corvalt/data" "$root/c/corvalt/server"
+    mkdir -p "$root/c/corvalt/data" "$root/c/corvalt/server" "$root/c/base/OLD" "$root/c/base/SMALL"
     chmod 0750 "$root"
-    cp "$top/$build/db/reference.db" "$root/c/corvalt/data/clinic.db"
-    "$bin/corvalt-reg" --root "$root" set 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN\MAIN' SV_PATH string 'C:\CORVALT\SERVER'
-    "$bin/corvalt-reg" --root "$root" set 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' SRV_MINUTES integer 30
-    # The embedded database has no logins: the demo user and password only fill the settings.
+    db="$root/c/corvalt/data/clinic.db"
+    cp "$bin/../db/reference.db" "$db.part"
+    # the demo clinic, dated from today
+    "$bin/tsql" -b -q --db "$db.part" "$top"/db/data/demo/*.sql
+    reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN\MAIN' SV_PATH string 'C:\CORVALT\SERVER'
+    reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' SRV_MINUTES integer 30
+    reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' IDF integer 1
+    reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\SHELL' WorkShifts string 1
+    # The embedded database has no logins: the settings' user and password only fill the settings.
     datadir="$root/c/corvalt/data/"
     cat > "$root/c/corvalt/server/CorvaltSet.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
@@ -37,15 +60,41 @@ if [ ! -f "$root/c/corvalt/data/clinic.db" ]; then
 </ConfigSQL>
 XML
     constr="Provider=SQLOLEDB.1;Password=demo;Persist Security Info=True;User ID=demo;Initial Catalog=clinic;Data Source=$datadir"
-    "$bin/tsql" -b --db "$root/c/corvalt/data/clinic.db" <<SQL
+    "$bin/tsql" -b --db "$db.part" <<SQL
 insert into dbo.xumconf_Users (db_userName, ConnectString, mod_name) values (N'dbo', N'$constr', N'default');
 insert into dbo.xumconf_Users (db_userName, ConnectString, mod_name) values (N'dbo', N'$constr', N'mod_rasp');
 SQL
+    mv "$db.part" "$db"
 fi
 
 # A data root made by an earlier build may lack the session table the console reads (the script is guarded).
 "$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/schema/0650_console_sessions.sql"
+# Where the shell finds the server: the activation entry of the server's class.
+"$bin/pelmora" --root "$root" --listen "$listen" --register
 
-echo "run: starting pelmora on $listen (data root $root); stop it with Ctrl-C"
+echo "run: starting pelmora on $listen (data root $root)"
 echo "run: the console's lines are also kept in $root/c/corvalt/server/console.log"
-exec "$bin/pelmora" --root "$root" --listen "$listen"
+if [ "$server_only" = 1 ]; then
+    echo "run: stop it with Ctrl-C"
+    exec "$bin/pelmora" --root "$root" --listen "$listen"
+fi
+
+out="$root/c/corvalt/server/pelmora.out"
+: > "$out"
+"$bin/pelmora" --root "$root" --listen "$listen" > >(tee "$out") 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+until grep -q "pelmora listens on" "$out"; do
+    if ! kill -0 "$server" 2>/dev/null; then echo "run: pelmora did not start" >&2; exit 1; fi
+    sleep 0.2
+done
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "run: starting the shell; log in as \"$demo_login\" with the password \"$demo_password\""
+    "$bin/corvalt" --root "$root" || true
+else
+    echo "run: no display here, so no shell. On a machine with a display (DISPLAY or WAYLAND_DISPLAY set)"
+    echo "run: start it with: $bin/corvalt --root $root"
+    echo "run: and log in as \"$demo_login\" with the password \"$demo_password\"; Ctrl-C stops the server"
+    wait "$server"
+fi

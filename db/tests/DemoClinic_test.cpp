@@ -1,0 +1,144 @@
+// The demo clinic of db/data/demo on a fresh copy of the reference database, as scripts/run.sh makes a
+// demo data root: every table it fills has rows and every reference between them resolves.
+
+#include "db/testing/ReferenceDb.h"
+#include "tsql/Parser.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+class DemoClinicTest : public ::testing::Test {
+protected:
+    static tsql::testing::ReferenceDb* db;
+
+    static void SetUpTestSuite() {
+        db = new tsql::testing::ReferenceDb();
+        std::vector<std::filesystem::path> scripts;
+        for (const auto& e : std::filesystem::directory_iterator(CORVALT_DEMO_SCRIPTS))
+            if (e.path().extension() == ".sql") scripts.push_back(e.path());
+        std::sort(scripts.begin(), scripts.end());
+        ASSERT_FALSE(scripts.empty());
+        for (const auto& s : scripts) {
+            std::ifstream in(s);
+            std::stringstream text;
+            text << in.rdbuf();
+            for (const auto& batch : tsql::SplitScript(text.str()))
+                ASSERT_NO_THROW(db->Con().Query(batch.text)) << s << " line " << batch.firstLine;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete db;
+        db = nullptr;
+    }
+    static long long Count(const std::string& sql) {
+        auto res = db->Con().Query(sql);
+        return res.at(0).rows.at(0).at(0).AsInt();
+    }
+};
+
+tsql::testing::ReferenceDb* DemoClinicTest::db = nullptr;
+
+TEST_F(DemoClinicTest, EveryTableItFillsHasRows) {
+    struct Case {
+        const char* table;
+        long long atLeast;
+    } cases[] = {
+        {"repl_listfilials", 4}, {"listfilials", 4}, {"repl_xv_Cabinets", 8}, {"repl_xv_CabDoct", 5},
+        {"mkgroup", 5}, {"mkuser", 10}, {"repl_mkuser", 10}, {"mkclasses", 10}, {"mkuscl", 10},
+        {"cfg_CategorRSP", 2}, {"repl_AAV_LISTGWORK", 150}, {"repl_mkrtu_record_to_priem", 50},
+        {"AA_D_EDISMLIST", 5}, {"SVC_MATERIALS", 30}, {"SVC_MATERIAL_COMB", 30}, {"SVC_SERVICES", 45},
+        {"SVC_MaterialConsumptionRate", 40}, {"AA_D_SCLADTREE", 2}, {"AA_D_STOCKDOCUMS", 2},
+        {"AA_D_MATERDOCUMS", 60}, {"AA_F_STOCKITOGS", 60}, {"AA_F_REALOST", 60}, {"Clients", 60},
+        {"Pacients", 80}, {"HH_HISTORY_CLIENTKARTS", 60}, {"HH_HISTORY_PETKARTS", 80}, {"HH_DOC_CODES", 8},
+        {"mk_Diagnos", 8}, {"HH_HISTORY_DOCUMENTS", 10}, {"HH_DIAGNOS_DOCUMS", 10}, {"AA_AA_CLIENT_SERVICE", 20},
+        {"AA_AA_CLIENT_MATERIALS", 10}, {"AA_B_BILL", 10}, {"AA_B_PAYS", 8}, {"AA_B_CLIENTREST", 10},
+    };
+    for (const auto& c : cases)
+        EXPECT_GE(Count(std::string("select count(*) from dbo.") + c.table), c.atLeast) << c.table;
+    EXPECT_EQ(Count("select count(*) from dbo.Clients"), 60);
+    EXPECT_EQ(Count("select count(*) from dbo.Pacients"), 80);
+    EXPECT_EQ(Count("select count(*) from dbo.mkuser"), 10);
+    EXPECT_EQ(Count("select count(*) from dbo.SVC_SERVICES where kind = 0"), 40);
+    EXPECT_EQ(Count("select count(*) from dbo.SVC_MATERIALS"), 30);
+}
+
+// Each query counts the rows whose reference does not resolve.
+TEST_F(DemoClinicTest, EveryReferenceResolves) {
+    const char* orphans[] = {
+        "select count(*) from dbo.repl_xv_Cabinets c where not exists (select 1 from dbo.repl_listfilials f "
+        "where f.idglobal_Clinic = c.idglobal_clinic and f.idfilial = c.Clinik)",
+        "select count(*) from dbo.repl_xv_CabDoct d where not exists (select 1 from dbo.repl_xv_Cabinets c "
+        "where c.IDCab = d.IDCab and c.idglobal_clinic = d.idglobal_Clinic) or not exists (select 1 from "
+        "dbo.repl_mkuser u where u.IDDoctor = d.IDDoctor and u.idglobal_clinic = d.idglobal_Clinic)",
+        "select count(*) from dbo.mkuser u where not exists (select 1 from dbo.mkgroup g where g.id = u.idkinduser)",
+        "select count(*) from dbo.repl_mkuser r where not exists (select 1 from dbo.mkuser u where u.id = r.ID "
+        "and u.mklog = r.mklog) or not exists (select 1 from dbo.repl_listfilials f where f.idglobal_Clinic = "
+        "r.idglobal_clinic)",
+        "select count(*) from dbo.mkuscl g where not exists (select 1 from dbo.mkuser u where u.id = g.id) or "
+        "not exists (select 1 from dbo.mkclasses c where c.idobject = g.idclass)",
+        "select count(*) from dbo.repl_AAV_LISTGWORK w where not exists (select 1 from dbo.repl_mkuser u where "
+        "u.IDDoctor = w.IDDoctor and u.idglobal_clinic = w.idglobal_Clinic) or not exists (select 1 from "
+        "dbo.cfg_CategorRSP c where c.idCategorRSP = w.idCategorRSP) or w.DTEnd <= w.DTBeg",
+        "select count(*) from dbo.repl_mkrtu_record_to_priem r where not exists (select 1 from dbo.Pacients p "
+        "where p.IDKART = r.idKart) or not exists (select 1 from dbo.repl_AAV_LISTGWORK w where w.IDDoctor = "
+        "r.iddoctor and w.idglobal_Clinic = r.idglobal_clinic and r.dtbeg >= w.DTBeg and r.dtend <= w.DTEnd)",
+        "select count(*) from dbo.SVC_SERVICES s where s.kind = 0 and not exists (select 1 from dbo.SVC_SERVICES g "
+        "where g.ID_SVC_SERVICES = s.ID_SVC_SERVICES_P and g.kind = 1)",
+        "select count(*) from dbo.SVC_MATERIALS m where not exists (select 1 from dbo.AA_D_EDISMLIST e where "
+        "e.ID_E = m.ID_EDISM)",
+        "select count(*) from dbo.SVC_MaterialConsumptionRate r where not exists (select 1 from dbo.SVC_SERVICES s "
+        "where s.ID_SVC_SERVICES = r.ID_SVC_SERVICES and s.kind = 0) or not exists (select 1 from "
+        "dbo.SVC_MATERIAL_COMB c where c.ID_SVC_MATERIAL_COMB = r.ID_SVC_MATERIAL_COMB)",
+        "select count(*) from dbo.AA_D_MATERDOCUMS p where not exists (select 1 from dbo.AA_D_STOCKDOCUMS d where "
+        "d.ID_DOCUM = p.ID_DOCUM) or not exists (select 1 from dbo.AA_D_SCLADTREE s where s.ID_SCLAD = "
+        "p.ID_PSTOCK) or not exists (select 1 from dbo.SVC_MATERIALS m where m.ID_SVC_MATERIALS = "
+        "p.ID_SVC_MATERIALS)",
+        "select count(*) from dbo.Pacients p where not exists (select 1 from dbo.Clients c where c.ID_Client = "
+        "p.ID_Client) or not exists (select 1 from dbo.mkuser u where u.IDDoctor = p.IDDoctor)",
+        "select count(*) from dbo.HH_HISTORY_DOCUMENTS d where not exists (select 1 from dbo.Pacients p where "
+        "p.IDKART = d.IDKART) or not exists (select 1 from dbo.HH_DOC_CODES c where c.HH_DOC_CODE = "
+        "d.HH_DOC_CODE) or not exists (select 1 from dbo.listfilials f where f.idfilial = d.IDCLINIK_P)",
+        "select count(*) from dbo.HH_DIAGNOS_DOCUMS x where not exists (select 1 from dbo.HH_HISTORY_DOCUMENTS d "
+        "where d.DOCUM_CODE = x.DOCUM_CODE) or not exists (select 1 from dbo.mk_Diagnos g where g.IDDiagnos = "
+        "x.IDDIAGNOS)",
+        "select count(*) from dbo.AA_AA_CLIENT_SERVICE s where not exists (select 1 from dbo.HH_HISTORY_DOCUMENTS d "
+        "where d.DOCUM_CODE = s.DOCCODE) or not exists (select 1 from dbo.Clients c where c.ID_Client = "
+        "s.ID_CLIENTA) or not exists (select 1 from dbo.SVC_SERVICES v where v.ID_SVC_SERVICES = "
+        "s.ID_SVC_SERVICES)",
+        "select count(*) from dbo.AA_AA_CLIENT_MATERIALS m where not exists (select 1 from "
+        "dbo.AA_AA_CLIENT_SERVICE s where s.IND_SERVICES = m.IND_SERVICES) or not exists (select 1 from "
+        "dbo.SVC_MATERIALS x where x.ID_SVC_MATERIALS = m.ID_SVC_MATERIALS)",
+        "select count(*) from dbo.AA_B_BILL b where not exists (select 1 from dbo.Clients c where c.ID_Client = "
+        "b.ID_CLIENTA) or b.SUMMA <= 0",
+        "select count(*) from dbo.AA_B_PAYS p where not exists (select 1 from dbo.AA_B_BILL b where b.ID_CLIENTA = "
+        "p.ID_CLIENTA and b.SUMMA = p.VL) or not exists (select 1 from dbo.mkuser u where u.mklog = p.Userlog)",
+    };
+    for (const char* sql : orphans)
+        EXPECT_EQ(Count(sql), 0) << sql;
+}
+
+TEST_F(DemoClinicTest, DatesFollowTheDayTheRootIsMade) {
+    // working time from the first of this month to the end of the next one; a week of records from today
+    EXPECT_EQ(Count("select count(*) from dbo.repl_AAV_LISTGWORK where DTBeg < dateadd(day, 1 - day(getdate()), "
+                    "cast(cast(getdate() as date) as datetime)) or DTBeg >= dateadd(month, 2, dateadd(day, 1 - "
+                    "day(getdate()), cast(cast(getdate() as date) as datetime)))"),
+              0);
+    EXPECT_GT(Count("select count(*) from dbo.repl_AAV_LISTGWORK where month(DTBeg) = month(dateadd(month, 1, "
+                    "getdate()))"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.repl_mkrtu_record_to_priem where dtbeg < cast(cast(getdate() as date) "
+                    "as datetime) or dtbeg >= dateadd(day, 7, cast(cast(getdate() as date) as datetime))"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.HH_HISTORY_DOCUMENTS where DatDoc >= getdate()"), 0);
+    // the administrator may open every module; the demo user's password
+    EXPECT_EQ(Count("select count(*) from dbo.V_AA_CLASSES v inner join dbo.mkuser u on u.id = v.id where "
+                    "u.mklog = N'admin' and u.mkpas = N'demo' and v.enable = 1"),
+              10);
+}
+
+} // namespace
