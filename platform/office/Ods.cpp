@@ -332,6 +332,12 @@ std::unique_ptr<Workbook> Workbook::LoadOds(const std::filesystem::path& file) {
                         std::sscanf(cell.attribute("office:date-value").value(), "%d-%d-%dT%d:%d:%d", &y, &mo,
                                     &d, &h, &mi, &s);
                         if (rtl::TryEncodeDateTime(y, mo, d, h, mi, s, 0, dt)) v = rtl::Variant(dt);
+                    } else if (type == "time") {
+                        // "PT14H30M00S" (hours may pass 24, seconds may have a fraction)
+                        double h = 0, mi = 0, sec = 0;
+                        if (std::sscanf(cell.attribute("office:time-value").value(), "PT%lfH%lfM%lfS", &h, &mi,
+                                        &sec) == 3)
+                            v = rtl::Variant(rtl::TDateTime((h * 3600 + mi * 60 + sec) / 86400.0));
                     } else if (type == "string") {
                         std::string s;
                         bool first = true;

@@ -194,6 +194,7 @@ TEST(OdsAndXlsFromLibreOffice, EveryCellFormulaResultMergeAndNameIsRead) {
     const std::vector<MadeCase> cells = {
         {"Прайс-лист", "A1", "два  пробела", ""},
         {"Прайс-лист", "B1", 1250.5, ""},
+        {"Прайс-лист", "C1", rtl::Variant(rtl::EncodeTime(14, 30, 0, 0)), ""},
         {"Прайс-лист", "A2", "Жирный хвост", ""},
         {"Прайс-лист", "B2", 3.0, ""},
         {"Прайс-лист", "A3", "строка 1\nстрока 2", ""},
