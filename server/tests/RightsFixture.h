@@ -13,6 +13,7 @@
 #include "rtl/Variant.h"
 
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ protected:
     std::vector<std::string> events, connections;
     std::vector<Touch> touches;
     int refreshes = 0;
+    std::mutex hookLock;
 
     void SetUp() override {
         DataRootTest::SetUp();
@@ -38,13 +40,24 @@ protected:
         db.SetConnectionString(cd.ConnectionString);
         db.Open();
 
+        // the hooks run on the calling instances' threads, several at once
         SessionHooks hooks;
-        hooks.event = [this](const std::string& l) { events.push_back(l); };
-        hooks.connection = [this](const std::string& l) { connections.push_back(l); };
+        hooks.event = [this](const std::string& l) {
+            std::lock_guard guard(hookLock);
+            events.push_back(l);
+        };
+        hooks.connection = [this](const std::string& l) {
+            std::lock_guard guard(hookLock);
+            connections.push_back(l);
+        };
         hooks.touchSession = [this](const std::string& id, const std::string& a, const std::string& l) {
+            std::lock_guard guard(hookLock);
             touches.push_back({id, a, l});
         };
-        hooks.refreshSessions = [this] { ++refreshes; };
+        hooks.refreshSessions = [this] {
+            std::lock_guard guard(hookLock);
+            ++refreshes;
+        };
         SetSessionHooks(hooks);
 
         host = pelmora::testing::StartLocalHost(state, "test-key");
