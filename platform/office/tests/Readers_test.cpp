@@ -34,6 +34,25 @@ std::string CsvCell(const std::string& csv, const std::string& a1) {
     return Blanks(row[static_cast<std::size_t>(ref.col - 1)]);
 }
 
+// The lines of a program's output, each split at tabs.
+std::vector<std::vector<std::string>> TabLines(const std::string& out) {
+    std::vector<std::vector<std::string>> lines;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        auto end = out.find('\n', pos);
+        if (end == std::string::npos) end = out.size();
+        std::vector<std::string> fields(1);
+        for (char ch : out.substr(pos, end - pos))
+            if (ch == '\t')
+                fields.emplace_back();
+            else
+                fields.back() += ch;
+        lines.push_back(std::move(fields));
+        pos = end + 1;
+    }
+    return lines;
+}
+
 struct OdsCase {
     const char* sheet;
     const char* cell;
@@ -125,22 +144,7 @@ for ws in wb.worksheets:
 )",
                           {xlsx.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::vector<std::string>> lines;
-    {
-        std::size_t pos = 0;
-        while (pos < r.out.size()) {
-            auto end = r.out.find('\n', pos);
-            if (end == std::string::npos) end = r.out.size();
-            std::vector<std::string> fields(1);
-            for (char ch : r.out.substr(pos, end - pos))
-                if (ch == '\t')
-                    fields.emplace_back();
-                else
-                    fields.back() += ch;
-            lines.push_back(std::move(fields));
-            pos = end + 1;
-        }
-    }
+    auto lines = TabLines(r.out);
     auto find = [&](const std::string& sheet, const std::string& cell) -> const std::vector<std::string>* {
         for (const auto& l : lines)
             if (l.size() >= 2 && l[0] == sheet && l[1] == cell) return &l;
@@ -349,17 +353,7 @@ for s in b.sheets():
     ASSERT_EQ(r.status, 0) << r.err;
     auto book = Workbook::Load(file);
     int seen = 0;
-    std::size_t pos = 0;
-    while (pos < r.out.size()) {
-        auto end = r.out.find('\n', pos);
-        if (end == std::string::npos) end = r.out.size();
-        std::vector<std::string> f(1);
-        for (char ch : r.out.substr(pos, end - pos))
-            if (ch == '\t')
-                f.emplace_back();
-            else
-                f.back() += ch;
-        pos = end + 1;
+    for (const auto& f : TabLines(r.out)) {
         ASSERT_GE(f.size(), 5u);
         SCOPED_TRACE(f[0] + " " + f[1] + " " + f[2] + "," + f[3]);
         const auto* sheet = book->FindSheet(f[0]);
