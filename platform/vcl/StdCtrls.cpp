@@ -7,6 +7,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Forms.h"
 #include "vcl/Popups.h"
+#include "vcl/ScrollBars.h"
 
 namespace vcl {
 
@@ -311,6 +312,8 @@ void TCustomEdit::TextChanged() {
     if (!internalSet_) {
         selStart_ = 0;
         selLength_ = 0;
+        caretAtStart_ = false;
+        scrollX_ = 0;
     }
     DoChange();
 }
@@ -322,6 +325,9 @@ int TCustomEdit::TextLength() const {
 void TCustomEdit::SetSelStart(int v) {
     selStart_ = std::clamp(v, 0, TextLength());
     selLength_ = 0;
+    caretAtStart_ = false;
+    ScrollCaretIntoView();
+    Invalidate();
 }
 
 void TCustomEdit::SetSelLength(int v) {
@@ -331,9 +337,12 @@ void TCustomEdit::SetSelLength(int v) {
         int start = std::max(0, selStart_ + v);
         selLength_ = selStart_ - start;
         selStart_ = start;
+        caretAtStart_ = true;
         return;
     }
     selLength_ = std::min(v, n - selStart_);
+    caretAtStart_ = false;
+    Invalidate();
 }
 
 std::string TCustomEdit::SelText() const {
@@ -350,11 +359,17 @@ void TCustomEdit::SetSelText(const std::string& v) {
     internalSet_ = false;
     selStart_ = std::min(caret, TextLength());
     selLength_ = 0;
+    caretAtStart_ = false;
+    ScrollCaretIntoView();
+    Invalidate();
 }
 
 void TCustomEdit::SelectAll() {
     selStart_ = 0;
     selLength_ = TextLength();
+    caretAtStart_ = false;
+    ScrollCaretIntoView();
+    Invalidate();
 }
 
 std::string TCustomEdit::DisplayText() const {
@@ -399,36 +414,105 @@ void TCustomEdit::DeleteForward() {
     modified_ = true;
 }
 
+void TCustomEdit::MoveCaret(int to, bool extend) {
+    to = std::clamp(to, 0, TextLength());
+    int anchor = caretAtStart_ ? selStart_ + selLength_ : selStart_;
+    if (extend) {
+        selStart_ = std::min(anchor, to);
+        selLength_ = std::abs(to - anchor);
+        caretAtStart_ = to < anchor;
+    } else {
+        selStart_ = to;
+        selLength_ = 0;
+        caretAtStart_ = false;
+    }
+    ScrollCaretIntoView();
+    Invalidate();
+}
+
+int TCustomEdit::TextWidthOf(const std::string& s) const {
+    return TextExtentOf(font_, s).cx;
+}
+
+int TCustomEdit::CaretX(int index) const {
+    return 2 + TextWidthOf(Utf8Sub(DisplayText(), 0, index)) - scrollX_;
+}
+
+int TCustomEdit::CharAtPos(TPoint p) const {
+    std::string shown = DisplayText();
+    int n = Utf8CharCount(shown);
+    int x = p.X - 2 + scrollX_;
+    int prev = 0;
+    for (int i = 1; i <= n; ++i) {
+        int w = TextWidthOf(Utf8Sub(shown, 0, i));
+        if (x < w) return x - prev < w - x ? i - 1 : i;
+        prev = w;
+    }
+    return n;
+}
+
+void TCustomEdit::ScrollCaretIntoView() {
+    int room = std::max(1, ClientWidth() - 4);
+    int cx = TextWidthOf(Utf8Sub(DisplayText(), 0, CaretIndex()));
+    int total = TextWidthOf(DisplayText());
+    if (cx - scrollX_ > room) scrollX_ = cx - room;
+    if (cx < scrollX_) scrollX_ = cx;
+    // no empty room on the right while the text is scrolled
+    scrollX_ = std::clamp(scrollX_, 0, std::max(0, total - room));
+    if (cx < scrollX_) scrollX_ = cx;
+}
+
 void TCustomEdit::KeyDown(int& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
     int n = TextLength();
-    int caret = selStart_ + selLength_;
-    auto move = [&](int to) {
-        to = std::clamp(to, 0, n);
-        if (shift & ssShift) {
-            int anchor = selStart_;
-            selStart_ = std::min(anchor, to);
-            selLength_ = std::abs(to - anchor);
+    int caret = CaretIndex();
+    bool extend = (shift & ssShift) != 0;
+    auto word = [&](int from, int dir) {
+        // the start of the next (or this/previous) word
+        std::string t = DisplayText();
+        auto isSpace = [&](int i) { return Utf8Sub(t, i, 1) == " "; };
+        int i = from;
+        if (dir > 0) {
+            while (i < n && !isSpace(i))
+                ++i;
+            while (i < n && isSpace(i))
+                ++i;
         } else {
-            selStart_ = to;
-            selLength_ = 0;
+            while (i > 0 && isSpace(i - 1))
+                --i;
+            while (i > 0 && !isSpace(i - 1))
+                --i;
         }
+        return i;
     };
     switch (key) {
     case VK_LEFT:
-        move((selLength_ && !(shift & ssShift)) ? selStart_ : caret - 1);
+        if (selLength_ && !extend)
+            MoveCaret(selStart_, false);
+        else
+            MoveCaret((shift & ssCtrl) ? word(caret, -1) : caret - 1, extend);
         break;
     case VK_RIGHT:
-        move((selLength_ && !(shift & ssShift)) ? caret : caret + 1);
+        if (selLength_ && !extend)
+            MoveCaret(selStart_ + selLength_, false);
+        else
+            MoveCaret((shift & ssCtrl) ? word(caret, 1) : caret + 1, extend);
         break;
     case VK_HOME:
-        move(0);
+        MoveCaret(0, extend);
         break;
     case VK_END:
-        move(n);
+        MoveCaret(n, extend);
         break;
     case VK_DELETE:
-        DeleteForward();
+        if (shift & ssShift)
+            CutToClipboard();
+        else
+            DeleteForward();
+        break;
+    case VK_INSERT:
+        if (shift & ssCtrl) CopyToClipboard();
+        if (shift & ssShift) PasteFromClipboard();
         break;
     case 'A':
         if (shift & ssCtrl) SelectAll();
@@ -445,6 +529,37 @@ void TCustomEdit::KeyDown(int& key, TShiftState shift) {
     default:
         break;
     }
+}
+
+void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TWinControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !IsEnabled() || IsDestroying()) return;
+    int at = CharAtPos({x, y});
+    if (shift & ssDouble) {
+        // the word under the mouse
+        std::string t = DisplayText();
+        int n = TextLength(), a = std::min(at, n), b = a;
+        auto isSpace = [&](int i) { return Utf8Sub(t, i, 1) == " " || Utf8Sub(t, i, 1) == "\n"; };
+        while (a > 0 && !isSpace(a - 1))
+            --a;
+        while (b < n && !isSpace(b))
+            ++b;
+        MoveCaret(a, false);
+        MoveCaret(b, true);
+        return;
+    }
+    MoveCaret(at, (shift & ssShift) != 0);
+    selecting_ = true;
+}
+
+void TCustomEdit::MouseMove(TShiftState shift, int x, int y) {
+    TWinControl::MouseMove(shift, x, y);
+    if (selecting_) MoveCaret(CharAtPos({x, y}), true);
+}
+
+void TCustomEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft) selecting_ = false;
+    TWinControl::MouseUp(button, shift, x, y);
 }
 
 void TCustomEdit::KeyPress(std::string& key) {
@@ -490,8 +605,38 @@ void TCustomEdit::Paint(TCanvas& canvas) {
     TRect tr = InflateRect(r, -2, 0);
     canvas.SetFont(font_);
     if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
+    // the text is scrolled left by ScrollX and clipped to the text area
+    TRect savedClip = canvas.ClipRect();
+    TPoint o = canvas.Origin();
+    canvas.SetClipRect(IntersectRect(savedClip, OffsetRect(tr, o.X, o.Y)));
+    std::string shown = DisplayText();
+    bool focused = Focused();
+    int lh = FontLineHeight(font_);
+    int top = r.Top + (r.Height() - lh) / 2;
+    if (focused && selLength_ > 0) {
+        TRect sel{CaretX(selStart_), top, CaretX(selStart_ + selLength_), top + lh};
+        canvas.Brush().SetStyle(bsSolid);
+        canvas.Brush().SetColor(clHighlight);
+        canvas.FillRect(sel);
+    }
     canvas.Brush().SetStyle(bsClear);
-    canvas.DrawText(DisplayText(), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    TRect shifted{tr.Left - scrollX_, tr.Top, std::max(tr.Right, tr.Left - scrollX_ + TextWidthOf(shown) + 1),
+                  tr.Bottom};
+    canvas.DrawText(shown, shifted, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    if (focused && selLength_ > 0) {
+        // the selected characters in the highlight text colour over the highlight
+        canvas.Font().SetColor(clHighlightText);
+        TRect st{CaretX(selStart_), tr.Top, CaretX(selStart_ + selLength_) + 1, tr.Bottom};
+        canvas.DrawText(Utf8Sub(shown, selStart_, selLength_), st, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    if (focused) {
+        int cx = CaretX(CaretIndex());
+        canvas.Pen().SetColor(clWindowText);
+        canvas.Pen().SetWidth(1);
+        canvas.MoveTo(cx, top);
+        canvas.LineTo(cx, top + lh);
+    }
+    canvas.SetClipRect(savedClip);
 }
 
 // ---- memo
@@ -553,7 +698,7 @@ void TCustomMemo::ScrollToLine(int line) {
 }
 
 TPoint TCustomMemo::CaretPos() const {
-    int pos = selStart_ + selLength_;
+    int pos = CaretIndex();
     int line = 0, col = 0;
     std::size_t i = 0;
     for (int k = 0; k < pos && i < text_.size(); ++k) {
@@ -567,15 +712,85 @@ TPoint TCustomMemo::CaretPos() const {
     return {col, line};
 }
 
-void TCustomMemo::SetCaretPos(TPoint p) {
+int TCustomMemo::IndexOf(TPoint p) const {
     int index = 0;
     for (int l = 0; l < std::min(p.Y, lines_->Count()); ++l)
         index += Utf8CharCount(lines_->Get(l)) + 2;
-    if (p.Y < lines_->Count()) index += std::min(p.X, Utf8CharCount(lines_->Get(p.Y)));
-    SetSelStart(index);
+    if (p.Y >= 0 && p.Y < lines_->Count()) index += std::clamp(p.X, 0, Utf8CharCount(lines_->Get(p.Y)));
+    return index;
+}
+
+void TCustomMemo::SetCaretPos(TPoint p) {
+    SetSelStart(IndexOf(p));
+}
+
+void TCustomMemo::ScrollCaretIntoView() {
     int line = CaretPos().Y;
     if (line < topLine_) ScrollToLine(line);
     if (line >= topLine_ + VisibleLineCount()) ScrollToLine(line - VisibleLineCount() + 1);
+}
+
+TRect TCustomMemo::TextArea() const {
+    TRect r = InflateRect(ClientRect(), -1, -1);
+    if (scrollBars_ == ssVertical || scrollBars_ == ssBoth) r.Right -= kScrollBarSize;
+    return r;
+}
+
+TScrollBarGeometry TCustomMemo::VertScrollBar() const {
+    TScrollBarGeometry g;
+    if (scrollBars_ != ssVertical && scrollBars_ != ssBoth) return g;
+    TRect a = TextArea();
+    g.Bar = {a.Right, a.Top, a.Right + kScrollBarSize, a.Bottom};
+    g.Max = lines_->Count();
+    g.Page = VisibleLineCount();
+    g.Position = topLine_;
+    return g;
+}
+
+int TCustomMemo::CharAtPos(TPoint p) const {
+    int lh = FontLineHeight(font_);
+    int line = std::clamp(topLine_ + (p.Y - 1) / lh, 0, std::max(0, lines_->Count() - 1));
+    if (lines_->Count() == 0) return 0;
+    const std::string& text = lines_->Get(line);
+    int n = Utf8CharCount(text), x = p.X - 3, prev = 0, col = n;
+    for (int i = 1; i <= n; ++i) {
+        int w = TextExtentOf(font_, Utf8Sub(text, 0, i)).cx;
+        if (x < w) {
+            col = x - prev < w - x ? i - 1 : i;
+            break;
+        }
+        prev = w;
+    }
+    return IndexOf({col, line});
+}
+
+void TCustomMemo::PasteFromClipboard() {
+    InsertText(Clipboard().AsText());
+}
+
+void TCustomMemo::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    auto g = VertScrollBar();
+    if (button == mbLeft && !g.Bar.IsEmpty() && g.Bar.Contains({x, y})) {
+        TWinControl::MouseDown(button, shift, x, y);
+        int pos = 0;
+        if (barTrack_.Press(g, {x, y}, pos)) ScrollToLine(pos);
+        return;
+    }
+    TCustomEdit::MouseDown(button, shift, x, y);
+}
+
+void TCustomMemo::MouseMove(TShiftState shift, int x, int y) {
+    if (barTrack_.Tracking()) {
+        int pos = 0;
+        if (barTrack_.Move(VertScrollBar(), {x, y}, pos)) ScrollToLine(pos);
+        return;
+    }
+    TCustomEdit::MouseMove(shift, x, y);
+}
+
+void TCustomMemo::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    barTrack_.Release();
+    TCustomEdit::MouseUp(button, shift, x, y);
 }
 
 bool TCustomMemo::WantsKey(int key, TShiftState) const {
@@ -594,11 +809,21 @@ void TCustomMemo::KeyPress(std::string& key) {
 }
 
 void TCustomMemo::KeyDown(int& key, TShiftState shift) {
-    if (key == VK_UP || key == VK_DOWN) {
+    if (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) {
         TWinControl::KeyDown(key, shift);
         TPoint c = CaretPos();
-        c.Y += key == VK_UP ? -1 : 1;
-        if (c.Y >= 0 && c.Y < lines_->Count()) SetCaretPos(c);
+        int page = std::max(1, VisibleLineCount() - 1);
+        c.Y += key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
+        c.Y = std::clamp(c.Y, 0, std::max(0, lines_->Count() - 1));
+        if (c.Y != CaretPos().Y) MoveCaret(IndexOf(c), (shift & ssShift) != 0);
+        return;
+    }
+    if ((key == VK_HOME || key == VK_END) && !(shift & ssCtrl)) {
+        // the start or end of the caret's line
+        TWinControl::KeyDown(key, shift);
+        TPoint c = CaretPos();
+        int len = c.Y < lines_->Count() ? Utf8CharCount(lines_->Get(c.Y)) : 0;
+        MoveCaret(IndexOf({key == VK_HOME ? 0 : len, c.Y}), (shift & ssShift) != 0);
         return;
     }
     TCustomEdit::KeyDown(key, shift);
@@ -624,11 +849,33 @@ void TCustomMemo::Paint(TCanvas& canvas) {
     unsigned flags = DT_NOPREFIX | (alignment_ == taCenter         ? DT_CENTER
                                     : alignment_ == taRightJustify ? DT_RIGHT
                                                                    : 0);
+    TRect area = TextArea();
+    bool focused = Focused();
+    int selEnd = selStart_ + selLength_;
+    int lineStart = IndexOf({0, topLine_});
     for (int i = topLine_; i < lines_->Count() && y < r.Bottom; ++i) {
-        TRect lr{r.Left + 2, y, r.Right - 2, r.Bottom};
-        int h = canvas.DrawText(lines_->Get(i), lr, flags | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
+        const std::string& text = lines_->Get(i);
+        int len = Utf8CharCount(text);
+        TRect lr{r.Left + 2, y, area.Right - 1, r.Bottom};
+        auto xOf = [&](int col) { return lr.Left + TextExtentOf(font_, Utf8Sub(text, 0, col)).cx; };
+        if (focused && selLength_ > 0 && selStart_ <= lineStart + len && selEnd > lineStart) {
+            int a = std::max(0, selStart_ - lineStart), b = std::min(len, selEnd - lineStart);
+            canvas.Brush().SetStyle(bsSolid);
+            canvas.Brush().SetColor(clHighlight);
+            canvas.FillRect({xOf(a), y, xOf(b) + (selEnd > lineStart + len ? 4 : 0), y + lh});
+            canvas.Brush().SetStyle(bsClear);
+        }
+        int h = canvas.DrawText(text, lr, flags | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
+        if (focused && CaretPos().Y == i) {
+            int cx = xOf(CaretPos().X);
+            canvas.Pen().SetColor(clWindowText);
+            canvas.MoveTo(cx, y);
+            canvas.LineTo(cx, y + lh);
+        }
         y += std::max(h, lh);
+        lineStart += len + 2;
     }
+    if (auto g = VertScrollBar(); !g.Bar.IsEmpty()) g.Paint(canvas);
 }
 
 // ---- list controls

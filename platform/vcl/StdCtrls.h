@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/ScrollBars.h"
 
 #include "rtl/TStringList.h"
 
@@ -204,14 +205,34 @@ public:
     std::string DisplayText() const;
     void CutToClipboard();
     void CopyToClipboard();
-    void PasteFromClipboard();
+    // Replaces the selection by the clipboard's text (its first line in a single-line edit).
+    virtual void PasteFromClipboard();
+    // The caret: at one end of the selection (the end that Shift+keys and the mouse move).
+    int CaretIndex() const { return caretAtStart_ ? selStart_ : selStart_ + selLength_; }
+    // Moves the caret to a character index; with extend the selection runs from the other end.
+    void MoveCaret(int index, bool extend);
+    // The character boundary nearest to a client x (measured with the control's font through the
+    // text metrics), and the client x of a boundary; ScrollX is how far the text is scrolled left.
+    virtual int CharAtPos(TPoint p) const;
+    int CaretX(int index) const;
+    int ScrollX() const { return scrollX_; }
 
     void KeyDown(int& key, TShiftState shift) override;
     void KeyPress(std::string& key) override;
+    // A press places the caret (Shift extends), a drag selects, a double click selects a word.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DoEnter() override;
     void Paint(TCanvas& canvas) override;
 
 protected:
+    // Keeps the caret inside the shown width (horizontal scrolling).
+    virtual void ScrollCaretIntoView();
+    int TextWidthOf(const std::string& s) const;
+    bool caretAtStart_ = false;
+    int scrollX_ = 0;
+    bool selecting_ = false;
     // Replaces the selection by typed or pasted text (respecting MaxLength); true when changed.
     virtual bool InsertText(const std::string& text);
     virtual void DeleteBackward();
@@ -289,14 +310,28 @@ public:
     void SetCaretPos(TPoint p);
     bool WantsKey(int key, TShiftState shift) const override;
     void KeyPress(std::string& key) override;
+    // Up, Down, PgUp, PgDn, Home and End move by lines (Shift extends the selection).
     void KeyDown(int& key, TShiftState shift) override;
     bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
+    // The mouse maps to (line, column) of the shown lines; the vertical scroll bar (ScrollBars
+    // ssVertical or ssBoth) takes presses on its arrows, track and thumb.
+    int CharAtPos(TPoint p) const override;
+    void PasteFromClipboard() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // The character index of (column, line).
+    int IndexOf(TPoint p) const;
+    TScrollBarGeometry VertScrollBar() const;
     void Paint(TCanvas& canvas) override;
 
 protected:
     void TextChanged() override;
+    void ScrollCaretIntoView() override;
+    TRect TextArea() const;
 
 private:
+    TScrollBarTracker barTrack_;
     std::unique_ptr<rtl::TStringList> lines_;
     bool syncing_ = false;
     bool wordWrap_ = true;
