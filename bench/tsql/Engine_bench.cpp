@@ -45,7 +45,8 @@ void Fill(tsql::Connection& con) {
     con.Query(kProc);
     con.Query(
         "with n(i) as (select 1 union all select i + 1 from n where i < 1000)\n"
-        "insert into Clients(id, name, balance) select i, N'Клиент ' + cast(i as nvarchar(10)), i from n");
+        "insert into Clients(id, name, balance) select i, N'Клиент ' + cast(i as nvarchar(10)), i from n\n"
+        "option (maxrecursion 1000)");
 }
 
 void BM_CachedBatch(benchmark::State& state) {
@@ -177,7 +178,7 @@ void BM_GroupedSelect100k(benchmark::State& state) {
     auto con = tsql::Connection::Open(TempDb("grouped"));
     con->Query(kSetup);
     con->Query("with n(i) as (select 0 union all select i + 1 from n where i < 99999)\n"
-               "insert into Visits(client, total) select i % 1000, i / 100.0 from n");
+               "insert into Visits(client, total) select i % 1000, i / 100.0 from n option (maxrecursion 0)");
     for (auto _ : state) {
         auto res = con->Query("select client, count(*) as n, sum(total) as s, avg(total) as a from Visits "
                               "group by client order by s desc");
@@ -185,6 +186,47 @@ void BM_GroupedSelect100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GroupedSelect100k)->Unit(benchmark::kMillisecond);
+
+// input at the size SQL Server takes: each text is new (parse, translation, preparation and the run)
+void RunCold(benchmark::State& state, const std::string& text, tsql::Connection& con) {
+    int64_t n = 0;
+    for (auto _ : state) {
+        tsql::BufferedSink sink;
+        con.Execute(text + "\n-- " + std::to_string(n++), sink);
+        if (!sink.errors.empty()) state.SkipWithError(sink.errors[0].what());
+        benchmark::DoNotOptimize(sink.results.size());
+    }
+}
+
+void BM_Expression300Operands(benchmark::State& state) {
+    auto con = tsql::Connection::Open(TempDb("expr300"));
+    Fill(*con);
+    std::string e = "balance";
+    for (int i = 1; i < 300; ++i)
+        e += (i % 3 ? " + " : " - ") + std::to_string(i);
+    RunCold(state, "select id, " + e + " as x from dbo.Clients where id = 42", *con);
+}
+BENCHMARK(BM_Expression300Operands);
+
+void BM_Values1000Rows(benchmark::State& state) {
+    auto con = tsql::Connection::Open(TempDb("values1000"));
+    std::string v;
+    for (int i = 0; i < 1000; ++i)
+        v += (i ? ",(" : "(") + std::to_string(i) + ",N'r" + std::to_string(i) + "')";
+    RunCold(state, "select count(*) as n, max(b) as m from (values " + v + ") t(a, b)", *con);
+}
+BENCHMARK(BM_Values1000Rows);
+
+void BM_NestedView32Levels(benchmark::State& state) {
+    auto con = tsql::Connection::Open(TempDb("view32"));
+    Fill(*con);
+    con->Query("create view dbo.V0 as select id, balance from dbo.Clients");
+    for (int i = 1; i <= 32; ++i)
+        con->Query("create view dbo.V" + std::to_string(i) + " as select id, balance + 1 as balance from dbo.V" +
+                   std::to_string(i - 1));
+    RunCold(state, "select balance from dbo.V32 where id = 42", *con);
+}
+BENCHMARK(BM_NestedView32Levels);
 
 } // namespace
 

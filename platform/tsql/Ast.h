@@ -148,6 +148,7 @@ struct ColumnDef {
     ExprPtr defaultExpr;
     std::string defaultText; // as written, for the catalog
     std::string defaultName;
+    bool withValues = false; // ALTER TABLE ADD ... DEFAULT x WITH VALUES: existing rows take the default
     ExprPtr computed;
     std::string computedText;
     std::string collation;

@@ -446,6 +446,10 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         std::string n = integer(1), tr = e.args.size() > 2 ? integer(2) : "0";
         if (a.type.IsExact())
             return Make("tsql_round_dec(" + a.sql + "," + std::to_string(a.type.scale) + "," + n + "," + tr +
+                            "," +
+                            std::to_string(a.type.id == TypeId::Decimal || a.type.id == TypeId::Numeric
+                                               ? a.type.precision
+                                               : 0) +
                             ")",
                         a.type);
         if (a.type.IsInteger()) return Make("tsql_round_int(" + a.sql + "," + n + "," + tr + ")", a.type);
@@ -509,8 +513,7 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     if (name == "SCOPE_IDENTITY") return special("$scope_identity", SqlType::Decimal(38, 0));
     if (name == "IDENT_CURRENT") {
         need(1, 1);
-        return Make("(SELECT seq FROM sqlite_sequence WHERE name = " + text(0) + " COLLATE NOCASE)",
-                    SqlType::Decimal(38, 0));
+        return Make("tsql_ident_current(" + text(0) + ")", SqlType::Decimal(38, 0));
     }
     if (name == "ERROR_NUMBER") return special("$error_number", Int());
     if (name == "ERROR_MESSAGE") return special("$error_message", NV(4000));

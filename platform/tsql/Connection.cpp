@@ -113,6 +113,24 @@ void FnObjectName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_null(ctx);
 }
 
+// IDENT_CURRENT('[schema.]table'): the last identity value of the table, its seed before the first row
+void FnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    Engine* e = EngineOf(ctx);
+    ObjectName n = ParseName(Arg(argv[0]));
+    if (Fold(n.db) == "tempdb") n.db.clear();
+    auto t = e->FindTable(n);
+    int col = t ? t->IdentityColumn() : -1;
+    if (col < 0) return sqlite3_result_null(ctx);
+    sqlite3_stmt* st = e->Prepare("SELECT seq FROM " + QuoteIdent(t->db) + ".sqlite_sequence WHERE name = ?1");
+    std::string name = Unquote(t->sqliteName);
+    sqlite3_bind_text(st, 1, name.c_str(), (int)name.size(), SQLITE_TRANSIENT);
+    bool found = sqlite3_step(st) == SQLITE_ROW;
+    int64_t seq = found ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    sqlite3_result_int64(ctx, found && seq >= t->columns[col].seed ? seq : t->columns[col].seed);
+}
+
 void FnColLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Engine* e = EngineOf(ctx);
     ObjectName n = ParseName(Arg(argv[0]));
@@ -140,6 +158,8 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Conn
     sqlite3_create_function_v2(db, "tsql_object_id", 2, SQLITE_UTF8, e, FnObjectId, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_object_name", 1, SQLITE_UTF8, e, FnObjectName, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(db, "tsql_ident_current", 1, SQLITE_UTF8, e, FnIdentCurrent, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_col_length", 2, SQLITE_UTF8, e, FnColLength, nullptr, nullptr,
                                nullptr);

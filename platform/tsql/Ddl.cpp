@@ -285,7 +285,11 @@ void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
                 ColumnInfo& c = next.columns[i];
                 std::string sql = "ALTER TABLE " + t->SqlRef() + " ADD COLUMN " + QuoteIdent(c.name) + " " +
                                   ColumnSqlType(c);
-                if (!c.defaultText.empty()) {
+                size_t def = i - t->columns.size();
+                bool withValues = def < s.columnDefs.size() && s.columnDefs[def].withValues;
+                // a nullable column leaves the existing rows NULL unless WITH VALUES (inserts apply
+                // defaults themselves)
+                if (!c.defaultText.empty() && (!c.nullable || withValues)) {
                     Prepared scratch;
                     Frame empty;
                     Translator tr(*this, empty, scratch);

@@ -569,7 +569,7 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
     if (rc == SQLITE_NOMEM) throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
     throw SqlError(40002, 16, 1,
                    "The embedded engine could not run the statement (internal result code " +
-                       std::to_string(ext) + ").");
+                       std::to_string(ext) + ")." + (getenv("TSQL_DEBUG") ? msg + " in " + sql : std::string()));
 }
 
 // ---- catalog
@@ -1049,22 +1049,12 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         const SqlError* sqlErr = dynamic_cast<const SqlError*>(&e);
         SqlError report = sqlErr ? *sqlErr : se;
         ReportError(report, top, nullptr);
-        if (xactAbort && tranCount > 0) {
-            try {
-                Exec("ROLLBACK");
-            } catch (...) {
-            }
-            tranCount = 0;
-        }
+        if (xactAbort && tranCount > 0) RollbackAll();
     }
     frames.pop_back();
     if (frames.empty()) retired.clear();
     if (doomed && tranCount > 0) {
-        try {
-            Exec("ROLLBACK");
-        } catch (...) {
-        }
-        tranCount = 0;
+        RollbackAll();
         SqlError e(3998, 16, 1,
                    "Uncommittable transaction is detected at the end of the batch. The transaction is rolled "
                    "back.",
@@ -1127,6 +1117,42 @@ void Engine::ReportError(SqlError& e, Frame& f, const Stmt* s) {
     sink->OnError(e);
 }
 
+void Engine::RollbackAll() {
+    try {
+        Exec("ROLLBACK");
+    } catch (...) {
+    }
+    tranCount = 0;
+    doomed = false;
+    KeepIdentities();
+}
+
+void Engine::KeepIdentities() {
+    // identity values handed out inside the rolled back transaction are not handed out again
+    for (const auto& [key, value] : identitiesUsed) {
+        size_t cut = key.find('\x1f');
+        std::string dbName = key.substr(0, cut), table = key.substr(cut + 1);
+        try {
+            sqlite3_stmt* up = Prepare("UPDATE " + QuoteIdent(dbName) +
+                                       ".sqlite_sequence SET seq = max(seq, ?2) WHERE name = ?1");
+            sqlite3_bind_text(up, 1, table.c_str(), (int)table.size(), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(up, 2, value);
+            Step(up);
+            sqlite3_reset(up);
+            if (sqlite3_changes(db) == 0)
+                Exec("INSERT INTO " + QuoteIdent(dbName) + ".sqlite_sequence(name, seq) VALUES(" +
+                     QuoteString(table) + "," + std::to_string(value) + ")");
+        } catch (const SqlError&) {
+        }
+    }
+    identitiesUsed.clear();
+}
+
+int64_t Engine::StatementNow() {
+    if (fixedNow < 0) fixedNow = options.now ? options.now() : LocalNowTicks();
+    return fixedNow;
+}
+
 void Engine::CheckCommittable(int line) {
     if (doomed && tranCount > 0)
         throw SqlError(3930, 16, 1,
@@ -1140,7 +1166,7 @@ bool IsNameResolutionError(int number) {
 }
 
 Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
-    fixedNow = options.now ? options.now() : LocalNowTicks();
+    fixedNow = -1; // read from the clock when the statement first asks (StatementNow)
     maxRecursion = s.maxRecursion;
     try {
         Flow fl = ExecStmt(s, f);
@@ -1159,13 +1185,7 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
         // an error inside a scalar function ends the function and the statement that called it
         if (tryDepth > 0 || f.isFunction) throw;
         if (xactAbort && e.Severity() > 10) {
-            if (tranCount > 0) {
-                try {
-                    Exec("ROLLBACK");
-                } catch (...) {
-                }
-                tranCount = 0;
-            }
+            if (tranCount > 0) RollbackAll();
             e.SetBatchAborting(true);
             throw;
         }

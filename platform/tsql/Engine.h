@@ -237,6 +237,9 @@ struct Engine {
     // rollback (error 3930 otherwise), rolled back at the end of the batch with error 3998.
     bool doomed = false;
     void CheckCommittable(int line);
+    void RollbackAll();    // ROLLBACK of the whole transaction, whatever its count
+    void KeepIdentities(); // after a rollback: the identity values it handed out stay used
+    std::map<std::string, int64_t> identitiesUsed; // "db\x1ftable" -> highest value inside the transaction
     // The unknown-object error on its way up and the frame where it arose: TRY of that same frame
     // does not catch it (as SQL Server's deferred name resolution), a caller's TRY does.
     const void* nameError = nullptr;
@@ -256,7 +259,8 @@ struct Engine {
     int dateFirst = 7;
     std::unordered_map<const Batch*, std::vector<const void*>> batchKeys;
     void ForgetBatch(const Batch* b);
-    int64_t fixedNow = 0; // GETDATE() of the current statement
+    int64_t fixedNow = -1; // GETDATE() of the current statement, -1 until it is asked for
+    int64_t StatementNow();
     int maxRecursion = 100; // of the statement being translated
 
     // ---- lifecycle ----

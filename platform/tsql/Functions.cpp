@@ -795,7 +795,7 @@ void FnDateName(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void FnNow(sqlite3_context* ctx, int, sqlite3_value**) {
     Engine* e = EngineOf(ctx);
-    sqlite3_result_int64(ctx, e->fixedNow);
+    sqlite3_result_int64(ctx, e->StatementNow());
 }
 
 void FnUtcNow(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -1168,7 +1168,10 @@ void FnRoundDec(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (rem * 2 <= -p) --q;
     }
     __int128 r = (__int128)q * p;
-    if (r > INT64_MAX || r < INT64_MIN)
+    // the result keeps the argument's type: ROUND(9.6, 0) of a decimal(2,1) has no room for 10.0
+    int precision = sqlite3_value_int(argv[4]);
+    bool fits = precision <= 0 || precision > 18 || (r < P10(precision) && r > -P10(precision));
+    if (r > INT64_MAX || r < INT64_MIN || !fits)
         Raise(8115, "Arithmetic overflow error converting expression to data type numeric.");
     sqlite3_result_int64(ctx, (int64_t)r);
     GUARD_END
@@ -1265,8 +1268,14 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     size_t b = s.find_first_not_of(' ');
     if (b == std::string::npos) return sqlite3_result_int(ctx, 0);
     s = s.substr(b);
-    if (!s.empty() && (s[0] == '+' || s[0] == '-' || s[0] == '$')) s.erase(0, 1);
-    bool digit = false, dot = false, ok = true;
+    // a sign and a currency sign, in either order: on their own they convert to money (0), as SQL
+    // Server's ISNUMERIC('+'), ('-'), ('$') = 1 show
+    bool prefix = false;
+    for (int k = 0; k < 2 && !s.empty() && (s[0] == '+' || s[0] == '-' || s[0] == '$'); ++k) {
+        s.erase(0, 1);
+        prefix = true;
+    }
+    bool digit = false, dot = false, ok = true, comma = false;
     for (size_t i = 0; i < s.size() && ok; ++i) {
         char c = s[i];
         if (c >= '0' && c <= '9')
@@ -1288,11 +1297,11 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
             ok = ok && ed;
             break;
         } else if (c == ',')
-            continue;
+            comma = true;
         else
             ok = false;
     }
-    sqlite3_result_int(ctx, ok && (digit || dot) ? 1 : 0);
+    sqlite3_result_int(ctx, ok && (digit || dot || comma || prefix) ? 1 : 0);
 }
 
 // JSON_VALUE(json, path): text of a scalar, NULL for objects, arrays and missing paths
@@ -1620,6 +1629,35 @@ void AggFinal(sqlite3_context* ctx) {
     *st = nullptr;
 }
 
+// tsql_split_json(text, separator): STRING_SPLIT's pieces as a JSON array for json_each (NULL: no rows)
+void FnSplitJson(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+    std::string text = ArgText(argv[0]), sep = ArgText(argv[1]);
+    std::string json = "[\"";
+    auto piece = [&](char c) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if ((unsigned char)c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", (unsigned char)c);
+            json += buf;
+        } else {
+            json += c;
+        }
+    };
+    for (size_t i = 0; i < text.size();) {
+        if (!sep.empty() && text.compare(i, sep.size(), sep) == 0) {
+            json += "\",\"";
+            i += sep.size();
+        } else {
+            piece(text[i++]);
+        }
+    }
+    json += "\"]";
+    sqlite3_result_text(ctx, json.data(), (int)json.size(), SQLITE_TRANSIENT);
+}
+
 // tsql_maxrec(level, limit): the recursion level of a row of a recursive CTE; past the limit (unless 0)
 // error 530 ends the statement
 void FnMaxRec(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1731,7 +1769,7 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         {"tsql_str", 2, FnStr, true},
         {"tsql_str", 3, FnStr, true},
         {"tsql_datalength", 2, FnDataLength, true},
-        {"tsql_round_dec", 4, FnRoundDec, true},
+        {"tsql_round_dec", 5, FnRoundDec, true},
         {"tsql_round_float", 3, FnRoundFloat, true},
         {"tsql_round_int", 3, FnRoundInt, true},
         {"tsql_floor_dec", 2, FnFloorDec, true},
@@ -1756,6 +1794,8 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         sqlite3_create_function_v2(db, name.c_str(), -1, det, (void*)m, FnMath, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "tsql_udf", -1, SQLITE_UTF8, engine, FnUdf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_split_json", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, FnSplitJson,
+                               nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_maxrec", 2, SQLITE_UTF8, nullptr, FnMaxRec, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_single", 1, SQLITE_UTF8, nullptr, nullptr, SingleStep, SingleFinal,
                                nullptr);

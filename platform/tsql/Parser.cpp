@@ -51,7 +51,14 @@ std::vector<Token> Lex(std::string_view s) {
         t.line = tokenLine ? tokenLine : line;
         t.pos = b;
         t.end = i;
-        if (k == Tok::Ident || k == Tok::QIdent) t.upper = AsciiUpper(t.text);
+        if (k == Tok::Ident || k == Tok::QIdent) {
+            if (Utf8Length(t.text) > 128)
+                RaiseAborting(103, 15, 4,
+                              "The identifier that starts with '" + Utf8Prefix(t.text, 128) +
+                                  "' is too long. Maximum length is 128.",
+                              t.line);
+            t.upper = AsciiUpper(t.text);
+        }
         out.push_back(std::move(t));
     };
     // Text up to `closer`, where a doubled closer stands for itself; `i` ends after the closer.
@@ -561,7 +568,7 @@ private:
             ++p_;
             ExpectOp("(");
             auto e = MakeExpr(ExprKind::Exists, line);
-            e->query = ParseQueryExpr();
+            e->query = ParseSubquery();
             ExpectOp(")");
             return e;
         }
@@ -584,7 +591,7 @@ private:
                         ++p_;
                         q->op = op;
                         ExpectOp("(");
-                        q->query = ParseQueryExpr();
+                        q->query = ParseSubquery();
                         ExpectOp(")");
                         q->args.push_back(std::move(l));
                         l = std::move(q);
@@ -642,7 +649,7 @@ private:
                     auto e = MakeExpr(ExprKind::InQuery, line);
                     e->negated = neg;
                     e->args.push_back(std::move(l));
-                    e->query = ParseQueryExpr();
+                    e->query = ParseSubquery();
                     ExpectOp(")");
                     l = std::move(e);
                     continue;
@@ -873,7 +880,7 @@ private:
                 ++p_;
                 if (IsKw("SELECT") || IsKw("WITH")) {
                     auto e = MakeExpr(ExprKind::Subquery, line);
-                    e->query = ParseQueryExpr();
+                    e->query = ParseSubquery();
                     ExpectOp(")");
                     return e;
                 }
@@ -1072,11 +1079,26 @@ private:
             }
             ExpectKw("AS");
             ExpectOp("(");
-            c.query = ParseQueryExpr();
+            c.query = ParseSubquery();
             ExpectOp(")");
             ctes.push_back(std::move(c));
         } while (AcceptOp(","));
         return ctes;
+    }
+
+    // A query inside another (sub-query, derived table, CTE, view, inline function): ORDER BY only
+    // with TOP or OFFSET, as SQL Server (error 1033)
+    QueryPtr ParseSubquery() {
+        QueryPtr q = ParseQueryExpr();
+        CheckOrderBy(*q);
+        return q;
+    }
+    void CheckOrderBy(const QueryExpr& q) const {
+        if (!q.orderBy.empty() && !q.offset && !(q.spec && q.spec->top))
+            RaiseAborting(1033, 15, 1,
+                          "The ORDER BY clause is invalid in views, inline functions, derived tables, subqueries, "
+                          "and common table expressions, unless TOP, OFFSET or FOR XML is also specified.",
+                          q.line);
     }
 
     QueryPtr ParseQueryExpr() {
@@ -1320,7 +1342,7 @@ private:
             ++p_;
             if (IsKw("SELECT") || IsKw("WITH") || IsOp("(")) {
                 t->kind = TableRef::Derived;
-                t->query = ParseQueryExpr();
+                t->query = ParseSubquery();
                 ExpectOp(")");
                 ParseAlias(*t);
                 return t;
@@ -1467,7 +1489,7 @@ private:
             auto s = MakeStmt(StmtKind::Return, line);
             if (inlineFunction_ && (IsKw("SELECT") || IsKw("WITH"))) {
                 auto q = MakeExpr(ExprKind::Subquery, line);
-                q->query = ParseQueryExpr();
+                q->query = ParseSubquery();
                 s->expr = std::move(q);
                 return s;
             }
@@ -1958,6 +1980,10 @@ private:
                     c.defaultExpr = ParseExpr();
                     c.defaultText = SourceText(src_, b, toks_[p_ - 1].end);
                     c.defaultName = cname;
+                    if (IsKw("WITH") && PeekKw(1, "VALUES")) {
+                        p_ += 2;
+                        c.withValues = true;
+                    }
                 } else if (AcceptKw("PRIMARY")) {
                     ExpectKw("KEY");
                     SkipIndexOptions();
@@ -2281,6 +2307,7 @@ private:
             s->body.push_back(ParseStatement());
         }
         (void)bodyStart;
+        if (kind == "VIEW" && !s->body.empty() && s->body[0]->query) CheckOrderBy(*s->body[0]->query);
         s->definition = SourceText(src_, start, src_.size());
         return s;
     }

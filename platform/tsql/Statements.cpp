@@ -289,6 +289,7 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
                 s.line);
         }
     }
+    if (s.defaultValues) cols.clear(); // every column takes its default (or NULL)
     std::vector<int> defaults;
     for (size_t i = 0; i < t->columns.size(); ++i) {
         const ColumnInfo& c = t->columns[i];
@@ -299,9 +300,14 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
     auto finish = [&](int64_t n) {
         rowCount = n;
         if (t->IdentityColumn() >= 0 && n > 0) {
-            Value id = Value::Decimal(sqlite3_last_insert_rowid(db), 0);
+            int64_t last = sqlite3_last_insert_rowid(db);
+            Value id = Value::Decimal(last, 0);
             lastIdentity = id;
             scopeIdentity = id;
+            if (tranCount > 0) {
+                int64_t& high = identitiesUsed[t->db + '\x1f' + Unquote(t->sqliteName)];
+                high = std::max(high, last);
+            }
         }
         sink->OnRowsAffected(n);
     };
@@ -810,10 +816,15 @@ void Engine::ExecSetOption(const Stmt& s, Frame& f) {
         if (!t) Invalid(s.target, s.line);
         identityInsert[Fold(t->DisplayName())] = on;
     } else if (o == "DATEFORMAT") {
-        SqlType ty;
-        Value v = Eval(*s.expr, f, &ty);
-        std::string fmt = AsciiLower(v.IsNull() ? "" : (v.Kind() == ValueKind::Text ? v.Str() : ""));
-        if (s.expr->kind == ExprKind::Column) fmt = AsciiLower(s.expr->parts.back());
+        // SET DATEFORMAT dmy or 'dmy' or @v
+        std::string fmt;
+        if (s.expr->kind == ExprKind::Column) {
+            fmt = AsciiLower(s.expr->parts.back());
+        } else {
+            SqlType ty;
+            Value v = Eval(*s.expr, f, &ty);
+            fmt = AsciiLower(v.IsNull() ? "" : (v.Kind() == ValueKind::Text ? v.Str() : ""));
+        }
         if (fmt != "dmy") NotSupported("SET DATEFORMAT " + fmt + " (the engine reads dates as dmy)");
     } else if (o == "DATEFIRST") {
         SqlType ty;
@@ -1343,7 +1354,10 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
             throw SqlError(3902, 16, 1,
                            "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION.", s.line);
         CheckCommittable(s.line);
-        if (tranCount == 1) Exec("COMMIT");
+        if (tranCount == 1) {
+            Exec("COMMIT");
+            identitiesUsed.clear();
+        }
         --tranCount;
         break;
     case StmtKind::SaveTran:
@@ -1372,6 +1386,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
         }
         Exec("ROLLBACK");
         tranCount = 0;
+        KeepIdentities();
         break;
     default:
         break;

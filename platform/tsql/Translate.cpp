@@ -1082,26 +1082,25 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                 c.type = ty;
                 src.columns.push_back(c);
             };
+            // SQLite's json_each straight in the FROM clause: its arguments may name columns of the
+            // sources before it (CROSS/OUTER APPLY over a column), which a sub-query could not
             if (fn == "openjson") {
                 std::string js = Convert(Expr(*t.args.at(0), &s), NVarCharMax());
                 std::string path =
                     t.args.size() > 1 ? "," + Convert(Expr(*t.args[1], &s), NVarCharMax()) : "";
-                sql = "(SELECT \"key\" AS \"key\", CASE WHEN \"type\" IN ('object','array') THEN "
-                      "json(\"value\") WHEN \"type\"='true' THEN 'true' WHEN \"type\"='false' THEN 'false' "
-                      "ELSE CAST(\"value\" AS TEXT) END AS \"value\", tsql_openjson_type(\"type\") AS "
-                      "\"type\" FROM json_each(" +
-                      js + path + ")) AS " + qa;
+                sql = "json_each(" + js + path + ") AS " + qa;
                 col("key", SqlType::String(TypeId::NVarChar, 4000));
                 col("value", NVarCharMax());
                 col("type", SqlType::Of(TypeId::TinyInt));
+                src.columns[1].sql = "(CASE WHEN " + qa + ".\"type\" IN ('object','array') THEN json(" + qa +
+                                     ".\"value\") WHEN " + qa + ".\"type\"='true' THEN 'true' WHEN " + qa +
+                                     ".\"type\"='false' THEN 'false' ELSE CAST(" + qa +
+                                     ".\"value\" AS TEXT) END)";
+                src.columns[2].sql = "tsql_openjson_type(" + qa + ".\"type\")";
             } else {
                 std::string str = Convert(Expr(*t.args.at(0), &s), NVarCharMax());
                 std::string sep = Convert(Expr(*t.args.at(1), &s), NVarCharMax());
-                sql = "(WITH RECURSIVE \"__sp\"(\"value\", \"rest\") AS (SELECT NULL, " + str + " || " + sep +
-                      " UNION ALL SELECT substr(\"rest\", 1, instr(\"rest\", " + sep +
-                      ") - 1), substr(\"rest\", instr(\"rest\", " + sep + ") + length(" + sep +
-                      ")) FROM \"__sp\" WHERE \"rest\" <> '' AND instr(\"rest\", " + sep +
-                      ") > 0) SELECT \"value\" FROM \"__sp\" WHERE \"value\" IS NOT NULL) AS " + qa;
+                sql = "json_each(tsql_split_json(" + str + "," + sep + ")) AS " + qa;
                 col("value", NVarCharMax());
             }
             s.sources.push_back(std::move(src));
