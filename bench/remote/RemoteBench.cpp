@@ -4,11 +4,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSetProvider.h"
@@ -16,6 +21,10 @@
 #include "remote/Connections.h"
 #include "remote/RemoteHost.h"
 #include "remote/TRemoteDataModule.h"
+
+#ifdef CORVALT_BENCH_GRPC
+#include "GrpcEcho.h"
+#endif
 
 namespace {
 
@@ -242,6 +251,124 @@ void BM_HundredClients(benchmark::State& state) {
     state.counters["KiB_per_instance"] = static_cast<double>(after - before) / kClients;
 }
 
+double ThreadCpuUs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The small call over loopback TCP (an echo of 16 bytes), and, where gRPC is installed, a gRPC C++ unary
+// echo of the same 16 bytes, interleaved in blocks in the same run: the medians of both round trips, the
+// ratio, and the client thread's processor time per call.
+void BM_SmallCallBesideGrpc(benchmark::State& state) {
+    Served s(Kind::Tcp);
+    auto obj = s.Connect();
+    const std::string value(16, 'v');
+#ifdef CORVALT_BENCH_GRPC
+    grpcbench::EchoPair grpcPair;
+#endif
+    constexpr int kBlocks = 40, kBlock = 250;
+    std::vector<double> ours, theirs;
+    double oursCpu = 0, theirsCpu = 0;
+    for (auto _ : state) {
+        for (int b = 0; b < kBlocks; ++b) {
+            const double c0 = ThreadCpuUs();
+            for (int i = 0; i < kBlock; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(obj->Call("Echo", {value}));
+                ours.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            }
+            oursCpu += ThreadCpuUs() - c0;
+#ifdef CORVALT_BENCH_GRPC
+            const double c1 = ThreadCpuUs();
+            for (int i = 0; i < kBlock; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                benchmark::DoNotOptimize(grpcPair.Call(value));
+                theirs.push_back(
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            }
+            theirsCpu += ThreadCpuUs() - c1;
+#endif
+        }
+    }
+    const double oursP50 = Median(ours);
+    state.counters["ours_p50_us"] = oursP50;
+    state.counters["ours_client_cpu_us"] = oursCpu / static_cast<double>(ours.size());
+#ifdef CORVALT_BENCH_GRPC
+    const double theirsP50 = Median(theirs);
+    state.counters["grpc_p50_us"] = theirsP50;
+    state.counters["grpc_client_cpu_us"] = theirsCpu / static_cast<double>(theirs.size());
+    state.counters["grpc_over_ours"] = oursP50 > 0 ? theirsP50 / oursP50 : 0;
+#else
+    state.SetLabel("gRPC not installed: no anchor");
+#endif
+}
+
+// 100 clients connected to one host for a while (60 s, or CORVALT_BENCH_SECONDS), each calling in a
+// loop: the process's RSS before they come, at its peak, after they left (and after giving free memory
+// back to the system), and the RSS each connected session adds.
+void BM_HundredClientsMemory(benchmark::State& state) {
+    int seconds = 60;
+    if (const char* env = std::getenv("CORVALT_BENCH_SECONDS")) seconds = std::max(1, std::atoi(env));
+    constexpr int kClients = 100;
+    for (auto _ : state) {
+        Served s(Kind::Tcp);
+        ::malloc_trim(0);
+        const long before = RssKb();
+        std::atomic<long> peak{before};
+        std::atomic<bool> stop{false};
+        std::thread sampler([&] {
+            while (!stop) {
+                long now = RssKb();
+                long seen = peak.load();
+                while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        std::vector<com::DispatchPtr> clients;
+        for (int i = 0; i < kClients; ++i)
+            clients.push_back(s.Connect());
+        const long connected = RssKb();
+        std::atomic<long long> calls{0};
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        std::vector<std::thread> threads;
+        for (auto& c : clients)
+            threads.emplace_back([&c, &calls, until] {
+                rtl::Variant err;
+                while (std::chrono::steady_clock::now() < until) {
+                    c->Call("getError", {com::ByRef(err)});
+                    ++calls;
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        clients.clear();
+        // the host reaps the finished connections when the next one comes
+        s.Connect().reset();
+        while (s.host->Stats().connections > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const long after = RssKb();
+        ::malloc_trim(0);
+        const long trimmed = RssKb();
+        stop = true;
+        sampler.join();
+        state.counters["rss_before_MiB"] = static_cast<double>(before) / 1024;
+        state.counters["rss_peak_MiB"] = static_cast<double>(peak.load()) / 1024;
+        state.counters["rss_after_MiB"] = static_cast<double>(after) / 1024;
+        state.counters["rss_after_trim_MiB"] = static_cast<double>(trimmed) / 1024;
+        state.counters["KiB_per_session"] = static_cast<double>(connected - before) / kClients;
+        state.counters["calls_per_s"] = static_cast<double>(calls.load()) / seconds;
+    }
+}
+
 BENCHMARK(BM_CallLoopbackTcp)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CallUnixSocket)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CallTls)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -256,6 +383,8 @@ BENCHMARK(BM_GetRecords100kx10DataLayerOnly)
     ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SmallCallBesideGrpc)->Iterations(1)->Repetitions(3)->UseRealTime();
+BENCHMARK(BM_HundredClientsMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_HundredClients)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

@@ -470,10 +470,12 @@ void DataPacket::SetProperty(std::string name, std::string value) {
     properties.emplace_back(std::move(name), std::move(value));
 }
 
-std::string EncodePacket(const DataPacket& p) {
-    Writer w;
-    std::size_t nf = p.fields.size();
-    w.out.reserve(64 + nf * 24 + p.rows.size() * (4 + nf * 6));
+namespace {
+
+// The magic, the properties and the fields; the storage of each field into st.
+void WriteHeader(Writer& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st) {
+    const std::size_t nf = p.fields.size();
+    w.out.reserve(64 + nf * 24 + rows * (4 + nf * 6));
     w.out.append(kMagic, 4);
     w.U8(kVersion);
     w.VarU(p.properties.size());
@@ -482,7 +484,7 @@ std::string EncodePacket(const DataPacket& p) {
         w.Str(v);
     }
     w.VarU(nf);
-    std::vector<TStorage> st(nf);
+    st.assign(nf, TStorage{});
     for (std::size_t i = 0; i < nf; ++i) {
         const TFieldDef& f = p.fields[i];
         w.Str(f.Name);
@@ -495,7 +497,16 @@ std::string EncodePacket(const DataPacket& p) {
         w.Str(f.Origin);
         st[i] = PacketStorage(f.DataType);
     }
-    w.VarU(p.rows.size());
+    w.VarU(rows);
+}
+
+} // namespace
+
+std::string EncodePacket(const DataPacket& p) {
+    Writer w;
+    std::size_t nf = p.fields.size();
+    std::vector<TStorage> st;
+    WriteHeader(w, p, p.rows.size(), st);
     std::size_t bm = (nf + 7) / 8;
     std::string bitmap(bm, '\0');
     for (auto& r : p.rows) {
@@ -524,6 +535,33 @@ std::string EncodePacket(const DataPacket& p) {
         }
         for (std::size_t i = 0; i < nf; ++i)
             if (!IsNullCell(r.cells[i])) WriteCell(w, st[i], r.cells[i]);
+    }
+    return std::move(w.out);
+}
+
+std::string EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
+                           const std::vector<int>& columns) {
+    Writer w;
+    const std::size_t nf = header.fields.size();
+    if (columns.size() != nf)
+        Damaged("rows of " + std::to_string(columns.size()) + " values for " + std::to_string(nf) +
+                " fields");
+    std::vector<TStorage> st;
+    WriteHeader(w, header, rows.size(), st);
+    std::string bitmap((nf + 7) / 8, '\0');
+    for (const CellRow* row : rows) {
+        w.U8(rsUnmodified);
+        std::fill(bitmap.begin(), bitmap.end(), '\0');
+        for (std::size_t i = 0; i < nf; ++i) {
+            const auto c = static_cast<std::size_t>(columns[i]);
+            if (c >= row->size()) Damaged("a row has no value for field " + std::to_string(i));
+            if (IsNullCell((*row)[c])) bitmap[i / 8] = static_cast<char>(bitmap[i / 8] | (1 << (i % 8)));
+        }
+        w.out += bitmap;
+        for (std::size_t i = 0; i < nf; ++i) {
+            const Cell& cell = (*row)[static_cast<std::size_t>(columns[i])];
+            if (!IsNullCell(cell)) WriteCell(w, st[i], cell);
+        }
     }
     return std::move(w.out);
 }

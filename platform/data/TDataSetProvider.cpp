@@ -269,7 +269,11 @@ void TDataSetProvider::CheckDataSet() const {
 
 namespace {
 
-DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps) {
+// The fields of a packet of ds, and the records from the current one on (count of them at most, all
+// when count < 0): copied into the packet's rows, or, given rows, pointed at there (records the dataset
+// makes up per row are copied into the packet's rows and pointed at).
+DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
+                       std::vector<const CellRow*>* rows = nullptr) {
     DataPacket p;
     const auto& df = ds.DataFieldIndices();
     std::vector<std::string> keys;
@@ -301,6 +305,30 @@ DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps) {
         p.fields.push_back(std::move(d));
     }
     if (count == 0) return p;
+    if (rows) {
+        // The cells of a stored record stay where they are while the dataset is only walked; cells
+        // the dataset makes up per record (calculated fields, a filter's look) are copied.
+        // (the copies live in the packet's rows, which move with the packet and keep their addresses)
+        std::vector<std::pair<std::size_t, CellRow>> own;
+        while (!ds.Eof() && (count < 0 || static_cast<int>(rows->size()) < count)) {
+            const CellRow* row = ds.ActiveCells();
+            if (!row) break;
+            const RecordEntry* e = ds.CurrentEntry();
+            if (e && row == &e->cur) {
+                rows->push_back(row);
+            } else {
+                own.emplace_back(rows->size(), *row);
+                rows->push_back(nullptr);
+            }
+            ds.Next();
+        }
+        p.rows.resize(own.size());
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            p.rows[i].cells = std::move(own[i].second);
+            (*rows)[own[i].first] = &p.rows[i].cells;
+        }
+        return p;
+    }
     while (!ds.Eof() && (count < 0 || static_cast<int>(p.rows.size()) < count)) {
         const CellRow* row = ds.ActiveCells();
         if (!row) break;
@@ -344,8 +372,18 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
         ds.Open();
         ds.First();
     }
+    if (!OnGetData) {
+        // Straight from the records into the packet's bytes.
+        std::vector<const CellRow*> rows;
+        DataPacket header = PackDataSet(ds, count, (reset && ps) ? ps : nullptr, &rows);
+        recsOut = static_cast<int>(rows.size());
+        std::string bytes = EncodePacketOf(header, rows, ds.DataFieldIndices());
+        if (ps && incoming.Count() > 0) params = PackParams(ps->PSGetParams());
+        if (AfterGetRecords) AfterGetRecords(*this, ownerData);
+        return BytesVariant(std::move(bytes));
+    }
     DataPacket packet = PackDataSet(ds, count, (reset && ps) ? ps : nullptr);
-    if (OnGetData) {
+    {
         TClientDataSet view;
         view.LoadRows(packet, false);
         OnGetData(*this, view);

@@ -234,9 +234,9 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         if (!tls) {
             try {
                 // A fresh socket: the short frame fits its send buffer, the write does not wait.
-                WriteFrame(*stream, wire::EncodeFault(wire::Fault{0, com::RPC_S_SERVER_TOO_BUSY,
-                                                                  com::ErrorText(com::RPC_S_SERVER_TOO_BUSY),
-                                                                  ""}));
+                WriteFrame(*stream,
+                           wire::EncodeFault(wire::Fault{0, com::RPC_S_SERVER_TOO_BUSY,
+                                                         com::ErrorText(com::RPC_S_SERVER_TOO_BUSY), ""}));
             } catch (const std::exception&) {
             }
         }
@@ -273,7 +273,8 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
                 continue;
             }
             if (handshaking >= options.maxHandshakes) {
-                Refuse(std::move(stream), std::to_string(handshaking) + " connections wait for their handshake");
+                Refuse(std::move(stream),
+                       std::to_string(handshaking) + " connections wait for their handshake");
                 continue;
             }
             connections.emplace_back();

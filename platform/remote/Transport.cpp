@@ -43,12 +43,28 @@ public:
     ~SocketStream() override {
         if (fd_ >= 0) ::close(fd_);
     }
+    // Small reads are served from a buffer filled by one recv, so that a frame's length and a small
+    // payload cost one system call, not two; large reads go straight into the caller's memory.
     bool ReadExact(std::uint8_t* data, std::size_t n) override {
         std::size_t got = 0;
         while (got < n) {
-            ssize_t r = ::recv(fd_, data + got, n - got, 0);
+            if (begin_ < end_) {
+                const std::size_t take = std::min(n - got, end_ - begin_);
+                std::memcpy(data + got, buffer_ + begin_, take);
+                begin_ += take;
+                got += take;
+                continue;
+            }
+            const bool direct = n - got >= sizeof buffer_;
+            ssize_t r =
+                direct ? ::recv(fd_, data + got, n - got, 0) : ::recv(fd_, buffer_, sizeof buffer_, 0);
             if (r > 0) {
-                got += static_cast<std::size_t>(r);
+                if (direct) {
+                    got += static_cast<std::size_t>(r);
+                } else {
+                    begin_ = 0;
+                    end_ = static_cast<std::size_t>(r);
+                }
             } else if (r == 0) {
                 if (got == 0) return false;
                 throw ETransportError("Connection closed in the middle of a message");
@@ -78,6 +94,9 @@ public:
 private:
     int fd_;
     std::string peer_;
+    std::uint8_t buffer_[4096];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
 };
 
 class TlsStream : public Stream {

@@ -379,7 +379,8 @@ Call DecodeCall(std::span<const std::uint8_t> payload) {
     m.name = r.Str();
     m.dispId = r.I32();
     const std::uint32_t n = r.Count(1);
-    if (n > MaxVariants(payload.size())) throw EProtocolError("More values than a message of this length may carry");
+    if (n > MaxVariants(payload.size()))
+        throw EProtocolError("More values than a message of this length may carry");
     m.args.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
         m.args.push_back(r.Value());

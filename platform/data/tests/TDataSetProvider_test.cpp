@@ -337,3 +337,41 @@ TEST(TLocalAppServer, ParamsTravelPacked) {
     EXPECT_THROW(UnpackParams(rtl::Variant(5)), rtl::EDatabaseError);
     EXPECT_THROW(back.ParamByName("nope"), rtl::EDatabaseError);
 }
+
+// The packet is written straight from the records: each row with its own values, also when the source
+// is filtered or the fetch comes in parts.
+TEST_F(ProviderTest, PacketsCarryEachRecordsOwnValues) {
+    struct Case {
+        const char* name;
+        bool filtered;
+        int packetRecords;
+        std::vector<int> ids;
+    };
+    const std::vector<Case> cases = {
+        {"all", false, -1, {1, 2, 3, 4, 5}},
+        {"filtered", true, -1, {2, 4}},
+        {"in packets of two", false, 2, {1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        query.Close();
+        query.OnFilterRecord = [](TDataSet& ds, bool& accept) {
+            accept = ds.FieldByName("ID").AsInteger() % 2 == 0;
+        };
+        query.SetFiltered(c.filtered);
+        TClientDataSet ds;
+        ds.SetProviderName("dsClients");
+        ds.SetRemoteServer(&server);
+        ds.SetPacketRecords(c.packetRecords);
+        ds.Open();
+        while (c.packetRecords > 0 && ds.GetNextPacket() > 0) {
+        }
+        std::vector<int> ids;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ids.push_back(ds.FieldByName("ID").AsInteger());
+            EXPECT_EQ(ds.FieldByName("Name").AsString(), "client" + std::to_string(ids.back()));
+            EXPECT_TRUE(ds.FieldByName("GDG").IsNull());
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
+}

@@ -9,10 +9,10 @@
 
 #include "TestServer.h"
 #include "com/ComErrors.h"
-#include "rtl/Encoding.h"
 #include "remote/Connections.h"
 #include "remote/RemoteHost.h"
 #include "remote/Wire.h"
+#include "rtl/Encoding.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ public:
         o.maxConnections = maxConnections;
         o.maxHandshakes = maxHandshakes;
         o.handshakeTimeout = 5000ms;
-        o.now = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load())); };
+        o.now = [this] {
+            return std::chrono::steady_clock::time_point(std::chrono::milliseconds(nowMs.load()));
+        };
         o.log = [this](const std::string& line) {
             std::lock_guard lock(logMutex);
             log += line + "\n";
@@ -136,7 +138,8 @@ TEST(HostileClients, SilentAndSlowClientsBeforeTheHelloHoldLittleAndGoAtTheTimeO
         EXPECT_TRUE(ClosedWithoutReply(*s));
     for (auto& s : slow)
         EXPECT_TRUE(ClosedWithoutReply(*s));
-    EXPECT_TRUE(h.Until([](const remote::HostStats& s) { return s.connections == 1 && s.bufferBytes < 4096; }));
+    EXPECT_TRUE(
+        h.Until([](const remote::HostStats& s) { return s.connections == 1 && s.bufferBytes < 4096; }));
     EXPECT_NE(h.Log().find("no handshake within 5000 ms"), std::string::npos);
     // The client that shook hands in time stays.
     h.nowMs += 60000;
@@ -253,8 +256,8 @@ TEST(HostileClients, TextsThatAreNotUtf8AreRefusedAndNeverEchoed) {
         return frame;
     };
     auto helloWithClass = [](const std::string& cls) {
-        auto frame =
-            remote::wire::EncodeHello({remote::wire::kVersion, remotetest::kKey, std::string(cls.size(), 'c')});
+        auto frame = remote::wire::EncodeHello(
+            {remote::wire::kVersion, remotetest::kKey, std::string(cls.size(), 'c')});
         std::copy(cls.begin(), cls.end(), frame.end() - static_cast<std::ptrdiff_t>(cls.size()));
         return frame;
     };
@@ -291,7 +294,8 @@ TEST(HostileClients, TextsThatAreNotUtf8AreRefusedAndNeverEchoed) {
         ADD_FAILURE() << "no error";
     } catch (const rtl::EOleException& e) {
         EXPECT_EQ(e.ErrorCode(), com::E_UNEXPECTED);
-        EXPECT_EQ(e.Message(), "Invalid object name 'go\xEF\xBF\xBD" "ds'.");
+        EXPECT_EQ(e.Message(), "Invalid object name 'go\xEF\xBF\xBD"
+                               "ds'.");
     }
     EXPECT_EQ(good->Call("Echo", {"still served"}), Variant("still served"));
 }

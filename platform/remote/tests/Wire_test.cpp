@@ -271,9 +271,10 @@ TEST(Wire, DecodingAFrameTakesASmallMultipleOfItsSize) {
         {"100 000 empty arrays", 100000, {10, 0, 0, 0, 0}, true},
         {"100 000 integers", 100000, {3, 1, 2, 3, 4}, true},
         {"100 000 doubles", 100000, {5, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, true},
-        {"20 000 texts of 20 bytes", 20000,
-         {8, 20, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q',
-          'r', 's', 't'},
+        {"20 000 texts of 20 bytes",
+         20000,
+         {8,   20,  0,   0,   0,   'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+          'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't'},
          true},
     };
     for (const auto& c : cases) {
