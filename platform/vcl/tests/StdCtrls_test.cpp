@@ -3,6 +3,7 @@
 #include "os/Clock.h"
 #include "os/EventLoop.h"
 #include "vcl/Buttons.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -506,4 +507,50 @@ TEST(Labels, AutoSizeWordWrapAndRotation) {
     w.SetCaption("очень длинная подпись");
     EXPECT_EQ(w.Width(), 40);
     EXPECT_GE(w.Height(), 3 * 13);
+}
+
+TEST(Clipboard, HtmlFormatBesideTheTextAndReplacedAsOneContent) {
+    TClipboard& clip = Clipboard();
+    clip.SetAsHtml("<table><tr><td>Барсик</td></tr></table>", "Барсик");
+    EXPECT_TRUE(clip.HasHtml());
+    EXPECT_EQ(clip.AsText(), "Барсик");
+    EXPECT_EQ(clip.AsHtml(), "<table><tr><td>Барсик</td></tr></table>");
+
+    // A text copied afterwards replaces both formats.
+    TForm form(nullptr);
+    TEdit edit(&form);
+    edit.SetParent(&form);
+    edit.SetText("Мурка");
+    edit.SelectAll();
+    edit.CopyToClipboard();
+    EXPECT_EQ(clip.AsText(), "Мурка");
+    EXPECT_FALSE(clip.HasHtml());
+    EXPECT_EQ(clip.AsHtml(), "");
+
+    clip.SetAsHtml("<b>x</b>", "x");
+    clip.Clear();
+    EXPECT_FALSE(clip.HasText());
+    EXPECT_FALSE(clip.HasHtml());
+
+    // A renderer's hooks get both formats together; our HTML is dropped once another program's text
+    // replaced ours on the desktop when the renderer maps only the text.
+    std::string desktopText, desktopHtml;
+    clip.WriteHook = [&](const std::string& t) { desktopText = t; desktopHtml.clear(); };
+    clip.ReadHook = [&] { return desktopText; };
+    clip.SetAsHtml("<i>y</i>", "y");
+    EXPECT_EQ(desktopText, "y");
+    EXPECT_EQ(clip.AsHtml(), "<i>y</i>");
+    desktopText = "from another program";
+    EXPECT_EQ(clip.AsHtml(), "");
+    clip.WriteHtmlHook = [&](const std::string& h, const std::string& t) { desktopHtml = h; desktopText = t; };
+    clip.ReadHtmlHook = [&] { return desktopHtml; };
+    clip.SetAsHtml("<u>z</u>", "z");
+    EXPECT_EQ(desktopHtml, "<u>z</u>");
+    EXPECT_EQ(clip.AsText(), "z");
+    EXPECT_EQ(clip.AsHtml(), "<u>z</u>");
+    clip.ReadHook = nullptr;
+    clip.WriteHook = nullptr;
+    clip.ReadHtmlHook = nullptr;
+    clip.WriteHtmlHook = nullptr;
+    clip.Clear();
 }
