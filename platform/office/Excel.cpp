@@ -1,5 +1,6 @@
 // "Excel.Application" and its objects over office::Workbook.
 #include "office/Automation.h"
+#include "office/HtmlPaste.h"
 #include "office/Workbook.h"
 
 #include "com/ClassRegistry.h"
@@ -883,6 +884,18 @@ public:
     Worksheet* sheet_;
     RangeRef All() const { return {1, 1, MaxRows, MaxColumns}; }
 
+    // The clipboard into the sheet at the destination, or at the selection when it is on this sheet,
+    // or at A1 (office/HtmlPaste.h).
+    void Paste(const Variant& destination) {
+        CellRef at{1, 1};
+        if (auto range = As<RangeObj>(destination)) {
+            at = {range->r_.row1, range->r_.col1};
+        } else if (ctx_.app->selectionSheet == sheet_) {
+            at = {ctx_.app->selection.row1, ctx_.app->selection.col1};
+        }
+        PasteClipboard(*sheet_, at.row, at.col);
+    }
+
     const MethodTable& Methods() const override {
         using S = SheetObj;
         static const MethodTable t =
@@ -933,6 +946,8 @@ public:
                 .Method("Select", {Optional(In("Replace"))}, H<S>([](S& o, CallArgs&) {
                             o.ctx_.book->active = o.ctx_.book->book->IndexOf(*o.sheet_);
                         }))
+                .Method("Paste", {Optional(In("Destination")), Optional(In("Link"))},
+                        H<S>([](S& o, CallArgs& a) { o.Paste(a[0]); }))
                 .Build();
         return t;
     }

@@ -1,5 +1,6 @@
 // "Word.Application", the Calc service manager, TOpenCalc and the registration of the office classes.
 #include "office/Automation.h"
+#include "office/TextDocuments.h"
 #include "office/Workbook.h"
 
 #include "com/ClassRegistry.h"
@@ -54,6 +55,8 @@ std::filesystem::path UniqueShownFile(const std::string& stemIn, const std::stri
 
 struct WordState {
     std::vector<std::filesystem::path> documents;
+    // Documents made by Documents.Add that the user has not been shown yet (shown once Word is visible).
+    std::vector<std::filesystem::path> unshown;
     bool visible = false;
 };
 
@@ -71,6 +74,15 @@ public:
                           nullptr)
                 .Property("FullName", H<D>([](D& o, CallArgs& a) { a.SetResult(o.path_.string()); }), nullptr)
                 .Method("Activate", {}, H<D>([](D&, CallArgs&) {}))
+                .Property("Range", H<D>([](D& o, CallArgs& a) { a.SetResult(detail::MakeWordRange(o.path_)); }),
+                          nullptr, {Optional(In("Start")), Optional(In("End"))})
+                .Property("Content", H<D>([](D& o, CallArgs& a) { a.SetResult(detail::MakeWordRange(o.path_)); }),
+                          nullptr)
+                .Method("SaveAs", {In("FileName"), Optional(In("FileFormat"))}, H<D>([](D& o, CallArgs& a) {
+                            auto target = ResolveDocumentPath(a[0].AsString());
+                            std::filesystem::copy_file(o.path_, target,
+                                                       std::filesystem::copy_options::overwrite_existing);
+                        }))
                 .Method("Close",
                         {Optional(In("SaveChanges")), Optional(In("OriginalFormat")),
                          Optional(In("RouteDocument"))},
@@ -101,6 +113,17 @@ public:
                               a.SetResult(static_cast<int>(o.state_->documents.size()));
                           }),
                           nullptr)
+                .Method("Add",
+                        {Optional(In("Template")), Optional(In("NewTemplate")), Optional(In("DocumentType")),
+                         Optional(In("Visible"))},
+                        H<D>([](D& o, CallArgs& a) {
+                            // A new document: an HTML file in the shown folder, shown once Word is visible.
+                            auto path = detail::NewHtmlDocument();
+                            o.state_->documents.push_back(path);
+                            if (o.state_->visible) ShowFile(path);
+                            else o.state_->unshown.push_back(path);
+                            a.SetResult(Make<WordDocObj>("Microsoft Word", o.state_, path));
+                        }))
                 .Method("Open",
                         {In("FileName"), Optional(In("ConfirmConversions")), Optional(In("ReadOnly")),
                          Optional(In("AddToRecentFiles")), Optional(In("PasswordDocument")),
@@ -141,7 +164,12 @@ public:
                     }),
                     nullptr)
                 .Property("Visible", H<W>([](W& o, CallArgs& a) { a.SetResult(o.state_->visible); }),
-                          H<W>([](W& o, CallArgs& a) { o.state_->visible = a.Value().AsBoolean(); }))
+                          H<W>([](W& o, CallArgs& a) {
+                              o.state_->visible = a.Value().AsBoolean();
+                              if (!o.state_->visible) return;
+                              for (const auto& path : o.state_->unshown) ShowFile(path);
+                              o.state_->unshown.clear();
+                          }))
                 .Property("Name", H<W>([](W&, CallArgs& a) { a.SetResult("Microsoft Word"); }), nullptr)
                 .Method("Quit",
                         {Optional(In("SaveChanges")), Optional(In("OriginalFormat")),
@@ -395,6 +423,15 @@ public:
                         {In("URL"), In("TargetFrameName"), In("SearchFlags"), Optional(In("Arguments"))},
                         H<D>([](D&, CallArgs& a) {
                             auto url = a[0].AsString();
+                            if (url != "private:factory/scalc") {
+                                // An HTML file or a word-processor filter opens a text document.
+                                auto path = PathOfUrl(url);
+                                if (std::filesystem::is_regular_file(path) &&
+                                    detail::IsTextLoad(path, detail::FilterNameOf(a[3]))) {
+                                    a.SetResult(detail::MakeSuiteTextDocument(path));
+                                    return;
+                                }
+                            }
                             auto doc = std::make_shared<CalcDoc>();
                             if (url == "private:factory/scalc") {
                                 doc->book = std::make_unique<Workbook>();
@@ -427,6 +464,11 @@ public:
                                 throw EOfficeError("Unknown service " + a[0].AsString());
                             a.SetResult(Make<CalcDesktop>("com.sun.star"));
                         }))
+                .Method("Bridge_GetStruct", {In("Name")}, H<S>([](S&, CallArgs& a) {
+                            if (a[0].AsString() != "com.sun.star.beans.PropertyValue")
+                                throw EOfficeError("Unknown struct " + a[0].AsString());
+                            a.SetResult(detail::MakePropertyValue());
+                        }))
                 .Build();
         return t;
     }
@@ -437,6 +479,10 @@ struct Registration {
 } g_registration;
 
 } // namespace
+
+std::filesystem::path detail::FileOfUrl(const std::string& url) {
+    return PathOfUrl(url);
+}
 
 void RegisterAutomationClasses() {
     RegisterExcel();

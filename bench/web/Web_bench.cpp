@@ -1,0 +1,48 @@
+// Showing a document in the browser control off screen: a 200-row HTML table from LoadString to the
+// main frame's load end, with the engine warm (one page shown before timing). Run with
+// QT_QPA_PLATFORM=offscreen (and QTWEBENGINE_DISABLE_SANDBOX=1 as root).
+
+#include "web/Chromium.h"
+#include "web/Engine.h"
+#include "web/QtWebEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+std::string Table(int rows) {
+    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>td{border:1px solid #999}</style>"
+                       "</head><body><h3>Суточный отчет</h3><table>"
+                       "<tr><th>№</th><th>Клиент</th><th>Животное</th><th>Услуга</th><th>Сумма</th></tr>";
+    for (int i = 1; i <= rows; ++i) {
+        html += "<tr><td>" + std::to_string(i) + "</td><td>Иванов Иван " + std::to_string(i) +
+                "</td><td>Барсик</td><td>Прием терапевта первичный</td><td>" + std::to_string(1000 + i) +
+                ",50</td></tr>";
+    }
+    return html + "</table></body></html>";
+}
+
+void BM_ShowTable200(benchmark::State& state) {
+    web::InstallEngine(web::InstallQtWebEngine());
+    web::TChromium browser(nullptr);
+    browser.SetBounds(0, 0, 1000, 700);
+    const std::string html = Table(200);
+    browser.LoadString("<p>warm</p>", "http://127.0.0.1");
+    browser.WaitForLoad();
+    int ends = 0;
+    browser.OnLoadEnd = [&](vcl::TObject*, const web::TWebFrame& frame, int) {
+        if (frame.IsMain) ++ends;
+    };
+    for (auto _ : state) {
+        browser.LoadString(html, "http://127.0.0.1");
+        if (!browser.WaitForLoad(30000)) state.SkipWithError("the page did not load");
+    }
+    state.counters["load_ends"] = ends;
+}
+BENCHMARK(BM_ShowTable200)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
