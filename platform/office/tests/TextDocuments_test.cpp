@@ -7,9 +7,10 @@
 #include "rtl/Variant.h"
 #include "vcl/Clipbrd.h"
 
+#include "readers/Readers.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -24,16 +25,6 @@ std::string ReadText(const std::filesystem::path& file) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
 }
 
 const char* const kTable = "<table><tr><td>Барсик</td><td>1250,50</td></tr><tr><td>Мурка</td><td>300</td></tr></table>";
@@ -93,15 +84,13 @@ TEST(TextDocuments, WordPastesTheCopiedHtmlAndTheSuiteOpensAnHtmlFileAsAWordProc
     EXPECT_EQ(desk.LastOpenedFile(), page);
 
     // LibreOffice opens both files as text documents.
+    CORVALT_REQUIRE_PROGRAM("soffice");
     const auto out = desk.dir.path / "converted";
-    const std::string command = "soffice --headless -env:UserInstallation=file://" + (desk.dir.path / "profile").string() +
-                                " --infilter=\"HTML (StarWriter)\" --convert-to odt --outdir '" + out.string() + "' '" +
-                                wordFile.string() + "' '" + page.string() + "' 2>&1";
-    const std::string log = Capture(command);
     for (const auto& source : {wordFile, page}) {
+        const auto r = ::test::Soffice(source, "odt:writerweb8_writer", out);
         const auto odt = out / (source.stem().string() + ".odt");
-        ASSERT_TRUE(std::filesystem::exists(odt)) << log;
-        const std::string content = Capture("unzip -p '" + odt.string() + "' content.xml");
+        ASSERT_TRUE(std::filesystem::exists(odt)) << r.out << r.err;
+        const std::string content = ::test::Run({"unzip", "-p", odt.string(), "content.xml"}).out;
         EXPECT_NE(content.find("Барсик"), std::string::npos) << source;
         EXPECT_NE(content.find("table:table"), std::string::npos) << source;
     }

@@ -10,8 +10,10 @@
 #include "web/Engine.h"
 #include "web/QtWebEngine.h"
 
-#include <cstdio>
+#include "readers/Readers.h"
+
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,16 +54,6 @@ protected:
 private:
     web::TEngine* previous_ = nullptr;
 };
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::filesystem::path TempDir() {
     auto dir = std::filesystem::temp_directory_path() / ("corvalt-web-" + std::to_string(::getpid()));
@@ -219,9 +211,10 @@ TEST_F(Engine, ATwoPageDocumentPrintsToAPdfOfTwoPages) {
     const auto pdf = TempDir() / "two-pages.pdf";
     browser->PrintToPdf(pdf.string());
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    const std::string info = Capture("pdfinfo '" + pdf.string() + "' 2>&1");
+    CORVALT_REQUIRE_PROGRAM("pdfinfo");
+    const std::string info = test::Run({"pdfinfo", pdf.string()}).out;
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
-    const std::string text = Capture("pdftotext -enc UTF-8 '" + pdf.string() + "' - 2>&1");
+    const std::string text = test::Run({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}).out;
     EXPECT_NE(text.find("Страница вторая"), std::string::npos) << text;
     std::filesystem::remove_all(pdf.parent_path());
 
