@@ -21,6 +21,11 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# SQLite is Debian's shared libsqlite3: one copy in the process whichever library opens a database.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
+add_library(corvalt::sqlite3 ALIAS PkgConfig::SQLITE3)
+
 # Every library lands in lib/, every program in bin/; programs find their libraries by RPATH.
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
