@@ -121,6 +121,21 @@ void BM_LogLineBoundedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LogLineBoundedFile)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 
+// One line added to a log that already holds n lines (no bound reached): how a line's cost follows the
+// size of the log.
+void BM_LogLineAtSize(benchmark::State& state) {
+    Root();
+    os::ForceDirectories("c:\\corvalt\\logs");
+    os::TLogFile log("c:\\corvalt\\logs\\grow.log", os::TLogFile::Stamp::Console, 256u * 1024 * 1024);
+    log.SetWriteEachLine(false);
+    for (int i = 0; i < state.range(0); ++i)
+        log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
+    log.SetWriteEachLine(true);
+    for (auto _ : state)
+        log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
+}
+BENCHMARK(BM_LogLineAtSize)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
+
 void BM_ProtectUnprotect(benchmark::State& state) {
     Root();
     for (auto _ : state)

@@ -982,11 +982,13 @@ void TDataSet::InternalPost(bool inserting) {
             u.assigned = e->assigned;
             s.log.push_back(std::move(u));
             if (e->status == TUpdateStatus::usUnmodified) {
-                e->orig = e->cur;
+                e->orig = std::move(e->cur); // replaced just below
                 e->status = TUpdateStatus::usModified;
             }
         }
-        e->cur = buf_;
+        // The edit buffer is cleared after the post: its cells move into the record.
+        e->cur = std::move(buf_);
+        buf_.clear();
         if (!bufAssigned_.empty()) e->assigned = bufAssigned_;
         s.Touch();
     }
