@@ -150,6 +150,10 @@ public:
 
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& v) { hint_ = v; }
+    // The hint at a client point: the short part of Hint (before "|"), or what OnHintAt makes of it
+    // (per-row and per-cell hints); empty shows none.
+    virtual std::string HintAt(TPoint p) const;
+    std::function<void(TControl* Sender, TPoint P, std::string& Hint)> OnHintAt;
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool v) { showHint_ = v; }
 

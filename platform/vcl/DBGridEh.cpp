@@ -1470,6 +1470,7 @@ void TDBGridEh::KeyPress(std::string& key) {
 void TDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
     if (CanFocus() && !Focused()) SetFocus();
+    if (!pickOpen_ && ScrollBarOrSizingDown(button, x, y)) return;
     if (pickOpen_) {
         TRect pr = PickListRect();
         auto* pc = SelectedField();
@@ -1527,11 +1528,6 @@ void TDBGridEh::DblClick() {
     TCustomControl::DblClick();
 }
 
-bool TDBGridEh::MouseWheel(TShiftState shift, int delta, TPoint pos) {
-    if (TCustomControl::MouseWheel(shift, delta, pos)) return true;
-    MoveRow(delta > 0 ? -1 : 1, 0);
-    return true;
-}
 
 // ---- painting
 
@@ -1694,7 +1690,14 @@ void TDBGridEh::PaintContent() {
                 c.Brush().SetStyle(bsSolid);
                 TRect ir{0, y, IndicatorWidth(), y + rh};
                 c.FillRect(ir);
-                if (isCurrent) c.Polygon({{3, y + 4}, {3, y + rh - 4}, {8, y + rh / 2}});
+                if (isCurrent) {
+                    // the current-row arrow in the text colour (never the pen a cell left behind)
+                    c.Pen().SetColor(clWindowText);
+                    c.Pen().SetStyle(psSolid);
+                    c.Pen().SetWidth(1);
+                    c.Brush().SetColor(clWindowText);
+                    c.Polygon({{3, y + 4}, {3, y + rh - 4}, {8, y + rh / 2}});
+                }
             }
             std::vector<std::string> texts;
             for (int ci : vis) {
@@ -1791,23 +1794,7 @@ void TDBGridEh::PaintContent() {
         c.MoveTo(fr.Right - 1, 0);
         c.LineTo(fr.Right - 1, RowTop(VisibleRowCount()) + footerRows_ * rowHeight_);
     }
-    if (TRect vb = VertScrollBarRect(); !vb.IsEmpty()) {
-        c.Brush().SetColor(clScrollBar);
-        c.Brush().SetStyle(bsSolid);
-        c.FillRect(vb);
-        int count = ds && ds->Active() ? ds->RecordCount() : 0;
-        int track = vb.Height() - 2 * kScrollBarSize;
-        if (count > 0 && track > 8) {
-            int vis = std::max(1, VisibleRowCount());
-            int thumb = std::clamp(track * vis / std::max(vis, count), 8, track);
-            int pos = count > vis ? (track - thumb) * topRow_ / (count - vis) : 0;
-            c.Brush().SetColor(clBtnFace);
-            TRect t{vb.Left, vb.Top + kScrollBarSize + pos, vb.Right, vb.Top + kScrollBarSize + pos + thumb};
-            c.FillRect(t);
-            c.Pen().SetColor(clBtnShadow);
-            c.FrameRect(t);
-        }
-    }
+    if (auto g = VertScrollBarGeometry(); !g.Bar.IsEmpty()) g.Paint(c);
     if (TRect hb = HorzScrollBarRect(); !hb.IsEmpty()) {
         c.Brush().SetColor(clScrollBar);
         c.Brush().SetStyle(bsSolid);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/ScrollBars.h"
 #include "vcl/ImgList.h"
 
 #include "data/TDataSource.h"
@@ -276,7 +277,6 @@ public:
     bool HorzScrollBarShown() const;
     TRect VertScrollBarRect() const;
     TRect HorzScrollBarRect() const;
-    static constexpr int kScrollBarSize = 17;
     // The width a column is shown with (after fitting); 0 for a hidden column.
     int ColWidth(int column) const;
     TColor FooterColor() const { return footerColor_; }
@@ -380,9 +380,19 @@ public:
     void KeyDown(int& key, TShiftState shift) override;
     void KeyPress(std::string& key) override;
     bool WantsKey(int key, TShiftState shift) const override;
+    // A press on the vertical scroll bar moves by a row (arrows) or a page (track), the thumb drags;
+    // a press on a title's right border (dgColumnResize) sizes the column until the release.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void DblClick() override;
+    // One record a notch (120).
     bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
+    TScrollBarGeometry VertScrollBarGeometry() const;
+    // The column whose title's right border is at a point (-1 none; only with dgColumnResize).
+    int ColumnBorderAt(int x, int y) const;
+    static constexpr int kMinColumnWidth = 8;
+    static constexpr int kScrollBarSize = vcl::kScrollBarSize;
     void DoExit() override;
 
     TGetCellEhParamsEvent OnGetCellParams;
@@ -432,6 +442,12 @@ private:
     void MoveRow(int distance, TShiftState shift);
     void ToggleCheckbox(TColumnEh& column);
     void SelectionChanged();
+    bool ScrollBarOrSizingDown(TMouseButton button, int x, int y);
+    bool ScrollBarOrSizingMove(int x, int y);
+    bool ScrollBarOrSizingUp();
+    TScrollBarTracker barTrack_;
+    int sizingCol_ = -1, sizingX_ = 0, sizingWidth_ = 0;
+    int wheelRest_ = 0;
 
     Link link_;
     std::vector<std::unique_ptr<TColumnEh>> columns_;

@@ -498,6 +498,10 @@ void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift
         local = {x - origin.X, y - origin.Y};
     }
     if (kind == 0) capture_ = c;
+    if (kind == 2 && !capture_)
+        TrackHint(c, local);
+    else if (kind == 0)
+        CancelHint();
     switch (kind) {
     case 0:
         c->MouseDown(button, shift, local.X, local.Y);

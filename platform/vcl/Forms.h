@@ -294,6 +294,11 @@ public:
     int ModalLevel() const { return modalLevel_; }
     bool ShowHint() const { return showHint_; }
     void SetShowHint(bool v) { showHint_ = v; }
+    // Milliseconds the mouse rests before a hint shows, and the hint stays.
+    int HintPause() const { return hintPause_; }
+    void SetHintPause(int ms) { hintPause_ = ms; }
+    int HintHidePause() const { return hintHidePause_; }
+    void SetHintHidePause(int ms) { hintHidePause_ = ms; }
     // Creates a form of the given kind owned by the application; the first becomes the main form.
     void RegisterForm(TCustomForm* form);
 
@@ -305,6 +310,8 @@ private:
     std::string exeName_;
     int modalLevel_ = 0;
     bool showHint_ = true;
+    int hintPause_ = 500;
+    int hintHidePause_ = 2500;
 };
 
 // The application handle of a plug-in entry point for the time the entry runs: the caller's handle

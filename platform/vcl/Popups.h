@@ -171,4 +171,28 @@ private:
     bool pressedInList_ = false;
 };
 
+// A hint: the text on the info colours, under the mouse (above it near the work area's bottom).
+class THintPopup : public TPopupSurface {
+public:
+    explicit THintPopup(TControl* owner);
+    const std::string& Text() const { return text_; }
+    TFont& Font() { return font_; }
+    void ShowAt(TPoint screen, const std::string& text);
+    void Paint(TCanvas& canvas) override;
+    bool TakesInput() const override { return false; }
+
+private:
+    std::string text_;
+    TFont font_;
+};
+
+// The hints of the controls: the forms' dispatch calls TrackHint with the control under the mouse
+// at each move. The first control up the parents with ShowHint and a HintAt text there gets its
+// hint after Application->HintPause() ms (the next one at once while a hint is up), hidden after
+// HintHidePause(); a press or a key closes it, a move to a place without a hint cancels it.
+void TrackHint(TControl* control, TPoint local);
+void CancelHint();
+THintPopup* ShownHint();
+std::string GetShortHint(const std::string& hint);
+
 } // namespace vcl

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "os/Clock.h"
 #include "vcl/Forms.h"
 #include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
@@ -153,4 +154,84 @@ TEST(PopupLayer, ListNearTheScreenBottomOpensAbove) {
     f.combo->SetDroppedDown(true);
     TPoint at = f.combo->ClientToScreen({0, 0});
     EXPECT_EQ(f.List()->BoundsRect().Bottom, at.Y);
+}
+
+TEST(Hints, ShownAfterTheDelayOnTheFakeClockPerControlAndPerCell) {
+    os::FakeClock clock;
+    os::ScopedClock scoped(clock);
+    TForm form(nullptr);
+    form.SetBounds(50, 60, 400, 300);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 100, 21);
+    edit->SetHint("Кличка|Кличка животного полностью");
+    edit->SetShowHint(true);
+    auto* list = new TListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(10, 50, 150, 100);
+    list->SetItems({"Рекс", "Мурка", "Бим"});
+    list->SetShowHint(true);
+    list->OnHintAt = [list](TControl*, TPoint p, std::string& hint) {
+        int i = list->ItemAtPos(p);
+        hint = i >= 0 ? "Строка " + list->Items().Get(i) : "";
+    };
+    auto* quiet = new TEdit(&form); // no ShowHint
+    quiet->SetParent(&form);
+    quiet->SetBounds(200, 10, 100, 21);
+    quiet->SetHint("Не видно");
+    form.Show();
+
+    TInput::MouseMove(edit, 0, 5, 5);
+    clock.AdvanceMs(499);
+    EXPECT_EQ(ShownHint(), nullptr);
+    clock.AdvanceMs(1);
+    ASSERT_NE(ShownHint(), nullptr);
+    EXPECT_EQ(ShownHint()->Text(), "Кличка");
+    EXPECT_EQ(PopupLayer().Find(pkHint), ShownHint());
+    TPoint at = edit->ClientToScreen({5, 5});
+    EXPECT_EQ(ShownHint()->BoundsRect().Left, at.X);
+    EXPECT_EQ(ShownHint()->BoundsRect().Top, at.Y + 20);
+    EXPECT_EQ(TextsOf(ShownHint()->PaintToOps()), std::vector<std::string>{"Кличка"});
+    // moving inside the control keeps it; it goes after the hide pause
+    TInput::MouseMove(edit, 0, 8, 6);
+    clock.AdvanceMs(2499);
+    EXPECT_NE(ShownHint(), nullptr);
+    clock.AdvanceMs(1);
+    EXPECT_EQ(ShownHint(), nullptr);
+
+    // per row: a new row restarts the hint with its text
+    int rowH = list->ItemHeight();
+    TInput::MouseMove(list, 0, 5, rowH + 2);
+    clock.AdvanceMs(500);
+    ASSERT_NE(ShownHint(), nullptr);
+    EXPECT_EQ(ShownHint()->Text(), "Строка Мурка");
+    TInput::MouseMove(list, 0, 5, 2 * rowH + 2);
+    clock.AdvanceMs(1); // while a hint is up the next follows at once
+    ASSERT_NE(ShownHint(), nullptr);
+    EXPECT_EQ(ShownHint()->Text(), "Строка Бим");
+    // below the items there is none, and a control without ShowHint shows none
+    TInput::MouseMove(list, 0, 5, 90);
+    EXPECT_EQ(ShownHint(), nullptr);
+    TInput::MouseMove(quiet, 0, 5, 5);
+    clock.AdvanceMs(5000);
+    EXPECT_EQ(ShownHint(), nullptr);
+    // a press closes a shown hint and cancels one on its way
+    TInput::MouseMove(edit, 0, 5, 5);
+    clock.AdvanceMs(500);
+    ASSERT_NE(ShownHint(), nullptr);
+    TInput::MouseDown(edit, mbLeft, ssLeft, 5, 5);
+    TInput::MouseUp(edit, mbLeft, 0, 5, 5);
+    EXPECT_EQ(ShownHint(), nullptr);
+    TInput::MouseMove(list, 0, 5, 2);
+    TInput::Key(&form, VK_DOWN);
+    clock.AdvanceMs(500);
+    EXPECT_NE(ShownHint(), nullptr); // the key came before the hint: it still shows when due
+    TInput::Key(&form, VK_DOWN);
+    EXPECT_EQ(ShownHint(), nullptr);
+    Application->SetShowHint(false);
+    TInput::MouseMove(edit, 0, 6, 6);
+    clock.AdvanceMs(1000);
+    EXPECT_EQ(ShownHint(), nullptr);
+    Application->SetShowHint(true);
+    CancelHint();
 }
