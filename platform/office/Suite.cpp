@@ -1,5 +1,6 @@
 // "Word.Application", the Calc service manager, TOpenCalc and the registration of the office classes.
 #include "office/Automation.h"
+#include "office/AutomationSupport.h"
 #include "office/TextDocuments.h"
 #include "office/Workbook.h"
 
@@ -23,20 +24,9 @@ using com::MethodTable;
 using com::Optional;
 using rtl::Variant;
 
-template <class T, class F> com::Handler H(F f) {
-    return [f](Dispatch& d, CallArgs& a) { f(static_cast<T&>(d), a); };
-}
-
-template <class T, class... A> Variant Make(const char* source, A&&... a) {
-    auto obj = std::make_shared<T>(std::forward<A>(a)...);
-    obj->SetErrorSource(source);
-    return Variant(std::static_pointer_cast<rtl::IUnknownObject>(obj));
-}
-
-template <class T> std::shared_ptr<T> As(const Variant& v) {
-    if (v.Kind() != rtl::VariantKind::Dispatch) return nullptr;
-    return std::dynamic_pointer_cast<T>(v.AsDispatch());
-}
+using detail::As;
+using detail::H;
+using detail::Make;
 
 std::filesystem::path UniqueShownFile(const std::string& stemIn, const std::string& ext) {
     auto folder = os::MapPath(ShownFolder());

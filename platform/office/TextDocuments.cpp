@@ -2,6 +2,7 @@
 #include "office/TextDocuments.h"
 
 #include "office/Automation.h"
+#include "office/AutomationSupport.h"
 #include "office/HtmlPaste.h"
 #include "office/Workbook.h"
 
@@ -23,15 +24,6 @@ using com::MethodTable;
 using com::Optional;
 using rtl::Variant;
 
-template <class T, class F> com::Handler H(F f) {
-    return [f](Dispatch& d, CallArgs& a) { f(static_cast<T&>(d), a); };
-}
-
-template <class T, class... A> Variant Make(const char* source, A&&... a) {
-    auto obj = std::make_shared<T>(std::forward<A>(a)...);
-    obj->SetErrorSource(source);
-    return Variant(std::static_pointer_cast<rtl::IUnknownObject>(obj));
-}
 
 const char* const kEmptyDocument =
     "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>\n</body></html>\n";
@@ -50,6 +42,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& text) {
     if (!out) throw EOfficeError("Cannot write the document " + file.string());
 }
 
+// A plain text as the body of a paragraph: lines end in <br>.
 std::string EscapeText(const std::string& text) {
     std::string out;
     for (char c : text) {
