@@ -24,6 +24,7 @@ std::string Table(int rows) {
     return html + "</table></body></html>";
 }
 
+// state.range(0): 1 when a load-end handler takes the page's source, as the document view does.
 void BM_ShowTable200(benchmark::State& state) {
     web::InstallEngine(web::InstallQtWebEngine());
     web::TChromium browser(nullptr);
@@ -32,16 +33,18 @@ void BM_ShowTable200(benchmark::State& state) {
     browser.LoadString("<p>warm</p>", "http://127.0.0.1");
     browser.WaitForLoad();
     int ends = 0;
-    browser.OnLoadEnd = [&](vcl::TObject*, const web::TWebFrame& frame, int) {
-        if (frame.IsMain) ++ends;
-    };
+    if (state.range(0)) {
+        browser.OnLoadEnd = [&](vcl::TObject*, const web::TWebFrame& frame, int) {
+            if (frame.IsMain && !frame.Source.empty()) ++ends;
+        };
+    }
     for (auto _ : state) {
         browser.LoadString(html, "http://127.0.0.1");
         if (!browser.WaitForLoad(30000)) state.SkipWithError("the page did not load");
     }
-    state.counters["load_ends"] = ends;
+    state.counters["sources"] = ends;
 }
-BENCHMARK(BM_ShowTable200)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowTable200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

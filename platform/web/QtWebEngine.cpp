@@ -318,10 +318,13 @@ public:
 
     void Pump(int maxMs) override {
         QEventLoop loop;
+        // Waits nest (a load end's handler reads the source): the outer wait is woken again after.
+        QEventLoop* outer = waiting_;
         waiting_ = &loop;
         QTimer::singleShot(std::max(maxMs, 0), &loop, &QEventLoop::quit);
         loop.exec();
-        waiting_ = nullptr;
+        waiting_ = outer;
+        if (outer) outer->quit();
     }
 
     QWebEngineView* View() const { return view_.get(); }
