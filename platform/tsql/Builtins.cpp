@@ -356,8 +356,11 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         need(2, 2);
         TExpr a = arg(0);
         SqlType t = textResult(a);
-        t.length = -1;
-        return Make("tsql_replicate(" + Convert(a, NV()) + "," + integer(1) + ")", t);
+        std::string sql = "tsql_replicate(" + Convert(a, NV()) + "," + integer(1) + ")";
+        if (t.length == -1) return Make(sql, t);
+        // a result of a type that is not max is cut at 8000 bytes (4000 characters), as SQL Server's
+        t.length = t.IsUnicode() ? 4000 : 8000;
+        return Make("substr(" + sql + ",1," + std::to_string(t.length) + ")", t);
     }
     if (name == "SPACE") {
         need(1, 1);

@@ -541,7 +541,8 @@ void FnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (!e.empty()) esc = Utf8Next(e, i);
     }
     Collation c = argc > 3 ? (Collation)sqlite3_value_int(argv[3]) : Collation::CI;
-    sqlite3_result_int(ctx, LikeMatch(ArgText(argv[0]), ArgText(argv[1]), esc, c) ? 1 : 0);
+    bool unicode = argc > 4 && sqlite3_value_int(argv[4]) != 0;
+    sqlite3_result_int(ctx, LikeMatch(ArgText(argv[0]), ArgText(argv[1]), esc, c, unicode) ? 1 : 0);
 }
 
 int CollCi(void*, int n1, const void* a, int n2, const void* b) {
@@ -1733,7 +1734,7 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         {"tsql_dmul", 5, FnDMul, true},
         {"tsql_ddiv", 5, FnDDiv, true},
         {"tsql_rescale", 3, FnRescale, true},
-        {"tsql_like", 4, FnLike, true},
+        {"tsql_like", 5, FnLike, true},
         {"tsql_dateadd", 4, FnDateAdd, true},
         {"tsql_datediff", 3, FnDateDiff, true},
         {"tsql_datepart", 2, FnDatePart, true},

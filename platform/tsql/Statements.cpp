@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -1239,12 +1240,36 @@ std::string FormatMessage(const std::string& fmt, const std::vector<Value>& args
             ++i;
             continue;
         }
+        // %[flags][width|*][.precision|*][h|l|I64]type: a * takes its number from the arguments
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string flags, width, precision;
+        bool hasPrecision = false;
+        auto number = [&]() {
+            Value w = ai < args.size() ? args[ai++] : Value();
+            return w.IsNull() ? 0LL : (long long)w.ToDouble();
+        };
         while (j < fmt.size() && std::strchr("-+ #0", fmt[j]))
-            spec += fmt[j++];
-        while (j < fmt.size() && (std::isdigit((unsigned char)fmt[j]) || fmt[j] == '.' || fmt[j] == '*'))
-            spec += fmt[j++];
+            flags += fmt[j++];
+        if (j < fmt.size() && fmt[j] == '*') {
+            long long w = number();
+            if (w < 0) flags += '-';
+            width = std::to_string(std::min(std::llabs(w), 400LL));
+            ++j;
+        } else {
+            while (j < fmt.size() && std::isdigit((unsigned char)fmt[j]))
+                width += fmt[j++];
+        }
+        if (j < fmt.size() && fmt[j] == '.') {
+            hasPrecision = true;
+            ++j;
+            if (j < fmt.size() && fmt[j] == '*') {
+                precision = std::to_string(std::max(0LL, std::min(number(), 400LL)));
+                ++j;
+            } else {
+                while (j < fmt.size() && std::isdigit((unsigned char)fmt[j]))
+                    precision += fmt[j++];
+            }
+        }
         while (j < fmt.size() &&
                (fmt[j] == 'l' || fmt[j] == 'h' || fmt[j] == 'I' || fmt[j] == '6' || fmt[j] == '4'))
             ++j;
@@ -1254,18 +1279,33 @@ std::string FormatMessage(const std::string& fmt, const std::vector<Value>& args
         }
         char conv = fmt[j];
         Value v = ai < args.size() ? args[ai++] : Value();
-        char b[512];
+        size_t w = width.empty() ? 0 : std::stoul(width);
+        auto pad = [&](std::string text) {
+            size_t n = Utf8Length(text);
+            if (n >= w) return text;
+            std::string fill(w - n, ' ');
+            return flags.find('-') != std::string::npos ? text + fill : fill + text;
+        };
         if (conv == 's') {
             std::string sv = v.IsNull() ? "(null)" : v.ToText();
-            std::snprintf(b, sizeof b, (spec + "s").c_str(), sv.c_str());
-            out += b;
+            if (hasPrecision) sv = Utf8Prefix(sv, precision.empty() ? 0 : std::stoul(precision));
+            out += pad(sv);
         } else if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X' || conv == 'o') {
-            long long n = v.IsNull() ? 0 : (long long)v.ToDouble();
-            if (v.Kind() == ValueKind::Int) n = v.AsInt();
-            std::snprintf(b, sizeof b, (spec + "ll" + std::string(1, conv == 'i' ? 'd' : conv)).c_str(), n);
-            out += v.IsNull() ? "(null)" : b;
+            if (v.IsNull()) {
+                out += pad("(null)");
+            } else {
+                long long n = v.Kind() == ValueKind::Int ? v.AsInt() : (long long)v.ToDouble();
+                char b[64];
+                std::string spec = "%" + flags + width + (hasPrecision ? "." + precision : "");
+                if (conv == 'd' || conv == 'i')
+                    std::snprintf(b, sizeof b, (spec + "lld").c_str(), n);
+                else // unsigned forms are 32-bit, as SQL Server's
+                    std::snprintf(b, sizeof b, (spec + "ll" + std::string(1, conv)).c_str(),
+                                  (unsigned long long)(uint32_t)n);
+                out += b;
+            }
         } else {
-            out += spec + conv;
+            out += fmt.substr(i, j - i + 1);
         }
         i = j;
     }

@@ -220,7 +220,7 @@ bool SameChar(uint32_t a, uint32_t b, Collation c) {
 }
 
 bool LikeAt(const std::vector<uint32_t>& v, size_t vi, const std::vector<uint32_t>& p, size_t pi,
-            uint32_t esc, Collation c, int depth) {
+            uint32_t esc, Collation c, int depth, bool unicode) {
     if (depth > 10000) return false;
     while (pi < p.size()) {
         uint32_t pc = p[pi];
@@ -235,7 +235,7 @@ bool LikeAt(const std::vector<uint32_t>& v, size_t vi, const std::vector<uint32_
                 ++pi;
             if (pi == p.size()) return true;
             for (size_t k = vi; k <= v.size(); ++k)
-                if (LikeAt(v, k, p, pi, esc, c, depth + 1)) return true;
+                if (LikeAt(v, k, p, pi, esc, c, depth + 1, unicode)) return true;
             return false;
         }
         if (vi >= v.size()) return false;
@@ -277,9 +277,8 @@ bool LikeAt(const std::vector<uint32_t>& v, size_t vi, const std::vector<uint32_
         if (!SameChar(v[vi], pc, c)) return false;
         ++vi, ++pi;
     }
-    // trailing blanks of the value are not significant for a pattern without them? SQL Server: they are for
-    // LIKE with varchar only when the pattern has none; keep strict except trailing blanks of char padding.
-    while (vi < v.size() && v[vi] == ' ')
+    // trailing blanks of the value: not significant for varchar, significant for Unicode
+    while (!unicode && vi < v.size() && v[vi] == ' ')
         ++vi;
     return vi == v.size();
 }
@@ -295,8 +294,8 @@ std::vector<uint32_t> Decode(std::string_view s) {
 
 } // namespace
 
-bool LikeMatch(std::string_view value, std::string_view pattern, uint32_t escape, Collation c) {
-    return LikeAt(Decode(value), 0, Decode(pattern), 0, escape, c, 0);
+bool LikeMatch(std::string_view value, std::string_view pattern, uint32_t escape, Collation c, bool unicode) {
+    return LikeAt(Decode(value), 0, Decode(pattern), 0, escape, c, 0, unicode);
 }
 
 } // namespace tsql

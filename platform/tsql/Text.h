@@ -34,6 +34,9 @@ int CollateCompare(std::string_view a, std::string_view b, Collation c);
 // Collation named in a COLLATE clause: *_CI_* -> CI, *_CS_* -> CS, *_BIN/_BIN2 -> BIN.
 bool CollationFromName(std::string_view name, Collation& c);
 // LIKE with %, _, [abc], [a-z], [^a] and an optional escape character.
-bool LikeMatch(std::string_view value, std::string_view pattern, uint32_t escape, Collation c);
+// `unicode`: LIKE of nchar/nvarchar, where trailing blanks of the value are significant (for varchar
+// they are not)
+bool LikeMatch(std::string_view value, std::string_view pattern, uint32_t escape, Collation c,
+               bool unicode = false);
 
 } // namespace tsql

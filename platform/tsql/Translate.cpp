@@ -426,7 +426,12 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
             int la = IsNullType(a.type) ? 0 : a.type.length, lb = IsNullType(b.type) ? 0 : b.type.length;
             int len = (la < 0 || lb < 0) ? -1 : la + lb;
             int lim = t.IsUnicode() ? 4000 : 8000;
-            t.length = len > lim ? -1 : len;
+            if (len > lim) {
+                // neither side is max: the result is cut at 8000 bytes (4000 characters)
+                t.length = lim;
+                return Make("substr(" + a.sql + " || " + b.sql + ",1," + std::to_string(lim) + ")", t);
+            }
+            t.length = len;
         }
         if (t.id == TypeId::Text || t.id == TypeId::NText) {
             RaiseAborting(402, 16, 1,
@@ -714,8 +719,9 @@ std::string Translator::Cond(const tsql::Expr& e, Scope* s) {
         TExpr v = Expr(*e.args[0], s), p = Expr(*e.args[1], s);
         Collation c = v.explicitColl ? v.coll : p.explicitColl ? p.coll : v.isColumn ? v.coll : Collation::CI;
         std::string esc = e.args.size() > 2 ? Convert(Expr(*e.args[2], s), NVarCharMax()) : "NULL";
+        bool unicode = v.type.IsUnicode() || p.type.IsUnicode();
         std::string sql = "tsql_like(" + Convert(v, NVarCharMax()) + "," + Convert(p, NVarCharMax()) + "," +
-                          esc + "," + std::to_string((int)c) + ")";
+                          esc + "," + std::to_string((int)c) + "," + (unicode ? "1" : "0") + ")";
         return e.negated ? "(NOT " + sql + ")" : sql;
     }
     case ExprKind::Between: {

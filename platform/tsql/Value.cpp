@@ -64,6 +64,11 @@ int64_t Pow10(int n) {
     return r;
 }
 
+// a type as SQL Server's conversion messages name it: decimal is "numeric"
+std::string MessageTypeName(const SqlType& t) {
+    return t.id == TypeId::Decimal ? "numeric" : t.BaseName();
+}
+
 [[noreturn]] void ConversionFailed(const Value& v, const SqlType& from, const SqlType& to) {
     std::string src = from.IsText() ? from.BaseName() : "varchar";
     if (to.IsInteger()) {
@@ -81,7 +86,7 @@ int64_t Pow10(int n) {
     if (to.id == TypeId::Money || to.id == TypeId::SmallMoney) {
         Raise(235, "Cannot convert a char value to money. The char value has incorrect syntax.", true);
     }
-    Raise(8114, "Error converting data type " + src + " to " + to.BaseName() + ".", true);
+    Raise(8114, "Error converting data type " + src + " to " + MessageTypeName(to) + ".", true);
 }
 
 [[noreturn]] void Overflow(const SqlType& from, const SqlType& to, const std::string& value) {
@@ -91,9 +96,12 @@ int64_t Pow10(int n) {
                   ".",
               true);
     }
+    // an integer into a decimal names the integer type ("converting int to data type numeric")
     std::string src = from.IsExact() && !(from.id == TypeId::Money || from.id == TypeId::SmallMoney)
                           ? "numeric"
-                          : (from.IsInteger() ? "expression" : from.BaseName());
+                          : (from.IsInteger() && !(to.id == TypeId::Decimal || to.id == TypeId::Numeric)
+                                 ? "expression"
+                                 : from.BaseName());
     if (src == "expression") {
         Raise(8115,
               std::string("Arithmetic overflow error converting expression to data type ") + to.BaseName() +
@@ -358,10 +366,20 @@ std::string BytesToHex(const std::string& b) {
     return r;
 }
 
+// float as text by style 0: six significant digits, the exponent with at least three digits
+// (1e+020, 1.2345e-005), as SQL Server writes it
 std::string FloatStyle0(double d) {
     char b[64];
     std::snprintf(b, sizeof b, "%.6g", d);
-    return b;
+    std::string r = b;
+    size_t e = r.find('e');
+    if (e != std::string::npos && e + 2 < r.size()) {
+        std::string digits = r.substr(e + 2);
+        while (digits.size() < 3)
+            digits = "0" + digits;
+        r = r.substr(0, e + 2) + digits;
+    }
+    return r;
 }
 
 int64_t TruncDouble(double d, const SqlType& from, const SqlType& to) {
@@ -996,7 +1014,7 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             break;
         case ValueKind::Text: {
             bool hasDate, hasTime;
-            if (!ParseDateTimeText(v.Str(), ticks, hasDate, hasTime)) {
+            if (!ParseDateTimeText(v.Str(), ticks, hasDate, hasTime, style == 1 || style == 101)) {
                 if (Trim(v.Str()).empty() && (to.id == TypeId::DateTime || to.id == TypeId::SmallDateTime)) {
                     ticks = DaysFromCivil(1900, 1, 1) * kTicksPerDay;
                     break;
@@ -1140,7 +1158,7 @@ int64_t RoundToSmallDateTime(int64_t ticks) {
     return (ticks + minute / 2) / minute * minute;
 }
 
-bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime) {
+bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime, bool monthFirst) {
     std::string_view s = Trim(text);
     hasDate = hasTime = false;
     if (s.empty()) return false;
@@ -1194,6 +1212,7 @@ bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, boo
         } else if (c.size() == 4 || c.size() == 2) {
             // day-month-year (the clinic's dmy date format)
             d = ToInt(a), m = ToInt(b), y = ToInt(c);
+            if (monthFirst) std::swap(d, m);
             if (c.size() == 2) y += y < 50 ? 2000 : 1900;
         } else {
             return false;

@@ -135,7 +135,9 @@ int64_t RoundToSmallDateTime(int64_t ticks);
 double TicksToOleDate(int64_t ticks);
 int64_t OleDateToTicks(double days);
 // Parses the date/time text forms SQL Server accepts (dmy date format); false when not a date.
-bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime);
+// `monthFirst`: mm/dd/yyyy (CONVERT styles 1 and 101) instead of the dmy reading of dd/mm/yyyy
+bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime,
+                       bool monthFirst = false);
 // Canonical upper-case form without braces; false when not a GUID.
 bool ParseGuid(std::string_view text, std::string& canonical);
 std::string NewGuid();
