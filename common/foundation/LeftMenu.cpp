@@ -1,0 +1,171 @@
+// The colour scheme of the left menu and its scheme file.
+
+#include "common/foundation/LeftMenu.h"
+
+#include "data/TClientDataSet.h"
+#include "os/Paths.h"
+#include "rtl/Exception.h"
+#include "vcl/Dialogs.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace common {
+
+// ---------------------------------------------------------------------------------------------------
+// Items
+
+TmkColorItem::TmkColorItem(vcl::TCollection* collection) : vcl::TCollectionItem(collection) {}
+
+void TmkColorItem::Changed() {
+    if (auto* items = dynamic_cast<TmkColorItems*>(Collection())) items->Update(this);
+}
+
+void TmkColorItem::Set_Caption(const std::string& v) {
+    if (v == caption_) return;
+    caption_ = v;
+    Changed();
+}
+
+void TmkColorItem::Set_CodeNode(const std::string& v) {
+    if (v == code_) return;
+    code_ = v;
+    Changed();
+}
+
+void TmkColorItem::Set_ColorNode(vcl::TColor v) {
+    if (v == color_) return;
+    color_ = v;
+    Changed();
+}
+
+TmkColorItems::TmkColorItems(TmkColorMenu* scheme)
+    : vcl::TCollection(scheme, "TmkColorItem", [](vcl::TCollection* c) { return new TmkColorItem(c); }) {}
+
+TmkColorItem* TmkColorItems::Add() {
+    return static_cast<TmkColorItem*>(vcl::TCollection::Add());
+}
+
+TmkColorItem* TmkColorItems::GetItem(int index) const {
+    return static_cast<TmkColorItem*>(Items(index));
+}
+
+TmkColorItem* TmkColorItems::FindByCode(const std::string& code) const {
+    TmkColorItem* found = nullptr;
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->_CodeNode() == code) found = GetItem(i);
+    return found;
+}
+
+void TmkColorItems::Update(vcl::TCollectionItem* item) {
+    Changed();
+    if (OnItemChange) OnItemChange(this, item);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The scheme
+
+TmkColorMenu::TmkColorMenu(vcl::TComponent* owner)
+    : vcl::TComponent(owner), dataSet_(std::make_unique<data::TClientDataSet>()),
+      items_(std::make_unique<TmkColorItems>(this)) {
+    CreateDS();
+    SetDefaultColors();
+}
+
+TmkColorMenu::~TmkColorMenu() = default;
+
+void TmkColorMenu::CreateDS() {
+    dataSet_->Close();
+    dataSet_->FieldDefs().Clear();
+    dataSet_->FieldDefs().Add("code", data::TFieldType::ftString, 150);
+    dataSet_->FieldDefs().Add("namepar", data::TFieldType::ftString, 150);
+    dataSet_->FieldDefs().Add("color", data::TFieldType::ftString, 50);
+    dataSet_->CreateDataSet();
+}
+
+void TmkColorMenu::SetDefaultColors() {
+    struct Default {
+        const char* code;
+        vcl::TColor color;
+    };
+    static const Default defaults[] = {
+        {"def_Color", vcl::RGB(92, 92, 92)},
+        {"def_FocusColor", vcl::RGB(92, 92, 92)},
+        {"main_node_Brush_Color", vcl::RGB(40, 143, 190)},
+        {"main_node_Brush_Color_Line", vcl::RGB(160, 160, 160)},
+        {"main_node_Font_Color", vcl::RGB(255, 255, 255)},
+        {"child_node_Brush_Color", vcl::RGB(40, 143, 190)},
+        {"child_node_Brush_Color_Line", vcl::RGB(160, 160, 160)},
+        {"child_node_Font_Color", vcl::RGB(255, 255, 255)},
+        {"child_node_Brush_Color_2", vcl::RGB(40, 143, 190)},
+        {"non_sel_node_Brush_Color", vcl::RGB(100, 100, 100)},
+        {"non_sel_node_Brush_Color_Line", vcl::RGB(160, 160, 160)},
+        {"non_sel_node_Font_Color", vcl::RGB(48, 48, 48)},
+        {"sel_child_Brush_Color", vcl::RGB(40, 143, 190)},
+        {"sel_child_Brush_Color_Line", vcl::RGB(160, 160, 160)},
+        {"sel_child_Font_Color", vcl::RGB(255, 255, 255)},
+        {"child_Brush_Color", vcl::RGB(70, 70, 70)},
+        {"child_Brush_Color_Line", vcl::RGB(48, 48, 48)},
+        {"child_Font_Color", vcl::RGB(255, 255, 255)},
+    };
+    items_->BeginUpdate();
+    items_->Clear();
+    for (const auto& d : defaults) {
+        TmkColorItem* item = items_->Add();
+        item->Set_CodeNode(d.code);
+        item->Set_Caption(d.code);
+        item->Set_ColorNode(d.color);
+    }
+    items_->EndUpdate();
+}
+
+std::string TmkColorMenu::FilePath() const {
+    std::string dir = os::GetCurrentDir();
+    if (!dir.empty() && dir.back() != '\\') dir += '\\';
+    return dir + FileName;
+}
+
+void TmkColorMenu::SaveToFileColor() {
+    if (!dataSet_->Active()) CreateDS();
+    dataSet_->EmptyDataSet();
+    for (int i = 0; i < items_->Count(); ++i) {
+        const TmkColorItem* item = items_->GetItem(i);
+        dataSet_->Append();
+        dataSet_->FieldByName("code").SetAsString(item->_CodeNode());
+        dataSet_->FieldByName("namepar").SetAsString(item->_Caption());
+        dataSet_->FieldByName("color").SetAsString(vcl::ColorToString(item->_ColorNode()));
+        dataSet_->Post();
+    }
+    const std::string bytes = dataSet_->SaveToBytes();
+    const auto path = os::MapPath(FilePath());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw rtl::EFCreateError("Cannot create file \"" + FilePath() + "\"");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw rtl::EWriteError("Cannot write file \"" + FilePath() + "\"");
+}
+
+void TmkColorMenu::LoadFromFileColor() {
+    if (!os::FileExists(FilePath())) return;
+    try {
+        std::ifstream in(os::MapPath(FilePath()), std::ios::binary);
+        if (!in) throw rtl::EFOpenError("Cannot open file \"" + FilePath() + "\"");
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        dataSet_->Close();
+        dataSet_->LoadFromBytes(bytes);
+        for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next()) {
+            TmkColorItem* item = items_->FindByCode(dataSet_->FieldByName("code").AsString());
+            const vcl::TColor color = vcl::StringToColor(dataSet_->FieldByName("color").AsString());
+            if (item) item->Set_ColorNode(color);
+        }
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg("Ошибка " + e.Message(), vcl::mtWarning, vcl::mbOK);
+    }
+}
+
+vcl::TColor TmkColorMenu::GetColor(const std::string& code) const {
+    const TmkColorItem* item = items_->FindByCode(code);
+    return item ? item->_ColorNode() : vcl::RGB(255, 0, 0);
+}
+
+} // namespace common
