@@ -46,15 +46,6 @@ const char* const kShowErrorQuestion = "Ошибка выполнения зап
 const char* const kCopyTextQuestion = "Текст скопировать в буфер?";
 const char* const kCopyCodeQuestion = "Копировать код в буфер?";
 
-// Batch lines joined by CR LF.
-std::string Lines(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) {
-        if (!out.empty()) out += "\r\n";
-        out += l;
-    }
-    return out;
-}
 
 // The first column of an open dataset; reading a closed one raises the dataset's error.
 data::TField& FirstField(data::TClientDataSet& ds) {
@@ -91,6 +82,15 @@ void TmySQL_Work::SetDefaultDataSet(data::TClientDataSet* dataSet) {
 
 void TmySQL_Work::SetRemoteServer(remote::TCustomRemoteServer* server) {
     remoteServer_ = server ? server : ownServer_.get();
+}
+
+std::string TmySQL_Work::Lines(std::initializer_list<std::string> lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        if (!out.empty()) out += "\r\n";
+        out += l;
+    }
+    return out;
 }
 
 std::string TmySQL_Work::Quoted(std::string_view text) {

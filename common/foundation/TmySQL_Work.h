@@ -31,6 +31,7 @@
 #include "vcl/Classes.h"
 #include "vcl/TreeView.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -141,6 +142,8 @@ public:
     std::string FieldToSQLValue(const std::string& paramName, const std::string& variable,
                                 const std::string& sqlType);
 
+    // Batch lines joined by CR LF.
+    static std::string Lines(std::initializer_list<std::string> lines);
     // A T-SQL literal of a text: 'text' with single quotes doubled.
     static std::string Quoted(std::string_view text);
     // The same as a Unicode literal: N'text'.

@@ -18,12 +18,7 @@ namespace common {
 namespace {
 
 std::string Lines(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) {
-        if (!out.empty()) out += "\r\n";
-        out += l;
-    }
-    return out;
+    return TmySQL_Work::Lines(lines);
 }
 
 // The text of a look-up as an integer; -1 when it is not one.
