@@ -1,0 +1,113 @@
+// The pop-up form panel: close protocol and geometry.
+
+#include "common/foundation/FormPanel.h"
+
+#include "rtl/Exception.h"
+
+namespace common {
+
+namespace {
+// Runs a step that touches another control; its failure is swallowed.
+template <class F>
+void Quietly(F&& step) {
+    try {
+        step();
+    } catch (const rtl::Exception&) {
+    }
+}
+} // namespace
+
+TmkS_CustomFormPanel::TmkS_CustomFormPanel(vcl::TWinControl* owner) : vcl::TPanel(owner) {
+    SetParent(owner);
+    SetBevelInner(vcl::bvNone);
+    SetBevelOuter(vcl::bvNone);
+}
+
+TmkS_CustomFormPanel::~TmkS_CustomFormPanel() = default;
+
+void TmkS_CustomFormPanel::SetCaption(const std::string& text) {
+    if (text != caption_) caption_ = text;
+}
+
+void TmkS_CustomFormPanel::SetPanelHeight(int height) {
+    if (height != panelHeight_) panelHeight_ = height;
+    SetHeight(panelHeight_);
+}
+
+void TmkS_CustomFormPanel::SetPanelWidth(int width) {
+    if (width != panelWidth_) panelWidth_ = width;
+    SetWidth(panelWidth_);
+}
+
+void TmkS_CustomFormPanel::SetPanelSize(int width, int height) {
+    SetPanelWidth(width);
+    SetPanelHeight(height);
+}
+
+void TmkS_CustomFormPanel::SetShowButtons(bool v) {
+    if (v != showButtons_) showButtons_ = v;
+}
+
+void TmkS_CustomFormPanel::CenterInOwner() {
+    auto* owner = dynamic_cast<vcl::TControl*>(Owner());
+    if (!owner) return;
+    if (owner->Width() < Width()) Quietly([&] { owner->SetWidth(Width() + 30); });
+    if (owner->Height() < Height()) Quietly([&] { owner->SetHeight(Height() + 30); });
+    Quietly([&] { SetLeft((owner->Width() - Width()) / 2); });
+    Quietly([&] { SetTop((owner->Height() - Height()) / 2); });
+}
+
+void TmkS_CustomFormPanel::ShowModalOver() {
+    modalMode_ = true;
+    vcl::TControl* blocked = BlockedControl;
+    if (!blocked) return; // nothing to block: the steps on the control end silently
+    Quietly([&] { blocked->SetEnabled(false); });
+    Quietly([&] {
+        if (blocked->Width() < Width()) SetWidth(blocked->Width() - 5);
+        if (blocked->Height() < Height()) SetHeight(blocked->Height() - 5);
+        SetTop((blocked->Height() - Height()) / 2);
+        SetLeft((blocked->Width() - Width()) / 2);
+    });
+}
+
+void TmkS_CustomFormPanel::BackgroundClick(vcl::TObject*) {
+    CanClose = true;
+    ClosePanel();
+}
+
+void TmkS_CustomFormPanel::OkClick(vcl::TObject*) {
+    DoOk();
+    AfterOk();
+    ClosePanel();
+}
+
+void TmkS_CustomFormPanel::CancelClick(vcl::TObject*) {
+    DoCancel();
+    ClosePanel();
+}
+
+void TmkS_CustomFormPanel::ApplyClick(vcl::TObject*) {
+    DoApply();
+    ClosePanel();
+}
+
+void TmkS_CustomFormPanel::ClosePanel() {
+    if (!CanClose) return;
+    SetVisible(false);
+    if (modalMode_ && BlockedControl) Quietly([&] { BlockedControl->SetEnabled(true); });
+}
+
+void TmkS_CustomFormPanel::DoOk() {
+    ClosePanel();
+}
+
+void TmkS_CustomFormPanel::DoCancel() {
+    CanClose = true;
+    ClosePanel();
+}
+
+void TmkS_CustomFormPanel::DoApply() {
+    ClosePanel();
+}
+
+} // namespace common
