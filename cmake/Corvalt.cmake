@@ -123,3 +123,23 @@ function(corvalt_module name)
     target_link_libraries(${target} PRIVATE corvalt::common ${ARG_DEPS})
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
 endfunction()
+
+# corvalt_form_files(<target> <file.vfm>...): builds each form file (a text component stream beside the
+# form's code) into the target; the form reads it by file name (vcl::ReadFormFile(*this, "Name.vfm")).
+# File names are unique across the program.
+set(CORVALT_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+function(corvalt_form_files target)
+    foreach(file ${ARGN})
+        get_filename_component(path ${file} ABSOLUTE)
+        get_filename_component(name ${file} NAME)
+        set(out ${CMAKE_CURRENT_BINARY_DIR}/forms/${name}.cpp)
+        add_custom_command(
+            OUTPUT ${out}
+            COMMAND ${CMAKE_COMMAND} -DINPUT=${path} -DOUTPUT=${out} -DNAME=${name}
+                    -P ${CORVALT_CMAKE_DIR}/EmbedFormFile.cmake
+            DEPENDS ${path} ${CORVALT_CMAKE_DIR}/EmbedFormFile.cmake
+            COMMENT "Form file ${name}"
+            VERBATIM)
+        target_sources(${target} PRIVATE ${out})
+    endforeach()
+endfunction()

@@ -159,7 +159,7 @@ Tfr_workBD::Tfr_workBD(vcl::TComponent* AOwner)
     cxButton2->OnClick = [this](vcl::TObject*) { RestoreClick(); };
     FolderDialog = new vcl::TOpenDialog(this);
     FolderDialog->SetName("FolderDialog");
-    FolderDialog->Title = "Выбрать путь для резервного копирования данных";
+    FolderDialog->SetTitle("Выбрать путь для резервного копирования данных");
 
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(AOwner)) {
         SetParent(form);
@@ -184,16 +184,16 @@ void Tfr_workBD::CloseWindow() {
 }
 
 void Tfr_workBD::ChooseFolderClick() {
-    FolderDialog->InitialDir = cxTextEdit2->Text();
+    FolderDialog->SetInitialDir(cxTextEdit2->Text());
     if (!FolderDialog->Execute()) return;
-    std::string chosen = FolderDialog->FileName;
+    std::string chosen = FolderDialog->FileName();
     // a file of the folder may be picked as well as the folder itself
     if (!os::DirectoryExists(chosen)) {
         auto cut = chosen.find_last_of("\\/");
         if (cut != std::string::npos) chosen = chosen.substr(0, cut == 2 ? 3 : cut);
     }
     cxTextEdit2->SetText(chosen);
-    FolderDialog->InitialDir = chosen;
+    FolderDialog->SetInitialDir(chosen);
 }
 
 void Tfr_workBD::BackupClick() {

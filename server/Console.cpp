@@ -679,7 +679,7 @@ void TForm1::OpenBackupWindow() {
     }
     frame->UdlConnectText = GetUdlConnectString();
     frame->cxTextEdit2->SetText(GetProgramFolder());
-    frame->FolderDialog->InitialDir = GetProgramFolder();
+    frame->FolderDialog->SetInitialDir(GetProgramFolder());
     frame->OnEndSessions = [this] {
         Output("Восстановление базы данных: сессии завершаются");
         if (options_.endSessions) options_.endSessions();

@@ -220,11 +220,11 @@ void Tfr_exscripts::SaveClick() {
 }
 
 void Tfr_exscripts::OpenClick() {
-    if (OpenDialog1->Execute()) LoadScript(OpenDialog1->FileName);
+    if (OpenDialog1->Execute()) LoadScript(OpenDialog1->FileName());
 }
 
 void Tfr_exscripts::SaveAllClick() {
-    if (SaveDialog1->Execute()) SaveScript(SaveDialog1->FileName);
+    if (SaveDialog1->Execute()) SaveScript(SaveDialog1->FileName());
 }
 
 void Tfr_exscripts::SaveScript(const std::string& fileName) const {

@@ -75,6 +75,25 @@ void TPersistent::Assign(const TPersistent& source) {
     source.AssignTo(*this);
 }
 
+const std::string* TPersistent::EventMethod(std::string_view event) const {
+    for (auto& [e, m] : eventMethods_)
+        if (SameText(e, event)) return &m;
+    return nullptr;
+}
+
+void TPersistent::SetEventMethod(const std::string& event, const std::string& method) {
+    for (auto& [e, m] : eventMethods_)
+        if (SameText(e, event)) {
+            m = method;
+            return;
+        }
+    eventMethods_.emplace_back(event, method);
+}
+
+std::string ClassNameOf(const std::type_info& type) {
+    return DemangledName(type);
+}
+
 void TPersistent::AssignTo(TPersistent& dest) const {
     throw rtl::EConvertError("Cannot assign a " + ClassName() + " to a " + dest.ClassName());
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "rtl/Exception.h"
@@ -65,9 +67,20 @@ public:
     // The owner for dotted names ("Panel1.Font").
     virtual TPersistent* GetOwner() const { return nullptr; }
 
+    // The method a form file bound to one of this object's events ("OnClick" -> "btnOkClick"),
+    // written back with the object; nullptr when none was bound by name.
+    const std::string* EventMethod(std::string_view event) const;
+    void SetEventMethod(const std::string& event, const std::string& method);
+
 protected:
     virtual void AssignTo(TPersistent& dest) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> eventMethods_;
 };
+
+// The class name of a C++ type as ClassName() gives it for its objects.
+std::string ClassNameOf(const std::type_info& type);
 
 enum TOperation { opInsert, opRemove };
 

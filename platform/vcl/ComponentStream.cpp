@@ -931,6 +931,28 @@ std::string PathOf(const TComponent* c) {
 
 void ApplyCollection(TCollection& coll, const TValue& v, ReadContext& ctx, TComponent* owner);
 
+void BindEvent(TPersistent& obj, TComponent* comp, const TPropInfo& p, const std::string& path,
+               const TValue& v, ReadContext& ctx) {
+    if (v.Type == vaNil || v.Type == vaNull) return;
+    if (v.Type != vaIdent)
+        throw EReadError("Error reading " + PathOf(comp) + "." + path + ": Invalid property value");
+    if (ctx.Options.OnEvent) {
+        ctx.Options.OnEvent(comp, p.Name, v.Str);
+        return;
+    }
+    if (!ctx.Options.Methods) return;
+    for (const TEventMethod& m : *ctx.Options.Methods) {
+        if (!SameText(m.Name, v.Str)) continue;
+        if (!p.SetEvent(obj, m.Handler))
+            throw EReadError("Error reading " + PathOf(comp) + "." + path + ": method " + v.Str +
+                             " does not fit the event " + p.Name);
+        obj.SetEventMethod(p.Name, m.Name);
+        return;
+    }
+    throw EReadError("Error reading " + PathOf(comp) + "." + path + ": method " + v.Str + " not found in " +
+                     ctx.Root->ClassName());
+}
+
 void ApplyProperty(TPersistent& obj, TComponent* comp, const std::string& path, const TValue& v,
                    ReadContext& ctx) {
     RegisterStandardClasses();
@@ -942,6 +964,14 @@ void ApplyProperty(TPersistent& obj, TComponent* comp, const std::string& path, 
         std::string_view head = rest.substr(0, dot);
         const TClassInfo* cls = reg.ClassOf(*cur);
         const TPropInfo* p = cls ? reg.FindProperty(cls->Name, head) : nullptr;
+        // a nested record registered under its dotted name ("Title.Caption" of a grid column)
+        if (!p && dot != std::string_view::npos && cls) {
+            if ((p = reg.FindProperty(cls->Name, rest))) dot = std::string_view::npos;
+        }
+        if (p && p->Kind == TPropKind::Event) {
+            BindEvent(*cur, comp, *p, path, v, ctx);
+            return;
+        }
         if (!p) {
             if (head.size() > 2 && SameText(head.substr(0, 2), "On") && v.Type == vaIdent) {
                 if (ctx.Options.OnEvent) ctx.Options.OnEvent(comp, std::string(head), v.Str);

@@ -15,6 +15,13 @@
 
 namespace vcl {
 
+// A method of a form that its form file binds to events by name: Handler holds a std::function of the
+// method's own signature, bound to the form.
+struct TEventMethod {
+    std::string Name;
+    std::any Handler;
+};
+
 enum TFilerFlag : unsigned { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
 
 struct TStreamNode {
@@ -54,6 +61,10 @@ struct TReadOptions {
     bool SkipUnknownClasses = false;
     // Event properties ("OnClick = Button1Click"): handed here; without it they are skipped.
     std::function<void(TComponent* component, const std::string& event, const std::string& method)> OnEvent;
+    // When set (and OnEvent is not), registered events are bound to these methods by name (case-
+    // insensitive); a name that is not here, or a method of another type, fails the read. The bound
+    // name is kept on the object and written back.
+    const std::vector<TEventMethod>* Methods = nullptr;
 };
 
 // Reads a tree into an existing root: the root takes the stored properties (and the stored name

@@ -49,6 +49,68 @@ std::string FormatNumber(const std::string& format, double v) {
 
 // ---- TColumnEh
 
+TDBGridColumnsEh::TDBGridColumnsEh(TDBGridEh* grid) : TCollection(grid, "TColumnEh", nullptr), grid_(grid) {}
+
+int TDBGridColumnsEh::Count() const {
+    return grid_->AutoColumns() ? 0 : grid_->ColumnCount();
+}
+
+TCollectionItem* TDBGridColumnsEh::Items(int index) const {
+    return &grid_->Columns(index);
+}
+
+TCollectionItem* TDBGridColumnsEh::Add() {
+    return &grid_->AddColumn("");
+}
+
+void TDBGridColumnsEh::Delete(int index) {
+    grid_->Columns(index); // checks the index
+    grid_->columns_.erase(grid_->columns_.begin() + index);
+    grid_->Invalidate();
+}
+
+void TDBGridColumnsEh::Clear() {
+    grid_->columns_.clear();
+    grid_->autoColumns_ = false;
+    grid_->Invalidate();
+}
+
+void TDBGridColumnsEh::Move(int from, int to) {
+    grid_->Columns(from);
+    auto column = std::move(grid_->columns_[static_cast<std::size_t>(from)]);
+    grid_->columns_.erase(grid_->columns_.begin() + from);
+    to = std::clamp(to, 0, grid_->ColumnCount());
+    grid_->columns_.insert(grid_->columns_.begin() + to, std::move(column));
+    grid_->Invalidate();
+}
+
+TColumnEh::TColumnEh(TDBGridEh* grid) : TCollectionItem(&grid->ColumnsCollection()), grid_(grid) {}
+
+void TColumnEh::SetTitleCaption(const std::string& v) {
+    title_.Caption = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetTitleAlignment(TAlignment v) {
+    title_.Alignment = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetFooterValueType(TFooterValueType v) {
+    Footer(0).ValueType = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetFooterValue(const std::string& v) {
+    Footer(0).Value = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetFooterFieldName(const std::string& v) {
+    Footer(0).FieldName = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetFooterDisplayFormat(const std::string& v) {
+    Footer(0).DisplayFormat = v;
+    grid_->Invalidate();
+}
+
 int TColumnEh::Index() const {
     for (int i = 0; i < grid_->ColumnCount(); ++i)
         if (&grid_->Columns(i) == this) return i;

@@ -18,6 +18,7 @@
 #include "vcl/Controls.h"
 #include "vcl/ScrollBars.h"
 #include "vcl/ImgList.h"
+#include "vcl/TypInfo.h"
 
 #include "data/TDataSource.h"
 #include "rtl/Variant.h"
@@ -105,9 +106,24 @@ struct TColCellParamsEh {
     bool ReadOnly = false;
 };
 
-class TColumnEh {
+// The grid's columns as the collection "Columns" of its component stream (items: TColumnEh).
+class TDBGridColumnsEh : public TCollection {
 public:
-    explicit TColumnEh(TDBGridEh* grid) : grid_(grid) {}
+    explicit TDBGridColumnsEh(TDBGridEh* grid);
+    int Count() const override;
+    TCollectionItem* Items(int index) const override;
+    TCollectionItem* Add() override;
+    void Delete(int index) override;
+    void Clear() override;
+    void Move(int from, int to) override;
+
+private:
+    TDBGridEh* grid_;
+};
+
+class TColumnEh : public TCollectionItem {
+public:
+    explicit TColumnEh(TDBGridEh* grid);
     TDBGridEh* Grid() const { return grid_; }
     int Index() const;
     const std::string& FieldName() const { return fieldName_; }
@@ -115,6 +131,21 @@ public:
     data::TField* Field() const;
     TColumnTitleEh& Title() { return title_; }
     const TColumnTitleEh& Title() const { return title_; }
+    // The title and the first footer through setters that repaint the grid.
+    const std::string& TitleCaption() const { return title_.Caption; }
+    void SetTitleCaption(const std::string& v);
+    TAlignment TitleAlignment() const { return title_.Alignment; }
+    void SetTitleAlignment(TAlignment v);
+    const std::string& TitleHint() const { return title_.Hint; }
+    void SetTitleHint(const std::string& v) { title_.Hint = v; }
+    TFooterValueType FooterValueType() const { return footers_[0].ValueType; }
+    void SetFooterValueType(TFooterValueType v);
+    const std::string& FooterValue() const { return footers_[0].Value; }
+    void SetFooterValue(const std::string& v);
+    const std::string& FooterFieldName() const { return footers_[0].FieldName; }
+    void SetFooterFieldName(const std::string& v);
+    const std::string& FooterDisplayFormat() const { return footers_[0].DisplayFormat; }
+    void SetFooterDisplayFormat(const std::string& v);
     int Width() const { return width_; }
     void SetWidth(int v);
     bool Visible() const { return visible_; }
@@ -223,8 +254,10 @@ public:
     void SetDataSource(data::TDataSource* source);
     data::TDataSet* DataSet() const { return link_.DataSet(); }
 
-    // Columns: set up by AddColumn, or one per visible field while none was added.
+    // Columns: set up by AddColumn (or read as the collection Columns), or one per visible field
+    // while none was added.
     int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    TDBGridColumnsEh& ColumnsCollection() { return columnsCollection_; }
     TColumnEh& Columns(int index) const;
     TColumnEh& AddColumn(const std::string& fieldName);
     TColumnEh* FindColumn(const std::string& fieldName) const;
@@ -450,6 +483,8 @@ private:
     int wheelRest_ = 0;
 
     Link link_;
+    friend class TDBGridColumnsEh;
+    TDBGridColumnsEh columnsCollection_{this}; // before the columns, which refer to it
     std::vector<std::unique_ptr<TColumnEh>> columns_;
     bool autoColumns_ = true;
     TDBGridOptions options_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |

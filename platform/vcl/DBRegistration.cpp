@@ -10,6 +10,8 @@
 #include "vcl/TreeView.h"
 #include "vcl/TypInfo.h"
 
+#include <type_traits>
+
 namespace vcl {
 
 namespace {
@@ -19,109 +21,97 @@ void Reg(const std::string& name, const std::string& parent, bool creatable, std
     TClassInfo info;
     info.Name = name;
     info.Parent = parent;
-    if (creatable) info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    if constexpr (std::is_base_of_v<TComponent, T>)
+        if (creatable) info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
     info.IsInstance = [](const TPersistent& o) { return dynamic_cast<const T*>(&o) != nullptr; };
     info.Properties = std::move(props);
     TClassRegistry::Instance().Register(std::move(info));
 }
 
 template <class T> TPropInfo DataField() {
-    return StrProp(
-        "DataField", [](const TPersistent& o) { return static_cast<const T&>(o).DataField(); },
-        [](TPersistent& o, const std::string& v) { static_cast<T&>(o).SetDataField(v); });
+    return StrProp<T>("DataField", &T::DataField, &T::SetDataField);
 }
 
 template <class T> TPropInfo ReadOnlyProp() {
-    return BoolProp(
-        "ReadOnly", [](const TPersistent& o) { return static_cast<const T&>(o).ReadOnly(); },
-        [](TPersistent& o, bool v) { static_cast<T&>(o).SetReadOnly(v); }, false);
+    return BoolProp<T>("ReadOnly", &T::ReadOnly, &T::SetReadOnly, false);
+}
+
+// What a data-aware control shows comes from its field: read, never written.
+TPropInfo FromField(const char* base, const char* property) {
+    TPropInfo p = *TClassRegistry::Instance().FindProperty(base, property);
+    p.Stored = [](const TPersistent&) { return false; };
+    return p;
 }
 
 } // namespace
 
 void RegisterDataControlClasses() {
-    Reg<TDBEdit>("TDBEdit", "TCustomEdit", true, {DataField<TDBEdit>()});
+    Reg<TDBEdit>("TDBEdit", "TCustomEdit", true, {DataField<TDBEdit>(), FromField("TCustomEdit", "Text")});
     Reg<TDBText>("TDBText", "TCustomLabel", true, {DataField<TDBText>()});
-    Reg<TDBMemo>("TDBMemo", "TCustomMemo", true, {DataField<TDBMemo>()});
+    Reg<TDBMemo>("TDBMemo", "TCustomMemo", true, {DataField<TDBMemo>(), FromField("TCustomMemo", "Lines")});
     Reg<TDBCheckBox>(
         "TDBCheckBox", "TCustomCheckBox", true,
-        {DataField<TDBCheckBox>(), ReadOnlyProp<TDBCheckBox>(),
-         StrProp(
-             "ValueChecked",
-             [](const TPersistent& o) { return static_cast<const TDBCheckBox&>(o).ValueChecked(); },
-             [](TPersistent& o, const std::string& v) { static_cast<TDBCheckBox&>(o).SetValueChecked(v); },
-             true, "True"),
-         StrProp(
-             "ValueUnchecked",
-             [](const TPersistent& o) { return static_cast<const TDBCheckBox&>(o).ValueUnchecked(); },
-             [](TPersistent& o, const std::string& v) { static_cast<TDBCheckBox&>(o).SetValueUnchecked(v); },
-             true, "False")});
-    Reg<TDBComboBox>("TDBComboBox", "TCustomComboBox", true,
-                     {DataField<TDBComboBox>(), ReadOnlyProp<TDBComboBox>()});
-    Reg<TDBRadioGroup>(
-        "TDBRadioGroup", "TCustomRadioGroup", true,
-        {DataField<TDBRadioGroup>(), ReadOnlyProp<TDBRadioGroup>(),
-         StringsProp(
-             "Values", [](const TPersistent& o) { return static_cast<const TDBRadioGroup&>(o).Values(); },
-             [](TPersistent& o, const std::vector<std::string>& v) {
-                 static_cast<TDBRadioGroup&>(o).SetValues(v);
-             })});
-    Reg<TDBImage>(
-        "TDBImage", "TCustomControl", true,
-        {DataField<TDBImage>(), ReadOnlyProp<TDBImage>(),
-         BoolProp(
-             "Stretch", [](const TPersistent& o) { return static_cast<const TDBImage&>(o).Stretch(); },
-             [](TPersistent& o, bool v) { static_cast<TDBImage&>(o).SetStretch(v); }, false),
-         BoolProp(
-             "Proportional",
-             [](const TPersistent& o) { return static_cast<const TDBImage&>(o).Proportional(); },
-             [](TPersistent& o, bool v) { static_cast<TDBImage&>(o).SetProportional(v); }, false),
-         BoolProp(
-             "Center", [](const TPersistent& o) { return static_cast<const TDBImage&>(o).Center(); },
-             [](TPersistent& o, bool v) { static_cast<TDBImage&>(o).SetCenter(v); }, true)});
-    Reg<TDBDateTimeEdit>("TDBDateTimeEdit", "TDateTimePicker", true, {DataField<TDBDateTimeEdit>()});
+        {DataField<TDBCheckBox>(), ReadOnlyProp<TDBCheckBox>(), FromField("TCustomCheckBox", "State"),
+         StrProp("ValueChecked", &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked, "True"),
+         StrProp("ValueUnchecked", &TDBCheckBox::ValueUnchecked, &TDBCheckBox::SetValueUnchecked, "False")});
+    Reg<TDBComboBox>(
+        "TDBComboBox", "TCustomComboBox", true,
+        {DataField<TDBComboBox>(), ReadOnlyProp<TDBComboBox>(), FromField("TCustomComboBox", "Text")});
+    Reg<TDBRadioGroup>("TDBRadioGroup", "TCustomRadioGroup", true,
+                       {DataField<TDBRadioGroup>(), ReadOnlyProp<TDBRadioGroup>(),
+                        StringsProp("Values", &TDBRadioGroup::Values, &TDBRadioGroup::SetValues)});
+    Reg<TDBImage>("TDBImage", "TCustomControl", true,
+                  {DataField<TDBImage>(), ReadOnlyProp<TDBImage>(),
+                   BoolProp("Stretch", &TDBImage::Stretch, &TDBImage::SetStretch, false),
+                   BoolProp("Proportional", &TDBImage::Proportional, &TDBImage::SetProportional, false),
+                   BoolProp("Center", &TDBImage::Center, &TDBImage::SetCenter, true)});
+    // the date comes from the field, the lists from the list source: neither is stored
+    TPropInfo fieldDate = *TClassRegistry::Instance().FindProperty("TDateTimePicker", "DateTime");
+    fieldDate.Stored = [](const TPersistent&) { return false; };
+    Reg<TDBDateTimeEdit>("TDBDateTimeEdit", "TDateTimePicker", true,
+                         {DataField<TDBDateTimeEdit>(), fieldDate});
     Reg<TDBLookupComboBox>(
         "TDBLookupComboBox", "TCustomComboBox", true,
-        {DataField<TDBLookupComboBox>(), ReadOnlyProp<TDBLookupComboBox>(),
-         StrProp(
-             "KeyField",
-             [](const TPersistent& o) { return static_cast<const TDBLookupComboBox&>(o).KeyField(); },
-             [](TPersistent& o, const std::string& v) { static_cast<TDBLookupComboBox&>(o).SetKeyField(v); }),
-         StrProp(
-             "ListField",
-             [](const TPersistent& o) { return static_cast<const TDBLookupComboBox&>(o).ListField(); },
-             [](TPersistent& o, const std::string& v) {
-                 static_cast<TDBLookupComboBox&>(o).SetListField(v);
-             })});
+        {EnumProp("Style",
+                  {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+                  &TDBLookupComboBox::Style, &TDBLookupComboBox::SetStyle, csDropDownList),
+         DataField<TDBLookupComboBox>(), ReadOnlyProp<TDBLookupComboBox>(),
+         StrProp("KeyField", &TDBLookupComboBox::KeyField, &TDBLookupComboBox::SetKeyField),
+         StrProp("ListField", &TDBLookupComboBox::ListField, &TDBLookupComboBox::SetListField)});
+    Reg<TColumnEh>(
+        "TColumnEh", "TPersistent", false,
+        {StrProp("FieldName", &TColumnEh::FieldName, &TColumnEh::SetFieldName),
+         IntProp("Width", &TColumnEh::Width, &TColumnEh::SetWidth, 64),
+         BoolProp("Visible", &TColumnEh::Visible, &TColumnEh::SetVisible, true),
+         BoolProp("ReadOnly", &TColumnEh::ReadOnly, &TColumnEh::SetReadOnly, false),
+         StrProp("DisplayFormat", &TColumnEh::DisplayFormat, &TColumnEh::SetDisplayFormat),
+         ColorProp("Color", &TColumnEh::Color, &TColumnEh::SetColor, clWindow),
+         BoolProp("Checkboxes", &TColumnEh::Checkboxes, &TColumnEh::SetCheckboxes, false),
+         EnumProp("ButtonStyle", {"cbsAuto", "cbsEllipsis", "cbsNone", "cbsUpDown", "cbsDropDown"},
+                  &TColumnEh::ButtonStyle, &TColumnEh::SetButtonStyle, cbsAuto),
+         BoolProp("AutoFitColWidth", &TColumnEh::AutoFitColWidth, &TColumnEh::SetAutoFitColWidth, true),
+         BoolProp("WordWrap", &TColumnEh::WordWrap, &TColumnEh::SetWordWrap, false),
+         StrProp("Title.Caption", &TColumnEh::TitleCaption, &TColumnEh::SetTitleCaption),
+         EnumProp("Title.Alignment", {"taLeftJustify", "taRightJustify", "taCenter"},
+                  &TColumnEh::TitleAlignment, &TColumnEh::SetTitleAlignment, taCenter),
+         StrProp("Title.Hint", &TColumnEh::TitleHint, &TColumnEh::SetTitleHint),
+         EnumProp("Footer.ValueType",
+                  {"fvtNon", "fvtSum", "fvtAvg", "fvtCount", "fvtFieldValue", "fvtStaticText"},
+                  &TColumnEh::FooterValueType, &TColumnEh::SetFooterValueType, fvtNon),
+         StrProp("Footer.Value", &TColumnEh::FooterValue, &TColumnEh::SetFooterValue),
+         StrProp("Footer.FieldName", &TColumnEh::FooterFieldName, &TColumnEh::SetFooterFieldName),
+         StrProp("Footer.DisplayFormat", &TColumnEh::FooterDisplayFormat,
+                 &TColumnEh::SetFooterDisplayFormat)});
+    TPropInfo columns = CollectionProp("Columns", &TDBGridEh::ColumnsCollection);
+    columns.Stored = [](const TPersistent& o) { return !static_cast<const TDBGridEh&>(o).AutoColumns(); };
     Reg<TDBGridEh>(
         "TDBGridEh", "TCustomControl", true,
-        {ReadOnlyProp<TDBGridEh>(),
-         BoolProp(
-             "SortLocal", [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).SortLocal(); },
-             [](TPersistent& o, bool v) { static_cast<TDBGridEh&>(o).SetSortLocal(v); }, false),
-         IntProp(
-             "FooterRowCount",
-             [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).FooterRowCount(); },
-             [](TPersistent& o, std::int64_t v) {
-                 static_cast<TDBGridEh&>(o).SetFooterRowCount(static_cast<int>(v));
-             },
-             true, 0),
-         BoolProp(
-             "AutoFitColWidths",
-             [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).AutoFitColWidths(); },
-             [](TPersistent& o, bool v) { static_cast<TDBGridEh&>(o).SetAutoFitColWidths(v); }, false),
-         IntProp(
-             "RowLines", [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).RowLines(); },
-             [](TPersistent& o, std::int64_t v) {
-                 static_cast<TDBGridEh&>(o).SetRowLines(static_cast<int>(v));
-             },
-             true, 0),
-         IntProp(
-             "FrozenCols", [](const TPersistent& o) { return static_cast<const TDBGridEh&>(o).FrozenCols(); },
-             [](TPersistent& o, std::int64_t v) {
-                 static_cast<TDBGridEh&>(o).SetFrozenCols(static_cast<int>(v));
-             },
-             true, 0)});
+        {ReadOnlyProp<TDBGridEh>(), columns,
+         BoolProp("SortLocal", &TDBGridEh::SortLocal, &TDBGridEh::SetSortLocal, false),
+         IntProp("FooterRowCount", &TDBGridEh::FooterRowCount, &TDBGridEh::SetFooterRowCount, 0),
+         BoolProp("AutoFitColWidths", &TDBGridEh::AutoFitColWidths, &TDBGridEh::SetAutoFitColWidths, false),
+         IntProp("RowLines", &TDBGridEh::RowLines, &TDBGridEh::SetRowLines, 0),
+         IntProp("FrozenCols", &TDBGridEh::FrozenCols, &TDBGridEh::SetFrozenCols, 0)});
     // "TDBGrid" is read as a TDBGridEh; it has no instance test, so the grid (and classes derived
     // from it) is always written under the name "TDBGridEh", which reads back as the same class.
     {
@@ -135,53 +125,25 @@ void RegisterDataControlClasses() {
     Reg<TDBVerticalGrid>(
         "TDBVerticalGrid", "TCustomControl", true,
         {ReadOnlyProp<TDBVerticalGrid>(),
-         IntProp(
-             "HeaderWidth",
-             [](const TPersistent& o) { return static_cast<const TDBVerticalGrid&>(o).HeaderWidth(); },
-             [](TPersistent& o, std::int64_t v) {
-                 static_cast<TDBVerticalGrid&>(o).SetHeaderWidth(static_cast<int>(v));
-             },
-             true, 120)});
+         IntProp("HeaderWidth", &TDBVerticalGrid::HeaderWidth, &TDBVerticalGrid::SetHeaderWidth, 120)});
     Reg<TGroupBar>("TGroupBar", "TCustomControl", true, {});
     Reg<TPrintDBGridEh>("TPrintDBGridEh", "TComponent", true, {});
-    auto gridInt = [](const char* name, int (TCustomGrid::*get)() const, void (TCustomGrid::*set)(int),
-                      int def) {
-        return IntProp(
-            name, [get](const TPersistent& o) { return (static_cast<const TCustomGrid&>(o).*get)(); },
-            [set](TPersistent& o, std::int64_t v) {
-                (static_cast<TCustomGrid&>(o).*set)(static_cast<int>(v));
-            },
-            true, def);
-    };
     Reg<TCustomGrid>(
         "TCustomGrid", "TCustomControl", false,
-        {gridInt("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount, 5),
-         gridInt("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount, 5),
-         gridInt("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols, 1),
-         gridInt("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows, 1),
-         gridInt("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth, 64),
-         gridInt("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight, 24)});
+        {IntProp("ColCount", &TCustomGrid::ColCount, &TCustomGrid::SetColCount, 5),
+         IntProp("RowCount", &TCustomGrid::RowCount, &TCustomGrid::SetRowCount, 5),
+         IntProp("FixedCols", &TCustomGrid::FixedCols, &TCustomGrid::SetFixedCols, 1),
+         IntProp("FixedRows", &TCustomGrid::FixedRows, &TCustomGrid::SetFixedRows, 1),
+         IntProp("DefaultColWidth", &TCustomGrid::DefaultColWidth, &TCustomGrid::SetDefaultColWidth, 64),
+         IntProp("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight, 24)});
     Reg<TDrawGrid>("TDrawGrid", "TCustomGrid", true, {});
     Reg<TStringGrid>("TStringGrid", "TDrawGrid", true, {});
     Reg<TTreeView>(
         "TTreeView", "TCustomControl", true,
-        {ReadOnlyProp<TTreeView>(),
-         IntProp(
-             "Indent", [](const TPersistent& o) { return static_cast<const TTreeView&>(o).Indent(); },
-             [](TPersistent& o, std::int64_t v) {
-                 static_cast<TTreeView&>(o).SetIndent(static_cast<int>(v));
-             },
-             true, 19)});
+        {ReadOnlyProp<TTreeView>(), IntProp("Indent", &TTreeView::Indent, &TTreeView::SetIndent, 19)});
     Reg<TListView>("TListView", "TCustomControl", true,
-                   {EnumProp(
-                       "ViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"},
-                       [](const TPersistent& o) {
-                           return static_cast<int>(static_cast<const TListView&>(o).ViewStyle());
-                       },
-                       [](TPersistent& o, int v) {
-                           static_cast<TListView&>(o).SetViewStyle(static_cast<TViewStyle>(v));
-                       },
-                       true, 0)});
+                   {EnumProp("ViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"},
+                             &TListView::ViewStyle, &TListView::SetViewStyle, 0)});
 }
 
 } // namespace vcl

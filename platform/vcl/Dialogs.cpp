@@ -289,31 +289,31 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 bool TOpenDialog::Execute() {
     TDialogRequest r;
     r.Kind = Kind();
-    r.Caption = Title;
-    r.Text = Title;
-    r.Value = FileName;
-    r.Filter = Filter;
-    r.FilterIndex = FilterIndex;
-    r.InitialDir = InitialDir;
-    r.DefaultExt = DefaultExt;
-    r.MultiSelect = (Options & ofAllowMultiSelect) != 0;
+    r.Caption = title_;
+    r.Text = title_;
+    r.Value = fileName_;
+    r.Filter = filter_;
+    r.FilterIndex = filterIndex_;
+    r.InitialDir = initialDir_;
+    r.DefaultExt = defaultExt_;
+    r.MultiSelect = (options_ & ofAllowMultiSelect) != 0;
     r.Buttons = {"OK", "Cancel"};
     auto a = DialogService().Show(r);
     if (a.Result != mrOk || a.Files.empty()) return false;
-    Files = a.Files;
-    if (!r.MultiSelect) Files.resize(1);
-    FileName = Files.front();
-    if (!DefaultExt.empty() && FileName.find('.', FileName.find_last_of("/\\") + 1) == std::string::npos)
-        FileName += "." + DefaultExt;
+    files_ = a.Files;
+    if (!r.MultiSelect) files_.resize(1);
+    fileName_ = files_.front();
+    if (!defaultExt_.empty() && fileName_.find('.', fileName_.find_last_of("/\\") + 1) == std::string::npos)
+        fileName_ += "." + defaultExt_;
     return true;
 }
 
 TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
-    Filter = "All (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|JPEG Image File "
-             "(*.jpg;*.jpeg)|*.jpg;*.jpeg";
+    SetFilter("All (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|JPEG Image File "
+              "(*.jpg;*.jpeg)|*.jpg;*.jpeg");
 }
 TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner) {
-    Filter = "Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg";
+    SetFilter("Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
 }
 
 TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
@@ -321,11 +321,11 @@ TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
 bool TColorDialog::Execute() {
     TDialogRequest r;
     r.Kind = TDialogKind::ColorDialog;
-    r.Color = Color;
+    r.Color = color_;
     r.Buttons = {"OK", "Cancel"};
     auto a = DialogService().Show(r);
     if (a.Result != mrOk) return false;
-    Color = a.Color;
+    color_ = a.Color;
     return true;
 }
 

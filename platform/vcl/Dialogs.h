@@ -169,17 +169,34 @@ class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* AOwner);
     virtual bool Execute();
-    std::string Filter;
-    int FilterIndex = 1;
-    std::string FileName;
-    std::vector<std::string> Files;
-    std::string InitialDir;
-    std::string DefaultExt;
-    std::string Title;
-    TOpenOptions Options = ofHideReadOnly | ofEnableSizing;
+    const std::string& Filter() const { return filter_; }
+    void SetFilter(const std::string& v) { filter_ = v; }
+    int FilterIndex() const { return filterIndex_; }
+    void SetFilterIndex(int v) { filterIndex_ = v; }
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& v) { fileName_ = v; }
+    const std::vector<std::string>& Files() const { return files_; }
+    const std::string& InitialDir() const { return initialDir_; }
+    void SetInitialDir(const std::string& v) { initialDir_ = v; }
+    const std::string& DefaultExt() const { return defaultExt_; }
+    void SetDefaultExt(const std::string& v) { defaultExt_ = v; }
+    const std::string& Title() const { return title_; }
+    void SetTitle(const std::string& v) { title_ = v; }
+    TOpenOptions Options() const { return options_; }
+    void SetOptions(TOpenOptions v) { options_ = v; }
 
 protected:
     virtual TDialogKind Kind() const { return TDialogKind::OpenDialog; }
+
+private:
+    std::string filter_;
+    int filterIndex_ = 1;
+    std::string fileName_;
+    std::vector<std::string> files_;
+    std::string initialDir_;
+    std::string defaultExt_;
+    std::string title_;
+    TOpenOptions options_ = ofHideReadOnly | ofEnableSizing;
 };
 class TSaveDialog : public TOpenDialog {
 public:
@@ -200,7 +217,11 @@ class TColorDialog : public TComponent {
 public:
     explicit TColorDialog(TComponent* AOwner);
     bool Execute();
-    TColor Color = clBlack;
+    TColor Color() const { return color_; }
+    void SetColor(TColor v) { color_ = v; }
+
+private:
+    TColor color_ = clBlack;
 };
 
 } // namespace vcl

@@ -112,7 +112,10 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
 
 TCustomForm::~TCustomForm() {
     DoDestroy();
-    if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    if (Screen->activeForm_ == this) {
+        Screen->activeForm_ = nullptr;
+        Screen->ActiveFormChanged();
+    }
     auto& f = Screen->forms_;
     f.erase(std::remove(f.begin(), f.end(), this), f.end());
     if (Application->mainForm_ == this) Application->mainForm_ = nullptr;
@@ -312,17 +315,29 @@ void TCustomForm::DoClose(TCloseAction& action) {
 
 void TCustomForm::Activate() {
     if (active_) return;
-    if (Screen->activeForm_ && Screen->activeForm_ != this) Screen->activeForm_->Deactivate();
+    TCustomForm* before = Screen->activeForm_;
+    if (before && before != this) {
+        Screen->switching_ = true;
+        before->Deactivate();
+        Screen->switching_ = false;
+    }
     Screen->activeForm_ = this;
     active_ = true;
     if (OnActivate) OnActivate(this);
+    if (before != this) Screen->ActiveFormChanged();
 }
 
 void TCustomForm::Deactivate() {
     if (!active_) return;
     active_ = false;
-    if (Screen->activeForm_ == this) Screen->activeForm_ = nullptr;
+    bool wasActive = Screen->activeForm_ == this;
+    if (wasActive) Screen->activeForm_ = nullptr;
     if (OnDeactivate) OnDeactivate(this);
+    if (wasActive && !Screen->switching_) Screen->ActiveFormChanged();
+}
+
+void TScreen::ActiveFormChanged() {
+    if (OnActiveFormChange) OnActiveFormChange(this);
 }
 
 bool TCustomForm::CloseQuery() {
@@ -601,6 +616,32 @@ void TFrame::SizeOwnerForm(int extraWidth, int extraHeight, bool centreOnMainFor
         TCustomForm* main = Application->MainForm();
         form->Center(main && main != form ? main->BoundsRect() : Screen->DesktopRect());
     }
+}
+
+int ShowFrameModal(TFrame& frame, int extraWidth, int extraHeight, const std::string& caption) {
+    TWinControl* formerParent = frame.Parent();
+    TRect formerBounds = frame.BoundsRect();
+    TAlign formerAlign = frame.Align();
+    auto form = std::make_unique<TForm>(Application);
+    form->SetCaption(caption);
+    form->SetBorderStyle(bsDialog);
+    form->SetClientWidth(frame.Width() + extraWidth);
+    form->SetClientHeight(frame.Height() + extraHeight);
+    frame.SetParent(form.get());
+    frame.SetBounds(extraWidth / 2, extraHeight / 2, frame.Width(), frame.Height());
+    TCustomForm* main = Application->MainForm();
+    form->Center(main && main->Visible() ? main->BoundsRect() : Screen->DesktopRect());
+    int result = mrNone;
+    try {
+        result = form->ShowModal();
+    } catch (...) {
+        frame.SetParent(formerParent);
+        throw;
+    }
+    frame.SetParent(formerParent);
+    frame.SetAlign(formerAlign);
+    frame.SetBounds(formerBounds.Left, formerBounds.Top, formerBounds.Width(), formerBounds.Height());
+    return result;
 }
 
 void TFrame::Paint(TCanvas& canvas) {

@@ -235,6 +235,12 @@ public:
     void Paint(TCanvas& canvas) override;
 };
 
+// Shows a frame in a new modal form sized to it: the form (with the caption given) takes the frame as
+// its child, is sized to the frame plus the margins (the screens use 10/20, 15/25, 20/30, 30/30),
+// centred on the main form, shown modally and freed. The frame goes back to its former parent (a
+// frame owned by nothing that outlives the call stays the caller's). Returns the modal result.
+int ShowFrameModal(TFrame& frame, int extraWidth, int extraHeight, const std::string& caption = {});
+
 class TScreen : public TComponent {
 public:
     TScreen();
@@ -253,11 +259,15 @@ public:
     // The headless screen: 1920 × 1080 with a 40-pixel task bar at the bottom unless a test sets it.
     void SetSize(int width, int height, const TRect& workArea);
     int PixelsPerInch() const { return 96; }
+    // After the active form changed (another form activated, or the active one deactivated or freed).
+    TNotifyEvent OnActiveFormChange;
 
 private:
     friend class TCustomForm;
+    void ActiveFormChanged();
     std::vector<TCustomForm*> forms_;
     TCustomForm* activeForm_ = nullptr;
+    bool switching_ = false;
     TCursor cursor_ = crDefault;
     int width_ = 1920, height_ = 1080;
     TRect workArea_{0, 0, 1920, 1040};

@@ -365,6 +365,7 @@ std::vector<TPropertyListing> ListProperties(const TPersistent& object) {
     const TClassInfo* cls = reg.ClassOf(object);
     if (!cls) return out;
     for (const TPropInfo* p : reg.Properties(cls->Name)) {
+        if (p->Kind == TPropKind::Event) continue;
         TPropertyListing l;
         l.Name = p->Name;
         l.Kind = p->Kind;

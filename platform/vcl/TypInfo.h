@@ -6,10 +6,13 @@
 // properties through it; an inspector lists them. Property values travel as TValue, the typed value
 // of the component stream.
 
+#include <any>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "vcl/Classes.h"
@@ -98,7 +101,8 @@ enum class TPropKind {
     Component,
     Class,
     Collection,
-    Binary
+    Binary,
+    Event
 };
 
 class TPersistent;
@@ -123,6 +127,9 @@ struct TPropInfo {
     std::function<void(TPersistent&, TComponent*)> SetComponent;
     // When set, the property is written only when this says so (in addition to the default test).
     std::function<bool(const TPersistent&)> Stored;
+    // For Event properties: sets the handler (a std::function of the event's type held in the any);
+    // false when the handler has another type.
+    std::function<bool(TPersistent&, const std::any&)> SetEvent;
 };
 
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
@@ -182,6 +189,7 @@ struct TPropertyListing {
     TPropKind Kind;
     std::string Value;
 };
+// (events are not listed)
 std::vector<TPropertyListing> ListProperties(const TPersistent& object);
 
 // The base of a collection's items (status bar panels, ...).
@@ -204,12 +212,13 @@ public:
     TCollection(TPersistent* owner, std::string itemClass, ItemFactory factory);
     ~TCollection() override;
 
-    int Count() const { return static_cast<int>(items_.size()); }
-    TCollectionItem* Items(int index) const;
-    TCollectionItem* Add();
-    void Delete(int index);
-    void Clear();
-    void Move(int from, int to);
+    // (a collection that stands for a list kept elsewhere, as a grid's columns, overrides these)
+    virtual int Count() const { return static_cast<int>(items_.size()); }
+    virtual TCollectionItem* Items(int index) const;
+    virtual TCollectionItem* Add();
+    virtual void Delete(int index);
+    virtual void Clear();
+    virtual void Move(int from, int to);
     const std::string& ItemClassName() const { return itemClass_; }
     TPersistent* GetOwner() const override { return owner_; }
     std::function<void()> OnUpdate;
@@ -252,6 +261,144 @@ TPropInfo StringsProp(std::string name, std::function<std::vector<std::string>(c
 TPropInfo ComponentProp(std::string name, std::function<TComponent*(const TPersistent&)> get,
                         std::function<void(TPersistent&, TComponent*)> set);
 TPropInfo CollectionProp(std::string name, std::function<TCollection*(TPersistent&)> collection);
+
+// Registration by member pointers: one line per published property, its getter, its setter and its
+// default ("no default" = always written):
+//   IntProp("Width", &TToolBar::ButtonWidth, &TToolBar::SetButtonWidth, 23)
+//   EnumProp("Align", AlignNames(), &TControl::Align, &TControl::SetAlign, alNone)
+// The getter and the setter may belong to different classes of the object's ancestry; members of a
+// mix-in that is no persistent name the registered class first: StrProp<TDBEdit>("DataField", ...).
+namespace detail {
+template <class M> struct Getter;
+template <class C, class R> struct Getter<R (C::*)() const> { using Class = C; };
+template <class C, class R> struct Getter<R (C::*)() const noexcept> { using Class = C; };
+template <class M> struct Setter;
+template <class C, class A> struct Setter<void (C::*)(A)> {
+    using Class = C;
+    using Arg = std::remove_cvref_t<A>;
+};
+template <class C, class A> struct Setter<void (C::*)(A) noexcept> {
+    using Class = C;
+    using Arg = std::remove_cvref_t<A>;
+};
+// The object as the class that declares the member, or as Obj when given (members of a mix-in).
+template <class Obj, class Declared> using ObjectOf = std::conditional_t<std::is_void_v<Obj>, Declared, Obj>;
+template <class Obj, class G> decltype(auto) Read(G get, const TPersistent& o) {
+    return (static_cast<const ObjectOf<Obj, typename Getter<G>::Class>&>(o).*get)();
+}
+template <class Obj, class S, class V> void Write(S set, TPersistent& o, V&& v) {
+    (static_cast<ObjectOf<Obj, typename Setter<S>::Class>&>(o).*
+     set)(static_cast<typename Setter<S>::Arg>(std::forward<V>(v)));
+}
+template <class M>
+concept MemberGetter = std::is_member_function_pointer_v<M>;
+} // namespace detail
+
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo IntProp(std::string name, R (C::*get)() const, S set,
+                  std::optional<std::int64_t> def = std::nullopt) {
+    return IntProp(
+        std::move(name),
+        [get](const TPersistent& o) { return static_cast<std::int64_t>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, std::int64_t v) { detail::Write<Obj>(set, o, v); }, def.has_value(),
+        def.value_or(0));
+}
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo BoolProp(std::string name, R (C::*get)() const, S set, bool def) {
+    return BoolProp(
+        std::move(name), [get](const TPersistent& o) { return static_cast<bool>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, bool v) { detail::Write<Obj>(set, o, v); }, def);
+}
+// Strings default to empty; pass std::nullopt to write them always.
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo StrProp(std::string name, R (C::*get)() const, S set,
+                  std::optional<std::string> def = std::string()) {
+    return StrProp(
+        std::move(name), [get](const TPersistent& o) { return std::string(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, const std::string& v) { detail::Write<Obj>(set, o, v); }, def.has_value(),
+        def.value_or(std::string()));
+}
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo FloatProp(std::string name, R (C::*get)() const, S set, std::optional<double> def = std::nullopt) {
+    return FloatProp(
+        std::move(name),
+        [get](const TPersistent& o) { return static_cast<double>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, double v) { detail::Write<Obj>(set, o, v); }, def.has_value(), def.value_or(0));
+}
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo EnumProp(std::string name, std::vector<std::string> names, R (C::*get)() const, S set,
+                   std::optional<int> def = std::nullopt) {
+    return EnumProp(
+        std::move(name), std::move(names),
+        [get](const TPersistent& o) { return static_cast<int>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, int v) { detail::Write<Obj>(set, o, v); }, def.has_value(), def.value_or(0));
+}
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo SetProp(std::string name, std::vector<std::string> names, R (C::*get)() const, S set,
+                  std::optional<unsigned> def = std::nullopt) {
+    return SetProp(
+        std::move(name), std::move(names),
+        [get](const TPersistent& o) { return static_cast<unsigned>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, unsigned v) { detail::Write<Obj>(set, o, v); }, def.has_value(),
+        def.value_or(0));
+}
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo ColorProp(std::string name, R (C::*get)() const, S set,
+                    std::optional<std::int32_t> def = std::nullopt) {
+    return ColorProp(
+        std::move(name),
+        [get](const TPersistent& o) { return static_cast<std::int32_t>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, std::int32_t v) { detail::Write<Obj>(set, o, v); }, def.has_value(),
+        def.value_or(0));
+}
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo StringsProp(std::string name, R (C::*get)() const, S set) {
+    return StringsProp(
+        std::move(name),
+        [get](const TPersistent& o) { return std::vector<std::string>(detail::Read<Obj>(get, o)); },
+        [set](TPersistent& o, const std::vector<std::string>& v) { detail::Write<Obj>(set, o, v); });
+}
+// A component reference: the setter takes a pointer to the referenced class; a component of
+// another class is set as none.
+template <class Obj = void, class C, class R, detail::MemberGetter S>
+TPropInfo ComponentProp(std::string name, R (C::*get)() const, S set) {
+    using Target = std::remove_pointer_t<typename detail::Setter<S>::Arg>;
+    return ComponentProp(
+        std::move(name),
+        [get](const TPersistent& o) -> TComponent* {
+            return static_cast<TComponent*>(detail::Read<Obj>(get, o));
+        },
+        [set](TPersistent& o, TComponent* c) { detail::Write<Obj>(set, o, dynamic_cast<Target*>(c)); });
+}
+// A nested object (Font, Constraints, Title, ...) reached by a getter returning a reference or pointer.
+template <class C, class R> TPropInfo ClassProp(std::string name, R& (C::*object)()) {
+    return ClassProp(std::move(name),
+                     [object](TPersistent& o) -> TPersistent* { return &(static_cast<C&>(o).*object)(); });
+}
+template <class C, class R> TPropInfo CollectionProp(std::string name, R& (C::*collection)()) {
+    return CollectionProp(std::move(name), [collection](TPersistent& o) -> TCollection* {
+        return &(static_cast<C&>(o).*collection)();
+    });
+}
+
+// An event (a std::function member "OnX"). Form files bind it by method name; the name is written back.
+template <class C, class F> TPropInfo EventProp(std::string name, F C::*member) {
+    TPropInfo p;
+    p.Name = name;
+    p.Kind = TPropKind::Event;
+    p.Get = [name](const TPersistent& o) {
+        const std::string* method = o.EventMethod(name);
+        return method ? TValue::Ident(*method) : TValue{};
+    };
+    p.SetEvent = [member](TPersistent& o, const std::any& handler) {
+        const F* fn = std::any_cast<F>(&handler);
+        if (!fn) return false;
+        static_cast<C&>(o).*member = *fn;
+        return true;
+    };
+    p.HasDefault = true;
+    return p;
+}
 
 // Registers the standard classes of this library (idempotent; called by FindClass and the streams).
 void RegisterStandardClasses();

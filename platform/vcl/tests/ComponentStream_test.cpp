@@ -284,17 +284,17 @@ TEST(Registry, PropertiesByNameForAnInspector) {
     EXPECT_TRUE(sawCaption);
     EXPECT_TRUE(sawFont);
     // a class of the system's own, registered as a kind of panel, is read by its name
-    class TRzPanel : public TPanel {
+    class TShopPanel : public TPanel {
     public:
         using TPanel::TPanel;
     };
-    RegisterClassAlias("TRzPanel", "TPanel", [](TComponent* o) { return new TRzPanel(o); });
+    RegisterClassAlias("TShopPanel", "TPanel", [](TComponent* o) { return new TShopPanel(o); });
     TPanel root(nullptr);
-    ReadComponent(ObjectTextToBinary("object P: TPanel\n object Rz: TRzPanel\n  Caption = 'x'\n end\nend"),
+    ReadComponent(ObjectTextToBinary("object P: TPanel\n object Rz: TShopPanel\n  Caption = 'x'\n end\nend"),
                   &root);
     auto* rz = root.FindComponent("Rz");
     ASSERT_NE(rz, nullptr);
-    EXPECT_EQ(rz->ClassName(), "TRzPanel");
+    EXPECT_EQ(rz->ClassName(), "TShopPanel");
     EXPECT_EQ(static_cast<TPanel*>(rz)->Caption(), "x");
     EXPECT_THROW(FindClass("TUnknown"), EClassNotFound);
 }

@@ -1,0 +1,163 @@
+#include "vcl/VendorClasses.h"
+
+#include "vcl/DataComponents.h"
+#include "vcl/TypInfo.h"
+
+namespace vcl {
+
+namespace {
+
+template <class T> void Vendor(const char* name, const char* parent, std::vector<TPropInfo> props = {}) {
+    TClassInfo info;
+    info.Name = name;
+    info.Parent = parent;
+    info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
+    info.IsInstance = [](const TPersistent& o) { return dynamic_cast<const T*>(&o) != nullptr; };
+    info.Properties = std::move(props);
+    TClassRegistry::Instance().Register(std::move(info));
+}
+
+// An inherited property that the class reads but writes under another name ("Color" as "Style.Color").
+TPropInfo ReadOnlyAlias(const char* className, const char* property) {
+    TPropInfo p = *TClassRegistry::Instance().FindProperty(className, property);
+    p.Stored = [](const TPersistent&) { return false; };
+    return p;
+}
+
+// The control's colour as "Style.Color", with the default of the base class.
+std::vector<TPropInfo> StyleColor(const char* base) {
+    TPropInfo style = *TClassRegistry::Instance().FindProperty(base, "Color");
+    style.Name = "Style.Color";
+    return {ReadOnlyAlias(base, "Color"), style};
+}
+
+// "DataBinding.DataField" and "DataBinding.DataSource" in place of DataField and DataSource.
+template <class T> std::vector<TPropInfo> DataBinding(const char* base) {
+    auto props = StyleColor(base);
+    props.push_back(ReadOnlyAlias(base, "DataField"));
+    props.push_back(ReadOnlyAlias(base, "DataSource"));
+    props.push_back(StrProp<T>("DataBinding.DataField", &T::DataField, &T::SetDataField));
+    props.push_back(DataSourceProp<T>("DataBinding.DataSource", &T::DataSource, &T::SetDataSource));
+    return props;
+}
+
+template <class T> std::vector<TPropInfo> CalcProperties(std::vector<TPropInfo> props, const char* base) {
+    for (const char* p : {"DisplayFormat", "MinValue", "MaxValue"})
+        props.push_back(ReadOnlyAlias(base, p));
+    props.push_back(
+        StrProp<T>("Properties.DisplayFormat", &T::DisplayFormat, &T::SetDisplayFormat, ",0.00;-,0.00"));
+    props.push_back(FloatProp<T>("Properties.MinValue", &T::MinValue, &T::SetMinValue, 0.0));
+    props.push_back(FloatProp<T>("Properties.MaxValue", &T::MaxValue, &T::SetMaxValue, 0.0));
+    return props;
+}
+
+const std::vector<std::string>& FrameStyleNames() {
+    static const std::vector<std::string> names = {"fsNone",   "fsFlat",     "fsFlatBold", "fsFlatRounded",
+                                                   "fsGroove", "fsBump",     "fsLowered",  "fsButtonDown",
+                                                   "fsRaised", "fsButtonUp", "fsStatus",   "fsPopup"};
+    return names;
+}
+
+template <class T> std::vector<TPropInfo> RzStyle(std::vector<TPropInfo> props = {}) {
+    props.push_back(
+        EnumProp<T>("BorderOuter", FrameStyleNames(), &T::BorderOuter, &T::SetBorderOuter, rfsNone));
+    props.push_back(
+        EnumProp<T>("BorderInner", FrameStyleNames(), &T::BorderInner, &T::SetBorderInner, rfsNone));
+    props.push_back(EnumProp<T>("FrameStyle", FrameStyleNames(), &T::FrameStyle, &T::SetFrameStyle, rfsFlat));
+    props.push_back(BoolProp<T>("FrameVisible", &T::FrameVisible, &T::SetFrameVisible, false));
+    props.push_back(ColorProp<T>("FrameColor", &T::FrameColor, &T::SetFrameColor, clBtnShadow));
+    props.push_back(EnumProp<T>("VisualStyle", {"vsClassic", "vsWinXP", "vsGradient"}, &T::VisualStyle,
+                                &T::SetVisualStyle, rvsWinXP));
+    props.push_back(EnumProp<T>("GradientColorStyle", {"gcsSystem", "gcsMSOffice", "gcsCustom"},
+                                &T::GradientColorStyle, &T::SetGradientColorStyle, rgcsSystem));
+    props.push_back(
+        ColorProp<T>("GradientColorStart", &T::GradientColorStart, &T::SetGradientColorStart, clWhite));
+    props.push_back(
+        ColorProp<T>("GradientColorStop", &T::GradientColorStop, &T::SetGradientColorStop, clBtnFace));
+    return props;
+}
+
+template <class T> std::vector<TPropInfo> CurrencyProps() {
+    return {StrProp<T>("DisplayFormat", &T::DisplayFormat, &T::SetDisplayFormat, ",0.00;-,0.00"),
+            FloatProp<T>("MinValue", &T::MinValue, &T::SetMinValue, 0.0),
+            FloatProp<T>("MaxValue", &T::MaxValue, &T::SetMaxValue, 0.0)};
+}
+
+} // namespace
+
+void RegisterVendorClasses() {
+    // the model's currency editor first
+    auto currency = CurrencyProps<TCurrencyEdit>();
+    currency.push_back(FloatProp("Value", &TCurrencyEdit::Value, &TCurrencyEdit::SetValue, 0.0));
+    Vendor<TCurrencyEdit>("TCurrencyEdit", "TCustomEdit", std::move(currency));
+    Vendor<TDBCurrencyEdit>("TDBCurrencyEdit", "TDBEdit", CurrencyProps<TDBCurrencyEdit>());
+
+    Vendor<TcxDBTextEdit>("TcxDBTextEdit", "TDBEdit", DataBinding<TcxDBTextEdit>("TDBEdit"));
+    Vendor<TcxDBMemo>("TcxDBMemo", "TDBMemo", DataBinding<TcxDBMemo>("TDBMemo"));
+    Vendor<TcxDBCalcEdit>(
+        "TcxDBCalcEdit", "TDBCurrencyEdit",
+        CalcProperties<TcxDBCalcEdit>(DataBinding<TcxDBCalcEdit>("TDBCurrencyEdit"), "TDBCurrencyEdit"));
+    Vendor<TcxDBCurrencyEdit>("TcxDBCurrencyEdit", "TDBCurrencyEdit",
+                              CalcProperties<TcxDBCurrencyEdit>(
+                                  DataBinding<TcxDBCurrencyEdit>("TDBCurrencyEdit"), "TDBCurrencyEdit"));
+    Vendor<TcxDBSpinEdit>(
+        "TcxDBSpinEdit", "TDBCurrencyEdit",
+        CalcProperties<TcxDBSpinEdit>(DataBinding<TcxDBSpinEdit>("TDBCurrencyEdit"), "TDBCurrencyEdit"));
+    Vendor<TcxDBDateEdit>("TcxDBDateEdit", "TDBDateTimeEdit", DataBinding<TcxDBDateEdit>("TDBDateTimeEdit"));
+    {
+        auto props = DataBinding<TcxDBLookupComboBox>("TDBLookupComboBox");
+        for (const char* p : {"KeyField", "ListField", "ListSource"})
+            props.push_back(ReadOnlyAlias("TDBLookupComboBox", p));
+        props.push_back(StrProp("Properties.KeyFieldNames", &TcxDBLookupComboBox::KeyField,
+                                &TcxDBLookupComboBox::SetKeyField));
+        props.push_back(StrProp("Properties.ListFieldNames", &TcxDBLookupComboBox::ListField,
+                                &TcxDBLookupComboBox::SetListField));
+        props.push_back(DataSourceProp<TcxDBLookupComboBox>(
+            "Properties.ListSource", &TcxDBLookupComboBox::ListSource, &TcxDBLookupComboBox::SetListSource));
+        Vendor<TcxDBLookupComboBox>("TcxDBLookupComboBox", "TDBLookupComboBox", std::move(props));
+    }
+    Vendor<TcxDBComboBox>("TcxDBComboBox", "TDBComboBox", DataBinding<TcxDBComboBox>("TDBComboBox"));
+    Vendor<TcxDBCheckBox>("TcxDBCheckBox", "TDBCheckBox", DataBinding<TcxDBCheckBox>("TDBCheckBox"));
+    Vendor<TcxDBLabel>("TcxDBLabel", "TDBText", DataBinding<TcxDBLabel>("TDBText"));
+    Vendor<TcxDBImage>("TcxDBImage", "TDBImage", DataBinding<TcxDBImage>("TDBImage"));
+    Vendor<TcxDBVerticalGrid>("TcxDBVerticalGrid", "TDBVerticalGrid");
+    Vendor<TcxVerticalGrid>("TcxVerticalGrid", "TDBVerticalGrid");
+    Vendor<TcxTextEdit>("TcxTextEdit", "TEdit", StyleColor("TEdit"));
+    Vendor<TcxMemo>("TcxMemo", "TMemo", StyleColor("TMemo"));
+    Vendor<TcxCalcEdit>("TcxCalcEdit", "TCurrencyEdit",
+                        CalcProperties<TcxCalcEdit>(StyleColor("TCurrencyEdit"), "TCurrencyEdit"));
+    Vendor<TcxCurrencyEdit>("TcxCurrencyEdit", "TCurrencyEdit",
+                            CalcProperties<TcxCurrencyEdit>(StyleColor("TCurrencyEdit"), "TCurrencyEdit"));
+    Vendor<TcxSpinEdit>("TcxSpinEdit", "TSpinEdit", StyleColor("TSpinEdit"));
+    Vendor<TcxDateEdit>("TcxDateEdit", "TDateTimePicker");
+    Vendor<TcxComboBox>("TcxComboBox", "TComboBox", StyleColor("TComboBox"));
+    Vendor<TcxCheckBox>("TcxCheckBox", "TCheckBox");
+    Vendor<TcxLabel>("TcxLabel", "TLabel");
+    Vendor<TcxImage>("TcxImage", "TImage");
+    Vendor<TcxCustomInnerTextEdit>("TcxCustomInnerTextEdit", "TEdit");
+    Vendor<TcxCustomInnerMemo>("TcxCustomInnerMemo", "TMemo");
+    Vendor<TcxCustomComboBoxInnerEdit>("TcxCustomComboBoxInnerEdit", "TEdit");
+    Vendor<TcxControlScrollBar>("TcxControlScrollBar", "TCustomControl");
+    Vendor<TcxSizeGrip>("TcxSizeGrip", "TGraphicControl");
+
+    Vendor<TRzPanel>("TRzPanel", "TPanel", RzStyle<TRzPanel>());
+    Vendor<TRzGroupBox>("TRzGroupBox", "TGroupBox", RzStyle<TRzGroupBox>());
+    Vendor<TRzToolbar>("TRzToolbar", "TToolBar", RzStyle<TRzToolbar>());
+    Vendor<TRzToolButton>("TRzToolButton", "TToolButton", RzStyle<TRzToolButton>());
+    Vendor<TRzButton>("TRzButton", "TButton", RzStyle<TRzButton>());
+    Vendor<TRzBitBtn>("TRzBitBtn", "TBitBtn", RzStyle<TRzBitBtn>());
+    Vendor<TRzLabel>("TRzLabel", "TLabel", RzStyle<TRzLabel>());
+    Vendor<TRzEdit>("TRzEdit", "TEdit", RzStyle<TRzEdit>());
+    Vendor<TRzPaintEdit>("TRzPaintEdit", "TEdit", RzStyle<TRzPaintEdit>());
+    Vendor<TRzMemo>("TRzMemo", "TMemo", RzStyle<TRzMemo>());
+    Vendor<TRzDBEdit>("TRzDBEdit", "TDBEdit", RzStyle<TRzDBEdit>());
+    Vendor<TRzDBMemo>("TRzDBMemo", "TDBMemo", RzStyle<TRzDBMemo>());
+    Vendor<TRzTreeView>("TRzTreeView", "TTreeView", RzStyle<TRzTreeView>());
+    Vendor<TRzCheckList>("TRzCheckList", "TCheckListBox", RzStyle<TRzCheckList>());
+    Vendor<TRzPageControl>("TRzPageControl", "TPageControl", RzStyle<TRzPageControl>());
+    Vendor<TRzTabSheet>("TRzTabSheet", "TTabSheet", RzStyle<TRzTabSheet>());
+    Vendor<TRzGroupBar>("TRzGroupBar", "TGroupBar", RzStyle<TRzGroupBar>());
+    Vendor<TRzTabScroller>("TRzTabScroller", "TCustomControl");
+}
+
+} // namespace vcl

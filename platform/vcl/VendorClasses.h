@@ -1,0 +1,142 @@
+#pragma once
+// The vendor-named classes that stored layouts and screens use, as thin subclasses of the model's
+// controls: each keeps its own class name (layouts and code test it exactly), is created by that name
+// from streams and carries the properties the layouts set. The data-aware editor family (Tcx...)
+// reads "DataBinding.DataField", "DataBinding.DataSource", "Style.Color" (the control's colour) and
+// "Properties.*"; the panel and button family (TRz...) its frame styles, visual style and gradient
+// colours.
+
+#include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/CurrencyEdit.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGridViews.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/GroupBar.h"
+#include "vcl/Spin.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/TreeView.h"
+
+namespace vcl {
+
+// Frame and border styles of the panel family, in the order the stream names them.
+enum TRzFrameStyle {
+    rfsNone,
+    rfsFlat,
+    rfsFlatBold,
+    rfsFlatRounded,
+    rfsGroove,
+    rfsBump,
+    rfsLowered,
+    rfsButtonDown,
+    rfsRaised,
+    rfsButtonUp,
+    rfsStatus,
+    rfsPopup
+};
+enum TRzVisualStyle { rvsClassic, rvsWinXP, rvsGradient };
+enum TRzGradientColorStyle { rgcsSystem, rgcsMSOffice, rgcsCustom };
+
+// The look of the panel family.
+class TRzStyle {
+public:
+    TRzFrameStyle BorderOuter() const { return borderOuter_; }
+    void SetBorderOuter(TRzFrameStyle v) { borderOuter_ = v; }
+    TRzFrameStyle BorderInner() const { return borderInner_; }
+    void SetBorderInner(TRzFrameStyle v) { borderInner_ = v; }
+    TRzFrameStyle FrameStyle() const { return frameStyle_; }
+    void SetFrameStyle(TRzFrameStyle v) { frameStyle_ = v; }
+    bool FrameVisible() const { return frameVisible_; }
+    void SetFrameVisible(bool v) { frameVisible_ = v; }
+    TColor FrameColor() const { return frameColor_; }
+    void SetFrameColor(TColor v) { frameColor_ = v; }
+    TRzVisualStyle VisualStyle() const { return visualStyle_; }
+    void SetVisualStyle(TRzVisualStyle v) { visualStyle_ = v; }
+    TRzGradientColorStyle GradientColorStyle() const { return gradientStyle_; }
+    void SetGradientColorStyle(TRzGradientColorStyle v) { gradientStyle_ = v; }
+    TColor GradientColorStart() const { return gradientStart_; }
+    void SetGradientColorStart(TColor v) { gradientStart_ = v; }
+    TColor GradientColorStop() const { return gradientStop_; }
+    void SetGradientColorStop(TColor v) { gradientStop_ = v; }
+
+protected:
+    TRzFrameStyle borderOuter_ = rfsNone;
+    TRzFrameStyle borderInner_ = rfsNone;
+    TRzFrameStyle frameStyle_ = rfsFlat;
+    bool frameVisible_ = false;
+    TColor frameColor_ = clBtnShadow;
+    TRzVisualStyle visualStyle_ = rvsWinXP;
+    TRzGradientColorStyle gradientStyle_ = rgcsSystem;
+    TColor gradientStart_ = clWhite;
+    TColor gradientStop_ = clBtnFace;
+};
+
+#define CORVALT_VENDOR_CLASS(Name, Base)                                                                     \
+    class Name : public Base {                                                                               \
+    public:                                                                                                  \
+        explicit Name(TComponent* AOwner) : Base(AOwner) {}                                                  \
+    };
+#define CORVALT_RZ_CLASS(Name, Base)                                                                         \
+    class Name : public Base, public TRzStyle {                                                              \
+    public:                                                                                                  \
+        explicit Name(TComponent* AOwner) : Base(AOwner) {}                                                  \
+    };
+
+// data-aware editors and their unbound twins
+CORVALT_VENDOR_CLASS(TcxDBTextEdit, TDBEdit)
+CORVALT_VENDOR_CLASS(TcxDBMemo, TDBMemo)
+CORVALT_VENDOR_CLASS(TcxDBCalcEdit, TDBCurrencyEdit)
+CORVALT_VENDOR_CLASS(TcxDBCurrencyEdit, TDBCurrencyEdit)
+CORVALT_VENDOR_CLASS(TcxDBSpinEdit, TDBCurrencyEdit)
+CORVALT_VENDOR_CLASS(TcxDBDateEdit, TDBDateTimeEdit)
+CORVALT_VENDOR_CLASS(TcxDBLookupComboBox, TDBLookupComboBox)
+CORVALT_VENDOR_CLASS(TcxDBComboBox, TDBComboBox)
+CORVALT_VENDOR_CLASS(TcxDBCheckBox, TDBCheckBox)
+CORVALT_VENDOR_CLASS(TcxDBLabel, TDBText)
+CORVALT_VENDOR_CLASS(TcxDBImage, TDBImage)
+CORVALT_VENDOR_CLASS(TcxDBVerticalGrid, TDBVerticalGrid)
+CORVALT_VENDOR_CLASS(TcxVerticalGrid, TDBVerticalGrid)
+CORVALT_VENDOR_CLASS(TcxTextEdit, TEdit)
+CORVALT_VENDOR_CLASS(TcxMemo, TMemo)
+CORVALT_VENDOR_CLASS(TcxCalcEdit, TCurrencyEdit)
+CORVALT_VENDOR_CLASS(TcxCurrencyEdit, TCurrencyEdit)
+CORVALT_VENDOR_CLASS(TcxSpinEdit, TSpinEdit)
+CORVALT_VENDOR_CLASS(TcxDateEdit, TDateTimePicker)
+CORVALT_VENDOR_CLASS(TcxComboBox, TComboBox)
+CORVALT_VENDOR_CLASS(TcxCheckBox, TCheckBox)
+CORVALT_VENDOR_CLASS(TcxLabel, TLabel)
+CORVALT_VENDOR_CLASS(TcxImage, TImage)
+// inner parts of the editors that designer streams may name
+CORVALT_VENDOR_CLASS(TcxCustomInnerTextEdit, TEdit)
+CORVALT_VENDOR_CLASS(TcxCustomInnerMemo, TMemo)
+CORVALT_VENDOR_CLASS(TcxCustomComboBoxInnerEdit, TEdit)
+CORVALT_VENDOR_CLASS(TcxControlScrollBar, TCustomControl)
+CORVALT_VENDOR_CLASS(TcxSizeGrip, TGraphicControl)
+
+// the panel and button family
+CORVALT_RZ_CLASS(TRzPanel, TPanel)
+CORVALT_RZ_CLASS(TRzGroupBox, TGroupBox)
+CORVALT_RZ_CLASS(TRzToolbar, TToolBar)
+CORVALT_RZ_CLASS(TRzToolButton, TToolButton)
+CORVALT_RZ_CLASS(TRzButton, TButton)
+CORVALT_RZ_CLASS(TRzBitBtn, TBitBtn)
+CORVALT_RZ_CLASS(TRzLabel, TLabel)
+CORVALT_RZ_CLASS(TRzEdit, TEdit)
+CORVALT_RZ_CLASS(TRzPaintEdit, TEdit)
+CORVALT_RZ_CLASS(TRzMemo, TMemo)
+CORVALT_RZ_CLASS(TRzDBEdit, TDBEdit)
+CORVALT_RZ_CLASS(TRzDBMemo, TDBMemo)
+CORVALT_RZ_CLASS(TRzTreeView, TTreeView)
+CORVALT_RZ_CLASS(TRzCheckList, TCheckListBox)
+CORVALT_RZ_CLASS(TRzPageControl, TPageControl)
+CORVALT_RZ_CLASS(TRzTabSheet, TTabSheet)
+CORVALT_RZ_CLASS(TRzGroupBar, TGroupBar)
+CORVALT_RZ_CLASS(TRzTabScroller, TCustomControl)
+
+#undef CORVALT_VENDOR_CLASS
+#undef CORVALT_RZ_CLASS
+
+// Registers the classes above (called with the standard classes).
+void RegisterVendorClasses();
+
+} // namespace vcl

@@ -1,0 +1,161 @@
+// Form files read into live forms: components, references, collections, events, typed look-ups.
+#include <gtest/gtest.h>
+
+#include "vcl/ComponentStream.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/DataComponents.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
+using namespace vcl;
+
+namespace {
+
+class TOrderForm : public TForm {
+public:
+    explicit TOrderForm(TComponent* owner) : TForm(owner) {
+        ReadFormFile(*this, "OrderForm.vfm", Methods());
+        pnlTop = FindAs<TPanel>(*this, "pnlTop");
+        btnOk = FindAs<TButton>(*this, "btnOk");
+        edName = FindAs<TEdit>(*this, "edName");
+        grid = FindAs<TDBGridEh>(*this, "grid");
+        dsOrders = FindAs<TDataSourceComponent>(*this, "dsOrders");
+        cdsOrders = FindAs<TClientDataSetComponent>(*this, "cdsOrders");
+        DoCreate();
+    }
+    static const TMethodTable<TOrderForm>& Methods() {
+        static const TMethodTable<TOrderForm> table{{"btnOkClick", &TOrderForm::btnOkClick},
+                                                    {"edNameChange", &TOrderForm::edNameChange}};
+        return table;
+    }
+    void btnOkClick(TObject* sender) { clicks.push_back(sender); }
+    void edNameChange(TObject*) { ++changes; }
+
+    TPanel* pnlTop;
+    TButton* btnOk;
+    TEdit* edName;
+    TDBGridEh* grid;
+    TDataSourceComponent* dsOrders;
+    TClientDataSetComponent* cdsOrders;
+    std::vector<TObject*> clicks;
+    int changes = 0;
+};
+
+} // namespace
+
+TEST(FormFile, ReadsIntoALiveFormAndWritesBackUnchanged) {
+    TOrderForm form(nullptr);
+    EXPECT_EQ(form.Caption(), "Заказы");
+    // nested panels, laid out
+    EXPECT_EQ(form.btnOk->Parent()->Name(), "pnlButtons");
+    EXPECT_EQ(form.btnOk->Parent()->Parent(), form.pnlTop);
+    EXPECT_EQ(form.pnlTop->Width(), form.ClientWidth());
+    // the grid's columns and its data source, bound by name
+    ASSERT_EQ(form.grid->ColumnCount(), 2);
+    EXPECT_EQ(form.grid->Columns(0).FieldName(), "NAME");
+    EXPECT_EQ(form.grid->Columns(0).Width(), 120);
+    EXPECT_EQ(form.grid->Columns(1).TitleCaption(), "Сумма");
+    EXPECT_EQ(form.grid->Columns(1).FooterValueType(), fvtSum);
+    EXPECT_EQ(form.grid->DataSource(), &form.dsOrders->Source());
+    EXPECT_EQ(form.dsOrders->Source().DataSet(), &form.cdsOrders->DataSet());
+    // written back: the same components, properties, references, collections and events
+    EXPECT_EQ(WriteFormText(form), WriteTextStream(ReadTextStream(FormFileText("OrderForm.vfm"))));
+    // the events call the form's methods
+    form.btnOk->Click();
+    ASSERT_EQ(form.clicks.size(), 1u);
+    EXPECT_EQ(form.clicks[0], form.btnOk);
+    form.edName->SetText("Иванов");
+    EXPECT_EQ(form.changes, 1);
+}
+
+TEST(FormFile, MissingNamesAndWrongClassesFailAtConstructionWithTheName) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        // the code looks for a component the file does not have
+        {"object OrderForm: TOrderForm\n"
+         "  object pnlTop: TPanel\n  end\n"
+         "end\n",
+         "Component btnOk not found in OrderForm"},
+        // the file has it, of another class
+        {"object OrderForm: TOrderForm\n"
+         "  object pnlTop: TPanel\n  end\n"
+         "  object btnOk: TLabel\n  end\n"
+         "end\n",
+         "Component btnOk of OrderForm is a TLabel, not a TButton"},
+        // an event bound to a method the class does not declare
+        {"object OrderForm: TOrderForm\n"
+         "  object btnOk: TButton\n    OnClick = btnOkClik\n  end\n"
+         "end\n",
+         "Error reading btnOk.OnClick: method btnOkClik not found in TForm"},
+        // an unknown class keeps its error
+        {"object OrderForm: TOrderForm\n"
+         "  object btnOk: TFancyButton\n  end\n"
+         "end\n",
+         "Class TFancyButton not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TForm form(nullptr);
+        std::vector<TEventMethod> methods{{"btnOkClick", TNotifyEvent([](TObject*) {})}};
+        try {
+            ReadFormText(form, c.text, methods);
+            FindAs<TPanel>(form, "pnlTop");
+            FindAs<TButton>(form, "btnOk");
+            ADD_FAILURE() << "no error";
+        } catch (const rtl::Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST(FormFile, AMethodOfAnotherTypeDoesNotBind) {
+    TForm form(nullptr);
+    std::vector<TEventMethod> methods{{"gridKeyDown", std::function<void(TObject*, int&, TShiftState)>(
+                                                          [](TObject*, int&, TShiftState) {})}};
+    try {
+        ReadFormText(form, "object F: TForm\n  object b: TButton\n    OnClick = gridKeyDown\n  end\nend\n",
+                     methods);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Error reading b.OnClick: method gridKeyDown does not fit the event OnClick");
+    }
+    EXPECT_THROW(FormFileText("Nowhere.vfm"), EComponentError);
+}
+
+TEST(FormFile, GridLayoutIsSavedAndRestoredThroughAStream) {
+    TForm form(nullptr);
+    auto* grid = new TDBGridEh(&form);
+    grid->SetName("grid");
+    grid->SetParent(&form);
+    auto& a = grid->AddColumn("CODE");
+    a.SetWidth(40);
+    a.SetTitleCaption("Код|Внутр.");
+    auto& b = grid->AddColumn("PRICE");
+    b.SetDisplayFormat(",0.00");
+    b.SetVisible(false);
+    b.SetFooterValueType(fvtStaticText);
+    b.SetFooterValue("Итого");
+    std::string saved = WriteComponent(grid);
+
+    TForm other(nullptr);
+    auto* restored = new TDBGridEh(&other);
+    restored->SetParent(&other);
+    restored->AddColumn("OLD");
+    ReadComponent(saved, restored);
+    ASSERT_EQ(restored->ColumnCount(), 2);
+    EXPECT_EQ(restored->Columns(0).FieldName(), "CODE");
+    EXPECT_EQ(restored->Columns(0).Width(), 40);
+    EXPECT_EQ(restored->Columns(0).TitleCaption(), "Код|Внутр.");
+    EXPECT_EQ(restored->Columns(1).DisplayFormat(), ",0.00");
+    EXPECT_FALSE(restored->Columns(1).Visible());
+    EXPECT_EQ(restored->Columns(1).FooterValue(), "Итого");
+    EXPECT_EQ(WriteComponent(restored), saved);
+    // a grid with its columns made from the fields writes none
+    TDBGridEh plain(nullptr);
+    EXPECT_EQ(WriteComponentNode(&plain).Find("Columns"), nullptr);
+}

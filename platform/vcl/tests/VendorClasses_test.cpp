@@ -1,0 +1,284 @@
+// Vendor-named classes of stored layouts, the currency editor, the modal-frame helper and the active
+// form notification.
+#include <gtest/gtest.h>
+
+#include "vcl/ComponentStream.h"
+#include "vcl/CurrencyEdit.h"
+#include "vcl/DataComponents.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/VendorClasses.h"
+
+#include "data/TClientDataSet.h"
+#include "os/EventLoop.h"
+#include "rtl/Variant.h"
+
+using namespace vcl;
+
+namespace {
+
+// A document page as the designer stores it: a panel with its controls, in the resource form.
+const char* const kPageLayout = R"(object pnlPage: TRzPanel
+  Left = 0
+  Top = 0
+  Width = 600
+  Height = 400
+  TabOrder = 0
+  BorderOuter = fsFlat
+  VisualStyle = vsGradient
+  GradientColorStop = clSkyBlue
+  object RzGroupBox1: TRzGroupBox
+    Left = 8
+    Top = 8
+    Width = 584
+    Height = 200
+    TabOrder = 0
+    Caption = ' Жалобы '
+    object RzLabel1: TRzLabel
+      Left = 8
+      Top = 20
+      Width = 60
+      Height = 13
+      AutoSize = False
+      Caption = 'Вес, кг'
+    end
+    object cxDBTextEdit1: TcxDBTextEdit
+      Left = 80
+      Top = 16
+      Width = 121
+      Height = 21
+      TabOrder = 0
+      Style.Color = clRed
+      DataBinding.DataField = 'WEIGHT'
+    end
+    object cxDBMemo1: TcxDBMemo
+      Left = 8
+      Top = 44
+      Width = 300
+      Height = 89
+      TabOrder = 1
+      DataBinding.DataField = 'COMPLAINTS'
+    end
+    object cxDBCheckBox1: TcxDBCheckBox
+      Left = 320
+      Top = 16
+      Width = 121
+      Height = 21
+      TabOrder = 2
+      Caption = 'Привит'
+      DataBinding.DataField = 'VACCINATED'
+    end
+    object cxDBCalcEdit1: TcxDBCalcEdit
+      Left = 320
+      Top = 44
+      Width = 121
+      Height = 21
+      TabOrder = 3
+      DataBinding.DataField = 'PRICE'
+      Properties.DisplayFormat = ',0.000;(,0.000)'
+      Properties.MaxValue = 100000.0
+    end
+  end
+  object RzPageControl1: TRzPageControl
+    Left = 8
+    Top = 216
+    Width = 584
+    Height = 176
+    TabOrder = 1
+    ActivePage = RzTabSheet1
+    object RzTabSheet1: TRzTabSheet
+      Left = 4
+      Top = 24
+      Width = 576
+      Height = 148
+      TabOrder = 0
+      Caption = 'Осмотр'
+      object cxDBLookupComboBox1: TcxDBLookupComboBox
+        Left = 8
+        Top = 8
+        Width = 200
+        Height = 21
+        TabOrder = 0
+        DataBinding.DataField = 'KIND'
+        Properties.KeyFieldNames = 'ID'
+        Properties.ListFieldNames = 'NAME'
+      end
+      object cxDBDateEdit1: TcxDBDateEdit
+        Left = 220
+        Top = 8
+        Width = 121
+        Height = 21
+        TabOrder = 1
+        DataBinding.DataField = 'VISIT_DATE'
+      end
+    end
+  end
+end
+)";
+
+} // namespace
+
+TEST(VendorClasses, AStoredDocumentPageIsReadPaintedAndWrittenBack) {
+    std::string blob = WrapResource("MKKVO", ObjectTextToBinary(kPageLayout));
+    TForm host(nullptr);
+    TRzPanel page(&host);
+    page.SetParent(&host);
+    ReadComponentRes(blob, &page);
+    // the classes keep their own names, as the page's binding code tests them exactly
+    auto* edit = page.FindComponent("cxDBTextEdit1");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->ClassName(), "TcxDBTextEdit");
+    EXPECT_EQ(static_cast<TcxDBTextEdit*>(edit)->DataField(), "WEIGHT");
+    EXPECT_EQ(static_cast<TcxDBTextEdit*>(edit)->Color(), 255);
+    EXPECT_EQ(page.VisualStyle(), rvsGradient);
+    EXPECT_EQ(page.GradientColorStop(), 15780518);
+    auto* calc = dynamic_cast<TcxDBCalcEdit*>(page.FindComponent("cxDBCalcEdit1"));
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->DisplayFormat(), ",0.000;(,0.000)");
+    EXPECT_EQ(calc->MaxValue(), 100000);
+    auto* pages = dynamic_cast<TRzPageControl*>(page.FindComponent("RzPageControl1"));
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->ActivePage()->ClassName(), "TRzTabSheet");
+    auto* lookup = dynamic_cast<TcxDBLookupComboBox*>(page.FindComponent("cxDBLookupComboBox1"));
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->KeyField(), "ID");
+    EXPECT_EQ(lookup->Parent()->Name(), "RzTabSheet1");
+
+    // the data row's source is set after loading, as the page does
+    data::TClientDataSet row;
+    row.FieldDefs().Add("WEIGHT", data::TFieldType::ftFloat);
+    row.FieldDefs().Add("COMPLAINTS", data::TFieldType::ftString, 200);
+    row.FieldDefs().Add("VACCINATED", data::TFieldType::ftBoolean);
+    row.FieldDefs().Add("PRICE", data::TFieldType::ftFloat);
+    row.FieldDefs().Add("KIND", data::TFieldType::ftInteger);
+    row.FieldDefs().Add("VISIT_DATE", data::TFieldType::ftDateTime);
+    row.CreateDataSet();
+    row.AppendRecord({rtl::Variant(4.5), rtl::Variant("кашель"), rtl::Variant(true), rtl::Variant(-1234.5),
+                      rtl::Null(), rtl::Null()});
+    data::TDataSource source(&row);
+    for (int i = 0; i < page.ComponentCount(); ++i)
+        if (auto* link = dynamic_cast<TDBControlLink*>(page.Components(i))) link->SetDataSource(&source);
+    EXPECT_EQ(calc->Text(), "(1\u00A0234,500)");
+    auto ops = page.PaintToOps();
+    bool sawMemo = false;
+    for (auto& op : ops)
+        if (op.Text == "кашель") sawMemo = true;
+    EXPECT_TRUE(sawMemo);
+
+    // written back: the same stored layout (data sources made in code are not stored)
+    EXPECT_EQ(ObjectBinaryToText(UnwrapResource(WriteComponentRes("MKKVO", &page))),
+              ObjectBinaryToText(UnwrapResource(blob)));
+}
+
+TEST(VendorClasses, AnUnknownClassInAStoredLayoutStillFails) {
+    TRzPanel page(nullptr);
+    try {
+        ReadComponent(ObjectTextToBinary("object p: TRzPanel\n  object x: TcxDBRichEditX\n  end\nend\n"),
+                      &page);
+        ADD_FAILURE() << "no error";
+    } catch (const EClassNotFound& e) {
+        EXPECT_EQ(e.Message(), "Class TcxDBRichEditX not found");
+    }
+}
+
+TEST(CurrencyEdit, FormatsAndLimits) {
+    struct Case {
+        const char* format;
+        double min, max;
+        const char* typed;
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {",0.00;-,0.00", 0, 0, "1234,5", 1234.5, "1\u00A0234,50"},
+        {",0.00;-,0.00", 0, 0, "-0,456", -0.456, "-0,46"},
+        {",0.00;-,0.00", 0, 0, "1 000 000", 1000000, "1\u00A0000\u00A0000,00"},
+        {",0.00;-,0.00", 0, 0, "", 0, "0,00"},
+        {",0.000;(,0.000)", 0, 0, "-1234.5", -1234.5, "(1\u00A0234,500)"},
+        {",0.000;(,0.000)", 0, 0, "(12,25)", -12.25, "(12,250)"},
+        {",0.000;(,0.000)", 0, 0, "7", 7, "7,000"},
+        {",0.00;-,0.00", 0, 100, "150", 100, "100,00"},
+        {",0.00;-,0.00", 0, 100, "-5", 0, "0,00"},
+        {",0.00;-,0.00", -10, 10, "-15", -10, "-10,00"},
+        {",0.00;-,0.00", 5, 5, "3", 5, "5,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.typed);
+        TCurrencyEdit edit(nullptr);
+        edit.SetDisplayFormat(c.format);
+        edit.SetMinValue(c.min);
+        edit.SetMaxValue(c.max);
+        edit.SetText(c.typed);
+        edit.ValidateEdit();
+        EXPECT_DOUBLE_EQ(edit.Value(), c.value);
+        EXPECT_EQ(edit.Text(), c.shown);
+    }
+    TCurrencyEdit edit(nullptr);
+    edit.SetValue(3);
+    edit.SetText("три");
+    EXPECT_THROW(edit.ValidateEdit(), rtl::EConvertError);
+    EXPECT_EQ(edit.Value(), 3);
+}
+
+TEST(CurrencyEdit, TheDataAwareFormWritesTheClampedValue) {
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("SUM", data::TFieldType::ftFloat);
+    ds.CreateDataSet();
+    ds.AppendRecord({rtl::Variant(10.0)});
+    data::TDataSource source(&ds);
+    TDBCurrencyEdit edit(nullptr);
+    edit.SetMaxValue(500);
+    edit.SetDataSource(&source);
+    edit.SetDataField("SUM");
+    EXPECT_EQ(edit.Text(), "10,00");
+    // typed over the shown text
+    edit.SelectAll();
+    for (char c : std::string("750")) {
+        std::string key(1, c);
+        edit.KeyPress(key);
+    }
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName("SUM").AsFloat(), 500);
+    EXPECT_EQ(edit.Text(), "500,00");
+}
+
+TEST(ShowFrameModal, SizesCentresAndReturnsTheModalResult) {
+    TDialogScript script;
+    TFrame frame(nullptr);
+    frame.SetBounds(0, 0, 300, 200);
+    int width = 0, height = 0;
+    bool centred = false;
+    script.OnModal("TForm", [&](TCustomForm& f) {
+        width = f.ClientWidth();
+        height = f.ClientHeight();
+        TRect r = f.BoundsRect();
+        centred = r.Left + r.Width() / 2 == Screen->Width() / 2;
+        os::EventLoop::Main().Post([&f] { f.SetModalResult(mrYes); });
+    });
+    EXPECT_EQ(ShowFrameModal(frame, 20, 30, "Выбор"), mrYes);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 230);
+    EXPECT_TRUE(centred);
+    EXPECT_EQ(frame.Parent(), nullptr); // given back, not freed with the form
+    EXPECT_EQ(frame.Width(), 300);
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST(Screen, OnActiveFormChangeFollowsTheActiveForm) {
+    std::vector<std::string> seen;
+    Screen->OnActiveFormChange = [&](TObject*) {
+        seen.push_back(Screen->ActiveForm() ? Screen->ActiveForm()->Name() : "-");
+    };
+    {
+        TForm a(nullptr), b(nullptr);
+        a.SetName("a");
+        b.SetName("b");
+        a.Activate();
+        b.Activate();
+        b.Activate();
+        b.Deactivate();
+        a.Activate();
+    }
+    Screen->OnActiveFormChange = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "-", "a", "-"}));
+}
