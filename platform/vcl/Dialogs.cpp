@@ -100,6 +100,15 @@ TDialogScript& TDialogScript::AnswerColor(TColor color) {
     return *this;
 }
 
+TDialogScript& TDialogScript::AnswerPrinter(const std::string& printer, TPaperOrientation orientation) {
+    Expect e;
+    e.Answer.Result = mrOk;
+    e.Answer.Value = printer;
+    e.Answer.Orientation = orientation;
+    expects_.push_back(std::move(e));
+    return *this;
+}
+
 TDialogScript& TDialogScript::OnModal(const std::string& form, std::function<void(TCustomForm&)> handler) {
     Expect e;
     e.Match = form;
@@ -314,6 +323,22 @@ TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner)
 }
 TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner) {
     SetFilter("Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg)|*.jpg");
+}
+
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TPrinterSetupDialog::Execute() {
+    TDialogRequest r;
+    r.Kind = TDialogKind::PrinterSetupDialog;
+    r.Caption = "Настройка печати";
+    r.Value = printer_;
+    r.Orientation = orientation_;
+    r.Buttons = {"OK", "Cancel"};
+    auto a = DialogService().Show(r);
+    if (a.Result != mrOk) return false;
+    if (!a.Value.empty()) printer_ = a.Value;
+    orientation_ = a.Orientation;
+    return true;
 }
 
 TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}

@@ -34,6 +34,8 @@ using TMsgDlgButtons = unsigned;
 constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo, mbYesNoCancel = mbYes | mbNo | mbCancel,
                          mbOKCancel = mbOK | mbCancel, mbAbortRetryIgnore = mbAbort | mbRetry | mbIgnore;
 
+enum TPaperOrientation { orPortrait, orLandscape };
+
 enum class TDialogKind {
     MessageDlg,
     MessageBox,
@@ -43,7 +45,8 @@ enum class TDialogKind {
     OpenDialog,
     SaveDialog,
     ColorDialog,
-    Exception
+    Exception,
+    PrinterSetupDialog
 };
 enum class TDialogIcon { None, Warning, Error, Information, Question };
 
@@ -63,14 +66,17 @@ struct TDialogRequest {
     bool MultiSelect = false;
     TColor Color = clBlack;
     unsigned Flags = 0; // MessageBox flags as given
+    // printer set-up: the printer (Value) and its orientation
+    TPaperOrientation Orientation = orPortrait;
 };
 
 struct TDialogAnswer {
     // The pressed button as a modal result (mrOk, mrYes, ...); MessageBox callers get the ID* value.
     int Result = 0;
-    std::string Value;              // input boxes
-    std::vector<std::string> Files; // file dialogs
-    TColor Color = clBlack;         // colour dialog
+    std::string Value;                          // input boxes
+    std::vector<std::string> Files;             // file dialogs
+    TColor Color = clBlack;                     // colour dialog
+    TPaperOrientation Orientation = orPortrait; // printer set-up (Value: the printer chosen)
 };
 
 class EUnexpectedDialog : public rtl::Exception {
@@ -108,6 +114,8 @@ public:
     // File dialogs: the chosen files; an empty list cancels.
     TDialogScript& AnswerFiles(std::vector<std::string> files, const std::string& match = {});
     TDialogScript& AnswerColor(TColor color);
+    // Printer set-up: OK with the printer and orientation chosen.
+    TDialogScript& AnswerPrinter(const std::string& printer, TPaperOrientation orientation);
     // A modal form (by name or class name) is handed to the handler when it is shown.
     TDialogScript& OnModal(const std::string& formNameOrClass, std::function<void(TCustomForm&)> handler);
     // Plain messages (ShowMessage and boxes with a single OK) are answered OK without a script entry.
@@ -213,6 +221,21 @@ class TSavePictureDialog : public TSaveDialog {
 public:
     explicit TSavePictureDialog(TComponent* AOwner);
 };
+// The printer set-up dialog: the printer and the orientation the user chose (kept when cancelled).
+class TPrinterSetupDialog : public TComponent {
+public:
+    explicit TPrinterSetupDialog(TComponent* AOwner);
+    bool Execute();
+    const std::string& PrinterName() const { return printer_; }
+    void SetPrinterName(const std::string& v) { printer_ = v; }
+    TPaperOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TPaperOrientation v) { orientation_ = v; }
+
+private:
+    std::string printer_;
+    TPaperOrientation orientation_ = orPortrait;
+};
+
 class TColorDialog : public TComponent {
 public:
     explicit TColorDialog(TComponent* AOwner);

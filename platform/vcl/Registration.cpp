@@ -550,6 +550,7 @@ void RegisterAll() {
                     {StrProp("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption),
                      BoolProp("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked, false),
                      BoolProp("RadioItem", &TMenuItem::RadioItem, &TMenuItem::SetRadioItem, false),
+                     BoolProp("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck, false),
                      IntProp("GroupIndex", &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex, 0),
                      BoolProp("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled, true),
                      BoolProp("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible, true),

@@ -1,6 +1,7 @@
 #include "vcl/VendorClasses.h"
 
 #include "vcl/DataComponents.h"
+#include "vcl/Dialogs.h"
 #include "vcl/TypInfo.h"
 
 namespace vcl {
@@ -92,6 +93,37 @@ void RegisterVendorClasses() {
     Vendor<TCurrencyEdit>("TCurrencyEdit", "TCustomEdit", std::move(currency));
     Vendor<TDBCurrencyEdit>("TDBCurrencyEdit", "TDBEdit", CurrencyProps<TDBCurrencyEdit>());
 
+    Vendor<TDBNavigator>(
+        "TDBNavigator", "TCustomControl",
+        {DataSourceProp<TDBNavigator>("DataSource", &TDBNavigator::DataSource, &TDBNavigator::SetDataSource),
+         SetProp("VisibleButtons",
+                 {"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete", "nbEdit", "nbPost",
+                  "nbCancel", "nbRefresh"},
+                 &TDBNavigator::VisibleButtons, &TDBNavigator::SetVisibleButtons, nbAllButtons),
+         BoolProp("ConfirmDelete", &TDBNavigator::ConfirmDelete, &TDBNavigator::SetConfirmDelete, true)});
+    {
+        TClassInfo item;
+        item.Name = "TImageComboItem";
+        item.Parent = "TPersistent";
+        item.IsInstance = [](const TPersistent& o) {
+            return dynamic_cast<const TImageComboItem*>(&o) != nullptr;
+        };
+        item.Properties = {
+            StrProp("Description", &TImageComboItem::Description, &TImageComboItem::SetDescription),
+            IntProp("ImageIndex", &TImageComboItem::ImageIndex, &TImageComboItem::SetImageIndex, -1),
+            StrProp("Value", &TImageComboItem::Value, &TImageComboItem::SetValue)};
+        TClassRegistry::Instance().Register(std::move(item));
+    }
+    Vendor<TImageComboBox>(
+        "TImageComboBox", "TCustomComboBox",
+        {ReadOnlyAlias("TCustomComboBox", "Items"), ReadOnlyAlias("TCustomComboBox", "Text"),
+         EnumProp("Style",
+                  {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
+                  &TImageComboBox::Style, &TImageComboBox::SetStyle, csDropDownList),
+         CollectionProp("ItemsEx", &TImageComboBox::ItemsEx),
+         ComponentProp("Images", &TImageComboBox::Images, &TImageComboBox::SetImages)});
+    Vendor<TPrinterSetupDialog>("TPrinterSetupDialog", "TComponent");
+
     Vendor<TcxDBTextEdit>("TcxDBTextEdit", "TDBEdit", DataBinding<TcxDBTextEdit>("TDBEdit"));
     Vendor<TcxDBMemo>("TcxDBMemo", "TDBMemo", DataBinding<TcxDBMemo>("TDBMemo"));
     Vendor<TcxDBCalcEdit>(
@@ -134,6 +166,12 @@ void RegisterVendorClasses() {
     Vendor<TcxCheckBox>("TcxCheckBox", "TCheckBox");
     Vendor<TcxLabel>("TcxLabel", "TLabel");
     Vendor<TcxImage>("TcxImage", "TImage");
+    Vendor<TcxImageComboBox>(
+        "TcxImageComboBox", "TImageComboBox",
+        {ReadOnlyAlias("TImageComboBox", "ItemsEx"), ReadOnlyAlias("TImageComboBox", "Images"),
+         CollectionProp("Properties.Items", &TcxImageComboBox::ItemsEx),
+         ComponentProp("Properties.Images", &TcxImageComboBox::Images, &TcxImageComboBox::SetImages)});
+    Vendor<TcxDBNavigator>("TcxDBNavigator", "TDBNavigator");
     Vendor<TcxCustomInnerTextEdit>("TcxCustomInnerTextEdit", "TEdit");
     Vendor<TcxCustomInnerMemo>("TcxCustomInnerMemo", "TMemo");
     Vendor<TcxCustomComboBoxInnerEdit>("TcxCustomComboBoxInnerEdit", "TEdit");

@@ -11,8 +11,10 @@
 #include "vcl/CurrencyEdit.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridViews.h"
+#include "vcl/DBNavigator.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/GroupBar.h"
+#include "vcl/ImageComboBox.h"
 #include "vcl/Spin.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
@@ -106,6 +108,8 @@ CORVALT_VENDOR_CLASS(TcxComboBox, TComboBox)
 CORVALT_VENDOR_CLASS(TcxCheckBox, TCheckBox)
 CORVALT_VENDOR_CLASS(TcxLabel, TLabel)
 CORVALT_VENDOR_CLASS(TcxImage, TImage)
+CORVALT_VENDOR_CLASS(TcxImageComboBox, TImageComboBox)
+CORVALT_VENDOR_CLASS(TcxDBNavigator, TDBNavigator)
 // inner parts of the editors that designer streams may name
 CORVALT_VENDOR_CLASS(TcxCustomInnerTextEdit, TEdit)
 CORVALT_VENDOR_CLASS(TcxCustomInnerMemo, TMemo)

@@ -282,3 +282,85 @@ TEST(Screen, OnActiveFormChangeFollowsTheActiveForm) {
     Screen->OnActiveFormChange = nullptr;
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "-", "a", "-"}));
 }
+
+TEST(DBNavigator, ButtonsFollowTheDatasetAndRunTheirActions) {
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("N", data::TFieldType::ftInteger);
+    ds.CreateDataSet();
+    for (int i = 1; i <= 3; ++i)
+        ds.AppendRecord({rtl::Variant(i)});
+    ds.First();
+    data::TDataSource source(&ds);
+    TDBNavigator nav(nullptr);
+    nav.SetDataSource(&source);
+    std::vector<TNavigateBtn> clicked;
+    nav.OnClick = [&](TObject*, TNavigateBtn b) { clicked.push_back(b); };
+    EXPECT_FALSE(nav.ButtonEnabled(nbPrior));
+    EXPECT_TRUE(nav.ButtonEnabled(nbNext));
+    EXPECT_FALSE(nav.ButtonEnabled(nbPost));
+    nav.BtnClick(nbPrior); // disabled: nothing
+    nav.BtnClick(nbLast);
+    EXPECT_EQ(ds.FieldByName("N").AsInteger(), 3);
+    EXPECT_FALSE(nav.ButtonEnabled(nbNext));
+    nav.BtnClick(nbEdit);
+    EXPECT_TRUE(nav.ButtonEnabled(nbPost));
+    EXPECT_FALSE(nav.ButtonEnabled(nbRefresh));
+    nav.BtnClick(nbCancel);
+    // a click on the first button's place
+    TRect first = nav.ButtonRect(nbFirst);
+    nav.MouseDown(mbLeft, 0, first.Left + 2, first.Top + 2);
+    EXPECT_EQ(ds.FieldByName("N").AsInteger(), 1);
+    EXPECT_EQ(clicked, (std::vector<TNavigateBtn>{nbLast, nbEdit, nbCancel, nbFirst}));
+    // delete asks first
+    TDialogScript script;
+    script.Answer("Удалить запись?", mrCancel).Answer("Удалить запись?", mrOk);
+    nav.BtnClick(nbDelete);
+    EXPECT_EQ(ds.RecordCount(), 3);
+    nav.BtnClick(nbDelete);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    // hidden buttons take no room
+    nav.SetVisibleButtons((1u << nbPrior) | (1u << nbNext));
+    EXPECT_EQ(nav.ButtonRect(nbFirst).Width(), 0);
+    EXPECT_EQ(nav.ButtonRect(nbPrior).Left, 0);
+    EXPECT_EQ(nav.ButtonRect(nbNext).Right, nav.Width());
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST(ImageComboBox, ValuesPickItemsAndTheItemsStream) {
+    TForm form(nullptr);
+    auto* combo = new TcxImageComboBox(&form);
+    combo->SetName("cbKind");
+    combo->SetParent(&form);
+    combo->AddItem("Кошка", 0, "1");
+    combo->AddItem("Собака", 1, "2");
+    combo->SetValue("2");
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(combo->Text(), "Собака");
+    combo->SetValue("9");
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Value(), "");
+    std::string saved = WriteComponent(combo);
+    EXPECT_NE(ObjectBinaryToText(saved).find("Properties.Items = <"), std::string::npos);
+    TForm other(nullptr);
+    TcxImageComboBox copy(&other);
+    ReadComponent(saved, &copy);
+    ASSERT_EQ(copy.ItemsEx().Count(), 2);
+    copy.SetValue("1");
+    EXPECT_EQ(copy.Text(), "Кошка");
+}
+
+TEST(PrinterSetupDialog, GoesThroughTheDialogService) {
+    TDialogScript script;
+    script.AnswerPrinter("Kyocera", orLandscape).Answer(mrCancel);
+    TPrinterSetupDialog dialog(nullptr);
+    dialog.SetPrinterName("Default");
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.PrinterName(), "Kyocera");
+    EXPECT_EQ(dialog.Orientation(), orLandscape);
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.PrinterName(), "Kyocera");
+    ASSERT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(script.Shown()[0].Request.Kind, TDialogKind::PrinterSetupDialog);
+    EXPECT_EQ(script.Shown()[0].Request.Value, "Default");
+    EXPECT_EQ(script.Problems(), "");
+}
