@@ -14,6 +14,7 @@
 #include "os/TThread.h"
 #include "rtl/Exception.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 
 #include <fstream>
 #include <system_error>
@@ -295,138 +296,71 @@ TForm1::~TForm1() {
     if (options_.state) options_.state->sessions.OnUpdate = nullptr;
 }
 
+// The window is designed in Console.vfm; its events call these methods.
+const vcl::TMethodTable<TForm1>& TForm1::Methods() {
+    static const vcl::TMethodTable<TForm1> table{
+        {"N2Click", &TForm1::N2Click},
+        {"N4Click", &TForm1::N4Click},
+        {"N7Click", &TForm1::N7Click},
+        {"N9Click", &TForm1::N9Click},
+        {"Timer1Timer", &TForm1::Timer1Timer},
+        {"LogTimerTimer", &TForm1::LogTimerTimer},
+        {"FormCloseQuery", &TForm1::FormCloseQuery},
+    };
+    return table;
+}
+
 void TForm1::Build() {
-    SetName("Form1");
-    SetCaption("Сервер Приложение \"КОРВАЛТ\"");
-    SetBounds(0, 0, 640, 480);
-
-    MainMenu1 = new vcl::TMainMenu(this);
-    MainMenu1->SetName("MainMenu1");
-    auto item = [this](vcl::TMenuItem* parent, const std::string& name, const std::string& caption) {
-        auto* it = new vcl::TMenuItem(this);
-        it->SetName(name);
-        it->SetCaption(caption);
-        parent->Add(it);
-        return it;
-    };
-    auto* settings = item(MainMenu1->Items(), "N1", "Настройки");
-    AutoStartItem = item(settings, "N2", "Включать в атозагрузку");
-    AutoStartItem->SetAutoCheck(true);
+    vcl::ReadFormFile(*this, "Console.vfm", Methods());
+    using vcl::FindAs;
+    GroupInfo = FindAs<vcl::TGroupBox>(*this, "GroupInfo");
+    Memo1 = FindAs<vcl::TMemo>(*this, "Memo1");
+    LabelEdition = FindAs<vcl::TLabel>(*this, "LabelEdition");
+    Splitter1 = FindAs<vcl::TSplitter>(*this, "Splitter1");
+    GroupMore = FindAs<vcl::TGroupBox>(*this, "GroupMore");
+    Memo3 = FindAs<vcl::TMemo>(*this, "Memo3");
+    charts = FindAs<vcl::TMemo>(*this, "charts");
+    dbListSes = FindAs<vcl::TDBGridEh>(*this, "dbListSes");
+    LB1 = FindAs<vcl::TListBox>(*this, "LB1");
+    Memo2 = FindAs<vcl::TMemo>(*this, "Memo2");
+    StatusBar1 = FindAs<vcl::TStatusBar>(*this, "StatusBar1");
+    RzMeter1 = FindAs<vcl::TProgressBar>(*this, "RzMeter1");
+    MainMenu1 = FindAs<vcl::TMainMenu>(*this, "MainMenu1");
+    AutoStartItem = FindAs<vcl::TMenuItem>(*this, "N2");
+    BackupItem = FindAs<vcl::TMenuItem>(*this, "N4");
+    RestoreItem = FindAs<vcl::TMenuItem>(*this, "N5");
+    AdminItem = FindAs<vcl::TMenuItem>(*this, "N6");
+    ScriptItem = FindAs<vcl::TMenuItem>(*this, "N7");
+    AboutItem = FindAs<vcl::TMenuItem>(*this, "N9");
+    Timer1 = FindAs<vcl::TTimer>(*this, "Timer1");
+    LogTimer = FindAs<vcl::TTimer>(*this, "LogTimer");
     AutoStartItem->SetChecked(TAutoStart(options_.autostartHome).Enabled());
-    AutoStartItem->OnClick = [this](vcl::TObject*) { SetAutoStart(); };
-    auto* more = item(MainMenu1->Items(), "N3", "Дополнительно");
-    BackupItem = item(more, "N4", "Резервное копирование данных");
-    BackupItem->OnClick = [this](vcl::TObject*) { OpenBackupWindow(); };
-    RestoreItem = item(more, "N5", "Восстановление данных из резервной копии");
-    AdminItem = item(more, "N6", "Восстановление уч.записи администратора");
-    ScriptItem = item(more, "N7", "Запуск SQL скрипта...");
-    ScriptItem->OnClick = [this](vcl::TObject*) { OpenScriptRunner(); };
-    auto* help = item(MainMenu1->Items(), "N8", "Помощь");
-    AboutItem = item(help, "N9", "О Программе");
-    AboutItem->OnClick = [this](vcl::TObject*) { ShowAbout(); };
-    SetMenu(MainMenu1);
+}
 
-    StatusBar1 = new vcl::TStatusBar(this);
-    StatusBar1->SetName("StatusBar1");
-    StatusBar1->SetParent(this);
-    StatusBar1->SetAlign(vcl::alBottom);
-    StatusBar1->AddPanel("Версия: 1.0", 110);
-    StatusBar1->AddPanel("Число соединений:0", 130);
-    StatusBar1->AddPanel("", 150);
-    StatusBar1->AddPanel("", 40);
-    StatusBar1->AddPanel("", 40);
-    RzMeter1 = new vcl::TProgressBar(this);
-    RzMeter1->SetName("RzMeter1");
-    RzMeter1->SetParent(StatusBar1);
-    RzMeter1->SetBounds(240, 2, 60, 16);
-    RzMeter1->SetHint("Общее число подключений к сервер-приложению");
-    RzMeter1->SetRange(0, 1);
-
-    GroupInfo = new vcl::TGroupBox(this);
-    GroupInfo->SetName("GroupInfo");
-    GroupInfo->SetParent(this);
-    GroupInfo->SetAlign(vcl::alTop);
-    GroupInfo->SetHeight(180);
-    GroupInfo->SetCaption(" Информация ");
-    Memo1 = new vcl::TMemo(this);
-    Memo1->SetName("Memo1");
-    Memo1->SetParent(GroupInfo);
-    Memo1->SetAlign(vcl::alClient);
-    Memo1->SetReadOnly(true);
-    LabelEdition = new vcl::TLabel(this);
-    LabelEdition->SetName("LabelEdition");
-    LabelEdition->SetParent(GroupInfo);
-    LabelEdition->SetAlign(vcl::alBottom);
-    LabelEdition->SetCaption("КОРВАЛТ: сервер приложений");
-
-    Splitter1 = new vcl::TSplitter(this);
-    Splitter1->SetName("Splitter1");
-    Splitter1->SetParent(this);
-    Splitter1->SetAlign(vcl::alTop);
-
-    GroupMore = new vcl::TGroupBox(this);
-    GroupMore->SetName("GroupMore");
-    GroupMore->SetParent(this);
-    GroupMore->SetAlign(vcl::alClient);
-    GroupMore->SetCaption("Дополнительные данные");
-    GroupMore->SetVisible(false);
-    auto group = [this](const std::string& name, const std::string& caption, vcl::TAlign align) {
-        auto* g = new vcl::TGroupBox(this);
-        g->SetName(name);
-        g->SetParent(GroupMore);
-        g->SetAlign(align);
-        g->SetWidth(150);
-        g->SetCaption(caption);
-        return g;
-    };
-    auto* events = group("GroupEvents", "История Событий", vcl::alLeft);
-    Memo3 = new vcl::TMemo(this);
-    Memo3->SetName("Memo3");
-    Memo3->SetParent(events);
-    Memo3->SetAlign(vcl::alClient);
-    charts = new vcl::TMemo(this);
-    charts->SetName("charts");
-    charts->SetParent(events);
-    charts->SetAlign(vcl::alBottom);
-    auto* open = group("GroupSessions", "Список открытых сессий", vcl::alLeft);
-    dbListSes = new vcl::TDBGridEh(this);
-    dbListSes->SetName("dbListSes");
-    dbListSes->SetParent(open);
-    dbListSes->SetAlign(vcl::alClient);
-    dbListSes->SetReadOnly(true);
-    dbListSes->AddColumn("ip").SetWidth(180);
-    auto& login = dbListSes->AddColumn("loginus");
-    login.SetWidth(75);
-    login.Title().Caption = "login";
-    dbListSes->AddColumn("dtbegin").SetWidth(143);
-    auto* users = group("GroupUsers", "Сессии пользователей:", vcl::alLeft);
-    LB1 = new vcl::TListBox(this);
-    LB1->SetName("LB1");
-    LB1->SetParent(users);
-    LB1->SetAlign(vcl::alClient);
-    auto* history = group("GroupHistory", "История подключений", vcl::alClient);
-    Memo2 = new vcl::TMemo(this);
-    Memo2->SetName("Memo2");
-    Memo2->SetParent(history);
-    Memo2->SetAlign(vcl::alClient);
-    Memo2->SetReadOnly(true);
-
-    Timer1 = new vcl::TTimer(this);
-    Timer1->SetName("Timer1");
-    Timer1->SetInterval(10000);
-    Timer1->OnTimer = [this](vcl::TObject*) { RefreshSessionList(); };
-    LogTimer = new vcl::TTimer(this);
-    LogTimer->SetName("LogTimer");
-    LogTimer->SetInterval(1000);
-    LogTimer->OnTimer = [this](vcl::TObject*) { sink_->Flush(); };
-
-    OnCloseQuery = [this](vcl::TObject*, bool& canClose) {
-        if (closing_) {
-            if (options_.endSessions) options_.endSessions();
-            CloseOpenSessions();
-        }
-        canClose = true;
-    };
+void TForm1::N2Click(vcl::TObject*) {
+    SetAutoStart();
+}
+void TForm1::N4Click(vcl::TObject*) {
+    OpenBackupWindow();
+}
+void TForm1::N7Click(vcl::TObject*) {
+    OpenScriptRunner();
+}
+void TForm1::N9Click(vcl::TObject*) {
+    ShowAbout();
+}
+void TForm1::Timer1Timer(vcl::TObject*) {
+    RefreshSessionList();
+}
+void TForm1::LogTimerTimer(vcl::TObject*) {
+    sink_->Flush();
+}
+void TForm1::FormCloseQuery(vcl::TObject*, bool& canClose) {
+    if (closing_) {
+        if (options_.endSessions) options_.endSessions();
+        CloseOpenSessions();
+    }
+    canClose = true;
 }
 
 void TForm1::Emit(const std::string& line) {

@@ -48,6 +48,10 @@ namespace os {
 class TLogFile;
 }
 
+namespace vcl {
+template <class Form> class TMethodTable;
+}
+
 namespace pelmora {
 
 class Tfr_workBD;
@@ -195,7 +199,15 @@ public:
 
 private:
     struct Sink;
-    void Build();
+    static const vcl::TMethodTable<TForm1>& Methods();
+    void Build(); // reads Console.vfm
+    void N2Click(vcl::TObject* Sender);
+    void N4Click(vcl::TObject* Sender);
+    void N7Click(vcl::TObject* Sender);
+    void N9Click(vcl::TObject* Sender);
+    void Timer1Timer(vcl::TObject* Sender);
+    void LogTimerTimer(vcl::TObject* Sender);
+    void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
     void Emit(const std::string& line);
     void SetPane(Pane p, const std::string& text);
     void Reopen();

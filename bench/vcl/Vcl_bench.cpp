@@ -4,6 +4,7 @@
 
 #include "vcl/ComponentStream.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 
@@ -52,6 +53,45 @@ void BM_WriteStoredLayout(benchmark::State& state) {
         benchmark::DoNotOptimize(WriteComponentRes("MKKVO", &root));
 }
 BENCHMARK(BM_WriteStoredLayout);
+
+// The same 120 controls as a form file (the text form) with an event on every editor, read into a
+// live form: parsed each time, and from the parsed tree a built-in file keeps.
+std::string MakeFormText() {
+    TStreamNode node = ReadBinaryStream(UnwrapResource(MakeLayout()));
+    node.ClassName = "TForm";
+    node.Name = "PageForm";
+    for (auto& child : node.Children)
+        if (child.ClassName == "TEdit") child.Set("OnChange", TValue::Ident("EditorChange"));
+    return WriteTextStream(node);
+}
+
+void BM_ReadFormText(benchmark::State& state) {
+    std::string text = MakeFormText();
+    int changes = 0;
+    std::vector<TEventMethod> methods{{"EditorChange", TNotifyEvent([&changes](TObject*) { ++changes; })}};
+    for (auto _ : state) {
+        TForm form(nullptr);
+        ReadFormText(form, text, methods);
+        benchmark::DoNotOptimize(form.ComponentCount());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadFormText)->Unit(benchmark::kMillisecond);
+
+void BM_ReadFormTreeParsedOnce(benchmark::State& state) {
+    TStreamNode node = ReadTextStream(MakeFormText());
+    int changes = 0;
+    std::vector<TEventMethod> methods{{"EditorChange", TNotifyEvent([&changes](TObject*) { ++changes; })}};
+    TReadOptions options;
+    options.Methods = &methods;
+    for (auto _ : state) {
+        TForm form(nullptr);
+        ReadComponent(node, &form, options);
+        benchmark::DoNotOptimize(form.ComponentCount());
+    }
+}
+BENCHMARK(BM_ReadFormTreeParsedOnce)->Unit(benchmark::kMillisecond);
 
 void BM_RealignOnResize(benchmark::State& state) {
     TForm form(nullptr);
