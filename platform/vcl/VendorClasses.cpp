@@ -6,6 +6,109 @@
 
 namespace vcl {
 
+// ---- the group bar of components
+
+void TRzGroupBar::GetChildren(const std::function<void(TComponent*)>& proc, const TComponent* root) const {
+    TGroupBar::GetChildren(proc, root);
+    if (!root) return;
+    for (int i = 0; i < root->ComponentCount(); ++i)
+        if (auto* g = dynamic_cast<TRzGroup*>(root->Components(i)); g && g->GroupBar() == this) proc(g);
+}
+
+void TRzGroupItem::SetCaption(const std::string& v) {
+    caption_ = v;
+    Collection()->Changed();
+}
+void TRzGroupItem::SetImageIndex(int v) {
+    imageIndex_ = v;
+    Collection()->Changed();
+}
+void TRzGroupItem::SetTag(std::intptr_t v) {
+    tag_ = v;
+    Collection()->Changed();
+}
+void TRzGroupItem::SetEnabled(bool v) {
+    enabled_ = v;
+    Collection()->Changed();
+}
+void TRzGroupItem::SetVisible(bool v) {
+    visible_ = v;
+    Collection()->Changed();
+}
+
+TRzGroup::TRzGroup(TComponent* AOwner)
+    : TComponent(AOwner),
+      items_(this, "TRzGroupItem", [](TCollection* c) -> TCollectionItem* { return new TRzGroupItem(c); }) {
+    items_.OnUpdate = [this] { Sync(); };
+}
+
+TRzGroup::~TRzGroup() {
+    items_.OnUpdate = nullptr;
+    SetGroupBar(nullptr);
+    Destroying();
+}
+
+TGroupBarGroup* TRzGroup::Group() const {
+    return bar_ ? group_ : nullptr;
+}
+
+void TRzGroup::SetGroupBar(TRzGroupBar* bar) {
+    if (TGroupBarGroup* g = Group()) bar_->DeleteGroup(g->Index());
+    group_ = nullptr;
+    bar_ = bar;
+    if (!bar) return;
+    group_ = &bar->AddGroup(caption_);
+    Sync();
+}
+
+void TRzGroup::SetCaption(const std::string& v) {
+    caption_ = v;
+    if (TGroupBarGroup* g = Group()) {
+        g->Caption = v;
+        bar_->Invalidate();
+    }
+}
+
+bool TRzGroup::Opened() const {
+    TGroupBarGroup* g = Group();
+    return g ? g->Opened() : opened_;
+}
+
+void TRzGroup::SetOpened(bool v) {
+    opened_ = v;
+    if (TGroupBarGroup* g = Group()) g->SetOpened(v);
+}
+
+TRzGroupItem& TRzGroup::AddItem(const std::string& caption, int imageIndex, std::intptr_t tag) {
+    items_.BeginUpdate();
+    auto* item = static_cast<TRzGroupItem*>(items_.Add());
+    item->SetCaption(caption);
+    item->SetImageIndex(imageIndex);
+    item->SetTag(tag);
+    items_.EndUpdate();
+    return *item;
+}
+
+void TRzGroup::SetParentComponent(TComponent* parent) {
+    if (auto* bar = dynamic_cast<TRzGroupBar*>(parent)) SetGroupBar(bar);
+}
+
+void TRzGroup::Sync() {
+    TGroupBarGroup* g = Group();
+    if (!g) return;
+    g->ClearItems();
+    for (int i = 0; i < items_.Count(); ++i) {
+        auto* item = static_cast<TRzGroupItem*>(items_.Items(i));
+        TGroupBarItem& shown = g->AddItem(item->Caption(), item->ImageIndex(), item->Tag());
+        shown.Enabled = item->Enabled();
+        shown.Visible = item->Visible();
+        shown.OnClick = [item](TObject*) {
+            if (item->OnClick) item->OnClick(item);
+        };
+    }
+    g->SetOpened(opened_);
+}
+
 namespace {
 
 template <class T> void Vendor(const char* name, const char* parent, std::vector<TPropInfo> props = {}) {
@@ -195,6 +298,25 @@ void RegisterVendorClasses() {
     Vendor<TRzPageControl>("TRzPageControl", "TPageControl", RzStyle<TRzPageControl>());
     Vendor<TRzTabSheet>("TRzTabSheet", "TTabSheet", RzStyle<TRzTabSheet>());
     Vendor<TRzGroupBar>("TRzGroupBar", "TGroupBar", RzStyle<TRzGroupBar>());
+    {
+        TClassInfo item;
+        item.Name = "TRzGroupItem";
+        item.Parent = "TPersistent";
+        item.IsInstance = [](const TPersistent& o) {
+            return dynamic_cast<const TRzGroupItem*>(&o) != nullptr;
+        };
+        item.Properties = {StrProp("Caption", &TRzGroupItem::Caption, &TRzGroupItem::SetCaption),
+                           IntProp("ImageIndex", &TRzGroupItem::ImageIndex, &TRzGroupItem::SetImageIndex, -1),
+                           IntProp("Tag", &TRzGroupItem::Tag, &TRzGroupItem::SetTag, 0),
+                           BoolProp("Enabled", &TRzGroupItem::Enabled, &TRzGroupItem::SetEnabled, true),
+                           BoolProp("Visible", &TRzGroupItem::Visible, &TRzGroupItem::SetVisible, true),
+                           EventProp("OnClick", &TRzGroupItem::OnClick)};
+        TClassRegistry::Instance().Register(std::move(item));
+    }
+    Vendor<TRzGroup>("TRzGroup", "TComponent",
+                     {StrProp("Caption", &TRzGroup::Caption, &TRzGroup::SetCaption),
+                      BoolProp("Opened", &TRzGroup::Opened, &TRzGroup::SetOpened, true),
+                      CollectionProp("Items", &TRzGroup::Items)});
     Vendor<TRzTabScroller>("TRzTabScroller", "TCustomControl");
 }
 

@@ -134,8 +134,68 @@ CORVALT_RZ_CLASS(TRzTreeView, TTreeView)
 CORVALT_RZ_CLASS(TRzCheckList, TCheckListBox)
 CORVALT_RZ_CLASS(TRzPageControl, TPageControl)
 CORVALT_RZ_CLASS(TRzTabSheet, TTabSheet)
-CORVALT_RZ_CLASS(TRzGroupBar, TGroupBar)
 CORVALT_RZ_CLASS(TRzTabScroller, TCustomControl)
+
+// The group bar whose groups are components (TRzGroup) with items as a collection (TRzGroupItem):
+// screens walk their groups among the form's components, and the items are the senders of their
+// clicks. A stream writes the groups inside the bar.
+class TRzGroup;
+class TRzGroupBar : public TGroupBar, public TRzStyle {
+public:
+    explicit TRzGroupBar(TComponent* AOwner) : TGroupBar(AOwner) {}
+    void GetChildren(const std::function<void(TComponent*)>& proc, const TComponent* root) const override;
+};
+
+class TRzGroupItem : public TCollectionItem {
+public:
+    using TCollectionItem::TCollectionItem;
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& v);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int v);
+    std::intptr_t Tag() const { return tag_; }
+    void SetTag(std::intptr_t v);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+    TNotifyEvent OnClick; // Sender: the item
+
+private:
+    std::string caption_;
+    int imageIndex_ = -1;
+    std::intptr_t tag_ = 0;
+    bool enabled_ = true;
+    bool visible_ = true;
+};
+
+class TRzGroup : public TComponent {
+public:
+    explicit TRzGroup(TComponent* AOwner);
+    ~TRzGroup() override;
+    TRzGroupBar* GroupBar() const { return bar_.get(); }
+    // Takes its place in the bar (leaving the former one).
+    void SetGroupBar(TRzGroupBar* bar);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& v);
+    bool Opened() const;
+    void SetOpened(bool v);
+    TCollection& Items() { return items_; }
+    TRzGroupItem& AddItem(const std::string& caption, int imageIndex = -1, std::intptr_t tag = 0);
+    // The bar's group it stands for (nullptr while in none).
+    TGroupBarGroup* Group() const;
+
+    void SetParentComponent(TComponent* parent) override;
+    TComponent* GetParentComponent() const override { return bar_.get(); }
+
+private:
+    void Sync();
+    TRef<TRzGroupBar> bar_;
+    TGroupBarGroup* group_ = nullptr;
+    std::string caption_;
+    bool opened_ = true;
+    TCollection items_;
+};
 
 #undef CORVALT_VENDOR_CLASS
 #undef CORVALT_RZ_CLASS

@@ -6,6 +6,7 @@
 #include "vcl/CurrencyEdit.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 #include "vcl/VendorClasses.h"
 
@@ -363,4 +364,54 @@ TEST(PrinterSetupDialog, GoesThroughTheDialogService) {
     EXPECT_EQ(script.Shown()[0].Request.Kind, TDialogKind::PrinterSetupDialog);
     EXPECT_EQ(script.Shown()[0].Request.Value, "Default");
     EXPECT_EQ(script.Problems(), "");
+}
+
+TEST(RzGroupBar, GroupsAreComponentsWithItemsThatSendTheirClicks) {
+    const char* text = "object StockForm: TForm\n"
+                       "  object RzGroupBar1: TRzGroupBar\n"
+                       "    object RzGroup1: TRzGroup\n"
+                       "      Caption = 'Работа со складом'\n"
+                       "      Items = <\n"
+                       "        item\n"
+                       "          Caption = 'Приход'\n"
+                       "          ImageIndex = 3\n"
+                       "          Tag = 301\n"
+                       "          OnClick = MenuItemClick\n"
+                       "        end\n"
+                       "        item\n"
+                       "          Caption = 'Остатки'\n"
+                       "          Tag = 303\n"
+                       "          OnClick = MenuItemClick\n"
+                       "        end>\n"
+                       "    end\n"
+                       "  end\n"
+                       "end\n";
+    std::vector<std::intptr_t> codes;
+    std::vector<TEventMethod> methods{{"MenuItemClick", TNotifyEvent([&](TObject* sender) {
+                                           auto* item = dynamic_cast<TRzGroupItem*>(sender);
+                                           codes.push_back(item ? item->Tag() : -1);
+                                       })}};
+    TForm form(nullptr);
+    ReadFormText(form, text, methods);
+    auto* bar = FindAs<TRzGroupBar>(form, "RzGroupBar1");
+    std::vector<TRzGroup*> groups;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (auto* g = dynamic_cast<TRzGroup*>(form.Components(i))) groups.push_back(g);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GroupBar(), bar);
+    ASSERT_EQ(bar->GroupCount(), 1);
+    EXPECT_EQ(bar->Groups(0).Caption, "Работа со складом");
+    ASSERT_EQ(bar->Groups(0).ItemCount(), 2);
+    EXPECT_EQ(bar->Groups(0).Items(0).ImageIndex, 3);
+    bar->ClickItem(0, 1);
+    bar->ClickItem(0, 0);
+    EXPECT_EQ(codes, (std::vector<std::intptr_t>{303, 301}));
+    EXPECT_EQ(WriteFormText(form).find("object RzGroup1: TRzGroup") != std::string::npos, true);
+    EXPECT_EQ(WriteTextStream(ReadTextStream(WriteFormText(form))), WriteFormText(form));
+    TForm again(nullptr);
+    ReadFormText(again, WriteFormText(form), methods);
+    EXPECT_EQ(WriteFormText(again), WriteFormText(form));
+    // a group freed leaves the bar
+    delete groups[0];
+    EXPECT_EQ(bar->GroupCount(), 0);
 }
