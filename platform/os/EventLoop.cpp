@@ -23,8 +23,23 @@ struct Timer::State {
     bool Armed() const { return owner && enabled && interval > 0 && !firing; }
 };
 
+namespace {
+std::atomic<LoopBackend*> g_backend{nullptr};
+} // namespace
+
+LoopBackend::~LoopBackend() = default;
+
+LoopBackend* InstallLoopBackend(LoopBackend* backend) {
+    return g_backend.exchange(backend);
+}
+
+LoopBackend* CurrentLoopBackend() {
+    return g_backend.load();
+}
+
 struct EventLoop::Impl {
     std::thread::id owner = std::this_thread::get_id();
+    std::atomic<bool> isMain{false}; // the main loop: the backend's waits are its waits
     mutable std::mutex mutex;
     std::deque<std::function<void()>> posted;
     std::vector<std::shared_ptr<Timer::State>> timers;
@@ -38,7 +53,29 @@ struct EventLoop::Impl {
         t.seq = nextSeq++;
         t.due = (t.enabled && t.interval > 0) ? now + Milliseconds(t.interval) : kForever;
         // A loop idling on another thread looks again at its next due time.
-        if (std::this_thread::get_id() != owner) wake.SetEvent();
+        if (std::this_thread::get_id() != owner) Signal();
+    }
+
+    // Wakes the loop wherever it sleeps: on its event or, for the main loop, in the backend.
+    void Signal() {
+        wake.SetEvent();
+        if (isMain.load(std::memory_order_relaxed)) {
+            if (LoopBackend* b = g_backend.load()) b->Wake();
+        }
+    }
+
+    LoopBackend* Backend() const { return isMain.load(std::memory_order_relaxed) ? g_backend.load() : nullptr; }
+
+    // The idle wait of a loop pass: in the backend on the real clock, otherwise on the loop's event.
+    void IdleWait(TimePoint until) {
+        LoopBackend* b = Backend();
+        if (b && dynamic_cast<RealClock*>(&CurrentClock())) {
+            // A post that came before this wait also signalled the backend, so nothing is lost.
+            wake.ResetEvent();
+            b->WaitUntil(until);
+            return;
+        }
+        wake.WaitUntil(until);
     }
 
     TimePoint NextDue() const {
@@ -118,6 +155,7 @@ EventLoop& EventLoop::Main() {
         // Lives as long as the process: threads may still post to it while static objects go away.
         loop = new EventLoop();
         loop->impl_->owner = g_processMainThread;
+        loop->impl_->isMain.store(true);
         g_main.store(loop, std::memory_order_release);
     }
     return *loop;
@@ -136,7 +174,7 @@ void EventLoop::Post(std::function<void()> call) {
         std::lock_guard lock(impl_->mutex);
         impl_->posted.push_back(std::move(call));
     }
-    impl_->wake.SetEvent();
+    impl_->Signal();
 }
 
 void EventLoop::Send(std::function<void()> call) {
@@ -192,7 +230,9 @@ bool EventLoop::ProcessPosted() {
 }
 
 bool EventLoop::ProcessMessages() {
-    bool any = ProcessPosted();
+    bool any = false;
+    if (LoopBackend* b = impl_->Backend(); b && IsOwnerThread()) any = b->ProcessPending();
+    any = ProcessPosted() || any;
 
     const TimePoint now = MonotonicNow();
     std::vector<std::shared_ptr<Timer::State>> due;
@@ -279,8 +319,14 @@ static bool RunLoop(EventLoop& loop, EventLoop::Impl& impl, const std::function<
         if (impl.quit.load()) return false;
         const TimePoint wakeAt = std::min(impl.NextDue(), deadline);
         if (CurrentClock().IdleAdvance(wakeAt)) continue;
-        impl.wake.WaitUntil(wakeAt);
+        impl.IdleWait(wakeAt);
     }
+}
+
+void EventLoop::WaitIdle() {
+    const TimePoint wakeAt = impl_->NextDue();
+    if (CurrentClock().IdleAdvance(wakeAt)) return;
+    impl_->IdleWait(wakeAt);
 }
 
 int EventLoop::Run() {
@@ -307,7 +353,7 @@ bool EventLoop::WaitForDuration(Duration d) {
 void EventLoop::Quit(int exitCode) {
     impl_->exitCode.store(exitCode);
     impl_->quit.store(true);
-    impl_->wake.SetEvent();
+    impl_->Signal();
 }
 
 bool EventLoop::QuitRequested() const {
@@ -322,7 +368,7 @@ void EventLoop::ClearQuit() {
 }
 
 void EventLoop::Wake() {
-    impl_->wake.SetEvent();
+    impl_->Signal();
 }
 
 std::size_t EventLoop::Pending() const {

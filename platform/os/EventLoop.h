@@ -21,6 +21,27 @@ namespace os {
 
 class Timer;
 
+// What the main loop waits on besides its own queue: the input of a window system (the screen's
+// renderer installs one). The loop asks it for the input waiting now on every pass, and sleeps in it
+// when idle; posts, timers armed from other threads and Quit wake it through Wake.
+class LoopBackend {
+public:
+    virtual ~LoopBackend();
+    // Delivers the input waiting now without blocking; true when any reached the program.
+    virtual bool ProcessPending() = 0;
+    // Blocks until input arrives, Wake is called or the monotonic deadline of the real clock has come
+    // (kForever: no deadline). A Wake that came before the call ends it at once.
+    virtual void WaitUntil(TimePoint deadline) = 0;
+    // Ends the current (or the next) WaitUntil; any thread.
+    virtual void Wake() = 0;
+};
+
+// Installs the backend of the main loop (nullptr: none, the default); returns the previous one. Call on
+// the main thread; a backend stays alive as long as any thread may post to the main loop. Under a fake
+// clock the loop keeps waiting on the clock (the backend's input is still delivered on every pass).
+LoopBackend* InstallLoopBackend(LoopBackend* backend);
+LoopBackend* CurrentLoopBackend();
+
 class EventLoop {
 public:
     // A loop owned by the calling thread.
@@ -74,6 +95,10 @@ public:
 
     // Wakes the loop if it waits idle (any thread).
     void Wake();
+    // Waits once as an idle loop does, until a call is posted, Wake, input of the backend or the next
+    // timer (a fake clock that advances by itself moves there at once). What a modal form's own loop
+    // does when nothing is left to run.
+    void WaitIdle();
 
     // Number of calls queued and not yet run.
     std::size_t Pending() const;

@@ -1,6 +1,7 @@
 #include "print/QuickRep.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <filesystem>
 #include <unistd.h>
@@ -1287,6 +1288,22 @@ void TQRPreparedReport::ExportToPng(int page, const std::string& path, double dp
 // ---- preview
 
 TQRPreview::TQRPreview(TQRPreparedReport report) : report_(std::move(report)) {}
+
+namespace {
+TReportPreviewHandler& PreviewHandler() {
+    static TReportPreviewHandler handler;
+    return handler;
+}
+} // namespace
+
+TReportPreviewHandler SetReportPreviewHandler(TReportPreviewHandler handler) {
+    return std::exchange(PreviewHandler(), std::move(handler));
+}
+
+TQRPreview ShowReportPreview(TQRPreview preview, const std::string& title) {
+    if (PreviewHandler()) PreviewHandler()(preview, title);
+    return preview;
+}
 
 void TQRPreview::SetPageNumber(int n) {
     n = std::clamp(n, 1, std::max(1, PageCount()));

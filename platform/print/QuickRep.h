@@ -508,6 +508,13 @@ private:
     int zoom_ = 100;
 };
 
+// Shows a prepared report's preview on the screen (the renderer installs one); returns the previous
+// handler. Without one, Preview() only prepares (headless, tests).
+using TReportPreviewHandler = std::function<void(TQRPreview& preview, const std::string& title)>;
+TReportPreviewHandler SetReportPreviewHandler(TReportPreviewHandler handler);
+// Hands a preview to the installed handler (if any) and returns it.
+TQRPreview ShowReportPreview(TQRPreview preview, const std::string& title);
+
 class TQuickRep : public vcl::TComponent {
 public:
     explicit TQuickRep(vcl::TComponent* owner);
@@ -534,7 +541,7 @@ public:
                      const vcl::TComponent* root) const override;
 
     TQRPreparedReport Prepare();
-    TQRPreview Preview() { return TQRPreview(Prepare()); }
+    TQRPreview Preview() { return ShowReportPreview(TQRPreview(Prepare()), title_); }
     // Prepares and prints (see PrintReport).
     bool Print();
 
@@ -555,7 +562,7 @@ public:
     using vcl::TComponent::TComponent;
     std::vector<TQuickRep*>& Reports() { return reports_; }
     TQRPreparedReport Prepare();
-    TQRPreview Preview() { return TQRPreview(Prepare()); }
+    TQRPreview Preview() { return ShowReportPreview(TQRPreview(Prepare()), {}); }
     bool Print(const std::string& title);
 
 private:

@@ -1,5 +1,9 @@
 #include "qt/QtApp.h"
 
+#include "qt/Paint.h"
+#include "qt/Renderer.h"
+#include "vcl/Graphics.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -45,8 +49,16 @@ bool InstallRenderer(int& argc, char** argv) {
     }
     if (!HasDisplay()) return false;
     MakeApplication(argc, argv);
-    // The renderer itself is installed here (platform/qt/Renderer.cpp).
-    return g_installed;
+    // Real fonts measure the text from the first control on; the model's 96-dpi pixels are scaled
+    // to the screen by Qt.
+    static std::unique_ptr<vcl::TTextMetrics> metrics = detail::MakeTextMetrics();
+    vcl::InstallTextMetrics(metrics.get());
+    detail::InstallLoopBackend();
+    detail::InstallFormRenderer();
+    detail::InstallDesktopServices();
+    detail::InstallPreview();
+    g_installed = true;
+    return true;
 }
 
 bool RendererInstalled() {

@@ -352,12 +352,43 @@ bool IsOneOf(char32_t ch, std::u32string_view set) {
 }
 } // namespace
 
-int FontLineHeight(const TFont& font) {
+namespace {
+TTextMetrics* g_metrics = nullptr;
+
+int BuiltInLineHeight(const TFont& font) {
     int px = FontPixels(font);
     return px + std::max(2, px / 5);
 }
 
+int BuiltInCharWidth(const TFont& font, char32_t ch);
+} // namespace
+
+TTextMetrics::~TTextMetrics() = default;
+
+TTextMetrics* InstallTextMetrics(TTextMetrics* metrics) {
+    return std::exchange(g_metrics, metrics);
+}
+
+TTextMetrics* CurrentTextMetrics() {
+    return g_metrics;
+}
+
+int FontLineHeight(const TFont& font) {
+    return g_metrics ? g_metrics->LineHeight(font) : BuiltInLineHeight(font);
+}
+
+int FontAscent(const TFont& font) {
+    if (g_metrics) return g_metrics->Ascent(font);
+    // the built-in glyphs stand on a baseline a sixth of the font's pixels above the line's bottom
+    return BuiltInLineHeight(font) - std::max(1, FontPixels(font) / 6);
+}
+
 int CharWidthOf(const TFont& font, char32_t ch) {
+    return g_metrics ? g_metrics->CharWidth(font, ch) : BuiltInCharWidth(font, ch);
+}
+
+namespace {
+int BuiltInCharWidth(const TFont& font, char32_t ch) {
     int px = FontPixels(font);
     int w;
     if (ch == ' ' || ch == '\t')
@@ -373,13 +404,15 @@ int CharWidthOf(const TFont& font, char32_t ch) {
     if (font.Style() & fsBold) ++w;
     return w;
 }
+} // namespace
 
 TSize TextExtentOf(const TFont& font, std::string_view text) {
+    if (g_metrics) return {g_metrics->TextWidth(font, text), g_metrics->LineHeight(font)};
     int w = 0;
     std::size_t pos = 0;
     while (pos < text.size())
-        w += CharWidthOf(font, rtl::Utf8Next(text, pos));
-    return {w, FontLineHeight(font)};
+        w += BuiltInCharWidth(font, rtl::Utf8Next(text, pos));
+    return {w, BuiltInLineHeight(font)};
 }
 
 // ---- canvas
@@ -811,17 +844,18 @@ struct Raster {
             }
     }
     void Glyphs(const TDrawOp& op, TPoint origin, const std::string& text) {
+        if (g_metrics && g_metrics->DrawRun(bmp, clip, op, origin, text)) return;
         TFont f;
         f.SetSize(op.FontSize);
         f.SetStyle(op.FontStyle);
-        int lh = FontLineHeight(f);
+        int lh = BuiltInLineHeight(f);
         int px = std::max(1, (op.FontSize * 96 + 36) / 72);
         bool up = op.FontOrientation == 900;
         int pos = 0;
         std::size_t i = 0;
         while (i < text.size()) {
             char32_t ch = rtl::Utf8Next(text, i);
-            int w = CharWidthOf(f, ch);
+            int w = BuiltInCharWidth(f, ch);
             if (ch != ' ' && ch != '\t') {
                 // a glyph is a block from the x-height to the baseline, one pixel short of its cell
                 int top = lh - px + px / 3, bottom = lh - std::max(1, px / 6);

@@ -200,11 +200,37 @@ private:
     TBrushStyle style_ = bsSolid;
 };
 
-// Text measurement of the built-in font metric.
+// Text measurement: the installed text metrics (a renderer's real fonts) or the built-in deterministic
+// metric, which stays the default so that tests never depend on installed fonts.
 TSize TextExtentOf(const TFont& font, std::string_view text);
-// Pixel height of a text line (ascent + descent) and the width of one character.
+// Pixel height of a text line (ascent + descent), the part above the baseline, the width of one character.
 int FontLineHeight(const TFont& font);
+int FontAscent(const TFont& font);
 int CharWidthOf(const TFont& font, char32_t ch);
+
+class TBitmap;
+struct TDrawOp;
+
+// How text is measured and drawn into bitmaps. A renderer installs the metrics of real fonts before
+// the first control exists (layouts measured under one metric are not laid out again).
+class TTextMetrics {
+public:
+    virtual ~TTextMetrics();
+    virtual int LineHeight(const TFont& font) = 0;
+    virtual int Ascent(const TFont& font) = 0;
+    // Width of a run as shaped (kerning and ligatures included), not the sum of its characters.
+    virtual int TextWidth(const TFont& font, std::string_view text) = 0;
+    virtual int CharWidth(const TFont& font, char32_t ch) = 0;
+    // Draws one text run of a display-list entry (font, colour and orientation of op) with its top-left
+    // at origin, confined to clip, into the bitmap's pixels; false leaves it to the built-in blocks.
+    virtual bool DrawRun(TBitmap&, const TRect& /*clip*/, const TDrawOp& /*op*/, TPoint /*origin*/,
+                         const std::string& /*text*/) {
+        return false;
+    }
+};
+// Installs text metrics (nullptr: the built-in metric); returns the previous ones.
+TTextMetrics* InstallTextMetrics(TTextMetrics* metrics);
+TTextMetrics* CurrentTextMetrics();
 
 // ---- DrawText flags
 constexpr unsigned DT_LEFT = 0, DT_TOP = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -242,3 +245,161 @@ TEST(EventLoop, MainLoopBelongsToTheProcessMainThread) {
 }
 
 } // namespace
+
+// ---- the main loop with an installed backend (a window system's input) ---------------------------
+
+namespace {
+
+// A window system in miniature: input queued by the test, a blocking wait that only Wake, input or
+// the deadline end, and a record of every wait.
+class RecordingBackend : public os::LoopBackend {
+public:
+    bool ProcessPending() override {
+        std::vector<std::function<void()>> batch;
+        {
+            std::lock_guard lock(mutex_);
+            ++passes;
+            batch.swap(input_);
+        }
+        for (auto& f : batch)
+            f();
+        return !batch.empty();
+    }
+    void WaitUntil(os::TimePoint deadline) override {
+        std::unique_lock lock(mutex_);
+        deadlines.push_back(deadline);
+        auto ready = [&] { return woken_ || !input_.empty(); };
+        if (deadline == os::kForever)
+            cv_.wait(lock, ready);
+        else
+            cv_.wait_until(lock, std::chrono::steady_clock::time_point(deadline.time_since_epoch()), ready);
+        woken_ = false;
+    }
+    void Wake() override {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+        cv_.notify_all();
+    }
+    void Input(std::function<void()> f) {
+        std::lock_guard lock(mutex_);
+        input_.push_back(std::move(f));
+        cv_.notify_all();
+    }
+    std::vector<os::TimePoint> Deadlines() {
+        std::lock_guard lock(mutex_);
+        return deadlines;
+    }
+
+    int passes = 0;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool woken_ = false;
+    std::vector<std::function<void()>> input_;
+    std::vector<os::TimePoint> deadlines;
+};
+
+class MainLoopBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        os::EventLoop::Main().RunUntilIdle();
+        previous = os::InstallLoopBackend(&backend);
+    }
+    void TearDown() override {
+        os::InstallLoopBackend(previous);
+        os::EventLoop::Main().ClearQuit();
+    }
+    RecordingBackend backend;
+    os::LoopBackend* previous = nullptr;
+    os::EventLoop& main = os::EventLoop::Main();
+};
+
+} // namespace
+
+TEST_F(MainLoopBackendTest, PostFromAnotherThreadEndsAWaitThatHasNoDeadline) {
+    std::atomic<bool> got{false};
+    std::thread poster([&] {
+        // the loop sleeps in the backend with nothing due: only the post can end the wait
+        while (backend.Deadlines().empty())
+            std::this_thread::yield();
+        main.Post([&] { got = true; });
+    });
+    EXPECT_TRUE(main.RunUntil([&] { return got.load(); }));
+    poster.join();
+    auto waits = backend.Deadlines();
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.front(), os::kForever); // no poll interval
+    EXPECT_LE(waits.size(), 2u);
+}
+
+TEST_F(MainLoopBackendTest, InputIsDeliveredOnEveryPassAndEndsAWait) {
+    bool clicked = false;
+    backend.Input([&] { clicked = true; });
+    EXPECT_TRUE(main.ProcessMessages());
+    EXPECT_TRUE(clicked);
+    EXPECT_FALSE(main.ProcessMessages());
+
+    int typed = 0;
+    std::thread user([&] {
+        while (backend.Deadlines().empty())
+            std::this_thread::yield();
+        backend.Input([&] { ++typed; });
+    });
+    main.WaitIdle(); // ends with the input, which the next pass delivers
+    user.join();
+    EXPECT_TRUE(main.ProcessMessages());
+    EXPECT_EQ(typed, 1);
+}
+
+TEST_F(MainLoopBackendTest, TimerArmedFromAnotherThreadAndQuitWakeTheBackend) {
+    os::Timer t(main);
+    t.SetEnabled(false);
+    t.SetInterval(1);
+    std::atomic<int> fired{0};
+    t.OnTimer = [&] {
+        ++fired;
+        t.SetEnabled(false);
+    };
+    std::thread other([&] {
+        while (backend.Deadlines().empty())
+            std::this_thread::yield();
+        t.SetEnabled(true);
+    });
+    EXPECT_TRUE(main.RunUntil([&] { return fired.load() > 0; }));
+    other.join();
+    EXPECT_EQ(backend.Deadlines().front(), os::kForever);
+
+    const std::size_t before = backend.Deadlines().size();
+    std::thread quitter([&] {
+        while (backend.Deadlines().size() == before)
+            std::this_thread::yield();
+        main.Quit(3);
+    });
+    EXPECT_EQ(main.Run(), 3);
+    quitter.join();
+}
+
+TEST_F(MainLoopBackendTest, FakeClockKeepsItsMeaningWithTheBackendInstalled) {
+    os::FakeClock clock;
+    os::ScopedClock installed{clock};
+    std::vector<long long> at;
+    const os::TimePoint start = clock.Monotonic();
+    os::Timer t(main);
+    t.SetInterval(250);
+    t.OnTimer = [&] {
+        at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock.Monotonic() - start).count());
+    };
+    clock.AdvanceMs(600);
+    EXPECT_EQ(at, (std::vector<long long>{250, 500}));
+
+    // a nested loop under an advancing fake clock moves time instead of waiting in the backend
+    clock.SetAutoAdvance(true);
+    bool input = false;
+    backend.Input([&] { input = true; });
+    EXPECT_TRUE(main.RunUntil([&] { return at.size() == 4; }));
+    EXPECT_TRUE(input);
+    EXPECT_EQ(at.back(), 1000);
+    EXPECT_TRUE(backend.Deadlines().empty());
+    EXPECT_GT(backend.passes, 0);
+}

@@ -1,0 +1,443 @@
+#include "qt/Renderer.h"
+
+#include "os/EventLoop.h"
+#include "qt/Paint.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <map>
+#include <vector>
+
+namespace qt::detail {
+
+namespace {
+
+long g_delivered = 0;
+
+vcl::TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
+    vcl::TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= vcl::ssShift;
+    if (m & Qt::ControlModifier) s |= vcl::ssCtrl;
+    if (m & Qt::AltModifier) s |= vcl::ssAlt;
+    if (b & Qt::LeftButton) s |= vcl::ssLeft;
+    if (b & Qt::RightButton) s |= vcl::ssRight;
+    if (b & Qt::MiddleButton) s |= vcl::ssMiddle;
+    return s;
+}
+
+vcl::TMouseButton ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::RightButton: return vcl::mbRight;
+    case Qt::MiddleButton: return vcl::mbMiddle;
+    default: return vcl::mbLeft;
+    }
+}
+
+Qt::CursorShape ShapeOf(vcl::TCursor c) {
+    switch (c) {
+    case vcl::crNone: return Qt::BlankCursor;
+    case vcl::crCross: return Qt::CrossCursor;
+    case vcl::crIBeam: return Qt::IBeamCursor;
+    case vcl::crSizeNESW: return Qt::SizeBDiagCursor;
+    case vcl::crSizeNS: return Qt::SizeVerCursor;
+    case vcl::crSizeNWSE: return Qt::SizeFDiagCursor;
+    case vcl::crSizeWE: return Qt::SizeHorCursor;
+    case vcl::crUpArrow: return Qt::UpArrowCursor;
+    case vcl::crHourGlass:
+    case vcl::crSQLWait: return Qt::WaitCursor;
+    case vcl::crDrag: return Qt::DragMoveCursor;
+    case vcl::crNoDrop:
+    case vcl::crNo: return Qt::ForbiddenCursor;
+    case vcl::crHSplit: return Qt::SplitHCursor;
+    case vcl::crVSplit: return Qt::SplitVCursor;
+    case vcl::crAppStart: return Qt::BusyCursor;
+    case vcl::crHelp: return Qt::WhatsThisCursor;
+    case vcl::crHandPoint: return Qt::PointingHandCursor;
+    case vcl::crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+// One top-level window per shown form: paints the form's display list and hands the input over.
+class FormWindow final : public QWidget {
+public:
+    explicit FormWindow(vcl::TCustomForm* form) : form_(form) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_InputMethodEnabled);
+    }
+
+    vcl::TCustomForm* Form() const { return form_; }
+    void Detach() { form_ = nullptr; }
+    bool Busy() const { return busy_ > 0; }
+
+    // The window takes the form's kind, caption and bounds.
+    void Configure() {
+        Qt::WindowFlags flags = Qt::Window;
+        switch (form_->BorderStyle()) {
+        case vcl::bsNone: flags |= Qt::FramelessWindowHint; break;
+        case vcl::bsToolWindow:
+        case vcl::bsSizeToolWin: flags = Qt::Tool; break;
+        case vcl::bsDialog: flags = Qt::Dialog; break;
+        default: break;
+        }
+        if (form_->FormStyle() == vcl::fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+        if (form_->Modal()) flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+        setWindowFlags(flags);
+        setWindowModality(form_->Modal() ? Qt::ApplicationModal : Qt::NonModal);
+        setWindowOpacity(form_->AlphaBlend() ? form_->AlphaBlendValue() / 255.0 : 1.0);
+        SyncFromModel();
+        const auto bs = form_->BorderStyle();
+        if (bs == vcl::bsDialog || bs == vcl::bsSingle || bs == vcl::bsToolWindow)
+            setFixedSize(size());
+        else {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+    }
+
+    void SetTransientParent(QWidget* owner) {
+        if (!owner) return;
+        winId();
+        owner->winId();
+        if (windowHandle() && owner->windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
+    }
+
+    int MenuHeight() const { return form_ && form_->Menu() ? 20 : 0; }
+    vcl::TPoint Offset() const {
+        vcl::TPoint o = form_->ClientOffset();
+        return {o.X, o.Y - MenuHeight()};
+    }
+
+    // The window follows the model's bounds and caption.
+    void SyncFromModel() {
+        if (!form_) return;
+        syncing_ = true;
+        const QString title = QString::fromStdString(form_->Caption());
+        if (windowTitle() != title) setWindowTitle(title);
+        const QSize want(form_->ClientWidth(), form_->ClientHeight() + MenuHeight());
+        if (size() != want) {
+            if (minimumSize() == maximumSize()) setFixedSize(want);
+            resize(want);
+        }
+        if (pos() != QPoint(form_->Left(), form_->Top())) move(form_->Left(), form_->Top());
+        syncing_ = false;
+    }
+
+    void UpdateControl(vcl::TControl* c) {
+        if (!form_ || !isVisible()) return;
+        if (c == form_) {
+            SyncFromModel();
+            update();
+            return;
+        }
+        vcl::TPoint client = c->ClientToParentForm({0, 0});
+        vcl::TPoint off = c->ClientOffset();
+        QRect r(client.X - off.X, client.Y - off.Y + MenuHeight(), c->Width(), c->Height());
+        update(r.adjusted(-1, -1, 1, 1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        if (!form_) {
+            p.fillRect(e->rect(), Qt::white);
+            return;
+        }
+        Guard g(*this);
+        p.setClipRect(e->rect());
+        const vcl::TPoint o = Offset();
+        p.translate(-o.X, -o.Y);
+        PaintOps(p, form_->PaintToOps());
+    }
+
+    void mousePressEvent(QMouseEvent* e) override { Mouse(0, e, 0); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(0, e, vcl::ssDouble); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(1, e, 0); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        Mouse(2, e, 0);
+        UpdateCursor(e->position().toPoint());
+    }
+
+    void wheelEvent(QWheelEvent* e) override {
+        if (!form_ || !form_->IsEnabled()) return;
+        Guard g(*this);
+        const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+        if (delta == 0) return;
+        vcl::TPoint at = ClientPoint(e->position().toPoint());
+        vcl::TPoint local;
+        vcl::TControl* c = form_->ControlAtFormPoint(at, local);
+        vcl::TRef<vcl::TControl> keep(c);
+        c->MouseWheel(ShiftOf(e->modifiers(), e->buttons()), delta, c->ClientToScreen(local));
+        ++g_delivered;
+        e->accept();
+    }
+
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!form_ || !form_->IsEnabled()) return;
+        Guard g(*this);
+        vcl::TRef<vcl::TCustomForm> form(form_);
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        int vk = VirtualKeyOf(e->key(), e->nativeScanCode(), x11);
+        vcl::TShiftState shift = ShiftOf(e->modifiers());
+        if (e->key() == Qt::Key_Backtab) shift |= vcl::ssShift;
+        if (vk) form->DispatchKeyDown(vk, shift);
+        ++g_delivered;
+        if (!form || (shift & (vcl::ssCtrl | vcl::ssAlt))) return;
+        const QString text = e->text();
+        for (char32_t ch : text.toStdU32String()) {
+            if (!form) return;
+            if (ch < 0x20 && ch != '\r' && ch != '\b' && ch != 0x1b) continue;
+            if (ch == 0x7f) continue;
+            form->DispatchChar(QString::fromUcs4(&ch, 1).toStdString());
+        }
+    }
+
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (!form_ || !form_->IsEnabled() || e->isAutoRepeat()) return;
+        Guard g(*this);
+        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (int vk = VirtualKeyOf(e->key(), e->nativeScanCode(), x11)) {
+            vcl::TShiftState shift = ShiftOf(e->modifiers());
+            if (e->key() == Qt::Key_Backtab) shift |= vcl::ssShift;
+            form_->DispatchKeyUp(vk, shift);
+        }
+    }
+
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        if (!form_ || !form_->IsEnabled() || e->commitString().isEmpty()) return;
+        Guard g(*this);
+        vcl::TRef<vcl::TCustomForm> form(form_);
+        for (char32_t ch : e->commitString().toStdU32String()) {
+            if (!form) return;
+            form->DispatchChar(QString::fromUcs4(&ch, 1).toStdString());
+        }
+        ++g_delivered;
+    }
+
+    // Tab belongs to the form (its tab order), not to Qt's focus chain.
+    bool focusNextPrevChild(bool) override { return false; }
+
+    void closeEvent(QCloseEvent* e) override {
+        e->ignore();
+        if (!form_) return;
+        Guard g(*this);
+        // the model decides: a modal form gets mrCancel, others their close query and action
+        os::EventLoop::Main().Post([form = vcl::TRef<vcl::TCustomForm>(form_)] {
+            if (form) form->Close();
+        });
+    }
+
+    void resizeEvent(QResizeEvent*) override {
+        if (syncing_ || !form_) return;
+        Guard g(*this);
+        const vcl::TPoint o = form_->ClientOffset();
+        const int w = width() + 2 * o.X, h = height() - MenuHeight() + o.Y + o.X;
+        if (w != form_->Width() || h != form_->Height()) form_->SetBounds(form_->Left(), form_->Top(), w, h);
+    }
+
+    void moveEvent(QMoveEvent*) override {
+        if (syncing_ || !form_) return;
+        if (pos().x() != form_->Left() || pos().y() != form_->Top())
+            form_->SetBounds(pos().x(), pos().y(), form_->Width(), form_->Height());
+    }
+
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::ActivationChange && form_ && isActiveWindow() && !form_->Active()) {
+            Guard g(*this);
+            form_->Activate();
+        }
+        QWidget::changeEvent(e);
+    }
+
+private:
+    struct Guard {
+        FormWindow& w;
+        explicit Guard(FormWindow& win) : w(win) { ++w.busy_; }
+        ~Guard() { --w.busy_; }
+    };
+
+    vcl::TPoint ClientPoint(QPoint p) const { return {p.x(), p.y() - MenuHeight()}; }
+
+    void Mouse(int kind, QMouseEvent* e, vcl::TShiftState extra) {
+        if (!form_ || !form_->IsEnabled()) return;
+        Guard g(*this);
+        const vcl::TPoint at = ClientPoint(e->position().toPoint());
+        // the buttons held after a press include the pressed one; a release reports the others
+        vcl::TShiftState shift = ShiftOf(e->modifiers(), e->buttons()) | extra;
+        vcl::TRef<vcl::TCustomForm> form(form_);
+        form->DispatchMouse(kind, ButtonOf(e->button()), shift, at.X, at.Y);
+        ++g_delivered;
+        e->accept();
+    }
+
+    void UpdateCursor(QPoint p) {
+        if (!form_) return;
+        vcl::TPoint local;
+        vcl::TControl* c = form_->ControlAtFormPoint(ClientPoint(p), local);
+        vcl::TCursor cur = vcl::crDefault;
+        for (vcl::TControl* k = c; k && cur == vcl::crDefault; k = k->Parent())
+            cur = k->Cursor();
+        const Qt::CursorShape shape = ShapeOf(cur);
+        if (cursor().shape() != shape) setCursor(shape);
+    }
+
+    vcl::TCustomForm* form_;
+    int busy_ = 0;
+    bool syncing_ = false;
+};
+
+class QtRenderer final : public vcl::TRenderer {
+public:
+    FormWindow* Find(vcl::TCustomForm* f) const {
+        auto it = windows_.find(f);
+        return it == windows_.end() ? nullptr : it->second;
+    }
+
+    void Invalidated(vcl::TControl* c) override {
+        vcl::TCustomForm* f = dynamic_cast<vcl::TCustomForm*>(c);
+        if (!f) f = c->ParentForm();
+        if (!f) return;
+        if (FormWindow* w = Find(f)) w->UpdateControl(c);
+    }
+
+    void FormShown(vcl::TCustomForm* f) override {
+        FormWindow* w = Find(f);
+        if (!w) {
+            w = new FormWindow(f);
+            windows_[f] = w;
+        }
+        w->Configure();
+        if (f->Modal()) w->SetTransientParent(OwnerWindow(f));
+        w->show();
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            w->raise();
+            w->activateWindow();
+        }
+        w->update();
+    }
+
+    void FormHidden(vcl::TCustomForm* f) override {
+        if (FormWindow* w = Find(f)) w->hide();
+    }
+
+    void ControlDestroyed(vcl::TControl* c) override {
+        // called from the control's last destructor: only its address is still good
+        auto it = windows_.find(c);
+        if (it == windows_.end()) return;
+        FormWindow* w = it->second;
+        windows_.erase(it);
+        w->Detach();
+        w->hide();
+        closed_.push_back(w);
+    }
+
+    void SystemCommand(vcl::TControl* c, unsigned cmd) override {
+        auto* f = dynamic_cast<vcl::TCustomForm*>(c);
+        if (!f) f = c->ParentForm();
+        FormWindow* w = f ? Find(f) : nullptr;
+        if (!w || !w->windowHandle()) return;
+        QWindow* win = w->windowHandle();
+        switch (cmd & 0xFFFF) {
+        case vcl::SC_DRAGMOVE:
+        case vcl::SC_MOVE:
+            vcl::ReleaseCapture();
+            win->startSystemMove();
+            break;
+        case vcl::SC_SIZE_BOTTOMRIGHT:
+            vcl::ReleaseCapture();
+            win->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+            break;
+        case vcl::SC_SIZE_TOPRIGHT:
+            vcl::ReleaseCapture();
+            win->startSystemResize(Qt::TopEdge | Qt::RightEdge);
+            break;
+        case vcl::SC_MINIMIZE: w->showMinimized(); break;
+        case vcl::SC_MAXIMIZE: w->showMaximized(); break;
+        case vcl::SC_RESTORE: w->showNormal(); break;
+        default: break;
+        }
+    }
+
+    bool WaitForInput() override {
+        os::EventLoop::Main().WaitIdle();
+        return true;
+    }
+
+    void CursorChanged(vcl::TCursor c) override {
+        if (overridden_) {
+            QGuiApplication::restoreOverrideCursor();
+            overridden_ = false;
+        }
+        if (c != vcl::crDefault) {
+            QGuiApplication::setOverrideCursor(QCursor(ShapeOf(c)));
+            overridden_ = true;
+        }
+    }
+
+    void DeleteClosed() {
+        for (auto it = closed_.begin(); it != closed_.end();) {
+            if ((*it)->Busy()) {
+                ++it;
+                continue;
+            }
+            delete *it;
+            it = closed_.erase(it);
+        }
+    }
+
+private:
+    QWidget* OwnerWindow(vcl::TCustomForm* f) const {
+        if (auto* owner = dynamic_cast<vcl::TCustomForm*>(f->Owner()))
+            if (auto* w = Find(owner)) return w;
+        for (vcl::TCustomForm* cand : {vcl::Screen->ActiveForm(), vcl::Application->MainForm()})
+            if (cand && cand != f)
+                if (auto* w = Find(cand)) return w;
+        return nullptr;
+    }
+
+    std::map<const vcl::TControl*, FormWindow*> windows_;
+    std::vector<FormWindow*> closed_;
+    bool overridden_ = false;
+};
+
+QtRenderer* g_renderer = nullptr;
+
+} // namespace
+
+void InstallFormRenderer() {
+    if (g_renderer) return;
+    g_renderer = new QtRenderer(); // for the process: forms report to it until the very end
+    vcl::InstallRenderer(g_renderer);
+}
+
+long InputDelivered() {
+    return g_delivered;
+}
+
+void DeleteClosedWindows() {
+    if (g_renderer) g_renderer->DeleteClosed();
+}
+
+QWidget* WindowOf(vcl::TCustomForm* form) {
+    return g_renderer ? g_renderer->Find(form) : nullptr;
+}
+
+int MenuBarHeight(vcl::TCustomForm* form) {
+    return form && form->Menu() ? 20 : 0;
+}
+
+} // namespace qt::detail

@@ -1,0 +1,49 @@
+#pragma once
+// Inside the Qt renderer (and for its tests and benchmarks): the pieces QtApp.cpp puts together.
+// Qt types are only declared here.
+
+#include "vcl/Graphics.h"
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vcl {
+class TCustomForm;
+class TControl;
+} // namespace vcl
+
+namespace qt::detail {
+
+// The main loop's backend on Qt's event dispatcher (installed once).
+void InstallLoopBackend();
+// Number of times the main loop slept in Qt so far.
+long LoopWaits();
+
+// The renderer of forms (installed once), and what it counts.
+void InstallFormRenderer();
+// Number of input events handed to the model so far.
+long InputDelivered();
+// Frees the windows of destroyed forms whose handlers have returned.
+void DeleteClosedWindows();
+// The window that shows a form (nullptr when it is not shown).
+QWidget* WindowOf(vcl::TCustomForm* form);
+// The window's content offset: where the form's client point (0, 0) is in the window.
+int MenuBarHeight(vcl::TCustomForm* form);
+
+// The dialog service, clipboard, cursors and screen of the desktop.
+void InstallDesktopServices();
+// The preview window behind printed grids and reports.
+void InstallPreview();
+// Shows pages (display lists of a sheet in millimetres) in the preview window and returns when it closes.
+void ShowPreview(std::vector<std::vector<vcl::TDrawOp>> pages, double widthMm, double heightMm, double unitsPerInch,
+                 const std::string& title);
+// The preview window open now (nullptr when none).
+QWidget* PreviewWindowOpen();
+
+// Virtual key of a Qt key event's key (layout-independent for letters: a Cyrillic letter gives the
+// Latin key at its place on the keyboard); 0 when the key has none.
+int VirtualKeyOf(int qtKey, unsigned nativeScanCode, bool x11);
+
+} // namespace qt::detail

@@ -1,0 +1,348 @@
+// Input through Qt events into the model, and forms shown in windows compared by structure.
+
+#include "QtTest.h"
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWheelEvent>
+
+#include <map>
+#include <memory>
+
+using namespace vcl;
+using namespace qt::testing;
+
+namespace {
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureRenderer(); }
+    void TearDown() override { Pump(); }
+};
+
+// A small dialog: two edits, OK (default) and Cancel.
+struct Dialog {
+    std::unique_ptr<TForm> form{new TForm(nullptr)};
+    TEdit* name = new TEdit(form.get());
+    TEdit* phone = new TEdit(form.get());
+    TButton* ok = new TButton(form.get());
+    TButton* cancel = new TButton(form.get());
+    int okClicks = 0, cancelClicks = 0;
+    Dialog() {
+        form->SetBounds(100, 100, 320, 160);
+        form->SetCaption("Карточка");
+        for (TWinControl* c : std::initializer_list<TWinControl*>{name, phone, ok, cancel})
+            c->SetParent(form.get());
+        name->SetBounds(8, 8, 200, 21);
+        phone->SetBounds(8, 36, 200, 21);
+        ok->SetBounds(8, 80, 75, 25);
+        ok->SetCaption("OK");
+        ok->SetDefault(true);
+        ok->OnClick = [this](TObject*) { ++okClicks; };
+        cancel->SetBounds(90, 80, 75, 25);
+        cancel->SetCaption("Отмена");
+        cancel->SetCancel(true);
+        cancel->OnClick = [this](TObject*) { ++cancelClicks; };
+        form->Show();
+        form->SetActiveControl(name);
+    }
+    QWidget* W() { return Window(form.get()); }
+};
+
+TEST_F(Desktop, AShownFormHasAWindowOfItsClientSizeAndHidingItHidesTheWindow) {
+    Dialog d;
+    QWidget* w = d.W();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->width(), d.form->ClientWidth());
+    EXPECT_EQ(w->height(), d.form->ClientHeight());
+    EXPECT_EQ(w->windowTitle().toStdString(), "Карточка");
+    d.form->Hide();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(Desktop, ClickTypingBackspaceTabEnterAndEscReachTheModel) {
+    Dialog d;
+    QWidget* w = d.W();
+    Click(d.ok);
+    EXPECT_EQ(d.okClicks, 1);
+
+    Click(d.name);
+    EXPECT_EQ(d.form->ActiveControl(), d.name);
+    SendKey(w, 0x0416, "Ж");
+    SendKey(w, 0x0423, "у");
+    SendKey(w, 0x041A, "к");
+    SendKey(w, Qt::Key_Exclam, "!");
+    EXPECT_EQ(d.name->Text(), "Жук!");
+    SendKey(w, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(d.name->Text(), "Жук");
+
+    SendKey(w, Qt::Key_Tab, "\t");
+    EXPECT_EQ(d.form->ActiveControl(), d.phone);
+    EXPECT_EQ(d.name->Text(), "Жук") << "Tab typed no character";
+    SendKey(w, Qt::Key_Backtab, "", Qt::ShiftModifier);
+    EXPECT_EQ(d.form->ActiveControl(), d.name);
+
+    SendKey(w, Qt::Key_Return, "\r");
+    EXPECT_EQ(d.okClicks, 2) << "Enter presses the default button";
+    SendKey(w, Qt::Key_Escape, "\x1b");
+    EXPECT_EQ(d.cancelClicks, 1) << "Esc presses the cancel button";
+}
+
+struct KeyMapping {
+    int qtKey;
+    const char* text;
+    Qt::KeyboardModifiers mods;
+    int vk;
+};
+
+TEST_F(Desktop, KeysUnderARussianLayoutGiveTheLatinKeysAtTheirPlaces) {
+    Dialog d;
+    d.form->SetKeyPreview(true);
+    std::vector<std::pair<int, TShiftState>> seen;
+    d.form->OnKeyDown = [&](TObject*, int& key, TShiftState shift) { seen.emplace_back(key, shift); };
+    const KeyMapping table[] = {
+        {0x0421, "с", Qt::ControlModifier, 'C'}, // Ctrl+C
+        {0x041C, "м", Qt::ControlModifier, 'V'}, // Ctrl+V
+        {0x0410, "а", Qt::ControlModifier, 'F'}, // Ctrl+F
+        {0x0427, "ч", Qt::ControlModifier, 'X'}, // Ctrl+X
+        {0x042F, "я", Qt::ControlModifier, 'Z'}, // Ctrl+Z
+        {0x0419, "Й", Qt::ControlModifier | Qt::ShiftModifier, 'Q'},
+        {Qt::Key_C, "c", Qt::ControlModifier, 'C'}, // the Latin layout gives the same
+        {Qt::Key_F5, "", Qt::NoModifier, VK_F5},
+        {Qt::Key_F12, "", Qt::ShiftModifier, VK_F12},
+        {Qt::Key_Delete, "", Qt::NoModifier, VK_DELETE},
+        {Qt::Key_Down, "", Qt::NoModifier, VK_DOWN},
+        {Qt::Key_5, "5", Qt::NoModifier, '5'},
+    };
+    for (const auto& k : table) {
+        seen.clear();
+        SendKey(d.W(), k.qtKey, QString::fromUtf8(k.text), k.mods);
+        ASSERT_EQ(seen.size(), 1u) << k.text;
+        EXPECT_EQ(seen[0].first, k.vk) << "key " << std::hex << k.qtKey;
+        EXPECT_EQ((seen[0].second & ssCtrl) != 0, (k.mods & Qt::ControlModifier) != 0);
+        EXPECT_EQ((seen[0].second & ssShift) != 0, (k.mods & Qt::ShiftModifier) != 0);
+    }
+    // the X11 key code of the place wins over the layout's letter
+    EXPECT_EQ(qt::detail::VirtualKeyOf(0x0421, 54, true), 'C');
+    EXPECT_EQ(qt::detail::VirtualKeyOf(0x0421, 0, false), 'C');
+}
+
+TEST_F(Desktop, CopyAndPasteWithARussianLayoutGoThroughTheSystemClipboard) {
+    Dialog d;
+    QWidget* w = d.W();
+    d.name->SetText("Привет, мир");
+    d.name->SelectAll();
+    SendKey(w, 0x0421, "с", Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Привет, мир");
+    EXPECT_EQ(d.name->Text(), "Привет, мир") << "Ctrl+C typed nothing";
+
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("из системы"));
+    Click(d.phone);
+    SendKey(w, 0x041C, "м", Qt::ControlModifier);
+    EXPECT_EQ(d.phone->Text(), "из системы");
+    EXPECT_EQ(Clipboard().AsText(), "из системы");
+}
+
+TEST_F(Desktop, WheelScrollsAGridOfTenThousandRows) {
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("ID", data::TFieldType::ftInteger, 0, true);
+    ds.FieldDefs().Add("NAME", data::TFieldType::ftString, 20);
+    ds.CreateDataSet();
+    for (int i = 0; i < 10000; ++i)
+        ds.AppendRecord({rtl::Variant(i + 1), rtl::Variant("row " + std::to_string(i + 1))});
+    ds.First();
+    data::TDataSource src(&ds);
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(0, 0, 500, 400);
+    auto* grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetAlign(alClient);
+    grid->SetDataSource(&src);
+    form->Show();
+    QWidget* w = Window(form.get());
+    ASSERT_NE(w, nullptr);
+    const QPoint p = Centre(grid);
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent e(QPointF(p), w->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    }
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 4);
+    QWheelEvent back(QPointF(p), w->mapToGlobal(QPointF(p)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &back);
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);
+    form.reset();
+}
+
+TEST_F(Desktop, ShowModalReturnsOkWhileATimerKeepsFiring) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(50, 50, 240, 120);
+    auto* ok = new TButton(form.get());
+    ok->SetParent(form.get());
+    ok->SetBounds(10, 10, 75, 25);
+    ok->SetModalResult(mrOk);
+    int ticks = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(5);
+    timer.OnTimer = [&](TObject*) {
+        if (++ticks == 3) {
+            // the user clicks OK: Qt events queued for the window, delivered by the modal wait
+            QWidget* w = qt::detail::WindowOf(form.get());
+            ASSERT_NE(w, nullptr);
+            const QPoint p = Centre(ok);
+            for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+                QApplication::postEvent(w, new QMouseEvent(type, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+                                                            held, Qt::NoModifier));
+            }
+        }
+    };
+    timer.SetEnabled(true);
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_GE(ticks, 3);
+    EXPECT_FALSE(qt::detail::WindowOf(form.get())->isVisible());
+}
+
+TEST_F(Desktop, ClosingTheWindowClosesTheModalFormWithCancel) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(50, 50, 240, 120);
+    os::EventLoop::Main().Post([&] { qt::detail::WindowOf(form.get())->close(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
+TEST_F(Desktop, FreedFormsLoseTheirWindowsAndWindowKindsFollowTheForm) {
+    auto* tool = new TForm(nullptr);
+    tool->SetBorderStyle(bsToolWindow);
+    tool->SetFormStyle(fsStayOnTop);
+    tool->SetAlphaBlend(true);
+    tool->SetAlphaBlendValue(128);
+    tool->Show();
+    QWidget* w = Window(tool);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->windowFlags() & Qt::Tool);
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_NEAR(w->windowOpacity(), 128 / 255.0, 0.01);
+    delete tool;
+    Pump();
+    EXPECT_EQ(qt::detail::WindowOf(tool), nullptr);
+
+    auto* bare = new TForm(nullptr);
+    bare->SetBorderStyle(bsNone);
+    bare->Show();
+    EXPECT_TRUE(Window(bare)->windowFlags() & Qt::FramelessWindowHint);
+    delete bare;
+}
+
+// ---- a test form compared by structure
+
+struct Region {
+    QRect rect;
+    TColor colour;
+};
+
+TColor Dominant(const QImage& img, QRect r) {
+    std::map<QRgb, int> count;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y)) ++count[img.pixel(x, y) & 0xFFFFFF];
+    QRgb best = 0;
+    int n = -1;
+    for (auto [c, k] : count)
+        if (k > n) best = c, n = k;
+    return RGB(qRed(best), qGreen(best), qBlue(best));
+}
+
+int Ink(const QImage& img, QRect r, TColor background) {
+    const TColor bg = ColorToRGB(background);
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y)) {
+                QRgb c = img.pixel(x, y);
+                if (RGB(qRed(c), qGreen(c), qBlue(c)) != bg) ++n;
+            }
+    return n;
+}
+
+TEST_F(Desktop, ATestFormShowsEachControlsColourTextInkAndNoRunCutByItsClip) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(0, 0, 420, 260);
+    form->SetColor(clBtnFace);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(8, 8, 200, 80);
+    panel->SetColor(clSkyBlue);
+    panel->SetCaption("");
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    label->SetLeft(220);
+    label->SetTop(12);
+    label->SetCaption("Итого к оплате: 12 345,67 руб.");
+    auto* sum = new TLabel(form.get());
+    sum->SetParent(form.get());
+    sum->SetAutoSize(false);
+    sum->SetAlignment(taRightJustify);
+    sum->SetBounds(220, 40, 180, 16);
+    sum->SetCaption("1 234 567,89");
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(8, 100, 200, 21);
+    edit->SetText("Шарик");
+    auto* button = new TButton(form.get());
+    button->SetParent(form.get());
+    button->SetBounds(8, 140, 120, 25);
+    button->SetCaption("Записать приём");
+    form->Show();
+    QImage img = Grab(form.get());
+    ASSERT_FALSE(img.isNull());
+
+    auto rectOf = [](TControl* c) {
+        TPoint p = c->ClientToParentForm({0, 0});
+        TPoint o = c->ClientOffset();
+        return QRect(p.X - o.X, p.Y - o.Y, c->Width(), c->Height());
+    };
+    EXPECT_EQ(Dominant(img, rectOf(panel)), ColorToRGB(clSkyBlue));
+    EXPECT_EQ(Dominant(img, rectOf(edit)), ColorToRGB(clWindow));
+    EXPECT_EQ(Dominant(img, rectOf(button)), ColorToRGB(clBtnFace));
+    EXPECT_EQ(Dominant(img, QRect(300, 200, 100, 40)), ColorToRGB(clBtnFace));
+
+    // every text run of the form: ink inside its rectangle, and the run fits its clip under real fonts
+    int runs = 0;
+    const TPoint off = form->ClientOffset();
+    for (const TDrawOp& op : form->PaintToOps()) {
+        if ((op.Kind != TDrawKind::Text && op.Kind != TDrawKind::DrawText) || op.Rect.IsEmpty()) continue;
+        const bool caption = op.Rect.Top < off.Y; // the modelled caption bar: the window system draws it
+        if (caption) continue;
+        TFont f;
+        f.SetName(op.FontName);
+        f.SetSize(op.FontSize);
+        f.SetStyle(op.FontStyle);
+        std::vector<std::pair<TPoint, std::string>> lines;
+        if (op.Kind == TDrawKind::Text)
+            lines.push_back({op.Points[0], op.Text});
+        else
+            for (std::size_t i = 0; i < op.Lines.size(); ++i)
+                lines.push_back({op.LinePoints[i], op.Lines[i]});
+        for (auto& [at, text] : lines) {
+            if (text.empty()) continue;
+            ++runs;
+            const int w = TextExtentOf(f, text).cx;
+            const TRect clip = (op.Flags & DT_NOCLIP) ? op.Clip : IntersectRect(op.Clip, op.Rect);
+            EXPECT_GE(at.X, clip.Left) << text;
+            EXPECT_LE(at.X + w, clip.Right) << "cut by its clip: " << text;
+            QRect inWindow(at.X - off.X, at.Y - off.Y, w, FontLineHeight(f));
+            EXPECT_GT(Ink(img, inWindow, Dominant(img, inWindow)), 3) << "no ink for " << text;
+        }
+    }
+    EXPECT_GE(runs, 4);
+}
+
+} // namespace

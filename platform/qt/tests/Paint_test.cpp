@@ -1,0 +1,254 @@
+// The display-list painter: each kind of operation painted with QPainter and checked at probe points.
+
+#include "QtTest.h"
+#include "qt/Paint.h"
+#include "vcl/Graphics.h"
+
+#include <QPainter>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace vcl;
+
+namespace {
+
+struct Probe {
+    int x, y;
+    TColor want; // clNone: any ink (not the white background)
+};
+
+struct PaintCase {
+    std::string name;
+    std::function<void(TCanvas&)> draw;
+    std::vector<Probe> probes;
+};
+
+QImage Paint(const std::vector<TDrawOp>& ops) {
+    QImage img(120, 120, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    qt::detail::PaintOps(p, ops);
+    return img;
+}
+
+TColor At(const QImage& img, int x, int y) {
+    QRgb c = img.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+bool Near(TColor a, TColor b, int tolerance = 24) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// Ink: any pixel inside r that is not white.
+int InkIn(const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y) && (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+    return n;
+}
+
+std::shared_ptr<TBitmap> Checker(TColor a, TColor b) {
+    auto bmp = std::make_shared<TBitmap>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            bmp->SetPixel(x, y, (x < 2) == (y < 2) ? a : b);
+    return bmp;
+}
+
+class PaintOps : public ::testing::TestWithParam<PaintCase> {
+protected:
+    void SetUp() override { qt::testing::EnsureRenderer(); }
+};
+
+TEST_P(PaintOps, ProbePointsShowTheOperation) {
+    const PaintCase& c = GetParam();
+    TCanvas canvas;
+    c.draw(canvas);
+    QImage img = Paint(canvas.Ops());
+    for (const Probe& p : c.probes) {
+        TColor got = At(img, p.x, p.y);
+        if (p.want == clNone)
+            EXPECT_NE(got, clWhite) << c.name << " at " << p.x << "," << p.y;
+        else
+            EXPECT_TRUE(Near(got, p.want)) << c.name << " at " << p.x << "," << p.y << ": " << ColorToString(got)
+                                           << " instead of " << ColorToString(p.want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renderer, PaintOps,
+    ::testing::Values(
+        PaintCase{"line",
+                  [](TCanvas& c) {
+                      c.Pen().SetColor(clRed);
+                      c.MoveTo(10, 10);
+                      c.LineTo(60, 10);
+                  },
+                  {{30, 10, clRed}, {30, 12, clWhite}}},
+        PaintCase{"thick pen keeps its width",
+                  [](TCanvas& c) {
+                      c.Pen().SetColor(clBlue);
+                      c.Pen().SetWidth(4);
+                      c.MoveTo(10, 50);
+                      c.LineTo(100, 50);
+                  },
+                  {{50, 49, clBlue}, {50, 51, clBlue}, {50, 55, clWhite}}},
+        PaintCase{"rectangle: pen frame, brush inside, right edge excluded",
+                  [](TCanvas& c) {
+                      c.Pen().SetColor(clBlue);
+                      c.Brush().SetColor(clYellow);
+                      c.Rectangle(10, 10, 50, 40);
+                  },
+                  {{10, 20, clBlue}, {49, 20, clBlue}, {30, 39, clBlue}, {30, 25, clYellow}, {50, 20, clWhite},
+                   {30, 40, clWhite}}},
+        PaintCase{"fill and frame",
+                  [](TCanvas& c) {
+                      c.Brush().SetColor(clGreen);
+                      c.FillRect(Rect(5, 5, 20, 20));
+                      c.Brush().SetColor(clRed);
+                      c.FrameRect(Rect(30, 30, 60, 60));
+                  },
+                  {{10, 10, clGreen}, {20, 20, clWhite}, {30, 45, clRed}, {59, 45, clRed}, {45, 45, clWhite}}},
+        PaintCase{"system colours are resolved",
+                  [](TCanvas& c) {
+                      c.Brush().SetColor(clBtnFace);
+                      c.FillRect(Rect(0, 0, 30, 30));
+                  },
+                  {{15, 15, ColorToRGB(clBtnFace)}}},
+        PaintCase{"ellipse and polygon are filled",
+                  [](TCanvas& c) {
+                      c.Pen().SetColor(clBlack);
+                      c.Brush().SetColor(clRed);
+                      c.Ellipse(10, 10, 50, 50);
+                      c.Brush().SetColor(clBlue);
+                      c.Polygon({{60, 60}, {110, 60}, {85, 110}});
+                  },
+                  {{30, 30, clRed}, {11, 11, clWhite}, {85, 75, clBlue}, {62, 105, clWhite}}},
+        PaintCase{"vertical gradient",
+                  [](TCanvas& c) { c.GradientFillVertical(Rect(0, 0, 20, 101), clRed, clBlue); },
+                  {{10, 0, clRed}, {10, 100, clBlue}, {10, 50, RGB(128, 0, 127)}}},
+        PaintCase{"picture stretched",
+                  [](TCanvas& c) {
+                      auto bmp = Checker(clGreen, clRed);
+                      c.StretchDraw(Rect(10, 10, 50, 50), bmp.get());
+                  },
+                  {{15, 15, clGreen}, {45, 15, clRed}, {45, 45, clGreen}, {55, 55, clWhite}}},
+        PaintCase{"transparent picture lets the background through",
+                  [](TCanvas& c) {
+                      c.Brush().SetColor(clNavy);
+                      c.FillRect(Rect(0, 0, 60, 60));
+                      auto bmp = Checker(clLime, clFuchsia);
+                      bmp->SetTransparentColor(clFuchsia);
+                      bmp->SetTransparent(true);
+                      c.Draw(10, 10, bmp.get());
+                  },
+                  {{10, 10, clLime}, {12, 10, clNavy}, {12, 12, clLime}}},
+        PaintCase{"pixel",
+                  [](TCanvas& c) { c.SetPixel(7, 8, clPurple); },
+                  {{7, 8, clPurple}, {8, 8, clWhite}}},
+        PaintCase{"text with an opaque background",
+                  [](TCanvas& c) {
+                      c.Brush().SetColor(clYellow);
+                      c.Font().SetColor(clBlack);
+                      c.TextOut(10, 10, "Ш");
+                  },
+                  {{10, 10, clYellow}}}));
+
+TEST(PaintText, TextRectIsClippedAndRotatedTextRunsUpwards) {
+    qt::testing::EnsureRenderer();
+    TCanvas c;
+    c.Brush().SetStyle(bsClear);
+    c.Font().SetSize(10);
+    c.Font().SetColor(clBlack);
+    c.TextRect(Rect(10, 10, 40, 30), 10, 10, "ЖЖЖЖЖЖЖЖЖЖЖЖ");
+    QImage img = Paint(c.Ops());
+    EXPECT_GT(InkIn(img, QRect(10, 10, 30, 20)), 20);
+    EXPECT_EQ(InkIn(img, QRect(40, 0, 80, 40)), 0) << "text drawn outside its clip";
+
+    TCanvas up;
+    up.Brush().SetStyle(bsClear);
+    up.Font().SetSize(10);
+    up.Font().SetOrientation(900);
+    up.TextOut(40, 110, "Вертикаль");
+    QImage v = Paint(up.Ops());
+    EXPECT_GT(InkIn(v, QRect(40, 40, 20, 70)), 20) << "rotated text runs up from its origin";
+    EXPECT_EQ(InkIn(v, QRect(70, 0, 50, 120)), 0);
+    EXPECT_EQ(InkIn(v, QRect(0, 111, 120, 9)), 0);
+}
+
+TEST(PaintText, DrawTextLinesAndUnclippedTextPaintWhereTheModelLaidThemOut) {
+    qt::testing::EnsureRenderer();
+    TCanvas c;
+    c.Brush().SetStyle(bsClear);
+    TRect r = Rect(0, 0, 60, 100);
+    c.DrawText("один два три четыре", r, DT_WORDBREAK);
+    QImage img = Paint(c.Ops());
+    ASSERT_GE(c.Ops().back().Lines.size(), 2u);
+    for (std::size_t i = 0; i < c.Ops().back().Lines.size(); ++i) {
+        TPoint p = c.Ops().back().LinePoints[i];
+        EXPECT_GT(InkIn(img, QRect(p.X, p.Y, 60, FontLineHeight(c.Font()))), 0) << "line " << i;
+    }
+}
+
+TEST(PaintPictures, AConvertedPictureIsReusedWhileItsPixelsStayTheSame) {
+    qt::testing::EnsureRenderer();
+    auto photo = Checker(clRed, clBlue);
+    TCanvas c;
+    c.StretchDraw(Rect(0, 0, 40, 40), photo.get());
+    Paint(c.Ops());
+    const long before = qt::detail::PictureConversions();
+    for (int i = 0; i < 5; ++i) {
+        TCanvas again; // a fresh snapshot every paint, as a form's display list makes
+        again.StretchDraw(Rect(0, 0, 40, 40), photo.get());
+        Paint(again.Ops());
+    }
+    EXPECT_EQ(qt::detail::PictureConversions(), before);
+    photo->SetPixel(0, 0, clLime);
+    TCanvas changed;
+    changed.StretchDraw(Rect(0, 0, 40, 40), photo.get());
+    QImage img = Paint(changed.Ops());
+    EXPECT_EQ(qt::detail::PictureConversions(), before + 1);
+    EXPECT_EQ(At(img, 1, 1), clLime);
+}
+
+TEST(TextMetrics, RealFontsMeasureAndBitmapsGetRealGlyphs) {
+    qt::testing::EnsureRenderer();
+    ASSERT_NE(CurrentTextMetrics(), nullptr);
+    TFont f; // MS Sans Serif 8, drawn with Liberation Sans
+    EXPECT_EQ(qt::detail::MappedFamily("MS Sans Serif"), "Liberation Sans");
+    EXPECT_EQ(qt::detail::MappedFamily("Courier New"), "Liberation Mono");
+    EXPECT_EQ(qt::detail::MappedFamily("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(qt::detail::MappedFamily("Verdana"), "DejaVu Sans");
+    const int lh = FontLineHeight(f);
+    EXPECT_GE(lh, 12);
+    EXPECT_LE(lh, 18);
+    EXPECT_GT(FontAscent(f), lh / 2);
+    EXPECT_LT(FontAscent(f), lh);
+    // shaped runs: the width of a word is its own measure, and wide letters are wider
+    EXPECT_GT(TextExtentOf(f, "ШШШШ").cx, TextExtentOf(f, "iiii").cx);
+    EXPECT_EQ(TextExtentOf(f, "").cx, 0);
+    f.SetStyle(fsBold);
+    EXPECT_GT(TextExtentOf(f, "Приём пациентов").cx, 0);
+
+    TBitmap bmp(80, 20);
+    bmp.Canvas().Font().SetSize(10);
+    bmp.Canvas().Brush().SetStyle(bsClear);
+    bmp.Canvas().TextOut(2, 2, "Жук");
+    int ink = 0, grey = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 80; ++x) {
+            TColor c = bmp.Pixel(x, y);
+            if (c != clWhite) ++ink;
+            if (c != clWhite && c != clBlack) ++grey; // anti-aliased edges: real glyphs, not blocks
+        }
+    EXPECT_GT(ink, 20);
+    EXPECT_GT(grey, 0);
+    EXPECT_EQ(bmp.Pixel(79, 19), clWhite);
+}
+
+} // namespace
