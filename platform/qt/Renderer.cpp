@@ -4,6 +4,7 @@
 #include "qt/Paint.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/Popups.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -178,10 +179,15 @@ protected:
         const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
         if (delta == 0) return;
         vcl::TPoint at = ClientPoint(e->position().toPoint());
+        const vcl::TShiftState shift = ShiftOf(e->modifiers(), e->buttons());
+        if (vcl::PopupLayer().DispatchWheel(shift, delta, form_->ClientToScreen(at))) {
+            ++g_delivered;
+            return;
+        }
         vcl::TPoint local;
         vcl::TControl* c = form_->ControlAtFormPoint(at, local);
         vcl::TRef<vcl::TControl> keep(c);
-        c->MouseWheel(ShiftOf(e->modifiers(), e->buttons()), delta, c->ClientToScreen(local));
+        c->MouseWheel(shift, delta, c->ClientToScreen(local));
         ++g_delivered;
         e->accept();
     }
@@ -422,6 +428,7 @@ void InstallFormRenderer() {
     if (g_renderer) return;
     g_renderer = new QtRenderer(); // for the process: forms report to it until the very end
     vcl::InstallRenderer(g_renderer);
+    InstallPopupRenderer();
 }
 
 long InputDelivered() {
@@ -430,6 +437,7 @@ long InputDelivered() {
 
 void DeleteClosedWindows() {
     if (g_renderer) g_renderer->DeleteClosed();
+    DeleteClosedPopups();
 }
 
 QWidget* WindowOf(vcl::TCustomForm* form) {

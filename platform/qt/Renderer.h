@@ -12,6 +12,7 @@ class QWidget;
 namespace vcl {
 class TCustomForm;
 class TControl;
+class TPopupSurface;
 } // namespace vcl
 
 namespace qt::detail {
@@ -31,6 +32,11 @@ void DeleteClosedWindows();
 QWidget* WindowOf(vcl::TCustomForm* form);
 // The window's content offset: where the form's client point (0, 0) is in the window.
 int MenuBarHeight(vcl::TCustomForm* form);
+
+// The popup layer's surfaces (lists, calendars, menus, hints) in windows of their own.
+void InstallPopupRenderer();
+QWidget* WindowOfPopup(vcl::TPopupSurface* surface);
+void DeleteClosedPopups();
 
 // The dialog service, clipboard, cursors and screen of the desktop.
 void InstallDesktopServices();
