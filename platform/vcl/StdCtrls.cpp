@@ -606,9 +606,9 @@ void TCustomEdit::Paint(TCanvas& canvas) {
     canvas.SetFont(font_);
     if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
     // the text is scrolled left by ScrollX and clipped to the text area
+    // (ClipRect and SetClipRect both speak the canvas's own coordinates: no origin to add)
     TRect savedClip = canvas.ClipRect();
-    TPoint o = canvas.Origin();
-    canvas.SetClipRect(IntersectRect(savedClip, OffsetRect(tr, o.X, o.Y)));
+    canvas.SetClipRect(IntersectRect(savedClip, tr));
     std::string shown = DisplayText();
     bool focused = Focused();
     int lh = FontLineHeight(font_);
