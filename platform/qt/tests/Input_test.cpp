@@ -300,6 +300,7 @@ TEST_F(Desktop, ATestFormShowsEachControlsColourTextInkAndNoRunCutByItsClip) {
     button->SetParent(form.get());
     button->SetBounds(8, 140, 120, 25);
     button->SetCaption("Записать приём");
+    form->SetActiveControl(button); // the edit shows its text unselected
     form->Show();
     QImage img = Grab(form.get());
     ASSERT_FALSE(img.isNull());
