@@ -410,6 +410,8 @@ void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
         if (shift & ssDouble) {
             captured_ = false;
             DblClick();
+        } else if (dragMode_ == dmAutomatic) {
+            BeginDrag(false);
         }
     }
     if (OnMouseDown) OnMouseDown(this, button, shift, x, y);

@@ -65,6 +65,12 @@ using TKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shif
 // Key is a UTF-8 character (one code point); setting it empty swallows the key.
 using TKeyPressEvent = std::function<void(TObject* Sender, std::string& Key)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
 class TSizeConstraints : public TPersistent {
@@ -216,6 +222,22 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TMouseWheelEvent OnMouseWheel;
+    // Drag and drop: dmAutomatic starts a drag on a left press; BeginDrag starts one at once or after
+    // the mouse moved threshold pixels (-1: 5) with the button down. While dragging, the control
+    // under the mouse is asked (DragOver: OnDragOver, which accepts unless it says no; none: refused);
+    // the release drops on it (DragDrop: OnDragDrop) when it accepted, then OnEndDrag tells the
+    // source the target (nullptr when refused or cancelled by Esc or EndDrag(false)).
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode m) { dragMode_ = m; }
+    void BeginDrag(bool immediate, int threshold = -1);
+    void EndDrag(bool drop);
+    bool Dragging() const;
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+
     TNotifyEvent OnResize;
     TNotifyEvent OnChange;
     TContextPopupEvent OnContextPopup;
@@ -269,6 +291,7 @@ private:
     bool inSetBounds_ = false;
     std::string hint_;
     TCursor cursor_ = crDefault;
+    TDragMode dragMode_ = dmManual;
     TPopupMenu* popupMenu_ = nullptr;
     std::vector<TMessageRecord> messages_;
     int invalidates_ = 0;

@@ -500,6 +500,7 @@ TControl* TCustomForm::ControlAtFormPoint(TPoint p, TPoint& local) const {
 
 void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift, int x, int y) {
     if (PopupLayer().DispatchMouse(kind, button, shift, ClientToScreen({x, y}))) return;
+    if (DragMouse(this, kind, x, y)) return;
     if (menu_ && (!capture_ || capture_.get() == this) && (y < 0 || menu_->BarActive()) &&
         menu_->BarMouse(kind, {x, y}))
         return;
@@ -553,6 +554,10 @@ void ReleaseCapture() {
 void TCustomForm::DispatchKeyDown(int key, TShiftState shift) {
     altAlone_ = key == VK_MENU;
     if (PopupLayer().DispatchKeyDown(key, shift)) return;
+    if (key == VK_ESCAPE && DragActive()) {
+        CancelDrag();
+        return;
+    }
     if (menu_ && menu_->BarActive() && menu_->BarKeyDown(key, shift)) return;
     TRef<TWinControl> target(activeControl_.get());
     if (keyPreview_ && OnKeyDown) OnKeyDown(this, key, shift);

@@ -352,6 +352,11 @@ private:
 // Gives up the mouse capture of every form (the window system's ReleaseCapture).
 void ReleaseCapture();
 
+// The drag in progress (TControl::BeginDrag): the forms' mouse goes here first (true: taken).
+bool DragMouse(TCustomForm* form, int kind, int x, int y);
+bool DragActive();
+void CancelDrag();
+
 extern TApplication* Application;
 extern TScreen* Screen;
 
