@@ -46,6 +46,7 @@ struct BigForm {
             for (int r = 1; r < 58; ++r)
                 grid->SetCells(c, r, c == 0 ? std::to_string(r) : "Пациент " + std::to_string(r * 10 + c) + " / 09:30");
         }
+        form->Show(); // a hidden form paints nothing
     }
 };
 
