@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Starts the system on a virtual display (Xvfb), logs in with the demo user and saves two screenshots:
+# the log-in window over the server console, and the shell's bar after the log-in.
+#   CORVALT_BIN=build/test/bin scripts/shell-screens.sh [output dir]
+# Needs xvfb-run, xdotool, xwd (x11-apps) and convert (imagemagick); the screen is 1280x800, where the
+# log-in window stands centred (no window manager runs on the virtual display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-build/shell-screens}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for tool in xvfb-run xdotool xwd convert; do
+    command -v "$tool" > /dev/null || { echo "shell-screens: $tool is missing" >&2; exit 1; }
+done
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+cat > "$root/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -u
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+bash scripts/run.sh > "$CORVALT_ROOT.log" 2>&1 &
+for _ in $(seq 60); do grep -q "starting the shell" "$CORVALT_ROOT.log" && break; sleep 1; done
+sleep 8
+xwd -root -display "$DISPLAY" -out "$OUT/login.xwd"
+xdotool mousemove 690 360 click 1 && sleep 0.5 && xdotool type admin
+xdotool mousemove 690 392 click 1 && sleep 0.5 && xdotool type demo
+xdotool key Return
+sleep 10
+xwd -root -display "$DISPLAY" -out "$OUT/shell.xwd"
+pkill -f "bin/corvalt" || true
+pkill -f "bin/pelmora" || true
+sleep 2
+DRIVE
+chmod +x "$root/drive.sh"
+export CORVALT_ROOT="$root/demo" OUT="$out" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+xvfb-run -a -s "-screen 0 1280x800x24" "$root/drive.sh"
+for f in login shell; do
+    convert "$out/$f.xwd" "$out/shell-$f.png" && rm -f "$out/$f.xwd"
+    test -s "$out/shell-$f.png" || { echo "shell-screens: shell-$f.png missing" >&2; exit 1; }
+done
+echo "shell-screens: screenshots in $out"
