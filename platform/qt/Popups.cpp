@@ -139,14 +139,7 @@ public:
     }
 
     void DeleteClosed() {
-        for (auto it = closed_.begin(); it != closed_.end();) {
-            if ((*it)->Busy()) {
-                ++it;
-                continue;
-            }
-            delete *it;
-            it = closed_.erase(it);
-        }
+        DeleteIdle(closed_);
     }
 
 private:

@@ -17,6 +17,17 @@ class TPopupSurface;
 
 namespace qt::detail {
 
+// Deletes the closed windows that no longer run one of their own handlers; the others wait for the
+// next call.
+template <class Window>
+void DeleteIdle(std::vector<Window*>& closed) {
+    std::erase_if(closed, [](Window* w) {
+        if (w->Busy()) return false;
+        delete w;
+        return true;
+    });
+}
+
 // The main loop's backend on Qt's event dispatcher (installed once).
 void InstallLoopBackend();
 // Number of times the main loop slept in Qt so far.
