@@ -258,6 +258,10 @@ void Engine::AttachDb(const std::string& name, const std::string& file) {
 }
 
 void Engine::ForgetBatch(const Batch* b) {
+    compiledAt.erase(b);
+    compiledAt.erase(&b->statements);
+    for (const auto& st : b->statements)
+        if (st) compiledAt.erase(&st->body);
     auto it = batchKeys.find(b);
     if (it == batchKeys.end()) return;
     for (const void* k : it->second)
@@ -588,6 +592,7 @@ DbCatalog* Engine::CatalogFor(const std::string& dbPart) {
 }
 
 std::shared_ptr<TableInfo> Engine::FindTable(const ObjectName& n) {
+    if (deferred && deferred->count(Fold(n.name))) return nullptr;
     if (!n.name.empty() && n.name[0] == '#') {
         auto it = tempCatalog.tables.find(Key("dbo", n.name));
         return it == tempCatalog.tables.end() ? nullptr : it->second;
@@ -828,14 +833,7 @@ Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
             return v->value;
         }
     }
-    Prepared& p = PrepareFor(&e, f, [&](Prepared& p) {
-        Translator tr(*this, f, p);
-        TExpr t = tr.Expr(e, nullptr);
-        p.sql = "SELECT " + t.sql;
-        ColumnMeta m;
-        m.type = t.type;
-        p.columns.push_back(m);
-    });
+    Prepared& p = PrepareExpr(e, f);
     Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
@@ -854,11 +852,26 @@ Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
     return v;
 }
 
-bool Engine::EvalCond(const Expr& e, Frame& f) {
-    Prepared& p = PrepareFor(&e, f, [&](Prepared& p) {
+Prepared& Engine::PrepareExpr(const Expr& e, Frame& f) {
+    return PrepareFor(&e, f, [&](Prepared& p) {
+        Translator tr(*this, f, p);
+        TExpr t = tr.Expr(e, nullptr);
+        p.sql = "SELECT " + t.sql;
+        ColumnMeta m;
+        m.type = t.type;
+        p.columns.push_back(m);
+    });
+}
+
+Prepared& Engine::PrepareCond(const Expr& e, Frame& f) {
+    return PrepareFor(&e, f, [&](Prepared& p) {
         Translator tr(*this, f, p);
         p.sql = "SELECT CASE WHEN " + tr.Cond(e, nullptr) + " THEN 1 ELSE 0 END";
     });
+}
+
+bool Engine::EvalCond(const Expr& e, Frame& f) {
+    Prepared& p = PrepareCond(e, f);
     Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
@@ -1037,6 +1050,14 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         }
     }
     frames.push_back(&top);
+    try {
+        CompileScope(batch->statements, top, &batch->statements);
+    } catch (SqlError& e) {
+        frames.pop_back();
+        ReportError(e, top, nullptr);
+        out.errorCount = errors;
+        return out;
+    }
     bool singleExec = batch->statements.size() == 1 && batch->statements[0]->kind == StmtKind::Exec;
     try {
         FrameGuard guard{*this, top};

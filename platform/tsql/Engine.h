@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 struct sqlite3;
@@ -293,6 +294,16 @@ struct Engine {
 
     // ---- execution ----
     BatchOutcome RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& sink);
+    // Compiles the statements of a body (a batch, a procedure) before the first of them runs, as SQL Server compiles a
+    // batch: an error of compilation (207, 4104, 137...) throws and no statement runs. A statement
+    // naming an object that does not exist yet or that the batch creates, alters or drops before it
+    // is left to be compiled when it runs (deferred name resolution); SET DATEFORMAT ends the pass.
+    // The same for the body of a procedure or a dynamic batch (key: what identifies the body). Once
+    // compiled, a body is compiled again only after the catalog changed.
+    void CompileScope(const std::vector<StmtPtr>& body, Frame& f, const void* key);
+    std::unordered_map<const void*, int64_t> compiledAt; // the catalog version a body was compiled at
+    bool compiling = false;                       // Exec* prepare their statement and return
+    const std::set<std::string>* deferred = nullptr; // folded names FindTable does not see while compiling
     Flow ExecList(const std::vector<StmtPtr>& list, Frame& f);
     // The body of a procedure or a dynamic batch: an unknown object ends only it
     void RunScope(const std::vector<StmtPtr>& body, Frame& f);
@@ -331,6 +342,8 @@ struct Engine {
 
     // expressions outside queries
     Value Eval(const Expr& e, Frame& f, SqlType* type = nullptr);
+    Prepared& PrepareExpr(const Expr& e, Frame& f); // the statement Eval runs
+    Prepared& PrepareCond(const Expr& e, Frame& f); // the statement EvalCond runs
     bool EvalCond(const Expr& e, Frame& f);
     void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
                 const std::string& name);

@@ -171,6 +171,7 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
             }
         }
     });
+    if (compiling) return;
     RunQuery(p, f, true);
 }
 
@@ -443,6 +444,7 @@ void Engine::ExecInsert(const Stmt& s, Frame& f) {
         p.columns = outCols;
         p.sql = sql;
     });
+    if (compiling) return;
     if (!s.output.empty()) {
         RunQuery(p, f, true);
         finish(rowCount);
@@ -582,6 +584,7 @@ std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
 
 // Runs a prepared UPDATE or DELETE (its OUTPUT rows go to the client) and reports the rows it changed.
 void RunChange(Engine& e, Prepared& p, Frame& f, const Stmt& s, const TableInfo* t, const char* verb) {
+    if (e.compiling) return;
     int64_t n;
     if (!s.output.empty()) {
         n = e.RunQuery(p, f, true);
@@ -1146,6 +1149,14 @@ void Engine::ExecString(const Stmt& s, Frame& f) {
 }
 
 void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
+    try {
+        // compiled first: an error of compilation runs none of it and is the caller's EXEC's error
+        CompileScope(body, f, &body);
+    } catch (SqlError& e) {
+        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.SetBatchAborting(false);
+        throw;
+    }
     try {
         ExecList(body, f);
     } catch (SqlError& e) {
