@@ -114,6 +114,9 @@ void TChromium::EnsureView() {
         if (OnPrint) OnPrint(this);
         else Print();
     };
+    events.FocusGained = [this] {
+        if (!Focused() && CanFocus()) SetFocus();
+    };
     view_ = engine->CreateView(*this, std::move(events));
     view_->SetAllowedOrigins(origins_);
     view_->SetEnabled(IsEnabled());
@@ -333,6 +336,21 @@ void TChromium::PlaceView() {
     view_->Place(origin.X, origin.Y, Width(), Height(), Showing());
 }
 
+void TChromium::SetParent(vcl::TWinControl* parent) {
+    vcl::TWinControl::SetParent(parent);
+    PlaceView();
+}
+
+void TChromium::DoEnter() {
+    vcl::TWinControl::DoEnter();
+    if (view_) view_->Focus(true);
+}
+
+void TChromium::DoExit() {
+    vcl::TWinControl::DoExit();
+    if (view_) view_->Focus(false);
+}
+
 void TChromium::EnabledChanged() {
     vcl::TWinControl::EnabledChanged();
     if (view_) view_->SetEnabled(IsEnabled());
@@ -347,6 +365,16 @@ void TChromium::Paint(vcl::TCanvas& canvas) {
     // The page itself is the engine's native view; the model draws the area it covers.
     canvas.Brush().SetColor(vcl::clWhite);
     canvas.FillRect(vcl::Rect(0, 0, Width(), Height()));
+    // Painted: the form is on screen (perhaps just shown). The view takes its place once the paint
+    // is over, not inside it.
+    if (view_ && !placeQueued_) {
+        placeQueued_ = true;
+        os::EventLoop::Main().Post([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.expired()) return;
+            placeQueued_ = false;
+            PlaceView();
+        });
+    }
 }
 
 } // namespace web

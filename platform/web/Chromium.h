@@ -97,14 +97,18 @@ public:
     void SetZoomFactor(double factor);
 
     void SetBounds(int left, int top, int width, int height) override;
+    void SetParent(vcl::TWinControl* parent) override;
+    // The page takes the keyboard while the control has the focus.
+    void DoEnter() override;
+    void DoExit() override;
 
     TLoadStartEvent OnLoadStart;
     TLoadEndEvent OnLoadEnd;
     // The page asked to print; without a handler Print() runs.
     vcl::TNotifyEvent OnPrint;
 
-    // The engine view's rectangle follows the control; called by the renderer when the form moved or
-    // its controls were laid out again.
+    // The engine view's rectangle follows the control (its own moves, sizes and visibility; the engine
+    // follows its parents and its form's window itself).
     void PlaceView();
 
 protected:
@@ -138,6 +142,8 @@ private:
     int status_ = 0; // the HTTP status of the document now loading or shown (200 for strings)
     double zoom_ = 1.0;
     std::shared_ptr<Pending> pending_; // the request running in the background
+    bool placeQueued_ = false;         // a placement of the view after a paint is on its way
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true); // posted calls find it expired
 };
 
 // The origin of an address: scheme, host and port ("http://127.0.0.1:80"); empty when it has none.

@@ -22,6 +22,8 @@ struct TEngineEvents {
     std::function<void(bool isMain, const std::string& url, bool ok)> LoadFinished;
     // The page asked to be printed ("window.print()").
     std::function<void()> PrintRequested;
+    // The user put the keyboard focus into the page (a click on the native view).
+    std::function<void()> FocusGained;
 };
 
 // The text and HTML of the selection, as a copy puts them on the clipboard.
@@ -55,9 +57,13 @@ public:
     virtual void SetZoomFactor(double factor) = 0;
     // Requests of the page are allowed only to these origins ("http://127.0.0.1:8080"); the rest fail.
     virtual void SetAllowedOrigins(const std::vector<std::string>& origins) = 0;
-    // The native view follows the control: its rectangle in its form's client coordinates, whether it
-    // is shown, and its place among its form's native views.
+    // The native view follows the control: its rectangle in its form's client coordinates and whether
+    // it is shown. The engine keeps it in the window of the control's form (when the form has one),
+    // clipped by the control's parents and by the controls in front of it.
     virtual void Place(int left, int top, int width, int height, bool showing) = 0;
+    // The control took (true) or lost the model's keyboard focus: the page gets or gives back the
+    // keyboard.
+    virtual void Focus(bool focused) = 0;
     // Processes the engine's pending work, waiting at most maxMs for some to arrive.
     virtual void Pump(int maxMs) = 0;
 };

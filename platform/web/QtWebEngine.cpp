@@ -5,16 +5,22 @@
 #include "web/QtWebEngine.h"
 
 #include "qt/QtApp.h"
+#include "qt/Renderer.h"
+#include "vcl/Forms.h"
 #include "web/Chromium.h"
 #include "web/Engine.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QRandomGenerator>
+#include <QRegion>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
@@ -166,7 +172,7 @@ QWebEngineScript FrameScript(const QString& token) {
 
 class QtView : public TEngineView {
 public:
-    explicit QtView(TEngineEvents events) : events_(std::move(events)) {
+    QtView(TChromium& control, TEngineEvents events) : control_(control), events_(std::move(events)) {
         token_ = QStringLiteral("\x01corvalt-frame-") + QString::number(QRandomGenerator::system()->generate64(), 36) +
                  QStringLiteral(":");
         view_ = std::make_unique<QWebEngineView>();
@@ -207,18 +213,31 @@ public:
                 if (events_.PrintRequested) events_.PrintRequested();
             });
         });
-        // Off screen (and until a form shows it) the view is laid out at the control's size without
-        // appearing on the display.
-        view_->setAttribute(Qt::WA_DontShowOnScreen, true);
+        // The user clicking into the page moves the model's focus to the control.
+        focusWatch_ = QObject::connect(qApp, &QApplication::focusChanged, view_.get(), [this](QWidget*, QWidget* now) {
+            if (now && (now == view_.get() || view_->isAncestorOf(now)) && events_.FocusGained) events_.FocusGained();
+        });
+        host_.Changed = [this] { SyncSoon(); };
+        host_.Hidden = [this] {
+            // A form's window hides with its form, and for good when the form is destroyed.
+            vcl::TCustomForm* form = control_.ParentForm();
+            if (!form || qt::detail::WindowOf(form) != host_.window.data()) Detach();
+        };
+        // Until a shown form's window takes it, the view is laid out at the control's size without
+        // appearing on the display (off screen always).
+        Detach();
         view_->resize(800, 600);
-        view_->show();
     }
 
     ~QtView() override {
         *alive_ = false;
         page_->OnFrame = nullptr;
         events_ = TEngineEvents{};
+        QObject::disconnect(focusWatch_);
         QObject::disconnect(page_, nullptr, nullptr, nullptr);
+        if (host_.window) host_.window->removeEventFilter(&host_);
+        QObject::disconnect(host_.gone);
+        // The view leaves its form's window with it.
         view_.reset();
     }
 
@@ -310,10 +329,20 @@ public:
     void SetAllowedOrigins(const std::vector<std::string>& origins) override { gate_.SetAllowed(origins); }
 
     void Place(int left, int top, int width, int height, bool showing) override {
-        (void)left;
-        (void)top;
-        (void)showing;
-        view_->resize(std::max(width, 1), std::max(height, 1));
+        rect_ = QRect(left, top, std::max(width, 1), std::max(height, 1));
+        showing_ = showing;
+        Sync();
+    }
+
+    void Focus(bool focused) override {
+        focused_ = focused;
+        if (!host_.window) return;
+        if (focused) {
+            if (!view_->hasFocus() && !view_->isAncestorOf(QApplication::focusWidget()))
+                view_->setFocus(Qt::OtherFocusReason);
+        } else if (view_->hasFocus() || view_->isAncestorOf(host_.window->focusWidget())) {
+            host_.window->setFocus(Qt::OtherFocusReason);
+        }
     }
 
     void Pump(int maxMs) override {
@@ -347,6 +376,119 @@ private:
         if (waiting_) waiting_->quit();
     }
 
+    // The window of the control's form while the view is in it: its changes (the model repainting a
+    // part of it, showing, sizing) make the view check its place; its hiding for good, or its end,
+    // takes the view out before the window deletes its children.
+    struct Host : QObject {
+        QPointer<QWidget> window;
+        QMetaObject::Connection gone;
+        std::function<void()> Changed, Hidden;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            if (watched == window.data()) {
+                switch (e->type()) {
+                case QEvent::Hide: Hidden(); break;
+                case QEvent::Paint:
+                case QEvent::UpdateRequest:
+                case QEvent::Show:
+                case QEvent::Resize: Changed(); break;
+                default: break;
+                }
+            }
+            return false;
+        }
+    };
+
+    // After the current event: the model's parents and their windows settle first.
+    void SyncSoon() {
+        if (syncPending_) return;
+        syncPending_ = true;
+        QTimer::singleShot(0, view_.get(), [this] {
+            syncPending_ = false;
+            Sync();
+        });
+    }
+
+    // The view goes back to living off the display (no form window, or the form's window is hiding).
+    void Detach() {
+        if (host_.window) host_.window->removeEventFilter(&host_);
+        QObject::disconnect(host_.gone);
+        host_.window = nullptr;
+        if (view_->parentWidget()) view_->setParent(nullptr);
+        view_->clearMask();
+        view_->setAttribute(Qt::WA_DontShowOnScreen, true);
+        if (!view_->isVisible()) view_->show();
+    }
+
+    void Attach(QWidget* window) {
+        if (host_.window) host_.window->removeEventFilter(&host_);
+        QObject::disconnect(host_.gone);
+        view_->hide();
+        view_->setAttribute(Qt::WA_DontShowOnScreen, false);
+        view_->setParent(window);
+        host_.window = window;
+        window->installEventFilter(&host_);
+        // A window emits this before it deletes its children: the view is not one of them.
+        host_.gone = QObject::connect(window, &QObject::destroyed, &host_, [this] {
+            host_.window = nullptr;
+            Detach();
+        });
+    }
+
+    // Brings the native view to the control's place in the window of its form: the window of a shown
+    // form (off the display otherwise), the control's rectangle below the menu bar, shown while the
+    // control shows, and cut where its parents end or other controls lie in front of it.
+    void Sync() {
+        vcl::TCustomForm* form = control_.ParentForm();
+        QWidget* window = form ? qt::detail::WindowOf(form) : nullptr;
+        if (window != host_.window.data()) {
+            if (window) Attach(window);
+            else Detach();
+        }
+        if (!host_.window) {
+            if (view_->size() != rect_.size()) view_->resize(rect_.size());
+            return;
+        }
+        const int menu = qt::detail::MenuBarHeight(form);
+        const QRect r = rect_.translated(0, menu);
+        if (view_->geometry() != r) view_->setGeometry(r);
+        const QRegion visible = VisibleRegion(form, menu).translated(-r.topLeft());
+        const bool show = showing_ && control_.Showing() && !visible.isEmpty();
+        if (show) {
+            if (visible == QRegion(QRect(QPoint(0, 0), r.size()))) {
+                if (!view_->mask().isEmpty()) view_->clearMask();
+            } else if (view_->mask() != visible) {
+                view_->setMask(visible);
+            }
+        }
+        if (view_->isVisible() != show) view_->setVisible(show);
+        if (show && focused_ && control_.Focused()) Focus(true);
+    }
+
+    // The part of the form's window where the control is seen: inside every parent and outside every
+    // control painted after it (later siblings of the control and of each parent), in window pixels.
+    QRegion VisibleRegion(vcl::TCustomForm* form, int menu) const {
+        auto windowRect = [&](const vcl::TControl* c) {
+            const vcl::TPoint at = c->ClientToParentForm({0, 0});
+            const vcl::TPoint off = c->ClientOffset();
+            return QRect(at.X - off.X, at.Y - off.Y + menu, c->Width(), c->Height());
+        };
+        QRegion region(rect_.translated(0, menu));
+        for (const vcl::TControl* c = &control_; c->Parent(); c = c->Parent()) {
+            const vcl::TWinControl* parent = c->Parent();
+            if (parent == form)
+                region &= QRect(0, menu, form->ClientWidth(), form->ClientHeight());
+            else
+                region &= windowRect(parent);
+            bool above = false;
+            for (int i = 0; i < parent->ControlCount(); ++i) {
+                const vcl::TControl* sibling = parent->Controls(i);
+                if (sibling == c) above = true;
+                else if (above && sibling->Visible()) region -= windowRect(sibling);
+            }
+        }
+        return region;
+    }
+
     template <class Done> bool WaitUntil(Done done, int timeoutMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
@@ -365,6 +507,7 @@ private:
         return reply->value;
     }
 
+    TChromium& control_;
     TEngineEvents events_;
     QString token_;
     Gate gate_;
@@ -373,22 +516,36 @@ private:
     QEventLoop* waiting_ = nullptr;
     // Callbacks of the engine that arrive after a wait gave up find this false.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The native view's place as the control last gave it (form client coordinates).
+    QRect rect_{0, 0, 800, 600};
+    bool showing_ = false;
+    bool focused_ = false;
+    bool syncPending_ = false;
+    Host host_;
+    QMetaObject::Connection focusWatch_;
 };
 
 class QtEngine : public TEngine {
 public:
     std::string Name() const override { return "Qt WebEngine"; }
-    std::unique_ptr<TEngineView> CreateView(TChromium&, TEngineEvents events) override {
-        return std::make_unique<QtView>(std::move(events));
+    std::unique_ptr<TEngineView> CreateView(TChromium& control, TEngineEvents events) override {
+        return std::make_unique<QtView>(control, std::move(events));
     }
 };
+
+// The engine shares its GL contexts with the application's, which must be asked for before the
+// application object exists: at the program's start (its renderer may make the application before the
+// engine is installed).
+const bool g_sharedContexts = [] {
+    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
 
 } // namespace
 
 TEngine* InstallQtWebEngine() {
     static QtEngine* engine = [] {
-        // The engine shares its GL contexts with the application's; to be set before the application
-        // object exists.
+        (void)g_sharedContexts;
         if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         qt::EnsureApplication();
         return new QtEngine();
