@@ -1,0 +1,148 @@
+-- Procedures of the web service clients: configuration parameters, the settings of the control server
+-- client, the connection data of outside services, and the readers of JSON replies (handed in as the
+-- Base64 of their 8-bit text).
+IF OBJECT_ID(N'dbo.prsys_getParametrFrom_configsettings') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_getParametrFrom_configsettings
+GO
+CREATE PROCEDURE dbo.prsys_getParametrFrom_configsettings
+    @idmenu_parametr uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT value_parametr FROM dbo.cfg_menuparametrs_configsettings WHERE idmenu_parametr = @idmenu_parametr;
+END
+GO
+IF OBJECT_ID(N'dbo.fnsys_admin_configData') IS NOT NULL
+    DROP FUNCTION dbo.fnsys_admin_configData
+GO
+CREATE FUNCTION dbo.fnsys_admin_configData (@idParametr uniqueidentifier)
+RETURNS nvarchar(max)
+AS
+BEGIN
+    RETURN (SELECT value_parametr FROM dbo.cfg_menuparametrs_configsettings WHERE idmenu_parametr = @idParametr);
+END
+GO
+-- The control server's address, key and user id are the configuration parameters
+-- {1F0C9A10-5E2B-4C61-9D3A-7B8E00000001}, ...02 and ...03.
+IF OBJECT_ID(N'dbo.prsys_admin_load_SettingsForControlServer') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_admin_load_SettingsForControlServer
+GO
+CREATE PROCEDURE dbo.prsys_admin_load_SettingsForControlServer
+AS
+BEGIN
+    SET NOCOUNT ON;
+    IF EXISTS (SELECT 1 FROM dbo.cfg_menuparametrs_configsettings
+               WHERE idmenu_parametr = '1F0C9A10-5E2B-4C61-9D3A-7B8E00000001')
+        SELECT dbo.fnsys_admin_configData('1F0C9A10-5E2B-4C61-9D3A-7B8E00000001') AS http_server_control,
+               dbo.fnsys_admin_configData('1F0C9A10-5E2B-4C61-9D3A-7B8E00000002') AS http_server_control_apikey,
+               dbo.fnsys_admin_configData('1F0C9A10-5E2B-4C61-9D3A-7B8E00000003') AS http_server_control_userid;
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_whatsApp_getConnectionData') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_whatsApp_getConnectionData
+GO
+CREATE PROCEDURE dbo.prsys_whatsApp_getConnectionData
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT UrlApi, ApiKey FROM dbo.sys_service_connections WHERE service_code = 'whatsapp';
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_kiosk_sbp_getConnectionData') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_kiosk_sbp_getConnectionData
+GO
+CREATE PROCEDURE dbo.prsys_kiosk_sbp_getConnectionData
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT UrlApi, ApiKey FROM dbo.sys_service_connections WHERE service_code = 'kiosk_sbp';
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_kiosk_weblink_getConnectionData') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_kiosk_weblink_getConnectionData
+GO
+CREATE PROCEDURE dbo.prsys_kiosk_weblink_getConnectionData
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT UrlApi, ApiKey FROM dbo.sys_service_connections WHERE service_code = 'kiosk_weblink';
+END
+GO
+-- ErrCode of a JSON-RPC reply: the code of its "error" member, 200 with a "result", 400 for a JSON
+-- text with neither; NULL for a text that is not JSON.
+IF OBJECT_ID(N'dbo.prsys_ctlServer_parserErrorDataFromJSON') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_ctlServer_parserErrorDataFromJSON
+GO
+CREATE PROCEDURE dbo.prsys_ctlServer_parserErrorDataFromJSON
+    @idPath nvarchar(250),
+    @jetApi_JSON_base64 nvarchar(max)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @json nvarchar(max) = CAST(CAST(dbo.fn_base64_decode(@jetApi_JSON_base64) AS varchar(max)) AS nvarchar(max));
+    IF @json IS NULL OR ISJSON(@json) = 0
+    BEGIN
+        SELECT CAST(NULL AS int) AS ErrCode, CAST(NULL AS nvarchar(250)) AS ErrText, @idPath AS idPath;
+        RETURN;
+    END
+    DECLARE @code nvarchar(50) = JSON_VALUE(@json, '$.error.code');
+    IF @code IS NOT NULL
+        SELECT CAST(@code AS int) AS ErrCode, JSON_VALUE(@json, '$.error.message') AS ErrText, @idPath AS idPath;
+    ELSE IF JSON_QUERY(@json, '$.result') IS NOT NULL OR JSON_VALUE(@json, '$.result') IS NOT NULL
+        SELECT 200 AS ErrCode, CAST(NULL AS nvarchar(250)) AS ErrText, @idPath AS idPath;
+    ELSE
+        SELECT 400 AS ErrCode, CAST(NULL AS nvarchar(250)) AS ErrText, @idPath AS idPath;
+END
+GO
+-- The link id of a reply of "/link" or "/doclink": ErrCode 200 and res = the "result" (a text, or the
+-- member "id" of an object); the error's code otherwise.
+IF OBJECT_ID(N'dbo.prsys_Doclink_readDataFromJSON') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_Doclink_readDataFromJSON
+GO
+CREATE PROCEDURE dbo.prsys_Doclink_readDataFromJSON
+    @idPath int,
+    @json_base64 nvarchar(max)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @json nvarchar(max) = CAST(CAST(dbo.fn_base64_decode(@json_base64) AS varchar(max)) AS nvarchar(max));
+    IF @json IS NULL OR ISJSON(@json) = 0
+    BEGIN
+        SELECT -100 AS ErrCode, CAST(NULL AS nvarchar(250)) AS res;
+        RETURN;
+    END
+    DECLARE @res nvarchar(250) = COALESCE(JSON_VALUE(@json, '$.result.id'), JSON_VALUE(@json, '$.result'));
+    IF @res IS NOT NULL
+        SELECT 200 AS ErrCode, @res AS res;
+    ELSE
+        SELECT COALESCE(CAST(JSON_VALUE(@json, '$.error.code') AS int), 400) AS ErrCode,
+               CAST(NULL AS nvarchar(250)) AS res;
+END
+GO
+-- The result set of a reply of the bill requests: "bills.details" gives SumBill, bills (the JSON array),
+-- lsrest, isimprest and imprest of its "result"; "bills.prepay" gives idlink; any other method the
+-- members of its "result" as key, value and type rows.
+IF OBJECT_ID(N'dbo.prsys_universal_readDataFromJSON') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_universal_readDataFromJSON
+GO
+CREATE PROCEDURE dbo.prsys_universal_readDataFromJSON
+    @methodName nvarchar(150),
+    @uniJSON nvarchar(max)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @json nvarchar(max) = CAST(CAST(dbo.fn_base64_decode(@uniJSON) AS varchar(max)) AS nvarchar(max));
+    IF @json IS NULL OR ISJSON(@json) = 0
+        SET @json = N'{}';
+    IF @methodName = N'bills.details'
+        SELECT CAST(JSON_VALUE(@json, '$.result.SumBill') AS money) AS SumBill,
+               JSON_QUERY(@json, '$.result.bills') AS bills,
+               CAST(JSON_VALUE(@json, '$.result.lsrest') AS money) AS lsrest,
+               CAST(JSON_VALUE(@json, '$.result.isimprest') AS int) AS isimprest,
+               CAST(JSON_VALUE(@json, '$.result.imprest') AS money) AS imprest;
+    ELSE IF @methodName = N'bills.prepay'
+        SELECT JSON_VALUE(@json, '$.result.idlink') AS idlink;
+    ELSE
+        SELECT [key], [value], [type] FROM OPENJSON(@json, '$.result');
+END
+GO
