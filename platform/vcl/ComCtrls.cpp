@@ -900,21 +900,74 @@ void TDateTimePicker::Clear() {
     Changed2();
 }
 
+TDateTimePicker::~TDateTimePicker() {
+    Destroying();
+    calendar_.reset();
+}
+
+TCalendarPopup* TDateTimePicker::Calendar() const {
+    return calendar_ && calendar_->IsOpen() ? calendar_.get() : nullptr;
+}
+
 void TDateTimePicker::SetDroppedDown(bool v) {
     if (v == droppedDown_) return;
-    droppedDown_ = v;
-    if (v && OnDropDown) OnDropDown(this);
-    if (!v && OnCloseUp) OnCloseUp(this);
+    if (!v) {
+        if (calendar_) calendar_->Close(); // CalendarClosed follows
+        CalendarClosed();
+        return;
+    }
+    droppedDown_ = true;
+    if (OnDropDown) OnDropDown(this);
+    if (!droppedDown_ || IsDestroying()) return;
+    if (!calendar_) {
+        calendar_ = std::make_unique<TCalendarPopup>(this);
+        calendar_->OnPick = [this](rtl::TDateTime d) {
+            if (showCheckbox_ && !checked_) SetChecked(true);
+            SetDate(d);
+        };
+        calendar_->OnClose = [this] { CalendarClosed(); };
+    }
+    calendar_->Font().Assign(font_);
+    calendar_->SetRange(minDate_, maxDate_);
+    calendar_->SetDate(IsEmpty() ? rtl::Date() : Date());
+    calendar_->DropDown();
+    Invalidate();
+}
+
+void TDateTimePicker::CalendarClosed() {
+    if (!droppedDown_) return;
+    droppedDown_ = false;
+    Invalidate();
+    if (OnCloseUp && !IsDestroying()) OnCloseUp(this);
 }
 
 void TDateTimePicker::KeyDown(int& key, TShiftState shift) {
     TWinControl::KeyDown(key, shift);
-    if (key == VK_UP || key == VK_DOWN) {
+    if (kind_ != dtkTime && ((key == VK_DOWN && (shift & ssAlt)) || key == VK_F4)) {
+        SetDroppedDown(!droppedDown_);
+        key = 0;
+    } else if (key == VK_UP || key == VK_DOWN) {
         double step = kind_ == dtkTime ? 1.0 / rtl::MinsPerDay : 1.0;
         SetDateTime(value_ + (key == VK_UP ? step : -step));
     } else if (key == VK_DELETE && showCheckbox_) {
         SetChecked(false);
     }
+}
+
+void TDateTimePicker::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TWinControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft || !IsEnabled() || IsDestroying()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    if (showCheckbox_ && x >= 2 && x < 18) {
+        SetChecked(!checked_);
+        return;
+    }
+    if (kind_ != dtkTime && x >= ClientWidth() - 18) SetDroppedDown(!droppedDown_);
+}
+
+void TDateTimePicker::DoExit() {
+    SetDroppedDown(false);
+    TWinControl::DoExit();
 }
 
 void TDateTimePicker::Paint(TCanvas& canvas) {
@@ -944,6 +997,12 @@ void TDateTimePicker::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(clBtnFace);
     canvas.FillRect(btn);
+    if (kind_ != dtkTime) {
+        int cx = (btn.Left + btn.Right) / 2, cy = (btn.Top + btn.Bottom) / 2;
+        canvas.Brush().SetColor(IsEnabled() ? clBtnText : clGrayText);
+        canvas.Pen().SetColor(IsEnabled() ? clBtnText : clGrayText);
+        canvas.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+    }
 }
 
 // ---- month calendar
@@ -963,29 +1022,29 @@ void TMonthCalendar::SetDate(rtl::TDateTime d) {
     DoChange();
 }
 
+TMonthLayout TMonthCalendar::Layout() const {
+    TMonthLayout l;
+    l.Date = date_;
+    l.FirstDay = firstDay_;
+    l.Width = width_;
+    l.Height = height_;
+    return l;
+}
+
 rtl::TDateTime TMonthCalendar::CellDate(int row, int col) const {
-    int y, m, d;
-    rtl::DecodeDate(date_, y, m, d);
-    rtl::TDateTime first = rtl::EncodeDate(y, m, 1);
-    int iso = rtl::DayOfTheWeek(first); // Monday 1 .. Sunday 7
-    int offset = (iso - 1 - firstDay_ + 7) % 7;
-    return first + static_cast<double>(row * 7 + col - offset);
+    return Layout().CellDate(row, col);
 }
 
 TRect TMonthCalendar::CellRect(int row, int col) const {
-    int cw = width_ / 7, ch = (height_ - 36) / 6;
-    return Bounds(col * cw, 36 + row * ch, cw, ch);
+    return Layout().CellRect(row, col);
 }
 
 void TMonthCalendar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (IsEnabled() && button == mbLeft) {
-        if (y < 18) {
-            if (x < 20) PrevMonth();
-            if (x > width_ - 20) NextMonth();
-        } else
-            for (int r = 0; r < 6; ++r)
-                for (int c = 0; c < 7; ++c)
-                    if (CellRect(r, c).Contains({x, y})) SetDate(CellDate(r, c));
+        TMonthLayout l = Layout();
+        if (l.ArrowRect(true).Contains({x, y})) PrevMonth();
+        else if (l.ArrowRect(false).Contains({x, y})) NextMonth();
+        else if (rtl::TDateTime d; l.DateAt({x, y}, d)) SetDate(d);
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
@@ -1008,35 +1067,7 @@ void TMonthCalendar::PrevMonth() {
 }
 
 void TMonthCalendar::PaintContent() {
-    TCanvas& c = Canvas();
-    c.SetFont(font_);
-    c.Brush().SetStyle(bsClear);
-    TRect head{0, 0, width_, 18};
-    c.DrawText(rtl::FormatDateTime("mmmm yyyy", date_), head, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    static const char* names[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
-    int cw = width_ / 7;
-    for (int i = 0; i < 7; ++i) {
-        TRect r = Bounds(i * cw, 18, cw, 18);
-        c.DrawText(names[(i + firstDay_) % 7], r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-    }
-    int y, m, d;
-    rtl::DecodeDate(date_, y, m, d);
-    for (int r = 0; r < 6; ++r)
-        for (int col = 0; col < 7; ++col) {
-            rtl::TDateTime cd = CellDate(r, col);
-            int cy, cm, cdd;
-            rtl::DecodeDate(cd, cy, cm, cdd);
-            TRect cr = CellRect(r, col);
-            if (cd == date_) {
-                c.Brush().SetStyle(bsSolid);
-                c.Brush().SetColor(clHighlight);
-                c.FillRect(cr);
-                c.Font().SetColor(clHighlightText);
-            } else
-                c.Font().SetColor(cm == m ? font_.Color() : clGrayText);
-            c.Brush().SetStyle(bsClear);
-            c.DrawText(std::to_string(cdd), cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
-        }
+    Layout().Paint(Canvas(), font_);
 }
 
 // ---- rich edit

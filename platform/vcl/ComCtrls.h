@@ -9,6 +9,7 @@
 
 #include "rtl/DateTime.h"
 #include "vcl/Controls.h"
+#include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TypInfo.h"
 
@@ -443,9 +444,15 @@ public:
     // The empty state: no value is shown and IsEmpty is true until a value is set.
     bool IsEmpty() const { return empty_ || (showCheckbox_ && !checked_); }
     void Clear();
+    // The drop-down calendar (the button, Alt+Down, F4) on the popup layer; a day picked there
+    // becomes the date (the time stays).
     bool DroppedDown() const { return droppedDown_; }
     void SetDroppedDown(bool v);
+    TCalendarPopup* Calendar() const; // nullptr when closed
+    ~TDateTimePicker() override;
     void KeyDown(int& key, TShiftState shift) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DoExit() override;
     void Paint(TCanvas& canvas) override;
     TNotifyEvent OnCloseUp;
     TNotifyEvent OnDropDown;
@@ -453,6 +460,8 @@ public:
 private:
     void UpdateText();
     void Changed2();
+    void CalendarClosed();
+    std::unique_ptr<TCalendarPopup> calendar_;
     TDateTimeKind kind_ = dtkDate;
     rtl::TDateTime value_;
     rtl::TDateTime minDate_, maxDate_;
@@ -488,6 +497,7 @@ protected:
     void PaintContent() override;
 
 private:
+    TMonthLayout Layout() const;
     rtl::TDateTime date_;
     int firstDay_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
 
 #include "data/TDataSet.h"
@@ -241,6 +242,7 @@ TDBGridEh::TDBGridEh(TComponent* AOwner) : TCustomControl(AOwner) {
 
 TDBGridEh::~TDBGridEh() {
     Destroying();
+    pick_.reset();
     link_.grid = nullptr;
     link_.SetDataSource(nullptr);
 }
@@ -715,6 +717,7 @@ void TDBGridEh::DataChanged() {
 }
 
 void TDBGridEh::Scrolled() {
+    ClosePickList(false); // it belonged to the row left
     if (!searching_) incSearch_.clear();
     int cur = CurrentRow();
     int vis = std::max(1, VisibleRowCount());
@@ -1276,34 +1279,6 @@ void TDBGridEh::PaintContent() {
         c.Brush().SetColor(clScrollBar);
         c.Brush().SetStyle(bsSolid);
         c.FillRect(hb);
-    }
-    if (pickOpen_) {
-        auto* col = SelectedField();
-        TRect r = PickListRect();
-        if (col && !r.IsEmpty()) {
-            c.Font().Assign(font_);
-            c.Brush().SetColor(clWindow);
-            c.Brush().SetStyle(bsSolid);
-            c.FillRect(r);
-            c.Pen().SetColor(clWindowFrame);
-            c.FrameRect(r);
-            int ih = FontLineHeight(font_) + 2;
-            int first = std::clamp(pickIndex_ - col->dropDownRows_ + 1, 0,
-                                   std::max(0, static_cast<int>(col->pickList_.size()) - col->dropDownRows_));
-            for (int k = 0; k < col->dropDownRows_ && first + k < static_cast<int>(col->pickList_.size());
-                 ++k) {
-                TRect ir{r.Left + 1, r.Top + 1 + k * ih, r.Right - 1, r.Top + 1 + (k + 1) * ih};
-                bool on = first + k == pickIndex_;
-                c.Brush().SetColor(on ? clHighlight : clWindow);
-                c.Brush().SetStyle(bsSolid);
-                c.FillRect(ir);
-                c.Font().SetColor(on ? clHighlightText : clWindowText);
-                c.Brush().SetStyle(bsClear);
-                ir.Left += 2;
-                c.DrawText(col->pickList_[static_cast<std::size_t>(first + k)], ir,
-                           DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            }
-        }
     }
 }
 

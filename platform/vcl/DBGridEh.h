@@ -25,6 +25,8 @@
 
 namespace vcl {
 
+class TListPopup;
+
 enum TGridDrawStateFlag : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4, gdCurrent = 8 };
 using TGridDrawState = unsigned;
 
@@ -372,14 +374,15 @@ public:
     // Presses the current cell's button: an ellipsis fires the column's OnEditButtonClick, then the
     // grid's unless handled; a drop-down opens the pick list (Ctrl+Enter and a click do the same).
     void EditButtonClick();
-    // The pick list of the current cell (Alt+Down, F4, the drop-down button; Up/Down, Enter, Esc).
-    bool PickListOpen() const { return pickOpen_; }
-    int PickListIndex() const { return pickIndex_; }
+    // The pick list of the current cell (Alt+Down, F4, the drop-down button; Up/Down, Enter, Esc):
+    // a drop-down list on the popup layer under the cell (above it near the work area's bottom).
+    bool PickListOpen() const;
+    int PickListIndex() const;
+    TListPopup* PickListPopup() const; // nullptr when closed
     void OpenPickList();
     void ClosePickList(bool accept);
     // The user picks item `index` of the open list: the item is written into the field.
     void SelectPickItem(int index);
-    TRect PickListRect() const;
 
     // Finding text in the cells: moves to the next record (from the current one, as the direction
     // says) whose cell text matches, and to its column; false when none does.
@@ -502,8 +505,7 @@ private:
     bool autoFitCols_ = false;
     TScrollBarVisibleModeEh vertBar_ = sbNeverShowEh, horzBar_ = sbNeverShowEh;
     int minAutoFit_ = 0;
-    bool pickOpen_ = false;
-    int pickIndex_ = -1;
+    std::unique_ptr<TListPopup> pick_;
     TGridFindOptions lastFind_;
     std::optional<std::vector<int>> paintWidths_; // the fitted widths while a paint runs
     TColor footerColor_ = clWindow;

@@ -4,6 +4,7 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
 
 #include "data/TDataSet.h"
@@ -75,6 +76,7 @@ void TDBGridEh::ToggleCheckbox(TColumnEh& column) {
 }
 
 void TDBGridEh::DoExit() {
+    ClosePickList(false);
     if (editing_) {
         UpdateData();
         editing_ = false;
@@ -107,7 +109,7 @@ void TDBGridEh::EditButtonClick() {
         break;
     }
     case cbsDropDown:
-        if (pickOpen_)
+        if (PickListOpen())
             ClosePickList(false);
         else
             OpenPickList();
@@ -117,23 +119,45 @@ void TDBGridEh::EditButtonClick() {
     }
 }
 
+bool TDBGridEh::PickListOpen() const {
+    return pick_ && pick_->IsOpen();
+}
+
+int TDBGridEh::PickListIndex() const {
+    return PickListOpen() ? pick_->HotItem() : -1;
+}
+
+TListPopup* TDBGridEh::PickListPopup() const {
+    return PickListOpen() ? pick_.get() : nullptr;
+}
+
 void TDBGridEh::OpenPickList() {
     auto* col = SelectedField();
-    if (pickOpen_ || !col || col->pickList_.empty() || !CanEditColumn(selectedIndex_)) return;
-    pickOpen_ = true;
-    pickIndex_ = -1;
+    if (PickListOpen() || !col || col->pickList_.empty() || !CanEditColumn(selectedIndex_)) return;
+    TRect cell = CellRect(selectedIndex_, CurrentRow() - topRow_);
+    if (cell.IsEmpty()) return;
+    int hot = -1;
     std::string cur = editing_ ? editText_ : (col->Field() ? col->Field()->AsString() : std::string());
     for (std::size_t i = 0; i < col->pickList_.size(); ++i)
-        if (col->pickList_[i] == cur) pickIndex_ = static_cast<int>(i);
+        if (col->pickList_[i] == cur) hot = static_cast<int>(i);
+    if (!pick_) {
+        pick_ = std::make_unique<TListPopup>(this);
+        pick_->OnPick = [this](int i) { SelectPickItem(i); };
+        pick_->OnClose = [this] { Invalidate(); };
+    }
+    pick_->SetItems(col->pickList_);
+    pick_->Font().Assign(font_);
+    pick_->SetItemHeight(FontLineHeight(font_) + 2);
+    pick_->SetRows(col->dropDownRows_);
+    TPoint at = ClientToScreen({cell.Left, cell.Top});
+    pick_->DropDownAt(Bounds(at.X, at.Y, cell.Width(), cell.Height()), cell.Width(), hot);
     Invalidate();
 }
 
 void TDBGridEh::ClosePickList(bool accept) {
-    if (!pickOpen_) return;
-    int idx = pickIndex_;
-    pickOpen_ = false;
-    pickIndex_ = -1;
-    Invalidate();
+    if (!PickListOpen()) return;
+    int idx = pick_->HotItem();
+    pick_->Close();
     if (accept && idx >= 0) SelectPickItem(idx);
 }
 
@@ -141,26 +165,13 @@ void TDBGridEh::SelectPickItem(int index) {
     auto* col = SelectedField();
     if (!col || index < 0 || index >= static_cast<int>(col->pickList_.size()))
         throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
-    pickOpen_ = false;
-    pickIndex_ = -1;
+    if (pick_) pick_->Close();
     if (!editing_) ShowEditor();
     if (!editing_) return;
     editText_ = col->pickList_[static_cast<std::size_t>(index)];
     UpdateData();
     editing_ = false;
     Invalidate();
-}
-
-TRect TDBGridEh::PickListRect() const {
-    auto* col = SelectedField();
-    int row = CurrentRow() - topRow_;
-    TRect cell = CellRect(selectedIndex_, row);
-    if (!pickOpen_ || !col || cell.IsEmpty()) return {};
-    int ih = FontLineHeight(font_) + 2;
-    int n = std::min(col->dropDownRows_, static_cast<int>(col->pickList_.size()));
-    int h = n * ih + 2;
-    int top = cell.Bottom + h <= ClientHeight() || cell.Top - h < 0 ? cell.Bottom : cell.Top - h;
-    return {cell.Left, top, cell.Right, top + h};
 }
 
 // ---- input
@@ -191,20 +202,13 @@ void TDBGridEh::KeyDown(int& key, TShiftState shift) {
     TCustomControl::KeyDown(key, shift);
     auto* ds = DataSet();
     if (!key || !ds || !ds->Active()) return;
-    if (pickOpen_) {
-        auto* col = SelectedField();
-        int n = col ? static_cast<int>(col->pickList_.size()) : 0;
-        if (key == VK_UP)
-            pickIndex_ = std::max(0, pickIndex_ - 1);
-        else if (key == VK_DOWN)
-            pickIndex_ = std::min(n - 1, pickIndex_ + 1);
-        else if (key == VK_HOME)
-            pickIndex_ = n > 0 ? 0 : -1;
-        else if (key == VK_END)
-            pickIndex_ = n - 1;
-        else
-            ClosePickList(key == VK_RETURN || key == VK_F4);
-        Invalidate();
+    if (PickListOpen()) {
+        // the keys reach the grid while its list is open only when called directly: the forms'
+        // dispatch hands them to the popup layer first
+        if (key == VK_RETURN || key == VK_F4)
+            ClosePickList(true);
+        else if (!pick_->KeyDown(key, shift))
+            ClosePickList(false);
         key = 0;
         return;
     }
@@ -302,7 +306,7 @@ void TDBGridEh::KeyDown(int& key, TShiftState shift) {
 
 void TDBGridEh::KeyPress(std::string& key) {
     TCustomControl::KeyPress(key);
-    if (pickOpen_ && !key.empty()) ClosePickList(false); // typing goes to the cell, not the list
+    if (PickListOpen() && !key.empty()) ClosePickList(false); // typing goes to the cell, not the list
     if (key.empty() || static_cast<unsigned char>(key[0]) < 32) {
         if (key == "\b" && editing_ && !editText_.empty()) {
             std::size_t n = editText_.size() - 1;
@@ -344,22 +348,13 @@ void TDBGridEh::KeyPress(std::string& key) {
 void TDBGridEh::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
     if (CanFocus() && !Focused()) SetFocus();
-    if (!pickOpen_ && ScrollBarOrSizingDown(button, x, y)) return;
-    if (pickOpen_) {
-        TRect pr = PickListRect();
-        auto* pc = SelectedField();
-        if (button == mbLeft && pc && pr.Contains({x, y})) {
-            int ih = FontLineHeight(font_) + 2;
-            int first = std::clamp(pickIndex_ - pc->dropDownRows_ + 1, 0,
-                                   std::max(0, static_cast<int>(pc->pickList_.size()) - pc->dropDownRows_));
-            int k = first + (y - pr.Top - 1) / ih;
-            if (k >= 0 && k < static_cast<int>(pc->pickList_.size())) SelectPickItem(k);
-            return;
-        }
+    if (PickListOpen()) {
+        // a press on the grid closes its list (the forms' dispatch does so before it gets here)
         bool onButton = EditButtonRect(selectedIndex_, CurrentRow() - topRow_).Contains({x, y});
         ClosePickList(false);
         if (onButton) return; // the drop-down button closes the list it opened
     }
+    if (ScrollBarOrSizingDown(button, x, y)) return;
     int col, row;
     bool title;
     if (!MouseToCell(x, y, col, row, title)) return;

@@ -1,6 +1,7 @@
 #include "vcl/Popups.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "vcl/Forms.h"
 #include "vcl/ScrollBars.h"
@@ -220,9 +221,12 @@ void TListPopup::SetItems(std::vector<std::string> items) {
 void TListPopup::DropDown(int width, int hot) {
     TControl* o = Owner();
     TPoint at = o->ClientToScreen({0, 0});
-    TRect anchor = Bounds(at.X, at.Y, o->ClientWidth(), o->ClientHeight());
+    DropDownAt(Bounds(at.X, at.Y, o->ClientWidth(), o->ClientHeight()), width, hot);
+}
+
+void TListPopup::DropDownAt(const TRect& anchor, int width, int hot) {
     int shown = std::clamp(static_cast<int>(items_.size()), 1, rows_);
-    PlaceAt(anchor, {std::max(width, o->ClientWidth()), shown * itemHeight_ + 2});
+    PlaceAt(anchor, {std::max(width, anchor.Width()), shown * itemHeight_ + 2});
     top_ = 0;
     hot_ = -1;
     SetHotItem(hot);
@@ -370,6 +374,188 @@ bool TListPopup::KeyDown(int key, TShiftState shift) {
             Pick(hot_);
         else
             Close();
+        return true;
+    case VK_F4:
+    case VK_ESCAPE:
+        Close();
+        return true;
+    case VK_TAB:
+        Close();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---- calendars
+
+rtl::TDateTime TMonthLayout::CellDate(int row, int col) const {
+    int y, m, d;
+    rtl::DecodeDate(Date, y, m, d);
+    rtl::TDateTime first = rtl::EncodeDate(y, m, 1);
+    int iso = rtl::DayOfTheWeek(first); // Monday 1 .. Sunday 7
+    int offset = (iso - 1 - FirstDay + 7) % 7;
+    return first + static_cast<double>(row * 7 + col - offset);
+}
+
+TRect TMonthLayout::CellRect(int row, int col) const {
+    int cw = Width / 7, ch = (Height - 2 * kHeaderHeight) / 6;
+    return Bounds(col * cw, 2 * kHeaderHeight + row * ch, cw, ch);
+}
+
+TRect TMonthLayout::ArrowRect(bool previous) const {
+    return previous ? TRect{0, 0, 20, kHeaderHeight} : TRect{Width - 20, 0, Width, kHeaderHeight};
+}
+
+int TMonthLayout::SelectedCell() const {
+    int i = static_cast<int>(std::floor(Date.Value()) - std::floor(CellDate(0, 0).Value()));
+    return i >= 0 && i < 42 ? i : -1;
+}
+
+bool TMonthLayout::DateAt(TPoint p, rtl::TDateTime& date) const {
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 7; ++c)
+            if (CellRect(r, c).Contains(p)) {
+                date = CellDate(r, c);
+                return true;
+            }
+    return false;
+}
+
+void TMonthLayout::Paint(TCanvas& c, const TFont& font) const {
+    c.SetFont(font);
+    c.Brush().SetStyle(bsClear);
+    TRect head{0, 0, Width, kHeaderHeight};
+    c.DrawText(rtl::FormatDateTime("mmmm yyyy", Date), head, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    for (bool previous : {true, false}) {
+        TRect a = ArrowRect(previous);
+        int cx = (a.Left + a.Right) / 2, cy = (a.Top + a.Bottom) / 2;
+        c.Brush().SetStyle(bsSolid);
+        c.Brush().SetColor(font.Color());
+        c.Pen().SetColor(font.Color());
+        c.Polygon(previous ? std::vector<TPoint>{{cx + 2, cy - 4}, {cx + 2, cy + 4}, {cx - 2, cy}}
+                           : std::vector<TPoint>{{cx - 2, cy - 4}, {cx - 2, cy + 4}, {cx + 2, cy}});
+    }
+    static const char* names[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
+    int cw = Width / 7;
+    c.Brush().SetStyle(bsClear);
+    for (int i = 0; i < 7; ++i) {
+        TRect r = Bounds(i * cw, kHeaderHeight, cw, kHeaderHeight);
+        c.DrawText(names[(i + FirstDay) % 7], r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+    int y, m, d;
+    rtl::DecodeDate(Date, y, m, d);
+    for (int r = 0; r < 6; ++r)
+        for (int col = 0; col < 7; ++col) {
+            rtl::TDateTime cd = CellDate(r, col);
+            int cy, cm, cdd;
+            rtl::DecodeDate(cd, cy, cm, cdd);
+            TRect cr = CellRect(r, col);
+            if (cd == rtl::TDateTime(std::floor(Date.Value()))) {
+                c.Brush().SetStyle(bsSolid);
+                c.Brush().SetColor(clHighlight);
+                c.FillRect(cr);
+                c.Font().SetColor(clHighlightText);
+            } else
+                c.Font().SetColor(cm == m ? font.Color() : clGrayText);
+            c.Brush().SetStyle(bsClear);
+            c.DrawText(std::to_string(cdd), cr, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+        }
+}
+
+TCalendarPopup::TCalendarPopup(TControl* owner)
+    : TPopupSurface(pkCalendar, owner), min_(-693593.0), max_(2958465.0) {
+    month_.Date = rtl::Date();
+}
+
+void TCalendarPopup::SetDate(rtl::TDateTime d) {
+    double v = std::clamp(std::floor(d.Value()), std::floor(min_.Value()), std::floor(max_.Value()));
+    if (v == month_.Date.Value()) return;
+    month_.Date = rtl::TDateTime(v);
+    Invalidate();
+}
+
+void TCalendarPopup::SetFirstDayOfWeek(int d) {
+    month_.FirstDay = ((d % 7) + 7) % 7;
+    Invalidate();
+}
+
+void TCalendarPopup::SetRange(rtl::TDateTime minDate, rtl::TDateTime maxDate) {
+    min_ = minDate;
+    max_ = maxDate;
+    SetDate(month_.Date);
+}
+
+void TCalendarPopup::DropDown() {
+    TControl* o = Owner();
+    TPoint at = o->ClientToScreen({0, 0});
+    PlaceAt(Bounds(at.X, at.Y, o->ClientWidth(), o->ClientHeight()), {month_.Width + 2, month_.Height + 2});
+    Open();
+}
+
+TRect TCalendarPopup::ItemRect(int index) const {
+    if (index < 0 || index >= 42) return {};
+    TRect r = month_.CellRect(index / 7, index % 7);
+    return {r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1};
+}
+
+void TCalendarPopup::Paint(TCanvas& c) {
+    TRect r{0, 0, BoundsRect().Width(), BoundsRect().Height()};
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(clWindow);
+    c.FillRect(r);
+    c.Brush().SetColor(clWindowFrame);
+    c.FrameRect(r);
+    TPoint o = c.Origin();
+    c.SetOrigin({o.X + 1, o.Y + 1}); // inside the frame
+    month_.Paint(c, font_);
+    c.SetOrigin(o);
+}
+
+void TCalendarPopup::Pick(rtl::TDateTime d) {
+    SetDate(d);
+    d = month_.Date;
+    Close();
+    if (OnPick) OnPick(d);
+}
+
+void TCalendarPopup::MouseDown(TMouseButton button, TShiftState, int x, int y) {
+    if (button != mbLeft) return;
+    TPoint p{x - 1, y - 1};
+    if (month_.ArrowRect(true).Contains(p)) return SetDate(rtl::IncMonth(month_.Date, -1));
+    if (month_.ArrowRect(false).Contains(p)) return SetDate(rtl::IncMonth(month_.Date, 1));
+    if (rtl::TDateTime d; month_.DateAt(p, d)) Pick(d);
+}
+
+bool TCalendarPopup::MouseWheel(TShiftState, int delta) {
+    SetDate(rtl::IncMonth(month_.Date, delta > 0 ? -1 : 1));
+    return true;
+}
+
+bool TCalendarPopup::KeyDown(int key, TShiftState shift) {
+    switch (key) {
+    case VK_LEFT:
+        SetDate(month_.Date - 1.0);
+        return true;
+    case VK_RIGHT:
+        SetDate(month_.Date + 1.0);
+        return true;
+    case VK_UP:
+        if (shift & ssAlt) return Close(), true;
+        SetDate(month_.Date - 7.0);
+        return true;
+    case VK_DOWN:
+        if (shift & ssAlt) return Close(), true;
+        SetDate(month_.Date + 7.0);
+        return true;
+    case VK_PRIOR:
+        SetDate(rtl::IncMonth(month_.Date, -1));
+        return true;
+    case VK_NEXT:
+        SetDate(rtl::IncMonth(month_.Date, 1));
+        return true;
+    case VK_RETURN:
+        Pick(month_.Date);
         return true;
     case VK_F4:
     case VK_ESCAPE:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rtl/DateTime.h"
 #include "vcl/Controls.h"
 
 namespace vcl {
@@ -138,6 +139,8 @@ public:
     TFont& Font() { return font_; }
     // Opens under the owner's client rectangle (at least the owner's width).
     void DropDown(int width, int hot);
+    // Opens under a rectangle in screen coordinates (a grid's cell), at least as wide as it.
+    void DropDownAt(const TRect& anchor, int width, int hot);
     int TopIndex() const { return top_; }
     void SetTopIndex(int i);
     void SetHotItem(int i);
@@ -169,6 +172,58 @@ private:
     int hot_ = -1;
     int dragThumb_ = -1; // offset of the press inside the thumb while dragging it
     bool pressedInList_ = false;
+};
+
+// A month of days as calendars show it: the month and year with the arrows to the neighbouring
+// months on top, the day names, then 6 weeks of 7 days starting on FirstDay (0 = Monday).
+struct TMonthLayout {
+    rtl::TDateTime Date; // the selected day
+    int FirstDay = 0;
+    int Width = 191, Height = 154;
+    static constexpr int kHeaderHeight = 18;
+
+    rtl::TDateTime CellDate(int row, int col) const;
+    TRect CellRect(int row, int col) const;
+    TRect ArrowRect(bool previous) const;
+    // The cell of the selected day (row * 7 + column), -1 when it is not shown.
+    int SelectedCell() const;
+    // The day under a point, false when there is none.
+    bool DateAt(TPoint p, rtl::TDateTime& date) const;
+    // Draws on a background already filled; days of other months in grey, the selected day highlighted.
+    void Paint(TCanvas& canvas, const TFont& font) const;
+};
+
+// The date picker's drop-down calendar: a month under its owner; the arrows and PgUp/PgDn change
+// the month, the arrow keys the day; a click on a day or Enter picks it, Esc, F4 and Alt+Up close.
+class TCalendarPopup : public TPopupSurface {
+public:
+    explicit TCalendarPopup(TControl* owner);
+    rtl::TDateTime Date() const { return month_.Date; }
+    void SetDate(rtl::TDateTime d);
+    void SetFirstDayOfWeek(int d);
+    TFont& Font() { return font_; }
+    // The days offered (the picker's MinDate and MaxDate): moves and picks stay inside.
+    void SetRange(rtl::TDateTime minDate, rtl::TDateTime maxDate);
+    // Opens under the owner's client rectangle.
+    void DropDown();
+    const TMonthLayout& Month() const { return month_; }
+
+    int ItemCount() const override { return 42; }
+    TRect ItemRect(int index) const override;
+    int HotItem() const override { return month_.SelectedCell(); }
+    void Paint(TCanvas& canvas) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool MouseWheel(TShiftState shift, int delta) override;
+    bool KeyDown(int key, TShiftState shift) override;
+
+    // The user picked a day (the calendar closes first).
+    std::function<void(rtl::TDateTime date)> OnPick;
+
+private:
+    void Pick(rtl::TDateTime d);
+    TMonthLayout month_; // in the surface's coordinates, inside its one-pixel frame
+    TFont font_;
+    rtl::TDateTime min_, max_;
 };
 
 // A hint: the text on the info colours, under the mouse (above it near the work area's bottom).

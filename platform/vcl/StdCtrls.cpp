@@ -434,14 +434,18 @@ int TCustomEdit::TextWidthOf(const std::string& s) const {
     return TextExtentOf(font_, s).cx;
 }
 
+int TCustomEdit::TextLeft() const {
+    return (borderStyle_ == bsSingle ? 1 : 0) + 2;
+}
+
 int TCustomEdit::CaretX(int index) const {
-    return 2 + TextWidthOf(Utf8Sub(DisplayText(), 0, index)) - scrollX_;
+    return TextLeft() + TextWidthOf(Utf8Sub(DisplayText(), 0, index)) - scrollX_;
 }
 
 int TCustomEdit::CharAtPos(TPoint p) const {
     std::string shown = DisplayText();
     int n = Utf8CharCount(shown);
-    int x = p.X - 2 + scrollX_;
+    int x = p.X - TextLeft() + scrollX_;
     int prev = 0;
     for (int i = 1; i <= n; ++i) {
         int w = TextWidthOf(Utf8Sub(shown, 0, i));
@@ -452,7 +456,7 @@ int TCustomEdit::CharAtPos(TPoint p) const {
 }
 
 void TCustomEdit::ScrollCaretIntoView() {
-    int room = std::max(1, ClientWidth() - 4);
+    int room = std::max(1, ClientWidth() - 2 * TextLeft());
     int cx = TextWidthOf(Utf8Sub(DisplayText(), 0, CaretIndex()));
     int total = TextWidthOf(DisplayText());
     if (cx - scrollX_ > room) scrollX_ = cx - room;
@@ -602,7 +606,7 @@ void TCustomEdit::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsSolid);
     canvas.FillRect(r);
     if (borderStyle_ == bsSingle) Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
-    TRect tr = InflateRect(r, -2, 0);
+    TRect tr{TextLeft(), r.Top, r.Right - (TextLeft() - r.Left), r.Bottom}; // CaretX measures from there too
     canvas.SetFont(font_);
     if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
     // the text is scrolled left by ScrollX and clipped to the text area

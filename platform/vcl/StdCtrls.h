@@ -216,6 +216,8 @@ public:
     virtual int CharAtPos(TPoint p) const;
     int CaretX(int index) const;
     int ScrollX() const { return scrollX_; }
+    // Where the unscrolled text starts: 2 pixels inside the border (3 with the single border).
+    int TextLeft() const;
 
     void KeyDown(int& key, TShiftState shift) override;
     void KeyPress(std::string& key) override;

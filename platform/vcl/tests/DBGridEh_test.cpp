@@ -1,4 +1,5 @@
 #include "vcl/DBGridEh.h"
+#include "vcl/Popups.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
@@ -534,7 +535,16 @@ TEST_F(Grid, EllipsisButtonsAndPickLists) {
     Press(VK_DOWN, ssAlt);
     ASSERT_TRUE(grid.PickListOpen());
     EXPECT_EQ(grid.PickListIndex(), 1);
-    EXPECT_FALSE(TextsIn(grid.PaintToOps(), grid.PickListRect()).empty());
+    // on the popup layer under the cell, wider than nothing and outside the grid's own painting
+    TListPopup* pick = grid.PickListPopup();
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(PopupLayer().Top(), pick);
+    TRect cell = grid.CellRect(1, 1);
+    TPoint cellOnScreen = grid.ClientToScreen({cell.Left, cell.Bottom});
+    EXPECT_EQ(pick->BoundsRect().Left, cellOnScreen.X);
+    EXPECT_EQ(pick->BoundsRect().Top, cellOnScreen.Y);
+    EXPECT_EQ(pick->BoundsRect().Width(), cell.Width());
+    EXPECT_EQ(TextsIn(pick->PaintToOps(), {0, 0, 1000, 1000}), (std::vector<std::string>{"bird", "cat", "dog"}));
     Press(VK_DOWN);
     Press(VK_RETURN);
     EXPECT_FALSE(grid.PickListOpen());
@@ -546,8 +556,13 @@ TEST_F(Grid, EllipsisButtonsAndPickLists) {
     TRect db = grid.EditButtonRect(1, 1);
     grid.MouseDown(mbLeft, 0, db.Left + 2, db.Top + 2);
     ASSERT_TRUE(grid.PickListOpen());
-    TRect pl = grid.PickListRect();
-    grid.MouseDown(mbLeft, 0, pl.Left + 5, pl.Top + 3);
+    // the item is picked by a click on the layer, in screen coordinates
+    TRect first = grid.PickListPopup()->ItemRect(0);
+    TPoint on{grid.PickListPopup()->BoundsRect().Left + first.Left + 5,
+              grid.PickListPopup()->BoundsRect().Top + first.Top + 3};
+    EXPECT_TRUE(PopupLayer().DispatchMouse(0, mbLeft, 0, on));
+    EXPECT_TRUE(PopupLayer().DispatchMouse(1, mbLeft, 0, on));
+    EXPECT_FALSE(grid.PickListOpen());
     EXPECT_EQ(ds.FieldByName("KIND").AsString(), "bird");
     // Esc closes without writing; a read-only grid opens no list
     Press(VK_DOWN, ssAlt);

@@ -132,6 +132,30 @@ TEST(Editing, LongTextScrollsHorizontallyAndThePaintShowsCaretAndSelection) {
     EXPECT_TRUE(highlight);
 }
 
+TEST(Editing, TextCaretAndSelectionStartAtOneXWithAndWithoutBorder) {
+    for (TBorderStyle border : {bsSingle, bsNone}) {
+        EditForm<TEdit> f("Мурка", 120);
+        TEdit* e = f.edit;
+        e->SetBorderStyle(border);
+        f.Keys({{VK_HOME, 0}, {VK_RIGHT, 0}, {VK_END, S}}); // "урка" selected
+        int textLeft = -1, textX = -1, selLeft = -1, selTextLeft = -1;
+        for (auto& op : e->PaintToOps()) {
+            if (op.Kind == TDrawKind::DrawText && op.Text == "Мурка") textLeft = op.Rect.Left;
+            if (op.Kind == TDrawKind::DrawText && op.Text == "урка") selTextLeft = op.Rect.Left;
+            if (op.Kind == TDrawKind::FillRect &&
+                (op.BrushColor == clHighlight || op.BrushColor == ColorToRGB(clHighlight)))
+                selLeft = op.Rect.Left;
+        }
+        textX = textLeft + TextExtentOf(e->Font(), "М").cx;
+        EXPECT_EQ(textLeft, border == bsSingle ? 3 : 2) << border;
+        EXPECT_EQ(e->CaretX(0), textLeft) << border;
+        EXPECT_EQ(e->CaretX(1), textX) << border;
+        EXPECT_EQ(selLeft, textX) << border;
+        EXPECT_EQ(selTextLeft, textX) << border;
+        EXPECT_EQ(e->CharAtPos({textX + 1, 5}), 1) << border;
+    }
+}
+
 TEST(Editing, MemoLinesScrollByKeysMouseAndScrollBar) {
     std::string text;
     for (int i = 0; i < 50; ++i)

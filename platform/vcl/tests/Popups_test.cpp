@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "os/Clock.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
@@ -154,6 +157,87 @@ TEST(PopupLayer, ListNearTheScreenBottomOpensAbove) {
     f.combo->SetDroppedDown(true);
     TPoint at = f.combo->ClientToScreen({0, 0});
     EXPECT_EQ(f.List()->BoundsRect().Bottom, at.Y);
+}
+
+TEST(PopupLayer, DatePickerCalendarOpensBelowThePickerAndPicksADay) {
+    TForm form(nullptr);
+    form.SetBounds(100, 100, 400, 300);
+    auto* dtp = new TDateTimePicker(&form);
+    dtp->SetParent(&form);
+    dtp->SetBounds(10, 10, 186, 21);
+    dtp->SetDateTime(rtl::EncodeDateTime(2024, 3, 5, 9, 30, 0, 0));
+    dtp->SetMaxDate(rtl::EncodeDate(2024, 3, 20));
+    auto* other = new TEdit(&form);
+    other->SetParent(&form);
+    other->SetBounds(10, 200, 100, 21);
+    std::vector<std::string> events;
+    dtp->OnDropDown = [&](TObject*) { events.push_back("drop"); };
+    dtp->OnCloseUp = [&](TObject*) { events.push_back("close"); };
+    dtp->OnChange = [&](TObject*) { events.push_back("change " + dtp->Text()); };
+    form.Show();
+    dtp->SetFocus();
+
+    // the button opens the month of the date on the layer, under the picker and outside the form's painting
+    TInput::ClickAt(dtp, 180, 10);
+    TCalendarPopup* cal = dtp->Calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(PopupLayer().Top(), cal);
+    EXPECT_EQ(cal->Kind(), pkCalendar);
+    TPoint below = dtp->ClientToScreen({0, dtp->ClientHeight()});
+    EXPECT_EQ(cal->BoundsRect().Left, below.X);
+    EXPECT_EQ(cal->BoundsRect().Top, below.Y);
+    EXPECT_EQ(cal->Date(), rtl::EncodeDate(2024, 3, 5));
+    auto texts = TextsOf(cal->PaintToOps());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Пн"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "31"), texts.end());
+    // March 2024 starts on a Friday: the 5th is on the second row, a Tuesday
+    EXPECT_EQ(cal->HotItem(), 7 + 1);
+
+    // keys walk the days through the form's dispatch (the layer first), not the picker's own Up/Down
+    struct Case {
+        int key;
+        TShiftState shift;
+        int y, m, d;
+    } cases[] = {{VK_RIGHT, 0, 2024, 3, 6}, {VK_DOWN, 0, 2024, 3, 13}, {VK_UP, 0, 2024, 3, 6},
+                 {VK_LEFT, 0, 2024, 3, 5},  {VK_PRIOR, 0, 2024, 2, 5}, {VK_NEXT, 0, 2024, 3, 5},
+                 {VK_NEXT, 0, 2024, 3, 20}}; // not past MaxDate
+    for (const auto& c : cases) {
+        TInput::Key(&form, c.key, c.shift);
+        EXPECT_EQ(cal->Date(), rtl::EncodeDate(c.y, c.m, c.d)) << c.key;
+    }
+    EXPECT_EQ(dtp->Date(), rtl::EncodeDate(2024, 3, 5)); // nothing picked yet
+    // a click on a day picks it and keeps the time
+    cal->SetDate(rtl::EncodeDate(2024, 3, 5));
+    TInput::ClickItem(cal, 7 + 3); // Thursday the 7th
+    EXPECT_EQ(dtp->Calendar(), nullptr);
+    EXPECT_EQ(dtp->DateTime(), rtl::EncodeDateTime(2024, 3, 7, 9, 30, 0, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"drop", "close", "change 07.03.2024"}));
+
+    // Alt+Down opens, the arrow in the header goes to the next month, Enter picks
+    TInput::Key(&form, VK_DOWN, ssAlt);
+    ASSERT_NE(dtp->Calendar(), nullptr);
+    TRect next = dtp->Calendar()->Month().ArrowRect(false);
+    TInput::ClickAt(dtp->Calendar(), next.Left + 1 + 5, next.Top + 1 + 5);
+    EXPECT_EQ(dtp->Calendar()->Date(), rtl::EncodeDate(2024, 3, 20)); // April is past MaxDate
+    dtp->SetMaxDate(rtl::EncodeDate(2030, 1, 1));
+    dtp->Calendar()->SetRange(dtp->MinDate(), dtp->MaxDate());
+    TInput::ClickAt(dtp->Calendar(), next.Left + 1 + 5, next.Top + 1 + 5);
+    EXPECT_EQ(dtp->Calendar()->Date(), rtl::EncodeDate(2024, 4, 20));
+    TInput::Key(&form, VK_RETURN);
+    EXPECT_EQ(dtp->Date(), rtl::EncodeDate(2024, 4, 20));
+    // Esc closes without picking; a press outside closes; leaving the picker closes
+    TInput::Key(&form, VK_F4);
+    ASSERT_NE(dtp->Calendar(), nullptr);
+    TInput::Key(&form, VK_ESCAPE);
+    EXPECT_EQ(dtp->Calendar(), nullptr);
+    EXPECT_FALSE(dtp->DroppedDown());
+    EXPECT_EQ(dtp->Date(), rtl::EncodeDate(2024, 4, 20));
+    dtp->SetDroppedDown(true);
+    TInput::ClickAt(other, 5, 5);
+    EXPECT_FALSE(dtp->DroppedDown());
+    dtp->SetDroppedDown(true);
+    other->SetFocus();
+    EXPECT_EQ(PopupLayer().Count(), 0);
 }
 
 TEST(Hints, ShownAfterTheDelayOnTheFakeClockPerControlAndPerCell) {
