@@ -3,6 +3,7 @@
 #include "common/foundation/FormPanel.h"
 
 #include "rtl/Exception.h"
+#include "vcl/Forms.h"
 
 namespace common {
 
@@ -55,6 +56,11 @@ void TmkS_CustomFormPanel::CenterInOwner() {
     if (owner->Height() < Height()) Quietly([&] { owner->SetHeight(Height() + 30); });
     Quietly([&] { SetLeft((owner->Width() - Width()) / 2); });
     Quietly([&] { SetTop((owner->Height() - Height()) / 2); });
+}
+
+void TmkS_CustomFormPanel::CenterOnScreen() {
+    Quietly([&] { SetLeft((vcl::Screen->Width() - Width()) / 2); });
+    Quietly([&] { SetTop((vcl::Screen->Height() - Height()) / 2); });
 }
 
 void TmkS_CustomFormPanel::ShowModalOver() {

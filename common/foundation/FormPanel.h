@@ -39,6 +39,9 @@ public:
     // Modal mode on, BlockedControl disabled; a panel larger than the control shrinks to its size - 5 and
     // is centred on it. The panel's visibility is left to the caller.
     void ShowModalOver();
+    // Centred on the screen: left (screen width - width) / 2, top (screen height - height) / 2, in the
+    // coordinates of the panel's parent; a failure of either step is ignored.
+    void CenterOnScreen();
 
     // The handlers of the close area and the three buttons.
     void BackgroundClick(vcl::TObject* sender);

@@ -6,6 +6,7 @@
 #include "os/Paths.h"
 #include "rtl/Exception.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ImgList.h"
 
 #include <fstream>
 #include <iterator>
@@ -166,6 +167,117 @@ void TmkColorMenu::LoadFromFileColor() {
 vcl::TColor TmkColorMenu::GetColor(const std::string& code) const {
     const TmkColorItem* item = items_->FindByCode(code);
     return item ? item->_ColorNode() : vcl::RGB(255, 0, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TmkLeftMenu
+
+TmkLeftMenu::TmkLeftMenu(vcl::TComponent* owner) : vcl::TRzTreeView(owner) {
+    SetImages(new vcl::TImageList(this)); // empty until the host gives its glyphs
+    colorMenu_ = new TmkColorMenu(this);
+    OnAdvancedCustomDrawItem = [this](vcl::TObject* s, vcl::TTreeNode* n, vcl::TCustomDrawState st,
+                                      vcl::TCustomDrawStage stage, bool& images, bool& def) {
+        DrawItem(s, n, st, stage, images, def);
+    };
+}
+
+TmkLeftMenu::~TmkLeftMenu() {
+    OnAdvancedCustomDrawItem = nullptr;
+    Destroying();
+}
+
+void TmkLeftMenu::ApplyStyle() {
+    SetColor(GetColor("def_Color"));
+    SetCursor(vcl::crHandPoint);
+    focusColor_ = GetColor("def_FocusColor");
+    Font().SetName("Calibri");
+    Font().SetSize(10);
+    Invalidate();
+}
+
+void TmkLeftMenu::LoadColors() {
+    colorMenu_->LoadFromFileColor();
+}
+
+vcl::TColor TmkLeftMenu::GetColor(const std::string& code) const {
+    return colorMenu_->GetColor(code);
+}
+
+void TmkLeftMenu::DrawItem(vcl::TObject*, vcl::TTreeNode* node, vcl::TCustomDrawState state,
+                           vcl::TCustomDrawStage stage, bool&, bool& defaultDraw) {
+    if (stage != vcl::cdPrePaint || !node) return;
+    vcl::TCanvas& c = Canvas();
+    const vcl::TRect r = NodeRect(node, false);
+    vcl::TRect body = r;
+    body.Bottom -= 1;
+    const vcl::TRect line{r.Left, r.Bottom - 1, r.Right, r.Bottom};
+    defaultDraw = false;
+    const bool drawnSelected = (state & (vcl::cdsSelected | vcl::cdsFocused)) != 0;
+    auto fill = [&](const vcl::TRect& rect, const char* code) {
+        c.Brush().SetStyle(vcl::bsSolid);
+        c.Brush().SetColor(GetColor(code));
+        c.FillRect(rect);
+    };
+    auto glyph = [&](int index) {
+        if (!node->HasChildren() || !Images()) return;
+        try {
+            Images()->Draw(c, r.Left, r.Top, index);
+        } catch (const std::exception&) {
+        }
+    };
+    auto text = [&] {
+        // opaque, on the brush colour last set
+        c.Brush().SetStyle(vcl::bsSolid);
+        c.TextOut(r.Left + c.TextHeight(node->Text()), r.Top, node->Text());
+    };
+    c.Font().Assign(Font());
+    if (node->Parent()) {
+        const bool sel = drawnSelected;
+        fill(body, sel ? "sel_child_Brush_Color" : "child_Brush_Color");
+        fill(line, sel ? "sel_child_Brush_Color_Line" : "child_Brush_Color_Line");
+        c.Font().SetColor(GetColor(sel ? "sel_child_Font_Color" : "child_Font_Color"));
+        text();
+    } else if (drawnSelected) {
+        fill(body, "main_node_Brush_Color");
+        fill(line, "main_node_Brush_Color_Line");
+        c.Font().SetColor(GetColor("main_node_Font_Color"));
+        text();
+        glyph(node->Expanded() ? 3 : 2);
+    } else if (node->Selected()) {
+        fill(vcl::TRect{0, body.Top, body.Right, body.Bottom}, "child_node_Brush_Color");
+        fill(line, "child_node_Brush_Color_Line");
+        c.Font().SetColor(GetColor("child_node_Font_Color"));
+        c.Brush().SetColor(GetColor("child_node_Brush_Color_2"));
+        text();
+        glyph(node->Expanded() ? 3 : 2);
+    } else {
+        fill(body, "non_sel_node_Brush_Color");
+        fill(line, "non_sel_node_Brush_Color_Line");
+        c.Font().SetColor(GetColor("non_sel_node_Font_Color"));
+        text();
+        glyph(node->Expanded() ? 1 : 0);
+    }
+}
+
+void AddLeftMenuGlyphs(vcl::TCustomImageList& list) {
+    list.SetWidth(16);
+    list.SetHeight(16);
+    for (int index = 0; index < 4; ++index) {
+        const vcl::TColor colour = index < 2 ? vcl::RGB(160, 160, 160) : vcl::clWhite;
+        const bool expanded = index % 2 == 1;
+        vcl::TBitmap glyph;
+        glyph.SetSize(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                glyph.SetPixel(x, y, vcl::clFuchsia);
+        // a small triangle pointing right (collapsed) or down (expanded)
+        for (int i = 0; i < 5; ++i)
+            for (int j = -i; j <= i; ++j) {
+                if (expanded) glyph.SetPixel(8 + j, 6 + (4 - i), colour);
+                else glyph.SetPixel(6 + (4 - i), 8 + j, colour);
+            }
+        list.AddMasked(glyph, vcl::clFuchsia);
+    }
 }
 
 } // namespace common

@@ -6,6 +6,7 @@
 
 #include "vcl/Graphics.h"
 #include "vcl/TypInfo.h"
+#include "vcl/VendorClasses.h"
 
 #include <functional>
 #include <memory>
@@ -74,5 +75,39 @@ private:
     std::unique_ptr<data::TClientDataSet> dataSet_;
     std::unique_ptr<TmkColorItems> items_;
 };
+
+// The owner-drawn navigation tree of the module menu frames and the catalogue screens: top-level
+// groups and their child items drawn flat in the colours of its scheme (ColorMenu). Glyphs of Images:
+// 0 collapsed and 1 expanded for an unselected top-level node, 2 and 3 for a selected or focused one.
+//
+// Host set-up: create it with the frame as owner, put it into the left pane aligned client, read-only,
+// give it the frame's four-glyph list (SetImages), ApplyStyle, LoadColors, ApplyStyle again, repaint,
+// and bind OnClick to the frame's handler.
+class TmkLeftMenu : public vcl::TRzTreeView {
+public:
+    explicit TmkLeftMenu(vcl::TComponent* owner);
+    ~TmkLeftMenu() override;
+
+    TmkColorMenu& ColorMenu() { return *colorMenu_; }
+    vcl::TColor FocusColor() const { return focusColor_; }
+
+    // Tree colour def_Color, hand cursor, focus colour def_FocusColor, font Calibri 10.
+    void ApplyStyle();
+    // The scheme file's colours (ColorMenu.LoadFromFileColor).
+    void LoadColors();
+    // The scheme colour of the code; red when no item has it.
+    vcl::TColor GetColor(const std::string& code) const;
+    // The tree's advanced drawing of a node: only the pre-paint stage, the default drawing switched off.
+    void DrawItem(vcl::TObject* Sender, vcl::TTreeNode* Node, vcl::TCustomDrawState State, vcl::TCustomDrawStage Stage,
+                  bool& PaintImages, bool& DefaultDraw);
+
+private:
+    TmkColorMenu* colorMenu_ = nullptr;
+    vcl::TColor focusColor_ = vcl::clBlack;
+};
+
+// The four 16 × 16 glyphs of the left menu into a host's image list: 0 collapsed and 1 expanded in grey
+// for unselected groups, 2 and 3 in white for a selected or focused one.
+void AddLeftMenuGlyphs(vcl::TCustomImageList& list);
 
 } // namespace common

@@ -76,6 +76,11 @@ void TTabSheet::Paint(TCanvas& canvas) {
 
 // ---- tab control base
 
+namespace {
+constexpr int kCloseButtonSize = 12;  // the close button's square
+constexpr int kCloseButtonSpace = 16; // what it adds to a tab
+} // namespace
+
 TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TCustomControl(AOwner) {
     SetBounds(0, 0, 289, 193);
     SetTabStop(true);
@@ -131,9 +136,11 @@ TRect TCustomTabControl::TabRect(int index) const {
     int pos = 2;
     int th = TabHeight();
     for (int i = 0; i <= index; ++i) {
-        int w = c.TextWidth(TabCaption(i)) + 12 + (images_ && TabImage(i) >= 0 ? images_->Width() + 4 : 0);
+        int w = c.TextWidth(TabCaption(i)) + 12 + (images_ && TabImage(i) >= 0 ? images_->Width() + 4 : 0) +
+                (TabsHaveCloseButton() ? kCloseButtonSpace : 0);
         if (tabPosition_ == tpLeft || tabPosition_ == tpRight)
-            w = c.TextHeight("M") + 12 + (images_ && TabImage(i) >= 0 ? images_->Height() + 4 : 0);
+            w = c.TextHeight("M") + 12 + (images_ && TabImage(i) >= 0 ? images_->Height() + 4 : 0) +
+                (TabsHaveCloseButton() ? kCloseButtonSpace : 0);
         if (i == index) {
             switch (tabPosition_) {
             case tpTop:
@@ -151,6 +158,17 @@ TRect TCustomTabControl::TabRect(int index) const {
     return {};
 }
 
+TRect TCustomTabControl::CloseButtonRect(int index) const {
+    if (!TabsHaveCloseButton()) return {};
+    TRect tr = TabRect(index);
+    if (tr.IsEmpty()) return {};
+    if (tabPosition_ == tpLeft || tabPosition_ == tpRight)
+        return Bounds(tr.Left + (tr.Width() - kCloseButtonSize) / 2, tr.Bottom - kCloseButtonSpace + 1,
+                      kCloseButtonSize, kCloseButtonSize);
+    return Bounds(tr.Right - kCloseButtonSpace + 1, tr.Top + (tr.Height() - kCloseButtonSize) / 2, kCloseButtonSize,
+                  kCloseButtonSize);
+}
+
 int TCustomTabControl::IndexOfTabAt(int x, int y) const {
     for (int i = 0; i < TabCount(); ++i)
         if (TabRect(i).Contains({x, y})) return i;
@@ -160,6 +178,11 @@ int TCustomTabControl::IndexOfTabAt(int x, int y) const {
 void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (IsEnabled() && button == mbLeft) {
         int i = IndexOfTabAt(x, y);
+        if (i >= 0 && CloseButtonRect(i).Contains({x, y})) {
+            CloseTab(i); // may free pages: nothing of them is touched afterwards
+            TCustomControl::MouseDown(button, shift, x, y);
+            return;
+        }
         if (i >= 0 && i != ActiveTab()) SelectTab(i);
     }
     TCustomControl::MouseDown(button, shift, x, y);
@@ -191,8 +214,21 @@ void TCustomTabControl::Paint(TCanvas& canvas) {
         canvas.SetFont(font_);
         if (active) canvas.Font().SetStyle(font_.Style() | fsBold);
         canvas.Brush().SetStyle(bsClear);
-        TRect textRect{x, tr.Top, tr.Right - 4, tr.Bottom};
+        int textRight = TabsHaveCloseButton() ? tr.Right - kCloseButtonSpace : tr.Right - 4;
+        TRect textRect{x, tr.Top, textRight, tr.Bottom};
         canvas.DrawText(TabCaption(i), textRect, DT_SINGLELINE | DT_VCENTER);
+        if (TabsHaveCloseButton()) {
+            // the close button: a framed square with a cross
+            TRect cb = CloseButtonRect(i);
+            canvas.Pen().SetColor(clBtnShadow);
+            canvas.Pen().SetStyle(psSolid);
+            canvas.Rectangle(cb);
+            canvas.Pen().SetColor(clBtnText);
+            canvas.MoveTo(cb.Left + 3, cb.Top + 3);
+            canvas.LineTo(cb.Right - 3, cb.Bottom - 3);
+            canvas.MoveTo(cb.Right - 4, cb.Top + 3);
+            canvas.LineTo(cb.Left + 2, cb.Bottom - 3);
+        }
     }
     painting_ = nullptr;
 }
@@ -353,6 +389,23 @@ void TPageControl::SelectTab(int index) {
     if (!allow) return;
     ChangeActivePage(p);
     DoChange();
+}
+
+void TPageControl::SetShowCloseButton(bool v) {
+    if (v == showCloseButton_) return;
+    showCloseButton_ = v;
+    Invalidate();
+}
+
+void TPageControl::CloseTab(int index) {
+    TTabSheet* page = PageOfTab(index);
+    if (!page) return;
+    if (page != activePage_) SelectTab(index);
+    if (page != activePage_) return; // the change was refused
+    bool allow = true;
+    if (OnClose) OnClose(this, allow);
+    // the handler may have freed the page itself
+    if (allow && std::find(pages_.begin(), pages_.end(), page) != pages_.end()) delete page;
 }
 
 void TPageControl::Loaded() {

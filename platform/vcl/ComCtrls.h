@@ -20,6 +20,7 @@ class TPopupMenu;
 class TPageControl;
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+using TTabCloseEvent = std::function<void(TObject* Sender, bool& AllowClose)>;
 
 class TTabSheet : public TWinControl {
 public:
@@ -76,6 +77,8 @@ public:
     // Rectangle of the tab of a visible-tab index; the tab under a point (-1 when none).
     TRect TabRect(int index) const;
     int IndexOfTabAt(int x, int y) const;
+    // The close button of a tab (empty when the control shows none): a square at the tab's right end.
+    TRect CloseButtonRect(int index) const;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void Paint(TCanvas& canvas) override;
     TTabChangingEvent OnChanging;
@@ -92,6 +95,9 @@ protected:
     virtual int ActiveTab() const = 0;
     // The user picked a tab: OnChanging may refuse, then the change and OnChange.
     virtual void SelectTab(int index) = 0;
+    // Whether the tabs carry a close button, and the click on the one of a tab.
+    virtual bool TabsHaveCloseButton() const { return false; }
+    virtual void CloseTab(int index) { (void)index; }
 
 private:
     TTabPosition tabPosition_ = tpTop;
@@ -138,6 +144,12 @@ public:
     // The page of a visible-tab index.
     TTabSheet* PageOfTab(int tabIndex) const;
     void Loaded() override;
+    // A close button on every tab. Clicking it makes its page the active one (OnChanging may refuse,
+    // and then nothing closes), then asks OnClose; the page is freed when AllowClose stays true (a
+    // handler may also free the page itself and answer false).
+    bool ShowCloseButton() const { return showCloseButton_; }
+    void SetShowCloseButton(bool v);
+    TTabCloseEvent OnClose;
 
 protected:
     int TabCount() const override;
@@ -145,6 +157,8 @@ protected:
     int TabImage(int index) const override;
     int ActiveTab() const override;
     void SelectTab(int index) override;
+    bool TabsHaveCloseButton() const override { return showCloseButton_; }
+    void CloseTab(int index) override;
 
 private:
     friend class TTabSheet;
@@ -154,6 +168,7 @@ private:
     void UpdateVisibility();
     std::vector<TTabSheet*> pages_;
     TTabSheet* activePage_ = nullptr;
+    bool showCloseButton_ = false;
 };
 
 // ---- status bar

@@ -471,7 +471,8 @@ void RegisterAll() {
             [](const TPersistent& o) -> TComponent* { return As<TPageControl>(o).ActivePage(); },
             [](TPersistent& o, TComponent* c) {
                 if (auto* t = dynamic_cast<TTabSheet*>(c)) As<TPageControl>(o).SetActivePage(t);
-            })});
+            }),
+         BoolProp("ShowCloseButton", &TPageControl::ShowCloseButton, &TPageControl::SetShowCloseButton, false)});
     TPropInfo sheetVisible = BoolProp(
         "Visible", [](const TPersistent&) { return true; }, [](TPersistent&, bool) {}, true);
     RegT<TTabSheet>("TTabSheet", "TWinControl", Factory<TTabSheet>(),
@@ -573,6 +574,7 @@ void RegisterEvents() {
                       {EventProp("OnShow", &TTabSheet::OnShow), EventProp("OnHide", &TTabSheet::OnHide)});
     reg.AddProperties("TCustomTabControl", {EventProp("OnChanging", &TCustomTabControl::OnChanging),
                                             EventProp("OnDrawTab", &TCustomTabControl::OnDrawTab)});
+    reg.AddProperties("TPageControl", {EventProp("OnClose", &TPageControl::OnClose)});
     reg.AddProperties("TStatusBar", {EventProp("OnDrawPanel", &TStatusBar::OnDrawPanel)});
     reg.AddProperties("TDateTimePicker", {EventProp("OnCloseUp", &TDateTimePicker::OnCloseUp),
                                           EventProp("OnDropDown", &TDateTimePicker::OnDropDown)});

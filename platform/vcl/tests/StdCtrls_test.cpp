@@ -6,6 +6,7 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 #include "vcl/Mask.h"
 #include "vcl/Menus.h"
@@ -366,6 +367,112 @@ TEST(PageControl, TabsMadeAndClosedAtRunTime) {
     delete sheets[2]; // closing the active tab activates the next visible one
     EXPECT_EQ(pc->PageCount(), 2);
     EXPECT_EQ(pc->ActivePage(), sheets[0]);
+}
+
+namespace {
+// Tabs with a close button, read from a form file with their close handler.
+struct ClosingTabs {
+    TForm form{nullptr};
+    TPageControl* pc = nullptr;
+    std::vector<TTabSheet*> sheets;
+    std::function<void(bool&)> onClose = [](bool&) {};
+    std::vector<std::string> closed; // captions of the active page at each OnClose
+    ClosingTabs() {
+        std::vector<TEventMethod> methods{{"pcClose", TTabCloseEvent([this](TObject*, bool& allow) {
+                                               closed.push_back(pc->ActivePage()->Caption());
+                                               onClose(allow);
+                                           })}};
+        ReadFormText(form,
+                     "object F: TForm\n  Width = 500\n  Height = 300\n  object pc: TPageControl\n"
+                     "    Align = alClient\n    ShowCloseButton = True\n    OnClose = pcClose\n  end\nend\n",
+                     methods);
+        pc = FindAs<TPageControl>(form, "pc");
+        for (const char* c : {"Пользователи", "Группы", "Кабинеты"}) {
+            auto* s = new TTabSheet(&form);
+            s->SetCaption(c);
+            s->SetPageControl(pc);
+            sheets.push_back(s);
+        }
+        form.Show();
+    }
+    void ClickClose(int tab) {
+        TRect cb = pc->CloseButtonRect(tab);
+        TInput::ClickAt(pc, cb.Left + cb.Width() / 2, cb.Top + cb.Height() / 2);
+    }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < pc->PageCount(); ++i)
+            out.push_back(pc->Pages(i)->Caption());
+        return out;
+    }
+};
+} // namespace
+
+TEST(PageControl, CloseButtonClosesItsTab) {
+    {
+        ClosingTabs t;
+        EXPECT_TRUE(t.pc->ShowCloseButton());
+        // the button lies inside its tab, at the right end, and a tab is wider by it
+        TRect tab = t.pc->TabRect(1), cb = t.pc->CloseButtonRect(1);
+        EXPECT_TRUE(tab.Contains({cb.Left, cb.Top}) && tab.Contains({cb.Right - 1, cb.Bottom - 1}));
+        EXPECT_GT(cb.Left, tab.Left + tab.Width() / 2);
+        t.ClickClose(0); // the active tab: freed, the next one active
+        EXPECT_EQ(t.closed, (std::vector<std::string>{"Пользователи"}));
+        EXPECT_EQ(t.Captions(), (std::vector<std::string>{"Группы", "Кабинеты"}));
+        EXPECT_EQ(t.pc->ActivePage(), t.sheets[1]);
+        t.ClickClose(1); // an inactive tab becomes active before it is asked about and closed
+        EXPECT_EQ(t.closed, (std::vector<std::string>{"Пользователи", "Кабинеты"}));
+        EXPECT_EQ(t.Captions(), (std::vector<std::string>{"Группы"}));
+        TRect body = t.pc->TabRect(0);
+        TInput::ClickAt(t.pc, body.Left + 3, body.Top + 3); // the tab itself closes nothing
+        EXPECT_EQ(t.pc->PageCount(), 1);
+    }
+    {
+        ClosingTabs t; // refused: the page stays
+        t.onClose = [](bool& allow) { allow = false; };
+        t.ClickClose(2);
+        EXPECT_EQ(t.pc->PageCount(), 3);
+        EXPECT_EQ(t.pc->ActivePage(), t.sheets[2]);
+    }
+    {
+        ClosingTabs t; // the handler frees the page itself and answers false, then picks the last page
+        t.onClose = [&t](bool& allow) {
+            delete t.pc->ActivePage();
+            allow = false;
+            t.pc->SetActivePage(t.pc->Pages(t.pc->PageCount() - 1));
+        };
+        t.ClickClose(0);
+        EXPECT_EQ(t.Captions(), (std::vector<std::string>{"Группы", "Кабинеты"}));
+        EXPECT_EQ(t.pc->ActivePage(), t.sheets[2]);
+    }
+    {
+        ClosingTabs t; // OnChanging refusing the switch keeps the other tab open
+        t.pc->OnChanging = [](TObject*, bool& allow) { allow = false; };
+        t.ClickClose(1);
+        EXPECT_TRUE(t.closed.empty());
+        EXPECT_EQ(t.pc->PageCount(), 3);
+    }
+}
+
+TEST(PageControl, CloseButtonPaintedAndStreamed) {
+    ClosingTabs t;
+    TCanvas canvas;
+    t.pc->Paint(canvas);
+    TRect cb = t.pc->CloseButtonRect(2);
+    int frames = 0, crossLines = 0;
+    for (const TDrawOp& op : canvas.Ops()) {
+        if (op.Kind == TDrawKind::Rectangle && op.Rect == cb) ++frames;
+        if (op.Kind == TDrawKind::Line && op.Points.size() == 2 && cb.Contains(op.Points[0]) &&
+            cb.Contains(op.Points[1]))
+            ++crossLines;
+    }
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(crossLines, 2);
+    std::string text = WriteFormText(t.form);
+    EXPECT_NE(text.find("ShowCloseButton = True"), std::string::npos);
+    EXPECT_NE(text.find("OnClose = pcClose"), std::string::npos);
+    t.pc->SetShowCloseButton(false);
+    EXPECT_TRUE(t.pc->CloseButtonRect(0).IsEmpty());
 }
 
 TEST(StatusAndTools, PanelsDoubleClickAndRunTimeButtons) {
