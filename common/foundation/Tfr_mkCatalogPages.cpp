@@ -2,7 +2,6 @@
 
 #include "common/foundation/Tfr_mkCatalogPages.h"
 
-#include "common/foundation/LeftMenu.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "rtl/Exception.h"
 #include "vcl/DBGridEh.h"
@@ -25,19 +24,10 @@ const vcl::TMethodTable<Tfr_mkCatalogPages>& Tfr_mkCatalogPages::Methods() {
 
 Tfr_mkCatalogPages::Tfr_mkCatalogPages(vcl::TComponent* owner) : vcl::TFrame(owner) {
     vcl::ReadFormFile(*this, "Tfr_mkCatalogPages.vfm", Methods());
-    RzSizePanel1 = vcl::FindAs<vcl::TRzPanel>(*this, "RzSizePanel1");
-    LeftMP = vcl::FindAs<vcl::TRzPanel>(*this, "LeftMP");
-    RzPanel6 = vcl::FindAs<vcl::TRzPanel>(*this, "RzPanel6");
-    Image1 = vcl::FindAs<vcl::TImage>(*this, "Image1");
-    RzPanel8 = vcl::FindAs<vcl::TRzPanel>(*this, "RzPanel8");
-    RzLabel1 = vcl::FindAs<vcl::TRzLabel>(*this, "RzLabel1");
+    FindMenuPagesParts(*this);
     RzPanel9 = vcl::FindAs<vcl::TRzPanel>(*this, "RzPanel9");
-    Image2 = vcl::FindAs<vcl::TImage>(*this, "Image2");
-    RzPageControl1 = vcl::FindAs<vcl::TRzPageControl>(*this, "RzPageControl1");
     RzPanel1 = vcl::FindAs<vcl::TRzPanel>(*this, "RzPanel1");
     DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
-    IML1 = vcl::FindAs<vcl::TImageList>(*this, "IML1");
-    AddLeftMenuGlyphs(*IML1);
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetWidth(Width() + 20);
         form->SetHeight(Height() + 30);

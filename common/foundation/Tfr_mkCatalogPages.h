@@ -3,6 +3,7 @@
 // put their menu tree) that hides to a narrow strip (RzPanel8, whose rotated label RzLabel1 shows the
 // page caption), a page control, a hidden side grid and an SQL executor.
 
+#include "common/foundation/MenuPagesParts.h"
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 
@@ -21,25 +22,16 @@ namespace common {
 
 class TmySQL_Work;
 
-class Tfr_mkCatalogPages : public vcl::TFrame {
+class Tfr_mkCatalogPages : public vcl::TFrame, public TMenuPagesParts {
 public:
     // An owning form becomes the frame's width + 20 wide and its height + 30 high; the frame lies in
     // the owner, aligned client.
     explicit Tfr_mkCatalogPages(vcl::TComponent* owner);
     ~Tfr_mkCatalogPages() override;
 
-    vcl::TRzPanel* RzSizePanel1 = nullptr;
-    vcl::TRzPanel* LeftMP = nullptr;
-    vcl::TRzPanel* RzPanel6 = nullptr;
-    vcl::TImage* Image1 = nullptr;
-    vcl::TRzPanel* RzPanel8 = nullptr;
-    vcl::TRzLabel* RzLabel1 = nullptr;
     vcl::TRzPanel* RzPanel9 = nullptr;
-    vcl::TImage* Image2 = nullptr;
-    vcl::TRzPageControl* RzPageControl1 = nullptr;
     vcl::TRzPanel* RzPanel1 = nullptr;
     vcl::TDBGridEh* DBGridEh1 = nullptr;
-    vcl::TImageList* IML1 = nullptr;
 
     const std::string& PageCaption() const { return pageCaption_; }
     // Stored when it differs; RzLabel1 shows the text in every case.

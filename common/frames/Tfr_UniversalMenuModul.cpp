@@ -44,20 +44,11 @@ Tfr_UniversalMenuModul::Tfr_UniversalMenuModul(vcl::TWinControl* owner)
     : vcl::TFrame(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()),
       remoteServer_(ownServer_.get()) {
     vcl::ReadFormFile(*this, "Tfr_UniversalMenuModul.vfm", Methods());
-    RzSizePanel1 = vcl::FindAs<vcl::TRzPanel>(*this, "RzSizePanel1");
-    LeftMP = vcl::FindAs<vcl::TRzPanel>(*this, "LeftMP");
-    RzPanel6 = vcl::FindAs<vcl::TRzPanel>(*this, "RzPanel6");
-    Image1 = vcl::FindAs<vcl::TImage>(*this, "Image1");
-    RzPanel8 = vcl::FindAs<vcl::TRzPanel>(*this, "RzPanel8");
-    RzLabel1 = vcl::FindAs<vcl::TRzLabel>(*this, "RzLabel1");
-    Image2 = vcl::FindAs<vcl::TImage>(*this, "Image2");
-    RzPageControl1 = vcl::FindAs<vcl::TRzPageControl>(*this, "RzPageControl1");
-    IML1 = vcl::FindAs<vcl::TImageList>(*this, "IML1");
+    FindMenuPagesParts(*this);
     IML2 = vcl::FindAs<vcl::TImageList>(*this, "IML2");
     ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
     PopupMenu1 = vcl::FindAs<vcl::TPopupMenu>(*this, "PopupMenu1");
     N1 = vcl::FindAs<vcl::TMenuItem>(*this, "N1");
-    AddLeftMenuGlyphs(*IML1);
     SetAlign(vcl::alClient);
     SetParent(owner);
 

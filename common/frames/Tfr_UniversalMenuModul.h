@@ -13,6 +13,7 @@
 // Set-up by a module window: create the subclass on its placement panel, set RemoteServer and the
 // operator's connection, ModuleNumber, the operator's login and password, then LoadMenu.
 
+#include "common/foundation/MenuPagesParts.h"
 #include "rtl/DateTime.h"
 #include "rtl/TStringList.h"
 #include "vcl/FormFile.h"
@@ -42,21 +43,12 @@ namespace common {
 class TmkLeftMenu;
 class TOperator;
 
-class Tfr_UniversalMenuModul : public vcl::TFrame {
+class Tfr_UniversalMenuModul : public vcl::TFrame, public TMenuPagesParts {
 public:
     // Placed in the owner, aligned client; the menu set up in LeftMP; module number 1; the default period.
     explicit Tfr_UniversalMenuModul(vcl::TWinControl* owner);
     ~Tfr_UniversalMenuModul() override;
 
-    vcl::TRzPanel* RzSizePanel1 = nullptr;
-    vcl::TRzPanel* LeftMP = nullptr;
-    vcl::TRzPanel* RzPanel6 = nullptr;
-    vcl::TImage* Image1 = nullptr;
-    vcl::TRzPanel* RzPanel8 = nullptr;
-    vcl::TRzLabel* RzLabel1 = nullptr;
-    vcl::TImage* Image2 = nullptr;
-    vcl::TRzPageControl* RzPageControl1 = nullptr;
-    vcl::TImageList* IML1 = nullptr;
     vcl::TImageList* IML2 = nullptr;
     vcl::TImageList* ImageList1 = nullptr;
     vcl::TPopupMenu* PopupMenu1 = nullptr;
