@@ -146,3 +146,59 @@ BEGIN
         SELECT [key], [value], [type] FROM OPENJSON(@json, '$.result');
 END
 GO
+-- One row of the SMS journal for the current clinic, stamped with the server's time.
+IF OBJECT_ID(N'dbo.pr_InsertSMS_in_Table_mkrt_sms_all') IS NOT NULL
+    DROP PROCEDURE dbo.pr_InsertSMS_in_Table_mkrt_sms_all
+GO
+CREATE PROCEDURE dbo.pr_InsertSMS_in_Table_mkrt_sms_all
+    @id_clienta nvarchar(13),
+    @TelNom nvarchar(50),
+    @IDRAS int,
+    @idsms_universal uniqueidentifier,
+    @smsid varchar(250),
+    @errcode int,
+    @descr_err varchar(150),
+    @colsmsOfSending int,
+    @priceOfSending money,
+    @textofsms nvarchar(2000)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    INSERT INTO dbo.mkrt_sms_all (idsms, idglobal_clinic, id_clienta, TelNom, IDRAS, idsms_universal, smsid, errcode,
+                                  descr_err, colsmsOfSending, priceOfSending, textofsms, dt_send)
+    VALUES (NEWID(), dbo.getClinicID(), @id_clienta, @TelNom, @IDRAS, @idsms_universal, @smsid, @errcode,
+            @descr_err, @colsmsOfSending, @priceOfSending, @textofsms, GETDATE());
+END
+GO
+-- The clinic's bot: its address up to the token and the token.
+IF OBJECT_ID(N'dbo.prsys_cf_getParametrsOfBot') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_cf_getParametrsOfBot
+GO
+CREATE PROCEDURE dbo.prsys_cf_getParametrsOfBot
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT TOP 1 apiKey, urla FROM dbo.cf_telegram_bot ORDER BY idbot;
+END
+GO
+-- Stores what getMe told about the bot (the reply as the Base64 of its 8-bit text).
+IF OBJECT_ID(N'dbo.prsys_telega_AboutBot') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_telega_AboutBot
+GO
+CREATE PROCEDURE dbo.prsys_telega_AboutBot
+    @json_In_base64 nvarchar(max)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @json nvarchar(max) = CAST(CAST(dbo.fn_base64_decode(@json_In_base64) AS varchar(max)) AS nvarchar(max));
+    IF @json IS NULL OR ISJSON(@json) = 0 OR JSON_VALUE(@json, '$.ok') <> 'true'
+        RETURN;
+    DECLARE @idbot int = (SELECT MIN(idbot) FROM dbo.cf_telegram_bot);
+    UPDATE dbo.cf_telegram_bot
+    SET bot_id = CAST(JSON_VALUE(@json, '$.result.id') AS bigint),
+        bot_username = JSON_VALUE(@json, '$.result.username'),
+        bot_first_name = JSON_VALUE(@json, '$.result.first_name'),
+        dt_checked = GETDATE()
+    WHERE idbot = @idbot;
+END
+GO
