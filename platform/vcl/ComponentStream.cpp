@@ -1113,8 +1113,24 @@ TStreamNode NodeOf(const TComponent* c, const TComponent* root) {
 
 } // namespace
 
+namespace {
+
+// Refuses a tree that names a class outside the allowed ones (the root's own class is not created).
+void CheckAllowedClasses(const TStreamNode& node, const std::vector<std::string>& allowed) {
+    for (const auto& child : node.Children) {
+        bool ok = false;
+        for (const auto& name : allowed)
+            if (SameText(name, child.ClassName)) ok = true;
+        if (!ok) throw EReadError("Class " + child.ClassName + " may not be created here");
+        CheckAllowedClasses(child, allowed);
+    }
+}
+
+} // namespace
+
 void ReadComponent(const TStreamNode& node, TComponent* root, const TReadOptions& options) {
     if (!root) throw EReadError("No root component to read into");
+    if (options.AllowedClasses) CheckAllowedClasses(node, *options.AllowedClasses);
     ReadContext ctx{root, options, {}, {}, {}};
     auto enableAlign = [&ctx] {
         for (auto it = ctx.AlignDisabled.rbegin(); it != ctx.AlignDisabled.rend(); ++it)
@@ -1150,6 +1166,12 @@ void ReadComponentRes(std::string_view bytes, TComponent* root, const TReadOptio
 TComponent* ReadNewComponent(std::string_view binary, TComponent* owner, TComponent* parent,
                              const TReadOptions& options) {
     TStreamNode node = ReadBinaryStream(binary);
+    if (options.AllowedClasses) {
+        bool ok = false;
+        for (const auto& name : *options.AllowedClasses)
+            if (SameText(name, node.ClassName)) ok = true;
+        if (!ok) throw EReadError("Class " + node.ClassName + " may not be created here");
+    }
     const TClassInfo& cls = FindClass(node.ClassName);
     if (!cls.Create) throw EClassNotFound("Class " + node.ClassName + " not found");
     TComponent* root = cls.Create(owner);

@@ -65,6 +65,10 @@ struct TReadOptions {
     // insensitive); a name that is not here, or a method of another type, fails the read. The bound
     // name is kept on the object and written back.
     const std::vector<TEventMethod>* Methods = nullptr;
+    // When set, the only classes the stream may create (stream names, letter case ignored): a stream
+    // that names any other class below its root is refused with EReadError "Class X may not be created
+    // here" before anything is read (stored layouts that must hold only their own kinds of objects).
+    const std::vector<std::string>* AllowedClasses = nullptr;
 };
 
 // Reads a tree into an existing root: the root takes the stored properties (and the stored name

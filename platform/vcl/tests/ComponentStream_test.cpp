@@ -342,3 +342,27 @@ end
     EXPECT_EQ(back.Find("OldCreateOrder"), nullptr);
     EXPECT_EQ(back.Children[0].Find("ParentShowHint"), nullptr);
 }
+
+TEST(Streams, AllowedClassesRefuseAnyOtherClassBeforeReading) {
+    const std::vector<std::string> allowed = {"TPanel", "tgroupbox"};
+    TReadOptions only;
+    only.AllowedClasses = &allowed;
+    TPanel root(nullptr);
+    ReadComponent(ObjectTextToBinary("object P: TPanel\n  Width = 50\n  object A: TPanel\n    object B: TGroupBox\n"
+                                     "    end\n  end\nend"),
+                  &root, only);
+    EXPECT_EQ(root.ComponentCount(), 2);
+    // a class deep in the tree refuses the whole stream: nothing of it is read
+    TPanel other(nullptr);
+    try {
+        ReadComponent(ObjectTextToBinary("object P: TPanel\n  Width = 50\n  object A: TPanel\n    object E: TEdit\n"
+                                         "    end\n  end\nend"),
+                      &other, only);
+        FAIL();
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Class TEdit may not be created here");
+    }
+    EXPECT_EQ(other.ComponentCount(), 0);
+    EXPECT_NE(other.Width(), 50);
+    EXPECT_THROW(ReadNewComponent(ObjectTextToBinary("object E: TEdit\nend"), nullptr, nullptr, only), EReadError);
+}
