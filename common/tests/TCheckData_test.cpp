@@ -84,6 +84,7 @@ protected:
              "(7, N'Справка', 910, 'TMenuItem', 1, 1)");           // 10
         Exec("insert into dbo.mkuscl (id, idclass, isenable) values (1, 1, 1), (1, 2, 1), (1, 3, 1), (1, 4, 1), "
              "(1, 5, 0), (1, 6, 1), (1, 7, 1), (1, 8, 1), (1, 9, 1), (1, 10, 1), (2, 1, 0)");
+        Exec("delete from dbo.AA_AA_ICONS");
         Exec("insert into dbo.AA_AA_ICONS (idicon, icon) values (7, " + Hex(Icon(vcl::clRed, vcl::clWhite)) +
              "), (9, " + Hex(Icon(vcl::clBlue, vcl::clLime)) + ")");
         window = new TfrmStockTest(&application);
