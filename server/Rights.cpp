@@ -69,7 +69,7 @@ void CheckUser(com::Dispatch& d, com::CallArgs& a) {
         clinic = rtl::StrToInt(card);
     } else {
         auto q = Query(d, "select IDFilial from dbo.Kart_priv where IDKart = :k and (DE is null or DE >= "
-                          "'2999-12-31')");
+                          "'29991231')");
         Bind(*q, "k", card);
         q->Open();
         if (!q->IsEmpty()) clinic = q->Fields()[0].AsInteger();

@@ -999,6 +999,11 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         void OnRowsAffected(int64_t n) override { inner.OnRowsAffected(n); }
     } counting(s, errors);
     sink = &counting;
+    struct RestoreOrder {
+        DateOrder saved = CurrentDateOrder();
+        ~RestoreOrder() { SetCurrentDateOrder(saved); }
+    } restoreOrder;
+    SetCurrentDateOrder(dateOrder);
     try {
         CheckCatalogFresh();
     } catch (SqlError& e) {
@@ -1167,6 +1172,12 @@ void Engine::KeepIdentities() {
         }
     }
     identitiesUsed.clear();
+}
+
+void Engine::SetDateOrder(DateOrder o) {
+    if (o != dateOrder) ++version;
+    dateOrder = o;
+    SetCurrentDateOrder(o);
 }
 
 int64_t Engine::StatementNow() {

@@ -258,6 +258,8 @@ struct Engine {
     ResultSink* sink = nullptr;
     std::vector<Frame*> frames;
     int dateFirst = 7;
+    DateOrder dateOrder = DateOrder::Dmy; // SET DATEFORMAT; the thread reads texts so while a batch runs
+    void SetDateOrder(DateOrder o);       // translations of constants made under another order go stale
     std::unordered_map<const Batch*, std::vector<const void*>> batchKeys;
     void ForgetBatch(const Batch* b);
     int64_t fixedNow = -1; // GETDATE() of the current statement, -1 until it is asked for

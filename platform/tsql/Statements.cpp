@@ -829,7 +829,10 @@ void Engine::ExecSetOption(const Stmt& s, Frame& f) {
             Value v = Eval(*s.expr, f, &ty);
             fmt = AsciiLower(v.IsNull() ? "" : (v.Kind() == ValueKind::Text ? v.Str() : ""));
         }
-        if (fmt != "dmy") NotSupported("SET DATEFORMAT " + fmt + " (the engine reads dates as dmy)");
+        DateOrder order;
+        if (!DateOrderFromName(fmt, order))
+            throw SqlError(2741, 16, 1, "SET DATEFORMAT date order '" + fmt + "' not supported.", s.line);
+        SetDateOrder(order);
     } else if (o == "DATEFIRST") {
         SqlType ty;
         Value v = Eval(*s.expr, f, &ty);
@@ -1157,6 +1160,12 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
         e.SetBatchAborting(false);
         throw;
     }
+    // SET DATEFORMAT inside a procedure or a dynamic batch lasts until it ends
+    struct RestoreOrder {
+        Engine& e;
+        DateOrder saved;
+        ~RestoreOrder() { e.SetDateOrder(saved); }
+    } restoreOrder{*this, dateOrder};
     try {
         ExecList(body, f);
     } catch (SqlError& e) {

@@ -69,6 +69,46 @@ std::string MessageTypeName(const SqlType& t) {
     return t.id == TypeId::Decimal ? "numeric" : t.BaseName();
 }
 
+// A text of datetime or smalldatetime whose parts are no date of the type's range (month 13, 30 February).
+[[noreturn]] void DateOutOfRange(const SqlType& from, const SqlType& to) {
+    Raise(242,
+          "The conversion of a " + std::string(from.IsText() ? from.BaseName() : "varchar") + " data type to a " +
+              to.BaseName() + " data type resulted in an out-of-range value.",
+          true);
+}
+
+// The order of a date's parts CONVERT's style sets; the session's date format without a style.
+DateOrder StyleDateOrder(int style) {
+    switch (style) {
+    case 1:
+    case 101:
+    case 10:
+    case 110:
+        return DateOrder::Mdy;
+    case 3:
+    case 103:
+    case 4:
+    case 104:
+    case 5:
+    case 105:
+        return DateOrder::Dmy;
+    case 2:
+    case 102:
+    case 11:
+    case 111:
+    case 20:
+    case 120:
+    case 21:
+    case 121:
+    case 23:
+    case 126:
+    case 127:
+        return DateOrder::Ymd;
+    default:
+        return CurrentDateOrder();
+    }
+}
+
 [[noreturn]] void ConversionFailed(const Value& v, const SqlType& from, const SqlType& to) {
     std::string src = from.IsText() ? from.BaseName() : "varchar";
     if (to.IsInteger()) {
@@ -1014,8 +1054,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             break;
         case ValueKind::Text: {
             bool hasDate, hasTime;
-            if (!ParseDateTimeText(v.Str(), ticks, hasDate, hasTime, style == 1 || style == 101)) {
-                if (Trim(v.Str()).empty() && (to.id == TypeId::DateTime || to.id == TypeId::SmallDateTime)) {
+            bool oldType = to.id == TypeId::DateTime || to.id == TypeId::SmallDateTime;
+            DateParse r = ParseDateTimeText(v.Str(), ticks, hasDate, hasTime, StyleDateOrder(style), !oldType);
+            if (r == DateParse::OutOfRange && oldType) DateOutOfRange(from, to);
+            if (r != DateParse::Ok) {
+                if (Trim(v.Str()).empty() && oldType) {
                     ticks = DaysFromCivil(1900, 1, 1) * kTicksPerDay;
                     break;
                 }
@@ -1046,18 +1089,19 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
         switch (to.id) {
         case TypeId::DateTime: {
             if (ticks < DaysFromCivil(1753, 1, 1) * kTicksPerDay) {
-                if (v.Kind() == ValueKind::Text)
-                    Raise(242,
-                          "The conversion of a varchar data type to a datetime data type resulted in an "
-                          "out-of-range "
-                          "value.",
-                          true);
+                if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
                 Raise(8115, "Arithmetic overflow error converting expression to data type datetime.", true);
             }
             return Value::DateTime(RoundToDateTime(ticks));
         }
-        case TypeId::SmallDateTime:
-            return Value::DateTime(RoundToSmallDateTime(ticks));
+        case TypeId::SmallDateTime: {
+            int64_t r = RoundToSmallDateTime(ticks);
+            if (r < DaysFromCivil(1900, 1, 1) * kTicksPerDay || r >= DaysFromCivil(2079, 6, 7) * kTicksPerDay) {
+                if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
+                Raise(8115, "Arithmetic overflow error converting expression to data type smalldatetime.", true);
+            }
+            return Value::DateTime(r);
+        }
         case TypeId::DateTime2: {
             int sc = to.scale;
             if (sc < 7) {
@@ -1158,12 +1202,56 @@ int64_t RoundToSmallDateTime(int64_t ticks) {
     return (ticks + minute / 2) / minute * minute;
 }
 
-bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime, bool monthFirst) {
+namespace {
+
+thread_local DateOrder gDateOrder = DateOrder::Dmy;
+
+const char* OrderLetters(DateOrder o) {
+    switch (o) {
+    case DateOrder::Mdy:
+        return "mdy";
+    case DateOrder::Ymd:
+        return "ymd";
+    case DateOrder::Ydm:
+        return "ydm";
+    case DateOrder::Myd:
+        return "myd";
+    case DateOrder::Dym:
+        return "dym";
+    default:
+        return "dmy";
+    }
+}
+
+} // namespace
+
+DateOrder CurrentDateOrder() {
+    return gDateOrder;
+}
+
+void SetCurrentDateOrder(DateOrder o) {
+    gDateOrder = o;
+}
+
+bool DateOrderFromName(std::string_view name, DateOrder& o) {
+    static const DateOrder kAll[] = {DateOrder::Dmy, DateOrder::Mdy, DateOrder::Ymd,
+                                     DateOrder::Ydm, DateOrder::Myd, DateOrder::Dym};
+    for (DateOrder x : kAll)
+        if (AsciiLower(std::string(name)) == OrderLetters(x)) {
+            o = x;
+            return true;
+        }
+    return false;
+}
+
+DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime, DateOrder order,
+                            bool isoDashes) {
     std::string_view s = Trim(text);
     hasDate = hasTime = false;
-    if (s.empty()) return false;
+    if (s.empty()) return DateParse::Invalid;
     std::string_view datePart = s, timePart;
     size_t sp = s.find_first_of(" T");
+    bool isoT = sp != std::string_view::npos && s[sp] == 'T';
     if (sp != std::string_view::npos) {
         datePart = s.substr(0, sp);
         timePart = Trim(s.substr(sp + 1));
@@ -1175,15 +1263,16 @@ bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, boo
         if (!timePart.empty()) {
             // "10:00 AM"
             std::string whole(s);
-            if (!ParseTimePart(whole, tod)) return false;
+            if (!ParseTimePart(whole, tod)) return DateParse::Invalid;
         } else if (!ParseTimePart(datePart, tod)) {
-            return false;
+            return DateParse::Invalid;
         }
         hasTime = true;
         ticks = DaysFromCivil(1900, 1, 1) * kTicksPerDay + tod;
-        return true;
+        return DateParse::Ok;
     }
     if (AllDigits(datePart) && datePart.size() == 8) {
+        // yyyymmdd reads alike under every date format
         y = ToInt(datePart.substr(0, 4));
         m = ToInt(datePart.substr(4, 2));
         d = ToInt(datePart.substr(6, 2));
@@ -1199,34 +1288,50 @@ bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, boo
                 sep = c;
                 break;
             }
-        if (!sep) return false;
-        std::string_view a, b, c;
+        if (!sep) return DateParse::Invalid;
         size_t p1 = datePart.find(sep), p2 = datePart.find(sep, p1 + 1);
-        if (p2 == std::string_view::npos) return false;
-        a = datePart.substr(0, p1);
-        b = datePart.substr(p1 + 1, p2 - p1 - 1);
-        c = datePart.substr(p2 + 1);
-        if (!AllDigits(a) || !AllDigits(b) || !AllDigits(c)) return false;
-        if (a.size() == 4) {
-            y = ToInt(a), m = ToInt(b), d = ToInt(c);
-        } else if (c.size() == 4 || c.size() == 2) {
-            // day-month-year (the clinic's dmy date format)
-            d = ToInt(a), m = ToInt(b), y = ToInt(c);
-            if (monthFirst) std::swap(d, m);
-            if (c.size() == 2) y += y < 50 ? 2000 : 1900;
+        if (p2 == std::string_view::npos) return DateParse::Invalid;
+        std::string_view part[3] = {datePart.substr(0, p1), datePart.substr(p1 + 1, p2 - p1 - 1),
+                                    datePart.substr(p2 + 1)};
+        for (auto& x : part)
+            if (x.empty() || x.size() > 4 || !AllDigits(x)) return DateParse::Invalid;
+        const char* letters = OrderLetters(order);
+        int yearAt = -1;
+        for (int k = 0; k < 3; ++k)
+            if (part[k].size() > 2) {
+                if (part[k].size() != 4 || yearAt >= 0) return DateParse::Invalid;
+                yearAt = k;
+            }
+        bool monthBeforeDay = std::strchr(letters, 'm') < std::strchr(letters, 'd');
+        // ISO 8601 (yyyy-mm-ddThh:mm:ss, and yyyy-mm-dd for date and datetime2) does not depend on it
+        if (yearAt == 0 && sep == '-' && (isoT || isoDashes)) monthBeforeDay = true;
+        int v[3] = {ToInt(part[0]), ToInt(part[1]), ToInt(part[2])};
+        if (yearAt >= 0) {
+            // the four-digit year where it stands, month and day in the order of the date format
+            int first = -1, second = -1;
+            for (int k = 0; k < 3; ++k)
+                if (k != yearAt) (first < 0 ? first : second) = k;
+            y = v[yearAt];
+            m = monthBeforeDay ? v[first] : v[second];
+            d = monthBeforeDay ? v[second] : v[first];
         } else {
-            return false;
+            for (int k = 0; k < 3; ++k) {
+                if (letters[k] == 'y') y = v[k];
+                if (letters[k] == 'm') m = v[k];
+                if (letters[k] == 'd') d = v[k];
+            }
+            y += y < 50 ? 2000 : y < 100 ? 1900 : 0;
         }
     }
-    if (!ValidDate(y, m, d)) return false;
+    if (!ValidDate(y, m, d)) return DateParse::OutOfRange;
     hasDate = true;
     if (!timePart.empty()) {
         if (timePart.back() == 'Z') timePart.remove_suffix(1);
-        if (!ParseTimePart(timePart, tod)) return false;
+        if (!ParseTimePart(timePart, tod)) return DateParse::Invalid;
         hasTime = true;
     }
     ticks = DaysFromCivil(y, m, d) * kTicksPerDay + tod;
-    return true;
+    return DateParse::Ok;
 }
 
 bool ParseGuid(std::string_view text, std::string& canonical) {

@@ -134,10 +134,19 @@ int64_t RoundToSmallDateTime(int64_t ticks);
 // TDateTime's form of a moment (days since 1899-12-30, the time as the fraction) and back.
 double TicksToOleDate(int64_t ticks);
 int64_t OleDateToTicks(double days);
-// Parses the date/time text forms SQL Server accepts (dmy date format); false when not a date.
-// `monthFirst`: mm/dd/yyyy (CONVERT styles 1 and 101) instead of the dmy reading of dd/mm/yyyy
-bool ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime,
-                       bool monthFirst = false);
+// SET DATEFORMAT: the order of the parts of a date written with separators. Each thread reads texts
+// in its current order (the engine sets its session's while a batch runs; dmy otherwise).
+enum class DateOrder { Dmy, Mdy, Ymd, Ydm, Myd, Dym };
+DateOrder CurrentDateOrder();
+void SetCurrentDateOrder(DateOrder o);
+bool DateOrderFromName(std::string_view name, DateOrder& o); // "dmy", "MDY"...
+enum class DateParse { Ok, Invalid, OutOfRange };
+// Parses the date/time text forms SQL Server accepts: 'yyyymmdd[ time]' under any order, numbers with
+// '-', '/' or '.' in `order` (a four-digit year where it stands, month and day in the order's
+// sequence), 'yyyy-mm-ddThh:mm:ss' as ISO 8601, and 'yyyy-mm-dd' too when `isoDashes` (date,
+// datetime2). OutOfRange: the form of a date whose parts are no date (month 13).
+DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime,
+                            DateOrder order = DateOrder::Dmy, bool isoDashes = false);
 // Canonical upper-case form without braces; false when not a GUID.
 bool ParseGuid(std::string_view text, std::string& canonical);
 std::string NewGuid();

@@ -62,9 +62,9 @@ TEST_F(RightsTest, ActionsInTheClinicOfACard) {
     const char* ended = "{6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E02}";
     const char* farEnd = "{6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E03}";
     Exec("insert into dbo.Kart_priv (IDKart, IDFilial, DB, DE) values "
-         "('6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E01', 3, '2020-01-01', null), "
-         "('6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E02', 3, '2020-01-01', '2023-05-01'), "
-         "('6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E03', 12, '2020-01-01', '2999-12-31')");
+         "('6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E01', 3, '20200101', null), "
+         "('6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E02', 3, '20200101', '20230501'), "
+         "('6F1C2E1A-0B4D-4C55-9A1E-0D2B3C4D5E03', 12, '20200101', '29991231')");
     Exec("insert into dbo.mkuser_sost (iduser, idFilial, IDRasr, Sost) values "
          "(" +
          std::to_string(ivanov) + ", 3, N'EDIT', 1), (" + std::to_string(ivanov) + ", 12, N'EDIT', 1), " +
@@ -129,7 +129,7 @@ TEST_F(RightsTest, InterfaceElementsOfAGroup) {
 
 TEST_F(RightsTest, DocumentRights) {
     Exec("insert into dbo.AA_US_RIGHTS (iddoctor, idgr, isnew, isedit, isdell, dt) values "
-         "(10, 4, 1, 0, 1, '2024-03-10 05:00'), (11, 4, 0, 1, 0, '2024-03-10 02:00'), (12, 4, null, 1, 1, "
+         "(10, 4, 1, 0, 1, '20240310 05:00'), (11, 4, 0, 1, 0, '20240310 02:00'), (12, 4, null, 1, 1, "
          "null)");
     auto s = Session();
     struct Case {
@@ -156,7 +156,7 @@ TEST_F(RightsTest, DocumentRights) {
 TEST_F(RightsTest, DatedDocumentRights) {
     Exec(
         "insert into dbo.AA_US_RIGHTS (iddoctor, idgr, isnew, isedit, isdell, dt) values "
-        "(10, 4, 1, 0, 0, '2024-03-10 05:00'), (11, 4, 0, 0, 0, '2024-03-10 02:00'), (12, 4, 1, 1, 1, null)");
+        "(10, 4, 1, 0, 0, '20240310 05:00'), (11, 4, 0, 0, 0, '20240310 02:00'), (12, 4, 1, 1, 1, null)");
     auto s = Session();
     auto at = [](int d, int h, int m) { return rtl::EncodeDateTime(2024, 3, d, h, m, 0, 0); };
     struct Case {

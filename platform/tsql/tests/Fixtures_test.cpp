@@ -54,7 +54,10 @@ const char* kRoutines[] = {
     "create procedure dbo.prsys_html_WhatsAppServices @idDoctor int, @idglobal_Clinic uniqueidentifier, "
     "@htmlCode nvarchar(max) output\n"
     "as set @htmlCode = '<p>' + cast(@idDoctor as varchar(10)) + '</p>'",
-    "create procedure [dbo].pr_FIX_RESTOTHER @dt datetime, @mode int as select @dt as dt, @mode as mode",
+    // the text is read with CONVERT style 102 (yyyy.mm.dd), as db/routines has it: under DATEFORMAT dmy a
+    // datetime parameter would read it year-day-month
+    "create procedure [dbo].pr_FIX_RESTOTHER @dt nvarchar(30), @mode int as select convert(datetime, @dt, 102) "
+    "as dt, @mode as mode",
 };
 
 class Fixtures : public ::testing::Test {

@@ -27,7 +27,7 @@ TEST(Value, DateTimeTextFormsAndRounding) {
         {"20240105 13:45:10.123", "2024-01-05 13:45:10.123"},
         {"20240105 13:45:10:123", "2024-01-05 13:45:10.123"},
         {"2024-01-05T13:45:10", "2024-01-05 13:45:10.000"},
-        {"2024.01.05 13:45:10.500", "2024-01-05 13:45:10.500"},
+        {"2024.05.01 13:45:10.500", "2024-01-05 13:45:10.500"}, // dmy: a year first is followed by day, month
         {"05.01.2024", "2024-01-05 00:00:00.000"},
         {"05.01.2024 08:00", "2024-01-05 08:00:00.000"},
         {"20241231 23:59:59.999", "2025-01-01 00:00:00.000"},
@@ -48,7 +48,10 @@ TEST(Value, BadDatesAndNumbersRaiseSqlServerErrors) {
         TypeId to;
         int number;
     } cases[] = {
-        {"20230229", TypeId::DateTime, 241}, {"31.02.2024", TypeId::DateTime, 241},
+        {"20230229", TypeId::DateTime, 242}, {"31.02.2024", TypeId::DateTime, 242},
+        {"2024-03-15", TypeId::DateTime, 242}, {"2024-03-15 10:00", TypeId::SmallDateTime, 242},
+        {"2080-01-01", TypeId::SmallDateTime, 242}, {"31.02.2024", TypeId::Date, 241},
+        {"2024-15-03", TypeId::Date, 241},   {"2024/03", TypeId::DateTime, 241},
         {"abc", TypeId::Date, 241},          {"12a", TypeId::Int, 245},
         {"1.5", TypeId::Int, 245},           {"x", TypeId::Decimal, 8114},
         {"1e", TypeId::Float, 8114},         {"zz", TypeId::UniqueIdentifier, 8169},
@@ -61,6 +64,52 @@ TEST(Value, BadDatesAndNumbersRaiseSqlServerErrors) {
         } catch (const tsql::SqlError& e) {
             EXPECT_EQ(e.Number(), c.number) << c.text << ": " << e.what();
         }
+    }
+}
+
+// How each SET DATEFORMAT reads the text forms of a date for datetime and for date (ISO forms with
+// dashes are not language-neutral for datetime and smalldatetime, they are for date and datetime2).
+TEST(Value, DateFormatsReadTextsAsSqlServerDoes) {
+    using tsql::DateOrder;
+    struct Case {
+        DateOrder order;
+        const char* text;
+        const char* asDateTime;
+        const char* asDate;
+    } cases[] = {
+        {DateOrder::Dmy, "2024-03-11", "2024-11-03", "2024-03-11"},
+        {DateOrder::Dmy, "2024/03/11", "2024-11-03", "2024-11-03"},
+        {DateOrder::Dmy, "2024.03.11 08:15", "2024-11-03 08:15", "2024-11-03"},
+        {DateOrder::Dmy, "2024-03-11T08:15:00", "2024-03-11 08:15", "2024-03-11"},
+        {DateOrder::Dmy, "20240311 08:15", "2024-03-11 08:15", "2024-03-11"},
+        {DateOrder::Dmy, "11.03.2024", "2024-03-11", "2024-03-11"},
+        {DateOrder::Dmy, "11/03/24", "2024-03-11", "2024-03-11"},
+        {DateOrder::Mdy, "2024-03-11", "2024-03-11", "2024-03-11"},
+        {DateOrder::Mdy, "03/11/2024", "2024-03-11", "2024-03-11"},
+        {DateOrder::Mdy, "03/11/99", "1999-03-11", "1999-03-11"},
+        {DateOrder::Ymd, "24/03/11", "2024-03-11", "2024-03-11"},
+        {DateOrder::Ymd, "03/11/2024", "2024-03-11", "2024-03-11"},
+        {DateOrder::Ydm, "24/11/03", "2024-03-11", "2024-03-11"},
+        {DateOrder::Ydm, "2024-11-03", "2024-03-11", "2024-11-03"},
+        {DateOrder::Myd, "03/24/11", "2024-03-11", "2024-03-11"},
+        {DateOrder::Dym, "11/24/03", "2024-03-11", "2024-03-11"},
+        {DateOrder::Dym, "11/2024/03", "2024-03-11", "2024-03-11"},
+    };
+    struct Restore {
+        DateOrder saved = tsql::CurrentDateOrder();
+        ~Restore() { tsql::SetCurrentDateOrder(saved); }
+    } restore;
+    for (const auto& c : cases) {
+        tsql::SetCurrentDateOrder(c.order);
+        Value dt = tsql::Convert(Value::Text(c.text), SqlType::String(TypeId::VarChar, 30),
+                                 SqlType::Of(TypeId::SmallDateTime));
+        Value d =
+            tsql::Convert(Value::Text(c.text), SqlType::String(TypeId::VarChar, 30), SqlType::Of(TypeId::Date));
+        std::string got = tsql::FormatValue(dt, SqlType::Of(TypeId::SmallDateTime));
+        std::string want = c.asDateTime;
+        if (want.size() == 10) want += " 00:00";
+        EXPECT_EQ(got.substr(0, 16), want) << c.text << " as smalldatetime";
+        EXPECT_EQ(tsql::FormatValue(d, SqlType::Of(TypeId::Date)), c.asDate) << c.text << " as date";
     }
 }
 

@@ -1,4 +1,4 @@
-declare @d datetime = '20240131 23:59:59.999', @e datetime = '2024-03-15 10:20:30.123'
+declare @d datetime = '20240131 23:59:59.999', @e datetime = '2024-03-15T10:20:30.123'
 select @d as d, dateadd(month, 1, '20240131') as m1, dateadd(day, -1, @e) as d1, datediff(day, '20240101', @e) as dd, datediff(month, '20231231', '20240101') as dm
 select year(@e) as y, month(@e) as m, day(@e) as dy, datepart(hour, @e) as h, datepart(weekday, '20240315') as wd, datename(month, @e) as mn, eomonth('20240215') as eo
 select convert(varchar(10), @e, 104) as s104, convert(varchar(8), @e, 112) as s112, convert(varchar(19), @e, 120) as s120, convert(varchar(23), @e, 121) as s121, convert(varchar(30), @e, 126) as s126
