@@ -238,6 +238,8 @@ TDBGridEh::TDBGridEh(TComponent* AOwner) : TCustomControl(AOwner) {
     SetTabStop(true);
     color_ = clWindow;
     link_.grid = this;
+    barTrack_.Attach([this] { return VertScrollBarGeometry(); }, [this](int pos) { VertBarScrolled(pos); });
+    horzTrack_.Attach([this] { return HorzScrollBarGeometry(); }, [this](int pos) { SetLeftCol(pos); });
 }
 
 TDBGridEh::~TDBGridEh() {
@@ -1275,11 +1277,7 @@ void TDBGridEh::PaintContent() {
         c.LineTo(fr.Right - 1, RowTop(VisibleRowCount()) + footerRows_ * rowHeight_);
     }
     if (auto g = VertScrollBarGeometry(); !g.Bar.IsEmpty()) g.Paint(c);
-    if (TRect hb = HorzScrollBarRect(); !hb.IsEmpty()) {
-        c.Brush().SetColor(clScrollBar);
-        c.Brush().SetStyle(bsSolid);
-        c.FillRect(hb);
-    }
+    if (auto g = HorzScrollBarGeometry(); !g.Bar.IsEmpty()) g.Paint(c);
 }
 
 } // namespace vcl

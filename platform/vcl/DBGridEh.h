@@ -425,6 +425,9 @@ public:
     // One record a notch (120).
     bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
     TScrollBarGeometry VertScrollBarGeometry() const;
+    // The horizontal bar scrolls the columns after the frozen ones (LeftCol), a column a step; it
+    // ends where the last column is shown whole.
+    TScrollBarGeometry HorzScrollBarGeometry() const;
     // The column whose title's right border is at a point (-1 none; only with dgColumnResize).
     int ColumnBorderAt(int x, int y) const;
     static constexpr int kMinColumnWidth = 8;
@@ -481,7 +484,8 @@ private:
     bool ScrollBarOrSizingDown(TMouseButton button, int x, int y);
     bool ScrollBarOrSizingMove(int x, int y);
     bool ScrollBarOrSizingUp();
-    TScrollBarTracker barTrack_;
+    void VertBarScrolled(int pos);
+    TScrollBarTracker barTrack_, horzTrack_;
     int sizingCol_ = -1, sizingX_ = 0, sizingWidth_ = 0;
     int wheelRest_ = 0;
 

@@ -18,6 +18,50 @@ TScrollBarGeometry TDBGridEh::VertScrollBarGeometry() const {
     return g;
 }
 
+TScrollBarGeometry TDBGridEh::HorzScrollBarGeometry() const {
+    TScrollBarGeometry g;
+    g.Bar = HorzScrollBarRect();
+    g.Vertical = false;
+    if (g.Bar.IsEmpty()) return g;
+    auto vis = VisibleColumns();
+    auto widths = FittedWidths();
+    int n = static_cast<int>(vis.size());
+    int frozen = std::min(frozenCols_, n);
+    int room = ClientWidth() - IndicatorWidth() - (VertScrollBarShown() ? kScrollBarSize : 0);
+    for (int k = 0; k < frozen; ++k)
+        room -= widths[static_cast<std::size_t>(vis[static_cast<std::size_t>(k)])];
+    // the page: how many of the last columns fit whole
+    int page = 0;
+    for (int k = n - 1; k >= frozen; --k) {
+        room -= widths[static_cast<std::size_t>(vis[static_cast<std::size_t>(k)])];
+        if (room < 0) break;
+        ++page;
+    }
+    g.Max = n - frozen;
+    g.Page = std::max(1, page);
+    g.Position = leftCol_;
+    return g;
+}
+
+void TDBGridEh::VertBarScrolled(int pos) {
+    auto* ds = DataSet();
+    if (!ds || !ds->Active()) return;
+    if (barTrack_.Part() == sbpThumb) {
+        // the thumb drags the view; the current record follows to its top row
+        SetTopRow(pos);
+        int cur = CurrentRow();
+        int vis = std::max(1, VisibleRowCount());
+        if (cur < pos || cur >= pos + vis) MoveRow(pos - cur, 0);
+        SetTopRow(pos);
+        return;
+    }
+    // arrows and the track move the current record with the view, as the keys do
+    bool line = barTrack_.Part() == sbpLineUp || barTrack_.Part() == sbpLineDown;
+    int distance = line ? pos - topRow_ : (pos > topRow_ ? 1 : -1) * std::max(1, VisibleRowCount());
+    MoveRow(distance, 0);
+    SetTopRow(pos);
+}
+
 int TDBGridEh::ColumnBorderAt(int x, int y) const {
     if (!(options_ & dgColumnResize) || !(options_ & dgTitles) || y < 0 || y >= TitleHeight()) return -1;
     for (int c : VisibleColumns()) {
@@ -29,22 +73,7 @@ int TDBGridEh::ColumnBorderAt(int x, int y) const {
 
 bool TDBGridEh::ScrollBarOrSizingDown(TMouseButton button, int x, int y) {
     if (button != mbLeft) return false;
-    auto g = VertScrollBarGeometry();
-    if (!g.Bar.IsEmpty() && g.Bar.Contains({x, y})) {
-        auto* ds = DataSet();
-        if (!ds || !ds->Active()) return true;
-        barTrack_.LineStep = 1;
-        int pos = 0;
-        TScrollBarPart part = g.HitTest({x, y});
-        if (barTrack_.Press(g, {x, y}, pos)) {
-            // arrows and the track move the current record with the view, as the keys do
-            int distance = part == sbpLineUp || part == sbpLineDown ? pos - topRow_
-                                                                      : (pos > topRow_ ? 1 : -1) * g.Page;
-            MoveRow(distance, 0);
-            SetTopRow(pos);
-        }
-        return true;
-    }
+    if (barTrack_.Down({x, y}) || horzTrack_.Down({x, y})) return true;
     int c = ColumnBorderAt(x, y);
     if (c >= 0) {
         sizingCol_ = c;
@@ -63,28 +92,16 @@ bool TDBGridEh::ScrollBarOrSizingMove(int x, int y) {
         }
         return true;
     }
-    if (barTrack_.Tracking()) {
-        int pos = 0;
-        if (barTrack_.Move(VertScrollBarGeometry(), {x, y}, pos)) {
-            // the thumb drags the view; the current record follows to its top row
-            if (auto* ds = DataSet(); ds && ds->Active()) {
-                SetTopRow(pos);
-                int cur = CurrentRow();
-                int vis = std::max(1, VisibleRowCount());
-                if (cur < pos || cur >= pos + vis) MoveRow(pos - cur, 0);
-                SetTopRow(pos);
-            }
-        }
-        return true;
-    }
+    if (barTrack_.Drag({x, y}) || horzTrack_.Drag({x, y})) return true;
     SetCursor(ColumnBorderAt(x, y) >= 0 ? crHSplit : crDefault);
     return false;
 }
 
 bool TDBGridEh::ScrollBarOrSizingUp() {
-    bool was = sizingCol_ >= 0 || barTrack_.Tracking();
+    bool was = sizingCol_ >= 0;
     sizingCol_ = -1;
-    barTrack_.Release();
+    was |= barTrack_.Up();
+    was |= horzTrack_.Up();
     return was;
 }
 

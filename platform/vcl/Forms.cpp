@@ -91,15 +91,85 @@ bool TScrollingWinControl::MouseWheel(TShiftState shift, int delta, TPoint pos) 
 TScrollBox::TScrollBox(TComponent* AOwner) : TScrollingWinControl(AOwner) {
     SetBounds(0, 0, 185, 41);
     SetTabStop(true);
+    vertTrack_.Attach([this] { return ScrollBarGeometry(true); },
+                      [this](int pos) { VertScrollBar().SetPosition(pos); });
+    horzTrack_.Attach([this] { return ScrollBarGeometry(false); },
+                      [this](int pos) { HorzScrollBar().SetPosition(pos); });
+}
+
+void TScrollBox::BarsShown(bool& vertical, bool& horizontal) const {
+    // the content against the whole box first; one bar may leave too little room for the other
+    TRect full = TWinControl::ClientRect();
+    auto& self = const_cast<TScrollBox&>(*this);
+    int vpos = self.VertScrollBar().Position(), hpos = self.HorzScrollBar().Position();
+    int w = 0, h = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (!c->Visible()) continue;
+        w = std::max(w, c->Left() + c->Width() + hpos);
+        h = std::max(h, c->Top() + c->Height() + vpos);
+    }
+    bool canV = self.VertScrollBar().Visible(), canH = self.HorzScrollBar().Visible();
+    horizontal = canH && w > full.Width();
+    vertical = canV && h > full.Height() - (horizontal ? kScrollBarSize : 0);
+    if (vertical && !horizontal) horizontal = canH && w > full.Width() - kScrollBarSize;
+}
+
+TRect TScrollBox::ClientRect() const {
+    TRect r = TWinControl::ClientRect();
+    bool v = false, h = false;
+    BarsShown(v, h);
+    if (v) r.Right = std::max(r.Left, r.Right - kScrollBarSize);
+    if (h) r.Bottom = std::max(r.Top, r.Bottom - kScrollBarSize);
+    return r;
+}
+
+TScrollBarGeometry TScrollBox::ScrollBarGeometry(bool vertical) const {
+    TScrollBarGeometry g;
+    bool v = false, h = false;
+    BarsShown(v, h);
+    if (vertical ? !v : !h) return g;
+    TRect cr = ClientRect();
+    auto& bar = vertical ? const_cast<TScrollBox*>(this)->VertScrollBar() : const_cast<TScrollBox*>(this)->HorzScrollBar();
+    g.Vertical = vertical;
+    g.Bar = vertical ? TRect{cr.Right, 0, cr.Right + kScrollBarSize, cr.Bottom}
+                     : TRect{0, cr.Bottom, cr.Right, cr.Bottom + kScrollBarSize};
+    g.Page = vertical ? cr.Height() : cr.Width();
+    g.Max = bar.Range() + g.Page;
+    g.Position = bar.Position();
+    return g;
+}
+
+void TScrollBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TScrollingWinControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft) return;
+    vertTrack_.LineStep = std::max(1, VertScrollBar().Increment());
+    horzTrack_.LineStep = std::max(1, HorzScrollBar().Increment());
+    if (!vertTrack_.Down({x, y})) horzTrack_.Down({x, y});
+}
+
+void TScrollBox::MouseMove(TShiftState shift, int x, int y) {
+    if (vertTrack_.Drag({x, y}) || horzTrack_.Drag({x, y})) return;
+    TScrollingWinControl::MouseMove(shift, x, y);
+}
+
+void TScrollBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    vertTrack_.Up();
+    horzTrack_.Up();
+    TScrollingWinControl::MouseUp(button, shift, x, y);
 }
 
 void TScrollBox::Paint(TCanvas& canvas) {
+    TRect full = TWinControl::ClientRect();
     canvas.Brush().SetColor(color_);
-    canvas.FillRect(ClientRect());
-    if (borderStyle_ == bsSingle) {
-        TRect r = ClientRect();
-        Frame3D(canvas, r, clBtnShadow, clBtnHighlight, 1);
+    canvas.FillRect(full);
+    for (bool vertical : {true, false})
+        if (auto g = ScrollBarGeometry(vertical); !g.Bar.IsEmpty()) g.Paint(canvas);
+    if (TRect cr = ClientRect(); cr.Right < full.Right && cr.Bottom < full.Bottom) {
+        canvas.Brush().SetColor(clBtnFace); // the corner between the bars
+        canvas.FillRect({cr.Right, cr.Bottom, full.Right, full.Bottom});
     }
+    if (borderStyle_ == bsSingle) Frame3D(canvas, full, clBtnShadow, clBtnHighlight, 1);
 }
 
 // ---- forms
@@ -492,7 +562,10 @@ TControl* TCustomForm::ControlAtFormPoint(TPoint p, TPoint& local) const {
         auto* cw = dynamic_cast<TWinControl*>(c);
         if (!cw) break;
         TPoint off = cw->ClientOffset();
+        TRect cr = cw->ClientRect();
         local = {local.X - off.X, local.Y - off.Y};
+        // children are shown (and hit) only inside the client area: its scroll bars stay the window's
+        if (local.X < 0 || local.Y < 0 || local.X >= cr.Width() || local.Y >= cr.Height()) break;
         w = cw;
     }
     return hit;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Controls.h"
+#include "vcl/ScrollBars.h"
 
 namespace vcl {
 
@@ -85,6 +86,9 @@ private:
     TControlScrollBar vert_;
 };
 
+// A scroll box shows its scroll bars at the right and bottom while its children reach beyond it
+// (and the bar's Visible allows); the bars take their room from the client area, their arrows
+// (Increment pixels, repeating while held), track and thumb scroll the children.
 class TScrollBox : public TScrollingWinControl {
 public:
     explicit TScrollBox(TComponent* AOwner);
@@ -93,10 +97,18 @@ public:
         borderStyle_ = b;
         Invalidate();
     }
+    TRect ClientRect() const override;
+    // The bars in the box's coordinates (empty when not shown).
+    TScrollBarGeometry ScrollBarGeometry(bool vertical) const;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Paint(TCanvas& canvas) override;
 
 private:
+    void BarsShown(bool& vertical, bool& horizontal) const;
     TBorderStyle borderStyle_ = bsSingle;
+    TScrollBarTracker vertTrack_, horzTrack_;
 };
 
 class TCustomForm : public TScrollingWinControl {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "os/EventLoop.h"
+
 namespace vcl {
 
 namespace {
@@ -97,13 +99,13 @@ void TScrollBarGeometry::Paint(TCanvas& c) const {
     }
 }
 
-bool TScrollBarTracker::Press(const TScrollBarGeometry& g, TPoint p, int& pos) {
-    part_ = g.HitTest(p);
+TScrollBarTracker::TScrollBarTracker() = default;
+TScrollBarTracker::~TScrollBarTracker() = default;
+
+bool TScrollBarTracker::Step(const TScrollBarGeometry& g, int& pos) const {
     int page = std::max(1, g.Page);
     int target = g.Position;
     switch (part_) {
-    case sbpNone:
-        return false;
     case sbpLineUp:
         target -= LineStep;
         break;
@@ -111,25 +113,87 @@ bool TScrollBarTracker::Press(const TScrollBarGeometry& g, TPoint p, int& pos) {
         target += LineStep;
         break;
     case sbpPageUp:
-        target -= page;
-        break;
-    case sbpPageDown:
-        target += page;
-        break;
-    case sbpThumb: {
+    case sbpPageDown: {
+        // the track steps only while the pointer is beyond the thumb on the pressed side
         TRect th = g.ThumbRect();
-        grip_ = Along(g, p) - (g.Vertical ? th.Top : th.Left);
-        return false;
+        int along = g.Vertical ? at_.Y : at_.X;
+        if (part_ == sbpPageUp ? along >= (g.Vertical ? th.Top : th.Left) : along < (g.Vertical ? th.Bottom : th.Right))
+            return false;
+        target += part_ == sbpPageUp ? -page : page;
+        break;
     }
+    default:
+        return false;
     }
     pos = std::clamp(target, g.Min, g.MaxPosition());
     return pos != g.Position;
 }
 
+bool TScrollBarTracker::Press(const TScrollBarGeometry& g, TPoint p, int& pos) {
+    part_ = g.HitTest(p);
+    at_ = p;
+    if (part_ == sbpThumb) {
+        TRect th = g.ThumbRect();
+        grip_ = (g.Vertical ? p.Y : p.X) - (g.Vertical ? th.Top : th.Left);
+        return false;
+    }
+    if (part_ == sbpNone) return false;
+    if (geometry_ && scroll_) {
+        if (!repeat_) {
+            repeat_ = std::make_unique<os::Timer>();
+            repeat_->OnTimer = [this] { Repeat(); };
+        }
+        repeat_->SetInterval(kScrollRepeatDelay);
+        repeat_->SetEnabled(true);
+    }
+    return Step(g, pos);
+}
+
 bool TScrollBarTracker::Move(const TScrollBarGeometry& g, TPoint p, int& pos) {
+    at_ = p;
     if (part_ != sbpThumb) return false;
     pos = g.PositionAt(Along(g, p) - grip_);
     return pos != g.Position;
+}
+
+void TScrollBarTracker::Release() {
+    part_ = sbpNone;
+    if (repeat_) repeat_->SetEnabled(false);
+}
+
+void TScrollBarTracker::Repeat() {
+    if (!Tracking() || part_ == sbpThumb || !geometry_ || !scroll_) return Release();
+    if (repeat_->Interval() != static_cast<std::uint32_t>(kScrollRepeatInterval))
+        repeat_->SetInterval(kScrollRepeatInterval);
+    auto g = geometry_();
+    // an arrow repeats while the pointer stays on it
+    if ((part_ == sbpLineUp || part_ == sbpLineDown) && g.HitTest(at_) != part_) return;
+    if (int pos = 0; Step(g, pos)) scroll_(pos);
+}
+
+void TScrollBarTracker::Attach(std::function<TScrollBarGeometry()> geometry, std::function<void(int)> scroll) {
+    geometry_ = std::move(geometry);
+    scroll_ = std::move(scroll);
+}
+
+bool TScrollBarTracker::Down(TPoint p) {
+    if (!geometry_) return false;
+    auto g = geometry_();
+    if (g.Bar.IsEmpty() || !g.Bar.Contains(p)) return false;
+    if (int pos = 0; Press(g, p, pos) && scroll_) scroll_(pos);
+    return true;
+}
+
+bool TScrollBarTracker::Drag(TPoint p) {
+    if (!Tracking() || !geometry_) return false;
+    if (int pos = 0; Move(geometry_(), p, pos) && scroll_) scroll_(pos);
+    return true;
+}
+
+bool TScrollBarTracker::Up() {
+    bool was = Tracking();
+    Release();
+    return was;
 }
 
 } // namespace vcl

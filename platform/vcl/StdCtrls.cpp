@@ -648,6 +648,7 @@ void TCustomEdit::Paint(TCanvas& canvas) {
 TCustomMemo::TCustomMemo(TComponent* AOwner)
     : TCustomEdit(AOwner), lines_(std::make_unique<rtl::TStringList>()) {
     SetBounds(0, 0, 185, 89);
+    barTrack_.Attach([this] { return VertScrollBar(); }, [this](int pos) { ScrollToLine(pos); });
     SetAutoSelect(false);
     lines_->OnChange = [this](rtl::TStrings&) {
         if (syncing_) return;
@@ -773,27 +774,20 @@ void TCustomMemo::PasteFromClipboard() {
 }
 
 void TCustomMemo::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    auto g = VertScrollBar();
-    if (button == mbLeft && !g.Bar.IsEmpty() && g.Bar.Contains({x, y})) {
+    if (button == mbLeft && barTrack_.Down({x, y})) {
         TWinControl::MouseDown(button, shift, x, y);
-        int pos = 0;
-        if (barTrack_.Press(g, {x, y}, pos)) ScrollToLine(pos);
         return;
     }
     TCustomEdit::MouseDown(button, shift, x, y);
 }
 
 void TCustomMemo::MouseMove(TShiftState shift, int x, int y) {
-    if (barTrack_.Tracking()) {
-        int pos = 0;
-        if (barTrack_.Move(VertScrollBar(), {x, y}, pos)) ScrollToLine(pos);
-        return;
-    }
+    if (barTrack_.Drag({x, y})) return;
     TCustomEdit::MouseMove(shift, x, y);
 }
 
 void TCustomMemo::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    barTrack_.Release();
+    barTrack_.Up();
     TCustomEdit::MouseUp(button, shift, x, y);
 }
 
@@ -1118,6 +1112,18 @@ void TCustomComboBox::Paint(TCanvas& canvas) {
 
 TCustomListBox::TCustomListBox(TComponent* AOwner) : TCustomListControl(AOwner) {
     SetBounds(0, 0, 121, 97);
+    barTrack_.Attach([this] { return VertScrollBar(); }, [this](int pos) { SetTopIndex(pos); });
+}
+
+TScrollBarGeometry TCustomListBox::VertScrollBar() const {
+    TScrollBarGeometry g;
+    int visible = std::max(1, ClientHeight() / itemHeight_);
+    if (Items().Count() <= visible) return g;
+    g.Bar = {ClientWidth() - 1 - kScrollBarSize, 1, ClientWidth() - 1, ClientHeight() - 1};
+    g.Max = Items().Count();
+    g.Page = visible;
+    g.Position = topIndex_;
+    return g;
 }
 TListBox::TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 
@@ -1196,12 +1202,13 @@ int TCustomListBox::HeightOf(int index) const {
 }
 
 TRect TCustomListBox::ItemRect(int index) const {
+    int w = ClientWidth() - (VertScrollBar().Bar.IsEmpty() ? 0 : kScrollBarSize + 1);
     if (style_ != lbOwnerDrawVariable || !OnMeasureItem)
-        return Bounds(0, (index - topIndex_) * itemHeight_, ClientWidth(), itemHeight_);
+        return Bounds(0, (index - topIndex_) * itemHeight_, w, itemHeight_);
     int y = 0;
     for (int i = topIndex_; i < index; ++i)
         y += HeightOf(i);
-    return Bounds(0, y, ClientWidth(), HeightOf(index));
+    return Bounds(0, y, w, HeightOf(index));
 }
 
 int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
@@ -1216,6 +1223,10 @@ int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
 }
 
 void TCustomListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (IsEnabled() && button == mbLeft && barTrack_.Down({x, y})) {
+        TWinControl::MouseDown(button, shift, x, y);
+        return;
+    }
     if (IsEnabled() && button == mbLeft) {
         int i = ItemAtPos({x, y});
         if (i >= 0) {
@@ -1254,6 +1265,16 @@ void TCustomListBox::KeyDown(int& key, TShiftState shift) {
     }
 }
 
+void TCustomListBox::MouseMove(TShiftState shift, int x, int y) {
+    if (barTrack_.Drag({x, y})) return;
+    TCustomListControl::MouseMove(shift, x, y);
+}
+
+void TCustomListBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    barTrack_.Up();
+    TCustomListControl::MouseUp(button, shift, x, y);
+}
+
 bool TCustomListBox::MouseWheel(TShiftState shift, int delta, TPoint pos) {
     if (TControl::MouseWheel(shift, delta, pos)) return true;
     SetTopIndex(topIndex_ - delta / 120 * 3);
@@ -1286,6 +1307,7 @@ void TCustomListBox::Paint(TCanvas& canvas) {
         TRect tr{ir.Left + ItemTextOffset(), ir.Top, ir.Right, ir.Bottom};
         canvas.DrawText(Items().Get(i), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
+    if (auto g = VertScrollBar(); !g.Bar.IsEmpty()) g.Paint(canvas);
     TRect frame = r;
     Frame3D(canvas, frame, clBtnShadow, clBtnHighlight, 1);
 }

@@ -461,7 +461,12 @@ public:
     // The item under a client point, or -1.
     int ItemAtPos(TPoint p, bool existing = true) const;
     TRect ItemRect(int index) const;
+    // The vertical scroll bar, inside the frame when there are more items than rows (empty
+    // otherwise): its arrows, track and thumb scroll TopIndex, a held arrow repeats.
+    TScrollBarGeometry VertScrollBar() const;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(int& key, TShiftState shift) override;
     bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
     void Paint(TCanvas& canvas) override;
@@ -479,6 +484,7 @@ private:
     bool extendedSelect_ = true;
     int topIndex_ = 0;
     int anchor_ = -1;
+    TScrollBarTracker barTrack_;
 };
 
 class TListBox : public TCustomListBox {

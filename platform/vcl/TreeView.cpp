@@ -216,6 +216,28 @@ TTreeView::TTreeView(TComponent* AOwner) : TCustomControl(AOwner), items_(this) 
     SetBounds(0, 0, 121, 97);
     SetTabStop(true);
     color_ = clWindow;
+    barTrack_.Attach([this] { return VertScrollBar(); }, [this](int row) { ScrollToRow(row); });
+}
+
+TScrollBarGeometry TTreeView::VertScrollBar() const {
+    TScrollBarGeometry g;
+    int rows = std::max(1, ClientHeight() / itemHeight_);
+    int n = static_cast<int>(VisibleNodes().size());
+    if (n <= rows) return g;
+    g.Bar = {ClientWidth() - kScrollBarSize, 0, ClientWidth(), ClientHeight()};
+    g.Max = n;
+    g.Page = rows;
+    g.Position = topIndex_;
+    return g;
+}
+
+void TTreeView::ScrollToRow(int row) {
+    int rows = std::max(1, ClientHeight() / itemHeight_);
+    int n = static_cast<int>(VisibleNodes().size());
+    row = std::clamp(row, 0, std::max(0, n - rows));
+    if (row == topIndex_) return;
+    topIndex_ = row;
+    Invalidate();
 }
 
 TTreeView::~TTreeView() {
@@ -379,6 +401,7 @@ TRect TTreeView::NodeRect(const TTreeNode* node, bool textOnly) const {
 
 TTreeNode* TTreeView::GetNodeAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= ClientWidth() || y >= ClientHeight()) return nullptr;
+    if (auto g = VertScrollBar(); g.Bar.Contains({x, y})) return nullptr;
     auto vis = VisibleNodes();
     int i = topIndex_ + y / itemHeight_;
     return i < static_cast<int>(vis.size()) ? vis[static_cast<std::size_t>(i)] : nullptr;
@@ -511,6 +534,7 @@ void TTreeView::KeyPress(std::string& key) {
 void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TCustomControl::MouseDown(button, shift, x, y);
     if (CanFocus() && !Focused()) SetFocus();
+    if (button == mbLeft && barTrack_.Down({x, y})) return;
     auto* node = GetNodeAt(x, y);
     if (!node) return;
     int buttonX = node->Level() * indent_;
@@ -519,6 +543,22 @@ void TTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         return;
     }
     if (button == mbLeft || !multiSelect_) Select(node, shift);
+}
+
+void TTreeView::MouseMove(TShiftState shift, int x, int y) {
+    if (barTrack_.Drag({x, y})) return;
+    TCustomControl::MouseMove(shift, x, y);
+}
+
+void TTreeView::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    barTrack_.Up();
+    TCustomControl::MouseUp(button, shift, x, y);
+}
+
+bool TTreeView::MouseWheel(TShiftState shift, int delta, TPoint pos) {
+    if (TControl::MouseWheel(shift, delta, pos)) return true;
+    ScrollToRow(topIndex_ - delta / 120 * 3);
+    return true;
 }
 
 void TTreeView::DblClick() {
@@ -590,6 +630,7 @@ void TTreeView::PaintContent() {
         if (OnAdvancedCustomDrawItem)
             OnAdvancedCustomDrawItem(this, node, state, cdPostPaint, paintImages, defaultDraw);
     }
+    if (auto g = VertScrollBar(); !g.Bar.IsEmpty()) g.Paint(c);
 }
 
 } // namespace vcl

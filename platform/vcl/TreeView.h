@@ -10,6 +10,7 @@
 
 #include "vcl/Controls.h"
 #include "vcl/ImgList.h"
+#include "vcl/ScrollBars.h"
 
 namespace vcl {
 
@@ -197,7 +198,16 @@ public:
     void KeyPress(std::string& key) override;
     bool WantsKey(int key, TShiftState shift) const override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    // Three rows a notch.
+    bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
     void DblClick() override;
+    // The vertical scroll bar at the right when there are more shown nodes than rows (empty
+    // otherwise): arrows, track and thumb scroll the rows, a held arrow repeats.
+    TScrollBarGeometry VertScrollBar() const;
+    // Scrolls so that the shown node at this row index is the top one (within the range).
+    void ScrollToRow(int row);
 
     TTVChangedEvent OnChange;
     TTVChangingEvent OnChanging;
@@ -231,6 +241,7 @@ private:
     int indent_ = 19;
     int itemHeight_ = 17;
     int topIndex_ = 0;
+    TScrollBarTracker barTrack_;
     bool readOnly_ = false;
     bool hideSelection_ = true;
     TTreeNode* editing_ = nullptr;
