@@ -32,6 +32,9 @@ bool HasDisplay() {
 void MakeApplication(int& argc, char** argv) {
     if (QCoreApplication::instance()) return;
     if (!HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The browser engine may come after the application: it needs shared GL contexts, which can only
+    // be asked for before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Lives as long as the process: windows and fonts refer to it until the very end.
     new QApplication(argc, argv);
 }

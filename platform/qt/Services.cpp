@@ -188,6 +188,17 @@ void InstallDesktopServices() {
     auto& clip = vcl::Clipboard();
     clip.ReadHook = [] { return QGuiApplication::clipboard()->text().toStdString(); };
     clip.WriteHook = [](const std::string& text) { QGuiApplication::clipboard()->setText(QString::fromStdString(text)); };
+    // the HTML format as text/html beside the text, one content both ways
+    clip.ReadHtmlHook = [] {
+        const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+        return m && m->hasHtml() ? m->html().toStdString() : std::string();
+    };
+    clip.WriteHtmlHook = [](const std::string& html, const std::string& text) {
+        auto* m = new QMimeData; // the clipboard takes it
+        m->setHtml(QString::fromStdString(html));
+        m->setText(QString::fromStdString(text));
+        QGuiApplication::clipboard()->setMimeData(m);
+    };
 
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry(), a = s->availableGeometry();

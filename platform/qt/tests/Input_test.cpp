@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QWheelEvent>
 
 #include <map>
@@ -150,6 +151,27 @@ TEST_F(Desktop, CopyAndPasteWithARussianLayoutGoThroughTheSystemClipboard) {
     EXPECT_EQ(Clipboard().AsText(), "из системы");
 }
 
+TEST_F(Desktop, TheHtmlFormatTravelsBesideTheTextThroughTheSystemClipboard) {
+    // the model's two formats reach the system clipboard as one content
+    Clipboard().SetAsHtml("<table><tr><td>Рекс</td><td>3</td></tr></table>", "Рекс\t3");
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->hasHtml());
+    EXPECT_EQ(m->html().toStdString(), "<table><tr><td>Рекс</td><td>3</td></tr></table>");
+    EXPECT_EQ(m->text().toStdString(), "Рекс\t3");
+    // what another program places there comes back in both formats
+    auto* theirs = new QMimeData;
+    theirs->setHtml(QString::fromUtf8("<b>Мурка</b>"));
+    theirs->setText(QString::fromUtf8("Мурка"));
+    QGuiApplication::clipboard()->setMimeData(theirs);
+    EXPECT_EQ(Clipboard().AsHtml(), "<b>Мурка</b>");
+    EXPECT_EQ(Clipboard().AsText(), "Мурка");
+    // a text alone leaves no HTML behind
+    Clipboard().SetAsText("Бим");
+    EXPECT_FALSE(Clipboard().HasHtml());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Бим");
+}
+
 TEST_F(Desktop, WheelScrollsAGridOfTenThousandRows) {
     data::TClientDataSet ds;
     ds.FieldDefs().Add("ID", data::TFieldType::ftInteger, 0, true);
@@ -180,6 +202,50 @@ TEST_F(Desktop, WheelScrollsAGridOfTenThousandRows) {
     QApplication::sendEvent(w, &back);
     EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 3);
     form.reset();
+}
+
+TEST_F(Desktop, AColumnIsResizedByDraggingItsTitleBorderWithTheMouse) {
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("ID", data::TFieldType::ftInteger, 0, true);
+    ds.FieldDefs().Add("NAME", data::TFieldType::ftString, 20);
+    ds.CreateDataSet();
+    for (int i = 0; i < 20; ++i)
+        ds.AppendRecord({rtl::Variant(i + 1), rtl::Variant("row " + std::to_string(i + 1))});
+    data::TDataSource src(&ds);
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(0, 0, 500, 300);
+    auto* grid = new TDBGridEh(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(10, 10, 450, 250);
+    grid->SetDataSource(&src);
+    grid->SetOptions(grid->Options() | dgColumnResize);
+    form->Show();
+    QWidget* w = Window(form.get());
+    ASSERT_NE(w, nullptr);
+    const int w0 = grid->ColWidth(0);
+    const int y = grid->TitleHeight() / 2;
+    const QPoint from = At(grid, grid->ColumnRect(0).Right, y);
+    SendMouse(w, QEvent::MouseButtonPress, from);
+    for (int dx : {10, 25, 35}) {
+        const QPoint p = from + QPoint(dx, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        EXPECT_EQ(grid->ColWidth(0), w0 + dx);
+    }
+    SendMouse(w, QEvent::MouseButtonRelease, from + QPoint(35, 0));
+    EXPECT_EQ(grid->Columns(0).Width(), w0 + 35);
+    // after the release the mouse no longer sizes
+    const QPoint later = from + QPoint(60, 0);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(later), w->mapToGlobal(QPointF(later)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &hover);
+    EXPECT_EQ(grid->Columns(0).Width(), w0 + 35);
+    form.reset();
+}
+
+TEST_F(Desktop, TheApplicationSharesGlContextsSoTheBrowserEngineCanComeLater) {
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
 }
 
 TEST_F(Desktop, ShowModalReturnsOkWhileATimerKeepsFiring) {

@@ -1,9 +1,12 @@
 // The popup layer on the screen: drop-down lists and menus in windows of their own, driven by Qt events.
 
 #include "QtTest.h"
+#include "os/Clock.h"
 #include "vcl/Menus.h"
 #include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
+
+#include <QPointer>
 
 #include <memory>
 #include <string>
@@ -172,3 +175,51 @@ TEST_F(Popups, APopupMenuOpensAtTheRightClickAndPicksInItsWindow) {
 }
 
 } // namespace
+
+TEST_F(Popups, AHintShowsInAWindowOfItsOwnAfterItsDelayUnderTheMouse) {
+    os::FakeClock clock;
+    os::ScopedClock scoped(clock);
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(100, 100, 300, 200);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 150, 21);
+    edit->SetHint("Кличка животного|полностью");
+    edit->SetShowHint(true);
+    form->Show();
+    QWidget* fw = Window(form.get());
+    ASSERT_NE(fw, nullptr);
+    const QPoint p = At(edit, 20, 8);
+    SendMouse(fw, QEvent::MouseMove, p, Qt::NoButton);
+    clock.AdvanceMs(Application->HintPause() - 1);
+    Pump();
+    EXPECT_EQ(ShownHint(), nullptr);
+    clock.AdvanceMs(1);
+    Pump();
+    THintPopup* hint = ShownHint();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->Text(), "Кличка животного");
+    QPointer<QWidget> hw = qt::detail::WindowOfPopup(hint);
+    ASSERT_NE(hw, nullptr);
+    EXPECT_TRUE(hw->isVisible());
+    EXPECT_EQ(hw->geometry(), QRect(hint->BoundsRect().Left, hint->BoundsRect().Top, hint->BoundsRect().Width(),
+                                    hint->BoundsRect().Height()));
+    const TPoint at = edit->ClientToScreen({20, 8});
+    EXPECT_EQ(hint->BoundsRect().Top, at.Y + 20);
+    // its window shows the info colour with ink of the text on it
+    QImage img = hw->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const TColor bk = ColorToRGB(clInfoBk);
+    EXPECT_EQ(img.pixel(2, img.height() / 2) & 0xFFFFFF,
+              static_cast<unsigned>((GetRValue(bk) << 16) | (GetGValue(bk) << 8) | GetBValue(bk)));
+    bool ink = false;
+    for (int x = 4; x < img.width() - 4 && !ink; ++x)
+        for (int y = 2; y < img.height() - 2 && !ink; ++y)
+            ink = qGray(img.pixel(x, y)) < 100;
+    EXPECT_TRUE(ink);
+    // a press closes it and its window goes
+    SendMouse(fw, QEvent::MouseButtonPress, p);
+    SendMouse(fw, QEvent::MouseButtonRelease, p);
+    Pump();
+    EXPECT_EQ(ShownHint(), nullptr);
+    EXPECT_TRUE(!hw || !hw->isVisible());
+}
