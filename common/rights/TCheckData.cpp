@@ -258,8 +258,8 @@ void TCheckData::CREATE_MENU_LEFT(vcl::TRzGroupBar& bar) {
         group->SetCaption(outer.FieldByName("nameobject").AsString());
         group->SetGroupBar(&bar);
         if (auto* g = group->Group()) {
-            g->Enabled = !outer.FieldByName("enable").IsNull() && outer.FieldByName("enable").AsBoolean();
-            g->ImageIndex = outer.FieldByName("idicon").IsNull() ? -1 : outer.FieldByName("idicon").AsInteger();
+            g->SetEnabled(!outer.FieldByName("enable").IsNull() && outer.FieldByName("enable").AsBoolean());
+            g->SetImageIndex(outer.FieldByName("idicon").IsNull() ? -1 : outer.FieldByName("idicon").AsInteger());
         }
         std::string items = MenuSelect(outer.FieldByName("idobject").AsInteger(), {});
         if (!options_.LeftItemsOrder.empty()) items += "\r\n" + options_.LeftItemsOrder;

@@ -120,11 +120,11 @@ protected:
         std::string out;
         for (int g = 0; g < bar.GroupCount(); ++g) {
             const auto& group = bar.Groups(g);
-            out += group.Caption + "[" + std::to_string(group.ImageIndex) + "]" + (group.Enabled ? "" : "-") + ":";
+            out += group.Caption() + "[" + std::to_string(group.ImageIndex()) + "]" + (group.Enabled() ? "" : "-") + ":";
             for (int i = 0; i < group.ItemCount(); ++i) {
                 const auto& item = group.Items(i);
-                out += " " + item.Caption + "#" + std::to_string(item.Tag) + "[" + std::to_string(item.ImageIndex) +
-                       "]" + (item.Enabled ? "" : "-");
+                out += " " + item.Caption() + "#" + std::to_string(item.Tag()) + "[" + std::to_string(item.ImageIndex()) +
+                       "]" + (item.Enabled() ? "" : "-");
             }
             out += ";";
         }

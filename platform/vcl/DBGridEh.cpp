@@ -95,20 +95,36 @@ void TColumnEh::SetTitleAlignment(TAlignment v) {
     title_.Alignment = v;
     grid_->Invalidate();
 }
+void TColumnEh::SetTitleOrientation(TTextOrientation v) {
+    title_.Orientation = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetTitleSortMarker(TSortMarker v) {
+    title_.SortMarker = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetTitleSortIndex(int v) {
+    title_.SortIndex = std::max(0, v);
+    grid_->Invalidate();
+}
 void TColumnEh::SetFooterValueType(TFooterValueType v) {
-    Footer(0).ValueType = v;
+    footers_[0].ValueType = v;
     grid_->Invalidate();
 }
 void TColumnEh::SetFooterValue(const std::string& v) {
-    Footer(0).Value = v;
+    footers_[0].Value = v;
     grid_->Invalidate();
 }
 void TColumnEh::SetFooterFieldName(const std::string& v) {
-    Footer(0).FieldName = v;
+    footers_[0].FieldName = v;
     grid_->Invalidate();
 }
 void TColumnEh::SetFooterDisplayFormat(const std::string& v) {
-    Footer(0).DisplayFormat = v;
+    footers_[0].DisplayFormat = v;
+    grid_->Invalidate();
+}
+void TColumnEh::SetFooterAlignment(TAlignment v) {
+    footers_[0].Alignment = v;
     grid_->Invalidate();
 }
 
@@ -145,9 +161,15 @@ TAlignment TColumnEh::Alignment() const {
     return f && data::IsNumericType(f->DataType()) ? taRightJustify : taLeftJustify;
 }
 
-TColumnFooterEh& TColumnEh::Footer(int row) {
+const TColumnFooterEh& TColumnEh::Footer(int row) const {
     if (row < 0 || row > 2) throw rtl::EListError("List index out of bounds (" + std::to_string(row) + ")");
     return footers_[row];
+}
+
+void TColumnEh::SetFooter(int row, const TColumnFooterEh& footer) {
+    if (row < 0 || row > 2) throw rtl::EListError("List index out of bounds (" + std::to_string(row) + ")");
+    footers_[row] = footer;
+    grid_->Invalidate();
 }
 
 const std::string& TColumnEh::FooterText(int row) const {

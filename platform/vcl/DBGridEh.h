@@ -131,15 +131,23 @@ public:
     const std::string& FieldName() const { return fieldName_; }
     void SetFieldName(const std::string& v);
     data::TField* Field() const;
-    TColumnTitleEh& Title() { return title_; }
+    // The title and the footers are read as records and changed through setters that repaint the grid.
     const TColumnTitleEh& Title() const { return title_; }
-    // The title and the first footer through setters that repaint the grid.
     const std::string& TitleCaption() const { return title_.Caption; }
     void SetTitleCaption(const std::string& v);
     TAlignment TitleAlignment() const { return title_.Alignment; }
     void SetTitleAlignment(TAlignment v);
+    TTextOrientation TitleOrientation() const { return title_.Orientation; }
+    void SetTitleOrientation(TTextOrientation v);
     const std::string& TitleHint() const { return title_.Hint; }
     void SetTitleHint(const std::string& v) { title_.Hint = v; }
+    // The sort marker (and its place among the sorted columns) as the user's clicks set it; setting
+    // it sorts nothing by itself.
+    TSortMarker TitleSortMarker() const { return title_.SortMarker; }
+    void SetTitleSortMarker(TSortMarker v);
+    int TitleSortIndex() const { return title_.SortIndex; }
+    void SetTitleSortIndex(int v);
+    // The first footer row, field by field.
     TFooterValueType FooterValueType() const { return footers_[0].ValueType; }
     void SetFooterValueType(TFooterValueType v);
     const std::string& FooterValue() const { return footers_[0].Value; }
@@ -148,6 +156,8 @@ public:
     void SetFooterFieldName(const std::string& v);
     const std::string& FooterDisplayFormat() const { return footers_[0].DisplayFormat; }
     void SetFooterDisplayFormat(const std::string& v);
+    TAlignment FooterAlignment() const { return footers_[0].Alignment; }
+    void SetFooterAlignment(TAlignment v);
     int Width() const { return width_; }
     void SetWidth(int v);
     bool Visible() const { return visible_; }
@@ -196,8 +206,9 @@ public:
     // Long texts wrap inside the cell (always with RowLines above 1 or fitted row heights).
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool v) { wordWrap_ = v; }
-    // Footer(0) is the first footer row (Footers up to 3).
-    TColumnFooterEh& Footer(int row = 0);
+    // Footer(0) is the first footer row (Footers up to 3); SetFooter replaces a row's footer.
+    const TColumnFooterEh& Footer(int row = 0) const;
+    void SetFooter(int row, const TColumnFooterEh& footer);
     const std::string& FooterText(int row = 0) const;
     // The text shown for the dataset's current record (DisplayFormat, check boxes show nothing).
     std::string DisplayText() const;

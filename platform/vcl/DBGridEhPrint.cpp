@@ -56,8 +56,8 @@ TGridPrintPages TPrintDBGridEh::Prepare() {
     out.PageWidth = land ? std::max(paperWidth_, paperHeight_) : std::min(paperWidth_, paperHeight_);
     out.PageHeight = land ? std::min(paperWidth_, paperHeight_) : std::max(paperWidth_, paperHeight_);
     int pageW = MmToPx(out.PageWidth), pageH = MmToPx(out.PageHeight);
-    int left = MmToPx(LeftMargin), top = MmToPx(TopMargin);
-    int right = pageW - MmToPx(RightMargin), bottom = pageH - MmToPx(BottomMargin);
+    int left = MmToPx(leftMargin_), top = MmToPx(topMargin_);
+    int right = pageW - MmToPx(rightMargin_), bottom = pageH - MmToPx(bottomMargin_);
     if (right - left < 20 || bottom - top < 20)
         throw rtl::EConvertError("The margins leave no room to print");
 
@@ -70,7 +70,7 @@ TGridPrintPages TPrintDBGridEh::Prepare() {
     int total = 0;
     for (int c : cols)
         total += widths[static_cast<std::size_t>(c)];
-    double scale = FitToPageWidth && total > right - left ? static_cast<double>(right - left) / total : 1.0;
+    double scale = fitToPageWidth_ && total > right - left ? static_cast<double>(right - left) / total : 1.0;
     TFont font;
     font.Assign(grid->Font());
     font.SetSize(std::max(4, static_cast<int>(std::lround(font.Size() * scale))));
@@ -86,7 +86,7 @@ TGridPrintPages TPrintDBGridEh::Prepare() {
         x += ws[static_cast<std::size_t>(c)];
     }
     bool wrap = grid->RowLines() > 1;
-    int footerH = PageFooter.empty() ? 0 : lineH + 4;
+    int footerH = pageFooter_.empty() ? 0 : lineH + 4;
 
     TCanvas canvas;
     std::vector<std::vector<TDrawOp>> pages;
@@ -183,7 +183,7 @@ TGridPrintPages TPrintDBGridEh::Prepare() {
     }
     pages.push_back(canvas.Ops());
     canvas.ClearOps();
-    if (!PageFooter.empty()) {
+    if (!pageFooter_.empty()) {
         std::string count = std::to_string(pages.size());
         for (std::size_t p = 0; p < pages.size(); ++p) {
             TCanvas fc;
@@ -191,7 +191,7 @@ TGridPrintPages TPrintDBGridEh::Prepare() {
             fc.Brush().SetStyle(bsClear);
             TRect r{left, bottom - footerH, right, bottom};
             fc.DrawText(
-                ReplaceAll(ReplaceAll(PageFooter, "&[Pages]", count), "&[Page]", std::to_string(p + 1)), r,
+                ReplaceAll(ReplaceAll(pageFooter_, "&[Pages]", count), "&[Page]", std::to_string(p + 1)), r,
                 DT_SINGLELINE | DT_RIGHT | DT_VCENTER | DT_NOPREFIX);
             pages[p].insert(pages[p].end(), fc.Ops().begin(), fc.Ops().end());
         }

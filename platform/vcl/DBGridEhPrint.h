@@ -37,11 +37,21 @@ public:
     void SetPaperSize(double widthMm, double heightMm);
     TGridPrintOrientation Orientation() const { return orientation_; }
     void SetOrientation(TGridPrintOrientation o) { orientation_ = o; }
-    double LeftMargin = 10, TopMargin = 10, RightMargin = 10, BottomMargin = 10; // millimetres
+    // The page margins in millimetres (10 each by default); margins that leave no room make Prepare fail.
+    double LeftMargin() const { return leftMargin_; }
+    void SetLeftMargin(double mm) { leftMargin_ = mm; }
+    double TopMargin() const { return topMargin_; }
+    void SetTopMargin(double mm) { topMargin_ = mm; }
+    double RightMargin() const { return rightMargin_; }
+    void SetRightMargin(double mm) { rightMargin_ = mm; }
+    double BottomMargin() const { return bottomMargin_; }
+    void SetBottomMargin(double mm) { bottomMargin_ = mm; }
     // Columns wider than the printable width are shrunk (with the font) to fit it.
-    bool FitToPageWidth = true;
+    bool FitToPageWidth() const { return fitToPageWidth_; }
+    void SetFitToPageWidth(bool v) { fitToPageWidth_ = v; }
     // Printed at the bottom of every page; "&[Page]" and "&[Pages]" become the numbers.
-    std::string PageFooter;
+    const std::string& PageFooter() const { return pageFooter_; }
+    void SetPageFooter(const std::string& v) { pageFooter_ = v; }
     // Lays the pages out. A dataset in edit or insert state is posted first.
     TGridPrintPages Prepare();
     // Hands the pages to the installed preview (the printing layer installs one); without one raises
@@ -54,6 +64,9 @@ private:
     TFont titleFont_;
     double paperWidth_ = 210, paperHeight_ = 297;
     TGridPrintOrientation orientation_ = gpoPortrait;
+    double leftMargin_ = 10, topMargin_ = 10, rightMargin_ = 10, bottomMargin_ = 10;
+    bool fitToPageWidth_ = true;
+    std::string pageFooter_;
 };
 
 // The preview of prepared grid pages; returns the previous handler.

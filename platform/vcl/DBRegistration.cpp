@@ -95,13 +95,17 @@ void RegisterDataControlClasses() {
          EnumProp("Title.Alignment", {"taLeftJustify", "taRightJustify", "taCenter"},
                   &TColumnEh::TitleAlignment, &TColumnEh::SetTitleAlignment, taCenter),
          StrProp("Title.Hint", &TColumnEh::TitleHint, &TColumnEh::SetTitleHint),
+         EnumProp("Title.Orientation", {"tohHorizontal", "tohVertical"}, &TColumnEh::TitleOrientation,
+                  &TColumnEh::SetTitleOrientation, tohHorizontal),
          EnumProp("Footer.ValueType",
                   {"fvtNon", "fvtSum", "fvtAvg", "fvtCount", "fvtFieldValue", "fvtStaticText"},
                   &TColumnEh::FooterValueType, &TColumnEh::SetFooterValueType, fvtNon),
          StrProp("Footer.Value", &TColumnEh::FooterValue, &TColumnEh::SetFooterValue),
          StrProp("Footer.FieldName", &TColumnEh::FooterFieldName, &TColumnEh::SetFooterFieldName),
          StrProp("Footer.DisplayFormat", &TColumnEh::FooterDisplayFormat,
-                 &TColumnEh::SetFooterDisplayFormat)});
+                 &TColumnEh::SetFooterDisplayFormat),
+         EnumProp("Footer.Alignment", {"taLeftJustify", "taRightJustify", "taCenter"},
+                  &TColumnEh::FooterAlignment, &TColumnEh::SetFooterAlignment, taLeftJustify)});
     TPropInfo columns = CollectionProp("Columns", &TDBGridEh::ColumnsCollection);
     columns.Stored = [](const TPersistent& o) { return !static_cast<const TDBGridEh&>(o).AutoColumns(); };
     Reg<TDBGridEh>(
@@ -127,6 +131,19 @@ void RegisterDataControlClasses() {
         {ReadOnlyProp<TDBVerticalGrid>(),
          IntProp("HeaderWidth", &TDBVerticalGrid::HeaderWidth, &TDBVerticalGrid::SetHeaderWidth, 120)});
     Reg<TGroupBar>("TGroupBar", "TCustomControl", true, {});
+    Reg<TGroupBarGroup>("TGroupBarGroup", "TPersistent", false,
+                        {StrProp("Caption", &TGroupBarGroup::Caption, &TGroupBarGroup::SetCaption),
+                         IntProp("ImageIndex", &TGroupBarGroup::ImageIndex, &TGroupBarGroup::SetImageIndex, -1),
+                         IntProp("Tag", &TGroupBarGroup::Tag, &TGroupBarGroup::SetTag, 0),
+                         BoolProp("Visible", &TGroupBarGroup::Visible, &TGroupBarGroup::SetVisible, true),
+                         BoolProp("Enabled", &TGroupBarGroup::Enabled, &TGroupBarGroup::SetEnabled, true),
+                         BoolProp("Opened", &TGroupBarGroup::Opened, &TGroupBarGroup::SetOpened, true)});
+    Reg<TGroupBarItem>("TGroupBarItem", "TPersistent", false,
+                       {StrProp("Caption", &TGroupBarItem::Caption, &TGroupBarItem::SetCaption),
+                        IntProp("ImageIndex", &TGroupBarItem::ImageIndex, &TGroupBarItem::SetImageIndex, -1),
+                        IntProp("Tag", &TGroupBarItem::Tag, &TGroupBarItem::SetTag, 0),
+                        BoolProp("Visible", &TGroupBarItem::Visible, &TGroupBarItem::SetVisible, true),
+                        BoolProp("Enabled", &TGroupBarItem::Enabled, &TGroupBarItem::SetEnabled, true)});
     Reg<TPrintDBGridEh>("TPrintDBGridEh", "TComponent", true, {});
     Reg<TCustomGrid>(
         "TCustomGrid", "TCustomControl", false,

@@ -12,6 +12,46 @@ rtl::EListError GroupIndexError(int i) {
 }
 } // namespace
 
+void TGroupBarItem::Changed() const {
+    if (group_) group_->Changed();
+}
+void TGroupBarItem::SetCaption(const std::string& v) {
+    caption_ = v;
+    Changed();
+}
+void TGroupBarItem::SetImageIndex(int v) {
+    imageIndex_ = v;
+    Changed();
+}
+void TGroupBarItem::SetVisible(bool v) {
+    visible_ = v;
+    Changed();
+}
+void TGroupBarItem::SetEnabled(bool v) {
+    enabled_ = v;
+    Changed();
+}
+
+void TGroupBarGroup::Changed() const {
+    if (bar_) bar_->Changed();
+}
+void TGroupBarGroup::SetCaption(const std::string& v) {
+    caption_ = v;
+    Changed();
+}
+void TGroupBarGroup::SetImageIndex(int v) {
+    imageIndex_ = v;
+    Changed();
+}
+void TGroupBarGroup::SetVisible(bool v) {
+    visible_ = v;
+    Changed();
+}
+void TGroupBarGroup::SetEnabled(bool v) {
+    enabled_ = v;
+    Changed();
+}
+
 void TGroupBarGroup::SetOpened(bool v) {
     if (opened_ == v) return;
     opened_ = v;
@@ -20,12 +60,12 @@ void TGroupBarGroup::SetOpened(bool v) {
 
 TGroupBarItem& TGroupBarGroup::AddItem(const std::string& caption, int imageIndex, std::intptr_t tag) {
     auto item = std::make_unique<TGroupBarItem>();
-    item->Caption = caption;
-    item->ImageIndex = imageIndex;
-    item->Tag = tag;
+    item->caption_ = caption;
+    item->imageIndex_ = imageIndex;
+    item->tag_ = tag;
     item->group_ = this;
     items_.push_back(std::move(item));
-    if (bar_) bar_->Changed();
+    Changed();
     return *items_.back();
 }
 
@@ -62,7 +102,7 @@ TGroupBar::~TGroupBar() {
 
 TGroupBarGroup& TGroupBar::AddGroup(const std::string& caption) {
     auto g = std::make_unique<TGroupBarGroup>(this);
-    g->Caption = caption;
+    g->caption_ = caption;
     groups_.push_back(std::move(g));
     auto& added = *groups_.back();
     if (style_ == gbsOutlook && groups_.size() > 1) {
@@ -107,7 +147,7 @@ void TGroupBar::SetStyle(TGroupBarStyle s) {
 
 int TGroupBar::ActiveGroup() const {
     for (int i = 0; i < GroupCount(); ++i)
-        if (groups_[static_cast<std::size_t>(i)]->Opened() && groups_[static_cast<std::size_t>(i)]->Visible)
+        if (groups_[static_cast<std::size_t>(i)]->Opened() && groups_[static_cast<std::size_t>(i)]->Visible())
             return i;
     return -1;
 }
@@ -130,17 +170,17 @@ void TGroupBar::GroupOpened(TGroupBarGroup& g) {
 
 TRect TGroupBar::CaptionRect(int group) const {
     auto& target = Groups(group);
-    if (!target.Visible) return {};
+    if (!target.Visible()) return {};
     int y = 0;
     int w = ClientWidth();
     for (int gi = 0; gi < GroupCount(); ++gi) {
         auto& g = *groups_[static_cast<std::size_t>(gi)];
-        if (!g.Visible) continue;
+        if (!g.Visible()) continue;
         if (gi == group) return {0, y, w, y + CaptionHeight()};
         y += CaptionHeight();
         if (g.Opened())
             for (auto& it : g.items_)
-                if (it->Visible) y += ItemHeight();
+                if (it->Visible()) y += ItemHeight();
         y += 4; // space between groups
     }
     return {};
@@ -149,11 +189,11 @@ TRect TGroupBar::CaptionRect(int group) const {
 TRect TGroupBar::ItemRect(int group, int item) const {
     auto& g = Groups(group);
     auto& it = g.Items(item);
-    if (!g.Visible || !g.Opened() || !it.Visible) return {};
+    if (!g.Visible() || !g.Opened() || !it.Visible()) return {};
     TRect cap = CaptionRect(group);
     int y = cap.Bottom;
     for (int i = 0; i < item; ++i)
-        if (g.Items(i).Visible) y += ItemHeight();
+        if (g.Items(i).Visible()) y += ItemHeight();
     return {0, y, ClientWidth(), y + ItemHeight()};
 }
 
@@ -178,7 +218,7 @@ bool TGroupBar::ItemAt(int x, int y, int& group, int& item) const {
 void TGroupBar::ClickItem(int group, int item) {
     auto& g = Groups(group);
     auto& it = g.Items(item);
-    if (!Enabled() || !g.Enabled || !it.Enabled || !it.Visible) return;
+    if (!Enabled() || !g.Enabled() || !it.Enabled() || !it.Visible()) return;
     if (it.OnClick) it.OnClick(this);
     if (OnItemClick) OnItemClick(this, it);
 }
@@ -192,7 +232,7 @@ void TGroupBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         return;
     }
     auto& grp = Groups(g);
-    if (!grp.Enabled) return;
+    if (!grp.Enabled()) return;
     if (style_ == gbsOutlook)
         grp.SetOpened(true);
     else
@@ -214,10 +254,10 @@ void TGroupBar::PaintContent() {
         c.FillRect(cap);
         c.Font().Assign(font_);
         c.Font().SetStyle(fsBold);
-        c.Font().SetColor(g.Enabled ? clCaptionText : clGrayText);
+        c.Font().SetColor(g.Enabled() ? clCaptionText : clGrayText);
         TRect t{cap.Left + 6, cap.Top, cap.Right - 16, cap.Bottom};
         c.Brush().SetStyle(bsClear);
-        c.DrawText(g.Caption, t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        c.DrawText(g.Caption(), t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         TRect mark{cap.Right - 14, cap.Top, cap.Right - 2, cap.Bottom};
         c.DrawText(g.Opened() ? "-" : "+", mark, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
         for (int ii = 0; ii < g.ItemCount(); ++ii) {
@@ -228,16 +268,16 @@ void TGroupBar::PaintContent() {
             c.Brush().SetStyle(bsSolid);
             c.FillRect(r);
             int x = r.Left + 6;
-            if (images_ && it.ImageIndex >= 0 && it.ImageIndex < images_->Count()) {
-                images_->Draw(c, x, (r.Top + r.Bottom - images_->Height()) / 2, it.ImageIndex,
-                              it.Enabled && g.Enabled);
+            if (images_ && it.ImageIndex() >= 0 && it.ImageIndex() < images_->Count()) {
+                images_->Draw(c, x, (r.Top + r.Bottom - images_->Height()) / 2, it.ImageIndex(),
+                              it.Enabled() && g.Enabled());
                 x += images_->Width() + 4;
             }
             c.Font().Assign(font_);
-            c.Font().SetColor(it.Enabled && g.Enabled ? clWindowText : clGrayText);
+            c.Font().SetColor(it.Enabled() && g.Enabled() ? clWindowText : clGrayText);
             TRect tr{x, r.Top, r.Right - 2, r.Bottom};
             c.Brush().SetStyle(bsClear);
-            c.DrawText(it.Caption, tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+            c.DrawText(it.Caption(), tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         }
     }
 }

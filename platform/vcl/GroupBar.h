@@ -14,32 +14,50 @@
 namespace vcl {
 
 class TGroupBarGroup;
+class TGroupBar;
 
-class TGroupBarItem {
+// An item of a group: what it shows is set through setters that repaint the bar (the class
+// "TGroupBarItem" of the registry lists them as properties).
+class TGroupBarItem : public TPersistent {
 public:
-    std::string Caption;
-    int ImageIndex = -1;
-    std::intptr_t Tag = 0;
-    bool Visible = true;
-    bool Enabled = true;
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& v);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int v);
+    std::intptr_t Tag() const { return tag_; }
+    void SetTag(std::intptr_t v) { tag_ = v; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
     TNotifyEvent OnClick;
     TGroupBarGroup* Group() const { return group_; }
 
 private:
     friend class TGroupBarGroup;
+    void Changed() const;
     TGroupBarGroup* group_ = nullptr;
+    std::string caption_;
+    int imageIndex_ = -1;
+    std::intptr_t tag_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
 };
 
-class TGroupBar;
-
-class TGroupBarGroup {
+// A group (section) of the bar: its caption strip and its items ("TGroupBarGroup" in the registry).
+class TGroupBarGroup : public TPersistent {
 public:
     explicit TGroupBarGroup(TGroupBar* bar) : bar_(bar) {}
-    std::string Caption;
-    int ImageIndex = -1;
-    std::intptr_t Tag = 0;
-    bool Visible = true;
-    bool Enabled = true;
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(const std::string& v);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int v);
+    std::intptr_t Tag() const { return tag_; }
+    void SetTag(std::intptr_t v) { tag_ = v; }
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool v);
     bool Opened() const { return opened_; }
     void SetOpened(bool v);
     TGroupBarItem& AddItem(const std::string& caption, int imageIndex = -1, std::intptr_t tag = 0);
@@ -48,10 +66,18 @@ public:
     void DeleteItem(int index);
     void ClearItems();
     int Index() const;
+    TGroupBar* Bar() const { return bar_; }
 
 private:
     friend class TGroupBar;
+    friend class TGroupBarItem;
+    void Changed() const;
     TGroupBar* bar_;
+    std::string caption_;
+    int imageIndex_ = -1;
+    std::intptr_t tag_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
     bool opened_ = true;
     std::vector<std::unique_ptr<TGroupBarItem>> items_;
 };

@@ -63,10 +63,7 @@ void TRzGroup::SetGroupBar(TRzGroupBar* bar) {
 
 void TRzGroup::SetCaption(const std::string& v) {
     caption_ = v;
-    if (TGroupBarGroup* g = Group()) {
-        g->Caption = v;
-        bar_->Invalidate();
-    }
+    if (TGroupBarGroup* g = Group()) g->SetCaption(v);
 }
 
 bool TRzGroup::Opened() const {
@@ -100,8 +97,8 @@ void TRzGroup::Sync() {
     for (int i = 0; i < items_.Count(); ++i) {
         auto* item = static_cast<TRzGroupItem*>(items_.Items(i));
         TGroupBarItem& shown = g->AddItem(item->Caption(), item->ImageIndex(), item->Tag());
-        shown.Enabled = item->Enabled();
-        shown.Visible = item->Visible();
+        shown.SetEnabled(item->Enabled());
+        shown.SetVisible(item->Visible());
         shown.OnClick = [item](TObject*) {
             if (item->OnClick) item->OnClick(item);
         };

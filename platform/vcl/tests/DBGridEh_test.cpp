@@ -86,9 +86,9 @@ TEST_F(Grid, SetUpColumnsWithFormatsAndHiddenColumns) {
 }
 
 TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
-    grid.AddColumn("NAME").Title().Caption = "Patient|Name";
-    grid.AddColumn("KIND").Title().Caption = "Patient|Kind";
-    grid.AddColumn("PRICE").Title().Caption = "Price";
+    grid.AddColumn("NAME").SetTitleCaption("Patient|Name");
+    grid.AddColumn("KIND").SetTitleCaption("Patient|Kind");
+    grid.AddColumn("PRICE").SetTitleCaption("Price");
     EXPECT_EQ(grid.TitleLevels(), 2);
     EXPECT_EQ(grid.TitleHeight(), 34);
     auto cells = grid.TitleCells();
@@ -109,12 +109,12 @@ TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
 }
 
 TEST_F(Grid, VerticalCaptionsMakeTheBottomLevelTallAndDoNotWrap) {
-    grid.AddColumn("NAME").Title().Caption = "Patient|Name";
+    grid.AddColumn("NAME").SetTitleCaption("Patient|Name");
     auto& paid = grid.AddColumn("PAID");
-    paid.Title().Caption = "Patient|Paid in full";
-    paid.Title().Orientation = tohVertical;
+    paid.SetTitleCaption("Patient|Paid in full");
+    paid.SetTitleOrientation(tohVertical);
     paid.SetWidth(20);
-    grid.AddColumn("PRICE").Title().Caption = "Price";
+    grid.AddColumn("PRICE").SetTitleCaption("Price");
     int tall = TextExtentOf(grid.Font(), "Paid in full").cx + 8;
     EXPECT_EQ(grid.TitleHeight(), 17 + tall);
     EXPECT_EQ(grid.CellRect(0, 0).Top, 17 + tall);
@@ -182,12 +182,14 @@ TEST_F(Grid, FrozenColumnsStayWhileTheOthersScroll) {
 }
 
 TEST_F(Grid, FootersFollowEdits) {
-    grid.AddColumn("NAME").Footer().ValueType = fvtCount;
+    grid.AddColumn("NAME").SetFooterValueType(fvtCount);
     auto& price = grid.AddColumn("PRICE");
-    price.Footer().ValueType = fvtSum;
-    price.Footer().DisplayFormat = "0.00";
-    price.Footer(1).ValueType = fvtStaticText;
-    price.Footer(1).Value = "Total";
+    price.SetFooterValueType(fvtSum);
+    price.SetFooterDisplayFormat("0.00");
+    TColumnFooterEh total;
+    total.ValueType = fvtStaticText;
+    total.Value = "Total";
+    price.SetFooter(1, total);
     grid.SetFooterRowCount(2);
     EXPECT_EQ(grid.Columns(0).FooterText(), "5");
     EXPECT_EQ(price.FooterText(), "23,00");

@@ -2,6 +2,7 @@
 #include "vcl/DBGridViews.h"
 #include "vcl/GroupBar.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TypInfo.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Exception.h"
@@ -217,13 +218,13 @@ struct Printing : ::testing::Test {
             ds.AppendRecord({rtl::Variant("row " + std::to_string(i)), rtl::Variant(1.5)});
         ds.First();
         grid.SetDataSource(&src);
-        grid.AddColumn("NAME").Title().Caption = "Услуга|Название";
-        grid.AddColumn("PRICE").Title().Caption = "Услуга|Цена";
-        grid.Columns(1).Footer(0).ValueType = fvtSum;
+        grid.AddColumn("NAME").SetTitleCaption("Услуга|Название");
+        grid.AddColumn("PRICE").SetTitleCaption("Услуга|Цена");
+        grid.Columns(1).SetFooterValueType(fvtSum);
         grid.SetFooterRowCount(1);
         print.SetDBGridEh(&grid);
         print.Title() = {"Прейскурант"};
-        print.PageFooter = "&[Page] / &[Pages]";
+        print.SetPageFooter("&[Page] / &[Pages]");
     }
     static std::vector<const TDrawOp*> Texts(const std::vector<TDrawOp>& page, const std::string& text) {
         std::vector<const TDrawOp*> out;
@@ -263,7 +264,8 @@ TEST_F(Printing, PagesCarryTitleHeadersRowsFootersInsideTheMargins) {
 
     // landscape, wider margins: fewer rows per page, more pages
     print.SetOrientation(gpoLandscape);
-    print.TopMargin = print.BottomMargin = 30;
+    print.SetTopMargin(30);
+    print.SetBottomMargin(30);
     auto wide = print.Prepare();
     EXPECT_EQ(wide.PageWidth, 297);
     EXPECT_GT(wide.PageCount(), 3);
@@ -274,7 +276,7 @@ TEST_F(Printing, PagesCarryTitleHeadersRowsFootersInsideTheMargins) {
         if (op.Kind == TDrawKind::FrameRect) {
             EXPECT_LE(op.Rect.Right, 1123 - 38);
         }
-    print.LeftMargin = 300;
+    print.SetLeftMargin(300);
     EXPECT_THROW(print.Prepare(), rtl::EConvertError);
 }
 
@@ -292,6 +294,43 @@ TEST_F(Printing, PreviewGoesToTheInstalledHandler) {
     EXPECT_EQ(title, "Прейскурант");
 }
 
+TEST(GroupBar, GroupsAndItemsChangeThroughSettersThatRepaintAndAsRegisteredProperties) {
+    TGroupBar bar(nullptr);
+    auto& g1 = bar.AddGroup("Склад");
+    auto& g2 = bar.AddGroup("Касса");
+    auto& item = g1.AddItem("Приход", 1, 5);
+    g1.AddItem("Расход");
+    int before = bar.InvalidateCount();
+    item.SetCaption("Списание");
+    EXPECT_GT(bar.InvalidateCount(), before);
+    bool painted = false;
+    for (auto& op : bar.PaintToOps())
+        painted |= op.Kind == TDrawKind::DrawText && op.Text == "Списание";
+    EXPECT_TRUE(painted);
+
+    // A hidden item and a hidden group give their place to the next ones.
+    const int secondItemTop = bar.ItemRect(0, 1).Top;
+    before = bar.InvalidateCount();
+    item.SetVisible(false);
+    EXPECT_GT(bar.InvalidateCount(), before);
+    EXPECT_TRUE(bar.ItemRect(0, 0).IsEmpty());
+    EXPECT_EQ(bar.ItemRect(0, 1).Top, secondItemTop - bar.ItemHeight());
+    g1.SetVisible(false);
+    EXPECT_EQ(bar.CaptionRect(1).Top, 0);
+
+    // The same through the registry, as a stored layout or an inspector sets them.
+    SetPropValue(g2, "Caption", TValue::String("Отчеты"));
+    SetPropValue(g2, "Opened", TValue::Boolean(false));
+    SetPropValue(item, "Enabled", TValue::Boolean(false));
+    SetPropValue(item, "ImageIndex", TValue::Integer(4));
+    EXPECT_EQ(g2.Caption(), "Отчеты");
+    EXPECT_FALSE(g2.Opened());
+    EXPECT_FALSE(item.Enabled());
+    EXPECT_EQ(item.ImageIndex(), 4);
+    EXPECT_EQ(GetPropValue(item, "Tag").AsInteger(), 5);
+    EXPECT_EQ(GetPropValue(g1, "Visible").AsBoolean(), false);
+}
+
 TEST(GroupBar, GroupsOpenCloseAndItemsClick) {
     TGroupBar bar(nullptr);
     auto& g1 = bar.AddGroup("Справочники");
@@ -299,8 +338,8 @@ TEST(GroupBar, GroupsOpenCloseAndItemsClick) {
     std::vector<std::intptr_t> clicked;
     g1.AddItem("Клиенты", 0, 11).OnClick = [&](TObject*) { clicked.push_back(11); };
     g1.AddItem("Врачи", 1, 12);
-    g2.AddItem("Касса", 2, 21).Enabled = false;
-    bar.OnItemClick = [&](TObject*, TGroupBarItem& it) { clicked.push_back(it.Tag * 10); };
+    g2.AddItem("Касса", 2, 21).SetEnabled(false);
+    bar.OnItemClick = [&](TObject*, TGroupBarItem& it) { clicked.push_back(it.Tag() * 10); };
     TRect i2 = bar.ItemRect(0, 1);
     EXPECT_EQ(i2.Top, bar.CaptionHeight() + bar.ItemHeight());
     bar.MouseDown(mbLeft, 0, 10, bar.ItemRect(0, 0).Top + 2);

@@ -135,11 +135,13 @@ TEST(FormFile, GridLayoutIsSavedAndRestoredThroughAStream) {
     auto& a = grid->AddColumn("CODE");
     a.SetWidth(40);
     a.SetTitleCaption("Код|Внутр.");
+    a.SetTitleOrientation(tohVertical);
     auto& b = grid->AddColumn("PRICE");
     b.SetDisplayFormat(",0.00");
     b.SetVisible(false);
     b.SetFooterValueType(fvtStaticText);
     b.SetFooterValue("Итого");
+    b.SetFooterAlignment(taRightJustify);
     std::string saved = WriteComponent(grid);
 
     TForm other(nullptr);
@@ -154,6 +156,8 @@ TEST(FormFile, GridLayoutIsSavedAndRestoredThroughAStream) {
     EXPECT_EQ(restored->Columns(1).DisplayFormat(), ",0.00");
     EXPECT_FALSE(restored->Columns(1).Visible());
     EXPECT_EQ(restored->Columns(1).FooterValue(), "Итого");
+    EXPECT_EQ(restored->Columns(0).TitleOrientation(), tohVertical);
+    EXPECT_EQ(restored->Columns(1).FooterAlignment(), taRightJustify);
     EXPECT_EQ(WriteComponent(restored), saved);
     // a grid with its columns made from the fields writes none
     TDBGridEh plain(nullptr);

@@ -400,9 +400,9 @@ TEST(RzGroupBar, GroupsAreComponentsWithItemsThatSendTheirClicks) {
     ASSERT_EQ(groups.size(), 1u);
     EXPECT_EQ(groups[0]->GroupBar(), bar);
     ASSERT_EQ(bar->GroupCount(), 1);
-    EXPECT_EQ(bar->Groups(0).Caption, "Работа со складом");
+    EXPECT_EQ(bar->Groups(0).Caption(), "Работа со складом");
     ASSERT_EQ(bar->Groups(0).ItemCount(), 2);
-    EXPECT_EQ(bar->Groups(0).Items(0).ImageIndex, 3);
+    EXPECT_EQ(bar->Groups(0).Items(0).ImageIndex(), 3);
     bar->ClickItem(0, 1);
     bar->ClickItem(0, 0);
     EXPECT_EQ(codes, (std::vector<std::intptr_t>{303, 301}));
