@@ -202,3 +202,24 @@ BEGIN
     WHERE idbot = @idbot;
 END
 GO
+-- The client's name as the mail frame lists it, and the client of a card.
+IF OBJECT_ID(N'dbo.fn_getClientFio') IS NOT NULL
+    DROP FUNCTION dbo.fn_getClientFio
+GO
+CREATE FUNCTION dbo.fn_getClientFio (@idClient varchar(13))
+RETURNS nvarchar(150)
+AS
+BEGIN
+    RETURN (SELECT FAMIL FROM dbo.Clients WHERE ID_Client = @idClient);
+END
+GO
+IF OBJECT_ID(N'dbo.fn_getClientID') IS NOT NULL
+    DROP FUNCTION dbo.fn_getClientID
+GO
+CREATE FUNCTION dbo.fn_getClientID (@idKart varchar(13))
+RETURNS varchar(13)
+AS
+BEGIN
+    RETURN (SELECT ID_Client FROM dbo.Pacients WHERE IDKART = @idKart);
+END
+GO
