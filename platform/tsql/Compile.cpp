@@ -15,21 +15,21 @@ namespace {
 // compilation when it runs.
 bool IsCompileError(int number) {
     static const int kNumbers[] = {
-        102, 103, 109, 110, 116, 120, 121, 130, 137, 141, 145, 147, 156, 174, 189, 191, 195, 205, 206,
-        207, 209, 213, 271, 306, 402, 1013, 1033, 4104, 4108, 4145, 8102, 8116, 8117, 8120, 8127, 8155, 8156,
+        102,  103,  109,  110,  116,  120,  121,  130,  137,  141,  145,  147, 156,
+        174,  189,  191,  195,  205,  206,  207,  209,  213,  271,  306,  402, 1013,
+        1033, 4104, 4108, 4145, 8102, 8116, 8117, 8120, 8127, 8155, 8156,
     };
     return std::find(std::begin(kNumbers), std::end(kNumbers), number) != std::end(kNumbers);
 }
 
 struct Compiler {
     Engine& e;
-    Frame frame;                  // the batch's variables as declared so far (types only)
+    Frame frame;                   // the batch's variables as declared so far (types only)
     std::set<std::string> touched; // tables the batch creates, alters or drops
     bool stopped = false;
 
     // Builds one statement ahead; an error of compilation ends the batch before it runs.
-    template <class Build>
-    void Ahead(const Stmt& s, Build build) {
+    template <class Build> void Ahead(const Stmt& s, Build build) {
         if (stopped) return;
         e.fixedNow = -1;
         e.maxRecursion = s.maxRecursion;

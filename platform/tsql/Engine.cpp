@@ -573,7 +573,7 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
     if (rc == SQLITE_NOMEM) throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
     throw SqlError(40002, 16, 1,
                    "The embedded engine could not run the statement (internal result code " +
-                       std::to_string(ext) + ")." + (getenv("TSQL_DEBUG") ? msg + " in " + sql : std::string()));
+                       std::to_string(ext) + ").");
 }
 
 // ---- catalog

@@ -1,0 +1,386 @@
+// Procedures, dynamic batches and user-defined functions: binding arguments, running their bodies.
+
+#include "tsql/Engine.h"
+#include "tsql/Parser.h"
+
+#include <sqlite3.h>
+
+namespace tsql {
+
+namespace {
+
+// The parsed form of a dynamic batch text, parsed once per connection.
+std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
+    auto it = e.batchCache.find(text);
+    if (it != e.batchCache.end()) return it->second;
+    auto batch = std::make_shared<Batch>(Parse(text));
+    e.batchCache[text] = batch;
+    return batch;
+}
+
+} // namespace
+
+// ---- procedures ----
+
+int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
+    (void)redirect;
+    ObjectName name = s.proc;
+    if (!s.procVar.empty()) {
+        Variable* v = f.Find(Fold(s.procVar));
+        if (!v) {
+            RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + s.procVar + "\".", s.line);
+        }
+        Batch b = Parse("EXEC " + v->value.ToText());
+        name = b.statements.at(0)->proc;
+    }
+    std::string n = Fold(name.name);
+    int rc = 0;
+    if (n == "sp_executesql" &&
+        (name.schema.empty() || Fold(name.schema) == "sys" || Fold(name.schema) == "dbo")) {
+        rc = RunSpExecuteSql(s, f);
+    } else {
+        auto r = FindRoutine(name);
+        if (!r || r->type != "P") {
+            if (n.rfind("sp_", 0) == 0 &&
+                (n == "sp_rename" || n == "sp_help" || n == "sp_who" || n == "sp_lock" ||
+                 n == "sp_addextendedproperty" || n == "sp_set_session_context" || n == "sp_getapplock" ||
+                 n == "sp_releaseapplock" || n == "sp_msforeachtable"))
+                NotSupported("the system procedure " + name.name);
+            SqlError e(2812, 16, 62, "Could not find stored procedure '" + name.Text() + "'.", s.line);
+            throw e;
+        }
+        rc = CallProcedure(*r, s.execArgs, f, s);
+    }
+    f.returnStatus = rc;
+    if (!s.returnVar.empty()) {
+        Variable* v = f.Find(Fold(s.returnVar));
+        if (!v) {
+            RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + s.returnVar + "\".", s.line);
+        }
+        v->value = Convert(Value::Int(rc), SqlType::Of(TypeId::Int), v->type);
+    }
+    return rc;
+}
+
+namespace {
+
+// Binds EXEC arguments to declared parameters; returns the output bindings (param index -> caller var).
+void BindArguments(Engine& e, const std::vector<Param>& params, const std::vector<ExecArg>& args,
+                   Frame& caller, Frame& callee, const std::string& procName, const Stmt& s,
+                   std::vector<std::pair<std::string, std::string>>& outputs) {
+    std::vector<const ExecArg*> bound(params.size(), nullptr);
+    bool named = false;
+    size_t pos = 0;
+    for (const auto& a : args) {
+        if (!a.name.empty()) {
+            named = true;
+            size_t k = 0;
+            for (; k < params.size(); ++k)
+                if (Fold(params[k].name) == Fold(a.name)) break;
+            if (k == params.size())
+                throw SqlError(8145, 16, 2, a.name + " is not a parameter for procedure " + procName + ".",
+                               s.line);
+            bound[k] = &a;
+        } else {
+            if (named)
+                throw SqlError(
+                    119, 15, 1,
+                    "Must pass parameter number " + std::to_string(pos + 1) +
+                        " and subsequent parameters as '@name = value'. After the form '@name = value' has "
+                        "been used, all subsequent parameters must be passed in the form '@name = value'.",
+                    s.line);
+            if (pos >= params.size())
+                throw SqlError(8144, 16, 2,
+                               "Procedure or function " + procName + " has too many arguments specified.",
+                               s.line);
+            bound[pos++] = &a;
+        }
+    }
+    for (size_t k = 0; k < params.size(); ++k) {
+        const Param& p = params[k];
+        Variable v;
+        v.type = p.type;
+        const ExecArg* a = bound[k];
+        if (!p.typeName.empty()) {
+            // a table-valued parameter: the caller's table variable
+            if (!a || !a->value || a->value->kind != ExprKind::Variable) {
+                auto tt = e.FindType(p.typeName);
+                if (!tt) NotSupported("parameter type " + p.typeName);
+                v.table = e.CreateTableVariable(p.name, {}, {}, callee, tt.get(), &p);
+            } else {
+                Variable* tv = caller.Find(Fold(a->value->name));
+                if (!tv || !tv->table)
+                    throw SqlError(206, 16, 2,
+                                   "Operand type clash: a scalar value is incompatible with " + p.typeName,
+                                   s.line);
+                // the routine reads its own copy under a name of its own (READONLY)
+                v.table = e.CreateTableVariable(p.name, {}, {}, callee, tv->table.get(), &p);
+                std::string cols;
+                for (const auto& c : tv->table->columns)
+                    if (c.computedText.empty()) cols += (cols.empty() ? "" : ",") + QuoteIdent(c.name);
+                e.Exec("INSERT INTO " + v.table->SqlRef() + "(" + cols + ") SELECT " + cols + " FROM " +
+                       tv->table->SqlRef());
+            }
+            callee.vars[Fold(p.name)] = v;
+            continue;
+        }
+        if (!a || a->isDefault) {
+            if (!p.defaultExpr) {
+                SqlError err(201, 16, 4,
+                             "Procedure or function '" + procName + "' expects parameter '" + p.name +
+                                 "', which was not supplied.",
+                             s.line);
+                throw err;
+            }
+            SqlType t;
+            Value val = e.Eval(*p.defaultExpr, callee, &t);
+            v.value = Convert(val, t, p.type);
+        } else {
+            SqlType t;
+            Value val = e.Eval(*a->value, caller, &t);
+            try {
+                v.value = Convert(val, t, p.type);
+            } catch (SqlError& ce) {
+                if (ce.Number() == 245 || ce.Number() == 8114 || ce.Number() == 241 || ce.Number() == 8169)
+                    throw SqlError(8114, 16, 5,
+                                   std::string("Error converting data type ") +
+                                       (t.IsText() ? t.BaseName() : "varchar") + " to " + p.type.BaseName() +
+                                       ".",
+                                   s.line);
+                throw;
+            }
+            if (a->output) {
+                if (!p.output)
+                    throw SqlError(8162, 16, 2,
+                                   "The formal parameter \"" + p.name +
+                                       "\" was not declared as an OUTPUT parameter, but the actual parameter "
+                                       "passed in requested output.",
+                                   s.line);
+                if (a->value->kind == ExprKind::Variable)
+                    outputs.emplace_back(Fold(p.name), Fold(a->value->name));
+            }
+        }
+        callee.vars[Fold(p.name)] = v;
+    }
+}
+
+} // namespace
+
+int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Frame& caller, const Stmt& s) {
+    const Stmt* cs = RoutineCreate(r);
+    if (caller.depth >= 32)
+        throw SqlError(
+            217, 16, 1,
+            "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    Frame nf;
+    nf.depth = caller.depth + 1;
+    nf.routine = &r;
+    nf.procName = r.name;
+    nf.batch = r.parsed.get();
+    std::shared_ptr<Batch> keep = r.parsed;
+    std::vector<std::pair<std::string, std::string>> outputs;
+    FrameGuard guard{*this, nf};
+    BindArguments(*this, cs->params, args, caller, nf, r.name, s, outputs);
+    int tranBefore = tranCount;
+    ++nestLevel;
+    Value savedScope = scopeIdentity;
+    try {
+        RunScope(cs->body, nf);
+    } catch (...) {
+        --nestLevel;
+        scopeIdentity = savedScope;
+        throw;
+    }
+    --nestLevel;
+    scopeIdentity = savedScope;
+    for (const auto& [pn, cv] : outputs) {
+        Variable* src = nf.Find(pn);
+        Variable* dst = caller.Find(cv);
+        if (src && dst) dst->value = Convert(src->value, src->type, dst->type);
+    }
+    if (tranCount != tranBefore && tryDepth == 0) {
+        SqlError e(266, 16, 2,
+                   "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT "
+                   "statements. Previous count = " +
+                       std::to_string(tranBefore) + ", current count = " + std::to_string(tranCount) + ".",
+                   s.line, r.name);
+        sink->OnError(e);
+    }
+    return nf.returnStatus;
+}
+
+int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
+    // @statement and @params come first, by position or by name
+    const ExecArg* stmtArg = nullptr;
+    const ExecArg* paramsArg = nullptr;
+    std::vector<const ExecArg*> values;
+    size_t positional = 0;
+    for (const auto& a : s.execArgs) {
+        std::string an = Fold(a.name);
+        if (an == "@statement" || (an.empty() && positional == 0 && !stmtArg)) {
+            stmtArg = &a;
+            if (an.empty()) ++positional;
+        } else if (an == "@params" || (an.empty() && positional == 1 && !paramsArg)) {
+            paramsArg = &a;
+            if (an.empty()) ++positional;
+        } else {
+            values.push_back(&a);
+        }
+    }
+    if (!stmtArg || !stmtArg->value)
+        throw SqlError(
+            201, 16, 4,
+            "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied.",
+            s.line);
+    SqlType t;
+    Value sqlText = Eval(*stmtArg->value, f, &t);
+    std::string text = sqlText.IsNull() ? "" : sqlText.ToText();
+    std::vector<Param> params;
+    std::shared_ptr<Batch> decl;
+    if (paramsArg && paramsArg->value) {
+        Value pv = Eval(*paramsArg->value, f, &t);
+        std::string pdecl = pv.IsNull() ? "" : pv.ToText();
+        if (!pdecl.empty()) {
+            decl = std::make_shared<Batch>(Parse("CREATE PROCEDURE __sp_executesql " + pdecl + " AS RETURN"));
+            for (auto& p : decl->statements.at(0)->params)
+                params.push_back(std::move(p));
+        }
+    }
+    std::vector<ExecArg> rest;
+    for (const ExecArg* ap : values) {
+        const ExecArg& a = *ap;
+        ExecArg c;
+        c.name = a.name;
+        c.output = a.output;
+        c.isDefault = a.isDefault;
+        // arguments are evaluated in the caller's frame; share the expression by reference
+        c.value.reset(const_cast<Expr*>(a.value.get()));
+        rest.push_back(std::move(c));
+    }
+    struct Release {
+        std::vector<ExecArg>& v;
+        ~Release() {
+            for (auto& a : v)
+                a.value.release();
+        }
+    } release{rest};
+    std::shared_ptr<Batch> batch = CachedBatch(*this, text);
+    Frame nf;
+    nf.depth = f.depth + 1;
+    nf.batch = batch.get();
+    FrameGuard guard{*this, nf};
+    std::vector<std::pair<std::string, std::string>> outputs;
+    BindArguments(*this, params, rest, f, nf, "sp_executesql", s, outputs);
+    RunScope(batch->statements, nf);
+    for (const auto& [pn, cv] : outputs) {
+        Variable* src = nf.Find(pn);
+        Variable* dst = f.Find(cv);
+        if (src && dst) dst->value = Convert(src->value, src->type, dst->type);
+    }
+    return 0;
+}
+
+void Engine::ExecString(const Stmt& s, Frame& f) {
+    SqlType t;
+    Value v = Eval(*s.expr, f, &t);
+    std::string text = v.IsNull() ? "" : v.ToText();
+    std::shared_ptr<Batch> batch = CachedBatch(*this, text);
+    Frame nf;
+    nf.depth = f.depth + 1;
+    nf.batch = batch.get();
+    FrameGuard guard{*this, nf};
+    RunScope(batch->statements, nf);
+}
+
+void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
+    try {
+        // compiled first: an error of compilation runs none of it and is the caller's EXEC's error
+        CompileScope(body, f, &body);
+    } catch (SqlError& e) {
+        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.SetBatchAborting(false);
+        throw;
+    }
+    // SET DATEFORMAT inside a procedure or a dynamic batch lasts until it ends
+    struct RestoreOrder {
+        Engine& e;
+        DateOrder saved;
+        ~RestoreOrder() { e.SetDateOrder(saved); }
+    } restoreOrder{*this, dateOrder};
+    try {
+        ExecList(body, f);
+    } catch (SqlError& e) {
+        if (!IsNameResolutionError(e.Number()) || nameError != &e || xactAbort) throw;
+        // for the caller it is the error of its EXEC statement: its TRY catches it, or it goes on with
+        // @@ERROR set
+        nameErrorFrame = nullptr;
+        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.SetBatchAborting(false);
+        throw;
+    }
+}
+
+Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
+    const Stmt* cs = RoutineCreate(r);
+    Frame nf;
+    nf.depth = (frames.empty() ? 0 : frames.back()->depth) + 1;
+    if (nf.depth > 32)
+        throw SqlError(
+            217, 16, 1,
+            "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    nf.isFunction = true;
+    nf.routine = &r;
+    nf.procName = r.name;
+    nf.batch = r.parsed.get();
+    std::shared_ptr<Batch> keep = r.parsed;
+    FrameGuard guard{*this, nf};
+    for (size_t k = 0; k < cs->params.size(); ++k) {
+        Variable v;
+        v.type = cs->params[k].type;
+        v.value = k < args.size() ? args[k] : Value();
+        nf.vars[Fold(cs->params[k].name)] = v;
+    }
+    Variable& rv = nf.vars["$return"];
+    rv.type = cs->returnType;
+    int64_t savedRows = rowCount;
+    frames.push_back(&nf);
+    struct Pop {
+        std::vector<Frame*>& f;
+        ~Pop() { f.pop_back(); }
+    } pop{frames};
+    ExecList(cs->body, nf);
+    rowCount = savedRows;
+    return nf.vars["$return"].value;
+}
+
+std::shared_ptr<TableInfo> Engine::RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f) {
+    const Stmt* cs = RoutineCreate(r);
+    Frame nf;
+    nf.depth = f.depth + 1;
+    nf.isFunction = true;
+    nf.routine = &r;
+    nf.procName = r.name;
+    nf.batch = r.parsed.get();
+    std::shared_ptr<Batch> keep = r.parsed;
+    for (size_t k = 0; k < cs->params.size(); ++k) {
+        Variable v;
+        v.type = cs->params[k].type;
+        v.value = k < args.size() ? Convert(args[k], NaturalType(args[k]), v.type) : Value();
+        nf.vars[Fold(cs->params[k].name)] = v;
+    }
+    std::vector<TableConstraint> none;
+    Variable tv;
+    tv.table = CreateTableVariable(cs->returnTable, cs->returnColumns, none, nf, nullptr);
+    nf.vars[Fold(cs->returnTable)] = tv;
+    auto result = tv.table;
+    // the caller drops the result table; keep it out of the frame's clean-up
+    nf.tableVars.clear();
+    ++version;
+    {
+        FrameGuard guard{*this, nf};
+        ExecList(cs->body, nf);
+    }
+    return result;
+}
+
+} // namespace tsql
