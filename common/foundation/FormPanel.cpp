@@ -2,6 +2,9 @@
 
 #include "common/foundation/FormPanel.h"
 
+#include "common/foundation/Tfr_mkCustomForm.h"
+#include "vcl/VendorClasses.h"
+
 #include "rtl/Exception.h"
 #include "vcl/Forms.h"
 
@@ -13,7 +16,7 @@ template <class F>
 void Quietly(F&& step) {
     try {
         step();
-    } catch (const rtl::Exception&) {
+    } catch (const std::exception&) {
     }
 }
 } // namespace
@@ -22,12 +25,29 @@ TmkS_CustomFormPanel::TmkS_CustomFormPanel(vcl::TWinControl* owner) : vcl::TPane
     SetParent(owner);
     SetBevelInner(vcl::bvNone);
     SetBevelOuter(vcl::bvNone);
+    form_ = new Tfr_mkCustomForm(this);
+    SetShowButtons(false);
+    modalMode_ = false;
+    BindFormButtons();
+    CanClose = true;
 }
 
-TmkS_CustomFormPanel::~TmkS_CustomFormPanel() = default;
+TmkS_CustomFormPanel::~TmkS_CustomFormPanel() {
+    Destroying();
+}
+
+void TmkS_CustomFormPanel::BindFormButtons() {
+    Quietly([&] {
+        form_->RzBackground4->OnClick = [this](vcl::TObject* s) { BackgroundClick(s); };
+        form_->rzBtnOk->OnClick = [this](vcl::TObject* s) { OkClick(s); };
+        form_->rzBtnCancel->OnClick = [this](vcl::TObject* s) { CancelClick(s); };
+        form_->rzBtnSet->OnClick = [this](vcl::TObject* s) { ApplyClick(s); };
+    });
+}
 
 void TmkS_CustomFormPanel::SetCaption(const std::string& text) {
     if (text != caption_) caption_ = text;
+    Quietly([&] { form_->SetCaption(text); });
 }
 
 void TmkS_CustomFormPanel::SetPanelHeight(int height) {
@@ -47,6 +67,7 @@ void TmkS_CustomFormPanel::SetPanelSize(int width, int height) {
 
 void TmkS_CustomFormPanel::SetShowButtons(bool v) {
     if (v != showButtons_) showButtons_ = v;
+    Quietly([&] { form_->SetShowButtons(v); });
 }
 
 void TmkS_CustomFormPanel::CenterInOwner() {

@@ -9,12 +9,18 @@
 // ClosePanel hides the panel only while CanClose is true and, once the panel was shown modally
 // (ModalMode is never reset), enables BlockedControl again. Steps that touch another control swallow
 // their own failure.
+//
+// The panel holds the chrome (Form, a Tfr_mkCustomForm filling the panel): BindFormButtons points the
+// chrome's close area and its three buttons at the panel's handlers, so the chrome's own click handlers
+// never run inside a panel. A subclass puts its content frame inside Form.
 
 #include "vcl/ExtCtrls.h"
 
 #include <string>
 
 namespace common {
+
+class Tfr_mkCustomForm;
 
 class TmkS_CustomFormPanel : public vcl::TPanel {
 public:
@@ -33,6 +39,9 @@ public:
     bool ShowButtons() const { return showButtons_; }
     void SetShowButtons(bool v);
     vcl::TControl* BlockedControl = nullptr;
+    // The chrome, owned by the panel.
+    Tfr_mkCustomForm* Form() const { return form_; }
+    void BindFormButtons();
 
     // An owner smaller than the panel grows to the panel's size + 30; then the panel is centred in it.
     void CenterInOwner();
@@ -56,6 +65,7 @@ public:
     virtual void AfterOk() {}
 
 private:
+    Tfr_mkCustomForm* form_ = nullptr;
     bool modalMode_ = false;
     std::string caption_;
     int panelHeight_ = 0, panelWidth_ = 0;

@@ -175,6 +175,7 @@ template <class T> std::vector<TPropInfo> RzStyle(std::vector<TPropInfo> props =
         ColorProp<T>("GradientColorStart", &T::GradientColorStart, &T::SetGradientColorStart, clWhite));
     props.push_back(
         ColorProp<T>("GradientColorStop", &T::GradientColorStop, &T::SetGradientColorStop, clBtnFace));
+    props.push_back(BoolProp<T>("HotTrack", &T::HotTrack, &T::SetHotTrack, false));
     return props;
 }
 
@@ -279,6 +280,18 @@ void RegisterVendorClasses() {
     Vendor<TcxSizeGrip>("TcxSizeGrip", "TGraphicControl");
 
     Vendor<TRzPanel>("TRzPanel", "TPanel", RzStyle<TRzPanel>());
+    Vendor<TGradientBackground>(
+        "TGradientBackground", "TGraphicControl",
+        {ColorProp("GradientColorStart", &TGradientBackground::GradientColorStart,
+                   &TGradientBackground::SetGradientColorStart, clBtnFace),
+         ColorProp("GradientColorStop", &TGradientBackground::GradientColorStop,
+                   &TGradientBackground::SetGradientColorStop, clBtnFace),
+         BoolProp("ShowGlyph", &TGradientBackground::ShowGlyph, &TGradientBackground::SetShowGlyph, true)});
+    Vendor<TRzBackground>("TRzBackground", "TGradientBackground");
+    Vendor<TSizePanel>("TSizePanel", "TPanel",
+                       {IntProp("SizeBarWidth", &TSizePanel::SizeBarWidth, &TSizePanel::SetSizeBarWidth, 4),
+                        EventProp("OnResize", &TSizePanel::OnResize)});
+    Vendor<TRzSizePanel>("TRzSizePanel", "TSizePanel", RzStyle<TRzSizePanel>());
     Vendor<TRzGroupBox>("TRzGroupBox", "TGroupBox", RzStyle<TRzGroupBox>());
     Vendor<TRzToolbar>("TRzToolbar", "TToolBar", RzStyle<TRzToolbar>());
     Vendor<TRzToolButton>("TRzToolButton", "TToolButton", RzStyle<TRzToolButton>());

@@ -6,6 +6,7 @@
 // "Properties.*"; the panel and button family (TRz...) its frame styles, visual style and gradient
 // colours.
 
+#include "vcl/Backgrounds.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/CurrencyEdit.h"
@@ -60,6 +61,8 @@ public:
     void SetGradientColorStart(TColor v) { gradientStart_ = v; }
     TColor GradientColorStop() const { return gradientStop_; }
     void SetGradientColorStop(TColor v) { gradientStop_ = v; }
+    bool HotTrack() const { return hotTrack_; }
+    void SetHotTrack(bool v) { hotTrack_ = v; }
 
 protected:
     TRzFrameStyle borderOuter_ = rfsNone;
@@ -71,6 +74,7 @@ protected:
     TRzGradientColorStyle gradientStyle_ = rgcsSystem;
     TColor gradientStart_ = clWhite;
     TColor gradientStop_ = clBtnFace;
+    bool hotTrack_ = false;
 };
 
 #define CORVALT_VENDOR_CLASS(Name, Base)                                                                     \
@@ -119,6 +123,8 @@ CORVALT_VENDOR_CLASS(TcxSizeGrip, TGraphicControl)
 
 // the panel and button family
 CORVALT_RZ_CLASS(TRzPanel, TPanel)
+CORVALT_RZ_CLASS(TRzSizePanel, TSizePanel)
+CORVALT_VENDOR_CLASS(TRzBackground, TGradientBackground)
 CORVALT_RZ_CLASS(TRzGroupBox, TGroupBox)
 CORVALT_RZ_CLASS(TRzToolbar, TToolBar)
 CORVALT_RZ_CLASS(TRzToolButton, TToolButton)
