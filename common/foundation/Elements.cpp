@@ -2,6 +2,9 @@
 
 #include "common/foundation/Elements.h"
 
+#include "common/foundation/Tfr_mkCustomForm.h"
+#include "vcl/DataComponents.h"
+#include "vcl/VendorClasses.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Strings.h"
 #include "vcl/DBCtrls.h"
@@ -9,6 +12,17 @@
 #include <algorithm>
 
 namespace common {
+
+namespace {
+// Runs a step that touches another control; its failure is swallowed.
+template <class F>
+void Quietly(F&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // TmkS_CustomPanel
@@ -70,6 +84,95 @@ void TmkS_CustomPanel::PanelMouseDown(vcl::TObject*, vcl::TMouseButton, vcl::TSh
     if (!movable_) return;
     SetMouseCapture(false);
     Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TmkS_CustomMasterDetailsPanel
+
+TmkS_CustomMasterDetailsPanel::TmkS_CustomMasterDetailsPanel(vcl::TWinControl* owner) : TmkS_CustomPanel(owner) {
+    CreateParts();
+}
+
+TmkS_CustomMasterDetailsPanel::~TmkS_CustomMasterDetailsPanel() {
+    FreeParts();
+    Destroying();
+}
+
+void TmkS_CustomMasterDetailsPanel::SetMasterHeight(int height) {
+    if (height == masterHeight_) return;
+    masterHeight_ = height;
+    Quietly([&] {
+        if (SizePanel) SizePanel->SetHeight(height);
+    });
+}
+
+void TmkS_CustomMasterDetailsPanel::CreateParts() {
+    MasterSource = new vcl::TDataSourceComponent(this);
+    DetailSource = new vcl::TDataSourceComponent(this);
+    SizePanel = new vcl::TRzSizePanel(this);
+    SizePanel->SetParent(this);
+    SizePanel->SetHeight(350);
+    SizePanel->SetAlign(vcl::alTop);
+    MasterPanel = new vcl::TRzPanel(this);
+    MasterPanel->SetParent(SizePanel);
+    MasterPanel->SetAlign(vcl::alClient);
+    Quietly([&] {
+        // The model panel of a chrome frame made only to read its border styles.
+        Tfr_mkCustomForm model(nullptr);
+        MasterPanel->SetBorderInner(model.rzEtalonPanel->BorderInner());
+        MasterPanel->SetBorderOuter(model.rzEtalonPanel->BorderOuter());
+    });
+    DetailPanel = new vcl::TRzPanel(this);
+    DetailPanel->SetParent(this);
+    DetailPanel->SetAlign(vcl::alClient);
+    DetailPanel->SetBorderInner(MasterPanel->BorderInner());
+    DetailPanel->SetBorderOuter(MasterPanel->BorderOuter());
+}
+
+void TmkS_CustomMasterDetailsPanel::FreeParts() {
+    delete MasterPanel;
+    MasterPanel = nullptr;
+    delete DetailPanel;
+    DetailPanel = nullptr;
+    delete SizePanel;
+    SizePanel = nullptr;
+    delete DetailSource;
+    DetailSource = nullptr;
+    delete MasterSource;
+    MasterSource = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tmks_CustomDiv
+
+Tmks_CustomDiv::Tmks_CustomDiv(vcl::TWinControl* owner) : TmkS_CustomPanel(owner) {
+    headerLabel_ = new vcl::TLabel(this);
+    SetParent(owner);
+    headerLabel_->SetParent(this);
+    SetBevelInner(vcl::bvNone);
+    SetBevelOuter(vcl::bvNone);
+}
+
+Tmks_CustomDiv::~Tmks_CustomDiv() {
+    delete headerLabel_;
+    headerLabel_ = nullptr;
+    Destroying();
+}
+
+void Tmks_CustomDiv::SetText(const std::string& text) {
+    if (text != headerText_) headerText_ = text;
+    headerLabel_->SetCaption(text);
+}
+
+void Tmks_CustomDiv::SetHeaderStyle() {
+    headerLabel_->SetTop(1);
+    headerLabel_->SetLeft(1);
+    headerLabel_->SetCaption(" ");
+    headerLabel_->Font().SetStyle(headerLabel_->Font().Style() | vcl::fsBold);
+    headerLabel_->Font().SetSize(10);
+    SetBorderStyle(vcl::bsNone);
+    SetBevelInner(vcl::bvNone);
+    SetBevelOuter(vcl::bvNone);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -226,6 +329,53 @@ void Tmks_DBMemo::SetDataField(const std::string& v) {
 
 vcl::TDBMemo* Tmks_DBMemo::Memo() const {
     return static_cast<vcl::TDBMemo*>(Editor());
+}
+
+Tmks_DBLookUpEdit::Tmks_DBLookUpEdit(vcl::TWinControl* owner) : Tmks_CustomEdit(owner) {
+    auto* lookUp = new vcl::TDBLookupComboBox(this);
+    InstallEditor(lookUp, 2);
+    lookUp->OnKeyUp = [this](vcl::TObject*, int&, vcl::TShiftState) { LookupKeyUp(); };
+}
+
+void Tmks_DBLookUpEdit::LookupKeyUp() {
+    EditKeyUp();
+}
+
+void Tmks_DBLookUpEdit::SetDataField(const std::string& v) {
+    Tmks_CustomEdit::SetDataField(v);
+    LookUp()->SetDataField(v);
+}
+
+void Tmks_DBLookUpEdit::SetKeyFieldNames(const std::string& v) {
+    Tmks_CustomEdit::SetKeyFieldNames(v);
+    LookUp()->SetKeyField(v);
+}
+
+void Tmks_DBLookUpEdit::SetListFieldNames(const std::string& v) {
+    Tmks_CustomEdit::SetListFieldNames(v);
+    LookUp()->SetListField(v);
+}
+
+vcl::TDBLookupComboBox* Tmks_DBLookUpEdit::LookUp() const {
+    return static_cast<vcl::TDBLookupComboBox*>(Editor());
+}
+
+Tmks_DBDateTime::Tmks_DBDateTime(vcl::TWinControl* owner) : Tmks_CustomEdit(owner) {
+    InstallEditor(new vcl::TDBDateTimeEdit(this), 4);
+}
+
+vcl::TDBDateTimeEdit* Tmks_DBDateTime::DateEdit() const {
+    return static_cast<vcl::TDBDateTimeEdit*>(Editor());
+}
+
+Tmks_DBCheckBox::Tmks_DBCheckBox(vcl::TWinControl* owner) : Tmks_CustomEdit(owner) {
+    auto* box = new vcl::TDBCheckBox(this);
+    box->SetTransparent(true);
+    InstallEditor(box, 5);
+}
+
+vcl::TDBCheckBox* Tmks_DBCheckBox::CheckBox() const {
+    return static_cast<vcl::TDBCheckBox*>(Editor());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -16,6 +16,12 @@
 namespace vcl {
 class TDBEdit;
 class TDBMemo;
+class TDBLookupComboBox;
+class TDBDateTimeEdit;
+class TDBCheckBox;
+class TRzPanel;
+class TRzSizePanel;
+class TDataSourceComponent;
 } // namespace vcl
 
 namespace common {
@@ -54,6 +60,49 @@ private:
     std::string caption_;
     int panelWidth_ = 0, panelHeight_ = 0;
     bool movable_ = false;
+};
+
+// An element split into a master part (MasterPanel inside the resizable top part SizePanel, 350 high at
+// first) and a detail part (DetailPanel, the rest), each with a data source. Both parts take the border
+// styles of the chrome's model panel. SetMasterHeight applies a new height to the top part; an equal
+// height changes nothing, so the first 350 stays until another height is given.
+class TmkS_CustomMasterDetailsPanel : public TmkS_CustomPanel {
+public:
+    explicit TmkS_CustomMasterDetailsPanel(vcl::TWinControl* owner);
+    ~TmkS_CustomMasterDetailsPanel() override;
+
+    int MasterHeight() const { return masterHeight_; }
+    void SetMasterHeight(int height);
+    vcl::TRzSizePanel* SizePanel = nullptr;
+    vcl::TDataSourceComponent* MasterSource = nullptr;
+    vcl::TDataSourceComponent* DetailSource = nullptr;
+    vcl::TRzPanel* MasterPanel = nullptr;
+    vcl::TRzPanel* DetailPanel = nullptr;
+
+    virtual void CreateParts();
+    // Frees MasterPanel, DetailPanel, SizePanel, DetailSource and MasterSource, in this order.
+    virtual void FreeParts();
+
+private:
+    int masterHeight_ = 0;
+};
+
+// A header element: a bold header label of size 10 (after SetHeaderStyle) showing HeaderText.
+class Tmks_CustomDiv : public TmkS_CustomPanel {
+public:
+    explicit Tmks_CustomDiv(vcl::TWinControl* owner);
+    ~Tmks_CustomDiv() override;
+
+    vcl::TLabel* HeaderLabel() const { return headerLabel_; }
+    const std::string& HeaderText() const { return headerText_; }
+    // Stored when it differs; the label shows it in every case.
+    void SetText(const std::string& text) override;
+    // The label at (1, 1) showing one blank, bold, size 10; no border or bevels.
+    void SetHeaderStyle();
+
+private:
+    vcl::TLabel* headerLabel_ = nullptr;
+    std::string headerText_;
 };
 
 // Editor kinds: 0 plain text, 1 data-aware text, 2 look-up combo box, 3 memo, 4 date, 5 check box.
@@ -140,6 +189,32 @@ public:
     explicit Tmks_DBMemo(vcl::TWinControl* owner);
     void SetDataField(const std::string& v) override;
     vcl::TDBMemo* Memo() const;
+};
+
+// Kind 2: the data-aware look-up combo box; the field names also go to the editor.
+class Tmks_DBLookUpEdit : public Tmks_CustomEdit {
+public:
+    explicit Tmks_DBLookUpEdit(vcl::TWinControl* owner);
+    void SetDataField(const std::string& v) override;
+    void SetKeyFieldNames(const std::string& v) override;
+    void SetListFieldNames(const std::string& v) override;
+    vcl::TDBLookupComboBox* LookUp() const;
+    // The editor's key-up: EditKeyUp.
+    void LookupKeyUp();
+};
+
+// Kind 4: the data-aware date editor (no key-up handling).
+class Tmks_DBDateTime : public Tmks_CustomEdit {
+public:
+    explicit Tmks_DBDateTime(vcl::TWinControl* owner);
+    vcl::TDBDateTimeEdit* DateEdit() const;
+};
+
+// Kind 5: the data-aware check box, transparent (no key-up handling).
+class Tmks_DBCheckBox : public Tmks_CustomEdit {
+public:
+    explicit Tmks_DBCheckBox(vcl::TWinControl* owner);
+    vcl::TDBCheckBox* CheckBox() const;
 };
 
 // Ticked texts as one T-SQL string literal of a parenthesised list of quoted values: A and B give

@@ -2,10 +2,14 @@
 
 #include "common/foundation/LeftMenu.h"
 
+#include "common/foundation/Tfr_ColorSett.h"
+
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "rtl/Exception.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/Grids.h"
 #include "vcl/ImgList.h"
 
 #include <fstream>
@@ -19,7 +23,7 @@ namespace common {
 TmkColorItem::TmkColorItem(vcl::TCollection* collection) : vcl::TCollectionItem(collection) {}
 
 void TmkColorItem::Changed() {
-    if (auto* items = dynamic_cast<TmkColorItems*>(Collection())) items->Update(this);
+    Collection()->Update(this);
 }
 
 void TmkColorItem::Set_Caption(const std::string& v) {
@@ -56,11 +60,6 @@ TmkColorItem* TmkColorItems::FindByCode(const std::string& code) const {
     for (int i = 0; i < Count(); ++i)
         if (GetItem(i)->_CodeNode() == code) found = GetItem(i);
     return found;
-}
-
-void TmkColorItems::Update(vcl::TCollectionItem* item) {
-    Changed();
-    if (OnItemChange) OnItemChange(this, item);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -144,6 +143,37 @@ void TmkColorMenu::SaveToFileColor() {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw rtl::EWriteError("Cannot write file \"" + FilePath() + "\"");
+}
+
+void TmkColorMenu::LoadSettings() {
+    std::unique_ptr<vcl::TForm> form = std::make_unique<vcl::TForm>(this);
+    auto* frame = new Tfr_ColorSett(form.get());
+    vcl::TStringGrid* grid = frame->SG1;
+    grid->SetRowCount(items_->Count() + 1);
+    for (int i = 0; i < items_->Count(); ++i) {
+        TmkColorItem* item = items_->GetItem(i);
+        grid->SetCells(0, i + 1, item->_CodeNode());
+        grid->SetCells(1, i + 1, item->_Caption());
+        grid->SetCells(2, i + 1, vcl::ColorToString(item->_ColorNode()));
+    }
+    form->SetPosition(vcl::poMainFormCenter);
+    form->SetCaption("Настройка");
+    // However the form closes (or fails), the colours come back from the grid.
+    auto giveBack = [&] {
+        for (int row = 1; row < grid->RowCount() && row - 1 < items_->Count(); ++row) {
+            try {
+                items_->GetItem(row - 1)->Set_ColorNode(vcl::StringToColor(grid->Cells(2, row)));
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    try {
+        form->ShowModal();
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    giveBack();
 }
 
 void TmkColorMenu::LoadFromFileColor() {

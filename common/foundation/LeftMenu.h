@@ -43,9 +43,7 @@ public:
     TmkColorItem* GetItem(int index) const;
     // The last item whose code equals the code exactly, or null.
     TmkColorItem* FindByCode(const std::string& code) const;
-    // The inherited update, then OnItemChange.
-    void Update(vcl::TCollectionItem* item);
-    std::function<void(vcl::TCollection* Sender, vcl::TCollectionItem* Item)> OnItemChange;
+    // (an item's change reaches OnItemChange through the collection's Update)
 };
 
 class TmkColorMenu : public vcl::TComponent {
@@ -67,6 +65,9 @@ public:
     // Nothing without a file; rows of unknown codes are skipped; a failure shows the warning
     // "Ошибка " + its text, and the colours already taken stay.
     void LoadFromFileColor();
+    // The scheme in the settings frame (a modal form "Настройка" centred on the main form); however it
+    // is closed, each grid row gives its colour text back to its item. Saving is SaveToFileColor.
+    void LoadSettings();
     // The colour of the item with that code; red when no item has it.
     vcl::TColor GetColor(const std::string& code) const;
 

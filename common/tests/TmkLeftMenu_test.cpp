@@ -121,4 +121,25 @@ TEST_F(LeftMenuTreeTest, ASchemeFileSavedAfterAChangeColoursTheTreeWhenLoaded) {
     EXPECT_EQ(rows[1].body, vcl::RGB(70, 70, 70)); // what the file does not change stays
 }
 
+TEST_F(LeftMenuTreeTest, ASelectedGroupDrawnWithoutItsStateFillsFromTheTreesLeftEdge) {
+    TmkLeftMenu* tree = MakeTree();
+    tree->SetSelected(group);
+    // The drawing state of a selected group in a tree that does not show its selection.
+    auto draw = tree->OnAdvancedCustomDrawItem;
+    tree->OnAdvancedCustomDrawItem = [&](vcl::TObject* s, vcl::TTreeNode* n, vcl::TCustomDrawState st,
+                                         vcl::TCustomDrawStage stage, bool& images, bool& def) {
+        draw(s, n, n == group ? 0u : st, stage, images, def);
+    };
+    const vcl::TColor blue = vcl::RGB(40, 143, 190);
+    EXPECT_EQ(Rows(tree)[0], (Row{"Справочники", blue, vcl::clWhite, blue})); // the text on child_node_Brush_Color_2
+    const int treeLeft = tree->ClientToParentForm({0, 0}).X;
+    bool fromEdge = false;
+    for (const vcl::TDrawOp& op : tree->PaintToOps())
+        if (op.Kind == vcl::TDrawKind::FillRect && op.BrushColor == blue && op.Rect.Top == tree->ClientToParentForm({0, 0}).Y)
+            fromEdge = op.Rect.Left == treeLeft;
+    EXPECT_TRUE(fromEdge);
+    // the expanded group's selected glyph (3), not the unselected one
+    EXPECT_EQ(Glyphs(tree).size(), 2u);
+}
+
 } // namespace

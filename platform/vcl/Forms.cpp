@@ -180,6 +180,11 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
     Screen->forms_.push_back(this);
 }
 
+TPicture& TCustomForm::Icon() {
+    if (!icon_) icon_ = std::make_unique<TPicture>();
+    return *icon_;
+}
+
 TCustomForm::~TCustomForm() {
     DoDestroy();
     if (Screen->activeForm_ == this) {
@@ -729,7 +734,10 @@ void TFrame::Paint(TCanvas& canvas) {
 
 // ---- screen and application
 
-TScreen::TScreen() : TComponent(nullptr) {}
+TScreen::TScreen() : TComponent(nullptr) {
+    menuFont_.SetName("Segoe UI");
+    menuFont_.SetSize(9);
+}
 
 TCustomForm* TScreen::Forms(int index) const {
     if (index < 0 || index >= FormCount())

@@ -143,6 +143,8 @@ public:
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* m);
+    // The window's icon (empty until given; a renderer shows it in the caption).
+    TPicture& Icon();
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult r) { modalResult_ = r; }
     TWinControl* ActiveControl() const { return activeControl_.get(); }
@@ -220,6 +222,7 @@ private:
     int alphaBlendValue_ = 255;
     bool keyPreview_ = false;
     TMainMenu* menu_ = nullptr;
+    std::unique_ptr<TPicture> icon_;
     TModalResult modalResult_ = mrNone;
     TRef<TWinControl> activeControl_;
     TRef<TControl> capture_;
@@ -271,6 +274,9 @@ public:
     // The headless screen: 1920 × 1080 with a 40-pixel task bar at the bottom unless a test sets it.
     void SetSize(int width, int height, const TRect& workArea);
     int PixelsPerInch() const { return 96; }
+    // The workstation's menu font (the headless default: "Segoe UI" 9); menus drawn by the system's
+    // measures use it.
+    TFont& MenuFont() { return menuFont_; }
     // After the active form changed (another form activated, or the active one deactivated or freed).
     TNotifyEvent OnActiveFormChange;
 
@@ -281,6 +287,7 @@ private:
     TCustomForm* activeForm_ = nullptr;
     bool switching_ = false;
     TCursor cursor_ = crDefault;
+    TFont menuFont_;
     int width_ = 1920, height_ = 1080;
     TRect workArea_{0, 0, 1920, 1040};
 };

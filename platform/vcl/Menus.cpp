@@ -93,6 +93,11 @@ TShortCut TextToShortCut(const std::string& text) {
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
 
+TBitmap& TMenuItem::Bitmap() {
+    if (!bitmap_) bitmap_ = std::make_unique<TBitmap>();
+    return *bitmap_;
+}
+
 TMenuItem::~TMenuItem() {
     Destroying();
     while (!items_.empty()) {
@@ -239,6 +244,8 @@ void TMenuItem::DrawItem(TCanvas& canvas, const TRect& rect, TOwnerDrawState sta
     if (imageIndex_ >= 0 && menu && menu->Images())
         menu->Images()->Draw(canvas, rect.Left + 2, rect.Top + (rect.Height() - menu->Images()->Height()) / 2,
                              imageIndex_, enabled_);
+    else if (HasBitmap())
+        canvas.Draw(rect.Left + 2, rect.Top + (rect.Height() - bitmap_->Height()) / 2, bitmap_.get());
     else if (checked_) {
         canvas.Brush().SetColor(clMenuText);
         if (radioItem_)

@@ -71,6 +71,10 @@ public:
     void SetShortCut(TShortCut v) { shortCut_ = v; }
     const std::string& Hint() const { return hint_; }
     void SetHint(const std::string& v) { hint_ = v; }
+    // The item's own picture (empty until given), drawn where the menu's image would go when the item
+    // has no image of the menu's list.
+    TBitmap& Bitmap();
+    bool HasBitmap() const { return bitmap_ && !bitmap_->Empty(); }
 
     // Sub-items (owned by this item's owner when added through Add with an owner; freed with it).
     int Count() const { return static_cast<int>(items_.size()); }
@@ -114,6 +118,7 @@ private:
     int imageIndex_ = -1;
     TShortCut shortCut_ = 0;
     std::string hint_;
+    std::unique_ptr<TBitmap> bitmap_;
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
     TMenu* menu_ = nullptr;

@@ -449,6 +449,11 @@ void TCollection::Changed() {
     if (updating_ == 0 && OnUpdate) OnUpdate();
 }
 
+void TCollection::Update(TCollectionItem* item) {
+    Changed();
+    if (OnItemChange) OnItemChange(this, item);
+}
+
 void TCollection::EndUpdate() {
     if (updating_ > 0 && --updating_ == 0) Changed();
 }

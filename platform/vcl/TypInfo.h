@@ -223,6 +223,10 @@ public:
     TPersistent* GetOwner() const override { return owner_; }
     std::function<void()> OnUpdate;
     void Changed();
+    // An item changed (nullptr: the whole collection): Changed, then OnItemChange. Items call it from
+    // their setters; a collection may add to it (repaint its control) and call the inherited one.
+    virtual void Update(TCollectionItem* item);
+    std::function<void(TCollection* Sender, TCollectionItem* Item)> OnItemChange;
     void BeginUpdate() { ++updating_; }
     void EndUpdate();
 

@@ -263,6 +263,19 @@ void RegisterVendorClasses() {
                             CalcProperties<TcxCurrencyEdit>(StyleColor("TCurrencyEdit"), "TCurrencyEdit"));
     Vendor<TcxSpinEdit>("TcxSpinEdit", "TSpinEdit", StyleColor("TSpinEdit"));
     Vendor<TcxDateEdit>("TcxDateEdit", "TDateTimePicker");
+    RegisterCheckComboBox();
+    Vendor<TcxTimeEdit>("TcxTimeEdit", "TDateTimePicker",
+                        {EnumProp("Kind", {"dtkDate", "dtkTime", "dtkDateTime"}, &TcxTimeEdit::Kind,
+                                  &TcxTimeEdit::SetKind, dtkTime)});
+    Vendor<TcxCheckComboBox>(
+        "TcxCheckComboBox", "TCheckComboBox",
+        {ReadOnlyAlias("TCheckComboBox", "Items"), ReadOnlyAlias("TCheckComboBox", "EmptySelectionText"),
+         ReadOnlyAlias("TCheckComboBox", "Delimiter"), ReadOnlyAlias("TCheckComboBox", "Value"),
+         CollectionProp("Properties.Items", &TcxCheckComboBox::Items),
+         StrProp("Properties.EmptySelectionText", &TcxCheckComboBox::EmptySelectionText,
+                 &TcxCheckComboBox::SetEmptySelectionText),
+         StrProp("Properties.Delimiter", &TcxCheckComboBox::Delimiter, &TcxCheckComboBox::SetDelimiter, ";"),
+         StrProp("EditValue", &TcxCheckComboBox::Value, &TcxCheckComboBox::SetValue)});
     Vendor<TcxComboBox>("TcxComboBox", "TComboBox", StyleColor("TComboBox"));
     Vendor<TcxCheckBox>("TcxCheckBox", "TCheckBox");
     Vendor<TcxLabel>("TcxLabel", "TLabel");

@@ -8,6 +8,7 @@
 
 #include "vcl/Backgrounds.h"
 #include "vcl/Buttons.h"
+#include "vcl/CheckComboBox.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/CurrencyEdit.h"
 #include "vcl/DBCtrls.h"
@@ -108,6 +109,12 @@ CORVALT_VENDOR_CLASS(TcxCalcEdit, TCurrencyEdit)
 CORVALT_VENDOR_CLASS(TcxCurrencyEdit, TCurrencyEdit)
 CORVALT_VENDOR_CLASS(TcxSpinEdit, TSpinEdit)
 CORVALT_VENDOR_CLASS(TcxDateEdit, TDateTimePicker)
+// the time editor: a picker of the time of day
+class TcxTimeEdit : public TDateTimePicker {
+public:
+    explicit TcxTimeEdit(TComponent* AOwner) : TDateTimePicker(AOwner) { SetKind(dtkTime); }
+};
+CORVALT_VENDOR_CLASS(TcxCheckComboBox, TCheckComboBox)
 CORVALT_VENDOR_CLASS(TcxComboBox, TComboBox)
 CORVALT_VENDOR_CLASS(TcxCheckBox, TCheckBox)
 CORVALT_VENDOR_CLASS(TcxLabel, TLabel)

@@ -304,3 +304,19 @@ TEST(Modal, QuittingTheApplicationEndsModalLoops) {
     EXPECT_FALSE(form.Visible());
     os::EventLoop::Main().ClearQuit();
 }
+
+TEST(FormIconAndMenuFont, KeptUntilChanged) {
+    TForm form(nullptr);
+    EXPECT_TRUE(form.Icon().Graphic() == nullptr);
+    TBitmap icon;
+    icon.SetSize(16, 16);
+    form.Icon().Assign(icon);
+    ASSERT_NE(form.Icon().Graphic(), nullptr);
+    EXPECT_EQ(form.Icon().Graphic()->Width(), 16);
+    TFont& font = Screen->MenuFont();
+    const std::string name = font.Name();
+    EXPECT_FALSE(name.empty());
+    font.SetSize(12);
+    EXPECT_EQ(Screen->MenuFont().Size(), 12);
+    font.SetSize(9);
+}

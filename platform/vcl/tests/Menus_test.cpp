@@ -238,3 +238,25 @@ TEST(PopupMenu, OwnerDrawnItemsAreMeasuredAndDrawnThroughTheirEvents) {
     EXPECT_TRUE(red);
     pm->CloseMenu();
 }
+
+TEST(MenuItemBitmap, DrawnWhereTheMenusImageWouldGo) {
+    TPopupMenu pm(nullptr);
+    auto* item = new TMenuItem(&pm);
+    item->SetCaption("Печать");
+    pm.Items()->Add(item);
+    EXPECT_FALSE(item->HasBitmap());
+    TCanvas plain;
+    item->DrawItem(plain, Rect(0, 0, 120, 22), 0);
+    for (const auto& op : plain.Ops())
+        EXPECT_NE(op.Kind, TDrawKind::Picture);
+    item->Bitmap().SetSize(16, 16);
+    TCanvas canvas;
+    item->DrawItem(canvas, Rect(0, 0, 120, 22), 0);
+    int pictures = 0;
+    for (const auto& op : canvas.Ops())
+        if (op.Kind == TDrawKind::Picture) {
+            ++pictures;
+            EXPECT_EQ(op.Rect, Rect(2, 3, 18, 19));
+        }
+    EXPECT_EQ(pictures, 1);
+}
