@@ -3,6 +3,7 @@
 #include "common/foundation/Elements.h"
 #include "common/foundation/LeftMenu.h"
 #include "common/foundation/Tfr_ColorSett.h"
+#include "common/tests/WorkFolderFixture.h"
 
 #include "os/Paths.h"
 #include "vcl/DBCtrls.h"
@@ -101,26 +102,7 @@ TEST(LabelledEditorsTest, TheLookUpDateAndCheckBoxEditorsAndTheirKinds) {
 }
 
 // The scheme's settings: the grid shows every item; a colour picked in the grid goes back to its item.
-class ColorSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("colour_settings_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        scoped = std::make_unique<os::ScopedDataRoot>(root);
-        ASSERT_TRUE(os::ForceDirectories("C:\\WORK"));
-        previousDir = os::GetCurrentDir();
-        os::SetCurrentDir("C:\\WORK");
-    }
-    void TearDown() override {
-        os::SetCurrentDir(previousDir);
-        scoped.reset();
-        std::filesystem::remove_all(root);
-    }
-    std::filesystem::path root;
-    std::unique_ptr<os::ScopedDataRoot> scoped;
-    std::string previousDir;
-};
+class ColorSettingsTest : public WorkFolderTest {};
 
 TEST_F(ColorSettingsTest, LoadSettingsShowsTheGridAndTakesThePickedColourBack) {
     common::TmkColorMenu scheme(nullptr);

@@ -1,5 +1,7 @@
 #include "common/foundation/LeftMenu.h"
 
+#include "common/tests/WorkFolderFixture.h"
+
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "vcl/Dialogs.h"
@@ -14,24 +16,8 @@ namespace {
 
 using common::TmkColorMenu;
 
-// A data root with the current folder C:\WORK.
-class ColorSchemeTest : public ::testing::Test {
+class ColorSchemeTest : public WorkFolderTest {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("colour_scheme_" + std::to_string(::getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        scoped = std::make_unique<os::ScopedDataRoot>(root);
-        ASSERT_TRUE(os::ForceDirectories("C:\\WORK"));
-        previousDir = os::GetCurrentDir();
-        os::SetCurrentDir("C:\\WORK");
-    }
-    void TearDown() override {
-        os::SetCurrentDir(previousDir);
-        scoped.reset();
-        std::filesystem::remove_all(root);
-    }
     // A scheme file of (code, color) rows in the file's columns.
     void WriteFile(const std::vector<std::pair<std::string, std::string>>& rows) {
         data::TClientDataSet ds;
@@ -51,9 +37,6 @@ protected:
     void WriteBytes(const std::string& bytes) {
         std::ofstream(os::MapPath("C:\\WORK\\mkmenuclr.clr"), std::ios::binary) << bytes;
     }
-    std::filesystem::path root;
-    std::unique_ptr<os::ScopedDataRoot> scoped;
-    std::string previousDir;
 };
 
 TEST_F(ColorSchemeTest, TheEighteenDefaultsInOrderAndRedForAnUnknownCode) {
