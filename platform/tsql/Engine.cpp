@@ -756,6 +756,7 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
     auto p = std::make_unique<Prepared>();
     build(*p);
     p->version = version;
+    if (!p->views.empty() && !p->sql.empty()) p->sql = WithViews(p->views, p->sql);
     if (!p->sql.empty()) {
         ClearPendingError();
         int rc = sqlite3_prepare_v3(db, p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT,

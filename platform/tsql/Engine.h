@@ -186,6 +186,9 @@ struct Prepared {
     std::vector<std::pair<std::string, std::string>>
         tableVars;                                     // variable -> SQLite table it was translated with
     std::vector<std::function<void(Frame&)>> preSteps; // fill multi-statement function results
+    // the views the statement reads, each one as a common table expression ("name" AS (select)) put in
+    // front of the statement: nested views stay flat for SQLite's parser
+    std::vector<std::string> views;
     ~Prepared();
 };
 
@@ -389,6 +392,7 @@ private:
     // The members of a recursive CTE being translated: each carries a hidden recursion level, 0 in an
     // anchor, the level of the row it joins + 1 in a recursive member, checked against MAXRECURSION.
     std::map<const QuerySpec*, std::string> levelSpecs_; // member -> folded name of its CTE
+    int viewDepth_ = 0; // views being translated inside one another
 
     TExpr Column(const tsql::Expr& e, Scope* s);
     TExpr Function(const tsql::Expr& e, Scope* s);
@@ -412,6 +416,8 @@ private:
 };
 
 std::string Fold(std::string_view s);
+// The statement with the views it reads in front of it as a WITH list (joined to its own WITH).
+std::string WithViews(const std::vector<std::string>& views, const std::string& sql);
 std::string Unquote(const std::string& q);
 std::unique_ptr<SqlError> TakePendingError();
 void ClearPendingError();

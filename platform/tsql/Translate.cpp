@@ -868,6 +868,17 @@ const Translator::CteInfo* Translator::FindCte(const std::string& name) const {
     return nullptr;
 }
 
+std::string WithViews(const std::vector<std::string>& views, const std::string& sql) {
+    std::string list;
+    for (const auto& v : views)
+        list += (list.empty() ? "" : ", ") + v;
+    static const std::string kRecursive = "WITH RECURSIVE ", kWith = "WITH ";
+    if (sql.compare(0, kRecursive.size(), kRecursive) == 0)
+        return kRecursive + list + ", " + sql.substr(kRecursive.size());
+    if (sql.compare(0, kWith.size(), kWith) == 0) return kWith + list + ", " + sql.substr(kWith.size());
+    return kWith + list + " " + sql;
+}
+
 std::string Translator::CtePrefix(const std::vector<Cte>& ctes, Scope* outer) {
     if (ctes.empty()) return "";
     ctes_.emplace_back();
@@ -1274,10 +1285,20 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
             for (const auto& st : cv.body)
                 if (st->kind == StmtKind::Select) sel = st.get();
             if (!sel) NotSupported("this view body");
+            // a view inside 32 others is as deep as SQL Server goes
+            if (viewDepth_ >= 33)
+                RaiseAborting(191, 15, 1,
+                              "Some part of your SQL statement is nested too deeply. Rewrite the query or break "
+                              "it up into smaller queries.",
+                              t.line);
             auto savedCtes = std::move(ctes_);
             auto saved = std::move(substitutions);
             ctes_.clear();
             substitutions.clear();
+            struct Depth {
+                int& d;
+                ~Depth() { --d; }
+            } depth{++viewDepth_};
             TQuery q = Query(*sel->query, nullptr);
             ctes_ = std::move(savedCtes);
             substitutions = std::move(saved);
@@ -1297,7 +1318,10 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                 src.columns.push_back(c);
             }
             s.sources.push_back(std::move(src));
-            return "(" + q.sql + ") AS " + qa;
+            // one expression of the WITH list per reference, so that SQLite flattens each as a sub-query
+            std::string cte = QuoteIdent("view$" + std::to_string(prep_.views.size() + 1));
+            prep_.views.push_back(cte + " AS (" + q.sql + ")");
+            return cte + " AS " + qa;
         }
         s.sources.push_back(TableSource(*tbl, alias));
         prep_.extra.push_back(tbl.get());
