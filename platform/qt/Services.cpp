@@ -11,6 +11,10 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QStringList>
 
@@ -123,6 +127,29 @@ std::string InputForm(const vcl::TDialogRequest& r, int& result) {
     return edit->Text();
 }
 
+// The printer set-up: Qt's print dialog showing the printer and its page set-up only, opened at the
+// printer and orientation asked for; OK gives back the printer chosen and the orientation.
+vcl::TDialogAnswer PrinterSetup(const vcl::TDialogRequest& r) {
+    vcl::TDialogAnswer a;
+    QPrinter printer;
+    if (!r.Value.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(r.Value)).isNull())
+        printer.setPrinterName(QString::fromStdString(r.Value));
+    printer.setPageOrientation(r.Orientation == vcl::orLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, ActiveWindow());
+    dialog.setWindowTitle(QString::fromStdString(r.Caption));
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() != QDialog::Accepted) {
+        a.Result = vcl::mrCancel;
+        a.Value = r.Value;
+        a.Orientation = r.Orientation;
+        return a;
+    }
+    a.Result = vcl::mrOk;
+    a.Value = printer.printerName().toStdString();
+    a.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? vcl::orLandscape : vcl::orPortrait;
+    return a;
+}
+
 class DesktopDialogs final : public vcl::TDialogService {
 public:
     vcl::TDialogAnswer Show(const vcl::TDialogRequest& r) override {
@@ -171,6 +198,8 @@ public:
         case vcl::TDialogKind::InputQuery:
             a.Value = InputForm(r, a.Result);
             return a;
+        case vcl::TDialogKind::PrinterSetupDialog:
+            return PrinterSetup(r);
         default:
             a.Result = MessageForm(r);
             return a;

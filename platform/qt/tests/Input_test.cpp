@@ -5,15 +5,21 @@
 #include "data/TDataSource.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 using namespace vcl;
@@ -242,6 +248,50 @@ TEST_F(Desktop, AColumnIsResizedByDraggingItsTitleBorderWithTheMouse) {
     QApplication::sendEvent(w, &hover);
     EXPECT_EQ(grid->Columns(0).Width(), w0 + 35);
     form.reset();
+}
+
+// Answers the Qt print dialog that the next Execute opens: accepts it (after setting the orientation
+// there, as the user would) or rejects it, and tells what it was opened with.
+struct PrintDialogAnswer {
+    bool accept = true;
+    std::optional<QPageLayout::Orientation> choose;
+    QString title;
+    QPageLayout::Orientation openedWith = QPageLayout::Portrait;
+    bool seen = false;
+    void Arm() {
+        QTimer::singleShot(0, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) {
+                    seen = true;
+                    title = d->windowTitle();
+                    openedWith = d->printer()->pageLayout().orientation();
+                    if (choose) d->printer()->setPageOrientation(*choose);
+                    accept ? d->accept() : d->reject();
+                    return;
+                }
+            Arm(); // not up yet
+        });
+    }
+};
+
+TEST_F(Desktop, ThePrinterSetupDialogIsQtsPrintDialogAtTheOrientationAskedFor) {
+    TPrinterSetupDialog dlg(nullptr);
+    dlg.SetOrientation(orLandscape);
+    PrintDialogAnswer ok;
+    ok.Arm();
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_TRUE(ok.seen);
+    EXPECT_EQ(ok.title.toStdString(), "Настройка печати");
+    EXPECT_EQ(ok.openedWith, QPageLayout::Landscape);
+    EXPECT_EQ(dlg.Orientation(), orLandscape);
+    // cancelled: what was set stays
+    PrintDialogAnswer cancel;
+    cancel.accept = false;
+    cancel.choose = QPageLayout::Portrait;
+    cancel.Arm();
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_TRUE(cancel.seen);
+    EXPECT_EQ(dlg.Orientation(), orLandscape);
 }
 
 TEST_F(Desktop, TheApplicationSharesGlContextsSoTheBrowserEngineCanComeLater) {
