@@ -595,37 +595,37 @@ std::string Ellipsise(const TFont& font, const std::string& line, int width) {
 
 std::vector<std::string> WrapLine(const TFont& font, const std::string& line, int width) {
     std::vector<std::string> out;
-    if (line.empty()) {
-        out.push_back(line);
-        return out;
-    }
-    std::string cur;
-    std::size_t i = 0;
+    for (auto [first, last] : WrapSpans(font, line, width))
+        out.push_back(line.substr(first, last - first));
+    return out;
+}
+
+} // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> WrapSpans(const TFont& font, const std::string& line, int width) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    std::size_t start = 0, end = 0, i = 0; // the row so far: [start, end), always ending at i
     while (i < line.size()) {
-        // next word with its leading blanks
+        // the next word with its leading blanks
         std::size_t j = i;
         while (j < line.size() && line[j] == ' ')
             ++j;
         while (j < line.size() && line[j] != ' ')
             ++j;
-        std::string word = line.substr(i, j - i);
-        std::string cand = cur + word;
-        if (cur.empty() || TextExtentOf(font, cand).cx <= width) {
-            cur = cand;
+        if (start == end || TextExtentOf(font, std::string_view(line).substr(start, j - start)).cx <= width) {
+            end = j;
         } else {
-            out.push_back(cur);
-            std::size_t k = 0;
-            while (k < word.size() && word[k] == ' ')
-                ++k;
-            cur = word.substr(k);
+            out.push_back({start, end});
+            start = i;
+            while (start < j && line[start] == ' ')
+                ++start;
+            end = j;
         }
         i = j;
     }
-    out.push_back(cur);
+    out.push_back({start, end});
     return out;
 }
-
-} // namespace
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     std::string s = (flags & DT_NOPREFIX) ? text : StripPrefix(text);

@@ -203,6 +203,9 @@ private:
 // Text measurement: the installed text metrics (a renderer's real fonts) or the built-in deterministic
 // metric, which stays the default so that tests never depend on installed fonts.
 TSize TextExtentOf(const TFont& font, std::string_view text);
+// Where DrawText's word break (DT_WORDBREAK) cuts one line for a width: the rows as byte ranges
+// [first, second) of the line; the blanks at a cut belong to no row. An empty line is one empty row.
+std::vector<std::pair<std::size_t, std::size_t>> WrapSpans(const TFont& font, const std::string& line, int width);
 // Pixel height of a text line (ascent + descent), the part above the baseline, the width of one character.
 int FontLineHeight(const TFont& font);
 int FontAscent(const TFont& font);

@@ -693,8 +693,78 @@ int TCustomMemo::VisibleLineCount() const {
     return std::max(1, (ClientHeight() - 4) / FontLineHeight(font_));
 }
 
+const std::vector<TCustomMemo::TMemoRow>& TCustomMemo::Rows() const {
+    int width = wordWrap_ ? std::max(1, TextArea().Right - 1 - TextLeft()) : -1;
+    std::string font = font_.Name() + "/" + std::to_string(font_.Size()) + "/" + std::to_string(font_.Style());
+    if (width == rowsWidth_ && font == rowsFont_ && text_ == rowsText_ && !rows_.empty()) return rows_;
+    rows_.clear();
+    for (int l = 0; l < lines_->Count(); ++l) {
+        const std::string& t = lines_->Get(l);
+        if (!wordWrap_) {
+            rows_.push_back({l, 0, Utf8CharCount(t)});
+            continue;
+        }
+        int chars = 0;
+        std::size_t counted = 0;
+        auto charsTo = [&](std::size_t byte) { // counts on from the last position
+            for (; counted < byte; ++counted)
+                if ((static_cast<unsigned char>(t[counted]) & 0xC0) != 0x80) ++chars;
+            return chars;
+        };
+        for (auto [first, last] : WrapSpans(font_, t, width)) {
+            int a = charsTo(first);
+            rows_.push_back({l, a, charsTo(last)});
+        }
+    }
+    if (rows_.empty()) rows_.push_back({0, 0, 0});
+    rowsWidth_ = width;
+    rowsFont_ = font;
+    rowsText_ = text_;
+    return rows_;
+}
+
+int TCustomMemo::RowOf(int index) const {
+    TPoint p = PosOf(index);
+    const auto& rows = Rows();
+    int found = 0;
+    for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+        if (rows[static_cast<std::size_t>(k)].Line > p.Y) break;
+        if (rows[static_cast<std::size_t>(k)].Line == p.Y && rows[static_cast<std::size_t>(k)].Start <= p.X) found = k;
+        else if (rows[static_cast<std::size_t>(k)].Line < p.Y) found = k;
+    }
+    return found;
+}
+
+std::string TCustomMemo::RowText(const TMemoRow& row) const {
+    if (row.Line >= lines_->Count()) return std::string();
+    return Utf8Sub(lines_->Get(row.Line), row.Start, row.End - row.Start);
+}
+
+int TCustomMemo::RowTextLeft(const TMemoRow&, const std::string& text) const {
+    int left = TextLeft(), right = TextArea().Right - 1;
+    int w = TextExtentOf(font_, text).cx;
+    if (alignment_ == taCenter) return left + (right - left - w) / 2;
+    if (alignment_ == taRightJustify) return right - w;
+    return left;
+}
+
+int TCustomMemo::RowX(const TMemoRow& row, int col) const {
+    return TextExtentOf(font_, Utf8Sub(RowText(row), 0, std::clamp(col, row.Start, row.End) - row.Start)).cx;
+}
+
+int TCustomMemo::ColumnAt(const TMemoRow& row, int x) const {
+    std::string text = RowText(row);
+    int n = row.End - row.Start, prev = 0;
+    for (int i = 1; i <= n; ++i) {
+        int w = TextExtentOf(font_, Utf8Sub(text, 0, i)).cx;
+        if (x < w) return row.Start + (x - prev < w - x ? i - 1 : i);
+        prev = w;
+    }
+    return row.End;
+}
+
 void TCustomMemo::ScrollToLine(int line) {
-    int maxTop = std::max(0, lines_->Count() - VisibleLineCount());
+    int maxTop = std::max(0, static_cast<int>(Rows().size()) - VisibleLineCount());
     int v = std::clamp(line, 0, maxTop);
     if (v != topLine_) {
         topLine_ = v;
@@ -703,7 +773,10 @@ void TCustomMemo::ScrollToLine(int line) {
 }
 
 TPoint TCustomMemo::CaretPos() const {
-    int pos = CaretIndex();
+    return PosOf(CaretIndex());
+}
+
+TPoint TCustomMemo::PosOf(int pos) const {
     int line = 0, col = 0;
     std::size_t i = 0;
     for (int k = 0; k < pos && i < text_.size(); ++k) {
@@ -730,7 +803,7 @@ void TCustomMemo::SetCaretPos(TPoint p) {
 }
 
 void TCustomMemo::ScrollCaretIntoView() {
-    int line = CaretPos().Y;
+    int line = RowOf(CaretIndex());
     if (line < topLine_) ScrollToLine(line);
     if (line >= topLine_ + VisibleLineCount()) ScrollToLine(line - VisibleLineCount() + 1);
 }
@@ -746,27 +819,19 @@ TScrollBarGeometry TCustomMemo::VertScrollBar() const {
     if (scrollBars_ != ssVertical && scrollBars_ != ssBoth) return g;
     TRect a = TextArea();
     g.Bar = {a.Right, a.Top, a.Right + kScrollBarSize, a.Bottom};
-    g.Max = lines_->Count();
+    g.Max = static_cast<int>(Rows().size());
     g.Page = VisibleLineCount();
     g.Position = topLine_;
     return g;
 }
 
 int TCustomMemo::CharAtPos(TPoint p) const {
-    int lh = FontLineHeight(font_);
-    int line = std::clamp(topLine_ + (p.Y - 1) / lh, 0, std::max(0, lines_->Count() - 1));
     if (lines_->Count() == 0) return 0;
-    const std::string& text = lines_->Get(line);
-    int n = Utf8CharCount(text), x = p.X - 3, prev = 0, col = n;
-    for (int i = 1; i <= n; ++i) {
-        int w = TextExtentOf(font_, Utf8Sub(text, 0, i)).cx;
-        if (x < w) {
-            col = x - prev < w - x ? i - 1 : i;
-            break;
-        }
-        prev = w;
-    }
-    return IndexOf({col, line});
+    const auto& rows = Rows();
+    int lh = FontLineHeight(font_);
+    int k = std::clamp(topLine_ + (p.Y - 1) / lh, 0, static_cast<int>(rows.size()) - 1);
+    const TMemoRow& row = rows[static_cast<std::size_t>(k)];
+    return IndexOf({ColumnAt(row, p.X - RowTextLeft(row, RowText(row))), row.Line});
 }
 
 void TCustomMemo::PasteFromClipboard() {
@@ -809,19 +874,23 @@ void TCustomMemo::KeyPress(std::string& key) {
 void TCustomMemo::KeyDown(int& key, TShiftState shift) {
     if (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) {
         TWinControl::KeyDown(key, shift);
-        TPoint c = CaretPos();
+        const auto& rows = Rows();
+        int k = RowOf(CaretIndex());
         int page = std::max(1, VisibleLineCount() - 1);
-        c.Y += key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
-        c.Y = std::clamp(c.Y, 0, std::max(0, lines_->Count() - 1));
-        if (c.Y != CaretPos().Y) MoveCaret(IndexOf(c), (shift & ssShift) != 0);
+        int to = k + (key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page);
+        to = std::clamp(to, 0, static_cast<int>(rows.size()) - 1);
+        if (to == k) return;
+        // the same x on the row moved to
+        int x = RowX(rows[static_cast<std::size_t>(k)], CaretPos().X);
+        const TMemoRow& row = rows[static_cast<std::size_t>(to)];
+        MoveCaret(IndexOf({ColumnAt(row, x), row.Line}), (shift & ssShift) != 0);
         return;
     }
     if ((key == VK_HOME || key == VK_END) && !(shift & ssCtrl)) {
-        // the start or end of the caret's line
+        // the start or end of the caret's row
         TWinControl::KeyDown(key, shift);
-        TPoint c = CaretPos();
-        int len = c.Y < lines_->Count() ? Utf8CharCount(lines_->Get(c.Y)) : 0;
-        MoveCaret(IndexOf({key == VK_HOME ? 0 : len, c.Y}), (shift & ssShift) != 0);
+        const TMemoRow& row = Rows()[static_cast<std::size_t>(RowOf(CaretIndex()))];
+        MoveCaret(IndexOf({key == VK_HOME ? row.Start : row.End, row.Line}), (shift & ssShift) != 0);
         return;
     }
     TCustomEdit::KeyDown(key, shift);
@@ -844,34 +913,38 @@ void TCustomMemo::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsClear);
     int lh = FontLineHeight(font_);
     int y = r.Top + 1;
-    unsigned flags = DT_NOPREFIX | (alignment_ == taCenter         ? DT_CENTER
-                                    : alignment_ == taRightJustify ? DT_RIGHT
-                                                                   : 0);
     TRect area = TextArea();
     bool focused = Focused();
     int selEnd = selStart_ + selLength_;
-    int lineStart = IndexOf({0, topLine_});
-    for (int i = topLine_; i < lines_->Count() && y < r.Bottom; ++i) {
-        const std::string& text = lines_->Get(i);
-        int len = Utf8CharCount(text);
-        TRect lr{r.Left + 2, y, area.Right - 1, r.Bottom};
-        auto xOf = [&](int col) { return lr.Left + TextExtentOf(font_, Utf8Sub(text, 0, col)).cx; };
-        if (focused && selLength_ > 0 && selStart_ <= lineStart + len && selEnd > lineStart) {
-            int a = std::max(0, selStart_ - lineStart), b = std::min(len, selEnd - lineStart);
+    const auto& rows = Rows();
+    int caretRow = focused ? RowOf(CaretIndex()) : -1;
+    int caretCol = focused ? CaretPos().X : 0;
+    int line = -1, lineStart = 0;
+    for (int k = topLine_; k < static_cast<int>(rows.size()) && y < r.Bottom; ++k) {
+        const TMemoRow& row = rows[static_cast<std::size_t>(k)];
+        if (row.Line >= lines_->Count()) break;
+        if (row.Line != line) {
+            line = row.Line;
+            lineStart = IndexOf({0, line});
+        }
+        std::string text = RowText(row);
+        int x0 = RowTextLeft(row, text);
+        if (focused && selLength_ > 0 && selStart_ <= lineStart + row.End && selEnd > lineStart + row.Start) {
+            int a = std::max(row.Start, selStart_ - lineStart), b = std::min(row.End, selEnd - lineStart);
             canvas.Brush().SetStyle(bsSolid);
             canvas.Brush().SetColor(clHighlight);
-            canvas.FillRect({xOf(a), y, xOf(b) + (selEnd > lineStart + len ? 4 : 0), y + lh});
+            canvas.FillRect({x0 + RowX(row, a), y, x0 + RowX(row, b) + (selEnd > lineStart + row.End ? 4 : 0), y + lh});
             canvas.Brush().SetStyle(bsClear);
         }
-        int h = canvas.DrawText(text, lr, flags | (wordWrap_ ? DT_WORDBREAK : DT_SINGLELINE));
-        if (focused && CaretPos().Y == i) {
-            int cx = xOf(CaretPos().X);
+        TRect lr{x0, y, std::max(area.Right - 1, x0 + TextExtentOf(font_, text).cx + 1), y + lh};
+        canvas.DrawText(text, lr, DT_NOPREFIX | DT_SINGLELINE);
+        if (k == caretRow) {
+            int cx = x0 + RowX(row, caretCol);
             canvas.Pen().SetColor(clWindowText);
             canvas.MoveTo(cx, y);
             canvas.LineTo(cx, y + lh);
         }
-        y += std::max(h, lh);
-        lineStart += len + 2;
+        y += lh;
     }
     if (auto g = VertScrollBar(); !g.Bar.IsEmpty()) g.Paint(canvas);
 }

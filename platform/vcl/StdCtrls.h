@@ -303,7 +303,15 @@ public:
         alignment_ = a;
         Invalidate();
     }
-    // The first line shown; scrolling to a line makes it the first one shown (within the range).
+    // The shown rows: one per line, or with WordWrap the parts of a line that fit the width (cut at
+    // blanks as the paint's word break cuts); columns are characters of the line.
+    struct TMemoRow {
+        int Line, Start, End;
+    };
+    const std::vector<TMemoRow>& Rows() const;
+    // The row showing a character index (at a cut, the row that starts there).
+    int RowOf(int index) const;
+    // The first row shown; scrolling to a row makes it the first one shown (within the range).
     int TopLine() const { return topLine_; }
     void ScrollToLine(int line);
     int VisibleLineCount() const;
@@ -312,10 +320,11 @@ public:
     void SetCaretPos(TPoint p);
     bool WantsKey(int key, TShiftState shift) const override;
     void KeyPress(std::string& key) override;
-    // Up, Down, PgUp, PgDn, Home and End move by lines (Shift extends the selection).
+    // Up, Down, PgUp, PgDn move by shown rows keeping the caret's x, Home and End go to the ends of
+    // the caret's row (Shift extends the selection).
     void KeyDown(int& key, TShiftState shift) override;
     bool MouseWheel(TShiftState shift, int delta, TPoint pos) override;
-    // The mouse maps to (line, column) of the shown lines; the vertical scroll bar (ScrollBars
+    // The mouse maps to (line, column) of the shown rows; the vertical scroll bar (ScrollBars
     // ssVertical or ssBoth) takes presses on its arrows, track and thumb.
     int CharAtPos(TPoint p) const override;
     void PasteFromClipboard() override;
@@ -333,7 +342,15 @@ protected:
     TRect TextArea() const;
 
 private:
+    TPoint PosOf(int index) const;
+    int RowTextLeft(const TMemoRow& row, const std::string& text) const;
+    int ColumnAt(const TMemoRow& row, int x) const; // x from the row's text start
+    int RowX(const TMemoRow& row, int col) const;   // the same, back
+    std::string RowText(const TMemoRow& row) const;
     TScrollBarTracker barTrack_;
+    mutable std::vector<TMemoRow> rows_;
+    mutable std::string rowsText_, rowsFont_;
+    mutable int rowsWidth_ = -2;
     std::unique_ptr<rtl::TStringList> lines_;
     bool syncing_ = false;
     bool wordWrap_ = true;

@@ -156,6 +156,61 @@ TEST(Editing, TextCaretAndSelectionStartAtOneXWithAndWithoutBorder) {
     }
 }
 
+TEST(Editing, WrappedMemoLinesAreRowsForTheCaretKeysMouseAndPaint) {
+    EditForm<TMemo> f("Кошка Собака Попугай Хомяк Рыбка\r\nБим", 100, 120);
+    TMemo* m = f.edit;
+    const auto& rows = m->Rows();
+    ASSERT_GE(rows.size(), 3u);
+    int wrapped = 0;
+    for (auto& r : rows)
+        wrapped += r.Line == 0;
+    ASSERT_GE(wrapped, 2);
+    EXPECT_EQ(rows.back().Line, 1);
+    // the rows are what the paint shows, one text run each, a row height apart
+    std::vector<std::string> shown;
+    std::vector<int> tops;
+    for (auto& op : m->PaintToOps())
+        if (op.Kind == TDrawKind::DrawText) {
+            shown.push_back(op.Text);
+            tops.push_back(op.Rect.Top);
+        }
+    ASSERT_EQ(shown.size(), rows.size());
+    EXPECT_EQ(shown[0], Utf8Sub(m->Lines().Get(0), rows[0].Start, rows[0].End - rows[0].Start));
+    EXPECT_EQ(shown[1], Utf8Sub(m->Lines().Get(0), rows[1].Start, rows[1].End - rows[1].Start));
+    int lh = FontLineHeight(m->Font());
+    EXPECT_EQ(tops[1] - tops[0], lh);
+
+    // Down goes to the next row of the same line at the same x, Up back
+    f.Keys({{VK_HOME, C}, {VK_RIGHT, 0}, {VK_RIGHT, 0}});
+    int x = TextExtentOf(m->Font(), Utf8Sub(m->Lines().Get(0), 0, 2)).cx;
+    f.Keys({{VK_DOWN, 0}});
+    EXPECT_EQ(m->RowOf(m->CaretIndex()), 1);
+    EXPECT_EQ(m->CaretPos().Y, 0);
+    int col = m->CaretPos().X - rows[1].Start;
+    int x1 = TextExtentOf(m->Font(), Utf8Sub(m->Lines().Get(0), rows[1].Start, col)).cx;
+    EXPECT_LE(std::abs(x1 - x), TextExtentOf(m->Font(), "Ш").cx);
+    // the caret is drawn on the second row
+    bool caretOnRow1 = false;
+    for (auto& op : m->PaintToOps())
+        if (op.Kind == TDrawKind::Line && op.Points.size() == 2 && op.Points[0].Y == tops[1]) caretOnRow1 = true;
+    EXPECT_TRUE(caretOnRow1);
+    // Home and End keep to the row; Shift+End selects the rest of the row only
+    f.Keys({{VK_HOME, 0}});
+    EXPECT_EQ(m->CaretPos().X, rows[1].Start);
+    f.Keys({{VK_END, S}});
+    EXPECT_EQ(m->CaretPos().X, rows[1].End);
+    EXPECT_EQ(m->SelText(), Utf8Sub(m->Lines().Get(0), rows[1].Start, rows[1].End - rows[1].Start));
+    f.Keys({{VK_UP, 0}});
+    EXPECT_EQ(m->RowOf(m->CaretIndex()), 0);
+    // going down past the wrapped rows reaches the next line
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        f.Keys({{VK_DOWN, 0}});
+    EXPECT_EQ(m->CaretPos().Y, 1);
+    // a click at the start of the second row puts the caret there
+    TInput::ClickAt(m, m->TextLeft() + 1, tops[1] + lh / 2);
+    EXPECT_EQ(m->CaretPos(), (TPoint{rows[1].Start, 0}));
+}
+
 TEST(Editing, MemoLinesScrollByKeysMouseAndScrollBar) {
     std::string text;
     for (int i = 0; i < 50; ++i)
