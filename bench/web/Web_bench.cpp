@@ -44,6 +44,20 @@ void BM_ShowTable200(benchmark::State& state) {
     }
     state.counters["sources"] = ends;
 }
+// The fixed cost of a load: a one-paragraph page, the same way.
+void BM_ShowParagraph(benchmark::State& state) {
+    web::InstallEngine(web::InstallQtWebEngine());
+    web::TChromium browser(nullptr);
+    browser.SetBounds(0, 0, 1000, 700);
+    browser.LoadString("<p>warm</p>", "http://127.0.0.1");
+    browser.WaitForLoad();
+    for (auto _ : state) {
+        browser.LoadString("<!DOCTYPE html><html><body><p>Счет</p></body></html>", "http://127.0.0.1");
+        if (!browser.WaitForLoad(30000)) state.SkipWithError("the page did not load");
+    }
+}
+BENCHMARK(BM_ShowParagraph)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
+
 BENCHMARK(BM_ShowTable200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
