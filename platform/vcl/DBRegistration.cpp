@@ -131,19 +131,15 @@ void RegisterDataControlClasses() {
         {ReadOnlyProp<TDBVerticalGrid>(),
          IntProp("HeaderWidth", &TDBVerticalGrid::HeaderWidth, &TDBVerticalGrid::SetHeaderWidth, 120)});
     Reg<TGroupBar>("TGroupBar", "TCustomControl", true, {});
-    Reg<TGroupBarGroup>("TGroupBarGroup", "TPersistent", false,
-                        {StrProp("Caption", &TGroupBarGroup::Caption, &TGroupBarGroup::SetCaption),
-                         IntProp("ImageIndex", &TGroupBarGroup::ImageIndex, &TGroupBarGroup::SetImageIndex, -1),
-                         IntProp("Tag", &TGroupBarGroup::Tag, &TGroupBarGroup::SetTag, 0),
-                         BoolProp("Visible", &TGroupBarGroup::Visible, &TGroupBarGroup::SetVisible, true),
-                         BoolProp("Enabled", &TGroupBarGroup::Enabled, &TGroupBarGroup::SetEnabled, true),
-                         BoolProp("Opened", &TGroupBarGroup::Opened, &TGroupBarGroup::SetOpened, true)});
-    Reg<TGroupBarItem>("TGroupBarItem", "TPersistent", false,
-                       {StrProp("Caption", &TGroupBarItem::Caption, &TGroupBarItem::SetCaption),
-                        IntProp("ImageIndex", &TGroupBarItem::ImageIndex, &TGroupBarItem::SetImageIndex, -1),
-                        IntProp("Tag", &TGroupBarItem::Tag, &TGroupBarItem::SetTag, 0),
-                        BoolProp("Visible", &TGroupBarItem::Visible, &TGroupBarItem::SetVisible, true),
-                        BoolProp("Enabled", &TGroupBarItem::Enabled, &TGroupBarItem::SetEnabled, true)});
+    Reg<TGroupBarEntry>("TGroupBarEntry", "TPersistent", false,
+                        {StrProp("Caption", &TGroupBarEntry::Caption, &TGroupBarEntry::SetCaption),
+                         IntProp("ImageIndex", &TGroupBarEntry::ImageIndex, &TGroupBarEntry::SetImageIndex, -1),
+                         IntProp("Tag", &TGroupBarEntry::Tag, &TGroupBarEntry::SetTag, 0),
+                         BoolProp("Visible", &TGroupBarEntry::Visible, &TGroupBarEntry::SetVisible, true),
+                         BoolProp("Enabled", &TGroupBarEntry::Enabled, &TGroupBarEntry::SetEnabled, true)});
+    Reg<TGroupBarGroup>("TGroupBarGroup", "TGroupBarEntry", false,
+                        {BoolProp("Opened", &TGroupBarGroup::Opened, &TGroupBarGroup::SetOpened, true)});
+    Reg<TGroupBarItem>("TGroupBarItem", "TGroupBarEntry", false, {});
     Reg<TPrintDBGridEh>("TPrintDBGridEh", "TComponent", true, {});
     Reg<TCustomGrid>(
         "TCustomGrid", "TCustomControl", false,

@@ -12,44 +12,29 @@ rtl::EListError GroupIndexError(int i) {
 }
 } // namespace
 
-void TGroupBarItem::Changed() const {
-    if (group_) group_->Changed();
-}
-void TGroupBarItem::SetCaption(const std::string& v) {
+void TGroupBarEntry::SetCaption(const std::string& v) {
     caption_ = v;
     Changed();
 }
-void TGroupBarItem::SetImageIndex(int v) {
+void TGroupBarEntry::SetImageIndex(int v) {
     imageIndex_ = v;
     Changed();
 }
-void TGroupBarItem::SetVisible(bool v) {
+void TGroupBarEntry::SetVisible(bool v) {
     visible_ = v;
     Changed();
 }
-void TGroupBarItem::SetEnabled(bool v) {
+void TGroupBarEntry::SetEnabled(bool v) {
     enabled_ = v;
     Changed();
 }
 
+void TGroupBarItem::Changed() const {
+    if (group_) group_->Changed();
+}
+
 void TGroupBarGroup::Changed() const {
     if (bar_) bar_->Changed();
-}
-void TGroupBarGroup::SetCaption(const std::string& v) {
-    caption_ = v;
-    Changed();
-}
-void TGroupBarGroup::SetImageIndex(int v) {
-    imageIndex_ = v;
-    Changed();
-}
-void TGroupBarGroup::SetVisible(bool v) {
-    visible_ = v;
-    Changed();
-}
-void TGroupBarGroup::SetEnabled(bool v) {
-    enabled_ = v;
-    Changed();
 }
 
 void TGroupBarGroup::SetOpened(bool v) {

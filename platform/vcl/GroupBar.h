@@ -16,9 +16,9 @@ namespace vcl {
 class TGroupBarGroup;
 class TGroupBar;
 
-// An item of a group: what it shows is set through setters that repaint the bar (the class
-// "TGroupBarItem" of the registry lists them as properties).
-class TGroupBarItem : public TPersistent {
+// What groups and items have in common: what they show, set through setters that repaint the bar
+// (the registry's "TGroupBarGroup" and "TGroupBarItem" list them as properties).
+class TGroupBarEntry : public TPersistent {
 public:
     const std::string& Caption() const { return caption_; }
     void SetCaption(const std::string& v);
@@ -30,13 +30,14 @@ public:
     void SetVisible(bool v);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v);
-    TNotifyEvent OnClick;
-    TGroupBarGroup* Group() const { return group_; }
+
+protected:
+    // Repaints the bar that shows the entry.
+    virtual void Changed() const = 0;
 
 private:
     friend class TGroupBarGroup;
-    void Changed() const;
-    TGroupBarGroup* group_ = nullptr;
+    friend class TGroupBar;
     std::string caption_;
     int imageIndex_ = -1;
     std::intptr_t tag_ = 0;
@@ -44,20 +45,24 @@ private:
     bool enabled_ = true;
 };
 
-// A group (section) of the bar: its caption strip and its items ("TGroupBarGroup" in the registry).
-class TGroupBarGroup : public TPersistent {
+// An item of a group.
+class TGroupBarItem : public TGroupBarEntry {
+public:
+    TNotifyEvent OnClick;
+    TGroupBarGroup* Group() const { return group_; }
+
+protected:
+    void Changed() const override;
+
+private:
+    friend class TGroupBarGroup;
+    TGroupBarGroup* group_ = nullptr;
+};
+
+// A group (section) of the bar: its caption strip and its items.
+class TGroupBarGroup : public TGroupBarEntry {
 public:
     explicit TGroupBarGroup(TGroupBar* bar) : bar_(bar) {}
-    const std::string& Caption() const { return caption_; }
-    void SetCaption(const std::string& v);
-    int ImageIndex() const { return imageIndex_; }
-    void SetImageIndex(int v);
-    std::intptr_t Tag() const { return tag_; }
-    void SetTag(std::intptr_t v) { tag_ = v; }
-    bool Visible() const { return visible_; }
-    void SetVisible(bool v);
-    bool Enabled() const { return enabled_; }
-    void SetEnabled(bool v);
     bool Opened() const { return opened_; }
     void SetOpened(bool v);
     TGroupBarItem& AddItem(const std::string& caption, int imageIndex = -1, std::intptr_t tag = 0);
@@ -68,16 +73,13 @@ public:
     int Index() const;
     TGroupBar* Bar() const { return bar_; }
 
+protected:
+    void Changed() const override;
+
 private:
     friend class TGroupBar;
     friend class TGroupBarItem;
-    void Changed() const;
     TGroupBar* bar_;
-    std::string caption_;
-    int imageIndex_ = -1;
-    std::intptr_t tag_ = 0;
-    bool visible_ = true;
-    bool enabled_ = true;
     bool opened_ = true;
     std::vector<std::unique_ptr<TGroupBarItem>> items_;
 };
