@@ -352,8 +352,26 @@ void BlobFiles::Upload(const fs::path& localFile, const std::string& name) {
     }
 }
 
+namespace {
+
+bool IsPictureField(const std::string& name) {
+    return name.find("JPGDOC") != std::string::npos || name.find("FFFJPG") != std::string::npos ||
+           name == "PCJPG";
+}
+
+// What GetData fills: pictures, or the data file of a record with its key.
+bool HasFileBackedFields(const data::TDataSet& ds) {
+    for (int i = 0; i < ds.FieldCount(); ++i)
+        if (IsPictureField(ds.Fields()[i].FieldName())) return true;
+    return ds.FindField("FFFL01") && ds.FindField("IDFL");
+}
+
+} // namespace
+
 void BlobFiles::Attach(data::TDataSetProvider& provider) {
     provider.OnGetData = [this](data::TDataSetProvider&, data::TClientDataSet& ds) { GetData(ds); };
+    // Records without file-backed fields go out as the database sent them, without a copy to look at.
+    provider.WantsGetData = [](const data::TDataSet& ds) { return HasFileBackedFields(ds); };
     provider.OnUpdateData = [this](data::TDataSetProvider&, data::TClientDataSet& ds) { UpdateData(ds); };
     provider.OnUpdateError = [this](data::TDataSetProvider& p, data::TClientDataSet& ds,
                                     data::EUpdateError& e, data::TUpdateKind kind, data::TResolverResponse&) {
@@ -373,11 +391,6 @@ bool IsModificationPair(data::TClientDataSet& ds) {
 }
 
 namespace {
-
-bool IsPictureField(const std::string& name) {
-    return name.find("JPGDOC") != std::string::npos || name.find("FFFJPG") != std::string::npos ||
-           name == "PCJPG";
-}
 
 std::vector<data::TField*> PictureFields(data::TClientDataSet& ds) {
     std::vector<data::TField*> out;

@@ -136,6 +136,21 @@ void BM_LogLineAtSize(benchmark::State& state) {
 }
 BENCHMARK(BM_LogLineAtSize)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
 
+// The same at the server console's bound (256 KiB): once a log holds more than the bound, a line costs
+// the same whatever number of lines came before it.
+void BM_LogLineAtSizeConsoleBound(benchmark::State& state) {
+    Root();
+    os::ForceDirectories("c:\\corvalt\\logs");
+    os::TLogFile log("c:\\corvalt\\logs\\console.log", os::TLogFile::Stamp::None, 256u * 1024);
+    log.SetWriteEachLine(false);
+    for (int i = 0; i < state.range(0); ++i)
+        log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
+    log.SetWriteEachLine(true);
+    for (auto _ : state)
+        log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
+}
+BENCHMARK(BM_LogLineAtSizeConsoleBound)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
+
 void BM_ProtectUnprotect(benchmark::State& state) {
     Root();
     for (auto _ : state)

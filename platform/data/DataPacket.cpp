@@ -30,16 +30,18 @@ TStorage PacketStorage(TFieldType t) {
 
 // ---- binary writer / reader ----
 
-class Writer {
+// Writes into a std::string or a byte vector (the form a packet travels in).
+template <class Buf>
+class BasicWriter {
 public:
-    std::string out;
-    void U8(std::uint8_t v) { out.push_back(static_cast<char>(v)); }
+    Buf out;
+    void U8(std::uint8_t v) { out.push_back(static_cast<typename Buf::value_type>(v)); }
     void VarU(std::uint64_t v) {
         while (v >= 0x80) {
-            out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+            U8(static_cast<std::uint8_t>((v & 0x7F) | 0x80));
             v >>= 7;
         }
-        out.push_back(static_cast<char>(v));
+        U8(static_cast<std::uint8_t>(v));
     }
     void VarS(std::int64_t v) {
         VarU((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
@@ -48,13 +50,25 @@ public:
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
         for (int i = 0; i < 8; ++i)
-            out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+            U8(static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFF));
     }
+    void Raw(std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
     void Str(std::string_view s) {
         VarU(s.size());
-        out.append(s);
+        Raw(s);
     }
 };
+using Writer = BasicWriter<std::string>;
+
+// The bytes VarU takes for v.
+std::size_t VarUSize(std::uint64_t v) {
+    std::size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
 
 class Reader {
 public:
@@ -107,7 +121,8 @@ private:
     std::size_t p_ = 0;
 };
 
-void WriteCell(Writer& w, TStorage st, const Cell& c) {
+template <class W>
+void WriteCell(W& w, TStorage st, const Cell& c) {
     switch (st) {
     case TStorage::Boolean:
         if (auto b = std::get_if<bool>(&c)) return w.U8(*b ? 1 : 0);
@@ -473,10 +488,12 @@ void DataPacket::SetProperty(std::string name, std::string value) {
 namespace {
 
 // The magic, the properties and the fields; the storage of each field into st.
-void WriteHeader(Writer& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st) {
+template <class W>
+void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st,
+                 std::size_t rowBytes = 0) {
     const std::size_t nf = p.fields.size();
-    w.out.reserve(64 + nf * 24 + rows * (4 + nf * 6));
-    w.out.append(kMagic, 4);
+    w.out.reserve(64 + nf * 24 + (rowBytes ? rowBytes : rows * (4 + nf * 6)));
+    w.Raw(std::string_view(kMagic, 4));
     w.U8(kVersion);
     w.VarU(p.properties.size());
     for (auto& [k, v] : p.properties) {
@@ -539,25 +556,62 @@ std::string EncodePacket(const DataPacket& p) {
     return std::move(w.out);
 }
 
-std::string EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
-                           const std::vector<int>& columns) {
-    Writer w;
+namespace {
+
+// The bytes WriteCell writes for a value (0 for a value that does not match its storage: WriteCell
+// refuses it).
+std::size_t CellSize(TStorage st, const Cell& c) {
+    switch (st) {
+    case TStorage::Boolean:
+        return 1;
+    case TStorage::Integer:
+    case TStorage::Currency:
+        if (auto i = std::get_if<std::int64_t>(&c))
+            return VarUSize((static_cast<std::uint64_t>(*i) << 1) ^ static_cast<std::uint64_t>(*i >> 63));
+        return 0;
+    case TStorage::Float:
+    case TStorage::DateTime:
+        return 8;
+    default:
+        if (auto t = std::get_if<std::string>(&c)) return VarUSize(t->size()) + t->size();
+        return 0;
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
+                                         const std::vector<int>& columns) {
+    BasicWriter<std::vector<std::uint8_t>> w;
     const std::size_t nf = header.fields.size();
     if (columns.size() != nf)
         Damaged("rows of " + std::to_string(columns.size()) + " values for " + std::to_string(nf) +
                 " fields");
-    std::vector<TStorage> st;
-    WriteHeader(w, header, rows.size(), st);
-    std::string bitmap((nf + 7) / 8, '\0');
+    if (nf > 65535) Damaged("too many fields");
+    std::vector<TStorage> st(nf);
+    for (std::size_t i = 0; i < nf; ++i)
+        st[i] = PacketStorage(header.fields[i].DataType);
+    // The exact size first, so that the bytes are written once into one buffer.
+    const std::size_t bm = (nf + 7) / 8;
+    std::size_t rowBytes = 0;
     for (const CellRow* row : rows) {
-        w.U8(rsUnmodified);
-        std::fill(bitmap.begin(), bitmap.end(), '\0');
+        rowBytes += 1 + bm;
         for (std::size_t i = 0; i < nf; ++i) {
             const auto c = static_cast<std::size_t>(columns[i]);
             if (c >= row->size()) Damaged("a row has no value for field " + std::to_string(i));
-            if (IsNullCell((*row)[c])) bitmap[i / 8] = static_cast<char>(bitmap[i / 8] | (1 << (i % 8)));
+            if (!IsNullCell((*row)[c])) rowBytes += CellSize(st[i], (*row)[c]);
         }
-        w.out += bitmap;
+    }
+    WriteHeader(w, header, rows.size(), st, rowBytes);
+    w.out.reserve(w.out.size() + rowBytes);
+    std::uint8_t bitmap[8192];
+    for (const CellRow* row : rows) {
+        w.U8(rsUnmodified);
+        std::fill(bitmap, bitmap + bm, std::uint8_t{0});
+        for (std::size_t i = 0; i < nf; ++i)
+            if (IsNullCell((*row)[static_cast<std::size_t>(columns[i])]))
+                bitmap[i / 8] = static_cast<std::uint8_t>(bitmap[i / 8] | (1 << (i % 8)));
+        w.out.insert(w.out.end(), bitmap, bitmap + bm);
         for (std::size_t i = 0; i < nf; ++i) {
             const Cell& cell = (*row)[static_cast<std::size_t>(columns[i])];
             if (!IsNullCell(cell)) WriteCell(w, st[i], cell);

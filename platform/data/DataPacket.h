@@ -47,9 +47,10 @@ struct DataPacket {
 std::string EncodePacket(const DataPacket& packet);
 // The binary form of a packet of the fields and properties of header (its rows are not used) and of
 // unchanged rows taken straight from records: row i is the cells of rows[i] at the positions columns
-// gives, one per field. Saves copying every value into PacketRows first.
-std::string EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
-                           const std::vector<int>& columns);
+// gives, one per field. Saves copying every value into PacketRows first; the bytes are sized before they
+// are written and come in the form a packet travels in (a byte-array variant's vector).
+std::vector<std::uint8_t> EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
+                                         const std::vector<int>& columns);
 DataPacket DecodeBinaryPacket(std::string_view bytes);
 // XML form (UTF-8).
 std::string EncodeXmlPacket(const DataPacket& packet);

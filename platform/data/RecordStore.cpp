@@ -120,8 +120,8 @@ bool RecordStore::UndoLast() {
     if (!u.existed) {
         if (e) Remove(u.id);
     } else if (e) {
-        e->cur = std::move(u.cur);
-        e->orig = std::move(u.orig);
+        e->cur = u.curIsOrig ? std::move(e->orig) : std::move(u.cur);
+        if (u.curIsOrig || !u.origKept) e->orig = std::move(u.orig);
         e->status = u.status;
         e->dropped = u.dropped;
         e->assigned = std::move(u.assigned);

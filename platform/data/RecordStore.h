@@ -32,6 +32,10 @@ struct UndoEntry {
     TUpdateStatus status = TUpdateStatus::usUnmodified;
     bool dropped = false;
     std::vector<std::uint8_t> assigned;
+    // Saved without copies: curIsOrig - cur was the record's original values (an edit of an unmodified
+    // record moved them there); origKept - the step left the record's original values as they were.
+    bool curIsOrig = false;
+    bool origKept = false;
 };
 
 class RecordStore {

@@ -972,19 +972,24 @@ void TDataSet::InternalPost(bool inserting) {
         e = s.Find(editId_);
         if (!e) throw rtl::EDatabaseError("Record not found");
         if (s.logChanges) {
+            // The step keeps the values the post replaces, moved rather than copied: those of an
+            // unmodified record become its original values, which the step then points at.
             UndoEntry u;
             u.id = e->id;
             u.existed = true;
-            u.cur = e->cur;
-            u.orig = e->orig;
             u.status = e->status;
             u.dropped = e->dropped;
             u.assigned = e->assigned;
-            s.log.push_back(std::move(u));
             if (e->status == TUpdateStatus::usUnmodified) {
+                u.curIsOrig = true; // u.orig: the record had none
+                u.orig = std::move(e->orig);
                 e->orig = std::move(e->cur); // replaced just below
                 e->status = TUpdateStatus::usModified;
+            } else {
+                u.cur = std::move(e->cur);
+                u.origKept = true;
             }
+            s.log.push_back(std::move(u));
         }
         // The edit buffer is cleared after the post: its cells move into the record.
         e->cur = std::move(buf_);

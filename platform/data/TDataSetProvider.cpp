@@ -310,6 +310,8 @@ DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
         // the dataset makes up per record (calculated fields, a filter's look) are copied.
         // (the copies live in the packet's rows, which move with the packet and keep their addresses)
         std::vector<std::pair<std::size_t, CellRow>> own;
+        const int all = ds.RecordCount();
+        rows->reserve(static_cast<std::size_t>(count < 0 ? all : std::min(count, all)));
         while (!ds.Eof() && (count < 0 || static_cast<int>(rows->size()) < count)) {
             const CellRow* row = ds.ActiveCells();
             if (!row) break;
@@ -372,15 +374,15 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
         ds.Open();
         ds.First();
     }
-    if (!OnGetData) {
+    if (!OnGetData || (WantsGetData && !WantsGetData(ds))) {
         // Straight from the records into the packet's bytes.
         std::vector<const CellRow*> rows;
         DataPacket header = PackDataSet(ds, count, (reset && ps) ? ps : nullptr, &rows);
         recsOut = static_cast<int>(rows.size());
-        std::string bytes = EncodePacketOf(header, rows, ds.DataFieldIndices());
+        auto bytes = EncodePacketOf(header, rows, ds.DataFieldIndices());
         if (ps && incoming.Count() > 0) params = PackParams(ps->PSGetParams());
         if (AfterGetRecords) AfterGetRecords(*this, ownerData);
-        return BytesVariant(std::move(bytes));
+        return rtl::Variant(std::move(bytes));
     }
     DataPacket packet = PackDataSet(ds, count, (reset && ps) ? ps : nullptr);
     {

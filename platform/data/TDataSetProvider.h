@@ -105,6 +105,9 @@ public:
 
     // Events.
     std::function<void(TDataSetProvider& sender, TClientDataSet& dataSet)> OnGetData;
+    // When set, OnGetData runs only for an opened dataset this returns true for; the records of the
+    // others go into the packet straight, without the copy OnGetData works on.
+    std::function<bool(const TDataSet& dataSet)> WantsGetData;
     std::function<void(TDataSetProvider& sender, TClientDataSet& delta)> OnUpdateData;
     std::function<void(TDataSetProvider& sender, TClientDataSet& delta, EUpdateError& error, TUpdateKind kind,
                        TResolverResponse& response)>

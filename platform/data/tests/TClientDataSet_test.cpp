@@ -114,6 +114,45 @@ TEST(TClientDataSet, ChangeLogUndoRevertCancelMerge) {
     EXPECT_EQ(ds.ChangeCount(), 0);
 }
 
+// Every step undone in turn gives back the values, the old values and the status before it: edits of
+// an unmodified and of a modified record, and a deletion of a modified one.
+TEST(TClientDataSet, UndoStepsGiveBackEachState) {
+    TClientDataSet ds;
+    MakePets(ds);
+    struct State {
+        std::string name, old;
+        TUpdateStatus status;
+    };
+    auto now = [&] {
+        return State{ds.FieldByName("NAME").AsString(), ds.FieldByName("NAME").OldValue().AsString(),
+                     ds.UpdateStatus()};
+    };
+    std::vector<State> before;
+    for (const char* name : {"a", "b", "c"}) {
+        ds.First();
+        before.push_back(now());
+        ds.Edit();
+        ds.FieldByName("NAME").SetAsString(name);
+        ds.Post();
+    }
+    ds.First();
+    before.push_back(now());
+    ds.Delete();
+    EXPECT_EQ(Names(ds), "pet2,pet3");
+    while (!before.empty()) {
+        SCOPED_TRACE(before.size());
+        ASSERT_TRUE(ds.UndoLastChange(true));
+        ds.First();
+        const State s = now();
+        EXPECT_EQ(s.name, before.back().name);
+        EXPECT_EQ(s.old, before.back().old);
+        EXPECT_EQ(s.status, before.back().status);
+        before.pop_back();
+    }
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "pet1");
+}
+
 TEST(TClientDataSet, DeltaRows) {
     TClientDataSet ds;
     MakePets(ds);

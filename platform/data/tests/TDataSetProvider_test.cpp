@@ -375,3 +375,59 @@ TEST_F(ProviderTest, PacketsCarryEachRecordsOwnValues) {
         EXPECT_EQ(ids, c.ids);
     }
 }
+
+// OnGetData runs only for the datasets WantsGetData asks it for; the others' records go out as stored.
+TEST_F(ProviderTest, GetDataOnlyWhereWanted) {
+    int ran = 0;
+    provider.OnGetData = [&](TDataSetProvider&, TClientDataSet& packet) {
+        ++ran;
+        packet.First();
+        packet.Edit();
+        packet.FieldByName("Name").SetAsString("changed");
+        packet.Post();
+    };
+    for (bool wanted : {false, true}) {
+        SCOPED_TRACE(wanted ? "wanted" : "not wanted");
+        provider.WantsGetData = [&](const TDataSet& ds) { return wanted && ds.FindField("GDG"); };
+        TClientDataSet ds;
+        ds.SetProviderName("dsClients");
+        ds.SetRemoteServer(&server);
+        ds.Open();
+        EXPECT_EQ(ran, wanted ? 1 : 0);
+        EXPECT_EQ(ds.RecordCount(), 5);
+        EXPECT_EQ(ds.FieldByName("Name").AsString(), wanted ? "changed" : "client1");
+        ds.Last();
+        EXPECT_EQ(ds.FieldByName("Name").AsString(), "client5");
+    }
+}
+
+// A damaged packet fetched later adds none of its records (the provider has moved on past them).
+TEST_F(ProviderTest, ADamagedPacketAddsNoRecord) {
+    struct Cutting : TLocalAppServer {
+        bool cut = false;
+        rtl::Variant AS_GetRecords(const std::string& name, int count, int& recsOut, int options,
+                                   const std::string& text, rtl::Variant& params, rtl::Variant& owner) override {
+            rtl::Variant v = TLocalAppServer::AS_GetRecords(name, count, recsOut, options, text, params, owner);
+            if (!cut) return v;
+            rtl::Bytes b = v.BytesRef();
+            b.resize(b.size() - 3); // the last row loses its end
+            return rtl::Variant(std::move(b));
+        }
+    } cutting;
+    cutting.RegisterProvider(&provider);
+    TClientDataSet ds;
+    ds.SetProviderName("dsClients");
+    ds.SetRemoteServer(&cutting);
+    ds.SetPacketRecords(2);
+    ds.SetFetchOnDemand(false);
+    ds.Open();
+    cutting.cut = true;
+    EXPECT_THROW(ds.GetNextPacket(), rtl::EDatabaseError);
+    EXPECT_EQ(ds.RecordCount(), 2);
+    cutting.cut = false;
+    EXPECT_EQ(ds.GetNextPacket(), 1);
+    std::vector<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        ids.push_back(ds.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 5}));
+}
