@@ -87,8 +87,7 @@ TPelmoServer::TPelmoServer(std::shared_ptr<ServerState> state)
 
 TPelmoServer::~TPelmoServer() {
     // The providers go first (they point at the queries), then the queries, then the connection.
-    for (const auto& name : providerNames_)
-        RemoveProvider(name);
+    RemoveOwnedProviders(); // every provider of providerNames_ is owned by the module
     queries_.clear();
     tables_.clear();
 }

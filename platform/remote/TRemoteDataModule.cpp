@@ -102,6 +102,12 @@ bool TRemoteDataModule::RemoveProvider(std::string_view name) {
     return true;
 }
 
+void TRemoteDataModule::RemoveOwnedProviders() {
+    for (auto& p : owned_)
+        providers_.UnregisterProvider(p.get());
+    owned_.clear();
+}
+
 data::TDataSetProvider* TRemoteDataModule::FindProvider(std::string_view name) const {
     return providers_.FindProvider(std::string(name));
 }

@@ -50,6 +50,8 @@ public:
     void UnregisterProvider(data::TDataSetProvider* provider);
     // Unregisters the provider of that name and frees it when the module owns it; false when none.
     bool RemoveProvider(std::string_view name);
+    // Unregisters and destroys every provider the module owns (at once, not one search each).
+    void RemoveOwnedProviders();
     // nullptr when the module has no provider of that name.
     data::TDataSetProvider* FindProvider(std::string_view name) const;
     data::TLocalAppServer& Providers() { return providers_; }
