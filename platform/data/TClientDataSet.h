@@ -102,6 +102,10 @@ public:
     void Refresh() override;
     // Shows records of the given states (usDeleted included); default: all but deleted.
     void SetShowDeleted(bool v);
+    // A read-only dataset refuses Edit, Insert, Append and Delete ("Cannot modify a read-only
+    // dataset"); data-aware controls and grids do not offer editing (CanModify). Reopening keeps it.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool v) { readOnly_ = v; }
 
     void CloneCursor(TClientDataSet& source, bool reset, bool keepSettings = false);
 
@@ -122,6 +126,7 @@ protected:
     bool FetchMore();
     bool FetchMoreRecords() override { return FetchMore(); }
     std::size_t RowsLaidOut() const override { return cloning_ ? store_->rows.size() : 0; }
+    bool RecordsReadOnly() const override { return readOnly_; }
 
 private:
     void CheckBrowseModeConst() const;
@@ -142,6 +147,7 @@ private:
     bool creating_ = false;
     bool cloning_ = false;
     bool showDeleted_ = false;
+    bool readOnly_ = false;
     std::unique_ptr<DataPacket> pending_;
     rtl::Variant ownerData_;
 };

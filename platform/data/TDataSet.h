@@ -121,6 +121,8 @@ public:
     int RecNo() const; // 1-based; 0 on an empty dataset or in insert state
     void SetRecNo(int recNo);
     bool IsEmpty() const;
+    // False for a dataset whose records cannot be changed (a read-only client dataset).
+    bool CanModify() const { return !RecordsReadOnly(); }
 
     // Editing
     void Append();

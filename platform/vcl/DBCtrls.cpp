@@ -32,7 +32,8 @@ void TFieldDataLink::ShowField() {
 }
 
 bool TFieldDataLink::CanModify() const {
-    return !readOnly_ && field_ && !field_->ReadOnly() && !field_->Calculated() && Active();
+    return !readOnly_ && field_ && !field_->ReadOnly() && !field_->Calculated() && Active() &&
+           (!field_->DataSet() || field_->DataSet()->CanModify());
 }
 
 bool TFieldDataLink::Editing() const {

@@ -31,7 +31,7 @@ bool TDBGridEh::CanEditColumn(int column) const {
     if (readOnly_ || !(options_ & dgEditing) || column < 0 || column >= ColumnCount()) return false;
     auto& c = *columns_[static_cast<std::size_t>(column)];
     auto* f = c.Field();
-    return !c.readOnly_ && f && !f->ReadOnly() && !f->Calculated();
+    return !c.readOnly_ && f && !f->ReadOnly() && !f->Calculated() && (!f->DataSet() || f->DataSet()->CanModify());
 }
 
 void TDBGridEh::ShowEditor() {

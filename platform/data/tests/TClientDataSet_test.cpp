@@ -283,3 +283,20 @@ TEST(TClientDataSet, StreamsOfPacketsAndBlobs) {
     EXPECT_EQ(back.FieldByName("GDG").AsBytes(), std::string("\xFF\xD8jpeg", 6));
     EXPECT_EQ(back.ChangeCount(), 1);
 }
+
+TEST(TClientDataSet, ReadOnlyRefusesEveryChange) {
+    TClientDataSet ds;
+    MakePets(ds);
+    ds.SetReadOnly(true);
+    EXPECT_FALSE(ds.CanModify());
+    for (auto change : {+[](TClientDataSet& d) { d.Edit(); }, +[](TClientDataSet& d) { d.Append(); },
+                        +[](TClientDataSet& d) { d.Insert(); }, +[](TClientDataSet& d) { d.Delete(); }})
+        EXPECT_THROW(change(ds), rtl::EDatabaseError);
+    EXPECT_EQ(Names(ds), "pet1,pet2,pet3");
+    EXPECT_EQ(ds.ChangeCount(), 0);
+    ds.SetReadOnly(false);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("x");
+    ds.Post();
+    EXPECT_EQ(ds.ChangeCount(), 1);
+}

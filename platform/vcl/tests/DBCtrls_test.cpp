@@ -404,3 +404,14 @@ TEST_F(Pets, GridStreamsReadBothNamesAndWriteTDBGridEh) {
 }
 
 } // namespace
+
+TEST_F(Pets, ReadOnlyClientDataSetTakesNoTyping) {
+    ds.SetReadOnly(true);
+    TDBEdit ed(nullptr);
+    ed.SetDataSource(&src);
+    ed.SetDataField("NAME");
+    Type(ed, "x");
+    EXPECT_EQ(ds.State(), data::TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Rex");
+    ds.SetReadOnly(false);
+}
