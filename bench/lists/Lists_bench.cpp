@@ -155,3 +155,4 @@ void BM_StockTree2000(benchmark::State& st) {
 BENCHMARK(BM_StockTree2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();

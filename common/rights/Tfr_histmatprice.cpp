@@ -35,7 +35,7 @@ Tfr_histmatprice::Tfr_histmatprice(vcl::TComponent* owner, THistPriceBuild build
     DBGridEh1->SetColor(vcl::clWhite);
     DBGridEh1->SetDataSource(source_.get());
     auto column = [this](const char* field, const char* title) {
-        DBGridEh1->AddColumn(field).Title().Caption = title;
+        DBGridEh1->AddColumn(field).SetTitleCaption(title);
     };
     column("dtprice", "Дата и время");
     if (build_ == THistPriceBuild::Storeroom) column("NameCategor", "Категория цен");

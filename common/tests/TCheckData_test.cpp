@@ -2,6 +2,7 @@
 // the reference database: the user look-up, the rights row, the icons and both menus.
 #include "common/rights/TCheckData.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/HexLiteral.h"
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -23,13 +24,7 @@ public:
 };
 
 std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out = "0x";
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    return common::testing::HexLiteral(bytes);
 }
 
 // A 16 x 16 icon of one colour whose pixel (0, 0) is the background.

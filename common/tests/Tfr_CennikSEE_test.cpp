@@ -3,6 +3,7 @@
 // organisation name and the tag pages as display lists.
 #include "common/rights/Tfr_CennikSEE.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/HexLiteral.h"
 
 #include "data/TClientDataSet.h"
 #include "print/QuickRep.h"
@@ -38,13 +39,7 @@ std::string ReadText(const std::string& path) {
 }
 
 std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out = "0x";
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    return common::testing::HexLiteral(bytes);
 }
 
 // Catches the previews for the time of a test.

@@ -55,7 +55,7 @@ TEST_F(PriceHistoryTest, BothBuildsShowTheCombinationsChangesNewestFirstReadOnly
         EXPECT_THROW(ds.Edit(), rtl::EDatabaseError);
         EXPECT_THROW(ds.Append(), rtl::EDatabaseError);
         EXPECT_FALSE(frame->DBGridEh1->CanEditColumn(0));
-        EXPECT_EQ(frame->DBGridEh1->Columns(0).Title().Caption, "Дата и время");
+        EXPECT_EQ(frame->DBGridEh1->Columns(0).TitleCaption(), "Дата и время");
         EXPECT_EQ(form.Width(), 520 + 10);
     }
 }
