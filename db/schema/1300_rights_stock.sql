@@ -9,6 +9,7 @@ IF OBJECT_ID(N'dbo.AA_AA_ICONS') IS NULL
 GO
 -- The stocks of every clinic: ID_PARENT is null for the clinic's root stock.
 IF OBJECT_ID(N'dbo.repl_AA_D_SCLADTREE') IS NULL
+BEGIN
     CREATE TABLE dbo.repl_AA_D_SCLADTREE (
         idglobal_clinic uniqueidentifier NOT NULL,
         ID_SCLAD int NOT NULL,
@@ -17,7 +18,10 @@ IF OBJECT_ID(N'dbo.repl_AA_D_SCLADTREE') IS NULL
         IDDOCTOR int NULL,
         isClose int NULL,
         PRIMARY KEY (idglobal_clinic, ID_SCLAD)
-    )
+    );
+    -- the tree reads each stock's children
+    CREATE INDEX IX_repl_AA_D_SCLADTREE_parent ON dbo.repl_AA_D_SCLADTREE (idglobal_clinic, ID_PARENT);
+END
 GO
 IF OBJECT_ID(N'dbo.mk_blobparams') IS NULL
     CREATE TABLE dbo.mk_blobparams (
