@@ -101,6 +101,17 @@ std::string TmySQL_Work::QuotedN(std::string_view text) {
     return "N" + rtl::QuotedStr(text);
 }
 
+std::string TmySQL_Work::BinaryLiteral(std::string_view bytes) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out = "0x";
+    out.reserve(2 + bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Providers
 

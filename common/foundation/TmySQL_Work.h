@@ -148,6 +148,8 @@ public:
     static std::string Quoted(std::string_view text);
     // The same as a Unicode literal: N'text'.
     static std::string QuotedN(std::string_view text);
+    // A binary literal: 0x and two hexadecimal digits per byte.
+    static std::string BinaryLiteral(std::string_view bytes);
 
 private:
     // The late-bound call on the server, raising on failure.

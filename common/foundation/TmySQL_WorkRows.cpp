@@ -80,13 +80,7 @@ std::string DecimalText(const data::TField& field) {
 }
 
 std::string HexBytes(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out = "0x";
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
+    return TmySQL_Work::BinaryLiteral(bytes);
 }
 
 std::string DateText(rtl::TDateTime value) {

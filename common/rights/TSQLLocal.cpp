@@ -28,17 +28,6 @@ std::string Shortest(double v) {
     return std::string(buf, r.ptr);
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out = "0x";
-    out.reserve(2 + bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -144,7 +133,7 @@ std::string TSQLLocal::FieldValueToSQL(const data::TField& field) {
     case F::ftVarBytes:
     case F::ftTypedBinary:
     case F::ftOraBlob:
-        return Hex(field.AsBytes());
+        return TmySQL_Work::BinaryLiteral(field.AsBytes());
     default:
         // no literal: the server refuses the statement and ExecuteScript reports it
         return std::string(data::FieldTypeName(field.DataType()));

@@ -2,7 +2,6 @@
 // the reference database: the user look-up, the rights row, the icons and both menus.
 #include "common/rights/TCheckData.h"
 #include "common/tests/ExecutorFixture.h"
-#include "common/tests/HexLiteral.h"
 
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -24,7 +23,7 @@ public:
 };
 
 std::string Hex(const std::string& bytes) {
-    return common::testing::HexLiteral(bytes);
+    return common::TmySQL_Work::BinaryLiteral(bytes);
 }
 
 // A 16 x 16 icon of one colour whose pixel (0, 0) is the background.

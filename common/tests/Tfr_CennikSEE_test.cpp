@@ -3,7 +3,6 @@
 // organisation name and the tag pages as display lists.
 #include "common/rights/Tfr_CennikSEE.h"
 #include "common/tests/ExecutorFixture.h"
-#include "common/tests/HexLiteral.h"
 
 #include "data/TClientDataSet.h"
 #include "print/QuickRep.h"
@@ -39,7 +38,7 @@ std::string ReadText(const std::string& path) {
 }
 
 std::string Hex(const std::string& bytes) {
-    return common::testing::HexLiteral(bytes);
+    return common::TmySQL_Work::BinaryLiteral(bytes);
 }
 
 // Catches the previews for the time of a test.
