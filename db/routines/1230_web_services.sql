@@ -223,3 +223,58 @@ BEGIN
     RETURN (SELECT ID_Client FROM dbo.Pacients WHERE IDKART = @idKart);
 END
 GO
+-- The pages of the reception's web panels, each in its output parameter.
+IF OBJECT_ID(N'dbo.prsys_raspis_HTML_SelfDoctorRaspisanie') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_raspis_HTML_SelfDoctorRaspisanie
+GO
+CREATE PROCEDURE dbo.prsys_raspis_HTML_SelfDoctorRaspisanie
+    @idDoctor int,
+    @idglobal_Clinic uniqueidentifier,
+    @dtBegin datetime,
+    @dtEnd datetime,
+    @html_code nvarchar(max) OUTPUT
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @rows nvarchar(max) = N'';
+    SELECT @rows = @rows + N'<tr><td>' + CONVERT(nvarchar(20), dtbeg, 104) + N' ' + CONVERT(nvarchar(5), dtbeg, 108) +
+                   N'</td><td>' + ISNULL(client_fio, N'') + N'</td><td>' + ISNULL(pet_info, N'') + N'</td></tr>'
+    FROM dbo.repl_mkrtu_record_to_priem
+    WHERE iddoctor = @idDoctor AND idglobal_clinic = @idglobal_Clinic AND dtbeg >= @dtBegin AND dtbeg <= @dtEnd
+    ORDER BY dtbeg;
+    SET @html_code = N'<!DOCTYPE html><html><head><meta charset="utf-8"><title>Мои записи на прием</title></head><body>'
+        + N'<h3>Мои записи на прием</h3><table>' + @rows + N'</table></body></html>';
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_html_WhatsAppServices') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_html_WhatsAppServices
+GO
+CREATE PROCEDURE dbo.prsys_html_WhatsAppServices
+    @idDoctor int,
+    @idglobal_Clinic uniqueidentifier,
+    @htmlCode nvarchar(max) OUTPUT
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @url nvarchar(500) = (SELECT UrlApi FROM dbo.sys_service_connections WHERE service_code = 'whatsapp');
+    SET @htmlCode = N'<!DOCTYPE html><html><head><meta charset="utf-8"><title>WhatsApp Сервис</title></head><body>'
+        + N'<h3>WhatsApp Сервис</h3><p>' + CASE WHEN @url IS NULL THEN N'Сервис не подключен' ELSE N'Сервис подключен' END
+        + N'</p></body></html>';
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_html_telegram_Avtorization') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_html_telegram_Avtorization
+GO
+CREATE PROCEDURE dbo.prsys_html_telegram_Avtorization
+    @idDoctor int,
+    @idglobal_Clinic uniqueidentifier,
+    @htmlCode nvarchar(max) OUTPUT
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @bot nvarchar(100) = (SELECT TOP 1 bot_username FROM dbo.cf_telegram_bot ORDER BY idbot);
+    SET @htmlCode = N'<!DOCTYPE html><html><head><meta charset="utf-8"><title>Telegram Авторизация</title></head><body>'
+        + N'<h3>Telegram Авторизация</h3><p>Код врача: ' + CAST(@idDoctor AS nvarchar(20)) + N'</p><p>Бот: @'
+        + ISNULL(@bot, N'-') + N'</p></body></html>';
+END
+GO

@@ -1,0 +1,228 @@
+#include "common/foundation/JetApi.h"
+#include "common/foundation/PrintWebForm.h"
+#include "common/reception/WebUniversal.h"
+#include "common/tests/ExecutorFixture.h"
+
+#include "net/ClinicWebPeer.h"
+#include "office/Automation.h"
+#include "os/Paths.h"
+#include "rtl/Encoding.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/VendorClasses.h"
+#include "web/Chromium.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using common::Tfr_printWebForm;
+using netpeer::ClinicWebPeer;
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The document view on a plain form, the real server in-process, the clinic web service on loopback.
+class PrintWebFormTest : public common::testing::ExecutorTest {
+protected:
+    ClinicWebPeer web;
+    vcl::TDialogScript dialogs;
+    std::unique_ptr<vcl::TForm> form;
+    Tfr_printWebForm* view = nullptr;
+
+    void SetUp() override {
+        ExecutorTest::SetUp();
+        form = std::make_unique<vcl::TForm>(nullptr);
+        view = new Tfr_printWebForm(form.get());
+        view->SetRemoteServer(&connection);
+    }
+    void TearDown() override {
+        form.reset();
+        ExecutorTest::TearDown();
+    }
+    std::string Shown() {
+        EXPECT_TRUE(view->WebChromium->WaitForLoad(10000));
+        return view->WebChromium->MainFrameSource();
+    }
+};
+
+TEST_F(PrintWebFormTest, CreationSizesThePlainFormAndHidesTheDateRange) {
+    EXPECT_EQ(form->Caption(), "Просмотр документа");
+    EXPECT_EQ(form->Width(), 900 + 20);
+    EXPECT_EQ(form->Height(), 640 + 30);
+    EXPECT_FALSE(view->rzBtnHaveDate->Visible());
+    EXPECT_FALSE(view->MailFromBrowser());
+    EXPECT_EQ(view->RzToolButton1->Caption(), "Печать");
+    EXPECT_EQ(view->rzSendMail->Caption(), "Отправить по E-mail ");
+    view->SetShowPrint(false);
+    EXPECT_FALSE(view->RzToolButton1->Visible());
+}
+
+TEST_F(PrintWebFormTest, QueryPagesEmptyFailingAndFound) {
+    view->HtmlLines().SetText("<p>предыдущий документ</p>");
+    view->ShowHtml();
+    Shown();
+    view->LoadData();
+    EXPECT_EQ(Shown(), "<!DOCTYPE html><html><body>\r\nпусто в запросе\r\n</body></html>\r\n")
+        << "not the previous document";
+
+    view->SqlText().SetText("select * from dbo.no_such_table");
+    view->LoadData();
+    const std::string failed = Shown();
+    EXPECT_EQ(failed.rfind("<!DOCTYPE html><html><body>\r\nОшибка", 0), 0u);
+    EXPECT_NE(failed.find("no_such_table"), std::string::npos) << "the collected error text";
+
+    view->SqlText().SetText("select N'<html><body><h1>Счёт № 7</h1></body></html>' as html");
+    view->LoadData();
+    EXPECT_EQ(Shown(), "<html><body><h1>Счёт № 7</h1></body></html>\r\n");
+    EXPECT_EQ(view->PageSource().Text(), "<html><body><h1>Счёт № 7</h1></body></html>\r\n")
+        << "the main frame's load end captures the source";
+
+    view->WebChromiumLoadEnd(view->WebChromium, web::TWebFrame{false, "http://127.0.0.1/frame", "<p>frame</p>"}, 200);
+    EXPECT_EQ(view->PageSource().Count(), 0) << "a sub-frame's load end empties the capture";
+}
+
+TEST_F(PrintWebFormTest, GetWithUrlParametersAndPostOfJson) {
+    web.SetAuthorization("svc-key");
+    view->SetBaseUrl(web.Url(""));
+    view->SetAuthorization("svc-key");
+    view->SetUrlPath("/v10/recom/edit");
+    view->UrlParams().Add("gl-docum-code", "D-1");
+    view->UrlParams().Add("mode", "sample & edit");
+    view->LoadUrlWithParams();
+    Shown();
+    auto r = web.Requests().back();
+    EXPECT_EQ(r.Method, "GET");
+    EXPECT_EQ(r.Target, "/v10/recom/edit");
+    EXPECT_EQ(r.Body, "gl-docum-code=D-1mode=sample & edit") << "one element per parameter, nothing between";
+    EXPECT_EQ(r.Header("Host"), web.Url("").substr(7)) << "the base URL's host";
+    EXPECT_EQ(r.Header("Authorization"), "svc-key");
+    EXPECT_EQ(r.Header("User-Agent"), Tfr_printWebForm::kUserAgent);
+    EXPECT_EQ(r.Header("Accept"), "*/*");
+
+    common::Tmknew_JsonRpc rpc(nullptr);
+    rpc.SetMethod("billprint");
+    rpc.SetId("{0F8FAD5B-D9CB-469F-A165-70867728950E}");
+    rpc.SetParams(R"({"gl-id-bill": "Счёт-5"})");
+    view->SetUrlPath("/rpc");
+    view->PostJson(rpc.BuildRequest());
+    const std::string page = Shown();
+    r = web.Requests().back();
+    EXPECT_EQ(r.Method, "POST");
+    EXPECT_EQ(r.Target, "/rpc");
+    EXPECT_EQ(r.Header("Content-Type"), "application/json");
+    EXPECT_EQ(r.Body, rtl::Utf8ToCp1251(rpc.BuildRequest())) << "the JSON in Windows-1251";
+    EXPECT_NE(page.find("billprint"), std::string::npos) << "the service's page is shown";
+    EXPECT_NE(view->PageSource().Text().find("billprint"), std::string::npos);
+}
+
+TEST(StripScriptsTest, EveryScriptBlockInAnyCase) {
+    struct Case {
+        std::string html, stripped;
+    } cases[] = {
+        {"<p>a</p><script>x()</script><p>b</p><script src='y.js'></script><p>c</p>", "<p>a</p><p>b</p><p>c</p>"},
+        {"<p>a</p><SCRIPT type='text/javascript'>x()</Script><p>b</p>", "<p>a</p><p>b</p>"},
+        {"<p>a</p><script>never closed <p>b</p>", "<p>a</p>"},
+        {"<p>no scripts</p>", "<p>no scripts</p>"},
+        {"<script>a</script><script>b</script>", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tfr_printWebForm::StripScripts(c.html), c.stripped) << c.html;
+}
+
+TEST_F(PrintWebFormTest, SavingAppendsHtmlAndTheOfficeExportWritesAFileOfItsOwn) {
+    view->HtmlLines().SetText("<html><body>Отчёт</body></html>");
+    view->ShowHtml();
+    Shown();
+    os::ForceDirectories("C:\\corvalt\\out");
+    dialogs.AnswerFiles({"C:\\corvalt\\out\\report.html"});
+    view->rzSaveHTML->Click();
+    EXPECT_EQ(dialogs.Shown().back().Request.Caption, "Укажите имя файла");
+    EXPECT_EQ(ReadFile(os::MapPath("C:\\corvalt\\out\\report.html.html")), "<html><body>Отчёт</body></html>\r\n")
+        << "\".html\" appended also to a name that ends in it";
+
+    office::RegisterAutomationClasses();
+    view->ExportToOpenOffice();
+    const std::string first = view->OfficeFile();
+    EXPECT_EQ(ReadFile(os::MapPath(first)), view->PageSource().Text());
+    EXPECT_FALSE(view->OfficeDocument.IsEmpty()) << "the suite opened it";
+    view->ExportToOpenOffice();
+    EXPECT_NE(view->OfficeFile(), first) << "a file of its own for every export";
+    EXPECT_TRUE(std::filesystem::exists(os::MapPath(first)));
+}
+
+// ---------------------------------------------------------------- the reception's web panels
+
+// Each panel on a form of its own (frames read from one form file share their name).
+class WebPanelsTest : public PrintWebFormTest {
+protected:
+    std::vector<std::unique_ptr<vcl::TForm>> hosts;
+    vcl::TForm* Host() { return hosts.emplace_back(std::make_unique<vcl::TForm>(nullptr)).get(); }
+};
+
+TEST_F(WebPanelsTest, DoctorsRecordsOfADayAndThePreparedBatch) {
+    Exec(std::string("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, client_fio) "
+                     "values (newid(), '") + kClinic + "', 101, '20260316 10:30:00', N'Смирнова'), (newid(), '" + kClinic +
+         "', 101, '20260317 09:00:00', N'Завтрашний')");
+    common::TUserWebRaspis panel(Host());
+    panel.SetRemoteServer(&connection);
+    panel.ClinicId = kClinic;
+    panel.DoctorId = "101";
+    const rtl::TDateTime day = rtl::EncodeDate(2026, 3, 16);
+    panel.SetDateFrom(day);
+    panel.SetDateTo(day);
+    panel.LoadData();
+    EXPECT_TRUE(panel.WebChromium->WaitForLoad(10000));
+    const std::string page = panel.WebChromium->MainFrameSource();
+    EXPECT_NE(page.find("Смирнова"), std::string::npos);
+    EXPECT_EQ(page.find("Завтрашний"), std::string::npos);
+    const std::string batch = panel.SqlText().Text();
+    EXPECT_NE(batch.find("set @dtBegin='20260316';"), std::string::npos);
+    EXPECT_NE(batch.find("set @dtEnd='20260316 23:59:59';"), std::string::npos);
+    EXPECT_NE(batch.find("set @idDoctor=101;"), std::string::npos);
+
+    panel.UsePreparedSql = true;
+    panel.PreparedSql().SetText("select N'<p>свой отчёт</p>'");
+    panel.LoadData();
+    EXPECT_TRUE(panel.WebChromium->WaitForLoad(10000));
+    EXPECT_EQ(panel.SqlText().Text(), "select N'<p>свой отчёт</p>'\r\n") << "the prepared batch unchanged";
+    EXPECT_EQ(panel.WebChromium->MainFrameSource(), "<p>свой отчёт</p>\r\n");
+}
+
+TEST_F(WebPanelsTest, ServicePagesAndTheTrialRegistration) {
+    common::TUserWhatsAppService whatsapp(Host());
+    common::TUserTelegramAvtor telegram(Host());
+    for (common::TUserWebPanel* panel : {static_cast<common::TUserWebPanel*>(&whatsapp),
+                                         static_cast<common::TUserWebPanel*>(&telegram)}) {
+        EXPECT_FALSE(panel->RzToolButton1->Visible()) << "no print button";
+        EXPECT_FALSE(panel->rzBtnHaveDate->Visible());
+        panel->SetRemoteServer(&connection);
+        panel->ClinicId = kClinic;
+        panel->DoctorId = "101";
+        panel->LoadData();
+        EXPECT_TRUE(panel->WebChromium->WaitForLoad(10000));
+        EXPECT_NE(panel->SqlText().Text().find(",\t@htmlCode=@htmlCode output;"), std::string::npos)
+            << "a tab before @htmlCode";
+    }
+    EXPECT_NE(whatsapp.WebChromium->MainFrameSource().find("WhatsApp Сервис"), std::string::npos);
+    EXPECT_NE(telegram.WebChromium->MainFrameSource().find("Telegram Авторизация"), std::string::npos);
+    EXPECT_NE(telegram.WebChromium->MainFrameSource().find("Код врача: 101"), std::string::npos);
+
+    web.SetPage("/uds/trial", "<html><body>Пробная регистрация</body></html>");
+    Exec(std::string("insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values ('") +
+         common::kUdsTrialPageParameter + "', N'" + web.Url("/uds/trial") + "')");
+    common::TUserUDSTrialRegistration uds(Host());
+    uds.SetRemoteServer(&connection);
+    uds.LoadData();
+    EXPECT_TRUE(uds.WebChromium->WaitForLoad(10000));
+    EXPECT_FALSE(uds.RzToolbar1->Visible());
+    EXPECT_EQ(web.Requests().back().Target, "/uds/trial");
+    EXPECT_NE(uds.WebChromium->MainFrameSource().find("Пробная регистрация"), std::string::npos);
+}
+
+} // namespace
