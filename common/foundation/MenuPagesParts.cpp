@@ -10,7 +10,7 @@
 namespace common {
 
 void TMenuPagesParts::FindMenuPagesParts(vcl::TComponent& root) {
-    RzSizePanel1 = vcl::FindAs<vcl::TRzPanel>(root, "RzSizePanel1");
+    RzSizePanel1 = vcl::FindAs<vcl::TRzSizePanel>(root, "RzSizePanel1");
     LeftMP = vcl::FindAs<vcl::TRzPanel>(root, "LeftMP");
     RzPanel6 = vcl::FindAs<vcl::TRzPanel>(root, "RzPanel6");
     Image1 = vcl::FindAs<vcl::TImage>(root, "Image1");

@@ -6,6 +6,7 @@
 namespace vcl {
 class TComponent;
 class TRzPanel;
+class TRzSizePanel;
 class TRzLabel;
 class TRzPageControl;
 class TImage;
@@ -15,7 +16,7 @@ class TImageList;
 namespace common {
 
 struct TMenuPagesParts {
-    vcl::TRzPanel* RzSizePanel1 = nullptr;
+    vcl::TRzSizePanel* RzSizePanel1 = nullptr;
     vcl::TRzPanel* LeftMP = nullptr;
     vcl::TRzPanel* RzPanel6 = nullptr;
     vcl::TImage* Image1 = nullptr;

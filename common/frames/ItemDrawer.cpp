@@ -161,8 +161,7 @@ TItemDrawer::TItemDrawer(vcl::TComponent* owner) : vcl::TComponent(owner) {
 TItemDrawer::~TItemDrawer() = default;
 
 vcl::TFont& TItemDrawer::SystemMenuFont() {
-    static vcl::TFont font;
-    return font;
+    return vcl::Screen->MenuFont();
 }
 
 void TItemDrawer::SetMenus(const std::vector<std::string>& names) {
@@ -329,12 +328,20 @@ void TItemDrawer::DrawPopupItem(vcl::TMenuItem* item, vcl::TCanvas& canvas, cons
                                                    : (hotGlyph ? bitmaps_.HotCheckBox() : bitmaps_.CheckBox());
             const vcl::TBitmap& builtIn = item->RadioItem() ? (hotGlyph ? radioHot_ : radio_)
                                                             : (hotGlyph ? checkBoxHot_ : checkBox_);
-            picture.Assign(user.Width() > 0 && user.Height() > 0 ? user : builtIn);
+            if (item->HasBitmap()) picture.Assign(item->Bitmap());
+            else picture.Assign(user.Width() > 0 && user.Height() > 0 ? user : builtIn);
         } else {
             vcl::TMenu* menu = item->GetParentMenu();
             vcl::TCustomImageList* images = menu ? menu->Images() : nullptr;
-            if (images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
+            bool hasPicture = false;
+            if (item->HasBitmap()) {
+                picture.Assign(item->Bitmap());
+                hasPicture = true;
+            } else if (images && item->ImageIndex() >= 0 && item->ImageIndex() < images->Count()) {
                 images->GetBitmap(item->ImageIndex(), picture);
+                hasPicture = true;
+            }
+            if (hasPicture) {
                 if (hotGlyph && ImageShadows) {
                     vcl::TBitmap shadow;
                     shadow.Assign(picture);

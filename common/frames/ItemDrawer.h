@@ -100,7 +100,7 @@ public:
     const vcl::TFont& MenuFont() const;
     bool ReHook() const { return reHook_; }
 
-    // The system menu font of the workstation (the class library's default font until changed).
+    // The workstation's menu font (TScreen::MenuFont).
     static vcl::TFont& SystemMenuFont();
 
 private:

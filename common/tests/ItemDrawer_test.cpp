@@ -230,4 +230,64 @@ TEST_F(DrawerMenus, ASeparatorIsALineInTheGutterColourRightOfTheGutter) {
     EXPECT_EQ(ops.back().PenColor, drawer->GetColor(2));
 }
 
+// A 10 × 8 picture on a white ground with a red mark.
+void PaintOwnPicture(vcl::TBitmap& bmp) {
+    bmp.SetSize(10, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+            bmp.SetPixel(x, y, x >= 3 && x <= 6 ? vcl::clRed : vcl::clWhite);
+}
+
+TEST_F(DrawerMenus, AnItemsOwnPictureTakesThePlaceOfTheGlyphsAndTheMenusImage) {
+    auto pictures = [](const std::vector<TDrawOp>& ops) {
+        std::vector<TDrawOp> out;
+        for (const auto& op : ops)
+            if (op.Kind == TDrawKind::Picture) out.push_back(op);
+        return out;
+    };
+    const int ih = drawer->ItemHeight();
+    PaintOwnPicture(open->Bitmap());
+    // unchecked: drawn centred in the gutter
+    auto drawn = pictures(Draw(open, 0));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].Rect, vcl::Bounds((ih - 10) / 2, 11 - 4, 10, 8));
+    EXPECT_EQ(drawn[0].Image->Pixel(4, 2), vcl::clRed);
+    // selected: its shadow first, one pixel right and down, then the picture one up and left
+    drawn = pictures(Draw(open, vcl::odSelected));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].Rect, vcl::Bounds((ih - 10) / 2 + 1, 11 - 4 + 1, 10, 8));
+    EXPECT_EQ(drawn[0].Image->Pixel(4, 2), common::Darken(drawer->GetColor(3), 20));
+    EXPECT_EQ(drawn[1].Rect, vcl::Bounds((ih - 10) / 2 - 1, 11 - 4 - 1, 10, 8));
+    // checked: the own picture instead of the check glyph
+    open->SetChecked(true);
+    drawn = pictures(Draw(open, 0));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].Rect.Width(), 10);
+    // disabled: greyed half-way to the gutter colour
+    open->SetChecked(false);
+    open->SetEnabled(false);
+    drawn = pictures(Draw(open, 0));
+    ASSERT_EQ(drawn.size(), 1u);
+    const vcl::TColor grey = common::Grey(vcl::clRed), gutter = drawer->GetColor(2);
+    EXPECT_EQ(drawn[0].Image->Pixel(4, 2),
+              vcl::RGB((vcl::GetRValue(grey) + vcl::GetRValue(gutter)) / 2,
+                       (vcl::GetGValue(grey) + vcl::GetGValue(gutter)) / 2,
+                       (vcl::GetBValue(grey) + vcl::GetBValue(gutter)) / 2));
+}
+
+TEST(ItemDrawerMeasures, TheSystemFontIsTheWorkstationsMenuFont) {
+    TItemDrawer drawer(nullptr);
+    vcl::TFont saved;
+    saved.Assign(vcl::Screen->MenuFont());
+    vcl::Screen->MenuFont().SetSize(28);
+    vcl::TCanvas probe;
+    probe.SetFont(vcl::Screen->MenuFont());
+    EXPECT_GT(probe.TextHeight("M") + 4, 22);
+    EXPECT_EQ(drawer.ItemHeight(), probe.TextHeight("M") + 4);
+    EXPECT_EQ(&drawer.MenuFont(), &vcl::Screen->MenuFont());
+    drawer.UseSystemFont = false; // its own font
+    EXPECT_EQ(drawer.ItemHeight(), 22);
+    vcl::Screen->MenuFont().Assign(saved);
+}
+
 } // namespace

@@ -97,6 +97,7 @@ TEST_F(ModuleMenuTest, DesignedFrameWithItsMenuInTheLeftPane) {
     EXPECT_EQ(menu->Parent(), window.get());
     EXPECT_EQ(menu->Align(), vcl::alClient);
     EXPECT_EQ(menu->RzSizePanel1->Width(), 243);
+    EXPECT_EQ(menu->RzSizePanel1->SizeBarWidth(), 3);
     EXPECT_EQ(menu->RzSizePanel1->Color(), vcl::RGB(51, 51, 51));
     EXPECT_EQ(menu->Image1->Hint(), "Спрятать меню");
     EXPECT_EQ(menu->Image2->Hint(), "Показать меню");
