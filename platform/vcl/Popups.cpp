@@ -75,6 +75,13 @@ int TPopupSurface::ItemAt(TPoint p) const {
     return -1;
 }
 
+bool TPopupSurface::DropDownClosingKey(int key, bool& taken) {
+    taken = key == VK_F4 || key == VK_ESCAPE;
+    if (!taken && key != VK_TAB) return false;
+    Close();
+    return true;
+}
+
 bool TPopupSurface::KeyDown(int key, TShiftState) {
     if (key != VK_ESCAPE) return false;
     Dismiss();
@@ -375,15 +382,11 @@ bool TListPopup::KeyDown(int key, TShiftState shift) {
         else
             Close();
         return true;
-    case VK_F4:
-    case VK_ESCAPE:
-        Close();
-        return true;
-    case VK_TAB:
-        Close();
-        return false;
-    default:
-        return false;
+    default: {
+        bool taken = false;
+        DropDownClosingKey(key, taken);
+        return taken;
+    }
     }
 }
 
@@ -557,15 +560,11 @@ bool TCalendarPopup::KeyDown(int key, TShiftState shift) {
     case VK_RETURN:
         Pick(month_.Date);
         return true;
-    case VK_F4:
-    case VK_ESCAPE:
-        Close();
-        return true;
-    case VK_TAB:
-        Close();
-        return false;
-    default:
-        return false;
+    default: {
+        bool taken = false;
+        DropDownClosingKey(key, taken);
+        return taken;
+    }
     }
 }
 

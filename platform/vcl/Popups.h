@@ -66,6 +66,9 @@ public:
     std::function<void()> OnClose;
 
 protected:
+    // The keys that close a drop-down (a list, a calendar): Esc and F4 close it and are taken, Tab
+    // closes it and goes on to the form; false (taken false) for any other key.
+    bool DropDownClosingKey(int key, bool& taken);
     // Closing the surface from the layer (a press outside, Esc): Close unless overridden.
     virtual void Dismiss() { Close(); }
     // Called first when the surface closes (a menu closes its sub-menu).
