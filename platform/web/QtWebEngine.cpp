@@ -533,20 +533,11 @@ public:
     }
 };
 
-// The engine shares its GL contexts with the application's, which must be asked for before the
-// application object exists: at the program's start (its renderer may make the application before the
-// engine is installed).
-const bool g_sharedContexts = [] {
-    if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
 } // namespace
 
 TEngine* InstallQtWebEngine() {
     static QtEngine* engine = [] {
-        (void)g_sharedContexts;
-        if (!QCoreApplication::instance()) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // The application of platform/qt shares its GL contexts, as the engine needs.
         qt::EnsureApplication();
         return new QtEngine();
     }();

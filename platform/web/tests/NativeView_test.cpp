@@ -50,12 +50,12 @@ void Settle() {
 class Screen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The engine first: it asks for shared GL contexts before the application exists.
-        web::InstallQtWebEngine();
+        // As a program does: the renderer first, the engine after it.
         static int argc = 1;
         static char arg0[] = "web_screen_tests";
         static char* argv[] = {arg0, nullptr};
         ASSERT_TRUE(qt::InstallRenderer(argc, argv));
+        web::InstallQtWebEngine();
     }
 
     void SetUp() override {
