@@ -121,34 +121,27 @@ void BM_LogLineBoundedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LogLineBoundedFile)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 
-// One line added to a log that already holds n lines (no bound reached): how a line's cost follows the
-// size of the log.
-void BM_LogLineAtSize(benchmark::State& state) {
+// One line added to a log that already holds n lines: how a line's cost follows the size of the log,
+// with no bound reached, and at the server console's bound (256 KiB) where, once a log holds more than
+// the bound, a line costs the same whatever number of lines came before it.
+void LogLineAfter(benchmark::State& state, const char* file, std::size_t bound) {
     Root();
     os::ForceDirectories("c:\\corvalt\\logs");
-    os::TLogFile log("c:\\corvalt\\logs\\grow.log", os::TLogFile::Stamp::Console, 256u * 1024 * 1024);
+    os::TLogFile log(file, os::TLogFile::Stamp::Console, bound);
     log.SetWriteEachLine(false);
     for (int i = 0; i < state.range(0); ++i)
         log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
     log.SetWriteEachLine(true);
     for (auto _ : state)
         log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
+}
+void BM_LogLineAtSize(benchmark::State& state) {
+    LogLineAfter(state, "c:\\corvalt\\logs\\grow.log", 256u * 1024 * 1024);
+}
+void BM_LogLineAtSizeConsoleBound(benchmark::State& state) {
+    LogLineAfter(state, "c:\\corvalt\\logs\\console.log", 256u * 1024);
 }
 BENCHMARK(BM_LogLineAtSize)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
-
-// The same at the server console's bound (256 KiB): once a log holds more than the bound, a line costs
-// the same whatever number of lines came before it.
-void BM_LogLineAtSizeConsoleBound(benchmark::State& state) {
-    Root();
-    os::ForceDirectories("c:\\corvalt\\logs");
-    os::TLogFile log("c:\\corvalt\\logs\\console.log", os::TLogFile::Stamp::None, 256u * 1024);
-    log.SetWriteEachLine(false);
-    for (int i = 0; i < state.range(0); ++i)
-        log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
-    log.SetWriteEachLine(true);
-    for (auto _ : state)
-        log.Add("Отправлена запись  №1; a line of an ordinary length for the log");
-}
 BENCHMARK(BM_LogLineAtSizeConsoleBound)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
 
 void BM_ProtectUnprotect(benchmark::State& state) {
