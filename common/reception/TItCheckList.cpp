@@ -15,7 +15,7 @@ namespace common {
 TMKCheckItem::TMKCheckItem(vcl::TCollection* collection) : vcl::TCollectionItem(collection) {}
 
 void TMKCheckItem::Changed() {
-    if (auto* items = dynamic_cast<TMKCheckItems*>(Collection())) items->Update(this);
+    Collection()->Update(this);
 }
 
 void TMKCheckItem::SetName(const std::string& v) {

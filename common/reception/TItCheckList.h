@@ -49,10 +49,10 @@ public:
     TMKCheckItem* GetItem(int index) const;
     // Replaces the items by copies of the source's.
     void Assign(const vcl::TPersistent& source) override;
-    // The inherited update, the repaint of the owner list, then DoItemChange.
-    void Update(vcl::TCollectionItem* item);
+    // The inherited update, the repaint of the owner list, then DoItemChange (the collection's
+    // OnItemChange).
+    void Update(vcl::TCollectionItem* item) override;
     void DoItemChange(vcl::TCollectionItem* item);
-    TItemChangeEvent OnItemChange;
 
 private:
     TItCheckList* list_;
