@@ -2,27 +2,18 @@
 
 #include "common/foundation/Elements.h"
 
+#include "common/foundation/Quietly.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
-#include "vcl/DataComponents.h"
-#include "vcl/VendorClasses.h"
 #include "rtl/FormatSettings.h"
 #include "rtl/Strings.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/DataComponents.h"
+#include "vcl/VendorClasses.h"
 
 #include <algorithm>
 
 namespace common {
 
-namespace {
-// Runs a step that touches another control; its failure is swallowed.
-template <class F>
-void Quietly(F&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------
 // TmkS_CustomPanel

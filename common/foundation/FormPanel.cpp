@@ -2,6 +2,7 @@
 
 #include "common/foundation/FormPanel.h"
 
+#include "common/foundation/Quietly.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "vcl/VendorClasses.h"
 
@@ -10,16 +11,6 @@
 
 namespace common {
 
-namespace {
-// Runs a step that touches another control; its failure is swallowed.
-template <class F>
-void Quietly(F&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-} // namespace
 
 TmkS_CustomFormPanel::TmkS_CustomFormPanel(vcl::TWinControl* owner) : vcl::TPanel(owner) {
     SetParent(owner);

@@ -2,20 +2,11 @@
 
 #include "common/foundation/Tfr_mkCustomForm.h"
 
+#include "common/foundation/Quietly.h"
 #include "vcl/FormFile.h"
 #include "vcl/VendorClasses.h"
 
 namespace common {
-
-namespace {
-template <class F>
-void Quietly(F&& step) {
-    try {
-        step();
-    } catch (const std::exception&) {
-    }
-}
-} // namespace
 
 const vcl::TMethodTable<Tfr_mkCustomForm>& Tfr_mkCustomForm::Methods() {
     static const vcl::TMethodTable<Tfr_mkCustomForm> table{
