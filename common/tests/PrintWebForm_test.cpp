@@ -1,9 +1,16 @@
 #include "common/foundation/JetApi.h"
 #include "common/foundation/PrintWebForm.h"
+#include "common/foundation/SendMail.h"
+#include "common/foundation/WebTls.h"
 #include "common/reception/WebUniversal.h"
 #include "common/tests/ExecutorFixture.h"
 
 #include "net/ClinicWebPeer.h"
+#include "net/MimeReader.h"
+#include "net/SmtpPeer.h"
+#include "os/TRegistry.h"
+#include "vcl/ListView.h"
+#include "vcl/StdCtrls.h"
 #include "office/Automation.h"
 #include "os/Paths.h"
 #include "rtl/Encoding.h"
@@ -223,6 +230,51 @@ TEST_F(WebPanelsTest, ServicePagesAndTheTrialRegistration) {
     EXPECT_FALSE(uds.RzToolbar1->Visible());
     EXPECT_EQ(web.Requests().back().Target, "/uds/trial");
     EXPECT_NE(uds.WebChromium->MainFrameSource().find("Пробная регистрация"), std::string::npos);
+}
+
+
+// ---------------------------------------------------------------- mailing the shown page
+
+TEST_F(PrintWebFormTest, MailingSendsTheCapturedPageWithoutScripts) {
+    netpeer::SmtpPeer smtp(netpeer::SmtpPeer::Mode::ImplicitTls, "mailer", "pw-secret");
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"MLWHO", "Клиника"}, {"MLMYL", "clinic@example.ru"}, {"MLSMT", "127.0.0.1"}, {"MLUSR", "mailer"},
+             {"MLPAS", "pw-secret"}, {"MLPRT", std::to_string(smtp.Port())}, {"MLCOM", "ООО"}, {"MLECC", ""}})
+        Exec("insert into dbo.mk_params (idpar, valpar) values ('" + key + "', N'" + value + "')");
+    os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(common::kTlsTrustKey, true));
+    reg.WriteInteger(common::kTlsTrustValue, 1);
+
+    view->HtmlLines().SetText("<html><body><p>Счёт</p><SCRIPT>track()</SCRIPT></body></html>");
+    view->ShowHtml();
+    Shown();
+    view->MailSubject = "Ваш счёт";
+    view->MailCardId = "K1";
+    view->MailRecipients = "Иванов <ivanov@example.ru>\r\nПетрова <petrova@example.ru>";
+    bool shown = false;
+    dialogs.OnModal("TForm", [&](vcl::TCustomForm& mailForm) {
+        shown = true;
+        common::Tfr_SendMail* mail = nullptr;
+        for (int i = 0; i < mailForm.ComponentCount(); ++i)
+            if (auto* m = dynamic_cast<common::Tfr_SendMail*>(mailForm.Components(i))) mail = m;
+        ASSERT_NE(mail, nullptr);
+        EXPECT_EQ(mail->Mode, 3);
+        EXPECT_EQ(mail->CardId, "K1");
+        EXPECT_FALSE(mail->RzListView1->Visible());
+        EXPECT_EQ(mail->rzListMails->Items().ToVector(),
+                  (std::vector<std::string>{"Иванов <ivanov@example.ru>", "Петрова <petrova@example.ru>"}));
+        mail->rzListMails->SetText(mail->rzListMails->Items()[1]);
+        mail->RzButton1->Click();
+        mailForm.SetModalResult(vcl::mrOk);
+    });
+    view->rzSendMail->Click();
+    EXPECT_TRUE(shown);
+    ASSERT_TRUE(smtp.WaitForMessages(1));
+    const auto sent = smtp.Messages().back();
+    EXPECT_EQ(sent.Recipients, std::vector<std::string>{"petrova@example.ru"});
+    const auto mail = netpeer::ParseMime(sent.Data);
+    EXPECT_EQ(netpeer::DecodeHeader(mail.Header("Subject")), "Ваш счёт");
+    EXPECT_EQ(mail.Leaves()[0]->Text(), "<html><body><p>Счёт</p></body></html>\r\n") << "the captured page, scripts removed";
 }
 
 } // namespace
