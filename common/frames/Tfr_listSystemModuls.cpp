@@ -1,0 +1,472 @@
+// The list frame: layout, state, loading, refresh, selection and the period, filter and progress panels.
+
+#include "common/frames/Tfr_listSystemModuls.h"
+
+#include "common/foundation/TUserInfo.h"
+#include "common/foundation/TmySQL_Work.h"
+
+#include "ado/TADOQuery.h"
+#include "data/TClientDataSet.h"
+#include "rtl/Exception.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/DataComponents.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
+#include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
+
+#include <algorithm>
+
+namespace common {
+
+// ---- TControlSelectedItems
+
+TControlSelectedItems::TControlSelectedItems()
+    : vcl::TCollection(nullptr, "TControlSelectedItem",
+                       [](vcl::TCollection* c) { return new TControlSelectedItem(c); }) {}
+
+TControlSelectedItem& TControlSelectedItems::AddItem() {
+    return static_cast<TControlSelectedItem&>(*Add());
+}
+
+TControlSelectedItem& TControlSelectedItems::Item(int index) const {
+    return static_cast<TControlSelectedItem&>(*Items(index));
+}
+
+TControlSelectedItem* TControlSelectedItems::FindKey(const std::string& key) const {
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i).KeyValue == key) return &Item(i);
+    return nullptr;
+}
+
+// ---- the frame
+
+template <class F> void Tfr_listSystemModuls::Quietly(F&& fn) {
+    try {
+        fn();
+    } catch (const rtl::Exception&) {
+    }
+}
+
+Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFrame(owner) {
+    vcl::ReadFormFile(*this, "Tfr_listSystemModuls.vfm");
+    using vcl::FindAs;
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    dsclLoadData = FindAs<vcl::TDataSourceComponent>(*this, "dsclLoadData");
+    clLoadDataComponent = FindAs<vcl::TClientDataSetComponent>(*this, "clLoadData");
+    clEditDataComponent = FindAs<vcl::TClientDataSetComponent>(*this, "clEditData");
+    clLoadData = &clLoadDataComponent->DataSet();
+    clEditData = &clEditDataComponent->DataSet();
+    cladoLoadData = std::make_unique<ado::TADOQuery>("cladoLoadData");
+    RzToolbar1 = FindAs<vcl::TRzToolbar>(*this, "RzToolbar1");
+    RzToolButton1 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton1");
+    RzToolButton2 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton2");
+    RzToolButton3 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton3");
+    RzToolButton4 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton4");
+    rztBtnExportXLS = FindAs<vcl::TRzToolButton>(*this, "rztBtnExportXLS");
+    rzBtnFilter = FindAs<vcl::TRzToolButton>(*this, "rzBtnFilter");
+    rzRefreshBtn = FindAs<vcl::TRzToolButton>(*this, "rzRefreshBtn");
+    RzToolButton5 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton5");
+    rzModSettings = FindAs<vcl::TRzToolButton>(*this, "rzModSettings");
+    rzBtnPrintData = FindAs<vcl::TRzToolButton>(*this, "rzBtnPrintData");
+    Pmp1 = FindAs<vcl::TPopupMenu>(*this, "Pmp1");
+    miExportExcel = FindAs<vcl::TMenuItem>(*this, "miExportExcel");
+    miExportCalc = FindAs<vcl::TMenuItem>(*this, "miExportCalc");
+    miExportJSON = FindAs<vcl::TMenuItem>(*this, "miExportJSON");
+    rzEditPanel = FindAs<vcl::TRzPanel>(*this, "rzEditPanel");
+    rzEditCaption = FindAs<vcl::TRzPanel>(*this, "rzEditCaption");
+    rzLabelEdPan1 = FindAs<vcl::TRzLabel>(*this, "rzLabelEdPan1");
+    imgCloseEdit = FindAs<vcl::TImage>(*this, "imgCloseEdit");
+    RzPanel1 = FindAs<vcl::TRzPanel>(*this, "RzPanel1");
+    RzButton1 = FindAs<vcl::TRzButton>(*this, "RzButton1");
+    RzButton2 = FindAs<vcl::TRzButton>(*this, "RzButton2");
+    rzCalendarSee = FindAs<vcl::TRzPanel>(*this, "rzCalendarSee");
+    rzCalendarCaption = FindAs<vcl::TRzPanel>(*this, "rzCalendarCaption");
+    imgCloseCalendar = FindAs<vcl::TImage>(*this, "imgCloseCalendar");
+    cxDateEdit1 = FindAs<vcl::TcxDateEdit>(*this, "cxDateEdit1");
+    cxDateEdit2 = FindAs<vcl::TcxDateEdit>(*this, "cxDateEdit2");
+    cxTimeEdit1 = FindAs<vcl::TcxTimeEdit>(*this, "cxTimeEdit1");
+    cxTimeEdit2 = FindAs<vcl::TcxTimeEdit>(*this, "cxTimeEdit2");
+    rzCalendarOk = FindAs<vcl::TRzButton>(*this, "rzCalendarOk");
+    rzCalendarCancel = FindAs<vcl::TRzButton>(*this, "rzCalendarCancel");
+    rzFilterPanel = FindAs<vcl::TRzPanel>(*this, "rzFilterPanel");
+    rzFilterCaption = FindAs<vcl::TRzPanel>(*this, "rzFilterCaption");
+    rzFilterLabel = FindAs<vcl::TRzLabel>(*this, "rzFilterLabel");
+    imgCloseFilter = FindAs<vcl::TImage>(*this, "imgCloseFilter");
+    RzPanel8 = FindAs<vcl::TRzPanel>(*this, "RzPanel8");
+    rzSetFilter = FindAs<vcl::TRzButton>(*this, "rzSetFilter");
+    rzFilterCancel = FindAs<vcl::TRzButton>(*this, "rzFilterCancel");
+    rzProgressPanel = FindAs<vcl::TRzPanel>(*this, "rzProgressPanel");
+    rzProgressCaption = FindAs<vcl::TRzPanel>(*this, "rzProgressCaption");
+    imgCloseProgress = FindAs<vcl::TImage>(*this, "imgCloseProgress");
+    rzPrgBar1 = FindAs<vcl::TProgressBar>(*this, "rzPrgBar1");
+    StatusBar1 = FindAs<vcl::TStatusBar>(*this, "StatusBar1");
+    rzStatPanelCountRecords = StatusBar1->AddPanel("", 200);
+    rztBtnExportXLS->SetDropdownMenu(Pmp1);
+
+    SQLWork = new TmySQL_Work(this);
+    UserInfo = new TUserInfo(this);
+
+    // 1. the owner form takes the frame's size with room for its borders
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetWidth(Width() + 20);
+        form->SetHeight(Height() + 30);
+    }
+    if (owner) {
+        SetParent(owner);
+        SetAlign(vcl::alClient);
+    }
+    // 2.-5.
+    DateBegin = DateEnd = rtl::Date();
+    cxDateEdit1->SetDate(DateBegin);
+    cxDateEdit2->SetDate(DateEnd);
+    RzToolButton5->SetVisible(false);
+    BindEvents();
+    SetShowEditButtons(true);
+    SetShowFilterButton(false);
+    SetShowPrintButton(false);
+    SetShowPeriod(false);
+    SetShowExportButton(false);
+    SetShowModSettings(false);
+    SetShowStatusBar(false);
+    SetShowTime(false);
+    rzEditPanel->SetLeft(std::max(0, (Width() - rzEditPanel->Width()) / 2));
+    rzEditPanel->SetTop(std::max(0, (Height() - rzEditPanel->Height()) / 2));
+    SetupGrid();
+    DBGridEh1->OnGetCellParams = [this](vcl::TObject* s, vcl::TColumnEh* c, vcl::TFont& f, vcl::TColor& bg,
+                                        vcl::TGridDrawState st) {
+        GridGetCellParams(s, c, f, bg, static_cast<unsigned>(st));
+    };
+}
+
+Tfr_listSystemModuls::~Tfr_listSystemModuls() {
+    Destroying();
+}
+
+void Tfr_listSystemModuls::BindEvents() {
+    auto drag = [this](vcl::TControl* panel) {
+        return [this, panel](vcl::TObject*, vcl::TMouseButton b, vcl::TShiftState, int, int) {
+            if (b == vcl::mbLeft) SendCommand(panel, vcl::SC_DRAGMOVE);
+        };
+    };
+    auto size = [this](vcl::TControl* panel) {
+        return [this, panel](vcl::TObject*, vcl::TMouseButton b, vcl::TShiftState, int, int) {
+            if (b == vcl::mbLeft) SendCommand(panel, vcl::SC_SIZE_BOTTOMRIGHT);
+        };
+    };
+    rzEditCaption->OnMouseDown = drag(rzEditPanel);
+    rzLabelEdPan1->OnMouseDown = drag(rzEditPanel);
+    RzPanel1->OnMouseDown = size(rzEditPanel);
+    rzFilterCaption->OnMouseDown = drag(rzFilterPanel);
+    rzFilterLabel->OnMouseDown = drag(rzFilterPanel);
+    RzPanel8->OnMouseDown = size(rzFilterPanel);
+    rzCalendarCaption->OnMouseDown = drag(rzCalendarSee);
+    rzProgressCaption->OnMouseDown = drag(rzProgressPanel);
+
+    rzRefreshBtn->OnClick = [this](vcl::TObject*) { RefreshData(); };
+    RzToolButton4->OnClick = [this](vcl::TObject*) { ShowPeriodPanel(true); };
+    imgCloseCalendar->OnClick = [this](vcl::TObject*) { ShowPeriodPanel(false); };
+    rzCalendarCancel->OnClick = [this](vcl::TObject*) { ShowPeriodPanel(false); };
+    rzCalendarOk->OnClick = [this](vcl::TObject*) { CalendarOk(); };
+    for (auto* edit : {cxDateEdit1, cxDateEdit2}) {
+        edit->OnChange = [this](vcl::TObject* s) { CalendarDateChanged(s); };
+        edit->OnKeyUp = [this](vcl::TObject* s, int&, vcl::TShiftState) { CalendarDateChanged(s); };
+    }
+    rzBtnFilter->OnClick = [this](vcl::TObject*) { rzFilterPanel->SetVisible(!rzFilterPanel->Visible()); };
+    RzToolButton5->OnClick = [this](vcl::TObject*) {
+        if (!rzFilterPanel->Visible()) rzFilterPanel->SetVisible(true);
+    };
+    imgCloseFilter->OnClick = [this](vcl::TObject*) { rzFilterPanel->SetVisible(false); };
+    rzFilterCancel->OnClick = [this](vcl::TObject*) { rzFilterPanel->SetVisible(false); };
+    rzSetFilter->OnClick = [this](vcl::TObject*) { HideFilterPanel(); };
+    imgCloseProgress->OnClick = [this](vcl::TObject*) { rzProgressPanel->SetVisible(false); };
+    imgCloseEdit->OnClick = [this](vcl::TObject*) { SetEditMode(false); };
+    RzButton2->OnClick = [this](vcl::TObject*) { SetEditMode(false); };
+
+    DBGridEh1->OnKeyUp = [this](vcl::TObject* s, int& k, vcl::TShiftState sh) { GridKeyUp(s, k, sh); };
+    DBGridEh1->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+        GridMouseUp(s, b, sh, x, y);
+    };
+    DBGridEh1->OnDblClick = [this](vcl::TObject*) { Quietly([&] { SetFocus(); }); };
+}
+
+// ---- state
+
+void Tfr_listSystemModuls::SetListCaption(const std::string& caption) {
+    listCaption_ = caption;
+    Quietly([&] {
+        if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) form->SetCaption(caption);
+    });
+}
+
+void Tfr_listSystemModuls::SetShowTime(bool v) {
+    showTime_ = v;
+    cxTimeEdit1->SetVisible(v);
+    cxTimeEdit2->SetVisible(v);
+    cxDateEdit1->SetWidth(v ? 105 : 193);
+    cxDateEdit2->SetWidth(v ? 105 : 193);
+}
+
+void Tfr_listSystemModuls::SetShowEditButtons(bool v) {
+    showEditButtons_ = v;
+    RzToolButton1->SetVisible(v);
+    RzToolButton2->SetVisible(v);
+    RzToolButton3->SetVisible(v);
+}
+void Tfr_listSystemModuls::SetShowFilterButton(bool v) {
+    showFilterButton_ = v;
+    rzBtnFilter->SetVisible(v);
+}
+void Tfr_listSystemModuls::SetShowPrintButton(bool v) {
+    showPrintButton_ = v;
+    rzBtnPrintData->SetVisible(v);
+}
+void Tfr_listSystemModuls::SetShowPeriod(bool v) {
+    showPeriod_ = v;
+    RzToolButton4->SetVisible(v);
+}
+void Tfr_listSystemModuls::SetShowExportButton(bool v) {
+    showExportButton_ = v;
+    rztBtnExportXLS->SetVisible(v);
+}
+void Tfr_listSystemModuls::SetShowModSettings(bool v) {
+    showModSettings_ = v;
+    rzModSettings->SetVisible(v);
+}
+void Tfr_listSystemModuls::SetShowStatusBar(bool v) {
+    showStatusBar_ = v;
+    Quietly([&] { StatusBar1->SetVisible(v); });
+}
+
+// ---- loading
+
+void Tfr_listSystemModuls::LoadData() {
+    PrepareLoadSQL();
+    if (ConnectionMode == 0) {
+        clLoadData->Close();
+        if (dsclLoadData->Source().DataSet() != clLoadData) dsclLoadData->Source().SetDataSet(clLoadData);
+        if (CopySQLToClipboard) vcl::Clipboard().SetAsText(LoadSQL.Text());
+        if (LoadSQL.Count() > 0) {
+            SQLWork->SetRemoteServer(RemoteServer);
+            SQLWork->OpenQuery(LoadSQL.Text(), LoadProviderName, *clLoadData);
+            if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+        }
+    } else if (ConnectionMode == 1) {
+        cladoLoadData->Close();
+        DBGridEh1->SetReadOnly(true);
+        cladoLoadData->SetConnection(ADOConnection);
+        cladoLoadData->SQL().SetText(LoadSQL.Text());
+        try {
+            cladoLoadData->Open();
+        } catch (const rtl::Exception& e) {
+            vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+        }
+        dsclLoadData->Source().SetDataSet(cladoLoadData.get());
+        DBGridEh1->SetDataSource(&dsclLoadData->Source());
+    }
+    ResetGridColours();
+}
+
+data::TDataSet* Tfr_listSystemModuls::CurrentDataSet() const {
+    if (ConnectionMode == 1) return cladoLoadData.get();
+    return clLoadData;
+}
+
+void Tfr_listSystemModuls::RefreshData() {
+    int recNo = 0;
+    Quietly([&] { recNo = CurrentDataSet()->RecNo(); });
+    Quietly([&] { LoadData(); });
+    Quietly([&] {
+        auto* ds = CurrentDataSet();
+        if (ds->Active() && recNo > 0) ds->SetRecNo(std::min(recNo, ds->RecordCount()));
+    });
+    Quietly([&] { DBGridEh1->SetFocus(); });
+    if (showStatusBar_)
+        Quietly([&] { ShowCount(std::to_string(CurrentDataSet()->RecordCount()) + " записей"); });
+}
+
+void Tfr_listSystemModuls::ShowCount(const std::string& text) {
+    rzStatPanelCountRecords->SetText(text);
+}
+
+void Tfr_listSystemModuls::SetupGrid() {
+    DBGridEh1->SetRowLines(2);
+    DBGridEh1->SetSortLocal(true);
+    DBGridEh1->SetOptionsEh(DBGridEh1->OptionsEh() | vcl::dghAutoSortMarking);
+}
+
+void Tfr_listSystemModuls::ResetGridColours() {
+    DBGridEh1->SetColor(static_cast<vcl::TColor>(0x5C5C5C));
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i) DBGridEh1->Columns(i).SetColor(vcl::clWhite);
+}
+
+// ---- selection
+
+void Tfr_listSystemModuls::ToggleSelected() {
+    Quietly([&] {
+        auto* ds = DBGridEh1->DataSet();
+        if (!ds || !ds->Active() || SelectKeyField.empty()) return;
+        const std::string key = ds->FieldByName(SelectKeyField).AsString();
+        int at = SelectedKeys.IndexOf(key);
+        if (at >= 0)
+            SelectedKeys.Delete(at);
+        else
+            SelectedKeys.Add(key);
+        ShowCount("Выбрано:" + std::to_string(SelectedKeys.Count()));
+        DBGridEh1->Invalidate();
+    });
+}
+
+void Tfr_listSystemModuls::GridGetCellParams(vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& Background,
+                                             unsigned) {
+    Quietly([&] {
+        if (SelectKeyField.empty()) return;
+        auto* ds = DBGridEh1->DataSet();
+        if (!ds) return;
+        auto& field = ds->FieldByName(SelectKeyField);
+        if (field.IsNull()) return;
+        if (SelectedKeys.IndexOf(field.AsString()) >= 0) Background = SelectColor;
+    });
+}
+
+void Tfr_listSystemModuls::GridKeyUp(vcl::TObject*, int& Key, vcl::TShiftState Shift) {
+    switch (Key) {
+    case vcl::VK_ESCAPE:
+        SelectedKeys.Clear();
+        DBGridEh1->Invalidate();
+        break;
+    case vcl::VK_SPACE:
+    case vcl::VK_RETURN:
+        if (Shift == vcl::ssCtrl) ToggleSelected();
+        break;
+    case vcl::VK_F2:
+        RzToolButton2->Click();
+        break;
+    case vcl::VK_INSERT:
+        RzToolButton1->Click();
+        break;
+    case vcl::VK_DELETE:
+        RzToolButton3->Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void Tfr_listSystemModuls::GridMouseUp(vcl::TObject*, vcl::TMouseButton Button, vcl::TShiftState Shift, int, int) {
+    if (Button == vcl::mbLeft && (Shift & ~vcl::ssLeft) == vcl::ssCtrl) ToggleSelected();
+}
+
+// ---- panels
+
+void Tfr_listSystemModuls::SendCommand(vcl::TControl* panel, unsigned command) {
+    Quietly([&] {
+        vcl::ReleaseCapture();
+        panel->Perform(vcl::WM_SYSCOMMAND, command, 0);
+    });
+}
+
+void Tfr_listSystemModuls::DragEditPanel() {
+    SendCommand(rzEditPanel, vcl::SC_DRAGMOVE);
+}
+void Tfr_listSystemModuls::ResizeEditPanel() {
+    SendCommand(rzEditPanel, vcl::SC_SIZE_BOTTOMRIGHT);
+}
+void Tfr_listSystemModuls::DragFilterPanel() {
+    SendCommand(rzFilterPanel, vcl::SC_DRAGMOVE);
+}
+void Tfr_listSystemModuls::ResizeFilterPanel() {
+    SendCommand(rzFilterPanel, vcl::SC_SIZE_BOTTOMRIGHT);
+}
+void Tfr_listSystemModuls::DragCalendarPanel() {
+    SendCommand(rzCalendarSee, vcl::SC_DRAGMOVE);
+}
+void Tfr_listSystemModuls::DragProgressPanel() {
+    SendCommand(rzProgressPanel, vcl::SC_DRAGMOVE);
+}
+
+void Tfr_listSystemModuls::ShowPeriodPanel(bool visible) {
+    rzCalendarSee->SetVisible(visible);
+    if (visible) rzCalendarSee->BringToFront();
+    RzToolbar1->SetEnabled(!visible);
+    DBGridEh1->SetEnabled(!visible);
+}
+
+void Tfr_listSystemModuls::CalendarDateChanged(vcl::TObject* Sender) {
+    if (Sender == cxDateEdit1) DateBegin = rtl::DateOf(cxDateEdit1->Date());
+    if (Sender == cxDateEdit2) DateEnd = rtl::DateOf(cxDateEdit2->Date());
+}
+
+void Tfr_listSystemModuls::CalendarOk() {
+    ShowPeriodPanel(false);
+    DateBegin = rtl::DateOf(cxDateEdit1->Date());
+    DateEnd = rtl::DateOf(cxDateEdit2->Date());
+    if (showTime_) {
+        DateBegin = rtl::TDateTime(DateBegin.Value() + rtl::TimeOf(cxTimeEdit1->Time()).Value());
+        DateEnd = rtl::TDateTime(DateEnd.Value() + rtl::TimeOf(cxTimeEdit2->Time()).Value());
+    }
+    LoadData();
+}
+
+void Tfr_listSystemModuls::SetEditPanelSize(int width, int height) {
+    rzEditPanel->SetWidth(width);
+    rzEditPanel->SetHeight(height);
+    rzEditPanel->SetLeft(std::max(0, (Width() - width) / 2));
+    rzEditPanel->SetTop(std::max(0, (Height() - height) / 2));
+}
+
+void Tfr_listSystemModuls::SetFilterPanelSize(int width, int extraHeight) {
+    rzFilterPanel->SetWidth(width);
+    rzFilterPanel->SetHeight(rzFilterCaption->Height() + RzPanel8->Height() + extraHeight);
+}
+
+void Tfr_listSystemModuls::HideFilterPanel() {
+    rzFilterPanel->SetVisible(false);
+}
+
+void Tfr_listSystemModuls::SetEditMode(bool visible) {
+    rzEditPanel->SetVisible(visible);
+    if (visible) rzEditPanel->BringToFront();
+    RzToolbar1->SetEnabled(!visible);
+    DBGridEh1->SetEnabled(!visible);
+}
+
+// The editing operations; the base opens nothing and writes nothing yet.
+void Tfr_listSystemModuls::EditRecord(bool) {}
+void Tfr_listSystemModuls::EditTableRecord(bool) {}
+void Tfr_listSystemModuls::OpenEditData() {}
+void Tfr_listSystemModuls::SaveEditData() {}
+
+// ---- helpers
+
+void Tfr_listSystemModuls::AddLog(const std::string& text) {
+    Log.Insert(0, rtl::FormatDateTime("yyyy.mm.dd hh:nn:ss.zzz", rtl::Now()) + " -> " + text);
+}
+
+int Tfr_listSystemModuls::CountChar(const std::string& text, char c) {
+    return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
+int Tfr_listSystemModuls::CountCaptionLevels(const std::string& caption) {
+    return CountChar(caption, '|') + 1;
+}
+
+std::string Tfr_listSystemModuls::GetCaptionPart(const std::string& caption, int n) {
+    std::size_t start = 0;
+    for (int part = 1;; ++part) {
+        std::size_t bar = caption.find('|', start);
+        if (bar == std::string::npos || part >= n) return caption.substr(start, bar == std::string::npos ? bar : bar - start);
+        start = bar + 1;
+    }
+}
+
+bool Tfr_listSystemModuls::IsPeriodActive(rtl::TDateTime begin, rtl::TDateTime end) {
+    const double today = rtl::Date().Value();
+    const bool endOpen = end.Value() == 0 || rtl::DateOf(end).Value() >= today;
+    return rtl::DateOf(begin).Value() <= today && endOpen;
+}
+
+} // namespace common

@@ -1,0 +1,282 @@
+#include "common/frames/Tfr_listSystemModuls.h"
+#include "common/tests/ExecutorFixture.h"
+
+#include "data/TClientDataSet.h"
+#include "os/Clock.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/VendorClasses.h"
+
+namespace {
+
+using common::Tfr_listSystemModuls;
+using common::testing::ExecutorTest;
+
+constexpr const char* kRows = "select 'k1' as KEYV, 'first' as NAME union all select 'k2', 'second' "
+                              "union all select 'k3', 'third' union all select null, 'no key'";
+
+// A list screen as the modules derive it: its statement filled before each load.
+class TTestList : public Tfr_listSystemModuls {
+public:
+    using Tfr_listSystemModuls::Tfr_listSystemModuls;
+    std::string statement = kRows;
+    int prepared = 0;
+    int inserts = 0, edits = 0, deletes = 0;
+    void PrepareLoadSQL() override {
+        ++prepared;
+        LoadSQL.SetText(statement);
+    }
+};
+
+// The frame on a shown window, connected to the real server in-process on the reference database,
+// on a fake clock.
+class ListFrameTest : public ExecutorTest {
+protected:
+    os::FakeClock clock{os::FakeClock::LocalTime(2026, 12, 16, 10, 30)};
+    std::unique_ptr<os::ScopedClock> scopedClock;
+    std::unique_ptr<vcl::TForm> window;
+    TTestList* list = nullptr;
+
+    void SetUp() override {
+        ExecutorTest::SetUp();
+        scopedClock = std::make_unique<os::ScopedClock>(clock);
+        window = std::make_unique<vcl::TForm>(nullptr);
+        list = new TTestList(window.get());
+        list->RemoteServer = &connection;
+        list->LoadProviderName = "clListTest";
+        window->Show();
+    }
+    void TearDown() override {
+        window.reset();
+        scopedClock.reset();
+        ExecutorTest::TearDown();
+    }
+    void Key(int key, vcl::TShiftState shift) { list->GridKeyUp(list->DBGridEh1, key, shift); }
+    vcl::TColor Background() {
+        vcl::TColor bg = vcl::clWhite;
+        vcl::TFont font;
+        list->GridGetCellParams(list->DBGridEh1, nullptr, font, bg, 0);
+        return bg;
+    }
+    std::string Pane() const { return list->rzStatPanelCountRecords->Text(); }
+};
+
+TEST_F(ListFrameTest, CreateSizesTheOwnerAndSetsTheDefaults) {
+    // the designed 800 x 500 with room for the borders; the frame then fills the client area
+    EXPECT_EQ(window->Width(), 800 + 20);
+    EXPECT_EQ(window->Height(), 500 + 30);
+    EXPECT_EQ(list->Width(), window->ClientWidth());
+    EXPECT_EQ(list->DateBegin.Value(), rtl::Date().Value());
+    EXPECT_EQ(list->DateEnd.Value(), rtl::Date().Value());
+    EXPECT_EQ(list->SelectColor, static_cast<vcl::TColor>(0xFFC993));
+    EXPECT_TRUE(list->RzToolButton1->Visible());
+    EXPECT_FALSE(list->RzToolButton4->Visible());
+    EXPECT_FALSE(list->rzBtnFilter->Visible());
+    EXPECT_FALSE(list->RzToolButton5->Visible());
+    EXPECT_FALSE(list->StatusBar1->Visible());
+    EXPECT_EQ(list->DBGridEh1->RowLines(), 2);
+    list->SetCaption("Справочник");
+    EXPECT_EQ(window->Caption(), "Справочник");
+    EXPECT_EQ(list->ListCaption(), "Справочник");
+}
+
+TEST_F(ListFrameTest, LoadsThroughTheServerAndAnEmptyStatementLeavesTheListClosed) {
+    list->LoadData();
+    EXPECT_EQ(list->prepared, 1);
+    ASSERT_TRUE(list->clLoadData->Active());
+    EXPECT_EQ(list->clLoadData->RecordCount(), 4);
+    EXPECT_EQ(list->DBGridEh1->DataSet(), list->clLoadData);
+    EXPECT_EQ(list->DBGridEh1->Color(), static_cast<vcl::TColor>(0x5C5C5C));
+
+    list->statement.clear();
+    vcl::TDialogScript none; // nothing may be asked
+    list->LoadData();
+    EXPECT_FALSE(list->clLoadData->Active());
+    EXPECT_TRUE(none.Shown().empty());
+}
+
+TEST_F(ListFrameTest, AFailingStatementOffersTheCollectedError) {
+    list->statement = "select * from dbo.no_such_table_here";
+    vcl::TDialogScript script;
+    script.Answer(vcl::mrNo);
+    list->LoadData();
+    EXPECT_FALSE(list->clLoadData->Active());
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_NE(script.Texts()[0].find("Ошибка выполнения запроса"), std::string::npos);
+}
+
+TEST_F(ListFrameTest, RefreshKeepsTheRecordNumberOrTheNewLastRowAndShowsTheCount) {
+    list->SetShowStatusBar(true);
+    list->LoadData();
+    list->clLoadData->SetRecNo(3);
+    list->RefreshData();
+    EXPECT_EQ(list->clLoadData->RecNo(), 3);
+    EXPECT_EQ(Pane(), "4 записей");
+
+    list->clLoadData->SetRecNo(4);
+    list->statement = "select 'k1' as KEYV, 'first' as NAME union all select 'k2', 'second'";
+    list->RefreshData();
+    EXPECT_EQ(list->clLoadData->RecNo(), 2);
+    EXPECT_EQ(Pane(), "2 записей");
+}
+
+TEST_F(ListFrameTest, SelectionByKeysTogglesAndColoursOnlyWithAKeyField) {
+    list->LoadData();
+    list->clLoadData->SetRecNo(1);
+    // without a key field nothing is coloured, whatever the list holds
+    list->SelectedKeys.Add("k1");
+    EXPECT_EQ(Background(), vcl::clWhite);
+    list->SelectedKeys.Clear();
+
+    list->SelectKeyField = "KEYV";
+    Key(vcl::VK_SPACE, vcl::ssCtrl);
+    EXPECT_EQ(list->SelectedKeys.ToVector(), std::vector<std::string>{"k1"});
+    EXPECT_EQ(Pane(), "Выбрано:1");
+    EXPECT_EQ(Background(), static_cast<vcl::TColor>(0xFFC993));
+
+    // Ctrl with another modifier, or a key alone, selects nothing
+    list->clLoadData->SetRecNo(2);
+    Key(vcl::VK_RETURN, vcl::ssCtrl | vcl::ssShift);
+    Key(vcl::VK_SPACE, 0);
+    EXPECT_EQ(list->SelectedKeys.Count(), 1);
+    EXPECT_EQ(Background(), vcl::clWhite);
+    Key(vcl::VK_RETURN, vcl::ssCtrl);
+    EXPECT_EQ(list->SelectedKeys.Count(), 2);
+
+    // the same row twice leaves the list as before
+    Key(vcl::VK_RETURN, vcl::ssCtrl);
+    Key(vcl::VK_RETURN, vcl::ssCtrl);
+    EXPECT_EQ(list->SelectedKeys.Count(), 2);
+
+    // a row without a key value is never coloured
+    list->clLoadData->SetRecNo(4);
+    list->SelectedKeys.Add("");
+    EXPECT_EQ(Background(), vcl::clWhite);
+
+    // Ctrl+click of the left button toggles too
+    list->clLoadData->SetRecNo(3);
+    list->GridMouseUp(list->DBGridEh1, vcl::mbLeft, vcl::ssCtrl, 5, 5);
+    EXPECT_GE(list->SelectedKeys.IndexOf("k3"), 0);
+
+    Key(vcl::VK_ESCAPE, 0);
+    EXPECT_EQ(list->SelectedKeys.Count(), 0);
+}
+
+TEST_F(ListFrameTest, EditKeysClickTheButtonsThroughTheirCurrentHandlers) {
+    list->RzToolButton1->OnClick = [this](vcl::TObject*) { ++list->inserts; };
+    list->RzToolButton2->OnClick = [this](vcl::TObject*) { ++list->edits; };
+    list->RzToolButton3->OnClick = [this](vcl::TObject*) { ++list->deletes; };
+    Key(vcl::VK_INSERT, 0);
+    Key(vcl::VK_F2, 0);
+    Key(vcl::VK_F2, 0);
+    Key(vcl::VK_DELETE, 0);
+    EXPECT_EQ(list->inserts, 1);
+    EXPECT_EQ(list->edits, 2);
+    EXPECT_EQ(list->deletes, 1);
+}
+
+TEST_F(ListFrameTest, PeriodPanelStoresTypedDatesAndLoadsOnlyOnOk) {
+    list->LoadData();
+    const int loads = list->prepared;
+    list->RzToolButton4->Click();
+    EXPECT_TRUE(list->rzCalendarSee->Visible());
+    EXPECT_FALSE(list->DBGridEh1->Enabled());
+    EXPECT_FALSE(list->RzToolbar1->Enabled());
+
+    const rtl::TDateTime first = rtl::EncodeDate(2026, 12, 1);
+    list->cxDateEdit1->SetDateTime(rtl::TDateTime(first.Value() + 0.5));
+    EXPECT_EQ(list->DateBegin.Value(), first.Value());
+    EXPECT_EQ(list->prepared, loads);
+
+    list->rzCalendarCancel->Click();
+    EXPECT_FALSE(list->rzCalendarSee->Visible());
+    EXPECT_TRUE(list->DBGridEh1->Enabled());
+    EXPECT_EQ(list->DateBegin.Value(), first.Value());
+
+    // with times the editors are narrow and OK adds the times of day
+    list->SetShowTime(true);
+    EXPECT_EQ(list->cxDateEdit1->Width(), 105);
+    EXPECT_TRUE(list->cxTimeEdit2->Visible());
+    list->cxTimeEdit1->SetTime(rtl::EncodeTime(8, 0, 0, 0));
+    list->cxTimeEdit2->SetTime(rtl::EncodeTime(20, 0, 0, 0));
+    list->RzToolButton4->Click();
+    list->rzCalendarOk->Click();
+    EXPECT_EQ(list->prepared, loads + 1);
+    EXPECT_DOUBLE_EQ(list->DateBegin.Value(), first.Value() + 8.0 / 24);
+    EXPECT_DOUBLE_EQ(list->DateEnd.Value(), rtl::Date().Value() + 20.0 / 24);
+    list->SetShowTime(false);
+    EXPECT_EQ(list->cxDateEdit2->Width(), 193);
+    EXPECT_FALSE(list->cxTimeEdit1->Visible());
+}
+
+TEST_F(ListFrameTest, PanelsAreMovedAndSizedByTheWindowSystemCommands) {
+    auto last = [](vcl::TControl* panel) -> std::intptr_t {
+        std::intptr_t out = 0;
+        for (const auto& m : panel->Messages())
+            if (m.Msg == vcl::WM_SYSCOMMAND) out = m.WParam;
+        return out;
+    };
+    struct Case {
+        void (Tfr_listSystemModuls::*op)();
+        unsigned command;
+    } cases[] = {
+        {&Tfr_listSystemModuls::DragEditPanel, vcl::SC_DRAGMOVE},
+        {&Tfr_listSystemModuls::ResizeEditPanel, vcl::SC_SIZE_BOTTOMRIGHT},
+        {&Tfr_listSystemModuls::DragFilterPanel, vcl::SC_DRAGMOVE},
+        {&Tfr_listSystemModuls::ResizeFilterPanel, vcl::SC_SIZE_BOTTOMRIGHT},
+    };
+    vcl::TControl* panels[] = {list->rzEditPanel, list->rzEditPanel, list->rzFilterPanel, list->rzFilterPanel};
+    for (int i = 0; i < 4; ++i) {
+        (list->*cases[i].op)();
+        EXPECT_EQ(last(panels[i]), static_cast<std::intptr_t>(cases[i].command)) << i;
+    }
+    // the caption bar's press moves the panel, the button bar's sizes it
+    list->rzFilterCaption->OnMouseDown(list->rzFilterCaption, vcl::mbLeft, vcl::ssLeft, 3, 3);
+    EXPECT_EQ(last(list->rzFilterPanel), static_cast<std::intptr_t>(vcl::SC_DRAGMOVE));
+    list->RzPanel1->OnMouseDown(list->RzPanel1, vcl::mbLeft, vcl::ssLeft, 3, 3);
+    EXPECT_EQ(last(list->rzEditPanel), static_cast<std::intptr_t>(vcl::SC_SIZE_BOTTOMRIGHT));
+
+    list->SetFilterPanelSize(320, 100);
+    EXPECT_EQ(list->rzFilterPanel->Width(), 320);
+    EXPECT_EQ(list->rzFilterPanel->Height(), list->rzFilterCaption->Height() + list->RzPanel8->Height() + 100);
+    list->rzBtnFilter->Click();
+    EXPECT_TRUE(list->rzFilterPanel->Visible());
+    list->rzSetFilter->Click();
+    EXPECT_FALSE(list->rzFilterPanel->Visible());
+}
+
+TEST(ListFrameHelpers, CaptionPartsAndPeriods) {
+    using F = Tfr_listSystemModuls;
+    EXPECT_EQ(F::CountCaptionLevels("Клиент|Имя|Полное"), 3);
+    EXPECT_EQ(F::CountCaptionLevels("Имя"), 1);
+    struct Case {
+        const char* caption;
+        int n;
+        const char* part;
+    } cases[] = {{"A|B|C", 1, "A"}, {"A|B|C", 2, "B"}, {"A|B|C", 3, "C"}, {"A|B|C", 7, "C"},
+                 {"Имя", 1, "Имя"}, {"Имя", 4, "Имя"}, {"A||C", 2, ""}};
+    for (const auto& c : cases) EXPECT_EQ(F::GetCaptionPart(c.caption, c.n), c.part) << c.caption << c.n;
+    EXPECT_EQ(F::CountChar("a;b;c", ';'), 2);
+
+    os::FakeClock clock{os::FakeClock::LocalTime(2026, 12, 16, 10, 30)};
+    os::ScopedClock scoped(clock);
+    const double today = rtl::Date().Value();
+    EXPECT_TRUE(F::IsPeriodActive(rtl::TDateTime(today - 3), rtl::TDateTime(today)));
+    EXPECT_TRUE(F::IsPeriodActive(rtl::TDateTime(today), rtl::TDateTime()));
+    EXPECT_FALSE(F::IsPeriodActive(rtl::TDateTime(today + 1), rtl::TDateTime(today + 5)));
+    EXPECT_FALSE(F::IsPeriodActive(rtl::TDateTime(today - 5), rtl::TDateTime(today - 1)));
+}
+
+TEST(ListFrameHelpers, LogPutsTheNewestLineFirst) {
+    os::FakeClock clock{os::FakeClock::LocalTime(2026, 12, 16, 10, 30)};
+    os::ScopedClock scoped(clock);
+    Tfr_listSystemModuls frame(nullptr);
+    frame.AddLog("one");
+    frame.AddLog("two");
+    ASSERT_EQ(frame.Log.Count(), 2);
+    EXPECT_EQ(frame.Log[0], "2026.12.16 10:30:00.000 -> two");
+}
+
+} // namespace
