@@ -10,6 +10,7 @@
 #include "net/SmtpPeer.h"
 #include "os/TRegistry.h"
 #include "vcl/ListView.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "office/Automation.h"
 #include "os/Paths.h"
@@ -18,9 +19,16 @@
 #include "vcl/Forms.h"
 #include "vcl/VendorClasses.h"
 #include "web/Chromium.h"
+#include "web/Engine.h"
+#include "com/ClassRegistry.h"
+#include "os/Process.h"
+#include "vcl/Clipbrd.h"
+
+#include "readers/Readers.h"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -161,6 +169,167 @@ TEST_F(PrintWebFormTest, SavingAppendsHtmlAndTheOfficeExportWritesAFileOfItsOwn)
     view->ExportToOpenOffice();
     EXPECT_NE(view->OfficeFile(), first) << "a file of its own for every export";
     EXPECT_TRUE(std::filesystem::exists(os::MapPath(first)));
+}
+
+// ---------------------------------------------------------------- the office exports of the page
+
+// A page engine for the exports' select-all and copy: it shows a document as it was given and, once all
+// is selected, gives it as the selection's HTML (and its text without tags), as a browser's copy does.
+class CopyingView : public web::TEngineView {
+public:
+    explicit CopyingView(web::TEngineEvents events) : events_(std::move(events)) {}
+    void SetContent(const std::string& bytes, const std::string&, const std::string& baseUrl) override {
+        shown_ = bytes;
+        url_ = baseUrl;
+        selected_ = false;
+        ended_ = false;
+    }
+    std::string MainFrameSource() override { return shown_; }
+    void RunScript(const std::string&) override {}
+    std::string Evaluate(const std::string&) override { return {}; }
+    void SelectAll() override { selected_ = true; }
+    web::TSelection Selection() override {
+        if (!selected_) return {};
+        std::string text;
+        bool inTag = false;
+        for (char c : shown_) {
+            if (c == '<') inTag = true;
+            else if (c == '>') inTag = false;
+            else if (!inTag) text += c;
+        }
+        return {text, shown_};
+    }
+    void PrintToPdf(const std::string&) override {}
+    void PrintWithPreview() override {}
+    void SetEnabled(bool) override {}
+    void SetZoomFactor(double) override {}
+    void SetAllowedOrigins(const std::vector<std::string>&) override {}
+    void Place(int, int, int, int, bool) override {}
+    void Focus(bool) override {}
+    void Pump(int) override {
+        if (ended_) return;
+        ended_ = true;
+        events_.LoadFinished(true, url_, true);
+    }
+
+private:
+    web::TEngineEvents events_;
+    std::string shown_, url_;
+    bool selected_ = false, ended_ = true;
+};
+
+class CopyingEngine : public web::TEngine {
+public:
+    std::string Name() const override { return "copying page engine"; }
+    std::unique_ptr<web::TEngineView> CreateView(web::TChromium&, web::TEngineEvents events) override {
+        return std::make_unique<CopyingView>(std::move(events));
+    }
+};
+
+com::DispatchPtr Obj(const rtl::Variant& v) {
+    auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());
+    if (!d) throw std::runtime_error("not an automation object");
+    return d;
+}
+
+// The document view with the page engine above; the office classes registered, the applications the
+// exports start kept so that the test saves the document the user would save; files handed to the
+// desktop recorded.
+class PrintWebFormExportTest : public PrintWebFormTest {
+protected:
+    CopyingEngine engine;
+    web::TEngine* previousEngine = nullptr;
+    std::vector<com::ClassInfo> classes;
+    std::map<std::string, com::DispatchPtr> started;
+    std::vector<std::string> shown;
+    os::DesktopHandler previousDesktop;
+
+    void SetUp() override {
+        previousEngine = web::InstallEngine(&engine);
+        PrintWebFormTest::SetUp();
+        office::RegisterAutomationClasses();
+        for (const char* progId : {"Excel.Application", "Word.Application"}) {
+            auto info = com::ClassRegistry::Default().Find(progId);
+            ASSERT_TRUE(info) << progId;
+            classes.push_back(*info);
+            com::ClassInfo keeping = *info;
+            keeping.factory = [this, progId, make = info->factory] { return started[progId] = make(); };
+            com::ClassRegistry::Default().Register(std::move(keeping));
+        }
+        previousDesktop = os::SetDesktopHandler([this](const std::string& target) {
+            shown.push_back(target);
+            return true;
+        });
+    }
+    void TearDown() override {
+        os::SetDesktopHandler(previousDesktop);
+        for (const auto& info : classes) com::ClassRegistry::Default().Register(info);
+        started.clear();
+        PrintWebFormTest::TearDown();
+        vcl::Clipboard().Clear();
+        web::InstallEngine(previousEngine);
+    }
+};
+
+const char* const kReportPage =
+    "<html><body><h3>Суточный отчет</h3><table border=1><tr><th>Кличка</th><th>Сумма</th></tr>"
+    "<tr><td>Барсик</td><td>1250,50</td></tr><tr><td>Мурка</td><td>300</td></tr></table></body></html>";
+
+TEST_F(PrintWebFormExportTest, ExcelPastesThePageIntoTheDailyReportSheetAndTheSavedWorkbookReadsBack) {
+    view->HtmlLines().SetText(kReportPage);
+    view->ShowHtml();
+    Shown();
+    view->Excel1->Click();
+    ASSERT_TRUE(started["Excel.Application"]) << "the export started Excel";
+    auto excel = started["Excel.Application"];
+    EXPECT_TRUE(excel->Get("Visible").AsBoolean());
+    auto book = Obj(excel->Get("ActiveWorkbook"));
+    os::ForceDirectories("C:\\corvalt\\out");
+    book->Call("SaveAs", {std::string("C:\\corvalt\\out\\report.xlsx")});
+    const auto file = os::MapPath("C:\\corvalt\\out\\report.xlsx");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    CORVALT_REQUIRE_PYTHON_MODULE("openpyxl");
+    const auto r = ::test::Python("import openpyxl, sys\n"
+                                  "book = openpyxl.load_workbook(sys.argv[1])\n"
+                                  "print('|'.join(book.sheetnames))\n"
+                                  "for row in book.active.iter_rows(values_only=True):\n"
+                                  "    print(';'.join('' if v is None else str(v) for v in row))\n",
+                                  {file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Суточный_отчет\n"
+                     "Суточный отчет;\n"
+                     "Кличка;Сумма\n"
+                     "Барсик;1250.5\n"
+                     "Мурка;300\n")
+        << "the page's heading and table in the cells from A1, numbers as numbers";
+}
+
+TEST_F(PrintWebFormExportTest, WordPastesThePageIntoANewDocumentAndTheSavedDocumentReadsBack) {
+    view->HtmlLines().SetText(kReportPage);
+    view->ShowHtml();
+    Shown();
+    view->Word1->Click();
+    EXPECT_TRUE(dialogs.Shown().empty()) << "Word is there: no message";
+    ASSERT_TRUE(started["Word.Application"]) << "the export started Word";
+    auto word = started["Word.Application"];
+    EXPECT_TRUE(word->Get("Visible").AsBoolean()) << "the view is visible: so is Word";
+    EXPECT_EQ(shown.size(), 1u) << "Word shows its document";
+    os::ForceDirectories("C:\\corvalt\\out");
+    Obj(word->Get("ActiveDocument"))->Call("SaveAs", {std::string("C:\\corvalt\\out\\report.htm")});
+    const auto saved = os::MapPath("C:\\corvalt\\out\\report.htm");
+    const std::string html = ReadFile(saved);
+    EXPECT_NE(html.find("<td>Барсик</td>"), std::string::npos) << html;
+
+    CORVALT_REQUIRE_PROGRAM("soffice");
+    const auto out = saved.parent_path() / "converted";
+    const auto r = ::test::Soffice(saved, "odt:writerweb8_writer", out);
+    const auto odt = out / "report.odt";
+    ASSERT_TRUE(std::filesystem::exists(odt)) << r.out << r.err;
+    const std::string content = ::test::Run({"unzip", "-p", odt.string(), "content.xml"}).out;
+    EXPECT_NE(content.find("Суточный отчет"), std::string::npos);
+    EXPECT_NE(content.find("table:table"), std::string::npos);
+    EXPECT_NE(content.find("Мурка"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- the reception's web panels
