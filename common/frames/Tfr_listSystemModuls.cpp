@@ -36,6 +36,36 @@ TControlSelectedItem& TControlSelectedItems::Item(int index) const {
     return static_cast<TControlSelectedItem&>(*Items(index));
 }
 
+void TControlEditField::SetFieldName(const std::string& v) {
+    fieldName_ = v;
+    Collection()->Update(this);
+}
+void TControlEditField::SetControlClassName(const std::string& v) {
+    controlClassName_ = v;
+    Collection()->Update(this);
+}
+void TControlEditField::SetControl(vcl::TControl* v) {
+    control_ = v;
+    Collection()->Update(this);
+}
+
+TControlEditFields::TControlEditFields(Tfr_listSystemModuls* frame)
+    : vcl::TCollection(nullptr, "TControlEditField", [](vcl::TCollection* c) { return new TControlEditField(c); }),
+      frame_(frame) {}
+
+TControlEditField* TControlEditFields::Add() {
+    return static_cast<TControlEditField*>(vcl::TCollection::Add());
+}
+
+TControlEditField& TControlEditFields::GetItem(int index) const {
+    return static_cast<TControlEditField&>(*Items(index));
+}
+
+void TControlEditFields::Update(vcl::TCollectionItem* item) {
+    vcl::TCollection::Update(item);
+    if (frame_) frame_->Invalidate();
+}
+
 TControlSelectedItem* TControlSelectedItems::FindKey(const std::string& key) const {
     for (int i = 0; i < Count(); ++i)
         if (Item(i).KeyValue == key) return &Item(i);
@@ -184,7 +214,15 @@ void Tfr_listSystemModuls::BindEvents() {
     rzSetFilter->OnClick = [this](vcl::TObject*) { HideFilterPanel(); };
     imgCloseProgress->OnClick = [this](vcl::TObject*) { rzProgressPanel->SetVisible(false); };
     imgCloseEdit->OnClick = [this](vcl::TObject*) { SetEditMode(false); };
-    RzButton2->OnClick = [this](vcl::TObject*) { SetEditMode(false); };
+    RzButton1->OnClick = [this](vcl::TObject*) { SaveEditData(); };
+    RzButton2->OnClick = [this](vcl::TObject*) {
+        const auto state = clEditData->State();
+        if (state == data::TDataSetState::dsEdit || state == data::TDataSetState::dsInsert) clEditData->Cancel();
+        SetEditMode(false);
+    };
+    RzToolButton1->OnClick = [this](vcl::TObject*) { EditRecord(1); };
+    RzToolButton2->OnClick = [this](vcl::TObject*) { EditRecord(2); };
+    RzToolButton3->OnClick = [this](vcl::TObject*) { EditRecord(3); };
 
     DBGridEh1->OnKeyUp = [this](vcl::TObject* s, int& k, vcl::TShiftState sh) { GridKeyUp(s, k, sh); };
     DBGridEh1->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
@@ -411,11 +449,15 @@ void Tfr_listSystemModuls::CalendarOk() {
     LoadData();
 }
 
-void Tfr_listSystemModuls::SetEditPanelSize(int width, int height) {
+void Tfr_listSystemModuls::SetEditPanelSize(int width, int extraHeight) {
     rzEditPanel->SetWidth(width);
-    rzEditPanel->SetHeight(height);
-    rzEditPanel->SetLeft(std::max(0, (Width() - width) / 2));
-    rzEditPanel->SetTop(std::max(0, (Height() - height) / 2));
+    rzEditPanel->SetHeight(RzPanel1->Height() + rzEditCaption->Height() + extraHeight);
+}
+
+void Tfr_listSystemModuls::CenterEditPanel() {
+    const int w = rzEditPanel->Width(), h = rzEditPanel->Height();
+    rzEditPanel->SetLeft(Width() < w ? 20 : (Width() - w) / 2);
+    rzEditPanel->SetTop(Height() < h ? 20 : (Height() - h) / 2);
 }
 
 void Tfr_listSystemModuls::SetFilterPanelSize(int width, int extraHeight) {
@@ -434,11 +476,150 @@ void Tfr_listSystemModuls::SetEditMode(bool visible) {
     DBGridEh1->SetEnabled(!visible);
 }
 
-// The editing operations; the base opens nothing and writes nothing yet.
-void Tfr_listSystemModuls::EditRecord(bool) {}
-void Tfr_listSystemModuls::EditTableRecord(bool) {}
-void Tfr_listSystemModuls::OpenEditData() {}
-void Tfr_listSystemModuls::SaveEditData() {}
+// ---- editing
+
+namespace {
+
+bool KeyIsNull(data::TDataSet* ds, const std::string& keyField) {
+    if (!ds || !ds->Active() || ds->IsEmpty()) return true;
+    data::TField* f = ds->FindField(keyField);
+    return !f || f->IsNull();
+}
+
+std::string KeyValue(data::TDataSet* ds, const std::string& keyField) {
+    return ds->FieldByName(keyField).AsString();
+}
+
+} // namespace
+
+void Tfr_listSystemModuls::OpenEditData(int mode) {
+    if (mode != 1 && mode != 2) return;
+    clEditData->Close();
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->OpenQuery(EditSQL.Text(), EditProviderName, *clEditData);
+}
+
+void Tfr_listSystemModuls::EditRecord(int mode) {
+    if (!showEditButtons_) return;
+    if (mode == 1 || mode == 2) {
+        rzLabelEdPan1->SetCaption(mode == 1 ? "Вставка" : "Редактирование");
+        OpenEditData(mode);
+        if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+        SetEditMode(true);
+        return;
+    }
+    if (mode != 3) return;
+    data::TDataSet* ds = CurrentDataSet();
+    if (KeyIsNull(ds, KeyFieldName)) return;
+    if (vcl::MessageDlg("Удалить запись?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) != vcl::mrYes) return;
+    const std::string batch = TmySQL_Work::Lines({"declare @" + KeyFieldName + " uniqueidentifier;",
+                                                  "set @" + KeyFieldName + "='" + KeyValue(ds, KeyFieldName) + "'",
+                                                  "exec [dbo].[pr_cl_tab_del_" + TableName + "] @" + KeyFieldName + ";"});
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->Errors().Clear(); // only this batch's failure is offered
+    SQLWork->ExecSQL(batch);
+    if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+    Quietly([&] { RefreshData(); });
+}
+
+void Tfr_listSystemModuls::EditTableRecord(int mode) {
+    auto editStatement = [this](const std::string& key) {
+        EditProviderName = "cl" + TableName;
+        EditSQL.Clear();
+        EditSQL.Add("select * from [dbo].[" + TableName + "] ");
+        EditSQL.Add("where " + KeyFieldName + "='" + key + "'");
+        RzButton1->SetEnabled(true);
+    };
+    auto bindRowWriter = [this] {
+        SQLWork->TableName = TableName;
+        SQLWork->SetDefaultDataSet(clEditData);
+    };
+    data::TDataSet* ds = CurrentDataSet();
+    if (mode == 1) {
+        SQLWork->SetRemoteServer(RemoteServer);
+        const std::string key = SQLWork->NewGUID();
+        editStatement(key);
+        EditRecord(1);
+        if (!clEditData->Active()) return;
+        clEditData->Insert();
+        clEditData->FieldByName(KeyFieldName).SetAsString(key);
+        bindRowWriter();
+    } else if (mode == 2) {
+        if (KeyIsNull(ds, KeyFieldName)) return;
+        editStatement(KeyValue(ds, KeyFieldName));
+        bindRowWriter();
+        EditRecord(2);
+        if (!clEditData->Active() || clEditData->IsEmpty()) return;
+        clEditData->Edit();
+    } else if (mode == 3) {
+        if (KeyIsNull(ds, KeyFieldName)) return;
+        if (vcl::MessageDlg("Вы действительно хотите удалить запись?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) !=
+            vcl::mrYes)
+            return;
+        const std::string batch =
+            TmySQL_Work::Lines({"declare @" + KeyFieldName + " uniqueidentifier; ",
+                                "set @" + KeyFieldName + "='" + KeyValue(ds, KeyFieldName) + "'",
+                                "exec [dbo].[pr_cl_tab_del_" + TableName + "] @" + KeyFieldName + ";"});
+        SQLWork->SetRemoteServer(RemoteServer);
+        SQLWork->Errors().Clear();
+        SQLWork->ExecSQL(batch);
+        // a failed delete is offered before the reload, not dropped
+        if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+        LoadData();
+    }
+}
+
+void Tfr_listSystemModuls::UseTableEditor() {
+    RzToolButton1->OnClick = [this](vcl::TObject*) { EditTableRecord(1); };
+    RzToolButton2->OnClick = [this](vcl::TObject*) { EditTableRecord(2); };
+    RzToolButton3->OnClick = [this](vcl::TObject*) { EditTableRecord(3); };
+}
+
+bool Tfr_listSystemModuls::CheckRequiredFields() {
+    bool passed = true;
+    for (int i = 0; i < EditFields.Count(); ++i) {
+        TControlEditField& item = EditFields.GetItem(i);
+        data::TField* field = clEditData->Active() ? clEditData->FindField(item.FieldName()) : nullptr;
+        if (field && !field->IsNull()) continue;
+        const std::string& cls = item.ControlClassName();
+        if (item.Control() && (cls == "TcxDBLookupComboBox" || cls == "TcxDBTextEdit"))
+            item.Control()->SetColor(vcl::clRed);
+        passed = false;
+    }
+    return passed;
+}
+
+void Tfr_listSystemModuls::SaveEditData() {
+    const auto state = clEditData->State();
+    if (state == data::TDataSetState::dsInsert) {
+        if (CheckRequired && !CheckRequiredFields()) return; // the row stays in insert state
+        clEditData->Post();
+        SQLWork->SetRemoteServer(RemoteServer);
+        SQLWork->InsertRecordUniversal();
+        if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+        HideEditPanel();
+        LoadData();
+        AfterInsertSaved();
+    } else if (state == data::TDataSetState::dsEdit) {
+        // Checked before posting: a failed check keeps the row in edit state, so the next "Сохранить"
+        // checks and writes it again instead of finding a posted row and writing nothing.
+        if (CheckRequired && !CheckRequiredFields()) {
+            vcl::MessageDlg("Имеются  незаполненные поля!", vcl::mtError, vcl::mbOK);
+            return;
+        }
+        clEditData->Post();
+        SQLWork->SetRemoteServer(RemoteServer);
+        if (DebugSQL) vcl::ShowMessage("Откладка:\r" + SQLWork->GetUpdateSQLUniversal());
+        SQLWork->UpdateRecordUniversal();
+        if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+        HideEditPanel();
+        RefreshData();
+        AfterEditSaved();
+    } else {
+        HideEditPanel();
+        RefreshData();
+    }
+}
 
 // ---- helpers
 

@@ -77,6 +77,38 @@ public:
     TControlSelectedItem* FindKey(const std::string& key) const;
 };
 
+class Tfr_listSystemModuls;
+
+// One required field of the edit dataset: its field name in clEditData, the class name of the editor
+// that shows it (only "TcxDBLookupComboBox" and "TcxDBTextEdit" are coloured) and the editor (not owned).
+class TControlEditField : public vcl::TCollectionItem {
+public:
+    explicit TControlEditField(vcl::TCollection* collection) : vcl::TCollectionItem(collection) {}
+    const std::string& FieldName() const { return fieldName_; }
+    void SetFieldName(const std::string& v);
+    const std::string& ControlClassName() const { return controlClassName_; }
+    void SetControlClassName(const std::string& v);
+    vcl::TControl* Control() const { return control_; }
+    void SetControl(vcl::TControl* v);
+
+private:
+    std::string fieldName_;
+    std::string controlClassName_;
+    vcl::TControl* control_ = nullptr;
+};
+
+// The required fields of a list frame; a changed item repaints the frame.
+class TControlEditFields : public vcl::TCollection {
+public:
+    explicit TControlEditFields(Tfr_listSystemModuls* frame);
+    TControlEditField* Add() override;
+    TControlEditField& GetItem(int index) const;
+    void Update(vcl::TCollectionItem* item) override;
+
+private:
+    Tfr_listSystemModuls* frame_;
+};
+
 class Tfr_listSystemModuls : public vcl::TFrame {
 public:
     explicit Tfr_listSystemModuls(vcl::TWinControl* owner);
@@ -161,6 +193,7 @@ public:
     bool DebugSQL = false;
     bool CheckRequired = false;
     TControlSelectedItems SelectedItems;
+    TControlEditFields EditFields{this};
     TUserInfo* UserInfo;
     rtl::TStringList Log;
 
@@ -182,9 +215,17 @@ public:
 
     // ---- virtual operations, in slot order
     virtual void LoadData();
-    virtual void EditRecord(bool inserting);
-    virtual void EditTableRecord(bool inserting);
-    virtual void OpenEditData();
+    // 1 insert, 2 edit (open clEditData from EditSQL and show the edit panel; the subclass then
+    // appends or edits the row), 3 delete the current row through pr_cl_tab_del_ + TableName.
+    // Does nothing while ShowEditButtons is off.
+    virtual void EditRecord(int mode);
+    // The same three modes for the row editor of TableName by its uniqueidentifier KeyFieldName.
+    virtual void EditTableRecord(int mode);
+    // 1 and 2: re-opens clEditData from EditSQL under EditProviderName; shows nothing.
+    virtual void OpenEditData(int mode);
+    // "Сохранить": writes an inserted row through pr_cl_tab_ins_ + TableName, an edited one through
+    // pr_cl_tab_upd_ + TableName; with CheckRequired an empty required field keeps the row and the
+    // panel open.
     virtual void SaveEditData();
     virtual void SetEditPanelSize(int width, int height);
     virtual void SetFilterPanelSize(int width, int extraHeight);
@@ -207,6 +248,12 @@ public:
     void ShowPeriodPanel(bool visible);
     void SetEditMode(bool visible);
     void HideEditPanel() { SetEditMode(false); }
+    // Binds "Новый", "Редактировать", "Удалить" to EditTableRecord 1, 2, 3.
+    void UseTableEditor();
+    // Panel left and top centred in the frame; 20 in a dimension where the frame is smaller.
+    void CenterEditPanel();
+    // True when every required field of clEditData has a value; every empty one's editor turns red.
+    bool CheckRequiredFields();
     // The move and size commands of the panels, as their caption and button bars send them.
     void DragEditPanel();
     void ResizeEditPanel();

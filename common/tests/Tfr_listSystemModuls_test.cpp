@@ -247,6 +247,184 @@ TEST_F(ListFrameTest, PanelsAreMovedAndSizedByTheWindowSystemCommands) {
     EXPECT_FALSE(list->rzFilterPanel->Visible());
 }
 
+// The row editor over dbo.cl_list_sample, bound to the toolbar as the table editor.
+class ListEditTest : public ListFrameTest {
+protected:
+    void SetUp() override {
+        ListFrameTest::SetUp();
+        list->statement = "select id_item, name_item, note_item from dbo.cl_list_sample order by name_item";
+        list->TableName = "cl_list_sample";
+        list->KeyFieldName = "id_item";
+        list->UseTableEditor();
+        list->LoadData();
+    }
+    void Click(vcl::TControl* button) { button->Click(); }
+    void Set(const char* field, const char* value) { list->clEditData->FieldByName(field).SetAsString(value); }
+    std::string Names() {
+        std::string names;
+        for (list->clLoadData->First(); !list->clLoadData->Eof(); list->clLoadData->Next())
+            names += list->clLoadData->FieldByName("name_item").AsString() + ";";
+        return names;
+    }
+    void Insert(const char* name, const char* note) {
+        Click(list->RzToolButton1);
+        Set("name_item", name);
+        Set("note_item", note);
+        Click(list->RzButton1);
+    }
+};
+
+TEST_F(ListEditTest, TableEditorInsertsEditsAndDeletesThroughTheTableProcedures) {
+    vcl::TDialogScript none;
+    Click(list->RzToolButton1);
+    EXPECT_TRUE(list->rzEditPanel->Visible());
+    EXPECT_FALSE(list->DBGridEh1->Enabled());
+    EXPECT_EQ(list->rzLabelEdPan1->Caption(), "Вставка");
+    EXPECT_EQ(list->EditProviderName, "clcl_list_sample");
+    ASSERT_EQ(list->clEditData->State(), data::TDataSetState::dsInsert);
+    EXPECT_FALSE(list->clEditData->FieldByName("id_item").IsNull());
+    Set("name_item", "Beta");
+    Click(list->RzButton1);
+    EXPECT_FALSE(list->rzEditPanel->Visible());
+    EXPECT_TRUE(list->DBGridEh1->Enabled());
+    Insert("Alpha", "note's");
+    EXPECT_EQ(Names(), "Alpha;Beta;");
+    EXPECT_TRUE(none.Shown().empty()) << none.Problems();
+
+    list->clLoadData->First(); // Alpha
+    Click(list->RzToolButton2);
+    EXPECT_EQ(list->rzLabelEdPan1->Caption(), "Редактирование");
+    ASSERT_EQ(list->clEditData->State(), data::TDataSetState::dsEdit);
+    EXPECT_EQ(list->clEditData->FieldByName("note_item").AsString(), "note's");
+    Set("name_item", "Gamma");
+    Click(list->RzButton1);
+    EXPECT_EQ(Names(), "Beta;Gamma;");
+
+    // "Отмена" drops the change
+    list->clLoadData->First();
+    Click(list->RzToolButton2);
+    Set("name_item", "Zeta");
+    Click(list->RzButton2);
+    EXPECT_FALSE(list->rzEditPanel->Visible());
+    EXPECT_EQ(list->clEditData->State(), data::TDataSetState::dsBrowse);
+    list->LoadData();
+    EXPECT_EQ(Names(), "Beta;Gamma;");
+
+    vcl::TDialogScript script;
+    script.Answer(vcl::mrNo).Answer(vcl::mrYes);
+    list->clLoadData->First(); // Beta
+    Click(list->RzToolButton3);
+    EXPECT_EQ(Names(), "Beta;Gamma;");
+    list->clLoadData->First();
+    Click(list->RzToolButton3);
+    EXPECT_EQ(Names(), "Gamma;");
+    ASSERT_EQ(script.Texts().size(), 2u);
+    EXPECT_EQ(script.Texts()[1], "Вы действительно хотите удалить запись?");
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(ListEditTest, DeletesAskNothingWithoutAKeyAndARefusedDeleteIsOffered) {
+    Insert("Kept", "locked");
+    vcl::TDialogScript script;
+    script.Answer("Вы действительно", vcl::mrYes).Answer("Ошибка выполнения запроса", vcl::mrNo);
+    Click(list->RzToolButton3);
+    EXPECT_EQ(Names(), "Kept;");
+    EXPECT_EQ(script.Problems(), "");
+
+    // the frame's own editor: a null key asks nothing, and nothing at all with the edit buttons off
+    list->statement = "select cast(null as uniqueidentifier) as id_item, 'x' as name_item";
+    list->LoadData();
+    vcl::TDialogScript none;
+    list->EditRecord(3);
+    list->EditTableRecord(3);
+    list->EditTableRecord(2);
+    list->SetShowEditButtons(false);
+    list->EditRecord(1);
+    EXPECT_FALSE(list->rzEditPanel->Visible());
+    EXPECT_TRUE(none.Shown().empty());
+}
+
+TEST_F(ListEditTest, RequiredFieldsColourEveryEmptyEditorAndAFailedEditIsWrittenOnTheNextSave) {
+    auto* nameEdit = new vcl::TcxDBTextEdit(window.get());
+    auto* noteEdit = new vcl::TcxDBLookupComboBox(window.get());
+    auto* other = new vcl::TcxDBTextEdit(window.get());
+    const vcl::TColor normal = nameEdit->Color();
+    struct Item {
+        const char* field;
+        const char* cls;
+        vcl::TControl* editor;
+    };
+    for (const Item& it : {Item{"name_item", "TcxDBTextEdit", nameEdit}, Item{"note_item", "TcxDBLookupComboBox", noteEdit}}) {
+        auto* item = list->EditFields.Add();
+        item->SetFieldName(it.field);
+        item->SetControlClassName(it.cls);
+        item->SetControl(it.editor);
+    }
+    list->CheckRequired = true;
+
+    // insert: nothing is said, the row stays in insert state and both editors turn red at once
+    vcl::TDialogScript none;
+    Click(list->RzToolButton1);
+    Click(list->RzButton1);
+    EXPECT_EQ(list->clEditData->State(), data::TDataSetState::dsInsert);
+    EXPECT_EQ(nameEdit->Color(), vcl::clRed);
+    EXPECT_EQ(noteEdit->Color(), vcl::clRed);
+    EXPECT_TRUE(list->rzEditPanel->Visible());
+    EXPECT_TRUE(none.Shown().empty());
+    Set("name_item", "Row");
+    Set("note_item", "n");
+    Click(list->RzButton1);
+    EXPECT_EQ(Names(), "Row;");
+
+    // edit: the box, the panel stays, and the row stays in edit state so that the next save writes it
+    {
+        vcl::TDialogScript script;
+        script.Answer(vcl::mrOk).Answer(vcl::mrOk);
+        Click(list->RzToolButton2);
+        list->clEditData->FieldByName("note_item").Clear();
+        Click(list->RzButton1);
+        EXPECT_TRUE(list->rzEditPanel->Visible());
+        EXPECT_EQ(list->clEditData->State(), data::TDataSetState::dsEdit);
+        Click(list->RzButton1); // unchanged: checked again, refused again
+        EXPECT_EQ(list->clEditData->State(), data::TDataSetState::dsEdit);
+        EXPECT_EQ(script.Texts(),
+                  (std::vector<std::string>{"Имеются  незаполненные поля!", "Имеются  незаполненные поля!"}));
+    }
+    vcl::TDialogScript debug;
+    debug.Answer(vcl::mrOk).Answer(vcl::mrOk);
+    Set("note_item", "filled");
+    Set("name_item", "Edited");
+    list->DebugSQL = true;
+    Click(list->RzButton1);
+    EXPECT_FALSE(list->rzEditPanel->Visible());
+    EXPECT_EQ(Names(), "Edited;");
+    ASSERT_EQ(debug.Texts().size(), 1u);
+    EXPECT_EQ(debug.Texts()[0].rfind("Откладка:\r", 0), 0u);
+    EXPECT_NE(debug.Texts()[0].find("pr_cl_tab_upd_cl_list_sample"), std::string::npos);
+
+    // an editor of another class fails the check without colouring; the frame never resets colours
+    auto* third = list->EditFields.Add();
+    third->SetFieldName("no_such_field");
+    third->SetControlClassName("TcxDBMemo");
+    third->SetControl(other);
+    Click(list->RzToolButton2);
+    EXPECT_FALSE(list->CheckRequiredFields());
+    EXPECT_EQ(other->Color(), normal);
+    EXPECT_EQ(nameEdit->Color(), vcl::clRed);
+}
+
+TEST_F(ListFrameTest, EditPanelSizeAndCentre) {
+    list->SetEditPanelSize(300, 100);
+    EXPECT_EQ(list->rzEditPanel->Width(), 300);
+    EXPECT_EQ(list->rzEditPanel->Height(), list->RzPanel1->Height() + list->rzEditCaption->Height() + 100);
+    list->CenterEditPanel();
+    EXPECT_EQ(list->rzEditPanel->Left(), (list->Width() - 300) / 2);
+    list->SetEditPanelSize(list->Width() + 10, list->Height());
+    list->CenterEditPanel();
+    EXPECT_EQ(list->rzEditPanel->Left(), 20);
+    EXPECT_EQ(list->rzEditPanel->Top(), 20);
+}
+
 TEST(ListFrameHelpers, CaptionPartsAndPeriods) {
     using F = Tfr_listSystemModuls;
     EXPECT_EQ(F::CountCaptionLevels("Клиент|Имя|Полное"), 3);
