@@ -314,8 +314,9 @@ TEST_F(WebClientTest, BillClientKeepsTheErrorTextAndHandsRepliesToTheDatabase) {
     EXPECT_EQ(ds.FieldByName("bills").AsString(), "[\"B1\"]");
     EXPECT_EQ(ds.FieldByName("isimprest").AsInteger(), 1);
     data::TClientDataSet prepay;
-    http.SaveJsonResult("bills.prepay", R"({"result": {"idlink": "L-77"}})", prepay);
-    EXPECT_EQ(prepay.FieldByName("idlink").AsString(), "L-77");
+    http.SaveJsonResult("bills.prepay", R"({"result": {"idlink": "Счёт L-77"}})", prepay);
+    EXPECT_EQ(prepay.FieldByName("idlink").AsString(), "Счёт L-77")
+        << "the reply's Windows-1251 bytes are read back as the database's code page";
 }
 
 // ---------------------------------------------------------------- connection data and the payment clients

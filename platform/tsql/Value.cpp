@@ -3,6 +3,8 @@
 #include "tsql/SqlError.h"
 #include "tsql/Text.h"
 
+#include "rtl/Encoding.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -444,6 +446,11 @@ void CheckIntRange(int64_t v, const SqlType& from, const SqlType& to) {
         break;
     }
     if (v < lo || v > hi) Overflow(from, to, std::to_string(v));
+}
+
+// The non-Unicode character types: their bytes are characters of the database's code page (Windows-1251).
+bool IsCodePageText(const SqlType& t) {
+    return t.id == TypeId::Char || t.id == TypeId::VarChar || t.id == TypeId::Text;
 }
 
 Value FitString(std::string s, const SqlType& to) {
@@ -967,6 +974,9 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             if (style == 1 || style == 2) {
                 s = BytesToHex(v.Str());
                 if (style == 2) s.erase(0, 2);
+            } else if (IsCodePageText(to)) {
+                // The bytes are characters of the database's code page.
+                s = rtl::Cp1251ToUtf8(v.Str());
             } else {
                 s = v.Str();
             }
@@ -1003,6 +1013,8 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                     if (hi < 0 || lo < 0) ConversionFailed(v, from, to);
                     s += (char)(hi * 16 + lo);
                 }
+            } else if (v.Kind() == ValueKind::Text && IsCodePageText(from)) {
+                s = rtl::Utf8ToCp1251(v.Str());
             } else {
                 s = v.Str();
             }
