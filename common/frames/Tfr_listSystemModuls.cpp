@@ -7,6 +7,7 @@
 
 #include "ado/TADOQuery.h"
 #include "data/TClientDataSet.h"
+#include "os/Paths.h"
 #include "rtl/Exception.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/ComCtrls.h"
@@ -19,6 +20,7 @@
 #include "vcl/VendorClasses.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace common {
 
@@ -220,6 +222,7 @@ void Tfr_listSystemModuls::BindEvents() {
         if (state == data::TDataSetState::dsEdit || state == data::TDataSetState::dsInsert) clEditData->Cancel();
         SetEditMode(false);
     };
+    miExportJSON->OnClick = [this](vcl::TObject*) { ExportToJSON(); };
     RzToolButton1->OnClick = [this](vcl::TObject*) { EditRecord(1); };
     RzToolButton2->OnClick = [this](vcl::TObject*) { EditRecord(2); };
     RzToolButton3->OnClick = [this](vcl::TObject*) { EditRecord(3); };
@@ -619,6 +622,58 @@ void Tfr_listSystemModuls::SaveEditData() {
         HideEditPanel();
         RefreshData();
     }
+}
+
+// ---- export
+
+namespace {
+
+// " dbo." outside string literals becomes " " + database + ".dbo."; a literal's text stays as it is.
+std::string QualifyDbo(const std::string& text, const std::string& database) {
+    static constexpr std::string_view kDbo = " dbo.";
+    std::string out;
+    bool inLiteral = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\'') {
+            inLiteral = !inLiteral;
+        } else if (!inLiteral && text.compare(i, kDbo.size(), kDbo) == 0) {
+            out += " " + database + ".dbo.";
+            i += kDbo.size();
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
+}
+
+std::string QuotesFourfold(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\'') out += "''''";
+        else out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+void Tfr_listSystemModuls::ExportToJSON() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    const std::string text = QuotesFourfold(QualifyDbo(LoadSQL.Text(), SQLWork->GetDBNameID()));
+    data::TClientDataSet result;
+    SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @sqQueryInput nvarchar(max);",
+                                           "set @sqQueryInput='" + text + "';",
+                                           "exec dbo.prsys_system_makeJsonOfResultQuery @sqQueryInput;"}),
+                       "clEdr", result);
+    if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+    Quietly([&] {
+        if (!result.Active() || result.IsEmpty()) return;
+        const std::string json = result.Fields()[0].AsString();
+        vcl::TSaveDialog dialog(this);
+        if (!dialog.Execute()) return;
+        std::ofstream out(os::MapPath(dialog.FileName()), std::ios::binary | std::ios::trunc);
+        out << json;
+    });
 }
 
 // ---- helpers

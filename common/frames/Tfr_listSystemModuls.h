@@ -248,6 +248,10 @@ public:
     void ShowPeriodPanel(bool visible);
     void SetEditMode(bool visible);
     void HideEditPanel() { SetEditMode(false); }
+    // "Выгрузка в JSON": the list statement (quotes fourfold, " dbo." outside string literals qualified
+    // by the database name) turned into JSON by prsys_system_makeJsonOfResultQuery and saved to the
+    // file the save dialog gives.
+    void ExportToJSON();
     // Binds "Новый", "Редактировать", "Удалить" to EditTableRecord 1, 2, 3.
     void UseTableEditor();
     // Panel left and top centred in the frame; 20 in a dimension where the frame is smaller.

@@ -3,10 +3,15 @@
 
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
+#include "os/Paths.h"
+
+#include <filesystem>
+#include <fstream>
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
 namespace {
@@ -423,6 +428,36 @@ TEST_F(ListFrameTest, EditPanelSizeAndCentre) {
     list->CenterEditPanel();
     EXPECT_EQ(list->rzEditPanel->Left(), 20);
     EXPECT_EQ(list->rzEditPanel->Top(), 20);
+}
+
+TEST_F(ListFrameTest, JsonExportPassesTheStatementWithQuotesFourfoldAndQualifiesDboOutsideLiterals) {
+    // only passed on, never run here
+    list->LoadSQL.SetText("select N'it''s dbo.x' as t, \"q\\\" from dbo.sys_db_identity");
+    const std::string db = work->GetDBNameID();
+    ASSERT_FALSE(db.empty());
+    os::ForceDirectories("C:\\corvalt\\out");
+    const std::string file = "C:\\corvalt\\out\\list.json";
+    vcl::TDialogScript script;
+    script.AnswerFiles({file});
+    list->miExportJSON->Click();
+    EXPECT_EQ(script.Problems(), "");
+    std::ifstream in(os::MapPath(file), std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // the procedure got every quote doubled (fourfold in the batch's literal), the literal's " dbo."
+    // untouched and the statement's own one qualified
+    EXPECT_EQ(json.rfind("{\"query\":\"select N''it''''s dbo.x'' as t, \\\"q\\\\\\\" from " + db +
+                             ".dbo.sys_db_identity",
+                         0),
+              0u)
+        << json;
+    EXPECT_EQ(json.substr(json.size() - 2), "\"}");
+
+    // a cancelled dialog writes nothing
+    std::filesystem::remove(os::MapPath(file));
+    vcl::TDialogScript cancel;
+    cancel.AnswerFiles({});
+    list->miExportJSON->Click();
+    EXPECT_FALSE(std::filesystem::exists(os::MapPath(file)));
 }
 
 TEST(ListFrameHelpers, CaptionPartsAndPeriods) {
