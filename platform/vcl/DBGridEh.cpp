@@ -871,6 +871,7 @@ void TDBGridEh::TitleClick(int column, TShiftState shift) {
     auto& col = Columns(column);
     if (OnTitleBtnClick) OnTitleBtnClick(this, &col);
     if (!sortLocal_ && !(optionsEh_ & dghAutoSortMarking)) return;
+    if (sortLocal_ && !col.title_.TitleButton) return;
     if (col.fieldName_.empty()) return;
     std::vector<std::pair<std::string, bool>> order;
     bool multi = (optionsEh_ & dghMultiSortMarking) && (shift & ssCtrl);

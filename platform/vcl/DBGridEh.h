@@ -96,6 +96,7 @@ struct TColumnTitleEh {
     TSortMarker SortMarker = smNoneEh;
     int SortIndex = 0; // 1.. among the sorted columns; 0: not sorted
     std::string Hint;
+    bool TitleButton = false; // with the grid's SortLocal, a click on the title sorts (no other title does)
 };
 
 // What a column's OnGetCellParams may change for one cell.
@@ -141,6 +142,9 @@ public:
     void SetTitleOrientation(TTextOrientation v);
     const std::string& TitleHint() const { return title_.Hint; }
     void SetTitleHint(const std::string& v) { title_.Hint = v; }
+    // The title is a button: with the grid's SortLocal only such titles sort when clicked.
+    bool TitleButton() const { return title_.TitleButton; }
+    void SetTitleButton(bool v) { title_.TitleButton = v; }
     // The sort marker (and its place among the sorted columns) as the user's clicks set it; setting
     // it sorts nothing by itself.
     TSortMarker TitleSortMarker() const { return title_.SortMarker; }
@@ -356,7 +360,9 @@ public:
     void SetSelectedIndex(int column);
     TColumnEh* SelectedField() const;
 
-    // Sorting (SortLocal sorts the dataset; otherwise only the markers change)
+    // Sorting (SortLocal sorts the dataset; otherwise only the markers change). With SortLocal a title
+    // click sorts only on a column whose title is a button (TColumnEh::TitleButton); SortBy and a
+    // restored layout sort on any column. OnTitleBtnClick comes for every title click.
     void SortBy(const std::vector<std::pair<std::string, bool>>& fieldsDescending);
     std::vector<TColumnEh*> SortMarkedColumns() const;
     void TitleClick(int column, TShiftState shift);

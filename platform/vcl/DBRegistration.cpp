@@ -97,6 +97,7 @@ void RegisterDataControlClasses() {
          StrProp("Title.Hint", &TColumnEh::TitleHint, &TColumnEh::SetTitleHint),
          EnumProp("Title.Orientation", {"tohHorizontal", "tohVertical"}, &TColumnEh::TitleOrientation,
                   &TColumnEh::SetTitleOrientation, tohHorizontal),
+         BoolProp("Title.TitleButton", &TColumnEh::TitleButton, &TColumnEh::SetTitleButton, false),
          EnumProp("Footer.ValueType",
                   {"fvtNon", "fvtSum", "fvtAvg", "fvtCount", "fvtFieldValue", "fvtStaticText"},
                   &TColumnEh::FooterValueType, &TColumnEh::SetFooterValueType, fvtNon),

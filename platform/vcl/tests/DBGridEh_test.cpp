@@ -210,6 +210,7 @@ TEST_F(Grid, FootersFollowEdits) {
 TEST_F(Grid, TitleClicksSortByTwoColumns) {
     grid.SetSortLocal(true);
     grid.SetOptionsEh(grid.OptionsEh() | dghMultiSortMarking);
+    for (const char* f : {"KIND", "PRICE", "NAME"}) grid.FindColumn(f)->SetTitleButton(true);
     int kind = grid.FindColumn("KIND")->Index(), price = grid.FindColumn("PRICE")->Index();
     grid.TitleClick(kind, 0);
     grid.TitleClick(price, ssCtrl);
@@ -225,6 +226,31 @@ TEST_F(Grid, TitleClicksSortByTwoColumns) {
     int x = grid.ColumnRect(kind).Left + 3;
     grid.MouseDown(mbLeft, 0, x, 3);
     EXPECT_EQ(grid.Columns(kind).Title().SortMarker, smDownEh);
+}
+
+TEST_F(Grid, WithLocalSortingOnlyTitleButtonsSort) {
+    int clicks = 0;
+    grid.OnTitleBtnClick = [&](TObject*, TColumnEh*) { ++clicks; };
+    grid.SetSortLocal(true);
+    grid.SetOptionsEh(grid.OptionsEh() | dghAutoSortMarking);
+    const int name = grid.FindColumn("NAME")->Index(), price = grid.FindColumn("PRICE")->Index();
+    grid.FindColumn("PRICE")->SetTitleButton(true);
+    grid.TitleClick(price, 0);
+    EXPECT_EQ(Column("NAME").front(), "Ada"); // cheapest first
+    grid.TitleClick(name, 0);                  // a plain title: neither marks nor sorts
+    EXPECT_EQ(grid.Columns(name).TitleSortMarker(), smNoneEh);
+    EXPECT_EQ(grid.Columns(price).TitleSortMarker(), smDownEh);
+    EXPECT_EQ(Column("NAME").front(), "Ada");
+    grid.MouseDown(mbLeft, 0, grid.ColumnRect(name).Left + 3, 3); // nor through the mouse
+    EXPECT_EQ(grid.Columns(name).TitleSortMarker(), smNoneEh);
+    EXPECT_EQ(clicks, 3); // the title click event comes for every title
+    // sorting in code is not a click: any column
+    grid.SortBy({{"NAME", true}});
+    EXPECT_EQ(Column("NAME").front(), "Tom");
+    // without local sorting the markers follow every title, as before
+    grid.SetSortLocal(false);
+    grid.TitleClick(name, 0);
+    EXPECT_EQ(grid.Columns(name).TitleSortMarker(), smDownEh);
 }
 
 TEST_F(Grid, IncrementalSearchInAReadOnlyGrid) {

@@ -136,6 +136,7 @@ TEST(FormFile, GridLayoutIsSavedAndRestoredThroughAStream) {
     a.SetWidth(40);
     a.SetTitleCaption("Код|Внутр.");
     a.SetTitleOrientation(tohVertical);
+    a.SetTitleButton(true);
     auto& b = grid->AddColumn("PRICE");
     b.SetDisplayFormat(",0.00");
     b.SetVisible(false);
@@ -157,6 +158,9 @@ TEST(FormFile, GridLayoutIsSavedAndRestoredThroughAStream) {
     EXPECT_FALSE(restored->Columns(1).Visible());
     EXPECT_EQ(restored->Columns(1).FooterValue(), "Итого");
     EXPECT_EQ(restored->Columns(0).TitleOrientation(), tohVertical);
+    EXPECT_TRUE(restored->Columns(0).TitleButton());
+    EXPECT_FALSE(restored->Columns(1).TitleButton());
+    EXPECT_NE(saved.find("Title.TitleButton"), std::string::npos);
     EXPECT_EQ(restored->Columns(1).FooterAlignment(), taRightJustify);
     EXPECT_EQ(WriteComponent(restored), saved);
     // a grid with its columns made from the fields writes none
