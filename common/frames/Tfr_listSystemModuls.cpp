@@ -6,6 +6,8 @@
 #include "common/foundation/TmySQL_Work.h"
 
 #include "ado/TADOQuery.h"
+#include "com/ClassRegistry.h"
+#include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "rtl/Exception.h"
@@ -223,6 +225,7 @@ void Tfr_listSystemModuls::BindEvents() {
         SetEditMode(false);
     };
     miExportJSON->OnClick = [this](vcl::TObject*) { ExportToJSON(); };
+    miExportExcel->OnClick = [this](vcl::TObject*) { ExportToExcel(); };
     RzToolButton1->OnClick = [this](vcl::TObject*) { EditRecord(1); };
     RzToolButton2->OnClick = [this](vcl::TObject*) { EditRecord(2); };
     RzToolButton3->OnClick = [this](vcl::TObject*) { EditRecord(3); };
@@ -674,6 +677,162 @@ void Tfr_listSystemModuls::ExportToJSON() {
         std::ofstream out(os::MapPath(dialog.FileName()), std::ios::binary | std::ios::trunc);
         out << json;
     });
+}
+
+// ---- Excel
+
+namespace {
+
+constexpr int kHeaderRow = 10;
+constexpr int xlCenter = -4108;
+constexpr int xlContinuous = 1;
+
+// The automation object a variant holds; raises when it holds none.
+com::DispatchPtr Obj(const rtl::Variant& v) {
+    auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());
+    if (!d) throw rtl::EVariantError("Variant does not reference an automation object");
+    return d;
+}
+
+// All six border kinds (left, top, bottom, right, inside vertical, inside horizontal) as continuous lines.
+void AllBorders(const com::DispatchPtr& range) {
+    for (int edge = 7; edge <= 12; ++edge) Obj(range->Get("Borders", {edge}))->Put("LineStyle", xlContinuous);
+}
+
+void AutoFitColumns(const com::DispatchPtr& range) { Obj(range->Get("Columns"))->Call("AutoFit"); }
+
+} // namespace
+
+std::string Tfr_listSystemModuls::ColumnLetter(int n) {
+    std::string out;
+    for (; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return out;
+}
+
+com::DispatchPtr Tfr_listSystemModuls::GetExcelRange(const com::DispatchPtr& workbook, int row1, int column1,
+                                                     int row2, int column2) {
+    auto sheet = Obj(workbook->Get("Worksheets", {1}));
+    return Obj(sheet->Get("Range", {sheet->Get("Cells", {row1, column1}), sheet->Get("Cells", {row2, column2})}));
+}
+
+void Tfr_listSystemModuls::ExportToExcel() {
+    auto excel = com::CreateOleObject("Excel.Application");
+    excel->Put("EnableEvents", false);
+    auto book = Obj(Obj(excel->Get("Workbooks"))->Call("Add"));
+    auto sheet = Obj(book->Get("Worksheets", {1}));
+    auto cell = [&](int r, int c) { return Obj(sheet->Get("Cells", {r, c})); };
+    data::TDataSet* dataSet = clLoadData;
+    const int n = dataSet->Active() ? dataSet->RecordCount() : 0;
+    const int c = DBGridEh1->ColumnCount();
+
+    auto title = cell(1, 1);
+    title->Put("Value", ListCaption());
+    Obj(title->Get("Font"))->Put("Size", 24);
+
+    // the captions by level; texts[k][j] mirrors what the header rows hold
+    int h = 1;
+    for (int j = 0; j < c; ++j) h = std::max(h, CountCaptionLevels(DBGridEh1->Columns(j).TitleCaption()));
+    std::vector<std::vector<std::string>> texts(h, std::vector<std::string>(c));
+    for (int j = 1; j <= c; ++j) {
+        const std::string caption = DBGridEh1->Columns(j - 1).TitleCaption();
+        for (int k = 1; k <= CountCaptionLevels(caption); ++k) {
+            try {
+                texts[k - 1][j - 1] = GetCaptionPart(caption, k);
+                cell(kHeaderRow + k - 1, j)->Put("Value", texts[k - 1][j - 1]);
+                AutoFitColumns(cell(kHeaderRow + k - 1, j));
+            } catch (const rtl::Exception& e) {
+                AddLog(e.Message());
+            }
+        }
+    }
+    const int lastHeader = kHeaderRow + h - 1;
+    for (int k = 0; k < h; ++k) {
+        const int r = kHeaderRow + k;
+        int runStart = 1;
+        std::string runText;
+        for (int j = 1; j <= c; ++j) {
+            const std::string text = texts[k][j - 1];
+            if (j > 1 && !text.empty() && text == runText) {
+                cell(r, j)->Call("ClearContents");
+                texts[k][j - 1].clear();
+                Obj(sheet->Get("Range", {cell(r, runStart), cell(r, j)}))->Call("Merge");
+            } else {
+                runStart = j;
+                runText = text;
+            }
+            if (runText.empty() || r == lastHeader) continue;
+            bool emptyBelow = true;
+            for (int below = k + 1; below < h; ++below) emptyBelow = emptyBelow && texts[below][j - 1].empty();
+            if (emptyBelow) Obj(sheet->Get("Range", {cell(r, runStart), cell(lastHeader, j)}))->Call("Merge");
+        }
+    }
+    if (c > 0) {
+        auto header = GetExcelRange(book, kHeaderRow, 1, lastHeader, c);
+        AutoFitColumns(header);
+        Obj(header->Get("Interior"))->Put("ColorIndex", 37);
+        header->Put("WrapText", true);
+        header->Put("HorizontalAlignment", xlCenter);
+        header->Put("VerticalAlignment", xlCenter);
+        AllBorders(header);
+        auto font = Obj(header->Get("Font"));
+        font->Put("Name", std::string("Calibru"));
+        font->Put("Size", 8);
+        font->Put("Bold", true);
+    }
+
+    // the rows, in one write
+    const int firstData = lastHeader + 1;
+    if (n > 0 && c > 0) {
+        std::vector<rtl::Variant> rows;
+        rows.reserve(n);
+        dataSet->DisableControls();
+        dataSet->First();
+        for (int i = 0; i < n && !dataSet->Eof(); ++i, dataSet->Next()) {
+            std::vector<rtl::Variant> row(c);
+            for (int j = 0; j < c; ++j) {
+                try {
+                    row[j] = dataSet->FieldByName(DBGridEh1->Columns(j).FieldName()).AsVariant();
+                } catch (const rtl::Exception&) {
+                    row[j] = std::string("err");
+                }
+            }
+            rows.emplace_back(std::move(row));
+        }
+        rows.resize(n, rtl::Variant(std::vector<rtl::Variant>(c)));
+        dataSet->First();
+        dataSet->EnableControls();
+        try {
+            auto block = GetExcelRange(book, firstData, 1, firstData + n - 1, c);
+            block->Put("Value", rtl::Variant(std::move(rows)));
+            AutoFitColumns(block);
+            AllBorders(block);
+        } catch (const rtl::Exception&) {
+            vcl::ShowMessage("Не могу вывести вариантный массив");
+        }
+    }
+
+    // the footers under one empty row
+    const int footers = DBGridEh1->FooterRowCount();
+    for (int f = 1; f <= footers; ++f) {
+        for (int j = 1; j <= c; ++j) {
+            Quietly([&] {
+                const auto& footer = DBGridEh1->Columns(j - 1).Footer(f - 1);
+                auto at = cell(firstData + n + f, j);
+                if (footer.ValueType == vcl::fvtStaticText) {
+                    at->Put("Value", footer.Value);
+                } else if (footer.ValueType == vcl::fvtSum) {
+                    at->Put("FormulaR1C1", "=sum(R[-" + std::to_string(n + 1) + "]C:R[-2]C)");
+                    AutoFitColumns(at);
+                }
+            });
+        }
+    }
+    if (footers > 0 && c > 0) {
+        auto band = GetExcelRange(book, firstData + n + 1, 1, firstData + n + footers, c);
+        Obj(band->Get("Interior"))->Put("ColorIndex", 36);
+        AllBorders(band);
+    }
+    excel->Put("Visible", true);
 }
 
 // ---- helpers

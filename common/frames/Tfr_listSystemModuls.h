@@ -26,6 +26,9 @@ namespace ado {
 class TADOConnection;
 class TADOQuery;
 } // namespace ado
+namespace com {
+class IDispatchObject;
+}
 namespace data {
 class TClientDataSet;
 class TDataSet;
@@ -252,6 +255,16 @@ public:
     // by the database name) turned into JSON by prsys_system_makeJsonOfResultQuery and saved to the
     // file the save dialog gives.
     void ExportToJSON();
+    // "Выгрузка в Excel": a new workbook in Excel with the caption in A1, the column captions split by
+    // level from row 10 (equal neighbours merged, a caption with no level below merged down), the rows
+    // in one array write ("err" for a value that cannot be read), the footers under one empty row
+    // (sums as formulas over the column's rows) and Excel shown; nothing is saved.
+    void ExportToExcel();
+    // Column letters in A1 notation: 1 "A", 26 "Z", 27 "AA".
+    static std::string ColumnLetter(int n);
+    // The range of the workbook's first worksheet between the two cells.
+    static std::shared_ptr<com::IDispatchObject> GetExcelRange(const std::shared_ptr<com::IDispatchObject>& workbook,
+                                                               int row1, int column1, int row2, int column2);
     // Binds "Новый", "Редактировать", "Удалить" to EditTableRecord 1, 2, 3.
     void UseTableEditor();
     // Panel left and top centred in the frame; 20 in a dimension where the frame is smaller.

@@ -1,12 +1,18 @@
 #include "common/frames/Tfr_listSystemModuls.h"
 #include "common/tests/ExecutorFixture.h"
 
+#include "com/ClassRegistry.h"
+#include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "office/Automation.h"
+#include "os/Process.h"
+#include "tests/support/readers/Readers.h"
 #include "os/Clock.h"
 #include "os/Paths.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
@@ -458,6 +464,102 @@ TEST_F(ListFrameTest, JsonExportPassesTheStatementWithQuotesFourfoldAndQualifies
     cancel.AnswerFiles({});
     list->miExportJSON->Click();
     EXPECT_FALSE(std::filesystem::exists(os::MapPath(file)));
+}
+
+// Excel is kept when the export starts it, so that the test saves the workbook and reads the file back.
+class ListExcelExportTest : public ListFrameTest {
+protected:
+    std::optional<com::ClassInfo> excelClass;
+    com::DispatchPtr excel;
+    os::DesktopHandler previousDesktop;
+
+    void SetUp() override {
+        ListFrameTest::SetUp();
+        office::RegisterAutomationClasses();
+        excelClass = com::ClassRegistry::Default().Find("Excel.Application");
+        ASSERT_TRUE(excelClass);
+        com::ClassInfo keeping = *excelClass;
+        keeping.factory = [this, make = excelClass->factory] { return excel = make(); };
+        com::ClassRegistry::Default().Register(std::move(keeping));
+        previousDesktop = os::SetDesktopHandler([](const std::string&) { return true; });
+    }
+    void TearDown() override {
+        if (excelClass) com::ClassRegistry::Default().Register(*excelClass);
+        if (excel) excel->Call("Quit");
+        excel.reset();
+        os::SetDesktopHandler(previousDesktop);
+        ListFrameTest::TearDown();
+    }
+};
+
+TEST_F(ListExcelExportTest, WorkbookHoldsMergedHeadersTheRowsInOneBlockAndTheFooterSums) {
+    list->statement = "select 'k1' as KEYV, N'Барсик' as NAME, 10 as QTY union all select 'k2', N'Мурка', 5 "
+                      "union all select 'k3', N'Шарик', 2";
+    list->LoadData();
+    list->SetListCaption("Клиенты");
+    auto* grid = list->DBGridEh1;
+    grid->ClearColumns();
+    grid->AddColumn("KEYV").SetTitleCaption("Номер");
+    grid->AddColumn("NAME").SetTitleCaption("Клиент|Имя");
+    grid->AddColumn("QTY").SetTitleCaption("Клиент|Количество");
+    grid->AddColumn("NO_SUCH_FIELD").SetTitleCaption("Прочее");
+    grid->SetFooterRowCount(1);
+    vcl::TColumnFooterEh text, sum;
+    text.ValueType = vcl::fvtStaticText;
+    text.Value = "Итого:";
+    sum.ValueType = vcl::fvtSum;
+    grid->Columns(0).SetFooter(0, text);
+    grid->Columns(2).SetFooter(0, sum);
+
+    vcl::TDialogScript none; // the array write succeeds: nothing is shown
+    list->miExportExcel->Click();
+    EXPECT_TRUE(none.Shown().empty()) << none.Problems();
+    ASSERT_TRUE(excel) << "the export started Excel";
+    EXPECT_TRUE(excel->Get("Visible").AsBoolean());
+    EXPECT_FALSE(excel->Get("EnableEvents").AsBoolean());
+    auto book = std::dynamic_pointer_cast<com::IDispatchObject>(excel->Get("ActiveWorkbook").AsDispatch());
+    ASSERT_TRUE(book);
+    os::ForceDirectories("C:\\corvalt\\out");
+    book->Call("SaveAs", {std::string("C:\\corvalt\\out\\list.xlsx")});
+    const auto file = os::MapPath("C:\\corvalt\\out\\list.xlsx");
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    CORVALT_REQUIRE_PYTHON_MODULE("openpyxl");
+    const auto r = ::test::Python(
+        "import openpyxl, sys\n"
+        "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "print(ws['A1'].value, ws['A1'].font.sz)\n"
+        "for row in ws.iter_rows(min_row=10, max_row=16, values_only=True):\n"
+        "    print(';'.join('' if v is None else str(v) for v in row))\n"
+        "print(' '.join(sorted(str(m) for m in ws.merged_cells.ranges)))\n"
+        "h = ws['B10']\n"
+        "print(h.font.name, h.font.sz, h.font.b, h.fill.fgColor.indexed, h.alignment.horizontal,\n"
+        "      h.alignment.vertical, h.alignment.wrap_text, h.border.left.style, h.border.top.style)\n"
+        "print(ws['D13'].border.bottom.style, ws['A14'].border.right.style, ws['C16'].fill.fgColor.indexed,\n"
+        "      ws['D16'].border.top.style, ws['A15'].border.left.style)\n",
+        {file.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Клиенты 24.0\n"
+                     "Номер;Клиент;;Прочее\n"
+                     ";Имя;Количество;\n"
+                     "k1;Барсик;10;err\n"
+                     "k2;Мурка;5;err\n"
+                     "k3;Шарик;2;err\n"
+                     ";;;\n"
+                     "Итого:;;=SUM(C12:C14);\n"
+                     "A10:A11 B10:C10 D10:D11\n"
+                     "Calibru 8.0 True 44 center center True thin thin\n"
+                     "thin thin 43 thin None\n")
+        << "equal neighbours merged across, a caption without a level below merged down, a missing field "
+           "as err, the sum over the rows with one empty row between, the colour indexes 37 and 36";
+}
+
+TEST(ListFrameHelpers, ColumnLetters) {
+    struct Case {
+        int n;
+        const char* letters;
+    } cases[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
+    for (const auto& c : cases) EXPECT_EQ(Tfr_listSystemModuls::ColumnLetter(c.n), c.letters) << c.n;
 }
 
 TEST(ListFrameHelpers, CaptionPartsAndPeriods) {
