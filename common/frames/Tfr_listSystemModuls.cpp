@@ -226,6 +226,7 @@ void Tfr_listSystemModuls::BindEvents() {
     };
     miExportJSON->OnClick = [this](vcl::TObject*) { ExportToJSON(); };
     miExportExcel->OnClick = [this](vcl::TObject*) { ExportToExcel(); };
+    miExportCalc->OnClick = [this](vcl::TObject*) { ExportToCalc(); };
     RzToolButton1->OnClick = [this](vcl::TObject*) { EditRecord(1); };
     RzToolButton2->OnClick = [this](vcl::TObject*) { EditRecord(2); };
     RzToolButton3->OnClick = [this](vcl::TObject*) { EditRecord(3); };
@@ -701,6 +702,30 @@ void AllBorders(const com::DispatchPtr& range) {
 
 void AutoFitColumns(const com::DispatchPtr& range) { Obj(range->Get("Columns"))->Call("AutoFit"); }
 
+// The rows of the list from its first record, a row array per record; "err" for a value that cannot be read.
+std::vector<rtl::Variant> ListRows(data::TDataSet& dataSet, vcl::TDBGridEh& grid, int n) {
+    const int c = grid.ColumnCount();
+    std::vector<rtl::Variant> rows;
+    rows.reserve(n);
+    dataSet.DisableControls();
+    dataSet.First();
+    for (int i = 0; i < n && !dataSet.Eof(); ++i, dataSet.Next()) {
+        std::vector<rtl::Variant> row(c);
+        for (int j = 0; j < c; ++j) {
+            try {
+                row[j] = dataSet.FieldByName(grid.Columns(j).FieldName()).AsVariant();
+            } catch (const rtl::Exception&) {
+                row[j] = std::string("err");
+            }
+        }
+        rows.emplace_back(std::move(row));
+    }
+    rows.resize(n, rtl::Variant(std::vector<rtl::Variant>(c)));
+    dataSet.First();
+    dataSet.EnableControls();
+    return rows;
+}
+
 } // namespace
 
 std::string Tfr_listSystemModuls::ColumnLetter(int n) {
@@ -783,24 +808,7 @@ void Tfr_listSystemModuls::ExportToExcel() {
     // the rows, in one write
     const int firstData = lastHeader + 1;
     if (n > 0 && c > 0) {
-        std::vector<rtl::Variant> rows;
-        rows.reserve(n);
-        dataSet->DisableControls();
-        dataSet->First();
-        for (int i = 0; i < n && !dataSet->Eof(); ++i, dataSet->Next()) {
-            std::vector<rtl::Variant> row(c);
-            for (int j = 0; j < c; ++j) {
-                try {
-                    row[j] = dataSet->FieldByName(DBGridEh1->Columns(j).FieldName()).AsVariant();
-                } catch (const rtl::Exception&) {
-                    row[j] = std::string("err");
-                }
-            }
-            rows.emplace_back(std::move(row));
-        }
-        rows.resize(n, rtl::Variant(std::vector<rtl::Variant>(c)));
-        dataSet->First();
-        dataSet->EnableControls();
+        auto rows = ListRows(*dataSet, *DBGridEh1, n);
         try {
             auto block = GetExcelRange(book, firstData, 1, firstData + n - 1, c);
             block->Put("Value", rtl::Variant(std::move(rows)));
@@ -833,6 +841,44 @@ void Tfr_listSystemModuls::ExportToExcel() {
         AllBorders(band);
     }
     excel->Put("Visible", true);
+}
+
+// ---- Calc
+
+void Tfr_listSystemModuls::ExportToCalc() {
+    try {
+        auto manager = com::CreateOleObject("com.sun.star.ServiceManager");
+        auto desktop = Obj(manager->Call("createInstance", {std::string("com.sun.star.frame.Desktop")}));
+        vcl::ShowMessage("Подключение к OpenOffice");
+        auto document = Obj(desktop->Call("loadComponentFromURL", {std::string("private:factory/scalc"),
+                                                                   std::string("_blank"), 0,
+                                                                   rtl::Variant(std::vector<rtl::Variant>{})}));
+        auto sheet = Obj(Obj(document->Call("getSheets"))->Call("getByIndex", {0}));
+        auto cell = [&](int column, int row) { return Obj(sheet->Call("getCellByPosition", {column, row})); };
+        const int n = clLoadData->Active() ? clLoadData->RecordCount() : 0;
+        const int c = DBGridEh1->ColumnCount();
+        cell(1, 1)->Call("setString", {ListCaption()});
+        for (int j = 1; j <= c; ++j) {
+            try {
+                cell(j, 10)->Call("setString", {DBGridEh1->Columns(j - 1).TitleCaption()});
+            } catch (const rtl::Exception& e) {
+                AddLog(e.Message());
+            }
+        }
+        if (n > 0 && c > 0) {
+            com::DispatchPtr block;
+            try {
+                block = Obj(sheet->Call("getCellRangeByName", {ColumnLetter(2) + "12:" + ColumnLetter(c + 1) +
+                                                                   std::to_string(11 + n)}));
+            } catch (const rtl::Exception& e) {
+                vcl::ShowMessage("->" + e.Message());
+                return;
+            }
+            block->Call("setDataArray", {rtl::Variant(ListRows(*clLoadData, *DBGridEh1, n))});
+        }
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
+    }
 }
 
 // ---- helpers

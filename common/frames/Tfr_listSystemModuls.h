@@ -260,6 +260,10 @@ public:
     // in one array write ("err" for a value that cannot be read), the footers under one empty row
     // (sums as formulas over the column's rows) and Excel shown; nothing is saved.
     void ExportToExcel();
+    // "Выгрузка в Calc": a new sheet in OpenOffice Calc with the caption at (1, 1), each column's whole
+    // caption at (column, 10) and the rows in one data-array write below them ("err" for a value that
+    // cannot be read); a failure shows its text. The document stays open.
+    void ExportToCalc();
     // Column letters in A1 notation: 1 "A", 26 "Z", 27 "AA".
     static std::string ColumnLetter(int n);
     // The range of the workbook's first worksheet between the two cells.

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <vector>
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
@@ -72,6 +74,14 @@ protected:
         return bg;
     }
     std::string Pane() const { return list->rzStatPanelCountRecords->Text(); }
+    // Loads the statement into the list "Клиенты" with the columns (field, caption) the exports read.
+    void LoadForExport(const std::string& statement, const std::vector<std::pair<std::string, std::string>>& columns) {
+        list->statement = statement;
+        list->LoadData();
+        list->SetListCaption("Клиенты");
+        list->DBGridEh1->ClearColumns();
+        for (const auto& [field, caption] : columns) list->DBGridEh1->AddColumn(field).SetTitleCaption(caption);
+    }
 };
 
 TEST_F(ListFrameTest, CreateSizesTheOwnerAndSetsTheDefaults) {
@@ -493,16 +503,10 @@ protected:
 };
 
 TEST_F(ListExcelExportTest, WorkbookHoldsMergedHeadersTheRowsInOneBlockAndTheFooterSums) {
-    list->statement = "select 'k1' as KEYV, N'Барсик' as NAME, 10 as QTY union all select 'k2', N'Мурка', 5 "
-                      "union all select 'k3', N'Шарик', 2";
-    list->LoadData();
-    list->SetListCaption("Клиенты");
+    LoadForExport("select 'k1' as KEYV, N'Барсик' as NAME, 10 as QTY union all select 'k2', N'Мурка', 5 "
+                  "union all select 'k3', N'Шарик', 2",
+                  {{"KEYV", "Номер"}, {"NAME", "Клиент|Имя"}, {"QTY", "Клиент|Количество"}, {"NO_SUCH_FIELD", "Прочее"}});
     auto* grid = list->DBGridEh1;
-    grid->ClearColumns();
-    grid->AddColumn("KEYV").SetTitleCaption("Номер");
-    grid->AddColumn("NAME").SetTitleCaption("Клиент|Имя");
-    grid->AddColumn("QTY").SetTitleCaption("Клиент|Количество");
-    grid->AddColumn("NO_SUCH_FIELD").SetTitleCaption("Прочее");
     grid->SetFooterRowCount(1);
     vcl::TColumnFooterEh text, sum;
     text.ValueType = vcl::fvtStaticText;
@@ -552,6 +556,33 @@ TEST_F(ListExcelExportTest, WorkbookHoldsMergedHeadersTheRowsInOneBlockAndTheFoo
                      "thin thin 43 thin None\n")
         << "equal neighbours merged across, a caption without a level below merged down, a missing field "
            "as err, the sum over the rows with one empty row between, the colour indexes 37 and 36";
+}
+
+TEST_F(ListFrameTest, CalcSheetHoldsTheWholeCaptionsAndTheRowsUnderThem) {
+    LoadForExport("select 'k1' as KEYV, N'Барсик' as NAME union all select 'k2', N'Мурка'",
+                  {{"KEYV", "Номер"}, {"NAME", "Клиент|Имя"}, {"NO_SUCH_FIELD", "Прочее"}});
+    office::RegisterAutomationClasses();
+    std::vector<std::string> shown;
+    auto previous = os::SetDesktopHandler([&](const std::string& target) {
+        shown.push_back(target);
+        return true;
+    });
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    list->miExportCalc->Click();
+    os::SetDesktopHandler(previous);
+    EXPECT_EQ(script.Texts(), std::vector<std::string>{"Подключение к OpenOffice"}) << "and no failure";
+    ASSERT_EQ(shown.size(), 1u) << "the sheet stays open to the user";
+
+    CORVALT_REQUIRE_PROGRAM("soffice");
+    const auto sheets = ::test::SofficeSheetsAsCsv(shown[0], std::filesystem::path(shown[0]).parent_path() / "csv");
+    ASSERT_EQ(sheets.size(), 1u);
+    const auto rows = ::test::ParseCsv(sheets.begin()->second);
+    ASSERT_GE(rows.size(), 13u);
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"", "Клиенты", "", ""}));
+    EXPECT_EQ(rows[10], (std::vector<std::string>{"", "Номер", "Клиент|Имя", "Прочее"}));
+    EXPECT_EQ(rows[11], (std::vector<std::string>{"", "k1", "Барсик", "err"}));
+    EXPECT_EQ(rows[12], (std::vector<std::string>{"", "k2", "Мурка", "err"}));
 }
 
 TEST(ListFrameHelpers, ColumnLetters) {
