@@ -264,4 +264,44 @@ void TvxDataTreeView::TreeEdited(vcl::TTreeNode* node, const std::string& newTex
     if (TMKInfoNode* info = Info(node)) info->Name = newText;
 }
 
+void TvxDataTreeView::CustomDrawItem(vcl::TObject*, vcl::TTreeNode* node, vcl::TCustomDrawState state,
+                                     vcl::TCustomDrawStage stage, bool&, bool& defaultDraw) {
+    if (stage != vcl::cdPostPaint || !node) return;
+    defaultDraw = false;
+    const TMKInfoNode* info = Info(node);
+    if (!info) return;
+    constexpr vcl::TColor kSelected = 0xFE8E7A, kLight = 0xFFE3DD, kGrey = 0xC3C3C3;
+    const bool selected = (state & vcl::cdsSelected) != 0;
+    vcl::TColor back = info->Enabled ? kLight : kGrey;
+    vcl::TColor font = info->Enabled ? vcl::clBlue : vcl::clBlack;
+    bool bold = info->Enabled;
+    if (selected) {
+        back = kSelected;
+        font = info->Enabled ? kLight : vcl::clWhite;
+        if (info->Marked) {
+            back = vcl::clRed;
+            font = kLight;
+            bold = true;
+        }
+    }
+    auto& c = Canvas();
+    vcl::TRect row = NodeRect(node, false);
+    const vcl::TRect text = NodeRect(node, true);
+    row.Right = ClientWidth();
+    c.Brush().SetStyle(vcl::bsSolid);
+    c.Brush().SetColor(back);
+    c.FillRect(row);
+    if (info->Name == "-") {
+        const int y = (row.Top + row.Bottom) / 2;
+        c.Pen().SetColor(vcl::clBlack);
+        c.MoveTo(row.Left, y);
+        c.LineTo(row.Right, y);
+        return;
+    }
+    c.Font().SetColor(font);
+    c.Font().SetStyle(bold ? vcl::TFontStyles(vcl::fsBold) : vcl::TFontStyles(0));
+    c.Brush().SetStyle(vcl::bsClear);
+    c.TextOut(text.Left + 2, text.Top, info->Name);
+}
+
 } // namespace common

@@ -98,6 +98,10 @@ public:
 
     // The edit-finished handler (bound at creation): renames the row of the node's kind.
     void TreeEdited(vcl::TTreeNode* node, const std::string& newText);
+    // For the owner to bind to OnAdvancedCustomDrawItem: in the post-paint stage fills the row to the
+    // client width in the colours of the node's state and writes its Name; "-" is a separator line.
+    void CustomDrawItem(vcl::TObject* sender, vcl::TTreeNode* node, vcl::TCustomDrawState state,
+                        vcl::TCustomDrawStage stage, bool& paintImages, bool& defaultDraw);
 
 private:
     TMKInfoNode* Info(const vcl::TTreeNode* node) const;

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using common::TInfoTable;
@@ -217,6 +220,56 @@ TEST_F(DataTreeTest, WithoutASelectionKindAndIdAreMinusOne) {
     tree->SetSelected(Find("Кровь"));
     EXPECT_EQ(tree->SelectedKind(), 1);
     EXPECT_EQ(tree->GetSelectedID(), "12");
+}
+
+TEST_F(DataTreeTest, ItemsAreDrawnInTheColoursOfTheirStateAndADashIsASeparatorLine) {
+    host.SetBounds(0, 0, 300, 400);
+    tree->SetBounds(0, 0, 300, 400);
+    tree->OnAdvancedCustomDrawItem = [this](vcl::TObject* s, vcl::TTreeNode* n, vcl::TCustomDrawState st,
+                                            vcl::TCustomDrawStage sg, bool& p, bool& d) {
+        tree->CustomDrawItem(s, n, st, sg, p, d);
+    };
+    tree->LoadTree();
+    tree->FullExpand();
+    tree->SetSelected(Find("Хирургия"));
+    const auto ops = tree->PaintToOps();
+    struct Case {
+        std::string name;
+        vcl::TColor back, font;
+        bool bold;
+    };
+    const std::vector<Case> cases = {
+        {"Анализы", 0xFFE3DD, vcl::clBlue, true},   // enabled
+        {"Кровь", 0xC3C3C3, vcl::clBlack, false},   // not enabled (no flag)
+        {"Хирургия", 0xFE8E7A, vcl::clWhite, false}, // selected, not enabled
+    };
+    for (const auto& c : cases) {
+        // the last text of the name: the post-paint drawing over the default one
+        const auto last = std::find_if(ops.rbegin(), ops.rend(), [&](const vcl::TDrawOp& op) {
+            return op.Kind == vcl::TDrawKind::Text && op.Text == c.name;
+        });
+        ASSERT_NE(last, ops.rend()) << c.name;
+        const auto text = std::prev(last.base());
+        EXPECT_EQ(text->FontColor, c.font) << c.name;
+        EXPECT_EQ((text->FontStyle & vcl::fsBold) != 0, c.bold) << c.name;
+        // the row filled to the client width just before
+        const auto fill = std::find_if(std::make_reverse_iterator(text), ops.rend(), [](const vcl::TDrawOp& op) {
+            return op.Kind == vcl::TDrawKind::FillRect;
+        });
+        ASSERT_NE(fill, ops.rend()) << c.name;
+        EXPECT_EQ(fill->BrushColor, c.back) << c.name;
+        EXPECT_EQ(fill->Rect.Right, tree->ClientWidth()) << c.name;
+    }
+    // the separator: a line, no text; only the default drawing wrote "-"
+    const auto dashRect = tree->NodeRect(Find("-"), false);
+    const int mid = (dashRect.Top + dashRect.Bottom) / 2;
+    EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [&](const vcl::TDrawOp& op) {
+        return op.Kind == vcl::TDrawKind::Line && op.Points.size() == 2 && op.Points[0].Y == mid &&
+               op.Points[1].Y == mid && op.PenColor == vcl::clBlack;
+    }));
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                            [](const vcl::TDrawOp& op) { return op.Kind == vcl::TDrawKind::Text && op.Text == "-"; }),
+              1);
 }
 
 } // namespace
