@@ -1,4 +1,5 @@
 #include "common/foundation/LeftMenu.h"
+#include "common/tests/WorkFolderFixture.h"
 
 #include "os/Paths.h"
 #include "vcl/Dialogs.h"
@@ -14,23 +15,11 @@ using common::TmkLeftMenu;
 
 // A shown tree of one expanded group with one child and one collapsed group, in a data root whose
 // current folder C:\WORK may hold a scheme file.
-class LeftMenuTreeTest : public ::testing::Test {
+class LeftMenuTreeTest : public WorkFolderTest {
 protected:
-    void SetUp() override {
-        root = std::filesystem::temp_directory_path() / ("left_menu_tree_" + std::to_string(::getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        scoped = std::make_unique<os::ScopedDataRoot>(root);
-        ASSERT_TRUE(os::ForceDirectories("C:\\WORK"));
-        previousDir = os::GetCurrentDir();
-        os::SetCurrentDir("C:\\WORK");
-    }
     void TearDown() override {
         form.reset();
-        os::SetCurrentDir(previousDir);
-        scoped.reset();
-        std::filesystem::remove_all(root);
+        WorkFolderTest::TearDown();
     }
     // The host's standard set-up of the tree.
     TmkLeftMenu* MakeTree() {
@@ -77,9 +66,6 @@ protected:
             if (op.Kind == vcl::TDrawKind::Picture) out.push_back(op.Rect.Top);
         return out;
     }
-    std::filesystem::path root;
-    std::unique_ptr<os::ScopedDataRoot> scoped;
-    std::string previousDir;
     std::unique_ptr<vcl::TForm> form;
     vcl::TTreeNode *group = nullptr, *child = nullptr, *other = nullptr;
 };
