@@ -1,13 +1,9 @@
 // The SQL executor against the application server in-process (provider making and one batch per call),
 // building the generic insert batch of a 23-column table, and the JSON tree on a 10 KB text.
+#include "bench/common/InProcessServer.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/myJSONItem.h"
 #include "data/TClientDataSet.h"
-#include "os/Paths.h"
-#include "remote/Connections.h"
-#include "remote/RemoteHost.h"
-#include "server/PelmoServer.h"
-#include "server/testing/ServerData.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -15,29 +11,11 @@
 
 namespace {
 
-struct Env {
-    std::filesystem::path root;
-    std::unique_ptr<os::ScopedDataRoot> scoped;
-    std::shared_ptr<pelmora::ServerState> state = std::make_shared<pelmora::ServerState>();
-    std::unique_ptr<remote::RemoteHost> host;
-    std::unique_ptr<remote::TLocalConnection> connection;
+struct Env : InProcessServer {
     std::unique_ptr<common::TmySQL_Work> work;
     data::TClientDataSet row;
 
-    Env() {
-        root = std::filesystem::temp_directory_path() / ("common_bench_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        scoped = std::make_unique<os::ScopedDataRoot>(root);
-        auto cd = pelmora::testing::MakeServerData("pw");
-
-        host = pelmora::testing::StartLocalHost(state, "bench-key");
-        remote::SetClientSettings({"bench-key", {}, 64u * 1024u * 1024u});
-        connection = std::make_unique<remote::TLocalConnection>();
-        connection->SetHost(host.get());
-        connection->SetServerName(pelmora::kPelmoProgId);
-        rtl::Variant err;
-        connection->AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+    Env() : InProcessServer("common_bench") {
         work = std::make_unique<common::TmySQL_Work>(nullptr);
         work->SetRemoteServer(connection.get());
         work->OpenQuery("select * from dbo.cl_editor_sample where 1 = 0", "clBenchRow", row);
@@ -47,13 +25,6 @@ struct Env {
         row.FieldByName("price_sample").SetAsFloat(12.5);
         work->SetDefaultDataSet(&row);
         work->TableName = "cl_editor_sample";
-    }
-    ~Env() {
-        work.reset();
-        connection.reset();
-        host.reset();
-        scoped.reset();
-        std::filesystem::remove_all(root);
     }
 };
 

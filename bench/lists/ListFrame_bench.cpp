@@ -1,13 +1,9 @@
 // The list frame's load of 10 000 rows of 12 columns through the application server in-process (on a
 // copy of the reference database) followed by one paint of the frame; and the paint alone.
+#include "bench/common/InProcessServer.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/Tfr_listSystemModuls.h"
 #include "data/TClientDataSet.h"
-#include "os/Paths.h"
-#include "remote/Connections.h"
-#include "remote/RemoteHost.h"
-#include "server/PelmoServer.h"
-#include "server/testing/ServerData.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Forms.h"
 
@@ -31,26 +27,9 @@ public:
     void PrepareLoadSQL() override { LoadSQL.SetText(kStatement); }
 };
 
-struct Env {
-    std::filesystem::path root;
-    std::unique_ptr<os::ScopedDataRoot> scoped;
-    std::shared_ptr<pelmora::ServerState> state = std::make_shared<pelmora::ServerState>();
-    std::unique_ptr<remote::RemoteHost> host;
-    std::unique_ptr<remote::TLocalConnection> connection;
+struct Env : InProcessServer {
 
-    Env() {
-        root = std::filesystem::temp_directory_path() / ("list_frame_bench_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        scoped = std::make_unique<os::ScopedDataRoot>(root);
-        auto cd = pelmora::testing::MakeServerData("pw");
-        host = pelmora::testing::StartLocalHost(state, "bench-key");
-        remote::SetClientSettings({"bench-key", {}, 64u * 1024u * 1024u});
-        connection = std::make_unique<remote::TLocalConnection>();
-        connection->SetHost(host.get());
-        connection->SetServerName(pelmora::kPelmoProgId);
-        rtl::Variant err;
-        connection->AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+    Env() : InProcessServer("list_frame_bench") {
 
         // the rows: 12 columns of integers, texts, a money, a float and a date
         common::TmySQL_Work work(nullptr);
@@ -76,12 +55,6 @@ struct Env {
             }
             exec(batch);
         }
-    }
-    ~Env() {
-        connection.reset();
-        host.reset();
-        scoped.reset();
-        std::filesystem::remove_all(root);
     }
 };
 

@@ -1,14 +1,10 @@
 // A module entry's rights check with both menus of 10 groups (top items) of 10 items each, and the
 // clinic and stock tree of 10 clinics with 200 stocks each (2010 nodes), against the application server
 // in-process on a copy of the reference database.
+#include "bench/common/InProcessServer.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/rights/TCheckData.h"
 #include "common/rights/TmkDBTree.h"
-#include "os/Paths.h"
-#include "remote/Connections.h"
-#include "remote/RemoteHost.h"
-#include "server/PelmoServer.h"
-#include "server/testing/ServerData.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -31,12 +27,7 @@ std::string Guid(int clinic) {
     return buf;
 }
 
-struct Env {
-    std::filesystem::path root;
-    std::unique_ptr<os::ScopedDataRoot> scoped;
-    std::shared_ptr<pelmora::ServerState> state = std::make_shared<pelmora::ServerState>();
-    std::unique_ptr<remote::RemoteHost> host;
-    std::unique_ptr<remote::TLocalConnection> connection;
+struct Env : InProcessServer {
     std::unique_ptr<common::TmySQL_Work> work;
 
     void Exec(const std::string& batch) {
@@ -45,19 +36,7 @@ struct Env {
         if (work->ErrorCount() > 0) throw std::runtime_error(work->GetErrorText());
     }
 
-    Env() {
-        root = std::filesystem::temp_directory_path() / ("lists_bench_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        scoped = std::make_unique<os::ScopedDataRoot>(root);
-        auto cd = pelmora::testing::MakeServerData("pw");
-        host = pelmora::testing::StartLocalHost(state, "bench-key");
-        remote::SetClientSettings({"bench-key", {}, 64u * 1024u * 1024u});
-        connection = std::make_unique<remote::TLocalConnection>();
-        connection->SetHost(host.get());
-        connection->SetServerName(pelmora::kPelmoProgId);
-        rtl::Variant err;
-        connection->AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+    Env() : InProcessServer("lists_bench") {
         work = std::make_unique<common::TmySQL_Work>(nullptr);
         work->SetRemoteServer(connection.get());
 
@@ -102,13 +81,6 @@ struct Env {
         }
         Exec("delete from dbo.repl_listfilials");
         Exec(clinics);
-    }
-    ~Env() {
-        work.reset();
-        connection.reset();
-        host.reset();
-        scoped.reset();
-        std::filesystem::remove_all(root);
     }
 };
 
