@@ -1,18 +1,8 @@
--- Views of the day grid: the notes of every clinic (repl_mkrtu_notes), the working time of this clinic
--- (VAV_LISTGWORK) and the records of this clinic with their status code (mkrtu_record_to_priem). Each is
--- made only when nobody made it before.
+-- The status code of a record as the day grid colours it, and the records of this clinic with that code
+-- (mkrtu_record_to_priem, made only when nobody made it before).
 --
 -- codestatus (the colour of a record in the grid): 1 preliminary record (also a record without status),
 -- 2 confirmed by the client, 32 status undefined, 0 any other status.
-IF OBJECT_ID(N'dbo.repl_mkrtu_notes') IS NULL
-    EXEC sp_executesql N'CREATE VIEW dbo.repl_mkrtu_notes AS
-SELECT idnote, idglobal_clinic, IDDoctor, dt, txt FROM dbo.mkrtu_notes'
-GO
-IF OBJECT_ID(N'dbo.VAV_LISTGWORK') IS NULL
-    EXEC sp_executesql N'CREATE VIEW dbo.VAV_LISTGWORK AS
-SELECT idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd, fact_DTBeg, fact_DTEnd, idCategorRSP, KindPriema, Prim
-FROM dbo.repl_AAV_LISTGWORK WHERE idglobal_Clinic = dbo.getClinicID()'
-GO
 IF OBJECT_ID(N'dbo.fn_rsp_codestatus') IS NOT NULL
     DROP FUNCTION dbo.fn_rsp_codestatus
 GO
