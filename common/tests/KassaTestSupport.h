@@ -1,0 +1,148 @@
+#pragma once
+// The fiscal register tests' world: the real application server in-process on the reference database
+// (ExecutorTest), the emulated registers under the test's data root on a fake clock, and a recording
+// wrapper registered under a driver's ProgID that passes every call to the emulated driver, notes it
+// ("name(arg,arg)", property writes as "name=value") and lets a test act before a chosen call.
+
+#include "common/tests/ExecutorFixture.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Dispatch.h"
+#include "fiscal/Drivers.h"
+#include "fiscal/Environment.h"
+#include "fiscal/Fptr10Constants.h"
+#include "fiscal/Register.h"
+#include "os/Clock.h"
+#include "os/TRegistry.h"
+#include "rtl/Strings.h"
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace common::testing {
+
+class RecordingDriver : public com::IDispatchObject {
+public:
+    explicit RecordingDriver(com::DispatchPtr inner) : inner_(std::move(inner)) {}
+
+    std::vector<std::string> calls; // methods and property writes, in order
+    // Runs before a method call of that name (lower-case); may throw to play a broken call.
+    std::function<void(const std::string& name, std::span<rtl::Variant> args)> before;
+
+    com::DispId GetIDOfName(std::string_view name) override { return inner_->GetIDOfName(name); }
+    rtl::Variant Invoke(com::DispId id, com::InvokeKind kind, std::span<rtl::Variant> args) override {
+        return inner_->Invoke(id, kind, args);
+    }
+    rtl::Variant InvokeByName(std::string_view name, com::InvokeKind kind, std::span<rtl::Variant> args) override {
+        if (kind == com::InvokeKind::PropertyPut) {
+            calls.push_back(std::string(name) + "=" + (args.empty() ? "" : args.back().AsString()));
+        } else if (kind == com::InvokeKind::Method) {
+            std::string text = std::string(name) + "(";
+            for (std::size_t i = 0; i < args.size(); ++i) text += (i ? "," : "") + args[i].AsString();
+            calls.push_back(text + ")");
+            if (before) before(rtl::LowerCase(name), args);
+        }
+        return inner_->InvokeByName(name, kind, args);
+    }
+
+    // The calls of a method name ("setParam", "queryData", ...), with their arguments.
+    std::vector<std::string> Of(const std::string& method) const {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c.rfind(method + "(", 0) == 0) out.push_back(c);
+        return out;
+    }
+    int Count(const std::string& method) const { return static_cast<int>(Of(method).size()); }
+    // The method calls only (names), without setParam and getParam reads.
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls) {
+            const auto name = c.substr(0, c.find('('));
+            if (c.find('(') == std::string::npos || name == "setParam" || name.rfind("getParam", 0) == 0 ||
+                name == "errorCode" || name == "errorDescription")
+                continue;
+            out.push_back(name);
+        }
+        return out;
+    }
+
+private:
+    com::DispatchPtr inner_;
+};
+
+// A driver constant's value as text, the way the recorder writes it.
+inline std::string K(const char* name) {
+    return std::to_string(fiscal::libfptr::ConstantByName(std::string("LIBFPTR_") + name).value_or(-1));
+}
+
+class KassaTest : public ExecutorTest {
+protected:
+    static constexpr const char* kKkm1 = "{1B2C3D4E-0001-4A00-8000-00000000C001}";
+    static constexpr const char* kKkm2 = "{1B2C3D4E-0002-4A00-8000-00000000C002}";
+    static constexpr const char* kKkm1Settings = R"({"Register": "kkm1"})";
+
+    os::FakeClock clock{os::FakeClock::LocalTime(2024, 3, 5, 9, 3, 7)};
+    std::unique_ptr<os::ScopedClock> scopedClock;
+    std::shared_ptr<RecordingDriver> rec10; // the last driver-10 object made
+    std::shared_ptr<RecordingDriver> rec8;  // the last driver-8 object made
+
+    void SetUp() override {
+        ExecutorTest::SetUp();
+        scopedClock = std::make_unique<os::ScopedClock>(clock);
+        fiscal::SetDurableWrites(false);
+        fiscal::RegisterDrivers();
+        auto& reg = com::ClassRegistry::Default();
+        com::ClassInfo info10 = *reg.Find(fiscal::kFptr10ProgId);
+        auto make10 = info10.factory;
+        info10.factory = [this, make10] {
+            rec10 = std::make_shared<RecordingDriver>(make10());
+            return std::static_pointer_cast<com::IDispatchObject>(rec10);
+        };
+        reg.Register(info10);
+        com::ClassInfo info8 = *reg.Find(fiscal::kFprnM8ProgId);
+        auto make8 = info8.factory;
+        info8.factory = [this, make8] {
+            rec8 = std::make_shared<RecordingDriver>(make8());
+            return std::static_pointer_cast<com::IDispatchObject>(rec8);
+        };
+        reg.Register(info8);
+    }
+    void TearDown() override {
+        fiscal::RegisterDrivers(); // the emulated drivers again, without the recorders
+        rec10.reset();
+        rec8.reset();
+        scopedClock.reset();
+        ExecutorTest::TearDown();
+    }
+
+    static void SetInstalled(bool driver10, bool driver8) {
+        fiscal::DriverSettings s = fiscal::LoadDriverSettings();
+        s.fptr10Installed = driver10;
+        s.fprnM8Installed = driver8;
+        fiscal::SaveDriverSettings(s);
+    }
+    static std::unique_ptr<fiscal::Register> Reg(const std::string& name = "kkm1") {
+        return fiscal::OpenRegister(name);
+    }
+    static std::string Journal(const std::string& name = "kkm1") {
+        std::ifstream in(Reg(name)->JournalPath(), std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void SetMain(const std::string& name, const std::string& value) {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        reg.WriteString(name, value);
+    }
+    static void SetMainInt(const std::string& name, int value) {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        reg.WriteInteger(name, value);
+    }
+};
+
+} // namespace common::testing
