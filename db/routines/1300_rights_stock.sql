@@ -1,14 +1,17 @@
--- The material-unit combinations with their names, units, codes and manufacturers; the materials of a
--- stock document for price tags (and the empty list of a hand-made one); the price history of a
--- material-unit combination.
+-- The material-unit combinations with their names (the price list's name, else the stock name), units,
+-- codes and manufacturers, their place in the materials' tree, description, article and price-list
+-- flag; the materials of a stock document for price tags (and the empty list of a hand-made one); the
+-- price history of a material-unit combination.
 IF OBJECT_ID(N'dbo.VV_SVC_MATERIALS_COMB') IS NOT NULL
     DROP VIEW dbo.VV_SVC_MATERIALS_COMB
 GO
 CREATE VIEW dbo.VV_SVC_MATERIALS_COMB
 AS
-SELECT c.ID_SVC_MATERIAL_COMB AS id_svc_materials_comb, c.ID_SVC_MATERIALS, m.NAME_MATERIAL AS NameMaterial,
+SELECT c.ID_SVC_MATERIAL_COMB AS id_svc_materials_comb, c.ID_SVC_MATERIALS,
+       ISNULL(m.NameMaterial, m.NAME_MATERIAL) AS NameMaterial,
        ISNULL(c.ID_EDISM, m.ID_EDISM) AS ID_EDISM, e.N_EDISM AS N_E, m.CODMAT AS codmat, m.NPROISV AS nproisv,
-       m.PRICE
+       m.PRICE, m.ID_SVC_MATERIALS_P, e.N_EDISM AS NameEdism, m.PRICE AS PRICE_MATERIALS, m.DescrMaterial,
+       m.ARTICUL, c.SSEE, m.Kind
 FROM dbo.SVC_MATERIAL_COMB c
 INNER JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = c.ID_SVC_MATERIALS
 LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = ISNULL(c.ID_EDISM, m.ID_EDISM)
