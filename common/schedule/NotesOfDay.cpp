@@ -1,5 +1,7 @@
 #include "common/schedule/NotesOfDay.h"
 
+#include "common/schedule/TmkDayGrid.h"
+
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
@@ -28,7 +30,51 @@ std::string Stamp(rtl::TDateTime dt) {
     return rtl::FormatDateTime("yyyymmdd hh:nn:ss.zzz", dt);
 }
 
+// The day grid's note windows: a new note in a modal window owned by the grid; the notes of a day in the
+// grid's one pop-up, placed where the grid's action happened.
+void AddNoteOfGrid(TmkDayGrid& grid, int doctor, const std::string&, rtl::TDateTime day) {
+    vcl::TForm form(&grid);
+    form.SetCaption("Добавление заметки по врачу");
+    form.SetPosition(vcl::poMainFormCenter);
+    auto* entry = new Tfr_InsertNotes(&form);
+    entry->IdDoctor = doctor;
+    entry->RemoteServer = grid.RemoteServer();
+    entry->NoteDate = day;
+    entry->NewNote();
+    form.ShowModal();
+}
+
+void ShowNotesOfGrid(TmkDayGrid& grid, int doctor, const std::string& clinic, bool isGlobal, rtl::TDateTime day) {
+    auto* popup = dynamic_cast<Tfrm_SeeInfoAboutNote*>(grid.FindComponent("frm_SeeInfoAboutNote"));
+    if (!popup) {
+        popup = new Tfrm_SeeInfoAboutNote(&grid);
+        popup->SetAlphaBlend(true);
+        popup->SetAlphaBlendValue(250);
+        popup->ReloadButton->OnClick = [&grid](vcl::TObject*) { grid.NotesChanged(); };
+    }
+    popup->RemoteServer = grid.RemoteServer();
+    popup->IdDoctor = doctor;
+    popup->IdGlobalClinic = clinic;
+    popup->IsGlobal = isGlobal;
+    popup->Day = day;
+    popup->LoadNotes();
+    const vcl::TPoint at = grid.ClientToScreen(grid.ActionPoint());
+    popup->SetLeft(at.X);
+    popup->SetTop(at.Y);
+    popup->Show();
+}
+
+[[maybe_unused]] const bool gridWindowsSet = [] {
+    InstallNoteWindows();
+    return true;
+}();
+
 } // namespace
+
+void InstallNoteWindows() {
+    NoteWindows().AddNote = AddNoteOfGrid;
+    NoteWindows().ShowNotes = ShowNotesOfGrid;
+}
 
 // ---- the entry of a new note
 

@@ -86,4 +86,9 @@ public:
     void GridKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
 };
 
+// Gives the day grid these windows for its "Добавить заметку" (a modal "Добавление заметки по врачу"
+// owned by the grid) and its notes zones (the grid's one notes pop-up at the action point, its reload
+// bound to the grid's NotesChanged). Done when the library loads; a host that replaced them calls it again.
+void InstallNoteWindows();
+
 } // namespace common

@@ -1,4 +1,5 @@
 #include "common/schedule/NotesOfDay.h"
+#include "common/schedule/TmkDayGrid.h"
 #include "common/tests/ExecutorFixture.h"
 
 #include "data/TClientDataSet.h"
@@ -152,6 +153,51 @@ TEST_F(NotesOfDayTest, DeleteOrBackspaceDeletesTheNoteAtOnceAndReloads) {
     EXPECT_EQ(Notes().size(), 1u);
     EXPECT_EQ(reloads, 2);
     EXPECT_TRUE(script.Shown().empty());
+}
+
+// The day grid's "Добавить заметку" and notes zone go through these windows; a note deleted in the
+// pop-up disappears from the grid's notes of the day.
+TEST_F(NotesOfDayTest, TheDayGridAddsAndDeletesNotesThroughTheseWindows) {
+    common::InstallNoteWindows();
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 600);
+    auto* grid = new common::TmkDayGrid(&form);
+    grid->SetRemoteServer(&connection);
+    grid->SetGridKind(2);
+    const rtl::TDateTime day = rtl::EncodeDate(2026, 12, 16);
+    grid->SetCurrentDate(day);
+    grid->IdDoctor = 5;
+    grid->IdGlobalClinicDoctor = kClinicId;
+    grid->SetDayView(1);
+    ASSERT_EQ(grid->NoteOfDays().CountForDay(5, day), 0);
+
+    vcl::TDialogScript script;
+    script.OnModal("TForm", [&](vcl::TCustomForm& window) {
+        EXPECT_EQ(window.Caption(), "Добавление заметки по врачу");
+        EXPECT_EQ(window.Owner(), grid);
+        auto* entry = dynamic_cast<common::Tfr_InsertNotes*>(window.Components(0));
+        ASSERT_NE(entry, nullptr);
+        entry->clNVadd->FieldByName("txt").SetAsString("из сетки");
+        entry->btnSave->Click();
+    });
+    grid->AddNote();
+    EXPECT_EQ(Notes("IDDoctor=5 and dt='20261216'"), (std::vector<std::string>{"из сетки"}));
+    grid->prsys_RefreshData();
+    EXPECT_EQ(grid->NoteOfDays().CountForDay(5, day), 1);
+
+    common::NoteWindows().ShowNotes(*grid, 5, std::string(), false, day);
+    auto* popup = dynamic_cast<common::Tfrm_SeeInfoAboutNote*>(grid->FindComponent("frm_SeeInfoAboutNote"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->Visible());
+    EXPECT_EQ(popup->AlphaBlendValue(), 250);
+    ASSERT_EQ(popup->clRecInfoNotes->RecordCount(), 1);
+    int back = vcl::VK_BACK;
+    popup->DBGridEh1->OnKeyUp(popup->DBGridEh1, back, {});
+    EXPECT_TRUE(Notes().empty());
+    EXPECT_EQ(grid->NoteOfDays().CountForDay(5, day), 0); // the grid reloaded its notes
+    // a second show reuses the pop-up
+    common::NoteWindows().ShowNotes(*grid, 5, std::string(), false, day);
+    EXPECT_EQ(grid->FindComponent("frm_SeeInfoAboutNote"), popup);
 }
 
 } // namespace
