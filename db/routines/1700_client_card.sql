@@ -163,7 +163,8 @@ GO
 CREATE VIEW dbo.V_VV_SEARCHCLIENTA
 AS
 SELECT c.ID_Client AS ID_CLIENT, c.FAMIL AS FIO, c.Adress, c.tel_sot, c.Discont, p.IDKART, p.SHORTNAME,
-       ISNULL(c.idglobal_clinic, dbo.getClinicID()) AS idglobal_clinic
+       ISNULL(c.idglobal_clinic, dbo.getClinicID()) AS idglobal_clinic,
+       c.FAMIL AS Famil, c.tel_sot AS Phone, CAST(CASE WHEN c.ISCALL = 1 THEN 1 ELSE 0 END AS bit) AS IsCall
 FROM dbo.Clients c
 LEFT JOIN dbo.Pacients p ON p.ID_Client = c.ID_Client
 GO

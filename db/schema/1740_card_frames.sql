@@ -31,9 +31,6 @@ IF OBJECT_ID(N'dbo.HH_FOTPET') IS NULL
         QK8_FL2 int NULL
     )
 GO
-IF COL_LENGTH(N'dbo.Pacients', N'idfoto') IS NULL
-    ALTER TABLE dbo.Pacients ADD idfoto uniqueidentifier NULL
-GO
 IF OBJECT_ID(N'dbo.xum_sp_Pets_vid') IS NULL
     CREATE TABLE dbo.xum_sp_Pets_vid (
         Id_vid int NOT NULL PRIMARY KEY,
