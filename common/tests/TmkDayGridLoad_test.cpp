@@ -61,6 +61,7 @@ insert into repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg,
  ('E0000000-0000-4000-8000-000000000002', '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 7, '20260107 09:15', '20260107 09:45', '20260101 10:00', 8, '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 0, 'DFD94AB6-7019-4880-BCE0-61BBC8CC4CDE', N'Сидоров', '556', N'пёс'),
  ('E0000000-0000-4000-8000-000000000003', 'B0000000-0000-4000-8000-0000000000B2', 7, '20260107 09:00', '20260107 09:30', '20260101 10:00', NULL, NULL, 0, NULL, N'Козлов', '557', N'хомяк'),
  ('E0000000-0000-4000-8000-000000000004', '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 7, '20260105 10:00', '20260105 10:30', '20260101 10:00', NULL, NULL, 0, NULL, N'Понедельников', '558', N'рыбка');
+update repl_mkrtu_record_to_priem set codestatus = 31 where client_fio = N'Козлов';
 insert into mkrtu_notes (idr, IDDoctor, dt, txt) values
  (newid(), 7, '20260107 23:59:56.000', N'до конца'),
  (newid(), 7, '20260107 23:59:57.000', N'после'),
@@ -207,6 +208,7 @@ TEST_F(DayGridLoad, ListedDoctorsOfTwoClinicsFormTwoColumnsWithTheirOwnData) {
     EXPECT_EQ(records[0].OperatorName(), "(Смирнова)");
     EXPECT_EQ(records[2].ClientFIO(), "Козлов");
     EXPECT_EQ(records[2].OperatorName(), "");
+    EXPECT_EQ(records[2].CodeStatus(), 31);
     EXPECT_EQ(records[2].IdGlobalClinic(), doctors[1].IdGlobalClinic());
     // the week strip starts at the shown Wednesday; Friday is a working day
     const auto& days = doctors[0].DoctorWrkDays();
@@ -222,7 +224,9 @@ TEST_F(DayGridLoad, ListedDoctorsOfTwoClinicsFormTwoColumnsWithTheirOwnData) {
     // drawn: the records of one doctor id in two columns
     std::vector<int> lefts;
     for (const auto& o : grid->PaintToOps())
-        if (o.Kind == vcl::TDrawKind::Rectangle && o.BrushColor == vcl::RGB(249, 149, 147)) lefts.push_back(o.Rect.Left);
+        if (o.Kind == vcl::TDrawKind::Rectangle &&
+            (o.BrushColor == vcl::RGB(249, 149, 147) || o.BrushColor == vcl::RGB(154, 253, 149)))
+            lefts.push_back(o.Rect.Left);
     EXPECT_EQ(lefts, (std::vector<int>{50 + 15, 50 + 15 + 300}));
 
     // without any working doctor no column is left

@@ -9,7 +9,7 @@ CREATE PROCEDURE dbo.prsys_raspis_get_list_mkrtu_record_to_priem
     @dtbeg datetime, @dtend datetime, @idglobal_Clinic uniqueidentifier, @idDoctor int
 AS
 BEGIN
-    SELECT dbo.fn_rsp_codestatus(r.id_recordstatus) AS codestatus, r.idrrr, r.idglobal_clinic, r.iddoctor,
+    SELECT dbo.fn_rsp_codestatus(r.codestatus, r.id_recordstatus) AS codestatus, r.idrrr, r.idglobal_clinic, r.iddoctor,
            r.dtbeg, r.dtend, r.dtrec, r.dtcreate, r.id_operator_global_clinic, r.idoperator, r.isRealKart,
            r.idKart, r.idglobal_clinic_Kart, r.id_recordstatus, r.client_fio, r.client_phone, r.pet_info,
            (SELECT TOP 1 u.NameDoc FROM dbo.repl_mkuser u
