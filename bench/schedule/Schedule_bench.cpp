@@ -34,20 +34,27 @@ struct Env : InProcessServer {
         };
         for (int d = 1; d <= kDoctors; ++d) {
             const std::string id = std::to_string(100 + d);
-            std::string batch = "insert into repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, NameDoc) values "
-                                "(newid(), '" + std::string(kClinic) + "', " + id + ", " + id + ", N'Врач " + id + "');\n"
-                                "insert into repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values "
-                                "(newid(), '" + kClinic + "', " + id + ", '20260107 08:00', '20260107 12:00'), "
-                                "(newid(), '" + kClinic + "', " + id + ", '20260107 13:00', '20260107 20:00');\n"
-                                "insert into repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, "
-                                "client_fio, client_phone, pet_info) values ";
+            std::string batch =
+                "insert into repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, NameDoc) values "
+                "(newid(), '" +
+                std::string(kClinic) + "', " + id + ", " + id + ", N'Врач " + id +
+                "');\n"
+                "insert into repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values "
+                "(newid(), '" +
+                kClinic + "', " + id +
+                ", '20260107 08:00', '20260107 12:00'), "
+                "(newid(), '" +
+                kClinic + "', " + id +
+                ", '20260107 13:00', '20260107 20:00');\n"
+                "insert into repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, "
+                "client_fio, client_phone, pet_info) values ";
             for (int r = 0; r < 20; ++r) {
                 const int minute = 8 * 60 + r * 30;
                 char beg[32], end[32];
                 std::snprintf(beg, sizeof beg, "20260107 %02d:%02d", minute / 60, minute % 60);
                 std::snprintf(end, sizeof end, "20260107 %02d:%02d", (minute + 20) / 60, (minute + 20) % 60);
-                batch += std::string(r ? ", " : "") + "(newid(), '" + kClinic + "', " + id + ", '" + beg + "', '" + end +
-                         "', N'Клиент " + std::to_string(r) + "', '+7900000000', N'кот')";
+                batch += std::string(r ? ", " : "") + "(newid(), '" + kClinic + "', " + id + ", '" + beg +
+                         "', '" + end + "', N'Клиент " + std::to_string(r) + "', '+7900000000', N'кот')";
             }
             exec(batch + ";");
         }
@@ -62,7 +69,8 @@ struct Env : InProcessServer {
         for (int i = 0; i < items->Count(); ++i)
             if (items->Items(i)->Tag() == 15) items->Items(i)->Click();
         grid->SetDayView(3);
-        grid->DoctorsSQL = {"select IDDoctor, NameDoc, idglobal_clinic from repl_mkuser where IDDoctor > 100 order by IDDoctor"};
+        grid->DoctorsSQL = {"select IDDoctor, NameDoc, idglobal_clinic from repl_mkuser where IDDoctor > 100 "
+                            "order by IDDoctor"};
     }
 };
 

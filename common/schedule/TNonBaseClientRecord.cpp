@@ -14,12 +14,18 @@ int IsoDayColumn(rtl::TDateTime dateTime) {
 
 vcl::TColor RecordStatusColor(int codeStatus) {
     switch (codeStatus) {
-    case 1: return vcl::RGB(249, 149, 147);
-    case 2: return vcl::RGB(234, 218, 185);
-    case 11: return vcl::RGB(255, 128, 0);
-    case 31: return vcl::RGB(154, 253, 149);
-    case 32: return vcl::RGB(233, 233, 233);
-    default: return vcl::RGB(168, 179, 189);
+    case 1:
+        return vcl::RGB(249, 149, 147);
+    case 2:
+        return vcl::RGB(234, 218, 185);
+    case 11:
+        return vcl::RGB(255, 128, 0);
+    case 31:
+        return vcl::RGB(154, 253, 149);
+    case 32:
+        return vcl::RGB(233, 233, 233);
+    default:
+        return vcl::RGB(168, 179, 189);
     }
 }
 
@@ -34,7 +40,8 @@ vcl::TColor TNonBaseClientRecord::BorderColor() const {
     return vcl::RGB(dark(c & 0xFF), dark((c >> 8) & 0xFF), dark((c >> 16) & 0xFF));
 }
 
-std::string TNonBaseClientRecord::RecordAt(int idDoctor, const std::string& clinic, rtl::TDateTime time) const {
+std::string TNonBaseClientRecord::RecordAt(int idDoctor, const std::string& clinic,
+                                           rtl::TDateTime time) const {
     if (idDoctor_ != idDoctor) return {};
     if (time < dtBeg_ || time > dtEnd_) return {};
     if (isGlobal_ && idGlobalClinic_ != clinic) return {};

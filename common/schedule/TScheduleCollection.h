@@ -13,8 +13,7 @@
 
 namespace common {
 
-template <class Item>
-class TScheduleCollection : public vcl::TCollection {
+template <class Item> class TScheduleCollection : public vcl::TCollection {
 public:
     TScheduleCollection(vcl::TPersistent* owner, std::string itemClass)
         : vcl::TCollection(owner, std::move(itemClass), [](vcl::TCollection* c) { return new Item(c); }) {}
@@ -49,8 +48,7 @@ public:
     using vcl::TCollectionItem::TCollectionItem;
 
 protected:
-    template <class T, class V>
-    void Put(T& field, V&& value) {
+    template <class T, class V> void Put(T& field, V&& value) {
         if (field == value) return;
         field = std::forward<V>(value);
         if (Collection()) Collection()->Update(this);

@@ -3,6 +3,7 @@
 
 #include "common/schedule/TmkDayGrid.h"
 
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/TOperator.h"
 
@@ -82,58 +83,69 @@ void TmkDayGrid::SetRows() {
 }
 
 void TmkDayGrid::BuildMenus() {
-    using vcl::TMenuItem;
-    auto add = [this](vcl::TPopupMenu* menu, const std::string& caption, int tag,
-                      void (TmkDayGrid::*handler)(vcl::TObject*)) {
-        auto* item = new TMenuItem(this);
-        item->SetCaption(caption);
-        item->SetTag(tag);
-        if (handler && caption != "-") item->OnClick = [this, handler](vcl::TObject* s) { (this->*handler)(s); };
-        menu->Items()->Add(item);
-        return item;
+    struct Item {
+        const char* caption;
+        int tag;
     };
-    timeMenu_ = new vcl::TPopupMenu(this);
-    auto* day = add(timeMenu_, "Сутки", 1, &TmkDayGrid::TimeMenuClick);
-    day->SetChecked(true);
-    day->SetEnabled(false);
-    add(timeMenu_, "Неделя", 2, &TmkDayGrid::TimeMenuClick)->SetEnabled(false);
-    add(timeMenu_, "-", 0, nullptr);
-    add(timeMenu_, "1 час", 60, &TmkDayGrid::TimeMenuClick);
-    add(timeMenu_, "30 минут", 30, &TmkDayGrid::TimeMenuClick)->SetChecked(true);
-    add(timeMenu_, "20 минут", 20, &TmkDayGrid::TimeMenuClick);
-    add(timeMenu_, "15 минут", 15, &TmkDayGrid::TimeMenuClick);
-    add(timeMenu_, "10 минут", 10, &TmkDayGrid::TimeMenuClick);
-    add(timeMenu_, "5 минут", 5, &TmkDayGrid::TimeMenuClick);
-    add(timeMenu_, "-", 0, nullptr);
-    add(timeMenu_, "Неделя вперед", 101, &TmkDayGrid::TimeMenuClick);
-    add(timeMenu_, "Неделя назад", 102, &TmkDayGrid::TimeMenuClick);
+    using Handler = void (TmkDayGrid::*)(vcl::TObject*);
+    const auto build = [this](std::initializer_list<Item> items, Handler handler) {
+        auto* menu = new vcl::TPopupMenu(this);
+        for (const auto& i : items) {
+            auto* item = new vcl::TMenuItem(this);
+            item->SetCaption(i.caption);
+            item->SetTag(i.tag);
+            if (std::string(i.caption) != "-" && i.tag != 70)
+                item->OnClick = [this, handler](vcl::TObject* s) { (this->*handler)(s); };
+            menu->Items()->Add(item);
+        }
+        return menu;
+    };
+    timeMenu_ = build({{"Сутки", 1},
+                       {"Неделя", 2},
+                       {"-", 0},
+                       {"1 час", 60},
+                       {"30 минут", 30},
+                       {"20 минут", 20},
+                       {"15 минут", 15},
+                       {"10 минут", 10},
+                       {"5 минут", 5},
+                       {"-", 0},
+                       {"Неделя вперед", 101},
+                       {"Неделя назад", 102}},
+                      &TmkDayGrid::TimeMenuClick);
+    auto* times = timeMenu_->Items();
+    times->Items(0)->SetChecked(true);
+    times->Items(0)->SetEnabled(false);
+    times->Items(1)->SetEnabled(false);
+    times->Items(4)->SetChecked(true);
 
-    cellMenu_ = new vcl::TPopupMenu(this);
-    add(cellMenu_, "ЭКСПРЕСС ЗАПИСЬ", 55, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "Перенести запись на другого специалиста", 58, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "Удалить ЭКСПРЕСС ЗАПИСЬ", 56, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "-", 0, nullptr);
-    add(cellMenu_, "Запись подтверждена клиентом", 59, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "Клиент не явился", 60, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "Клиент пришел", 61, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "-", 0, nullptr);
-    add(cellMenu_, "Открыть карту", 57, &TmkDayGrid::RecordMenuClick);
-    add(cellMenu_, "! Открыть карту !", 70, nullptr)->SetVisible(false);
-    add(cellMenu_, "-", 0, nullptr);
-    add(cellMenu_, "Служебная информация", 77, &TmkDayGrid::RecordMenuClick);
+    cellMenu_ = build({{"ЭКСПРЕСС ЗАПИСЬ", 55},
+                       {"Перенести запись на другого специалиста", 58},
+                       {"Удалить ЭКСПРЕСС ЗАПИСЬ", 56},
+                       {"-", 0},
+                       {"Запись подтверждена клиентом", 59},
+                       {"Клиент не явился", 60},
+                       {"Клиент пришел", 61},
+                       {"-", 0},
+                       {"Открыть карту", 57},
+                       {"! Открыть карту !", 70},
+                       {"-", 0},
+                       {"Служебная информация", 77}},
+                      &TmkDayGrid::RecordMenuClick);
+    cellMenu_->Items()->Items(9)->SetVisible(false);
 
     headerMenu_ = new vcl::TPopupMenu(this);
-    auto* note = add(headerMenu_, "Добавить заметку", 1, nullptr);
+    auto* note = new vcl::TMenuItem(this);
+    note->SetCaption("Добавить заметку");
+    note->SetTag(1);
     note->SetImageIndex(2);
     note->OnClick = [this](vcl::TObject*) { AddNote(); };
+    headerMenu_->Items()->Add(note);
 }
 
 void TmkDayGrid::SetCellMenuFlag(bool value) {
     cellMenuFlag_ = value;
-    try {
-        cellMenu_->Items()->Items(3)->SetEnabled(value);
-    } catch (const rtl::Exception&) {
-    }
+    Quietly([&] { cellMenu_->Items()->Items(3)->SetEnabled(value); });
 }
 
 void TmkDayGrid::SetOperator(TOperator* op) {
@@ -168,33 +180,29 @@ void TmkDayGrid::SetDayView(int view) {
     case 1:
         SetColCount(2);
         SetColWidths(1, std::max(0, ClientWidth() - ColWidths(0)));
-        try {
-            LoadDoctorData();
-        } catch (const rtl::Exception&) {
-        }
+        Quietly([&] { LoadDoctorData(); });
         break;
     case 0:
         SetColCount(8);
         for (int c = 1; c <= 7; ++c)
             SetColWidths(c, 250);
-        try {
-            LoadDoctorData();
-        } catch (const rtl::Exception&) {
-        }
+        Quietly([&] { LoadDoctorData(); });
         if (doctors_->Count() > 0 && !doctors_->Items(0)->IdGlobalClinic().empty()) {
             records_->Clear();
-            try {
+            Quietly([&] {
                 LoadDoctorWeekRecords(doctors_->Items(0)->IdDoctor(), doctors_->Items(0)->IdGlobalClinic());
-            } catch (const rtl::Exception&) {
-            }
+            });
         }
         break;
     case 2:
         SetColCount(2);
         LayoutDoctorsDay();
         break;
-    case 3: SetColCount(2); break;
-    default: break;
+    case 3:
+        SetColCount(2);
+        break;
+    default:
+        break;
     }
     Invalidate();
 }
@@ -308,10 +316,9 @@ void TmkDayGrid::DblClick() {
 
 void TmkDayGrid::KeyUp(int& key, vcl::TShiftState shift) {
     vcl::TDrawGrid::KeyUp(key, shift);
-    try {
+    Quietly([&] {
         if (Row() - 1 >= 0) Invalidate();
-    } catch (const rtl::Exception&) {
-    }
+    });
     if (key == 45) AddRecord();
 }
 

@@ -17,8 +17,8 @@
 // on again.
 
 #include "common/schedule/TDoctor.h"
-#include "common/schedule/TNoteOfDay.h"
 #include "common/schedule/TNonBaseClientRecord.h"
+#include "common/schedule/TNoteOfDay.h"
 #include "common/schedule/TUserTimeWork.h"
 
 #include "rtl/DateTime.h"
@@ -56,7 +56,7 @@ class TLoadRows;
 // panel's unit fills them in (until then the actions that need them do nothing).
 struct TRecordOperations {
     std::function<void(TmkDayGrid&)> AddRecord, EditRecord, DeleteRecord, TransferRecord;
-    std::function<void(TmkDayGrid&, const std::string& recordId)> ClientCame, ClientNotCame, ConfirmRecord;
+    std::function<void(TmkDayGrid&, const std::string&recordId)> ClientCame, ClientNotCame, ConfirmRecord;
 };
 TRecordOperations& RecordOperations();
 
@@ -66,7 +66,8 @@ struct TNoteWindows {
     // The modal "Добавление заметки по врачу" with the doctor, his clinic and the note's day (0: none).
     std::function<void(TmkDayGrid&, int idDoctor, const std::string& clinic, rtl::TDateTime day)> AddNote;
     // The notes pop-up at the mouse cursor for the doctor (and clinic in the listed-doctors view).
-    std::function<void(TmkDayGrid&, int idDoctor, const std::string& clinic, bool isGlobal, rtl::TDateTime day)>
+    std::function<void(TmkDayGrid&, int idDoctor, const std::string& clinic, bool isGlobal,
+                       rtl::TDateTime day)>
         ShowNotes;
 };
 TNoteWindows& NoteWindows();
@@ -227,8 +228,8 @@ private:
     void DrawWorkTime(vcl::TCanvas& c, const TUserTimeWork& w);
     void DrawRecord(vcl::TCanvas& c, const TNonBaseClientRecord& r);
     // The block's column and its horizontal bounds; false when it lies outside the visible columns.
-    bool BlockHorizontal(int dayColumn, int idDoctor, const std::string& clinic, bool isGlobal, int leftIndent,
-                         int rightIndent, int& left, int& right) const;
+    bool BlockHorizontal(int dayColumn, int idDoctor, const std::string& clinic, bool isGlobal,
+                         int leftIndent, int rightIndent, int& left, int& right) const;
     // The vertical class (1..6; 0 none) and bounds of a block from minute s to minute e.
     int BlockVertical(int s, int e, int& top, int& bottom) const;
     int MinuteY(int t) const;

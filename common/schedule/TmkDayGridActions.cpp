@@ -7,6 +7,7 @@
 
 #include "common/entry/ClientCards.h"
 #include "common/foundation/PrintWebForm.h"
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/TOperator.h"
 
@@ -27,19 +28,34 @@ void TmkDayGrid::RecordMenuClick(vcl::TObject* sender) {
     auto* item = dynamic_cast<vcl::TMenuItem*>(sender);
     if (!item) return;
     switch (item->Tag()) {
-    case 55: AddRecord(); break;
-    case 56: ClickOnNonBaseClientRec(3); break;
-    case 57: ClickOnNonBaseClientRec(4); break;
-    case 58: ClickOnNonBaseClientRec(5); break;
-    case 59: ClickOnNonBaseClientRec(6); break;
-    case 60: ClickOnNonBaseClientRec(7); break;
-    case 61: ClickOnNonBaseClientRec(8); break;
+    case 55:
+        AddRecord();
+        break;
+    case 56:
+        ClickOnNonBaseClientRec(3);
+        break;
+    case 57:
+        ClickOnNonBaseClientRec(4);
+        break;
+    case 58:
+        ClickOnNonBaseClientRec(5);
+        break;
+    case 59:
+        ClickOnNonBaseClientRec(6);
+        break;
+    case 60:
+        ClickOnNonBaseClientRec(7);
+        break;
+    case 61:
+        ClickOnNonBaseClientRec(8);
+        break;
     case 77:
         vcl::ShowMessage("Служебная информация для отладки");
         vcl::ShowMessage(userTimeWorks_->AsDebugText());
         vcl::ShowMessage(records_->AsDebugText());
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -100,7 +116,8 @@ void TmkDayGrid::ClickOnNonBaseClientRec(int action) {
     case 8:
         if (ask("Установить статус \"Клиент явился\"?")) SetClientCame(id);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -162,12 +179,15 @@ void TmkDayGrid::ClickOnWeekRaspisanieOfDoctor() {
     case Notes:
         if (notes_->CountForDayAndClinic(doctor.IdDoctor(), doctor.IdGlobalClinic(), currentDate_) > 0 &&
             NoteWindows().ShowNotes)
-            NoteWindows().ShowNotes(*this, doctor.IdDoctor(), doctor.IdGlobalClinic(), GlobalMode, currentDate_);
+            NoteWindows().ShowNotes(*this, doctor.IdDoctor(), doctor.IdGlobalClinic(), GlobalMode,
+                                    currentDate_);
         break;
     case Rule:
         if (!doctor.RecordByCallText().empty()) vcl::ShowMessage(doctor.RecordByCallText());
         break;
-    case Middle: DoctorHeaderClick(); break;
+    case Middle:
+        DoctorHeaderClick();
+        break;
     }
 }
 
@@ -189,10 +209,7 @@ void TmkDayGrid::AddNote() {
     if (dayView_ == 1 || dayView_ == 3) day = currentDate_;
     if (NoteWindows().AddNote) NoteWindows().AddNote(*this, doctor, clinic, day);
     if (dayView_ == 3) {
-        try {
-            LoadNoteOfDaysList();
-        } catch (const rtl::Exception&) {
-        }
+        Quietly([&] { LoadNoteOfDaysList(); });
     }
     Invalidate();
 }
@@ -210,11 +227,12 @@ void TmkDayGrid::LoadForm_From_dll_mktp(int mode, const std::string& card) {
 void TmkDayGrid::PrintDayRecords() {
     data::TClientDataSet ds;
     worker_->SetRemoteServer(remoteServer_);
-    worker_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;", "declare @dt datetime;",
-                                           "set @idglobal_clinic=dbo.getClinicID();",
-                                           "set @dt='" + rtl::FormatDateTime("yyyymmdd", currentDate_) + "'" + ";",
-                                           "select dbo.repl_fn_HTML_PRINT_NonBaseClientRecords(@idglobal_clinic,@dt)"}),
-                       "clPrintRaspDoctrs", ds);
+    worker_->OpenQuery(
+        TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;", "declare @dt datetime;",
+                            "set @idglobal_clinic=dbo.getClinicID();",
+                            "set @dt='" + rtl::FormatDateTime("yyyymmdd", currentDate_) + "'" + ";",
+                            "select dbo.repl_fn_HTML_PRINT_NonBaseClientRecords(@idglobal_clinic,@dt)"}),
+        "clPrintRaspDoctrs", ds);
     if (worker_->ErrorCount() > 0) worker_->ShowErrors();
     if (!PrintWebForm) return;
     PrintWebForm->SetRemoteServer(remoteServer_);

@@ -7,6 +7,7 @@
 
 #include "common/schedule/TmkDayGrid.h"
 
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/schedule/Tpanel_ProgressBar.h"
 
@@ -17,6 +18,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include <fstream>
@@ -99,8 +101,9 @@ std::unique_ptr<TLoadRows> TmkDayGrid::OpenRows(const std::string& provider, con
 }
 
 std::string TmkDayGrid::LoadDoctorName(int idDoctor, const std::string& clinic) {
-    auto rows = OpenRows("clgetdocnam", "select NameDoc from repl_mkuser where iddoctor=" + std::to_string(idDoctor) +
-                                            " and idglobal_Clinic=" + TmySQL_Work::Quoted(clinic));
+    auto rows =
+        OpenRows("clgetdocnam", "select NameDoc from repl_mkuser where iddoctor=" + std::to_string(idDoctor) +
+                                    " and idglobal_Clinic=" + TmySQL_Work::Quoted(clinic));
     if (rows->ds->Eof()) return {};
     return rows->ds->Fields()[0].AsString();
 }
@@ -113,11 +116,12 @@ std::string TmkDayGrid::LoadClinicID() {
 
 void TmkDayGrid::LoadWorkTime(int idDoctor, const std::string& clinic, const std::string& start,
                               const std::string& end, bool splitAtMidnight, bool isGlobal, TDoctor* doctor) {
-    const std::string batch = Batch({"SELECT A1.*, A2.ColorCategorRSP FROM dbo.repl_VAV_LISTGWORK A1 ",
-                                     "left join [dbo].[cfg_CategorRSP] A2 ON A2.idCategorRSP=A1.idCategorRSP ",
-                                     "where ", "A1.idglobal_clinic=" + TmySQL_Work::Quoted(clinic) + " AND ",
-                                     " A1.IDDoctor=" + std::to_string(idDoctor) + " AND ",
-                                     " (A1.DTBEG>=" + start + " AND A1.DTEND<=" + end + ") ORDER BY A1.DTBEG "});
+    const std::string batch =
+        Batch({"SELECT A1.*, A2.ColorCategorRSP FROM dbo.repl_VAV_LISTGWORK A1 ",
+               "left join [dbo].[cfg_CategorRSP] A2 ON A2.idCategorRSP=A1.idCategorRSP ", "where ",
+               "A1.idglobal_clinic=" + TmySQL_Work::Quoted(clinic) + " AND ",
+               " A1.IDDoctor=" + std::to_string(idDoctor) + " AND ",
+               " (A1.DTBEG>=" + start + " AND A1.DTEND<=" + end + ") ORDER BY A1.DTBEG "});
     auto rows = OpenRows("clffrrtt1", batch);
     auto* bar = progress_ && progress_->Visible() ? &progress_->ProgressBar() : nullptr;
     int step = 0;
@@ -184,10 +188,11 @@ void TmkDayGrid::AddRecordRows(TLoadRows& rows, int idDoctor, const std::string&
 namespace {
 std::string RecordBatch(const std::string& begin, const std::string& end, const std::string& clinicLine,
                         int idDoctor) {
-    return Batch({"declare @dtbeg datetime;", "declare @dtEnd datetime;", "declare @idglobal_Clinic uniqueidentifier;",
-                  "declare @idDoctor int;", "set @dtbeg=" + begin + ";", "set @dtend=" + end + ";", clinicLine,
-                  "set @idDoctor=" + std::to_string(idDoctor) + ";",
-                  "exec dbo.prsys_raspis_get_list_mkrtu_record_to_priem @dtbeg,@dtEnd,@idglobal_Clinic,@idDoctor;"});
+    return Batch(
+        {"declare @dtbeg datetime;", "declare @dtEnd datetime;", "declare @idglobal_Clinic uniqueidentifier;",
+         "declare @idDoctor int;", "set @dtbeg=" + begin + ";", "set @dtend=" + end + ";", clinicLine,
+         "set @idDoctor=" + std::to_string(idDoctor) + ";",
+         "exec dbo.prsys_raspis_get_list_mkrtu_record_to_priem @dtbeg,@dtEnd,@idglobal_Clinic,@idDoctor;"});
 }
 } // namespace
 
@@ -199,24 +204,29 @@ void TmkDayGrid::prsys_RefreshData() {
         if (doctors_->Count() > 0)
             LoadDoctorWeekRecords(doctors_->Items(0)->IdDoctor(), doctors_->Items(0)->IdGlobalClinic());
         break;
-    case 1: LoadDoctorData(); break;
-    case 2: LoadAllDoctorsInDay(); break;
-    case 3: LoadDoctorsDay(); break;
-    default: break;
+    case 1:
+        LoadDoctorData();
+        break;
+    case 2:
+        LoadAllDoctorsInDay();
+        break;
+    case 3:
+        LoadDoctorsDay();
+        break;
+    default:
+        break;
     }
 }
 
 void TmkDayGrid::RefreshData() {
-    try {
-        LoadDoctorData();
-    } catch (const rtl::Exception&) {
-    }
+    Quietly([&] { LoadDoctorData(); });
 }
 
 void TmkDayGrid::LoadDoctorData() {
     TPaintingOff off(painting_, *this);
     worker_->SetRemoteServer(remoteServer_);
     IdGlobalClinic = worker_->GetClinicID();
+    headerMenu_->SetImages(Images);
     userTimeWorks_->Clear();
     doctors_->Clear();
     notes_->Clear();
@@ -225,31 +235,22 @@ void TmkDayGrid::LoadDoctorData() {
     const rtl::TDateTime last = dayView_ == 0 ? first + 6 : day;
     if (gridKind_ == 2) {
         try {
-            LoadWorkTime(IdDoctor, IdGlobalClinicDoctor, Quote(Day(first)), Quote(Day(last) + " 23:59:59.997"),
-                         true, false, nullptr);
+            LoadWorkTime(IdDoctor, IdGlobalClinicDoctor, Quote(Day(first)),
+                         Quote(Day(last) + " 23:59:59.997"), true, false, nullptr);
         } catch (const rtl::Exception&) {
         }
     }
     auto* doctor = doctors_->Add();
     doctor->SetIdDoctor(IdDoctor);
-    try {
-        doctor->SetNameDoc(LoadDoctorName(IdDoctor, IdGlobalClinicDoctor));
-    } catch (const rtl::Exception&) {
-    }
+    Quietly([&] { doctor->SetNameDoc(LoadDoctorName(IdDoctor, IdGlobalClinicDoctor)); });
     doctor->SetIdGlobalClinic(IdGlobalClinicDoctor);
     doctor->SetHasWorkTime(userTimeWorks_->Count() > 0);
     if (dayView_ == 1) {
         SetColCount(2);
         SetColWidths(1, std::max(0, ClientWidth() - ColWidths(0) - 1));
     }
-    try {
-        LoadRecords();
-    } catch (const rtl::Exception&) {
-    }
-    try {
-        LoadNoteOfDaysList();
-    } catch (const rtl::Exception&) {
-    }
+    Quietly([&] { LoadRecords(); });
+    Quietly([&] { LoadNoteOfDaysList(); });
 }
 
 void TmkDayGrid::LoadRecords() {
@@ -292,12 +293,14 @@ void TmkDayGrid::LoadNoteOfDaysList() {
     } else if (GlobalMode) {
         withClinic = true;
         batch = Batch({" select A1.*, A2.NameDoc ", " from repl_mkrtu_notes A1 ",
-                       " left join repl_mkuser A2 on A2.IdDoctor=A1.IdDoctor and A2.idglobal_clinic=A1.idglobal_clinic  ",
+                       " left join repl_mkuser A2 on A2.IdDoctor=A1.IdDoctor and "
+                       "A2.idglobal_clinic=A1.idglobal_clinic  ",
                        where, " ORDER BY A1.dt"});
     } else {
         withClinic = true;
-        batch = Batch({" select A1.*, A2.NameDoc, dbo.getClinicID() as idglobal_clinic ", " from mkrtu_notes A1 ",
-                       " left join mkuser A2 on A2.IdDoctor=A1.IdDoctor  ", where, " ORDER BY A1.dt"});
+        batch =
+            Batch({" select A1.*, A2.NameDoc, dbo.getClinicID() as idglobal_clinic ", " from mkrtu_notes A1 ",
+                   " left join mkuser A2 on A2.IdDoctor=A1.IdDoctor  ", where, " ORDER BY A1.dt"});
     }
     std::unique_ptr<TLoadRows> rows;
     try {
@@ -356,13 +359,11 @@ void TmkDayGrid::LoadAllDoctorsInDay() {
             auto* d = doctors_->Add();
             d->SetIdDoctor(list.FieldByName("IDDoctor").AsInteger());
             d->SetNameDoc(list.FieldByName("NameDoc").AsString());
-            if (auto* f = list.FindField("txtAlgorRecByCall"); f && !f->IsNull()) d->SetRecordByCallText(f->AsString());
+            if (auto* f = list.FindField("txtAlgorRecByCall"); f && !f->IsNull())
+                d->SetRecordByCallText(f->AsString());
             const std::string clinic = list.FieldByName("idglobal_clinic").AsString();
             d->SetIdGlobalClinic(clinic);
-            try {
-                LoadWorkTime(d->IdDoctor(), clinic, start, end, false, GlobalMode, d);
-            } catch (const rtl::Exception&) {
-            }
+            Quietly([&] { LoadWorkTime(d->IdDoctor(), clinic, start, end, false, GlobalMode, d); });
             try {
                 auto rows = OpenRows("cllpdtsgWer",
                                      RecordBatch(Quote(Day(day)), Quote(Day(day) + " 23:59:59.997"),
@@ -453,16 +454,14 @@ void TmkDayGrid::LoadDoctorsDay() {
         const std::string clinic = GlobalMode ? list->Text("idglobal_clinic") : IdGlobalClinic;
         d->SetIdGlobalClinic(clinic);
         progress_->ProgressBar().SetPosition(1);
-        try {
-            LoadWorkTime(d->IdDoctor(), clinic, start, end, false, GlobalMode, d);
-        } catch (const rtl::Exception&) {
-        }
+        Quietly([&] { LoadWorkTime(d->IdDoctor(), clinic, start, end, false, GlobalMode, d); });
         try {
             std::unique_ptr<TLoadRows> rows;
             if (GlobalMode) {
-                rows = OpenRows("cllpdtsgWer", RecordBatch(start, end,
-                                                           "set @idglobal_Clinic=" + TmySQL_Work::Quoted(clinic) + ";",
-                                                           d->IdDoctor()));
+                rows = OpenRows("cllpdtsgWer",
+                                RecordBatch(start, end,
+                                            "set @idglobal_Clinic=" + TmySQL_Work::Quoted(clinic) + ";",
+                                            d->IdDoctor()));
                 AddRecordRows(*rows, d->IdDoctor(), "", true, true, true);
             } else {
                 rows = OpenRows("cllpdtsgWer",
@@ -485,19 +484,17 @@ void TmkDayGrid::LoadDoctorsDay() {
         d->DoctorWrkDays().Clear();
         for (int j = 0; j < 7; ++j) {
             const rtl::TDateTime dd = day + j;
-            const std::string bounds = " (DTBEG>=" + Quote(Day(dd)) + " AND DTEND<=" + Quote(Day(dd) + " 23:59:59.997") +
+            const std::string bounds = " (DTBEG>=" + Quote(Day(dd)) +
+                                       " AND DTEND<=" + Quote(Day(dd) + " 23:59:59.997") +
                                        ") ORDER BY DTBEG ";
             const std::string batch =
                 GlobalMode ? "SELECT * FROM dbo.repl_VAV_LISTGWORK WHERE " +
                                  (" idglobal_clinic=" + TmySQL_Work::Quoted(d->IdGlobalClinic()) + " AND ") +
                                  " IDDoctor=" + std::to_string(d->IdDoctor()) + " AND " + bounds
-                           : "SELECT * FROM dbo.VAV_LISTGWORK WHERE " + (" IDDoctor=" + std::to_string(d->IdDoctor())) +
-                                 " AND " + bounds;
+                           : "SELECT * FROM dbo.VAV_LISTGWORK WHERE " +
+                                 (" IDDoctor=" + std::to_string(d->IdDoctor())) + " AND " + bounds;
             int works = 0;
-            try {
-                works = OpenRows("clffrrtt1", batch)->ds->Eof() ? 0 : 1;
-            } catch (const rtl::Exception&) {
-            }
+            Quietly([&] { works = OpenRows("clffrrtt1", batch)->ds->Eof() ? 0 : 1; });
             auto* wd = d->DoctorWrkDays().Add();
             wd->SetDate(dd);
             wd->SetWorks(works);

@@ -42,7 +42,8 @@ std::string WeekdayAbbreviation(rtl::TDateTime d) {
 }
 
 std::string DayAndMonth(rtl::TDateTime d) {
-    return std::to_string(rtl::DayOf(d)) + " " + rtl::LongMonthNamesGenitive()[static_cast<std::size_t>(rtl::MonthOf(d) - 1)];
+    return std::to_string(rtl::DayOf(d)) + " " +
+           rtl::LongMonthNamesGenitive()[static_cast<std::size_t>(rtl::MonthOf(d) - 1)];
 }
 } // namespace
 
@@ -166,7 +167,8 @@ void TmkDayGrid::DrawHeader(TCanvas& c, int col, const TRect& rect) {
     UseFont(c, 6, vcl::fsBold, vcl::clNavy);
     c.TextOut(rect.Left + 28, rect.Top + 1 + nameHeight, doctor.ClinicName());
     UseFont(c, 6, 0, vcl::clBlack);
-    DrawWeekStrip(c, doctor, TRect{rect.Left + 1, rect.Top + nameHeight + 2, rect.Right - 1, rect.Bottom - 1});
+    DrawWeekStrip(c, doctor,
+                  TRect{rect.Left + 1, rect.Top + nameHeight + 2, rect.Right - 1, rect.Bottom - 1});
     if (Images && !doctor.RecordByCallText().empty() && DoctorMarkImageIndex >= 0)
         Images->Draw(c, rect.Left + 3, rect.Top + 3, DoctorMarkImageIndex);
     if (notes_->CountForDayAndClinic(doctor.IdDoctor(), doctor.IdGlobalClinic(), currentDate_) > 0) {
@@ -253,11 +255,20 @@ int TmkDayGrid::BlockVertical(int s, int e, int& top, int& bottom) const {
     if (s > b) cls = 6;
     const int headerBottom = RowHeights(0) + 1;
     switch (cls) {
-    case 1: top = MinuteY(s), bottom = MinuteY(e); break;
-    case 2: top = headerBottom, bottom = MinuteY(e); break;
-    case 3: top = headerBottom, bottom = ClientHeight(); break;
-    case 4: top = MinuteY(s), bottom = ClientHeight(); break;
-    default: break;
+    case 1:
+        top = MinuteY(s), bottom = MinuteY(e);
+        break;
+    case 2:
+        top = headerBottom, bottom = MinuteY(e);
+        break;
+    case 3:
+        top = headerBottom, bottom = ClientHeight();
+        break;
+    case 4:
+        top = MinuteY(s), bottom = ClientHeight();
+        break;
+    default:
+        break;
     }
     return cls;
 }

@@ -1,8 +1,8 @@
 // The schedule's in-memory items: derived values, colours, look-ups, note days and the debug texts.
 
 #include "common/schedule/TDoctor.h"
-#include "common/schedule/TNoteOfDay.h"
 #include "common/schedule/TNonBaseClientRecord.h"
+#include "common/schedule/TNoteOfDay.h"
 #include "common/schedule/TUserTimeWork.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,9 @@ rtl::TDateTime At(int d, int h, int n, int s = 0, int ms = 0) {
 TEST(ScheduleItems, RecordColoursAndDerivedValues) {
     common::TNonBaseClientRecords records(nullptr);
     auto* r = records.Add();
-    const std::vector<std::pair<int, vcl::TColor>> colours = {{1, RGB(249, 149, 147)}, {2, RGB(234, 218, 185)},
-                                                               {11, RGB(255, 128, 0)},  {31, RGB(154, 253, 149)},
-                                                               {32, RGB(233, 233, 233)}, {0, RGB(168, 179, 189)},
-                                                               {5, RGB(168, 179, 189)}};
+    const std::vector<std::pair<int, vcl::TColor>> colours = {
+        {1, RGB(249, 149, 147)},  {2, RGB(234, 218, 185)}, {11, RGB(255, 128, 0)}, {31, RGB(154, 253, 149)},
+        {32, RGB(233, 233, 233)}, {0, RGB(168, 179, 189)}, {5, RGB(168, 179, 189)}};
     for (const auto& [code, colour] : colours) {
         r->SetCodeStatus(code);
         EXPECT_EQ(r->StatusColor(), colour) << code;
@@ -106,7 +105,10 @@ TEST(ScheduleItems, NoteCaptionCutsAtTenCharacters) {
     common::TUserTimeWorkCollection work(nullptr);
     auto* w = work.Add();
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""}, {"девять  9", "девять  9"}, {"ровно 10ch", "ровно 10ch..."}, {"одиннадцать\r\nвторая", "одиннадцат..."}};
+        {"", ""},
+        {"девять  9", "девять  9"},
+        {"ровно 10ch", "ровно 10ch..."},
+        {"одиннадцать\r\nвторая", "одиннадцат..."}};
     for (const auto& [memo, caption] : cases) {
         w->SetNoteText(memo);
         EXPECT_EQ(w->NoteCaption(), caption) << memo;
@@ -148,8 +150,9 @@ TEST(ScheduleItems, DebugTextsAreBraceBlocks) {
         r->SetIdDoctor(3);
         r->SetIdRecord("ID" + std::to_string(i));
     }
-    const std::string block = "\"Client_FIO\" : 'Ф0',\r\n \"Client_Phone\" : '1',\r\n \"dtbeg\" : '20260107 09:05:07',\r\n"
-                              " \"dtend\" : '20260107 09:35:00',\r\n \"IDDoctor\" : '3',\r\n \"IDRecord\" : 'ID0'\r\n";
+    const std::string block =
+        "\"Client_FIO\" : 'Ф0',\r\n \"Client_Phone\" : '1',\r\n \"dtbeg\" : '20260107 09:05:07',\r\n"
+        " \"dtend\" : '20260107 09:35:00',\r\n \"IDDoctor\" : '3',\r\n \"IDRecord\" : 'ID0'\r\n";
     const std::string text = records.AsDebugText();
     EXPECT_EQ(text.substr(0, 3 + block.size() + 4), "{\r\n" + block + "},\r\n");
     EXPECT_EQ(text.substr(text.size() - 3), "}\r\n");
@@ -158,7 +161,8 @@ TEST(ScheduleItems, DebugTextsAreBraceBlocks) {
     w->SetIdRecord("W1");
     w->SetIdDoctor(3);
     w->SetIdGlobalClinic("{A}");
-    EXPECT_EQ(work.AsDebugText(), "{\r\n\"idRecord\" : 'W1',\r\n \"idDoctor\" : '3',\r\n \"idglobal_clinic\" : '{A}'\r\n}\r\n");
+    EXPECT_EQ(work.AsDebugText(),
+              "{\r\n\"idRecord\" : 'W1',\r\n \"idDoctor\" : '3',\r\n \"idglobal_clinic\" : '{A}'\r\n}\r\n");
 }
 
 } // namespace

@@ -88,13 +88,15 @@ insert into mkrtu_notes (idr, IDDoctor, dt, txt) values
     }
     bool Sent(const std::string& part) const {
         const auto& t = connection.proxy->commandTexts;
-        return std::any_of(t.begin(), t.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+        return std::any_of(t.begin(), t.end(),
+                           [&](const std::string& s) { return s.find(part) != std::string::npos; });
     }
     void ListBothClinics() {
         grid->GlobalMode = true;
-        grid->DoctorsSQL = {"select IDDoctor, NameDoc, idglobal_clinic, N'Клиника' as ClinicName, ",
-                            " case when IDDoctor=7 and idglobal_clinic='" + std::string(kClinicA) +
-                                "' then N'только по телефону' end as txtAlgorRecByCall from repl_mkuser order by NameDoc"};
+        grid->DoctorsSQL = {
+            "select IDDoctor, NameDoc, idglobal_clinic, N'Клиника' as ClinicName, ",
+            " case when IDDoctor=7 and idglobal_clinic='" + std::string(kClinicA) +
+                "' then N'только по телефону' end as txtAlgorRecByCall from repl_mkuser order by NameDoc"};
     }
     // The centre of a cell in client coordinates.
     vcl::TPoint Centre(int col, int row) const {
@@ -109,10 +111,13 @@ TEST_F(DayGridLoad, TheWeekLoadsItsDoctorSplitsNightIntervalsAndPrefixesRecords)
     grid->prsys_RefreshData();
     EXPECT_TRUE(Sent("SELECT A1.*, A2.ColorCategorRSP FROM dbo.repl_VAV_LISTGWORK A1 \r\n"
                      "left join [dbo].[cfg_CategorRSP] A2 ON A2.idCategorRSP=A1.idCategorRSP \r\nwhere \r\n"
-                     "A1.idglobal_clinic='" + std::string(kClinicA) + "' AND \r\n A1.IDDoctor=7 AND \r\n"
+                     "A1.idglobal_clinic='" +
+                     std::string(kClinicA) +
+                     "' AND \r\n A1.IDDoctor=7 AND \r\n"
                      " (A1.DTBEG>='20260105' AND A1.DTEND<='20260111 23:59:59.997') ORDER BY A1.DTBEG \r\n"));
-    EXPECT_TRUE(Sent("set @dtbeg='20260105';\r\nset @dtend='20260111 23:59:59.997';\r\nset @idglobal_Clinic='" +
-                     std::string(kClinicA) + "';"));
+    EXPECT_TRUE(
+        Sent("set @dtbeg='20260105';\r\nset @dtend='20260111 23:59:59.997';\r\nset @idglobal_Clinic='" +
+             std::string(kClinicA) + "';"));
     EXPECT_TRUE(Sent("set @dtbeg='20260105 00:00:00.000';\r\nset @dtend='20260111 23:59:57.999';"));
     EXPECT_TRUE(Sent(" where A1.dt between '20260105 00:00:00.000' and '20260111 23:59:57.999'"));
     EXPECT_TRUE(grid->PaintingEnabled());
@@ -154,7 +159,8 @@ TEST_F(DayGridLoad, TheWeekLoadsItsDoctorSplitsNightIntervalsAndPrefixesRecords)
     grid->SetTopRow(40);
     int evening = 0;
     for (const auto& o : grid->PaintToOps())
-        if (o.Kind == vcl::TDrawKind::Rectangle && o.BrushColor == vcl::clLime && o.Rect.Left == 50 + 30) ++evening;
+        if (o.Kind == vcl::TDrawKind::Rectangle && o.BrushColor == vcl::clLime && o.Rect.Left == 50 + 30)
+            ++evening;
     EXPECT_EQ(evening, 1);
 }
 
@@ -164,9 +170,10 @@ TEST_F(DayGridLoad, TheDayViewLoadsOnlyTheDayAndAWeekStepReloadsIt) {
     ASSERT_EQ(grid->NonBaseClientRecords().Count(), 2);
     EXPECT_EQ(grid->NonBaseClientRecords()[0].ClientFIO(), "Иванов"); // no prefix in view 1
     EXPECT_EQ(grid->NonBaseClientRecords()[0].OperatorName(), "");
-    EXPECT_TRUE(Sent("set @dtbeg='20260107 00:00:00.000';\r\nset @dtend='20260107 23:59:57.999';\r\n"
-                     "set @idglobal_Clinic=dbo.getClinicID();\r\nset @idDoctor=7;\r\n"
-                     "exec dbo.prsys_raspis_get_list_mkrtu_record_to_priem @dtbeg,@dtEnd,@idglobal_Clinic,@idDoctor;"));
+    EXPECT_TRUE(Sent(
+        "set @dtbeg='20260107 00:00:00.000';\r\nset @dtend='20260107 23:59:57.999';\r\n"
+        "set @idglobal_Clinic=dbo.getClinicID();\r\nset @idDoctor=7;\r\n"
+        "exec dbo.prsys_raspis_get_list_mkrtu_record_to_priem @dtbeg,@dtEnd,@idglobal_Clinic,@idDoctor;"));
     // a week back: Wednesday 31.12.2025 has nothing; the grid reloads instead of keeping the old day
     auto* items = grid->TimeMenu().Items();
     for (int i = 0; i < items->Count(); ++i)
@@ -291,7 +298,8 @@ TEST_F(DayGridLoad, ActionsTakeTheLastRecordUnderThePointAndAskBeforeAStatusChan
         vcl::TDialogScript script;
         script.Answer(vcl::mrNo);
         grid->ClickOnNonBaseClientRec(6);
-        EXPECT_EQ(script.Texts(), std::vector<std::string>{"Установить статус \"Запись подтверждена клиентом\"?"});
+        EXPECT_EQ(script.Texts(),
+                  std::vector<std::string>{"Установить статус \"Запись подтверждена клиентом\"?"});
     }
     EXPECT_TRUE(connection.proxy->commandTexts.empty());
     {
@@ -309,7 +317,8 @@ TEST_F(DayGridLoad, HeaderZonesOfTheListedDoctorsViewLeadToNotesRuleOrTheDoctors
     grid->SetDayView(3);
     grid->LoadDoctorsDay();
     std::vector<std::string> shown;
-    common::NoteWindows().ShowNotes = [&](TmkDayGrid&, int id, const std::string& clinic, bool global, rtl::TDateTime) {
+    common::NoteWindows().ShowNotes = [&](TmkDayGrid&, int id, const std::string& clinic, bool global,
+                                          rtl::TDateTime) {
         shown.push_back(std::to_string(id) + " " + clinic + (global ? " global" : ""));
     };
     int headerClicks = 0;

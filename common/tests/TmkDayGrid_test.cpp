@@ -35,7 +35,8 @@ protected:
     std::vector<TDrawOp> Ops() { return grid->PaintToOps(); }
     static std::vector<TDrawOp> Of(const std::vector<TDrawOp>& ops, TDrawKind kind) {
         std::vector<TDrawOp> out;
-        std::copy_if(ops.begin(), ops.end(), std::back_inserter(out), [kind](const TDrawOp& o) { return o.Kind == kind; });
+        std::copy_if(ops.begin(), ops.end(), std::back_inserter(out),
+                     [kind](const TDrawOp& o) { return o.Kind == kind; });
         return out;
     }
     static std::vector<std::string> Texts(const std::vector<TDrawOp>& ops) {
@@ -92,9 +93,11 @@ TEST_F(DayGridDrawing, TheTimeBarLabelsHoursAndMinutesByRowSize) {
         // the bar's texts are drawn in its colour; the header draws nothing here (view 1 text is black)
         std::vector<std::string> bar;
         for (const auto& o : ops)
-            if (o.Kind == TDrawKind::Text && o.FontColor == common::TmkTimeBar::kTextColor) bar.push_back(o.Text);
+            if (o.Kind == TDrawKind::Text && o.FontColor == common::TmkTimeBar::kTextColor)
+                bar.push_back(o.Text);
         ASSERT_GE(bar.size(), c.texts.size()) << c.minutes;
-        EXPECT_EQ(std::vector<std::string>(bar.begin(), bar.begin() + static_cast<long>(c.texts.size())), c.texts)
+        EXPECT_EQ(std::vector<std::string>(bar.begin(), bar.begin() + static_cast<long>(c.texts.size())),
+                  c.texts)
             << c.minutes;
         const auto fills = Of(ops, TDrawKind::FillRect);
         EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [](const TDrawOp& o) {
@@ -217,7 +220,7 @@ TEST_F(DayGridDrawing, BlocksArePlacedByTheirMinutesInEachVerticalClass) {
     grid->NonBaseClientRecords().Clear();
     grid->SetTopRow(20); // rows 20..39: minutes 570 .. 570 + 30 x visible rows
     const int visible = grid->VisibleRowCount();
-    Record(At(2026, 1, 7, 1, 0), At(2026, 1, 7, 23, 50), 2);  // 3: over the whole view
+    Record(At(2026, 1, 7, 1, 0), At(2026, 1, 7, 23, 50), 2);   // 3: over the whole view
     Record(At(2026, 1, 7, 10, 0), At(2026, 1, 7, 23, 50), 31); // 4: to the bottom
     Record(At(2026, 1, 7, 1, 0), At(2026, 1, 7, 2, 0), 32);    // 5
     Record(At(2026, 1, 7, 23, 0), At(2026, 1, 7, 23, 55), 11); // 6 when the view ends earlier
