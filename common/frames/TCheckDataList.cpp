@@ -182,4 +182,13 @@ bool TCheckDataList::SaveLinks() {
     return work_->ErrorCount() == before;
 }
 
+namespace {
+// the settings editor's frame designs the list in its form file (the full build)
+const bool checkDataListRegistered = [] {
+    vcl::RegisterClassAlias("TCheckDataList", "TRzCheckList",
+                            [](vcl::TComponent* owner) { return new TCheckDataList(owner); });
+    return true;
+}();
+} // namespace
+
 } // namespace common

@@ -6,31 +6,13 @@
 #include "data/TDataSet.h"
 #include "data/TDataSource.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/DataComponents.h"
+#include "vcl/FormFile.h"
 #include "vcl/VendorClasses.h"
 
 namespace common {
 
 namespace {
-
-vcl::TRzGroupBox* Group(vcl::TFrame& frame, const char* caption, int top, int height) {
-    auto* box = new vcl::TRzGroupBox(&frame);
-    box->SetParent(&frame);
-    box->SetBounds(0, top, 297, height);
-    box->SetCaption(caption);
-    return box;
-}
-
-vcl::TcxDBLookupComboBox* Lookup(vcl::TRzGroupBox& box, data::TDataSource& source, data::TDataSource& list,
-                                 const char* keyField) {
-    auto* editor = new vcl::TcxDBLookupComboBox(&box);
-    editor->SetParent(&box);
-    editor->SetBounds(16, 24, 265, 21);
-    editor->SetDataSource(&source);
-    editor->SetDataField("ValueParam");
-    editor->SetListSource(&list);
-    editor->SetKeyField(keyField);
-    return editor;
-}
 
 void PostWhenEditing(data::TDataSource& source) {
     data::TDataSet* ds = source.DataSet();
@@ -40,19 +22,19 @@ void PostWhenEditing(data::TDataSource& source) {
 
 } // namespace
 
-Tfr_cfgsEData::Tfr_cfgsEData(vcl::TWinControl* owner)
-    : vcl::TFrame(owner), dsDefault(std::make_unique<data::TDataSource>()),
-      dsCategors(std::make_unique<data::TDataSource>()), dsFixPrice(std::make_unique<data::TDataSource>()),
-      dsYesNo(std::make_unique<data::TDataSource>()) {
-    SetBounds(0, 0, 297, 305);
-    gbDefault = Group(*this, "Значение по умолчанию", 0, 57);
-    lcbDefault = Lookup(*gbDefault, *dsDefault, *dsCategors, "idCategor");
-    gbValues = Group(*this, "Список доступных значений", 57, 185);
-    CheckDataList = new TCheckDataList(gbValues);
-    CheckDataList->SetParent(gbValues);
-    CheckDataList->SetBounds(16, 24, 265, 145);
-    gbFixPrice = Group(*this, "Контроль фиксированных цен", 242, 57);
-    lcbFixPrice = Lookup(*gbFixPrice, *dsFixPrice, *dsYesNo, "idYesNo");
+Tfr_cfgsEData::Tfr_cfgsEData(vcl::TWinControl* owner) : vcl::TFrame(owner) {
+    vcl::ReadFormFile(*this, "Tfr_cfgsEData.vfm");
+    using vcl::FindAs;
+    gbDefault = FindAs<vcl::TRzGroupBox>(*this, "gbDefault");
+    gbValues = FindAs<vcl::TRzGroupBox>(*this, "gbValues");
+    gbFixPrice = FindAs<vcl::TRzGroupBox>(*this, "gbFixPrice");
+    lcbDefault = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbDefault");
+    CheckDataList = FindAs<TCheckDataList>(*this, "CheckDataList");
+    lcbFixPrice = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbFixPrice");
+    dsDefault = FindAs<vcl::TDataSourceComponent>(*this, "dsDefault")->SourcePtr();
+    dsCategors = FindAs<vcl::TDataSourceComponent>(*this, "dsCategors")->SourcePtr();
+    dsFixPrice = FindAs<vcl::TDataSourceComponent>(*this, "dsFixPrice")->SourcePtr();
+    dsYesNo = FindAs<vcl::TDataSourceComponent>(*this, "dsYesNo")->SourcePtr();
     if (owner) SetParent(owner);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 // The value frame of the module-settings editor: the default value of a parameter (a look-up of the
 // owner's category list), the values it offers (a TCheckDataList) and the fixed-price control (a
-// look-up of the owner's yes-no list). The owner gives the four data sources their datasets, sets up
-// and loads the check list, and on save calls PostDefault, the list's SaveLinks and PostFixedPrice.
+// look-up of the owner's yes-no list); the designed components are in Tfr_cfgsEData.vfm. The owner
+// gives the four data sources their datasets, sets up and loads the check list, and on save calls
+// PostDefault, the list's SaveLinks and PostFixedPrice.
 
 #include "vcl/Forms.h"
-
-#include <memory>
 
 namespace data {
 class TDataSource;
@@ -32,10 +31,11 @@ public:
     TCheckDataList* CheckDataList;
     vcl::TcxDBLookupComboBox* lcbFixPrice; // ValueParam of dsFixPrice, idYesNo of dsYesNo
 
-    std::unique_ptr<data::TDataSource> dsDefault;
-    std::unique_ptr<data::TDataSource> dsCategors;
-    std::unique_ptr<data::TDataSource> dsFixPrice;
-    std::unique_ptr<data::TDataSource> dsYesNo;
+    // the sources of the form's data source components
+    data::TDataSource* dsDefault;
+    data::TDataSource* dsCategors;
+    data::TDataSource* dsFixPrice;
+    data::TDataSource* dsYesNo;
 
     // Post the default-value or fixed-price dataset when it is being edited or inserted.
     void PostDefault();

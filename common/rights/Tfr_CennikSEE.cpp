@@ -6,7 +6,6 @@
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
-#include "data/TDataSource.h"
 #include "print/QuickRep.h"
 #include "remote/Connections.h"
 #include "rtl/Currency.h"
@@ -15,14 +14,13 @@
 #include "rtl/Strings.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/ComponentStream.h"
+#include "vcl/DataComponents.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
-
-#include <type_traits>
 
 namespace common {
 
@@ -33,22 +31,6 @@ constexpr int kFirstLabel = 3, kLogo = 12, kCode = 13, kBarcode = 14;
 
 std::string Lines(std::initializer_list<std::string> lines) {
     return TmySQL_Work::Lines(lines);
-}
-
-template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    if constexpr (std::is_base_of_v<vcl::TControl, T>)
-        if (parent) c->SetParent(parent);
-    return c;
-}
-
-vcl::TButton* Button(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& name,
-                     const std::string& caption, int left) {
-    auto* b = Make<vcl::TButton>(owner, parent, name);
-    b->SetCaption(caption);
-    b->SetBounds(left, 4, 150, 25);
-    return b;
 }
 
 } // namespace
@@ -76,14 +58,47 @@ const std::vector<std::string>& Tfr_CennikSEE::LayoutClasses() {
     return names;
 }
 
+const vcl::TMethodTable<Tfr_CennikSEE>& Tfr_CennikSEE::Methods() {
+    static const vcl::TMethodTable<Tfr_CennikSEE> table{
+        {"btnShowTemplateClick", &Tfr_CennikSEE::btnShowTemplateClick},
+        {"btnShowTagsClick", &Tfr_CennikSEE::btnShowTagsClick},
+        {"cxNameOrgKeyDown", &Tfr_CennikSEE::cxNameOrgKeyDown},
+        {"btnRefreshClick", &Tfr_CennikSEE::btnRefreshClick},
+        {"btnPickClick", &Tfr_CennikSEE::btnPickClick},
+        {"DBGridEh1GetCellParams", &Tfr_CennikSEE::DBGridEh1GetCellParams},
+        {"DBGridEh1KeyDown", &Tfr_CennikSEE::DBGridEh1KeyDown},
+        {"miEmptyMakersClick", &Tfr_CennikSEE::miEmptyMakersClick},
+        {"miAllMakersClick", &Tfr_CennikSEE::miAllMakersClick},
+        {"miEmptyCountsClick", &Tfr_CennikSEE::miEmptyCountsClick},
+        {"miPickClick", &Tfr_CennikSEE::miPickClick}};
+    return table;
+}
+
 Tfr_CennikSEE::Tfr_CennikSEE(vcl::TComponent* owner)
     : vcl::TFrame(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()),
-      list_(std::make_unique<data::TClientDataSet>("clListEtik")), tmp_(std::make_unique<data::TClientDataSet>("clTMP")),
       work_(std::make_unique<data::TClientDataSet>()) {
     print::RegisterReportClasses();
     remoteServer_ = ownServer_.get();
-    SetName("fr_CennikSEE");
-    SetBounds(0, 0, 900, 560);
+    vcl::ReadFormFile(*this, "Tfr_CennikSEE.vfm", Methods());
+    using vcl::FindAs;
+    btnShowTemplate = FindAs<vcl::TButton>(*this, "btnShowTemplate");
+    btnShowTags = FindAs<vcl::TButton>(*this, "btnShowTags");
+    dtDate = FindAs<vcl::TDateTimePicker>(*this, "dtDate");
+    chkOrgFromField = FindAs<vcl::TCheckBox>(*this, "chkOrgFromField");
+    cxNameOrg = FindAs<vcl::TcxTextEdit>(*this, "cxNameOrg");
+    chkBarcode = FindAs<vcl::TCheckBox>(*this, "chkBarcode");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    rzPanCont = FindAs<vcl::TRzPanel>(*this, "rzPanCont");
+    cbCategor = FindAs<vcl::TComboBox>(*this, "cbCategor");
+    btnRefresh = FindAs<vcl::TButton>(*this, "btnRefresh");
+    btnPick = FindAs<vcl::TButton>(*this, "btnPick");
+    pmGrid = FindAs<vcl::TPopupMenu>(*this, "pmGrid");
+    ImageList1 = FindAs<vcl::TImageList>(*this, "ImageList1");
+    QRCompositeReport1 = FindAs<print::TQRCompositeReport>(*this, "QRCompositeReport1");
+    list_ = &FindAs<vcl::TClientDataSetComponent>(*this, "clListEtik")->DataSet();
+    tmp_ = &FindAs<vcl::TClientDataSetComponent>(*this, "clTMP")->DataSet();
+    dtDate->SetDate(rtl::Date());
+
     auto* form = dynamic_cast<vcl::TCustomForm*>(owner);
     if (form) {
         SetParent(form);
@@ -92,88 +107,35 @@ Tfr_CennikSEE::Tfr_CennikSEE(vcl::TComponent* owner)
     }
     SetAlign(vcl::alClient);
 
-    ImageList1 = Make<vcl::TImageList>(this, nullptr, "ImageList1");
-    auto* toolbar = Make<vcl::TPanel>(this, this, "pnToolbar");
-    toolbar->SetHeight(33);
-    toolbar->SetAlign(vcl::alTop);
-    btnShowTemplate = Button(this, toolbar, "btnShowTemplate", "Посмотреть шаблон", 4);
-    btnShowTemplate->OnClick = [this](vcl::TObject*) { ShowTemplate(); };
-    btnShowTags = Button(this, toolbar, "btnShowTags", "Посмотреть ценники", 158);
-    btnShowTags->OnClick = [this](vcl::TObject*) { ShowTags(); };
-    auto* lblDate = Make<vcl::TLabel>(this, toolbar, "lblDate");
-    lblDate->SetCaption("Дата: ");
-    lblDate->SetBounds(316, 9, 36, 15);
-    dtDate = Make<vcl::TDateTimePicker>(this, toolbar, "dtDate");
-    dtDate->SetBounds(352, 5, 100, 23);
-    dtDate->SetDate(rtl::Date());
-
-    auto* options = Make<vcl::TPanel>(this, this, "pnOptions");
-    options->SetHeight(33);
-    options->SetAlign(vcl::alTop);
-    chkOrgFromField = Make<vcl::TCheckBox>(this, options, "chkOrgFromField");
-    chkOrgFromField->SetCaption("Брать наименование организации из поля: ");
-    chkOrgFromField->SetBounds(4, 8, 260, 17);
-    cxNameOrg = Make<vcl::TcxTextEdit>(this, options, "cxNameOrg");
-    cxNameOrg->SetBounds(268, 5, 300, 23);
-    cxNameOrg->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
-        if (key == vcl::VK_RETURN) StoreOrgName();
-    };
-    chkBarcode = Make<vcl::TCheckBox>(this, options, "chkBarcode");
-    chkBarcode->SetCaption("Печатать штрих код");
-    chkBarcode->SetBounds(580, 8, 150, 17);
-
-    auto* categories = Make<vcl::TPanel>(this, this, "pnCategor");
-    categories->SetHeight(33);
-    categories->SetAlign(vcl::alBottom);
-    auto* lblCategor = Make<vcl::TLabel>(this, categories, "lblCategor");
-    lblCategor->SetCaption("Категория цены");
-    lblCategor->SetBounds(4, 9, 100, 15);
-    cbCategor = Make<vcl::TComboBox>(this, categories, "cbCategor");
-    cbCategor->SetBounds(108, 5, 250, 23);
-    btnRefresh = Button(this, categories, "btnRefresh", "Обновить", 366);
-    btnRefresh->OnClick = [this](vcl::TObject*) { LoadMaterials(); };
-    btnPick = Button(this, categories, "btnPick", "Подбор", 520);
-    btnPick->OnClick = [this](vcl::TObject*) { ShowFindPanel(); };
-
-    auto* pages = Make<vcl::TPageControl>(this, this, "pcMain");
-    pages->SetAlign(vcl::alClient);
-    auto* sheet = Make<vcl::TTabSheet>(this, nullptr, "tsList");
-    sheet->SetPageControl(pages);
-    sheet->SetCaption("Список материалов");
-    listSource_ = std::make_unique<data::TDataSource>(list_.get());
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, sheet, "DBGridEh1");
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetDataSource(listSource_.get());
-    DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
-                                        vcl::TGridDrawState) {
-        if (auto* f = list_->Fields().FindField("COUNTLABELS"); f && f->IsNull()) background = vcl::clRed;
-    };
-    DBGridEh1->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
-        if (key == vcl::VK_DELETE) {
-            DeleteCurrentRow();
-            key = 0;
-        }
-    };
-    rzPanCont = Make<vcl::TRzPanel>(this, sheet, "rzPanCont");
-    rzPanCont->SetVisible(false);
-
-    pmGrid = Make<vcl::TPopupMenu>(this, nullptr, "pmGrid");
-    auto item = [this](const std::string& name, const std::string& caption, std::function<void()> run) {
-        auto* i = Make<vcl::TMenuItem>(this, nullptr, name);
-        i->SetCaption(caption);
-        i->OnClick = [run](vcl::TObject*) { run(); };
-        pmGrid->Items()->Add(i);
-    };
-    item("miEmptyMakers", "Вставить текущего производителя на все пустые позиции", [this] { FillEmptyMakers(); });
-    item("miAllMakers", "Вставить текущего производителя  на все позиции", [this] { FillAllMakers(); });
-    item("miEmptyCounts", "Вставить текущее количество на все пустые позиции", [this] { FillEmptyCounts(); });
-    item("miPick", "Подобрать материалы", [this] { PickMaterials(); });
-    DBGridEh1->SetPopupMenu(pmGrid);
-
-    QRCompositeReport1 = Make<print::TQRCompositeReport>(this, nullptr, "QRCompositeReport1");
     SQLWork = new TmySQL_Work(this);
     panelFindMaterial = new TpanelFindMaterial(this);
     panelFindMaterial->SetName("panelFindMaterial");
+}
+
+void Tfr_CennikSEE::btnShowTemplateClick(vcl::TObject*) { ShowTemplate(); }
+void Tfr_CennikSEE::btnShowTagsClick(vcl::TObject*) { ShowTags(); }
+void Tfr_CennikSEE::btnRefreshClick(vcl::TObject*) { LoadMaterials(); }
+void Tfr_CennikSEE::btnPickClick(vcl::TObject*) { ShowFindPanel(); }
+void Tfr_CennikSEE::miEmptyMakersClick(vcl::TObject*) { FillEmptyMakers(); }
+void Tfr_CennikSEE::miAllMakersClick(vcl::TObject*) { FillAllMakers(); }
+void Tfr_CennikSEE::miEmptyCountsClick(vcl::TObject*) { FillEmptyCounts(); }
+void Tfr_CennikSEE::miPickClick(vcl::TObject*) { PickMaterials(); }
+
+void Tfr_CennikSEE::cxNameOrgKeyDown(vcl::TObject*, int& key, vcl::TShiftState) {
+    if (key == vcl::VK_RETURN) StoreOrgName();
+}
+
+void Tfr_CennikSEE::DBGridEh1GetCellParams(vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                                           unsigned) {
+    // a row whose count is not a whole number waits for the user's count
+    if (auto* f = list_->Fields().FindField("COUNTLABELS"); f && f->IsNull()) background = vcl::clRed;
+}
+
+void Tfr_CennikSEE::DBGridEh1KeyDown(vcl::TObject*, int& key, vcl::TShiftState) {
+    if (key == vcl::VK_DELETE) {
+        DeleteCurrentRow();
+        key = 0;
+    }
 }
 
 Tfr_CennikSEE::~Tfr_CennikSEE() {

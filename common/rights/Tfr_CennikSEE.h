@@ -16,9 +16,11 @@
 // each copy is named "qrLabel" + position + "_" + k; the pages' reports are joined into one composite
 // report and previewed (print::SetReportPreviewHandler: the screen shows it modally, tests intercept).
 // The list is edited locally only (nothing is written back), except the organisation name of the
-// clinic, stored on Enter in its editor.
+// clinic, stored on Enter in its editor. The designed components are in Tfr_CennikSEE.vfm; the search
+// panel and the executor are made in code.
 
 #include "common/foundation/FormPanel.h"
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 
 #include <memory>
@@ -39,9 +41,11 @@ class TCustomRemoteServer;
 namespace vcl {
 class TButton;
 class TCheckBox;
+class TColumnEh;
 class TComboBox;
 class TDateTimePicker;
 class TDBGridEh;
+class TFont;
 class TImageList;
 class TLabel;
 class TMenuItem;
@@ -133,6 +137,21 @@ public:
     data::TClientDataSet& clListEtik() { return *list_; }
     data::TClientDataSet& clTMP() { return *tmp_; }
 
+    // handlers bound by the form file
+    void btnShowTemplateClick(vcl::TObject* Sender);
+    void btnShowTagsClick(vcl::TObject* Sender);
+    void btnRefreshClick(vcl::TObject* Sender);
+    void btnPickClick(vcl::TObject* Sender);
+    void cxNameOrgKeyDown(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    void DBGridEh1GetCellParams(vcl::TObject* Sender, vcl::TColumnEh* Column, vcl::TFont& AFont,
+                                vcl::TColor& Background, unsigned State);
+    void DBGridEh1KeyDown(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    void miEmptyMakersClick(vcl::TObject* Sender);
+    void miAllMakersClick(vcl::TObject* Sender);
+    void miEmptyCountsClick(vcl::TObject* Sender);
+    void miPickClick(vcl::TObject* Sender);
+    static const vcl::TMethodTable<Tfr_CennikSEE>& Methods();
+
 private:
     void PlaceTag(int k);
     void FreePages();
@@ -141,8 +160,9 @@ private:
 
     remote::TCustomRemoteServer* remoteServer_ = nullptr;
     std::unique_ptr<remote::TCustomRemoteServer> ownServer_;
-    std::unique_ptr<data::TClientDataSet> list_, tmp_, work_;
-    std::unique_ptr<data::TDataSource> listSource_;
+    data::TClientDataSet* list_ = nullptr; // the form's clListEtik
+    data::TClientDataSet* tmp_ = nullptr;  // the form's clTMP
+    std::unique_ptr<data::TClientDataSet> work_;
     std::vector<std::string> categoryIds_;
     std::vector<vcl::TComponent*> layout_;
     std::vector<std::unique_ptr<vcl::TForm>> pageForms_;

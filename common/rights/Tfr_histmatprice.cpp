@@ -5,42 +5,31 @@
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
-#include "data/TDataSource.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/DataComponents.h"
+#include "vcl/FormFile.h"
 #include "vcl/Dialogs.h"
 
 namespace common {
 
 Tfr_histmatprice::Tfr_histmatprice(vcl::TComponent* owner, THistPriceBuild build)
-    : vcl::TFrame(owner), build_(build), ownServer_(std::make_unique<remote::TDCOMConnection>()),
-      data_(std::make_unique<data::TClientDataSet>("clRseeDosq")),
-      source_(std::make_unique<data::TDataSource>(data_.get())) {
+    : vcl::TFrame(owner), build_(build), ownServer_(std::make_unique<remote::TDCOMConnection>()) {
     remoteServer_ = ownServer_.get();
-    SetName("fr_histmatprice");
-    SetBounds(0, 0, 520, 300);
+    vcl::ReadFormFile(*this, "Tfr_histmatprice.vfm");
+    DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    data_ = &vcl::FindAs<vcl::TClientDataSetComponent>(*this, "clRseeDosq")->DataSet();
+    // the steward's form has no price category column
+    if (build_ == THistPriceBuild::Steward)
+        if (vcl::TColumnEh* category = DBGridEh1->FindColumn("NameCategor"))
+            DBGridEh1->ColumnsCollection().Delete(category->Index());
     auto* form = dynamic_cast<vcl::TCustomForm*>(owner);
     if (form) SetParent(form);
     // only a plain form is sized to the frame
     if (form && form->ClassName() == "TForm") SizeOwnerForm(10, 20, true);
     SetAlign(vcl::alClient);
-
-    DBGridEh1 = new vcl::TDBGridEh(this);
-    DBGridEh1->SetName("DBGridEh1");
-    DBGridEh1->SetParent(this);
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetAutoFitColWidths(true);
-    DBGridEh1->SetColor(vcl::clWhite);
-    DBGridEh1->SetDataSource(source_.get());
-    auto column = [this](const char* field, const char* title) {
-        DBGridEh1->AddColumn(field).SetTitleCaption(title);
-    };
-    column("dtprice", "Дата и время");
-    if (build_ == THistPriceBuild::Storeroom) column("NameCategor", "Категория цен");
-    column("pricevalold", "Цена|Старая");
-    column("pricevalnew", "Цена|Новая");
 }
 
 Tfr_histmatprice::~Tfr_histmatprice() {

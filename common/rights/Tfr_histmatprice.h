@@ -5,6 +5,7 @@
 // The storeroom build (also frontdesk's) calls prsys_maters_SeeHistoryPrices; the steward build
 // selects repl_svc_material_hist_price itself. Both load through the provider "dscltedemeru" (made
 // on the server), show "LoadData()->" + the error text on failure, and leave the dataset read-only.
+// The designed components are in Tfr_histmatprice.vfm (the steward's grid has no category column).
 
 #include "vcl/Forms.h"
 
@@ -13,8 +14,7 @@
 
 namespace data {
 class TClientDataSet;
-class TDataSource;
-} // namespace data
+}
 namespace remote {
 class TCustomRemoteServer;
 }
@@ -47,8 +47,7 @@ private:
     THistPriceBuild build_;
     std::unique_ptr<remote::TCustomRemoteServer> ownServer_;
     remote::TCustomRemoteServer* remoteServer_ = nullptr;
-    std::unique_ptr<data::TClientDataSet> data_;
-    std::unique_ptr<data::TDataSource> source_;
+    data::TClientDataSet* data_ = nullptr; // the form's clRseeDosq
 };
 
 } // namespace common

@@ -12,6 +12,7 @@
 #include "vcl/ComponentStream.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -342,6 +343,33 @@ TEST_F(PriceTagTest, TheOrganisationNameIsStoredWithItsQuotesAndTheTemplatePrevi
     EXPECT_EQ(form.Caption(), "Печать ценников");
     EXPECT_EQ(form.Width(), 900 + 20); // the frame's designed width
     EXPECT_EQ(form.Height(), 560 + 30);
+}
+
+// The designed screen: toolbar, options, the list page with the hidden layout panel, the category bar
+// and the grid's menu, whose items run the list's edits.
+TEST_F(PriceTagTest, TheDesignedFormAndItsMenu) {
+    EXPECT_EQ(frame->btnShowTemplate->Caption(), "Посмотреть шаблон");
+    EXPECT_EQ(frame->btnShowTags->Caption(), "Посмотреть ценники");
+    EXPECT_EQ(frame->chkOrgFromField->Caption(), "Брать наименование организации из поля: ");
+    EXPECT_EQ(frame->chkBarcode->Caption(), "Печатать штрих код");
+    EXPECT_EQ(frame->btnRefresh->Caption(), "Обновить");
+    EXPECT_EQ(frame->btnPick->Caption(), "Подбор");
+    EXPECT_FALSE(frame->rzPanCont->Visible());
+    EXPECT_EQ(frame->DBGridEh1->PopupMenu(), frame->pmGrid);
+    EXPECT_EQ(frame->DBGridEh1->DataSource()->DataSet(), &frame->clListEtik());
+    std::vector<std::string> items;
+    for (int i = 0; i < frame->pmGrid->Items()->Count(); ++i)
+        items.push_back(frame->pmGrid->Items()->Items(i)->Caption());
+    EXPECT_EQ(items, (std::vector<std::string>{"Вставить текущего производителя на все пустые позиции",
+                                               "Вставить текущего производителя  на все позиции",
+                                               "Вставить текущее количество на все пустые позиции",
+                                               "Подобрать материалы"}));
+    LoadAll();
+    auto& ds = frame->clListEtik();
+    ASSERT_TRUE(ds.Locate("NameMaterial", "Шприц 2 мл", {}));
+    frame->pmGrid->Items()->Items(2)->Click(); // the current count into every empty one
+    ASSERT_TRUE(ds.Locate("NameMaterial", "Шампунь", {}));
+    EXPECT_EQ(ds.FieldByName("COUNTLABELS").AsInteger(), 7);
 }
 
 } // namespace

@@ -34,8 +34,11 @@ TEST(CfgsEDataTest, ThePanelsAndTheCheckListWhereTheEditorPutsThem) {
     EXPECT_EQ(frame->lcbDefault->KeyField(), "idCategor");
     EXPECT_EQ(frame->lcbFixPrice->KeyField(), "idYesNo");
     EXPECT_EQ(frame->lcbDefault->DataField(), "ValueParam");
-    EXPECT_EQ(frame->lcbDefault->ListSource(), frame->dsCategors.get());
-    EXPECT_EQ(frame->lcbFixPrice->ListSource(), frame->dsYesNo.get());
+    EXPECT_EQ(frame->lcbDefault->ListSource(), frame->dsCategors);
+    EXPECT_EQ(frame->lcbFixPrice->ListSource(), frame->dsYesNo);
+    EXPECT_EQ(frame->lcbDefault->DataSource(), frame->dsDefault);
+    EXPECT_EQ(frame->lcbFixPrice->DataSource(), frame->dsFixPrice);
+    EXPECT_EQ(frame->lcbFixPrice->DataField(), "ValueParam");
 }
 
 // Each post writes its own dataset only when that one is being edited or inserted.

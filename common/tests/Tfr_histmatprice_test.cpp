@@ -56,6 +56,10 @@ TEST_F(PriceHistoryTest, BothBuildsShowTheCombinationsChangesNewestFirstReadOnly
         EXPECT_THROW(ds.Append(), rtl::EDatabaseError);
         EXPECT_FALSE(frame->DBGridEh1->CanEditColumn(0));
         EXPECT_EQ(frame->DBGridEh1->Columns(0).TitleCaption(), "Дата и время");
+        // the steward's grid has no price category column
+        EXPECT_EQ(frame->DBGridEh1->ColumnCount(), build == THistPriceBuild::Storeroom ? 4 : 3);
+        EXPECT_EQ(frame->DBGridEh1->FindColumn("NameCategor") != nullptr, build == THistPriceBuild::Storeroom);
+        EXPECT_EQ(frame->DBGridEh1->Columns(frame->DBGridEh1->ColumnCount() - 1).TitleCaption(), "Цена|Новая");
         EXPECT_EQ(form.Width(), 520 + 10);
     }
 }

@@ -199,6 +199,35 @@ TEST_F(DataTreeTest, ALoadErrorIsCopiedAndShown) {
     EXPECT_EQ(tree->Items().Count(), 0);
 }
 
+// The database joins a child to its parent as it compares texts (without case, trailing blanks
+// ignored), the tree by the exact id: a child whose parent id differs from its parent's id in case or
+// blanks comes from the statement at level 1 and finds no node, which stops the load.
+TEST_F(DataTreeTest, AChildWhoseParentIdMatchesNoNodeExactlyStopsTheLoad) {
+    Exec("create table dbo.test_tree_codes (CODE nvarchar(10), PCODE nvarchar(10), NAME nvarchar(50))");
+    Exec("insert into dbo.test_tree_codes values ('u', NULL, N'Услуги'), ('t', 'u', N'Терапия'), "
+         "('h', 'U ', N'Хирургия'), ('s', 't', N'Швы')");
+    auto& m = tree->MasterTable;
+    m.Table = "dbo.test_tree_codes";
+    m.IdField = "CODE";
+    m.ParentField = "PCODE";
+    m.NameField = "NAME";
+    m.SortField = "NAME";
+    m.ImageField.clear();
+    m.EnableField.clear();
+    m.CodeField.clear();
+    tree->LoadDetails = true;
+    dialogs.Answer("LoadTree() : No parent node U  for the row h", vcl::mrOk);
+    tree->LoadTree();
+    EXPECT_EQ(dialogs.Problems(), "");
+    // the rows before it are in the tree (level 0, then level 1 by name: Терапия before Хирургия); the
+    // load stopped there: no grandchild
+    ASSERT_EQ(tree->Items().Count(), 2);
+    EXPECT_EQ(tree->Items().GetFirstNode()->Text(), "Услуги");
+    ASSERT_NE(Find("Терапия"), nullptr);
+    EXPECT_EQ(Find("Терапия")->Parent(), tree->Items().GetFirstNode());
+    EXPECT_EQ(Find("Швы"), nullptr);
+}
+
 TEST_F(DataTreeTest, RenamesWriteTheTextWithItsQuotesIntoTheTableOfTheNodesKind) {
     tree->LoadTree();
     tree->TreeEdited(Find("Швы"), "Швы 'внутренние'");
