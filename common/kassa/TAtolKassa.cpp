@@ -491,12 +491,30 @@ std::string TAtolKassa::PaymentTypeName(int paymentCode) {
     return kTypes[static_cast<size_t>(paymentCode - 1)];
 }
 
+// A command of the closing steps: a call that raises is a register that did not answer.
+int TAtolKassa::SafeCommand(const char* name) {
+    try {
+        return Command(name);
+    } catch (const rtl::Exception& e) {
+        SaveError(std::string(name) + ": " + e.Message());
+        return -1;
+    }
+}
+
+std::string TAtolKassa::SafeErrorDescription() {
+    try {
+        return driver_->Call("errorDescription").AsString();
+    } catch (const rtl::Exception& e) {
+        return e.Message();
+    }
+}
+
 void TAtolKassa::ContinuePrintLoop() {
     int shown = 0;
-    while (Command("continuePrint") != 0 && shown < kMaxPrintMessages) {
+    while (SafeCommand("continuePrint") != 0 && shown < kMaxPrintMessages) {
         ++shown;
         vcl::MessageDlg("Не удалось напечатать документ (Ошибка \"" +
-                            driver_->Call("errorDescription").AsString() + "\"). Устраните неполадку и повторите.",
+                            SafeErrorDescription() + "\"). Устраните неполадку и повторите.",
                         vcl::mtError, vcl::mbOK);
     }
 }
@@ -507,20 +525,20 @@ TReceiptOutcome TAtolKassa::CloseReceipt(int paymentKind) {
         SetParam(C("PARAM_PAYMENT_TYPE"), C("PT_CASH"));
     else if (paymentKind == 1 || paymentKind == 2)
         SetParam(C("PARAM_PAYMENT_TYPE"), C("PT_ELECTRONICALLY"));
-    const int closed = Command("closeReceipt");
-    int checked = Command("checkDocumentClosed");
+    const int closed = SafeCommand("closeReceipt");
+    int checked = SafeCommand("checkDocumentClosed");
     int asked = 0;
     while (checked != 0 && asked < kMaxCloseQuestions) {
         ++asked;
-        const bool yes = vcl::MessageDlg("Не могу закрыть чек: " + driver_->Call("errorDescription").AsString() +
+        const bool yes = vcl::MessageDlg("Не могу закрыть чек: " + SafeErrorDescription() +
                                              " Продолжить?",
                                          vcl::mtError, vcl::mbYesNo) == vcl::mrYes;
-        checked = Command("checkDocumentClosed");
+        checked = SafeCommand("checkDocumentClosed");
         if (yes) break;
     }
     if (checked != 0) return ResolveUnconfirmed();
     if (!GetBool("PARAM_DOCUMENT_CLOSED")) {
-        if (Command("cancelReceipt") != 0) SaveError("Не удалось отменить чек: " + DriverError());
+        if (SafeCommand("cancelReceipt") != 0) SaveError("Не удалось отменить чек: " + DriverError());
         return TReceiptOutcome::Cancelled;
     }
     // a refused close that finds no receipt open: the last document closed is not this receipt
@@ -534,11 +552,11 @@ TReceiptOutcome TAtolKassa::CloseReceipt(int paymentKind) {
 // register still silent leaves everything as it is and says so.
 TReceiptOutcome TAtolKassa::ResolveUnconfirmed() {
     SetDataType("DT_RECEIPT_STATE");
-    if (Command("queryData") == 0) {
+    if (SafeCommand("queryData") == 0) {
         const int type = GetInt("PARAM_RECEIPT_TYPE");
         const int number = GetInt("PARAM_DOCUMENT_NUMBER");
         if (type != C("RT_CLOSED")) {
-            if (Command("cancelReceipt") != 0) SaveError("Не удалось отменить чек: " + DriverError());
+            if (SafeCommand("cancelReceipt") != 0) SaveError("Не удалось отменить чек: " + DriverError());
             return TReceiptOutcome::Cancelled;
         }
         if (_DocNumberBeforeOpen >= 0 && number > _DocNumberBeforeOpen) {
@@ -557,6 +575,16 @@ TReceiptOutcome TAtolKassa::ResolveUnconfirmed() {
 
 void TAtolKassa::CancelReceipt() {
     Command("cancelReceipt");
+}
+
+int TAtolKassa::ClosedReceiptNumber() {
+    try {
+        SetDataType("DT_RECEIPT_STATE");
+        if (Command("queryData") == 0) return GetInt("PARAM_DOCUMENT_NUMBER") - 1;
+    } catch (const rtl::Exception& e) {
+        SaveError(e.Message());
+    }
+    return _DocNumberBeforeOpen;
 }
 
 std::string TAtolKassa::fnsys_ResultTextOfCheckKM(int code) {

@@ -154,8 +154,13 @@ public:
                           rtl::Currency sum);
     void RegisterPositionWithTax(const std::string& name, int department, rtl::Currency price, double quantity,
                                  rtl::Currency sum, int taxCode);
+    // Never raises: a driver call that raises while closing counts as a register that did not answer.
     TReceiptOutcome CloseReceipt(int paymentKind);
     void CancelReceipt();
+    // The number of the receipt just closed: the register's next document number less one; when the register
+    // cannot be read, the number noted before opening (no other document takes a number while a receipt is
+    // open). Never raises.
+    int ClosedReceiptNumber();
     static std::string fnsys_ResultTextOfCheckKM(int code);
     void SetUseMeasureUnitTag(bool v) { _useTag2108 = v; }
     void SetMeasureUnitValue(int v) { _Tag2108Value = v; }
@@ -210,6 +215,8 @@ private:
     void RegisterPositionCore(const std::string& name, int department, rtl::Currency price, double quantity,
                               rtl::Currency sum, const std::string& taxType);
     void ContinuePrintLoop();
+    int SafeCommand(const char* name);
+    std::string SafeErrorDescription();
     TReceiptOutcome ResolveUnconfirmed();
     rtl::Currency QuerySum(const char* kind, int receiptCode, int paymentCode);
     void Print8(const std::string& text, int alignment);
