@@ -51,9 +51,3 @@ CORVALT_MODULE_ENTRY void ShowNM_KartSee(common::AppHandle app, common::Text, co
     });
 }
 
-namespace {
-// The list of open cards and its windows go with the library.
-struct Unload {
-    ~Unload() { clientcards::FreeOpenCardList(); }
-} g_unload;
-} // namespace

@@ -8,6 +8,12 @@
 
 namespace clientcards {
 
+class Tfrm_ListK;
+
+// The card server's class.
+inline constexpr const char* kCardServerClsid = "{CC3673E1-C54F-4F4A-AB44-003905DE14D1}";
+inline constexpr const char* kCardServerProgId = "dossier.coServerKartsM";
+
 // KartaSee: the card over the caller's connection to the application server, modal.
 void KartaSee(const std::string& login, const std::string& password, const std::string& card,
               const std::string& openCode, common::Server server);
@@ -24,7 +30,9 @@ void HideShowPanelOfMainListKarts(int show);
 // ShowNM_KartSee: an empty card window, non-modal.
 void ShowNM_KartSee();
 
-// Frees the list of open cards and its windows (the library's unloading).
+// The list of open cards (null before the first OpenNonModalListKarts).
+Tfrm_ListK* OpenCardList();
+// Frees the list of open cards and its windows (tests; the library never frees it).
 void FreeOpenCardList();
 
 } // namespace clientcards

@@ -1,0 +1,97 @@
+#pragma once
+// What the card window asks of the frames and panels that other parts of the system build: the
+// client search and the contact-data pages of the owner, the animal data frame, and the pop-up panels
+// of the bills and payments area (among them the active directions). Each is reached through an
+// interface registered by its owner; while none is registered the window goes without it (the owner
+// choice finds no client, the owner-data panel stays empty, the new-animal form holds only its row,
+// the pop-up panels are not made).
+
+#include <memory>
+#include <string>
+
+namespace data {
+class TClientDataSet;
+}
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TForm;
+class TWinControl;
+} // namespace vcl
+
+namespace clientcards {
+
+class TnewMorda;
+
+// The client search (modal): true when it ended with OK, with the client's id.
+class IClientSearch {
+public:
+    virtual ~IClientSearch() = default;
+    virtual bool Search(remote::TCustomRemoteServer* server, std::string& clientId) = 0;
+};
+
+// The contact-data pages of the owner on the window's owner-data panel.
+class IOwnerPages {
+public:
+    virtual ~IOwnerPages() = default;
+    // A new owner (newClient: the generated client code) or the card's own (newClient false).
+    virtual void Open(TnewMorda& window, bool newClient) = 0;
+};
+
+// The animal data frame on a form of the window.
+class IPetFrame {
+public:
+    virtual ~IPetFrame() = default;
+    virtual data::TClientDataSet& RowSet() = 0;
+    virtual void SetContext(remote::TCustomRemoteServer* server, int idDoctor, int idUser, const std::string& login,
+                            const std::string& password, bool globalBase) = 0;
+    virtual void CreateReferenceSets() = 0;
+    virtual void ApplyElementRules() = 0;
+    virtual void OpenReferenceSets() = 0;
+};
+
+// The active-directions list of its pop-up panel.
+class IActiveDirections {
+public:
+    virtual ~IActiveDirections() = default;
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetIdKart(const std::string& card) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdDoctor(int idDoctor) = 0;
+    virtual void LoadData() = 0;
+    virtual int LoadCountActive() = 0;
+    virtual void SetPanelVisible(bool visible) = 0;
+};
+
+// The pop-up list panels of a window (made hidden with the window as owner).
+class ICardPanels {
+public:
+    virtual ~ICardPanels() = default;
+    virtual IActiveDirections* ActiveDirections() = 0;
+};
+
+class ICardFrames {
+public:
+    virtual ~ICardFrames() = default;
+    virtual IClientSearch* ClientSearch() { return nullptr; }
+    virtual IOwnerPages* OwnerPages() { return nullptr; }
+    // A new animal data frame on the form (owned by the form).
+    virtual IPetFrame* CreatePetFrame(vcl::TForm&) { return nullptr; }
+};
+
+// The factory of the bills and payments area's panels.
+class ICardPanelsFactory {
+public:
+    virtual ~ICardPanelsFactory() = default;
+    // The pop-up panels of the window (TnewMorda.CreatePanels).
+    virtual std::unique_ptr<ICardPanels> CreatePanels(TnewMorda& window) = 0;
+};
+
+// The registered frames and panel factory (null: none); the registrar keeps the object alive.
+ICardFrames* CardFrames();
+void RegisterCardFrames(ICardFrames* frames);
+ICardPanelsFactory* CardPanelsFactory();
+void RegisterCardPanelsFactory(ICardPanelsFactory* factory);
+
+} // namespace clientcards

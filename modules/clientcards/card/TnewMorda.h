@@ -1,0 +1,247 @@
+#pragma once
+// TnewMorda: the window of one client card. The entries (CardEntries.h) create it, give it the user,
+// the connection, the card id and the open code, run SET_REZHIM_WORK, then the lock check IsUserLocked,
+// and show it when it is Ready. Its designed components come from TnewMorda.vfm.
+//
+// The load (LOAD_MAIN_DATA) is a table of fourteen steps, each in a guard of its own: a failing step
+// shows its message and the next one still runs, so a window may show with parts empty. Steps whose
+// frames are not built yet (the client groups, the toolbar frame, the journal, the immunity history,
+// the paper-card buttons, the contracts) run as named steps that do nothing.
+//
+// Every value put into a batch is a quoted literal with single quotes doubled; the lock check passes
+// the login and the password as query parameters, and the password goes nowhere else.
+
+#include "vcl/Forms.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace data {
+class TClientDataSet;
+}
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TRzPanel;
+class TRzToolbar;
+class TRzToolButton;
+class TRzLabel;
+class TRzBackground;
+class TImage;
+class TTimer;
+class TPanel;
+class TClientDataSetComponent;
+template <class Form> class TMethodTable;
+} // namespace vcl
+namespace common {
+class TmySQL_Work;
+class TmkS_CustomFormPanel;
+class Tfr_printWebForm;
+class Tmknew_WebSBP;
+class Tmknew_WebLink;
+} // namespace common
+
+namespace clientcards {
+
+class ICardPanels;
+class TmkUniversalPanel;
+
+class TnewMorda : public vcl::TForm {
+public:
+    static constexpr const char* kNewOwnerCard = "XX-XXX-XXXXXX";
+    static constexpr const char* kJournalModeParam = "2355F687-D1F0-4680-ADE5-DF14DE3FD39D";
+
+    explicit TnewMorda(vcl::TComponent* owner);
+    ~TnewMorda() override;
+
+    // ---- state
+    std::string Login;
+    std::string Password;
+    std::string IdKart;
+    std::string IdClient;
+    std::string IdGlobalClinic;
+    std::string SelfIdGlobalClinic;
+    std::string RezhimCode;
+    int Rezhim = -1;       // 0 new card, 1 edit, 2 view; -1 before SET_REZHIM_WORK
+    char RezhimLetter = 0; // 'S', 'R', 'K'
+    int IdDoctor = 0;
+    int IdUser = 0;
+    bool UserLocked = false;
+    bool HaveDopusk = false;
+    bool IsGlobalMode = false;
+    bool Ready = false;
+    std::string DocCodeToEdit;
+    std::string IdGrPets;
+    std::string IdAnketa;
+    bool JournalMode = false;
+
+    remote::TCustomRemoteServer* RemoteServer() const { return server_; }
+    // The window's connection (not owned), for the window and its SQL worker.
+    void SetRemoteServer(remote::TCustomRemoteServer* server);
+    common::TmySQL_Work& Worker() { return *worker_; }
+
+    // ---- designed components
+    vcl::TRzPanel* rzHeader;
+    vcl::TRzBackground* rzOwnerStrip;
+    vcl::TRzToolbar* rzHeaderToolbar;
+    vcl::TRzToolButton* RzToolButton4; // "Владелец"
+    vcl::TRzToolButton* rzBtnBalance;  // "Баланс"
+    vcl::TRzToolButton* rzBtnAtenClient;
+    vcl::TRzToolButton* rzBtnAnkets;
+    vcl::TRzToolButton* rzBtnApt;
+    vcl::TRzToolButton* rzBtnLab;
+    vcl::TRzToolButton* rzBtnInfo;
+    vcl::TRzToolButton* rzRefreshBtn;
+    vcl::TRzToolButton* rzRefreshBtn2;
+    vcl::TRzLabel* lbFIO;
+    vcl::TRzLabel* lbAdress;
+    vcl::TRzLabel* lbCLREST;
+    vcl::TRzLabel* lbSUMUSL;
+    vcl::TRzLabel* RzDBLabel5; // client id
+    vcl::TRzLabel* rzBalanceGR;
+    vcl::TRzLabel* RzLabClinici;
+    vcl::TRzPanel* rzPlastic;
+    vcl::TRzPanel* rzTypeClient;
+    vcl::TImage* imgSms;
+    vcl::TRzPanel* rzLeftStrip;
+    vcl::TRzToolButton* rzBtnNewPET1;
+    vcl::TRzPanel* rzPetStrip;
+    vcl::TRzLabel* lbIDKART;
+    vcl::TRzLabel* lbPINFO;
+    vcl::TRzLabel* lbPINFO2;
+    vcl::TRzToolButton* rzBtnAtenPet;
+    vcl::TRzToolbar* rzPaperToolbar;
+    vcl::TRzToolButton* RzBtn1;
+    vcl::TRzToolButton* RzBtn2;
+    vcl::TRzToolButton* RzBtn3;
+    vcl::TRzToolButton* RzBtn4;
+    vcl::TRzToolButton* RzBtn5;
+    vcl::TRzToolButton* RzBtn6;
+    vcl::TRzToolButton* RzBtn7;
+    vcl::TRzToolButton* RzBtn8;
+    vcl::TRzToolButton* rzBtn10;
+    vcl::TRzPanel* RzPanel6;
+    vcl::TRzPanel* RzPanel54;
+    vcl::TRzToolButton* rzBtnOpenView;
+    vcl::TRzPanel* rzHelpSt;
+    vcl::TTimer* TM1;
+    vcl::TTimer* TM2;
+    vcl::TTimer* Timer1;
+    vcl::TTimer* Timer2;
+    vcl::TTimer* Timer3;
+    data::TClientDataSet* clINfoAboutClient;
+    data::TClientDataSet* clListPTS;
+    data::TClientDataSet* clInfPetKratko;
+
+    // ---- made by the constructor
+    vcl::TPanel* fcont_PanelDocumenta;
+    common::TmkS_CustomFormPanel* DocumentPanel;
+    common::TmkS_CustomFormPanel* OwnerDataPanel;
+    TmkUniversalPanel* CallCommentsPanel;
+    TmkUniversalPanel* ImmunityPanel;
+    vcl::TForm* CardPrintWindow;
+    common::Tfr_printWebForm* CardPrintForm;
+    common::Tmknew_WebSBP* CardSbpClient;
+    common::Tmknew_WebLink* CardLinkClient;
+    ICardPanels* Panels() const { return panels_.get(); }
+
+    // ---- modes and the load
+    void SET_REZHIM_WORK();
+    void MakeEditViewKarta();
+    void SET_ID_DISCONT_BY_IDKART();
+    void LOAD_MAIN_DATA();
+    void GetInfoAboutClient();
+    void LoadListClientsOfDefaultGrouppa();
+    void Load_ListOf_Amb_Karts();
+    void LoadinfoPET_KRATKO();
+    void Prepear_PanelInstrumentov();
+    void Load_JurnalDocumentov();
+    void LoadINfoImmunitet();
+    void LOADDATA_BUTTONS();
+    void Check_sost_Dogovora();
+    void CheckDopSoglashState();
+    void LoadGroupsPets();
+    void LoadData_INformer();
+    void LoadInfoAboutSostSluchaya();
+    void SetElementsVisibility();
+    void LoadActiveDirections();
+    void LoadDocumentView();
+    void LoadJournalMode();
+    void LoadWebClients();
+    // The names of the load steps in their order (LOAD_MAIN_DATA).
+    static std::vector<std::string> LoadStepNames();
+
+    bool IsUserLocked();
+    void SetDocumentToEdit(const std::string& code);
+    void OpenEditedDocument();
+    void ShareServerWithJournal();
+    std::string GetCurrentClinicId();
+    bool IsGlobalBase();
+    bool IsOwnClinicCard();
+    bool IsMenuParamOn(const std::string& parameter);
+    void SetJournalMode(bool on);
+
+    // ---- owner (new card, owner data, header)
+    void NewCardMode();
+    void NewOwnerData();
+    void ShowOwnerData();
+    void LockHeader();
+    void UnlockHeader();
+    void RecalcBalance();
+    void ShowSmsState();
+    static bool IsMobileNumber(const std::string& text);
+    void RzDBEdit1Change(); // "isAtenClient" changed
+    void TM1Timer(vcl::TObject* Sender);
+    int SmsPicture() const { return smsPicture_; }
+    const std::string& SmsHint() const { return smsHint_; }
+
+    // ---- animals
+    void MakeNewAmbulatorKarta();
+    void rzBtnNewPET1Click(vcl::TObject* Sender);
+    // The pets list's choice: the first data text of the selected item (empty: nothing selected).
+    void SelectPet(const std::string& card);
+    // Background of a row of the pets list grid.
+    vcl::TColor PetsGridCellColour(const std::string& rowCard) const;
+    void RzDBEdit3Change(); // "isAtPet" changed
+    void TM2Timer(vcl::TObject* Sender);
+    void rzBtn10Click(vcl::TObject* Sender);
+    // The animal data frame (informer code 15) on the current card.
+    void OpenPetData();
+
+    // ---- keys, timers, hints
+    void FormKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    void Timer1Timer(vcl::TObject* Sender);
+    // The status-bar text of a control entered (empty for the others).
+    static std::string HintOf(const std::string& controlName);
+    void ControlEnter(const std::string& controlName);
+    void ControlExit(const std::string& controlName);
+
+    // The clicks routed here.
+    void RzToolButton4Click(vcl::TObject* Sender);
+    void RzDBLabel5DblClick(vcl::TObject* Sender);
+    void rzBtnBalanceClick(vcl::TObject* Sender);
+    void rzRefreshBtnClick(vcl::TObject* Sender);
+    void rzRefreshBtn2Click(vcl::TObject* Sender);
+    void PaperButtonClick(vcl::TObject* Sender);
+
+    // A frame that ends its window closes it (the new card cancelled).
+    std::function<void(TnewMorda&)> OnCardClosed;
+
+protected:
+    void DoClose(vcl::TCloseAction& action) override;
+
+private:
+    static const vcl::TMethodTable<TnewMorda>& Methods();
+    void ShowLoadFailure(const std::string& step, const std::string& error);
+    std::string Clinic() const;
+    remote::TCustomRemoteServer* server_ = nullptr;
+    common::TmySQL_Work* worker_;
+    std::unique_ptr<ICardPanels> panels_;
+    int smsPicture_ = 0;
+    std::string smsHint_;
+};
+
+} // namespace clientcards
