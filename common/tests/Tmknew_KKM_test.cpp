@@ -72,7 +72,7 @@ protected:
         serial = k->QuerySerialNumber();
         Exec("insert into dbo.AA_KKM_SESSIONS (idSession, idglobal_clinic, SNKKM, dtOpen) values "
              "('5E550000-0000-4000-8000-000000000001', dbo.getClinicID(), '" + serial + "', '20240305 09:00:00')");
-        auto proxy = connection.proxy;
+        auto* proxy = connection.proxy.get(); // not shared: the proxy holds this handler
         proxy->local["as_execute"] = [this, proxy](std::span<rtl::Variant> args) {
             if (!failRecord.empty() && failRecordTimes > 0 && args.size() > 1 &&
                 args[1].AsString().find(failRecord) != std::string::npos) {
