@@ -40,7 +40,7 @@ CORVALT_MODULE_ENTRY void SeeMyKarta(common::Text card) {
 }
 
 CORVALT_MODULE_ENTRY void HideShowPanelOfMainListKarts(int show) {
-    common::RunEntry([&] { clientcards::HideShowPanelOfMainListKarts(show & 0xFF); });
+    common::RunEntry([&] { clientcards::HideShowPanelOfMainListKarts(show); });
 }
 
 CORVALT_MODULE_ENTRY void ShowNM_KartSee(common::AppHandle app, common::Text, common::Text, common::Text,

@@ -53,7 +53,9 @@ Tfrm_ListK* g_list = nullptr;
 
 void KartaSee(const std::string& login, const std::string& password, const std::string& card,
               const std::string& openCode, common::Server server) {
-    auto window = std::make_unique<TnewMorda>(vcl::Application);
+    // the window is the entry's own (a second card window cannot share the application as owner: the
+    // names of the components of one owner are unique)
+    auto window = std::make_unique<TnewMorda>(nullptr);
     auto rights = MakeRights(*window, server, login, password);
     if (!rights->Get_GO()) {
         AccessDenied(login);
@@ -106,7 +108,7 @@ void KartaSee_Global(const std::string& login, const std::string& password, cons
         if (!cards->Connected()) cards->Open();
         // 4.-10.
         vcl::TApplicationHandleScope handle(app);
-        auto window = std::make_unique<TnewMorda>(vcl::Application);
+        auto window = std::make_unique<TnewMorda>(nullptr);
         window->IsGlobalMode = true;
         auto rights = MakeRights(*window, cards.get(), login, password);
         if (!rights->Get_GO()) {
@@ -154,14 +156,17 @@ void SeeMyKarta(const std::string& card) {
 
 void HideShowPanelOfMainListKarts(int show) {
     if (!g_list) return;
-    if (show)
+    if (show & 0xFF) // the low byte counts
         g_list->Show();
     else
         g_list->Hide();
 }
 
 void ShowNM_KartSee() {
-    auto* window = new TnewMorda(vcl::Application);
+    // one empty window, kept and shown again (restored when minimised)
+    static TnewMorda* window = nullptr;
+    if (!window) window = new TnewMorda(vcl::Application);
+    if (window->WindowState() == vcl::wsMinimized) window->SetWindowState(vcl::wsNormal);
     window->Show();
 }
 

@@ -2,9 +2,9 @@
 // What the card window asks of the frames and panels that other parts of the system build: the
 // client search and the contact-data pages of the owner, the animal data frame, and the pop-up panels
 // of the bills and payments area (among them the active directions). Each is reached through an
-// interface registered by its owner; while none is registered the window goes without it (the owner
-// choice finds no client, the owner-data panel stays empty, the new-animal form holds only its row,
-// the pop-up panels are not made).
+// interface; the common library's owner search and animal data frame serve by default
+// (CardFramesCommon.cpp). Without the contact-data pages the owner-data panel stays empty; without a
+// registered panel factory the pop-up panels are not made.
 
 #include <memory>
 #include <string>
@@ -88,7 +88,8 @@ public:
     virtual std::unique_ptr<ICardPanels> CreatePanels(TnewMorda& window) = 0;
 };
 
-// The registered frames and panel factory (null: none); the registrar keeps the object alive.
+// The registered frames (the common library's search and animal frame when none is registered) and panel
+// factory (null: none); the registrar keeps the object alive.
 ICardFrames* CardFrames();
 void RegisterCardFrames(ICardFrames* frames);
 ICardPanelsFactory* CardPanelsFactory();

@@ -40,7 +40,7 @@ void Tfrm_ListK::OpenCard(const std::string& card) {
         windows_[i]->Show();
         return;
     }
-    auto* w = new TnewMorda(vcl::Application);
+    auto* w = new TnewMorda(nullptr); // the list's own, freed with it
     windows_.push_back(w);
     w->SetPosition(vcl::poMainFormCenter);
     w->Login = Login;

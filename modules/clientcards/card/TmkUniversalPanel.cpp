@@ -70,9 +70,10 @@ void TmkUniversalPanel::SetShowIcon(bool show) {
 }
 
 void TmkUniversalPanel::Dock(vcl::TControl& frame) {
+    const int width = frame.Width(), height = frame.Height();
+    SetBounds(Left(), Top(), width, Txumfr_NonModalPanels::kStripHeight + height);
     frame.SetParent(frame_);
     frame.SetAlign(vcl::alClient);
-    SetBounds(Left(), Top(), frame.Width(), Txumfr_NonModalPanels::kStripHeight + frame.Height());
 }
 
 } // namespace clientcards

@@ -97,18 +97,6 @@ const LoadStep kLoadSteps[] = {
 
 } // namespace
 
-// ---- registries of the neighbours' frames
-
-namespace {
-ICardFrames* g_frames = nullptr;
-ICardPanelsFactory* g_panels = nullptr;
-} // namespace
-
-ICardFrames* CardFrames() { return g_frames; }
-void RegisterCardFrames(ICardFrames* frames) { g_frames = frames; }
-ICardPanelsFactory* CardPanelsFactory() { return g_panels; }
-void RegisterCardPanelsFactory(ICardPanelsFactory* factory) { g_panels = factory; }
-
 // ---- construction
 
 const vcl::TMethodTable<TnewMorda>& TnewMorda::Methods() {
