@@ -9,6 +9,7 @@
 
 #include "common/reception/TOperator.h"
 #include "common/schedule/Tpanel_ProgressBar.h"
+#include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "os/TLibrary.h"
 #include "rtl/Strings.h"
@@ -338,6 +339,75 @@ TEST_F(DayGridLoad, HeaderZonesOfTheListedDoctorsViewLeadToNotesRuleOrTheDoctors
     EXPECT_EQ(shown[0], "7 " + grid->Doctors()[0].IdGlobalClinic() + " global");
     EXPECT_EQ(headerClicks, 1);
     EXPECT_EQ(&grid->HeaderMenu(), grid->PopupMenu());
+}
+
+TEST_F(DayGridLoad, TheClinicViewListsItsWorkingDoctorsWithPrefixedRecords) {
+    grid->IdGlobalClinic = kClinicA;
+    grid->IdGlobalSpecial = "D0000000-0000-4000-8000-000000000001";
+    vcl::TDialogScript script;
+    grid->SetDayView(2);
+    EXPECT_EQ(script.Problems(), "");
+    EXPECT_TRUE(Sent(
+        "declare \t@idglobal_clinic uniqueidentifier;\r\ndeclare   @idglobal_special uniqueidentifier;\r\n"));
+    EXPECT_TRUE(Sent(
+        "set @dtbeg='20260107';\r\nset @dtend='20260107 23:59:59.997';\r\n"
+        "exec dbo.prsys_rsp_LoadData_of_All_DoctorsInDay @idglobal_clinic,@idglobal_special,@dtbeg,@dtend;"));
+    ASSERT_EQ(grid->Doctors().Count(), 1); // Смирнова has no working time that day
+    EXPECT_TRUE(grid->Doctors()[0].HasWorkTime());
+    EXPECT_EQ(grid->ColCount(), 2);
+    EXPECT_EQ(grid->ColWidths(1), (grid->ClientWidth() - 50 - 5) / 7);
+    ASSERT_EQ(grid->NonBaseClientRecords().Count(), 2);
+    EXPECT_EQ(grid->NonBaseClientRecords()[0].ClientFIO(), "@#@@ Иванов");
+    EXPECT_EQ(grid->NoteOfDays().Count(), 0);
+}
+
+TEST_F(DayGridLoad, AfterADateChangeTheWeekViewReloadsItsOwnDoctorsWeek) {
+    grid->SetDayView(0);
+    grid->prsys_RefreshData();
+    EXPECT_EQ(grid->NonBaseClientRecords().Count(), 3);
+    grid->SetCurrentDate(At(14));
+    EXPECT_EQ(grid->Col(), 3); // the Wednesday of the new week
+    grid->RelayoutForDate();
+    ASSERT_EQ(grid->Doctors().Count(), 1);
+    EXPECT_EQ(grid->Doctors()[0].IdDoctor(), 7);
+    EXPECT_EQ(grid->NonBaseClientRecords().Count(), 0);
+    EXPECT_EQ(grid->UserTimeWorks().Count(), 0);
+}
+
+TEST_F(DayGridLoad, TheDebugItemAndTheInsertKey) {
+    grid->LoadDoctorData();
+    int added = 0;
+    common::RecordOperations().AddRecord = [&](TmkDayGrid&) { ++added; };
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    auto* items = grid->CellMenu().Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Tag() == 77 || items->Items(i)->Tag() == 55) items->Items(i)->Click();
+    int key = 45;
+    grid->KeyUp(key, 0);
+    EXPECT_EQ(added, 2);
+    const auto texts = script.Texts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "Служебная информация для отладки");
+    EXPECT_EQ(texts[1].rfind("{\r\n\"idRecord\" : '", 0), 0u);
+    EXPECT_NE(texts[2].find("\"Client_FIO\" : 'Иванов',"), std::string::npos);
+}
+
+TEST_F(DayGridLoad, ThePrintListOfTheDayHoldsItsRecords) {
+    Exec(
+        "update repl_mkrtu_record_to_priem set pet_info = N'<b>пёс</b> & кот' where client_fio = N'Сидоров'");
+    data::TClientDataSet ds;
+    work->OpenQuery("select dbo.repl_fn_HTML_PRINT_NonBaseClientRecords('" + std::string(kClinicA) +
+                        "','20260107')",
+                    "clPrintRaspDoctrs", ds);
+    ASSERT_EQ(work->GetErrorText(), "");
+    const std::string html = ds.Fields()[0].AsString();
+    EXPECT_NE(
+        html.find("<tr><td>Петров</td><td>09:00-09:30</td><td>Иванов</td><td>555</td><td>кот</td></tr>"),
+        std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<td>&lt;b&gt;пёс&lt;/b&gt; &amp; кот</td>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("Понедельников"), std::string::npos);
 }
 
 TEST_F(DayGridLoad, TheCardOpensThroughTheClientCardsLibrary) {

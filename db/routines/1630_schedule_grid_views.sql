@@ -24,3 +24,12 @@ SELECT idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, dtcreate, dtsynchr
        dbo.fn_rsp_codestatus(codestatus, id_recordstatus) AS codestatus
 FROM dbo.repl_mkrtu_record_to_priem WHERE idglobal_clinic = dbo.getClinicID()'
 GO
+-- The journal entries as the day grid reads them (the caller adds the client's and the animal's texts).
+IF OBJECT_ID(N'dbo.vvj_mkj_priem') IS NOT NULL
+    DROP VIEW dbo.vvj_mkj_priem
+GO
+CREATE VIEW dbo.vvj_mkj_priem
+AS
+SELECT idrecz, idclient, IDKART, iddoc, idoper, DTREC, DT, DTE, PRICH
+FROM dbo.mkj_priem
+GO

@@ -52,7 +52,19 @@ BEGIN
     ORDER BY u.NameDoc;
 END
 GO
--- The print list of a day of a clinic: one HTML table of the records by doctor and time.
+-- A text as HTML character data: &, < and > written as entities.
+IF OBJECT_ID(N'dbo.fn_rsp_html') IS NOT NULL
+    DROP FUNCTION dbo.fn_rsp_html
+GO
+CREATE FUNCTION dbo.fn_rsp_html (@text nvarchar(max))
+RETURNS nvarchar(max)
+AS
+BEGIN
+    RETURN REPLACE(REPLACE(REPLACE(ISNULL(@text, N''), N'&', N'&amp;'), N'<', N'&lt;'), N'>', N'&gt;');
+END
+GO
+-- The print list of a day of a clinic: one HTML table of the records by doctor and time (the texts of the
+-- records escaped, so that a typed name never becomes markup).
 IF OBJECT_ID(N'dbo.repl_fn_HTML_PRINT_NonBaseClientRecords') IS NOT NULL
     DROP FUNCTION dbo.repl_fn_HTML_PRINT_NonBaseClientRecords
 GO
@@ -60,14 +72,22 @@ CREATE FUNCTION dbo.repl_fn_HTML_PRINT_NonBaseClientRecords (@idglobal_clinic un
 RETURNS nvarchar(max)
 AS
 BEGIN
-    DECLARE @rows nvarchar(max) = N'';
-    SELECT @rows = @rows + N'<tr><td>' + ISNULL(u.NameDoc, N'') + N'</td><td>' + CONVERT(nvarchar(5), r.dtbeg, 108)
-           + N'-' + CONVERT(nvarchar(5), r.dtend, 108) + N'</td><td>' + ISNULL(r.client_fio, N'') + N'</td><td>'
-           + ISNULL(r.client_phone, N'') + N'</td><td>' + ISNULL(r.pet_info, N'') + N'</td></tr>'
+    DECLARE @lines TABLE (n int IDENTITY(1, 1) PRIMARY KEY, line nvarchar(max));
+    INSERT INTO @lines (line)
+    SELECT N'<tr><td>' + dbo.fn_rsp_html(u.NameDoc) + N'</td><td>' + CONVERT(nvarchar(5), r.dtbeg, 108) + N'-'
+           + CONVERT(nvarchar(5), r.dtend, 108) + N'</td><td>' + dbo.fn_rsp_html(r.client_fio) + N'</td><td>'
+           + dbo.fn_rsp_html(r.client_phone) + N'</td><td>' + dbo.fn_rsp_html(r.pet_info) + N'</td></tr>'
     FROM dbo.repl_mkrtu_record_to_priem r
     LEFT JOIN dbo.repl_mkuser u ON u.IDDoctor = r.iddoctor AND u.idglobal_clinic = r.idglobal_clinic
     WHERE r.idglobal_clinic = @idglobal_clinic AND r.dtbeg >= @dt AND r.dtbeg < DATEADD(day, 1, @dt)
     ORDER BY u.NameDoc, r.dtbeg;
+    DECLARE @rows nvarchar(max) = N'', @i int = 1, @count int;
+    SELECT @count = COUNT(*) FROM @lines;
+    WHILE @i <= @count
+    BEGIN
+        SELECT @rows = @rows + line FROM @lines WHERE n = @i;
+        SET @i = @i + 1;
+    END
     RETURN N'<html><body><table border="1">' + @rows + N'</table></body></html>';
 END
 GO
