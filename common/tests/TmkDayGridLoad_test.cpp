@@ -17,6 +17,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,28 @@ TEST_F(DayGridLoad, ThePrintListOfTheDayHoldsItsRecords) {
         << html;
     EXPECT_NE(html.find("<td>&lt;b&gt;пёс&lt;/b&gt; &amp; кот</td>"), std::string::npos) << html;
     EXPECT_EQ(html.find("Понедельников"), std::string::npos);
+}
+
+TEST_F(DayGridLoad, OpeningTheCardOfARecordFillsTheCardReferenceAndPressesTheHostsButton) {
+    Exec("update repl_mkrtu_record_to_priem set idKart = '0000000000042', idglobal_clinic_Kart = "
+         "idglobal_clinic "
+         "where client_fio = N'Иванов'");
+    grid->LoadDoctorData();
+    vcl::TButton button(form.get());
+    int pressed = 0;
+    button.OnClick = [&](vcl::TObject*) { ++pressed; };
+    grid->OpenCardButton = &button;
+    grid->SetTopRow(15);
+    const auto r = grid->CellRect(1, 19);
+    grid->SetActionPoint({r.Left + 20, r.Top + 3}); // 09:02: Иванов only
+    vcl::TDialogScript script;
+    auto* items = grid->CellMenu().Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Tag() == 57) items->Items(i)->Click();
+    EXPECT_EQ(script.Problems(), "");
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(grid->SelectedRecordCode(), "{E0000000-0000-4000-8000-000000000001}");
+    EXPECT_EQ(grid->Karta().IdKart(), "0000000000042");
 }
 
 TEST_F(DayGridLoad, TheCardOpensThroughTheClientCardsLibrary) {
