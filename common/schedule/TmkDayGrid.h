@@ -29,6 +29,9 @@
 #include <string>
 #include <vector>
 
+namespace data {
+class TDataSet;
+}
 namespace remote {
 class TCustomRemoteServer;
 }
@@ -205,6 +208,9 @@ public:
     void LoadForm_From_dll_mktp(int mode, const std::string& card);
     void PrintDayRecords();
     void NotesChanged();
+    // The change handler of a doctor look-up: its dataset's iddoctor (when not null) becomes the grid's
+    // doctor, whose data is loaded and whose name DoctorNameLabel shows.
+    void DoctorLookupChange(data::TDataSet* lookupData);
     void DoctorHeaderClick();
     // The record under the action point: the last in load order; nullptr when none.
     TNonBaseClientRecord* RecordAtActionPoint();

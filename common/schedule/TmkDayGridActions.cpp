@@ -220,6 +220,16 @@ void TmkDayGrid::NotesChanged() {
     Invalidate();
 }
 
+void TmkDayGrid::DoctorLookupChange(data::TDataSet* lookupData) {
+    if (!lookupData || !lookupData->Active()) return;
+    data::TField* id = lookupData->FindField("iddoctor");
+    if (!id || id->IsNull()) return;
+    IdDoctor = id->AsInteger();
+    LoadDoctorData();
+    if (DoctorNameLabel) DoctorNameLabel->SetCaption(LoadDoctorName(IdDoctor, IdGlobalClinic));
+    Invalidate();
+}
+
 void TmkDayGrid::LoadForm_From_dll_mktp(int mode, const std::string& card) {
     SeeClientCard(operator_->Login, operator_->Password, card, CardOpenCode(mode), remoteServer_);
 }

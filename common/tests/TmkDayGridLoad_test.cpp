@@ -433,6 +433,18 @@ TEST_F(DayGridLoad, OpeningTheCardOfARecordFillsTheCardReferenceAndPressesTheHos
     EXPECT_EQ(grid->Karta().IdKart(), "0000000000042");
 }
 
+TEST_F(DayGridLoad, ADoctorLookUpChangeLoadsThatDoctorAndShowsHisName) {
+    vcl::TLabel label(form.get());
+    grid->DoctorNameLabel = &label;
+    data::TClientDataSet lookup;
+    work->OpenQuery("select 8 as iddoctor", "clLookupDoc", lookup);
+    ASSERT_TRUE(lookup.Active());
+    grid->DoctorLookupChange(&lookup);
+    EXPECT_EQ(grid->IdDoctor, 8);
+    EXPECT_EQ(label.Caption(), "Смирнова");
+    EXPECT_EQ(grid->UserTimeWorks().Count(), 0); // Смирнова has no working time
+}
+
 TEST_F(DayGridLoad, TheCardOpensThroughTheClientCardsLibrary) {
     const auto modules = root / "modules";
     std::filesystem::create_directories(modules);
