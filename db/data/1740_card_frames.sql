@@ -23,3 +23,20 @@ BEGIN
         (1, N'Смерть животного', 0), (2, N'Переезд владельца', 0)
 END
 GO
+-- The three pages of the owner's contact data editor.
+IF NOT EXISTS (SELECT 1 FROM dbo.cfg_MenuItems_ClientInfo)
+    INSERT INTO dbo.cfg_MenuItems_ClientInfo (idMenuItem, idMenuItem_p, nameMenuItem, idPosition) VALUES
+        ('{79FCD4BA-826C-4325-9235-FB22101F88D4}', NULL, N'Контактные данные', 1),
+        ('{4E303FB2-D7CD-41B9-B582-5B9DA1A8C60D}', NULL, N'Документы и полис', 2),
+        ('{E515B151-7163-4F1B-AA64-D9C3C8CEB547}', NULL, N'Дополнительно', 3)
+GO
+IF NOT EXISTS (SELECT 1 FROM dbo.xum_sp_sp_metro)
+BEGIN
+    INSERT INTO dbo.xum_sp_sp_metro (idstation, namestation, gl_isdell) VALUES (1, N'Арбатская', 0), (2, N'Сокол', 0)
+    INSERT INTO dbo.xum_sp_sp_lgcat (idlgcat, nlgcat, gl_isdell) VALUES (1, N'Пенсионер', 0), (2, N'Волонтёр', 0)
+    INSERT INTO dbo.viddocum (IDDoc, NameDoc) VALUES (1, N'Паспорт РФ'), (2, N'Загранпаспорт')
+    INSERT INTO dbo.xum_sp_aa_s_istok (ID_ISTOK, N_ISTOK, gl_isdell) VALUES (1, N'Знакомые', 0), (2, N'Интернет', 0)
+    INSERT INTO dbo.xum_sp_TypeClients (id_type_Clients, NameTypeClients, gl_isdell) VALUES (1, N'Частный', 0), (2, N'Питомник', 0)
+    INSERT INTO dbo.sp_Medstrah (IDMed, NameMed) VALUES (1, N'Страховая «Надёжная»')
+END
+GO

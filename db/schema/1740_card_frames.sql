@@ -117,3 +117,28 @@ IF OBJECT_ID(N'dbo.sp_Medstrah') IS NULL
         NameMed nvarchar(150) NULL
     )
 GO
+-- The pages of the owner's contact data editor (its side menu), the fields an editor requires per table,
+-- and the extra services a new card receives.
+IF OBJECT_ID(N'dbo.cfg_MenuItems_ClientInfo') IS NULL
+    CREATE TABLE dbo.cfg_MenuItems_ClientInfo (
+        idMenuItem uniqueidentifier NOT NULL PRIMARY KEY,
+        idMenuItem_p uniqueidentifier NULL,
+        nameMenuItem nvarchar(150) NULL,
+        idPosition int NULL
+    )
+GO
+IF OBJECT_ID(N'dbo.cfg_editor_ControlFields') IS NULL
+    CREATE TABLE dbo.cfg_editor_ControlFields (
+        id int NOT NULL IDENTITY(1, 1) PRIMARY KEY,
+        TableName nvarchar(150) NOT NULL,
+        FieldName nvarchar(150) NOT NULL
+    )
+GO
+IF OBJECT_ID(N'dbo.aa_DopsServiceKarts') IS NULL
+    CREATE TABLE dbo.aa_DopsServiceKarts (
+        id int NOT NULL IDENTITY(1, 1) PRIMARY KEY,
+        ID_CLIENT varchar(13) NULL,
+        idglobal_clinic uniqueidentifier NULL,
+        dtinput datetime NULL
+    )
+GO
