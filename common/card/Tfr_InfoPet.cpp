@@ -2,13 +2,13 @@
 
 #include "common/card/Tfr_InfoPet.h"
 
+#include "common/card/CardTexts.h"
 #include "common/card/Tfr_newDiscont.h"
 
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
-#include "os/TLibrary.h"
 #include "remote/Connections.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
@@ -20,7 +20,6 @@
 #include "vcl/VendorClasses.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace common {
 
@@ -41,42 +40,8 @@ const vcl::TMethodTable<Tfr_InfoPet>& Methods() {
     return table;
 }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 bool IsEditing(const data::TDataSet& ds) {
     return ds.State() == data::TDataSetState::dsEdit || ds.State() == data::TDataSetState::dsInsert;
-}
-
-// The refbooks library stays loaded once it was used, as the callers expect of it.
-void EditReferenceBook(const std::string& table, remote::TCustomRemoteServer* server, int userId) {
-    using TLoadSpravN_User = void (*)(std::intptr_t, const char*, bool, remote::TCustomRemoteServer*, int);
-    static std::mutex mutex;
-    static std::vector<std::unique_ptr<os::TLibrary>> loaded;
-    std::unique_ptr<os::TLibrary> library;
-    try {
-        library = os::TLibrary::Load("refbooks");
-    } catch (const rtl::Exception&) {
-        return;
-    }
-    if (!library) return;
-    auto* entry = reinterpret_cast<TLoadSpravN_User>(library->TrySymbol("LoadSpravN_User"));
-    {
-        std::lock_guard lock(mutex);
-        loaded.push_back(std::move(library));
-    }
-    if (!entry) return;
-    try {
-        entry(vcl::Application ? vcl::Application->Handle() : 0, table.c_str(), false, server, userId);
-    } catch (const rtl::Exception& e) {
-        vcl::ShowMessage("Exception error: " + e.Message());
-    }
 }
 
 } // namespace
@@ -140,8 +105,8 @@ Tfr_InfoPet::Tfr_InfoPet(vcl::TComponent* owner, Build build) : vcl::TFrame(owne
             auto* cds = dynamic_cast<data::TClientDataSet*>(list);
             if (!cds) return;
             cds->Close();
-            cds->SetCommandText(IsGlobal ? "select * from xum_sp_poroda where id_vid=" + Quoted(RowText("gl_id_vid"))
-                                         : "select * from poroda where id_vid=" + Quoted(RowText("id_vid")));
+            cds->SetCommandText(IsGlobal ? "select * from xum_sp_poroda where id_vid=" + CardQuoted(RowText("gl_id_vid"))
+                                         : "select * from poroda where id_vid=" + CardQuoted(RowText("id_vid")));
             cds->Open();
         } catch (const rtl::Exception&) {
         }
@@ -202,7 +167,7 @@ void Tfr_InfoPet::LoadRow(const std::string& cardCode, const std::string& clinic
     clinicId_ = clinicId;
     clPETINF->Close();
     SqlWork->OpenQuery("declare @IDKart nvarchar(50);\r\ndeclare @idglobal_Clinic uniqueidentifier;\r\nset @IDKart=" +
-                           Quoted(cardCode) + ";\r\nset @idglobal_Clinic=" + Quoted(clinicId) +
+                           CardQuoted(cardCode) + ";\r\nset @idglobal_Clinic=" + CardQuoted(clinicId) +
                            ";\r\nexec [dbo].[pr_cl_tab_sel_repl_Pacients] @IDKart,@idglobal_Clinic;",
                        "clPETINF", *clPETINF);
 }
@@ -351,9 +316,9 @@ void Tfr_InfoPet::LoadBreeds() {
     try {
         breeds->Close();
         breeds->SetCommandText(IsGlobal ? " select Poroda_Name, idp, gl_isdell from vr_xum_sp_poroda  \r\n where id_vid=" +
-                                              Quoted(RowText("gl_id_vid")) + "\r\n  order by Poroda_Name "
+                                              CardQuoted(RowText("gl_id_vid")) + "\r\n  order by Poroda_Name "
                                         : " select Poroda_Name, idp, 0 from poroda  \r\n where id_vid=" +
-                                              Quoted(RowText("id_vid")) + "\r\n  order by Poroda_Name ");
+                                              CardQuoted(RowText("id_vid")) + "\r\n  order by Poroda_Name ");
         breeds->Open();
     } catch (const rtl::Exception&) {
     }
@@ -452,7 +417,7 @@ void Tfr_InfoPet::ReferenceButtonClick(vcl::TObject* sender) {
                         : code == 10113 ? "spk_prich"
                                         : nullptr;
     if (!table) return;
-    EditReferenceBook(table, RemoteServer, UserId);
+    EditCardReferenceBook(table, false, RemoteServer, UserId);
     ReopenReferenceSet(code);
 }
 
@@ -496,7 +461,7 @@ void Tfr_InfoPet::LoadPhotoHistory() {
     clHisFTPet->SetRemoteServer(RemoteServer);
     clHisFTPet->SetProviderName("dsclHisFTPet");
     clHisFTPet->SetCommandText("SELECT DOCUM_CODE, FFFJPGQK8_FL5, QK8_FL2 FROM HH_FOTPET\r\n WHERE IDKART=" +
-                               Quoted(RowText("IDKart")) + "\r\n ORDER BY QK8_FL2 ");
+                               CardQuoted(RowText("IDKart")) + "\r\n ORDER BY QK8_FL2 ");
     clHisFTPet->Open();
     LoadCardPhotos();
 }
@@ -506,7 +471,7 @@ void Tfr_InfoPet::LoadCardPhotos() {
     clSelfHistFoto->Close();
     clSelfHistFoto->SetRemoteServer(RemoteServer);
     clSelfHistFoto->SetProviderName("dsclSelfHistFoto");
-    clSelfHistFoto->SetCommandText("select * from AA_E_PHOTO WHERE IDKART=" + Quoted(RowText("IDKart")));
+    clSelfHistFoto->SetCommandText("select * from AA_E_PHOTO WHERE IDKART=" + CardQuoted(RowText("IDKart")));
     clSelfHistFoto->Open();
     ShowCurrentPhoto();
 }
@@ -519,18 +484,18 @@ void Tfr_InfoPet::ShowCurrentPhoto() {
     data::TClientDataSet photo("clFTST");
     photo.SetRemoteServer(RemoteServer);
     photo.SetProviderName("dsclFTST");
-    photo.SetCommandText(" SELECT * FROM AA_E_PHOTO \r\n WHERE idfoto=" + Quoted(key));
+    photo.SetCommandText(" SELECT * FROM AA_E_PHOTO \r\n WHERE idfoto=" + CardQuoted(key));
     photo.Open();
     const std::string bytes = photo.IsEmpty() ? std::string() : photo.FieldByName("blfoto").AsBytes();
     if (!bytes.empty()) cxImage1->Picture().LoadFromBytes(bytes);
 }
 
 std::string Tfr_InfoPet::PhotoStatement(const std::string& value) const {
-    const std::string card = Quoted(RowText("IDKart"));
+    const std::string card = CardQuoted(RowText("IDKart"));
     // The shown row is the card's row of its clinic in repl_Pacients; a clinic's own base keeps its cards
     // in Pacients as well.
     std::string sql = "UPDATE dbo.repl_Pacients  SET idfoto=" + value + " WHERE IDKart=" + card +
-                      " AND idglobal_clinic=" + Quoted(RowText("idglobal_clinic"));
+                      " AND idglobal_clinic=" + CardQuoted(RowText("idglobal_clinic"));
     if (!IsGlobal) sql += ";\r\nUPDATE dbo.Pacients  SET idfoto=" + value + " WHERE IDKart=" + card;
     return sql;
 }
@@ -559,7 +524,7 @@ void Tfr_InfoPet::InsertPhotoClick(vcl::TObject*) {
     data::TClientDataSet photos("clSeFoPe");
     photos.SetRemoteServer(RemoteServer);
     photos.SetProviderName("dsclSeFoPe");
-    photos.SetCommandText("select * from AA_E_PHOTO WHERE IDKART=" + Quoted(cardCode));
+    photos.SetCommandText("select * from AA_E_PHOTO WHERE IDKART=" + CardQuoted(cardCode));
     photos.Open();
     const std::string key = SqlWork->NewGUID();
     photos.Append();
@@ -570,7 +535,7 @@ void Tfr_InfoPet::InsertPhotoClick(vcl::TObject*) {
     photos.FieldByName("dtinput").SetAsDateTime(rtl::Now());
     photos.Post();
     if (photos.ApplyUpdates(0) == 0) {
-        RunPhotoStatement(PhotoStatement(Quoted(key)));
+        RunPhotoStatement(PhotoStatement(CardQuoted(key)));
         RefreshAfterPhoto();
     } else {
         photos.CancelUpdates();
@@ -580,7 +545,7 @@ void Tfr_InfoPet::InsertPhotoClick(vcl::TObject*) {
 
 void Tfr_InfoPet::MakeCurrentPhotoClick(vcl::TObject*) {
     if (!clSelfHistFoto->Active() || clSelfHistFoto->IsEmpty()) return;
-    RunPhotoStatement(PhotoStatement(Quoted(clSelfHistFoto->FieldByName("idfoto").AsString())));
+    RunPhotoStatement(PhotoStatement(CardQuoted(clSelfHistFoto->FieldByName("idfoto").AsString())));
     RefreshAfterPhoto();
 }
 
@@ -592,7 +557,7 @@ void Tfr_InfoPet::DeletePhotoClick(vcl::TObject*) {
     const std::string key = clSelfHistFoto->FieldByName("idfoto").AsString();
     if (rtl::SameText(key, RowText("idfoto")))
         RunPhotoStatement(PhotoStatement("NULL"));
-    RunPhotoStatement("DELETE dbo.AA_E_PHOTO  where idfoto=" + Quoted(key));
+    RunPhotoStatement("DELETE dbo.AA_E_PHOTO  where idfoto=" + CardQuoted(key));
     RefreshAfterPhoto();
 }
 

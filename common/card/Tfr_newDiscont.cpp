@@ -2,6 +2,7 @@
 
 #include "common/card/Tfr_newDiscont.h"
 
+#include "common/card/CardTexts.h"
 #include "common/card/Tfrm_SearchClient.h"
 
 #include "data/TClientDataSet.h"
@@ -20,15 +21,6 @@ const vcl::TMethodTable<Tfr_newDiscont>& Methods() {
     return table;
 }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
-
 } // namespace
 
 Tfr_newDiscont::Tfr_newDiscont(vcl::TComponent* owner) : vcl::TFrame(owner) {
@@ -43,9 +35,9 @@ Tfr_newDiscont::~Tfr_newDiscont() {
 
 std::string Tfr_newDiscont::BuildMoveSQL(const std::string& client) const {
     if (IsGlobal)
-        return "UPDATE dbo.repl_Pacients \r\nSET ID_CLIENT=" + Quoted(client) + "\r\nWhere IDKART=" + Quoted(CardCode) +
-               " AND idglobal_clinic=" + Quoted(ClinicId);
-    return "UPDATE dbo.Pacients \r\nSET ID_CLIENT=" + Quoted(client) + "\r\nWhere IDKART=" + Quoted(CardCode);
+        return "UPDATE dbo.repl_Pacients \r\nSET ID_CLIENT=" + CardQuoted(client) + "\r\nWhere IDKART=" + CardQuoted(CardCode) +
+               " AND idglobal_clinic=" + CardQuoted(ClinicId);
+    return "UPDATE dbo.Pacients \r\nSET ID_CLIENT=" + CardQuoted(client) + "\r\nWhere IDKART=" + CardQuoted(CardCode);
 }
 
 void Tfr_newDiscont::RzButton1Click(vcl::TObject*) {

@@ -2,6 +2,7 @@
 
 #include "common/card/Tmk_ClientInfo_MenuPages.h"
 
+#include "common/card/CardTexts.h"
 #include "common/card/Tfr_KladrForm.h"
 #include "common/card/Tfr_orgInfoDetails.h"
 #include "common/foundation/FormPanel.h"
@@ -11,7 +12,6 @@
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
-#include "os/TLibrary.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
 #include "vcl/DataComponents.h"
@@ -21,20 +21,10 @@
 #include "vcl/VendorClasses.h"
 
 #include <map>
-#include <mutex>
 
 namespace common {
 
 namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') out += '\'';
-        out += c;
-    }
-    return out + "'";
-}
 
 bool Editing(const data::TDataSet& ds) {
     return ds.State() == data::TDataSetState::dsEdit || ds.State() == data::TDataSetState::dsInsert;
@@ -344,7 +334,7 @@ void Tmk_ClientInfo_MenuPages::CreatePageFrame(const std::string& pageId, Tmk_Pa
 void Tmk_ClientInfo_MenuPages::LoadClient() {
     client_->Close();
     Worker().OpenQuery("declare @id_client nvarchar(50);\r\ndeclare @idglobal_Clinic uniqueidentifier;\r\nset @id_client=" +
-                           Quoted(ClientId) + ";\r\nset @idglobal_Clinic=" + Quoted(ClinicId) +
+                           CardQuoted(ClientId) + ";\r\nset @idglobal_Clinic=" + CardQuoted(ClinicId) +
                            ";\r\nexec [dbo].[pr_cl_tab_sel_repl_Clients]  @id_client, @idglobal_Clinic;",
                        "clInfoViewCL12777", *client_);
 }
@@ -361,7 +351,7 @@ void Tmk_ClientInfo_MenuPages::SyncPersonKind() {
 
 void Tmk_ClientInfo_MenuPages::LoadRequiredFields() {
     data::TClientDataSet list("dsfdfvgszxsd");
-    Worker().OpenQuery("declare @TableName nvarchar(150);\r\nset @TableName=" + Quoted(tableName_) +
+    Worker().OpenQuery("declare @TableName nvarchar(150);\r\nset @TableName=" + CardQuoted(tableName_) +
                            ";\r\nexec dbo.prsys_editor_getListControlFields  @TableName;",
                        "dsfdfvgszxsd", list);
     if (Worker().ErrorCount() > 0) Worker().ShowErrors();
@@ -433,7 +423,7 @@ void Tmk_ClientInfo_MenuPages::Save() {
         RunAndShow(Worker().GetInsertSQLUniversal());
         if (Worker().GetMenuParamValue(kDopsServicesParam) == "1")
             RunAndShow("declare @id_Clienta nvarchar(50);\r\ndeclare @idglobal_Clinic uniqueidentifier;\r\nset @id_Clienta=" +
-                       Quoted(client_->FieldByName("ID_Client").AsString()) +
+                       CardQuoted(client_->FieldByName("ID_Client").AsString()) +
                        ";\r\nset @idglobal_Clinic=dbo.getClinicID();\r\nexec dbo.prsys_addDopsServiceKarts  "
                        "@id_Clienta,@idglobal_Clinic; ");
         RunAndShow("exec [dbo].[repl_CreateGroupsOfClientov];");
@@ -469,27 +459,7 @@ void Tmk_ClientInfo_MenuPages::ReferenceKeyUp(vcl::TObject* sender, int& key, vc
 }
 
 void Tmk_ClientInfo_MenuPages::EditReferenceBook(const std::string& table, bool flag) {
-    using TLoadSpravN_User = void (*)(std::intptr_t, const char*, bool, remote::TCustomRemoteServer*, int);
-    static std::mutex mutex;
-    static std::vector<std::unique_ptr<os::TLibrary>> loaded; // the library is not freed once used
-    std::unique_ptr<os::TLibrary> library;
-    try {
-        library = os::TLibrary::Load("refbooks");
-    } catch (const rtl::Exception&) {
-        return;
-    }
-    if (!library) return;
-    auto* entry = reinterpret_cast<TLoadSpravN_User>(library->TrySymbol("LoadSpravN_User"));
-    {
-        std::lock_guard lock(mutex);
-        loaded.push_back(std::move(library));
-    }
-    if (!entry) return;
-    try {
-        entry(vcl::Application ? vcl::Application->Handle() : 0, table.c_str(), flag, Worker().RemoteServer(), UserId);
-    } catch (const rtl::Exception& e) {
-        vcl::ShowMessage("Exception error: " + e.Message());
-    }
+    EditCardReferenceBook(table, flag, Worker().RemoteServer(), UserId);
 }
 
 } // namespace common
