@@ -4,6 +4,9 @@
 // owner in browse and edit state, person or legal entity, and the reference combo boxes' F3 table.
 #include "ExecutorFixture.h"
 
+#include "common/card/TMyRegionThread.h"
+#include "common/card/Tfr_KladrForm.h"
+#include "common/card/Tfr_orgInfoDetails.h"
 #include "common/card/Tmk_ClientInfo_MenuPages.h"
 #include "common/foundation/FormPanel.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
@@ -12,6 +15,7 @@
 #include "data/TClientDataSet.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
+#include "os/EventLoop.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +199,28 @@ TEST_F(ContactPagesTest, F3OpensTheBookOfTheComboBoxsTagOnlyWhereTheTableSaysSo)
     int f3 = vcl::VK_F3;
     insurer->OnKeyUp(insurer, f3, 0);
     EXPECT_EQ(dialogs.Problems(), "");
+}
+
+// Enter in the address field loads the regions and shows the address panel on the client row; the
+// requisites button shows the requisites on it too.
+TEST_F(ContactPagesTest, TheAddressAndRequisitesPanelsWorkOnTheClientRow) {
+    OpenFor("C-100", true);
+    auto* first = dynamic_cast<common::Tfr_ContactData1*>(Page(common::kContactPage1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->AddressPanel->Visible());
+    EXPECT_EQ(first->AddressPanel->Frame()->dsMainData->DataSet(), &editor->ClientRow());
+    int enter = vcl::VK_RETURN;
+    first->cxDBTextEdit9KeyUp(nullptr, enter, 0);
+    EXPECT_TRUE(first->AddressPanel->Visible());
+    EXPECT_EQ(first->AddressPanel->Caption(), "Заполнение адреса");
+    EXPECT_GE(common::TMyRegionThread::Alive(), 1); // the regions' load (no classifier here: it logs)
+    os::EventLoop::Main().ProcessPostedUntil([] { return common::TMyRegionThread::Alive() == 0; });
+
+    first->RzButton1Click(nullptr);
+    EXPECT_TRUE(first->RequisitesPanel->Visible());
+    EXPECT_EQ(first->RequisitesPanel->Caption(), "Реквизиты");
+    EXPECT_EQ(first->Requisites->dsMain->DataSet(), &editor->ClientRow());
+    EXPECT_FALSE(first->Requisites->RzButton1->Visible());
 }
 
 } // namespace
