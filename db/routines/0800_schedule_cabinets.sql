@@ -14,8 +14,25 @@ GO
 CREATE VIEW dbo.vsh_repl_mkrtu_record_to_priem
 AS
 SELECT idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, dtcreate, dtsynchr, id_operator_global_clinic,
-       idoperator, isRealKart, idKart, idglobal_clinic_Kart, id_recordstatus, client_fio, client_phone, pet_info
+       idoperator, isRealKart, idKart, idglobal_clinic_Kart, id_recordstatus, client_fio, client_phone, pet_info,
+       primRecord,
+       -- the stored state of the reception desk (11 come, 31 received, 32 not come), else 2 for a record
+       -- confirmed by the client and 1 for every other
+       CASE WHEN codestatus IN (11, 31, 32) THEN codestatus
+            WHEN id_recordstatus = 'DFD94AB6-7019-4880-BCE0-61BBC8CC4CDE' THEN 2 ELSE 1 END AS codestatus
 FROM dbo.repl_mkrtu_record_to_priem
+GO
+-- The records of the current clinic, the same columns.
+IF OBJECT_ID(N'dbo.mkrtu_record_to_priem') IS NOT NULL
+    DROP VIEW dbo.mkrtu_record_to_priem
+GO
+CREATE VIEW dbo.mkrtu_record_to_priem
+AS
+SELECT idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, dtcreate, dtsynchr, id_operator_global_clinic,
+       idoperator, isRealKart, idKart, idglobal_clinic_Kart, id_recordstatus, client_fio, client_phone, pet_info,
+       primRecord, codestatus
+FROM dbo.vsh_repl_mkrtu_record_to_priem
+WHERE idglobal_clinic = dbo.getClinicID()
 GO
 -- The interface classes granted to each group (id: the group key, mkuser.id).
 IF OBJECT_ID(N'dbo.V_AA_CLASSES') IS NOT NULL

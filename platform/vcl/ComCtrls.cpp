@@ -441,6 +441,16 @@ void TStatusPanel::SetAlignment(TAlignment a) {
     alignment_ = a;
     Collection()->Changed();
 }
+void TStatusPanel::SetColor(TColor c) {
+    if (color_ == c) return;
+    color_ = c;
+    Collection()->Changed();
+}
+void TStatusPanel::SetImageIndex(int i) {
+    if (imageIndex_ == i) return;
+    imageIndex_ = i;
+    Collection()->Changed();
+}
 
 TStatusBar::TStatusBar(TComponent* AOwner)
     : TCustomControl(AOwner), panels_(std::make_unique<TCollection>(
@@ -451,6 +461,18 @@ TStatusBar::TStatusBar(TComponent* AOwner)
 }
 TStatusBar::~TStatusBar() {
     panels_->OnUpdate = nullptr;
+}
+
+void TStatusBar::SetImages(TCustomImageList* images) {
+    if (images_) RemoveFreeNotification(images_);
+    images_ = images;
+    if (images) FreeNotification(images);
+    Invalidate();
+}
+
+void TStatusBar::Notification(TComponent* component, TOperation operation) {
+    TCustomControl::Notification(component, operation);
+    if (operation == opRemove && component == images_) images_ = nullptr;
 }
 
 TStatusPanel* TStatusBar::AddPanel(const std::string& text, int width) {
@@ -512,10 +534,20 @@ void TStatusBar::Paint(TCanvas& canvas) {
                 canvas.SetFont(font_);
                 continue;
             }
+            TRect inner = InflateRect(f, -1, -1);
+            if (p->Color() != clNone) {
+                canvas.Brush().SetStyle(bsSolid);
+                canvas.Brush().SetColor(p->Color());
+                canvas.FillRect(inner);
+            }
             canvas.Brush().SetStyle(bsClear);
             unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
             flags |= p->Alignment() == taCenter ? DT_CENTER : p->Alignment() == taRightJustify ? DT_RIGHT : 0;
             TRect tr = InflateRect(f, -2, 0);
+            if (images_ && p->ImageIndex() >= 0 && p->ImageIndex() < images_->Count()) {
+                images_->Draw(canvas, tr.Left, inner.Top + (inner.Height() - images_->Height()) / 2, p->ImageIndex());
+                tr.Left += images_->Width() + 2;
+            }
             canvas.DrawText(p->Text(), tr, flags);
         }
     }

@@ -191,9 +191,17 @@ public:
     void SetBevel(TStatusPanelBevel b);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a);
+    // The pane's own background; clNone (the default) leaves the bar's colour.
+    TColor Color() const { return color_; }
+    void SetColor(TColor c);
+    // The glyph: an image of the bar's Images drawn at the pane's left, the text after it; -1 none.
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int i);
 
 private:
     std::string text_;
+    TColor color_ = clNone;
+    int imageIndex_ = -1;
     int width_ = 50;
     TStatusPanelStyle style_ = psText;
     TStatusPanelBevel bevel_ = pbLowered;
@@ -223,6 +231,10 @@ public:
         Invalidate();
     }
     TRect PanelRect(int index) const;
+    // The images of the panes' glyphs (not owned; cleared when freed).
+    TCustomImageList* Images() const { return images_; }
+    void SetImages(TCustomImageList* images);
+    void Notification(TComponent* component, TOperation operation) override;
     // The panel under a client point (-1 when none); the last double-click's panel.
     int PanelAt(int x) const;
     int ClickedPanel() const { return clickedPanel_; }
@@ -232,6 +244,7 @@ public:
 
 private:
     std::unique_ptr<TCollection> panels_;
+    TCustomImageList* images_ = nullptr;
     bool simplePanel_ = false;
     std::string simpleText_;
     bool sizeGrip_ = true;

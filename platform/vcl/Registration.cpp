@@ -488,9 +488,12 @@ void RegisterAll() {
          EnumProp("Bevel", {"pbNone", "pbLowered", "pbRaised"}, &TStatusPanel::Bevel, &TStatusPanel::SetBevel,
                   pbLowered),
          EnumProp("Alignment", AlignmentNames(), &TStatusPanel::Alignment, &TStatusPanel::SetAlignment,
-                  taLeftJustify)});
+                  taLeftJustify),
+         ColorProp("Color", &TStatusPanel::Color, &TStatusPanel::SetColor, clNone),
+         IntProp("ImageIndex", &TStatusPanel::ImageIndex, &TStatusPanel::SetImageIndex, -1)});
     RegT<TStatusBar>("TStatusBar", "TCustomControl", Factory<TStatusBar>(),
                      {CollectionProp("Panels", &TStatusBar::Panels),
+                      ImagesP(&TStatusBar::Images, &TStatusBar::SetImages),
                       BoolProp("SimplePanel", &TStatusBar::SimplePanel, &TStatusBar::SetSimplePanel, false),
                       StrProp("SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText),
                       EnumProp("Align", AlignNames(), &TControl::Align, &TControl::SetAlign, alBottom)});

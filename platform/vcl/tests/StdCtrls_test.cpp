@@ -8,6 +8,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 #include "vcl/Mask.h"
 #include "vcl/Menus.h"
 #include "vcl/Spin.h"
@@ -473,6 +474,49 @@ TEST(PageControl, CloseButtonPaintedAndStreamed) {
     EXPECT_NE(text.find("OnClose = pcClose"), std::string::npos);
     t.pc->SetShowCloseButton(false);
     EXPECT_TRUE(t.pc->CloseButtonRect(0).IsEmpty());
+}
+
+// Panes with a colour of their own and a glyph of the bar's images: the colour fills inside the bevel,
+// the glyph stands at the pane's left and the text follows it; both come from a form file.
+TEST(StatusAndTools, PaneColourAndGlyph) {
+    TForm form(nullptr);
+    auto* images = new TImageList(&form);
+    images->SetName("il");
+    TBitmap glyph(16, 16);
+    glyph.Canvas().Brush().SetColor(clBlue);
+    glyph.Canvas().FillRect({0, 0, 16, 16});
+    images->AddMasked(glyph, clFuchsia);
+    ReadFormText(form,
+                 "object F: TForm\n  Width = 400\n  Height = 300\n  object sb: TStatusBar\n    Images = il\n"
+                 "    Panels = <\n      item\n        Text = 'Вкл'\n        Width = 120\n        Color = 12648155\n"
+                 "      end\n      item\n        Text = 'Вр'\n        Width = 100\n        ImageIndex = 0\n"
+                 "      end>\n  end\nend\n");
+    auto* sb = FindAs<TStatusBar>(form, "sb");
+    form.Show();
+    ASSERT_EQ(sb->Panels().Count(), 2);
+    EXPECT_EQ(sb->Panel(0)->Color(), TColor(0x00C0FEDB));
+    EXPECT_EQ(sb->Panel(1)->Color(), clNone);
+    EXPECT_EQ(sb->Panel(1)->ImageIndex(), 0);
+    TBitmap shot(sb->Width(), sb->Height());
+    TCanvas canvas;
+    sb->PaintTo(canvas, 0, 0);
+    canvas.Rasterise(shot);
+    EXPECT_EQ(shot.Pixel(100, sb->Height() / 2), TColor(0x00C0FEDB));
+    EXPECT_NE(shot.Pixel(200, sb->Height() / 2), TColor(0x00C0FEDB)) << "a pane without colour keeps the bar's";
+    EXPECT_EQ(shot.Pixel(127, sb->Height() / 2), clBlue) << "the glyph at the pane's left";
+    int glyphText = -1;
+    for (auto& op : sb->PaintToOps())
+        if (op.Kind == TDrawKind::DrawText && op.Text == "Вр") glyphText = op.Rect.Left;
+    EXPECT_GE(glyphText, 123 + 16) << "the text after the glyph";
+    // a later colour change repaints; clNone gives the bar's colour back
+    sb->Panel(0)->SetColor(clNone);
+    TCanvas again;
+    sb->PaintTo(again, 0, 0);
+    again.Rasterise(shot);
+    EXPECT_NE(shot.Pixel(100, sb->Height() / 2), TColor(0x00C0FEDB));
+    EXPECT_NE(WriteFormText(form).find("ImageIndex = 0"), std::string::npos);
+    delete images;
+    EXPECT_EQ(sb->Images(), nullptr) << "a freed image list is let go";
 }
 
 TEST(StatusAndTools, PanelsDoubleClickAndRunTimeButtons) {
