@@ -2,7 +2,7 @@
 -- changes of the reception desk, the crossing and working-time checks, the doctor's and the subscribers'
 -- notifications, the search of a caller by phone, the messages of a record and the client look-ups.
 
--- The client's phones ("mobile, home", either alone when the other is empty).
+-- The client's phones (the mobile one).
 IF OBJECT_ID(N'dbo.fn_getphones') IS NOT NULL
     DROP FUNCTION dbo.fn_getphones
 GO
@@ -10,10 +10,7 @@ CREATE FUNCTION dbo.fn_getphones (@idClient varchar(13))
 RETURNS nvarchar(150)
 AS
 BEGIN
-    DECLARE @sot nvarchar(50);
-    DECLARE @dom nvarchar(50);
-    SELECT @sot = NULLIF(Tel_sot, N''), @dom = NULLIF(Tel_dom, N'') FROM dbo.Clients WHERE ID_Client = @idClient;
-    RETURN ISNULL(@sot + ISNULL(N', ' + @dom, N''), ISNULL(@dom, N''));
+    RETURN (SELECT ISNULL(tel_sot, N'') FROM dbo.Clients WHERE ID_Client = @idClient);
 END
 GO
 IF OBJECT_ID(N'dbo.fn_getClientPhones') IS NOT NULL
@@ -30,21 +27,10 @@ IF OBJECT_ID(N'dbo.fn_getadress') IS NOT NULL
     DROP FUNCTION dbo.fn_getadress
 GO
 CREATE FUNCTION dbo.fn_getadress (@idClient varchar(13))
-RETURNS nvarchar(250)
+RETURNS nvarchar(1000)
 AS
 BEGIN
-    RETURN (SELECT ISNULL(Adress, N'') FROM dbo.Clients WHERE ID_Client = @idClient);
-END
-GO
--- The animal of a card in short: its name.
-IF OBJECT_ID(N'dbo.fn_getPETInfo') IS NOT NULL
-    DROP FUNCTION dbo.fn_getPETInfo
-GO
-CREATE FUNCTION dbo.fn_getPETInfo (@idKart varchar(13))
-RETURNS nvarchar(250)
-AS
-BEGIN
-    RETURN (SELECT ISNULL(SHORTNAME, N'') FROM dbo.Pacients WHERE IDKART = @idKart);
+    RETURN (SELECT ISNULL(adress_full, ISNULL(Adress, N'')) FROM dbo.Clients WHERE ID_Client = @idClient);
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_sp_statusrecord') IS NOT NULL
@@ -57,7 +43,8 @@ BEGIN
     SELECT id_recordstatus, name_recordstatus FROM dbo.sp_statusrecord ORDER BY name_recordstatus;
 END
 GO
--- The reception desk's marks: the client came (11), the client did not come (32).
+-- The reception desk's marks: the client came (11), the client did not come (32). Each status change
+-- answers the record's new state (the desktop module opens it as a result set).
 IF OBJECT_ID(N'dbo.prsys_waitSheet_ClientCome') IS NOT NULL
     DROP PROCEDURE dbo.prsys_waitSheet_ClientCome
 GO
@@ -71,6 +58,8 @@ BEGIN
     UPDATE dbo.repl_mkrtu_record_to_priem SET codestatus = 11, dtsynchr = getdate() WHERE idrrr = @idRecord;
     IF @clinic IS NOT NULL
         EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, N'Клиент пришел';
+    SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
+    WHERE idrrr = @idRecord;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_waitSheet_ClientNonCome') IS NOT NULL
@@ -86,6 +75,8 @@ BEGIN
     UPDATE dbo.repl_mkrtu_record_to_priem SET codestatus = 32, dtsynchr = getdate() WHERE idrrr = @idRecord;
     IF @clinic IS NOT NULL
         EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, N'Клиент не пришел';
+    SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
+    WHERE idrrr = @idRecord;
 END
 GO
 -- Confirmed by the client (the operator and his clinic are the caller's; the history keeps the record's).
@@ -107,6 +98,8 @@ BEGIN
     IF @clinic IS NOT NULL
         EXEC dbo.prsys_rasp_AddHistoryOfRecord @self_idRecord, @clinic, N'Запись подтверждена клиентом',
             N'Запись подтверждена клиентом';
+    SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
+    WHERE idrrr = @self_idRecord;
 END
 GO
 -- Another record of the doctor in the clinic meets the interval (both ends included; the caller narrows
@@ -296,15 +289,13 @@ BEGIN
                                                             N'(', N''), N')', N''), N'+', N'');
     DECLARE @clinic uniqueidentifier = dbo.getClinicID();
     SELECT dbo.fn_getphones(c.ID_Client) AS client_phone, c.FAMIL AS client_fio, dbo.fn_getadress(c.ID_Client) AS adress_full,
-           p.IDKART AS idKart, p.SHORTNAME AS pet_info, f.namefilial, @clinic AS idglobal_Clinic
+           p.IDKART AS idKart, dbo.fn_getPETInfo(p.IDKART) AS pet_info, f.namefilial, @clinic AS idglobal_Clinic
     FROM dbo.Clients c
     INNER JOIN dbo.Pacients p ON p.ID_Client = c.ID_Client
     LEFT JOIN dbo.repl_listfilials f ON f.idglobal_Clinic = @clinic
     WHERE @digits <> N''
-      AND (REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(ISNULL(c.Tel_sot, N''), N' ', N''), N'-', N''), N'(', N''), N')', N''),
-                   N'+', N'') LIKE N'%' + @digits + N'%'
-           OR REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(ISNULL(c.Tel_dom, N''), N' ', N''), N'-', N''), N'(', N''), N')', N''),
-                      N'+', N'') LIKE N'%' + @digits + N'%')
+      AND REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(ISNULL(c.tel_sot, N''), N' ', N''), N'-', N''), N'(', N''), N')', N''),
+                  N'+', N'') LIKE N'%' + @digits + N'%'
     ORDER BY c.FAMIL, p.IDKART;
 END
 GO

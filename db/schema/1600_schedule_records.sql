@@ -1,7 +1,7 @@
 -- Records to reception: the columns the record panel adds to the record table (the note and the stored
 -- state code), the record statuses, the messages queued for the clients of the records, the doctors'
--- mobile numbers and Telegram users, the Telegram subscribers of a clinic with their outgoing
--- messages, and the clients' phones and address.
+-- mobile numbers and Telegram users, and the Telegram subscribers of a clinic with their
+-- outgoing messages.
 
 -- The record's note (memo of the panel) and its state code: NULL until the reception desk marks the
 -- client as come (11), received (31) or not come (32); the views derive 1 and 2 from the status.
@@ -59,14 +59,4 @@ IF OBJECT_ID(N'dbo.mkrt_telegram_outbox') IS NULL
         dtMessage datetime NOT NULL,
         dtSent datetime NULL
     )
-GO
--- The client's phones and address.
-IF COL_LENGTH('dbo.Clients', 'Tel_sot') IS NULL
-    ALTER TABLE dbo.Clients ADD Tel_sot nvarchar(50) NULL
-GO
-IF COL_LENGTH('dbo.Clients', 'Tel_dom') IS NULL
-    ALTER TABLE dbo.Clients ADD Tel_dom nvarchar(50) NULL
-GO
-IF COL_LENGTH('dbo.Clients', 'Adress') IS NULL
-    ALTER TABLE dbo.Clients ADD Adress nvarchar(250) NULL
 GO
