@@ -3,6 +3,7 @@
 
 #include "common/schedule/TmkDayGrid.h"
 
+#include "common/foundation/JetApi.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/TOperator.h"
@@ -54,6 +55,7 @@ TmkDayGrid::TmkDayGrid(vcl::TComponent* owner)
     SetCellMenuFlag(false);
     currentDate_ = rtl::Date();
     worker_ = new TmySQL_Work(this);
+    connectData_ = new Tmknew_ConnectData(this);
 }
 
 TmkDayGrid::~TmkDayGrid() {

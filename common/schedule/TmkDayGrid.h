@@ -53,6 +53,7 @@ class TmkKarta;
 class TmkDayGrid;
 class Tpanel_ProgressBar;
 class Tfr_printWebForm;
+class Tmknew_ConnectData;
 class TLoadRows;
 
 // The record panel's entries and the three status changes, which the grid's actions call; the record
@@ -161,6 +162,8 @@ public:
     void SetActionPoint(vcl::TPoint p) { actionPoint_ = p; }
     const std::string& SelectedRecordCode() const { return selectedRecordCode_; }
     TmySQL_Work& Worker() { return *worker_; }
+    // The messenger gateway's URL and key for the client's messages of the record panel (the host loads it).
+    Tmknew_ConnectData& ConnectData() { return *connectData_; }
     TmkKarta& Karta() { return *karta_; }
 
     // ---- geometry
@@ -275,6 +278,7 @@ private:
     vcl::TPopupMenu* cellMenu_ = nullptr;
     vcl::TPopupMenu* headerMenu_ = nullptr;
     TmySQL_Work* worker_ = nullptr;
+    Tmknew_ConnectData* connectData_ = nullptr;
     TmkKarta* karta_ = nullptr;
     Tpanel_ProgressBar* progress_ = nullptr;
     int batches_ = 0;

@@ -71,4 +71,8 @@ private:
     int mode_ = 0;
 };
 
+// Fills the day grid's RecordOperations with the panel's four openings (new, edit, transfer, delete) and
+// the three status changes; the library does it when it loads, a host that cleared them calls it again.
+void InstallRecordPanelOperations();
+
 } // namespace common

@@ -16,8 +16,8 @@ AS
 SELECT idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, dtcreate, dtsynchr, id_operator_global_clinic,
        idoperator, isRealKart, idKart, idglobal_clinic_Kart, id_recordstatus, client_fio, client_phone, pet_info,
        primRecord,
-       -- the stored state of the reception desk (11 come, 31 received, 32 not come), else 2 for a record
-       -- confirmed by the client and 1 for every other
+       -- the stored state of the reception desk (11 came, 31 received, 32 did not come), else 2 for a
+       -- record confirmed by the client and 1 for every other (as dbo.fn_rsp_codestatus, made later)
        CASE WHEN codestatus IN (11, 31, 32) THEN codestatus
             WHEN id_recordstatus = 'DFD94AB6-7019-4880-BCE0-61BBC8CC4CDE' THEN 2 ELSE 1 END AS codestatus
 FROM dbo.repl_mkrtu_record_to_priem

@@ -93,7 +93,7 @@ BEGIN
     DECLARE @clinic uniqueidentifier = (SELECT TOP 1 idglobal_clinic FROM dbo.repl_mkrtu_record_to_priem
                                         WHERE idrrr = @self_idRecord);
     UPDATE dbo.repl_mkrtu_record_to_priem
-    SET id_recordstatus = 'DFD94AB6-7019-4880-BCE0-61BBC8CC4CDE', dtsynchr = getdate()
+    SET id_recordstatus = 'DFD94AB6-7019-4880-BCE0-61BBC8CC4CDE', codestatus = NULL, dtsynchr = getdate()
     WHERE idrrr = @self_idRecord;
     IF @clinic IS NOT NULL
         EXEC dbo.prsys_rasp_AddHistoryOfRecord @self_idRecord, @clinic, N'Запись подтверждена клиентом',
