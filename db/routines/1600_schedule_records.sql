@@ -45,22 +45,33 @@ END
 GO
 -- The reception desk's marks: the client came (11), the client did not come (32). Each status change
 -- answers the record's new state (the desktop module opens it as a result set).
+-- The reception desk's state of a record with its history row; the record's new state as the answer.
+IF OBJECT_ID(N'dbo.prsys_waitSheet_SetState') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_waitSheet_SetState
+GO
+CREATE PROCEDURE dbo.prsys_waitSheet_SetState
+    @idRecord uniqueidentifier,
+    @codestatus int,
+    @NameSost nvarchar(50)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @clinic uniqueidentifier = (SELECT TOP 1 idglobal_clinic FROM dbo.repl_mkrtu_record_to_priem
+                                        WHERE idrrr = @idRecord);
+    UPDATE dbo.repl_mkrtu_record_to_priem SET codestatus = @codestatus, dtsynchr = getdate() WHERE idrrr = @idRecord;
+    IF @clinic IS NOT NULL
+        EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, @NameSost;
+    SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
+    WHERE idrrr = @idRecord;
+END
+GO
 IF OBJECT_ID(N'dbo.prsys_waitSheet_ClientCome') IS NOT NULL
     DROP PROCEDURE dbo.prsys_waitSheet_ClientCome
 GO
 CREATE PROCEDURE dbo.prsys_waitSheet_ClientCome
     @idRecord uniqueidentifier
 AS
-BEGIN
-    SET NOCOUNT ON;
-    DECLARE @clinic uniqueidentifier = (SELECT TOP 1 idglobal_clinic FROM dbo.repl_mkrtu_record_to_priem
-                                        WHERE idrrr = @idRecord);
-    UPDATE dbo.repl_mkrtu_record_to_priem SET codestatus = 11, dtsynchr = getdate() WHERE idrrr = @idRecord;
-    IF @clinic IS NOT NULL
-        EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, N'Клиент пришел';
-    SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
-    WHERE idrrr = @idRecord;
-END
+    EXEC dbo.prsys_waitSheet_SetState @idRecord, 11, N'Клиент пришел';
 GO
 IF OBJECT_ID(N'dbo.prsys_waitSheet_ClientNonCome') IS NOT NULL
     DROP PROCEDURE dbo.prsys_waitSheet_ClientNonCome
@@ -68,16 +79,7 @@ GO
 CREATE PROCEDURE dbo.prsys_waitSheet_ClientNonCome
     @idRecord uniqueidentifier
 AS
-BEGIN
-    SET NOCOUNT ON;
-    DECLARE @clinic uniqueidentifier = (SELECT TOP 1 idglobal_clinic FROM dbo.repl_mkrtu_record_to_priem
-                                        WHERE idrrr = @idRecord);
-    UPDATE dbo.repl_mkrtu_record_to_priem SET codestatus = 32, dtsynchr = getdate() WHERE idrrr = @idRecord;
-    IF @clinic IS NOT NULL
-        EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, N'Клиент не пришел';
-    SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
-    WHERE idrrr = @idRecord;
-END
+    EXEC dbo.prsys_waitSheet_SetState @idRecord, 32, N'Клиент не пришел';
 GO
 -- Confirmed by the client (the operator and his clinic are the caller's; the history keeps the record's).
 IF OBJECT_ID(N'dbo.prsys_raspisanie_ChangeSostRecordToConferm') IS NOT NULL
