@@ -88,6 +88,8 @@ Tfr_seachUSMAT::Tfr_seachUSMAT(vcl::TComponent* owner)
         FindAs<vcl::TClientDataSetComponent>(*this, name);
     RzTreeView1->SetImages(ImageList1);
     RzTreeView2->SetImages(ImageList1);
+    // the service grid's incremental search and find dialog
+    DBGridEh1->SetOptionsEh(DBGridEh1->OptionsEh() | vcl::dghIncSearch | vcl::dghDialogFind);
 
     auto* form = dynamic_cast<vcl::TCustomForm*>(owner);
     if (form) SetParent(form);

@@ -7,6 +7,8 @@
 
 #include "data/TClientDataSet.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Graphics.h"
+#include "vcl/ImgList.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +208,39 @@ TEST_F(PriceLookupTest, LineTotalsAndTheBillGrid) {
     EXPECT_EQ(grid.FooterRowCount(), 1);
     EXPECT_EQ(grid.Columns(1).FooterValueType(), vcl::fvtCount);
     EXPECT_EQ(grid.Columns(6).FooterValueType(), vcl::fvtSum);
+    const auto options = frame->DBGridEh1->OptionsEh();
+    EXPECT_TRUE((options & vcl::dghIncSearch) && (options & vcl::dghDialogFind));
+}
+
+// The mark column shows image 1 of the list for a service line and image 2 for a material line.
+TEST_F(PriceLookupTest, TheMarkColumnShowsTheImageOfTheLinesKind) {
+    const vcl::TColor colours[] = {vcl::clRed, vcl::clGreen, vcl::clBlue};
+    for (vcl::TColor c : colours) {
+        vcl::TBitmap image(frame->ImageList1->Width(), frame->ImageList1->Height());
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) image.SetPixel(x, y, c);
+        frame->ImageList1->AddMasked(image, vcl::clFuchsia);
+    }
+    auto& bill = frame->clUSL();
+    auto& grid = *frame->DBGridEh2;
+    vcl::TColumnEh* mark = grid.FindColumn("SS");
+    ASSERT_NE(mark, nullptr);
+    for (int type : {1, 2}) {
+        bill.Append();
+        bill.FieldByName("NameUSMAT").SetAsString("x");
+        bill.FieldByName("IDType").SetAsInteger(type);
+        bill.Post();
+        grid.Canvas().ClearOps();
+        grid.OnDrawColumnCell(&grid, vcl::TRect{0, 20, 18, 38}, 0, mark, 0);
+        const auto& ops = grid.Canvas().Ops();
+        ASSERT_FALSE(ops.empty());
+        ASSERT_NE(ops.back().Image, nullptr);
+        EXPECT_EQ(ops.back().Image->Pixel(2, 2), vcl::ColorToRGB(colours[type])) << type;
+        // other columns draw nothing of their own
+        grid.Canvas().ClearOps();
+        grid.OnDrawColumnCell(&grid, vcl::TRect{18, 20, 60, 38}, 1, grid.FindColumn("ID"), 0);
+        EXPECT_TRUE(grid.Canvas().Ops().empty());
+    }
 }
 
 TEST_F(PriceLookupTest, TheMaterialTreeWithoutASelectionClosesItsGrid) {
