@@ -405,4 +405,12 @@ void Tfr_seachUSMAT::DBGridEh2DrawColumnCell(vcl::TObject*, const vcl::TRect& re
     ImageList1->Draw(DBGridEh2->Canvas(), rect.Left + 1, rect.Top + 1, image);
 }
 
+void ShowQuickPriceList(remote::TCustomRemoteServer* server) {
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    auto* frame = new Tfr_seachUSMAT(form.get());
+    frame->SetRemoteServer(server);
+    frame->ReloadPrice();
+    form->ShowModal();
+}
+
 } // namespace common

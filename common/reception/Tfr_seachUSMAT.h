@@ -113,4 +113,8 @@ private:
     bool materialRowsAdd_ = false; // the material grid shows the material columns
 };
 
+// The body of a module's SeePriceUslug: a plain form with the frame on it, over the module's connection,
+// the price list loaded (its failures raise before anything is shown), shown modally and freed.
+void ShowQuickPriceList(remote::TCustomRemoteServer* server);
+
 } // namespace common

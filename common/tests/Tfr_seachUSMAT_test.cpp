@@ -7,6 +7,7 @@
 
 #include "data/TClientDataSet.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImgList.h"
 #include "vcl/VendorClasses.h"
@@ -271,6 +272,29 @@ TEST_F(PriceLookupTest, APlainFormIsSizedAndCaptioned) {
     EXPECT_EQ(frame->RzPageControl1->PageCount(), 2);
     EXPECT_EQ(frame->RzPageControl1->Pages(0)->Caption(), "Прайс услуг");
     EXPECT_EQ(frame->RzPageControl1->Pages(1)->Caption(), "Прайс материалов");
+}
+
+// A module's SeePriceUslug: the loaded window shown modally over the module's connection.
+TEST_F(PriceLookupTest, TheModulesEntryShowsTheLoadedWindowModally) {
+    FillPrices();
+    vcl::TDialogScript dialogs;
+    bool shown = false;
+    dialogs.OnModal("TForm", [&](vcl::TCustomForm& window) {
+        shown = true;
+        window.SetModalResult(vcl::mrCancel);
+        EXPECT_EQ(window.Caption(), "Быстрый Счет (Просмотр прайс листа)");
+        Tfr_seachUSMAT* shownFrame = nullptr;
+        for (int i = 0; i < window.ComponentCount(); ++i)
+            if (auto* f = dynamic_cast<Tfr_seachUSMAT*>(window.Components(i))) shownFrame = f;
+        ASSERT_NE(shownFrame, nullptr);
+        EXPECT_EQ(shownFrame->RemoteServer(), &connection);
+        EXPECT_EQ(Texts(*shownFrame->RzTreeView1),
+                  (std::vector<std::string>{"Прайс", "  Терапия", "    Вакцинация", "  Хирургия"}));
+        EXPECT_EQ(shownFrame->clUslugEdit().RecordCount(), 2);
+    });
+    common::ShowQuickPriceList(&connection);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogs.Problems(), "");
 }
 
 } // namespace
