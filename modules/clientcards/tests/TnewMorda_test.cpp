@@ -6,6 +6,7 @@
 
 #include "modules/clientcards/card/CardEntries.h"
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/Tfr_mkfDateEdit.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/card/Tfrm_ListK.h"
@@ -553,6 +554,28 @@ TEST_F(WindowTest, TheListOfOpenCardsKeepsOneWindowPerCard) {
     EXPECT_EQ(list->Windows().size(), 2u);
     EXPECT_EQ(script.Problems(), "");
     clientcards::FreeOpenCardList();
+}
+
+} // namespace
+
+namespace {
+
+TEST(CardDateRange, TheEndDateIncludesTheWholeLastDayAndTheButtonsEndTheForm) {
+    vcl::TForm form(nullptr);
+    auto* frame = new clientcards::Tfr_mkfDateEdit(&form);
+    EXPECT_EQ(form.ClientWidth(), 260 + 130); // the frame as designed, plus the margins
+    EXPECT_EQ(form.ClientHeight(), 110 + 30);
+    EXPECT_EQ(frame->RzLabel1->Caption(), "Дата начала:");
+    frame->cxDateEdit1->SetDate(rtl::EncodeDate(2024, 3, 1));
+    frame->cxDateEdit1Change(frame->cxDateEdit1);
+    frame->cxDateEdit2->SetDate(rtl::EncodeDate(2024, 3, 31));
+    frame->cxDateEdit2Change(frame->cxDateEdit2);
+    EXPECT_EQ(frame->BeginDate().Value(), rtl::EncodeDate(2024, 3, 1).Value());
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", frame->EndDate()), "2024-03-31 23:59:59.999");
+    frame->RzButton2->Click();
+    EXPECT_EQ(form.ModalResult(), 2);
+    frame->RzButton1->Click();
+    EXPECT_EQ(form.ModalResult(), 1);
 }
 
 } // namespace
