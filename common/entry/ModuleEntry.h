@@ -62,6 +62,9 @@ using TKartaSee = void (*)(AppHandle app, Text login, Text password, Text card, 
 // server).
 using TKartaSee_Global = void (*)(AppHandle app, Text login, Text password, Text card, Text openCode,
                                   Text clinic, Text document, Server server);
+// refbooks: LoadSpravN_User (application handle, book name, flag, server, user id): edits one reference
+// book for the user.
+using TLoadSpravN_User = void (*)(AppHandle app, Text book, bool flag, Server server, int userId);
 // OpenNonModalListKarts (application handle, login, password, card id, server).
 using TOpenNonModalListKarts = void (*)(AppHandle app, Text login, Text password, Text card, Server server);
 using TSeeMyKarta = void (*)(Text card);
