@@ -293,6 +293,34 @@ TEST_F(DayGridDrawing, TheListedDoctorsViewSeparatesOneDoctorInTwoClinics) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "длинная за..."), texts.end());
 }
 
+TEST_F(DayGridDrawing, CellTimesFollowTheViewsDaysAndTheRowSize) {
+    struct Case {
+        int view, col, row, minutes;
+        const char *begin, *end;
+    };
+    for (const auto& c : std::vector<Case>{{0, 3, 19, 30, "07.01.2026 09:00", "07.01.2026 09:30"},
+                                           {0, 7, 1, 30, "11.01.2026 00:00", "11.01.2026 00:30"},
+                                           {1, 1, 10, 60, "07.01.2026 09:00", "07.01.2026 10:00"},
+                                           {3, 2, 110, 5, "07.01.2026 09:05", "07.01.2026 09:10"}}) {
+        grid->SetDayView(c.view);
+        if (c.view == 3) grid->SetColCount(3);
+        SetMinutes(c.minutes);
+        grid->FocusCell(c.col, c.row, true);
+        EXPECT_EQ(rtl::FormatDateTime("dd.mm.yyyy hh:nn", grid->fn_GetDTBegin()), c.begin)
+            << c.view << " " << c.row;
+        EXPECT_EQ(rtl::FormatDateTime("dd.mm.yyyy hh:nn", grid->fn_GetDTEnd()), c.end)
+            << c.view << " " << c.row;
+    }
+    grid->SetDayView(0);
+    EXPECT_EQ(grid->ColCount(), 8);
+    EXPECT_EQ(grid->ColWidths(7), 250);
+    grid->SetDayView(1);
+    EXPECT_EQ(grid->ColCount(), 2);
+    EXPECT_EQ(grid->ColWidths(1), grid->ClientWidth() - 50);
+    grid->SetGridKind(0);
+    EXPECT_EQ(grid->fn_GetDTBegin(), rtl::TDateTime());
+}
+
 TEST_F(DayGridDrawing, NothingIsDrawnOverTheCellsWhilePaintingIsOffOrForGridKindZero) {
     OneDoctor();
     Record(At(2026, 1, 7, 9, 0), At(2026, 1, 7, 9, 30));
