@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace pelmora {
 
@@ -59,6 +61,28 @@ std::string Lower(std::string s) {
     for (auto& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+// The prepared names by lower-case name: the position of the first of the names equal but for case.
+// Shared by every session; never changed after it is made.
+const std::unordered_map<std::string, std::size_t>& PreparedByName() {
+    static const std::unordered_map<std::string, std::size_t> byName = [] {
+        std::unordered_map<std::string, std::size_t> m;
+        const auto& names = PreparedProviderNames();
+        m.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            m.emplace(Lower(names[i]), i);
+        return m;
+    }();
+    return byName;
+}
+
+// "ds" + name, compared without regard to case: the query name of a pair's provider name, else empty.
+std::string_view QueryNameOfProvider(std::string_view provider) {
+    if (provider.size() < 3 || std::tolower(static_cast<unsigned char>(provider[0])) != 'd' ||
+        std::tolower(static_cast<unsigned char>(provider[1])) != 's')
+        return {};
+    return provider.substr(2);
 }
 
 // A valid component name: a letter or "_", then letters, digits and "_".
@@ -144,9 +168,19 @@ void TPelmoServer::SetConnectString(int configIndex) {
     }
     if (state_->clearInfo) state_->clearInfo();
     state_->Info("Формирование компонет...");
-    for (const auto& name : PreparedProviderNames()) {
-        AddPair(name, ADOC1.get(), {}, Lower(name) == "clexe" ? kExeTimeout : kPreparedTimeout);
+    // The pairs take their names and places now and are made on first use (ProvideOnDemand).
+    const auto& names = PreparedProviderNames();
+    pendingOrder_.resize(names.size(), kNotPending);
+    std::vector<std::size_t> deferred;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!PairNameFree(names[i])) continue;
+        pendingOrder_[i] = 0; // taken, so that a repeat in other letter case is not
+        ++pendingCount_;
+        deferred.push_back(i);
     }
+    std::uint64_t first = Providers().ReserveOrders(deferred.size());
+    for (std::size_t k = 0; k < deferred.size(); ++k)
+        pendingOrder_[deferred[k]] = first + k;
     state_->Info("Ok.");
     Stamp();
 }
@@ -158,20 +192,62 @@ int TPelmoServer::GetError() const {
 }
 
 bool TPelmoServer::HasQuery(const std::string& name) const {
-    return queries_.count(Lower(name)) != 0;
+    return queries_.count(Lower(name)) != 0 || PendingPair(name) != std::string::npos;
 }
 
 ado::TADOQuery* TPelmoServer::FindQuery(const std::string& name) const {
+    // Making a prepared pair on first use changes what the session holds, not what it answers.
+    if (std::size_t i = PendingPair(name); i != std::string::npos) const_cast<TPelmoServer*>(this)->MakePending(i);
     auto it = queries_.find(Lower(name));
     return it == queries_.end() ? nullptr : it->second.get();
 }
 
+std::size_t TPelmoServer::PendingPair(std::string_view queryName) const {
+    if (pendingCount_ == 0) return std::string::npos;
+    const auto& byName = PreparedByName();
+    auto it = byName.find(Lower(std::string(queryName)));
+    if (it == byName.end() || pendingOrder_[it->second] == kNotPending) return std::string::npos;
+    return it->second;
+}
+
+void TPelmoServer::MakePending(std::size_t index) {
+    std::uint64_t order = pendingOrder_[index];
+    pendingOrder_[index] = kNotPending;
+    --pendingCount_;
+    const std::string& name = PreparedProviderNames()[index];
+    MakePair(name, ADOC1.get(), {}, Lower(name) == "clexe" ? kExeTimeout : kPreparedTimeout, &order);
+}
+
+void TPelmoServer::ProvideOnDemand(std::string_view name) {
+    std::string_view query = QueryNameOfProvider(name);
+    if (query.empty()) return;
+    if (std::size_t i = PendingPair(query); i != std::string::npos) MakePending(i);
+}
+
+void TPelmoServer::ProvideAllOnDemand() {
+    for (std::size_t i = 0; pendingCount_ > 0 && i < pendingOrder_.size(); ++i)
+        if (pendingOrder_[i] != kNotPending) MakePending(i);
+}
+
+bool TPelmoServer::PairNameFree(const std::string& name) const {
+    // The name must be free among all components: queries, tables and providers.
+    if (!ValidComponentName(name) || HasQuery(name) || tables_.count(Lower(name)) != 0) return false;
+    std::string provider = Lower("ds" + name);
+    if (providerNames_.count(Lower(name)) != 0 || providerNames_.count(provider) != 0) return false;
+    // A prepared pair not made yet holds its provider's name too.
+    std::string_view query = QueryNameOfProvider(name);
+    return query.empty() || PendingPair(query) == std::string::npos;
+}
+
 bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connection,
                            const std::string& connectionString, int timeout) {
-    // The name must be free among all components: queries, tables and providers.
-    if (!ValidComponentName(name) || HasQuery(name) || tables_.count(Lower(name)) != 0 ||
-        providerNames_.count(Lower(name)) != 0 || providerNames_.count(Lower("ds" + name)) != 0)
-        return false;
+    if (!PairNameFree(name)) return false;
+    MakePair(name, connection, connectionString, timeout, nullptr);
+    return true;
+}
+
+void TPelmoServer::MakePair(const std::string& name, ado::TADOConnection* connection,
+                            const std::string& connectionString, int timeout, const std::uint64_t* order) {
     auto query = std::make_unique<ado::TADOQuery>(name);
     if (connection)
         query->SetConnection(connection);
@@ -181,10 +257,12 @@ bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connect
     auto provider = std::make_unique<data::TDataSetProvider>("ds" + name, query.get());
     provider->SetOptions(data::poAllowCommandText);
     blobs_->Attach(*provider);
-    AddProvider(std::move(provider));
+    if (order)
+        AddProvider(std::move(provider), *order);
+    else
+        AddProvider(std::move(provider));
     providerNames_.insert(Lower("ds" + name));
     queries_.emplace(Lower(name), std::move(query));
-    return true;
 }
 
 ado::TADOQuery& TPelmoServer::AddDesignQuery(const std::string& name) {

@@ -116,7 +116,8 @@ public:
     bool HasQuery(const std::string& name) const;
     ado::TADOQuery* FindQuery(const std::string& name) const;
     ado::TADOConnection& Connection() { return *ADOC1; }
-    std::size_t QueryCount() const { return queries_.size(); }
+    // The session's queries, those of the prepared pairs not made yet included.
+    std::size_t QueryCount() const { return queries_.size() + pendingCount_; }
     // The blob files of the session (the data handlers of its providers).
     BlobFiles& Blobs() { return *blobs_; }
 
@@ -143,11 +144,25 @@ public:
     void AS_Execute(const std::string& providerName, const std::string& commandText, rtl::Variant& params,
                     rtl::Variant& ownerData) override;
 
+protected:
+    // The prepared pairs are made on first use (docs/server.md): a name of one is taken from
+    // SetConnectString on, and the pair is made when its query or provider is first looked up.
+    void ProvideOnDemand(std::string_view name) override;
+    void ProvideAllOnDemand() override;
+
 private:
     void Create();
     void Destroy();
     bool AddPair(const std::string& name, ado::TADOConnection* connection,
                  const std::string& connectionString, int timeout);
+    // Whether a pair of that query name may be made: a valid name that no component has taken.
+    bool PairNameFree(const std::string& name) const;
+    // The position in PreparedProviderNames() of the prepared pair of that query name not made yet, or
+    // npos; MakePending makes it.
+    std::size_t PendingPair(std::string_view queryName) const;
+    void MakePending(std::size_t index);
+    void MakePair(const std::string& name, ado::TADOConnection* connection, const std::string& connectionString,
+                  int timeout, const std::uint64_t* order);
 
     std::shared_ptr<ServerState> state_;
     std::unique_ptr<ado::TADOConnection> ADOC1;
@@ -156,6 +171,11 @@ private:
     std::map<std::string, std::unique_ptr<ado::TADOTable>> tables_;  // design-time tables, lower-case
     std::set<std::string> providerNames_;                            // lower-case names of our providers
     std::vector<std::pair<std::string, data::TDataSet*>> designProviders_;
+    // By position in PreparedProviderNames(): the pair's place among the providers while it is not made
+    // yet, kNotPending otherwise.
+    static constexpr std::uint64_t kNotPending = ~std::uint64_t{0};
+    std::vector<std::uint64_t> pendingOrder_;
+    std::size_t pendingCount_ = 0;
     bool registered_ = false;
     int timer_ = 0;
 };

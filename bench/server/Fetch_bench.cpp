@@ -1,5 +1,6 @@
 // The real road of a query: 100 000 rows of 10 columns from the embedded database, through a session's
 // provider, over loopback TCP, into a client dataset (and the server's and the client's shares of it).
+// CORVALT_HEAP_DEFAULTS=1 measures it under glibc's own heap settings (remote/HeapTuning.h).
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "remote/Connections.h"
@@ -9,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +70,15 @@ struct FetchEnv {
     }
 };
 
+// The process's resident memory in MiB.
+double ResidentMiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
 FetchEnv& TheFetchEnv() {
     static FetchEnv env;
     return env;
@@ -93,6 +105,8 @@ void BM_Fetch100kx10FromTheDatabaseOverLoopback(benchmark::State& st) {
         ds.Open();
         if (ds.RecordCount() != kRows) st.SkipWithError("wrong record count");
     }
+    // What the process keeps between fetches (the heap's settings keep freed memory for the next one).
+    st.counters["rss_between_fetches_MiB"] = ResidentMiB();
 }
 BENCHMARK(BM_Fetch100kx10FromTheDatabaseOverLoopback)
     ->Unit(benchmark::kMillisecond)

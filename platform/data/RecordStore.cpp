@@ -39,21 +39,28 @@ std::size_t RecordStore::Position(std::uint64_t id) const {
     // Ids grow with the position in most stores: try the likely spots first.
     if (id <= n && rows[id - 1]->id == id) return id - 1;
     if (n > 0 && rows[n - 1]->id == id) return n - 1;
+    // After records before it went (a delete, a merge), a run of records keeps one shift between id and
+    // position: the one the last search found.
+    if (id > shift_ && id - shift_ <= n && rows[id - shift_ - 1]->id == id) return id - shift_ - 1;
+    auto found = [&](std::size_t at) {
+        if (at < id) shift_ = id - 1 - at;
+        return at;
+    };
     if (mappedLayout_ == layout_ && where_.size() == n) {
         auto it = where_.find(id);
         if (it == where_.end()) return n;
-        if (it->second < n && rows[it->second]->id == id) return it->second;
+        if (it->second < n && rows[it->second]->id == id) return found(it->second);
     }
     // Records have moved since they were mapped: map them all again.
     mappedLayout_ = layout_;
     where_.clear();
     where_.reserve(n);
-    std::size_t found = n;
+    std::size_t at = n;
     for (std::size_t i = 0; i < n; ++i) {
         where_.emplace(rows[i]->id, i);
-        if (rows[i]->id == id) found = i;
+        if (rows[i]->id == id) at = i;
     }
-    return found;
+    return at < n ? found(at) : n;
 }
 
 RecordEntry* RecordStore::Find(std::uint64_t id) const {

@@ -49,7 +49,8 @@ public:
 
     RecordEntry& Append(CellRow cells);
     RecordEntry& InsertBefore(std::uint64_t beforeId, CellRow cells); // appends when beforeId is 0 or gone
-    // By id: the record's position when ids follow positions, else a map of positions kept on the side
+    // By id: the record's position when ids follow positions (or keep the shift of the last one found
+    // off its place), else a map of positions kept on the side
     // and rebuilt when rows have moved. Not safe for two threads at once, like the rest of the store.
     RecordEntry* Find(std::uint64_t id) const;
     void Remove(std::uint64_t id);
@@ -70,6 +71,7 @@ private:
     std::uint64_t layout_ = 0;                    // bumped whenever records move
     mutable std::uint64_t mappedLayout_ = ~std::uint64_t{0};
     mutable std::unordered_map<std::uint64_t, std::size_t> where_;
+    mutable std::uint64_t shift_ = 0; // id - 1 - position of the record found last off its id's position
 };
 
 } // namespace data

@@ -982,8 +982,10 @@ void TDataSet::InternalPost(bool inserting) {
             u.assigned = e->assigned;
             if (e->status == TUpdateStatus::usUnmodified) {
                 u.curIsOrig = true; // u.orig: the record had none
-                u.orig = std::move(e->orig);
-                e->orig = std::move(e->cur); // replaced just below
+                // An unmodified record's orig is empty, but may keep the room of the values an earlier
+                // merge let go: it changes places with cur, and the room goes on to the edit buffer below.
+                e->orig.clear();
+                std::swap(e->orig, e->cur);
                 e->status = TUpdateStatus::usModified;
             } else {
                 u.cur = std::move(e->cur);
@@ -991,9 +993,11 @@ void TDataSet::InternalPost(bool inserting) {
             }
             s.log.push_back(std::move(u));
         }
-        // The edit buffer is cleared after the post: its cells move into the record.
-        e->cur = std::move(buf_);
-        buf_.clear();
+        // The edit buffer's cells move into the record; the buffer keeps whatever room the record had
+        // spare, so that the next Edit copies into it without allocating (no allocation per edit once a
+        // dataset has been edited and merged).
+        e->cur.clear();
+        std::swap(e->cur, buf_);
         if (!bufAssigned_.empty()) e->assigned = bufAssigned_;
         s.Touch();
     }

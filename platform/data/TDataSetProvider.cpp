@@ -572,7 +572,19 @@ TLocalAppServer::~TLocalAppServer() = default;
 
 void TLocalAppServer::RegisterProvider(TDataSetProvider* provider) {
     if (!provider || entries_.count(provider) != 0) return;
-    Entry e{nextOrder_++, UpperText(provider->Name())};
+    RegisterProvider(provider, nextOrder_++);
+}
+
+std::uint64_t TLocalAppServer::ReserveOrders(std::uint64_t n) {
+    std::uint64_t first = nextOrder_;
+    nextOrder_ += n;
+    return first;
+}
+
+void TLocalAppServer::RegisterProvider(TDataSetProvider* provider, std::uint64_t order) {
+    if (!provider || entries_.count(provider) != 0) return;
+    if (byOrder_.count(order) != 0) throw rtl::EInvalidOperation("A provider's place is taken twice");
+    Entry e{order, UpperText(provider->Name())};
     byName_.emplace(e.key, provider);
     byOrder_.emplace(e.order, provider);
     entries_.emplace(provider, std::move(e));

@@ -4,7 +4,9 @@
 // "Provider not exported: x"; the providers are not owned. Registering, finding and unregistering by
 // name take logarithmic time (an index by the upper-case name); a provider's name is taken when it is
 // registered, so a provider renamed afterwards must be registered again. Of two providers with the same
-// name, the one registered first answers. AS_GetProviderNames lists them in the order of registration.
+// name, the one registered first answers. AS_GetProviderNames lists them in the order of registration,
+// or in the places reserved for them (ReserveOrders): an owner that makes providers on first use keeps
+// the order they would have had if made at once.
 
 #include "data/IAppServer.h"
 
@@ -23,6 +25,11 @@ public:
     ~TLocalAppServer() override;
 
     void RegisterProvider(TDataSetProvider* provider);
+    // Registers at a place taken earlier with ReserveOrders (one place, one provider).
+    void RegisterProvider(TDataSetProvider* provider, std::uint64_t order);
+    // Takes n places in the order of registration; returns the first. Providers registered later
+    // without a place come after them.
+    std::uint64_t ReserveOrders(std::uint64_t n);
     void UnregisterProvider(TDataSetProvider* provider);
     TDataSetProvider* FindProvider(const std::string& name) const;
     TDataSetProvider& ProviderByName(const std::string& name) const;

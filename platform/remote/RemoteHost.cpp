@@ -11,6 +11,7 @@
 #include "os/Clock.h"
 
 #include "com/ComErrors.h"
+#include "remote/HeapTuning.h"
 #include "remote/Session.h"
 #include "remote/TRemoteDataModule.h"
 #include "remote/Wire.h"
@@ -460,6 +461,7 @@ void RemoteHost::Start() {
         std::lock_guard lock(impl.mutex);
         if (impl.running) return;
     }
+    TuneHeapForLargeResults(); // before the connection threads take their arenas
     for (const auto& ep : impl.options.listen) {
         if (!ep.IsUnix() && !IsLoopbackHost(ep.host) && !impl.options.tls.enabled)
             throw rtl::EInvalidOperation("Listening on " + ep.ToString() +

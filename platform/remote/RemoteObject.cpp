@@ -2,6 +2,7 @@
 
 #include "com/ComErrors.h"
 #include "remote/Connections.h"
+#include "remote/HeapTuning.h"
 #include "remote/Session.h"
 
 namespace remote {
@@ -187,6 +188,7 @@ ClientSettings GetClientSettings() {
 
 com::DispatchPtr ConnectRemote(const Endpoint& at, const std::string& className,
                                const ClientSettings& settings) {
+    TuneHeapForLargeResults();
     if (!at.IsUnix() && !IsLoopbackHost(at.host) && !settings.tls.enabled)
         com::RaiseOleError(com::E_ACCESSDENIED,
                            "Cannot create " + className + ": a connection to " + at.host + " requires TLS",

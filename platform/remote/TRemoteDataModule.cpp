@@ -84,6 +84,18 @@ data::TDataSetProvider& TRemoteDataModule::AddProvider(std::unique_ptr<data::TDa
     return *owned_.back();
 }
 
+data::TDataSetProvider& TRemoteDataModule::AddProvider(std::unique_ptr<data::TDataSetProvider> provider,
+                                                       std::uint64_t order) {
+    if (!provider) throw rtl::EArgumentException("A provider to add is null");
+    RemoveProvider(provider->Name());
+    providers_.RegisterProvider(provider.get(), order);
+    owned_.push_back(std::move(provider));
+    return *owned_.back();
+}
+
+void TRemoteDataModule::ProvideOnDemand(std::string_view) {}
+void TRemoteDataModule::ProvideAllOnDemand() {}
+
 void TRemoteDataModule::RegisterProvider(data::TDataSetProvider* provider) {
     if (!provider) throw rtl::EArgumentException("A provider to register is null");
     providers_.RegisterProvider(provider);
@@ -94,6 +106,7 @@ void TRemoteDataModule::UnregisterProvider(data::TDataSetProvider* provider) {
 }
 
 bool TRemoteDataModule::RemoveProvider(std::string_view name) {
+    ProvideOnDemand(name);
     data::TDataSetProvider* p = providers_.FindProvider(std::string(name));
     if (!p) return false;
     providers_.UnregisterProvider(p);
@@ -109,39 +122,48 @@ void TRemoteDataModule::RemoveOwnedProviders() {
 }
 
 data::TDataSetProvider* TRemoteDataModule::FindProvider(std::string_view name) const {
+    // Making a provider on first use changes what the module holds, not what it answers.
+    const_cast<TRemoteDataModule*>(this)->ProvideOnDemand(name);
     return providers_.FindProvider(std::string(name));
 }
 
 rtl::Variant TRemoteDataModule::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,
                                                 int maxErrors, int& errorCount, rtl::Variant& ownerData) {
+    ProvideOnDemand(providerName);
     return providers_.AS_ApplyUpdates(providerName, delta, maxErrors, errorCount, ownerData);
 }
 
 rtl::Variant TRemoteDataModule::AS_GetRecords(const std::string& providerName, int count, int& recsOut,
                                               int options, const std::string& commandText,
                                               rtl::Variant& params, rtl::Variant& ownerData) {
+    ProvideOnDemand(providerName);
     return providers_.AS_GetRecords(providerName, count, recsOut, options, commandText, params, ownerData);
 }
 
 rtl::Variant TRemoteDataModule::AS_DataRequest(const std::string& providerName, const rtl::Variant& data) {
+    ProvideOnDemand(providerName);
     return providers_.AS_DataRequest(providerName, data);
 }
 
 rtl::Variant TRemoteDataModule::AS_GetProviderNames() {
+    ProvideAllOnDemand();
     return providers_.AS_GetProviderNames();
 }
 
 rtl::Variant TRemoteDataModule::AS_GetParams(const std::string& providerName, rtl::Variant& ownerData) {
+    ProvideOnDemand(providerName);
     return providers_.AS_GetParams(providerName, ownerData);
 }
 
 rtl::Variant TRemoteDataModule::AS_RowRequest(const std::string& providerName, const rtl::Variant& row,
                                               int requestType, rtl::Variant& ownerData) {
+    ProvideOnDemand(providerName);
     return providers_.AS_RowRequest(providerName, row, requestType, ownerData);
 }
 
 void TRemoteDataModule::AS_Execute(const std::string& providerName, const std::string& commandText,
                                    rtl::Variant& params, rtl::Variant& ownerData) {
+    ProvideOnDemand(providerName);
     providers_.AS_Execute(providerName, commandText, params, ownerData);
 }
 

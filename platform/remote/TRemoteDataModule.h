@@ -13,6 +13,7 @@
 // instance once the handler returns; later calls of its client fail with CO_E_OBJNOTCONNECTED.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,8 @@ public:
 
     // A provider owned by the module; one of the same name (case-insensitive) is replaced and freed.
     data::TDataSetProvider& AddProvider(std::unique_ptr<data::TDataSetProvider> provider);
+    // The same, listed at a place reserved with Providers().ReserveOrders.
+    data::TDataSetProvider& AddProvider(std::unique_ptr<data::TDataSetProvider> provider, std::uint64_t order);
     // A provider owned elsewhere (a component of the module); it must be unregistered before it goes.
     void RegisterProvider(data::TDataSetProvider* provider);
     void UnregisterProvider(data::TDataSetProvider* provider);
@@ -55,6 +58,15 @@ public:
     // nullptr when the module has no provider of that name.
     data::TDataSetProvider* FindProvider(std::string_view name) const;
     data::TLocalAppServer& Providers() { return providers_; }
+
+protected:
+    // Providers made on first use: the module's chance to make the provider of that name before it is
+    // looked up (by FindProvider, RemoveProvider and every IAppServer call), and every such provider
+    // before AS_GetProviderNames lists them. The defaults do nothing.
+    virtual void ProvideOnDemand(std::string_view name);
+    virtual void ProvideAllOnDemand();
+
+public:
 
     // IAppServer by provider name; an unknown name raises the data layer's "Provider not exported: X".
     rtl::Variant AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta, int maxErrors,

@@ -3,8 +3,10 @@
 #include "server/tests/ServerFixture.h"
 
 #include "ado/TADOConnection.h"
+#include "ado/TADOQuery.h"
 #include "com/ComErrors.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSetProvider.h"
 #include "os/Clock.h"
 #include "remote/Connections.h"
 #include "remote/RemoteHost.h"
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <set>
 
 namespace {
 
@@ -199,6 +203,80 @@ TEST_F(PelmoServerTest, BatchesThroughProviders) {
     check.Open();
     EXPECT_EQ(check.Fields()[0].AsString(), "Мурзик");
     con.Close();
+}
+
+// The prepared pairs are made on first use; what a client sees is the same as if SetConnectString had made
+// them all: names listed in their places (also after some were used, removed or added in between), taken
+// names refused, queries counted, batches run.
+TEST_F(PelmoServerTest, PreparedPairsMadeOnFirstUseLookMadeAtOnce) {
+    auto namesOf = [](TPelmoServer& s) {
+        std::vector<std::string> out;
+        const Variant names = s.AS_GetProviderNames();
+        for (const auto& v : names.AsArray())
+            out.push_back(v.AsString());
+        return out;
+    };
+    auto lower = [](std::string t) {
+        for (auto& c : t)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+
+    // What a session holds before SetConnectString: the components made at design time.
+    TPelmoServer bare(state);
+    bare.OnCreate();
+    const std::vector<std::string> designTime = namesOf(bare);
+    std::vector<std::string> expected = designTime;
+    std::set<std::string> queriesTaken, providersTaken;
+    for (const auto& n : designTime)
+        providersTaken.insert(lower(n));
+    for (const auto& p : pelmora::PreparedProviderNames()) {
+        std::string q = lower(p);
+        if (bare.FindDesignDataSet(p) || queriesTaken.count(q) || providersTaken.count(q) ||
+            providersTaken.count("ds" + q))
+            continue; // a design-time component's name, or a repeat in other letter case
+        queriesTaken.insert(q);
+        providersTaken.insert("ds" + q);
+        expected.push_back("ds" + p);
+    }
+    bare.OnDestroy();
+
+    TPelmoServer all(state);
+    all.OnCreate();
+    all.SetConnectString(0);
+    std::size_t queries = all.QueryCount();
+    EXPECT_EQ(namesOf(all), expected);
+    EXPECT_EQ(all.QueryCount(), queries) << "listing made them, the count stays";
+    all.OnDestroy();
+
+    TPelmoServer used(state);
+    used.OnCreate();
+    used.SetConnectString(0);
+    EXPECT_EQ(used.QueryCount(), queries);
+    EXPECT_TRUE(used.HasQuery("CLSAVE")) << "a pair not made yet holds its name";
+    EXPECT_EQ(used.MakeProvider("clsave"), 0);
+    EXPECT_EQ(used.MakeProvider("dsclSave"), 1) << "nor may a query take the name of its provider";
+    ASSERT_NE(used.FindProvider("DSCLSAVE"), nullptr);
+    EXPECT_EQ(used.FindProvider("DSCLSAVE")->Name(), "dsclSave");
+    ado::TADOQuery* exe = used.FindQuery("clexe");
+    ASSERT_NE(exe, nullptr);
+    EXPECT_EQ(exe->Name(), "clExe");
+    int recs = 0;
+    Variant params, owner;
+    Variant packet = used.AS_GetRecords("dsqSpisDoctors", -1, recs, 0, "select 1 as a", params, owner);
+    EXPECT_EQ(recs, 1) << "a pair made by its first request answers it";
+    EXPECT_EQ(used.KP("PlanLech"), 0);
+    EXPECT_FALSE(used.HasQuery("PlanLech"));
+    EXPECT_EQ(used.FindProvider("dsPlanLech"), nullptr);
+    EXPECT_TRUE(used.MakeProvider("clMadeLater") == -1);
+    used.SetConnectString(0); // again: only the removed pair comes back, after the others
+    std::vector<std::string> later = expected;
+    later.erase(std::find(later.begin(), later.end(), "dsPlanLech"));
+    later.push_back("dsclMadeLater");
+    later.push_back("dsPlanLech");
+    EXPECT_EQ(namesOf(used), later);
+    EXPECT_EQ(used.QueryCount(), queries + 1);
+    used.OnDestroy();
 }
 
 TEST_F(PelmoServerTest, InterfaceIdentityAndInertMethods) {

@@ -153,6 +153,56 @@ TEST(TClientDataSet, UndoStepsGiveBackEachState) {
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "pet1");
 }
 
+// Editing every row, merging and editing again (the edit buffer then takes the room the merge let go, and
+// records are found off their first positions after a delete): each round leaves every row its own values,
+// its own old values and a change log that gives them back.
+TEST(TClientDataSet, EditRoundsAfterDeleteAndMergeKeepEachRowsValues) {
+    TClientDataSet ds;
+    MakePets(ds, 6);
+    ds.Delete(); // pet1: the others now sit one place before their ids
+    ds.MergeChangeLog();
+    auto longName = [](int round, int id) {
+        return "round " + std::to_string(round) + " of the pet number " + std::to_string(id);
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            ds.Edit();
+            ds.FieldByName("NAME").SetAsString(longName(round, ds.FieldByName("ID").AsInteger()));
+            ds.Post();
+        }
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            const int id = ds.FieldByName("ID").AsInteger();
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), longName(round, id));
+            EXPECT_EQ(ds.FieldByName("NAME").OldValue().AsString(),
+                      round == 1 ? "pet" + std::to_string(id) : longName(round - 1, id));
+            EXPECT_EQ(ds.UpdateStatus(), TUpdateStatus::usModified);
+        }
+        if (round == 2) {
+            // the log gives back the values of the round before, last edit first
+            ASSERT_TRUE(ds.UndoLastChange(true));
+            EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 6);
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), longName(1, 6));
+            EXPECT_EQ(ds.UpdateStatus(), TUpdateStatus::usUnmodified);
+            ds.First();
+            ds.RevertRecord();
+            EXPECT_EQ(ds.FieldByName("NAME").AsString(), longName(1, 2));
+            EXPECT_EQ(ds.ChangeCount(), 3);
+            ds.CancelUpdates();
+            EXPECT_EQ(Names(ds), longName(1, 2) + "," + longName(1, 3) + "," + longName(1, 4) + "," +
+                                     longName(1, 5) + "," + longName(1, 6));
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                ds.Edit();
+                ds.FieldByName("NAME").SetAsString(longName(round, ds.FieldByName("ID").AsInteger()));
+                ds.Post();
+            }
+        }
+        ds.MergeChangeLog();
+        EXPECT_EQ(ds.ChangeCount(), 0);
+    }
+    EXPECT_EQ(ds.RecordCount(), 5);
+}
+
 TEST(TClientDataSet, DeltaRows) {
     TClientDataSet ds;
     MakePets(ds);
