@@ -16,6 +16,7 @@
 #include "rtl/Strings.h"
 #include "vcl/VendorClasses.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -322,6 +323,45 @@ TEST_F(InfoPetTest, TheCurrentPhotoIsSetOnTheRowOfTheCardsClinic) {
     dialogs.Answer("Вначале сохраните данные по карте, затем добавляйте фотографию!", vcl::mrOk);
     frame->InsertPhotoClick(nullptr);
     EXPECT_EQ(dialogs.Problems(), "");
+}
+
+// A new photo from a file: its row written with a new key, the doctor and the card, then made current.
+TEST_F(InfoPetTest, AnInsertedPhotoBecomesTheCurrentOne) {
+    Open(true);
+    frame->DoctorId = 7;
+    frame->LoadPhotoHistory();
+    const auto file = root / "cat.jpg";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << JpegBytes(32, 24);
+    }
+    dialogs.AnswerFiles({file.string()});
+    frame->InsertPhotoClick(nullptr);
+    EXPECT_EQ(dialogs.Problems(), "");
+    EXPECT_EQ(Scalar("select count(*) from dbo.AA_E_PHOTO where idkart='K-001' and iddoctor=7"), "1");
+    const std::string key = Scalar("select idfoto from dbo.AA_E_PHOTO where idkart='K-001'");
+    EXPECT_TRUE(rtl::SameText(Scalar("select idfoto from dbo.repl_Pacients where IDKART='K-001' and idglobal_clinic='" +
+                                     std::string(kClinic) + "'"),
+                              key));
+    EXPECT_EQ(frame->clSelfHistFoto->RecordCount(), 1);
+    ASSERT_NE(frame->cxImage1->Picture().Graphic(), nullptr);
+    EXPECT_EQ(frame->cxImage1->Picture().Graphic()->Width(), 32);
+    // a cancelled file dialog adds nothing
+    dialogs.AnswerFiles({});
+    frame->InsertPhotoClick(nullptr);
+    EXPECT_EQ(Scalar("select count(*) from dbo.AA_E_PHOTO"), "1");
+}
+
+// The breeds of the row's species: the central base's view by the global key, else the local table.
+TEST_F(InfoPetTest, TheBreedListFollowsTheSpeciesOfTheRow) {
+    Exec("update dbo.repl_Pacients set gl_Id_Vid='{0B6E1A10-2C3D-4E5F-8A9B-0C1D2E3F4A52}', id_vid=NULL");
+    Open(true);
+    frame->LoadBreeds();
+    EXPECT_EQ(frame->ReferenceSet(1102)->RecordCount(), 3); // the dogs
+    Exec("update dbo.repl_Pacients set id_vid=1");
+    Open(false);
+    frame->LoadBreeds();
+    EXPECT_EQ(frame->ReferenceSet(1102)->RecordCount(), 2); // the cats
 }
 
 TEST_F(InfoPetTest, TheCallCentresBuildHidesSaveCancelAndTheCardGroups) {
