@@ -32,10 +32,12 @@ std::string ClientNotCameBatch(const std::string& recordId) {
     return WaitSheetBatch(recordId, "prsys_waitSheet_ClientNonCome");
 }
 
-std::string ConfirmRecordBatch(const std::string& recordId, const std::string& operatorClinic, int operatorDoctor) {
+std::string ConfirmRecordBatch(const std::string& recordId, const std::string& operatorClinic,
+                               int operatorDoctor) {
     return TmySQL_Work::Lines(
         {"declare @idOperator int;", "declare @self_idRecord uniqueidentifier;",
-         "declare @idglobal_Clinic uniqueidentifier;", "set @self_idRecord=" + TmySQL_Work::Quoted(recordId) + ";",
+         "declare @idglobal_Clinic uniqueidentifier;",
+         "set @self_idRecord=" + TmySQL_Work::Quoted(recordId) + ";",
          "set @idglobal_Clinic=" + TmySQL_Work::Quoted(operatorClinic) + ";",
          "set @idOperator=" + std::to_string(operatorDoctor) + ";",
          "exec dbo.prsys_raspisanie_ChangeSostRecordToConferm @self_idRecord,@idglobal_Clinic,@idOperator;"});

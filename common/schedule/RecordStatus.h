@@ -14,7 +14,8 @@ class TOperator;
 
 std::string ClientCameBatch(const std::string& recordId);
 std::string ClientNotCameBatch(const std::string& recordId);
-std::string ConfirmRecordBatch(const std::string& recordId, const std::string& operatorClinic, int operatorDoctor);
+std::string ConfirmRecordBatch(const std::string& recordId, const std::string& operatorClinic,
+                               int operatorDoctor);
 
 void SetClientCame(TmySQL_Work& work, const std::string& recordId);
 void SetClientNotCame(TmySQL_Work& work, const std::string& recordId);

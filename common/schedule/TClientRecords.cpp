@@ -77,7 +77,8 @@ void TClientRecord::LoadFromRow(const data::TDataSet& row, std::int32_t doctor) 
 }
 
 std::string TClientRecord::RecordAt(std::int32_t doctor, rtl::TDateTime time) const {
-    if (doctor == idDoctor_ && time.Value() >= dtBeg_.Value() && time.Value() <= dtEnd_.Value()) return idRecord_;
+    if (doctor == idDoctor_ && time.Value() >= dtBeg_.Value() && time.Value() <= dtEnd_.Value())
+        return idRecord_;
     return {};
 }
 

@@ -7,10 +7,11 @@
 #include "common/foundation/TelegramBot.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/SMSConnect.h"
+#include "common/schedule/RecordLists.h"
 #include "common/schedule/Tmkrt_ResultOfSearch.h"
 
-#include "data/TClientDataSet.h"
 #include "data/Fields.h"
+#include "data/TClientDataSet.h"
 #include "remote/Connections.h"
 #include "rtl/Currency.h"
 #include "rtl/Exception.h"
@@ -56,7 +57,8 @@ std::string Stamp(rtl::TDateTime t) {
 
 std::string Lines(const std::vector<std::string>& lines) {
     std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
+    for (const auto& l : lines)
+        out += l + "\r\n";
     return out;
 }
 
@@ -82,7 +84,8 @@ void AddGlyph(vcl::TImageList& images, vcl::TColor colour) {
 } // namespace
 
 Tfr_ExpressRecClient::Tfr_ExpressRecClient(vcl::TComponent* owner)
-    : vcl::TFrame(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()), remoteServer_(ownServer_.get()) {
+    : vcl::TFrame(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()),
+      remoteServer_(ownServer_.get()) {
     vcl::ReadFormFile(*this, "Tfr_ExpressRecClient.vfm", Methods());
     pnlEdit = vcl::FindAs<vcl::TPanel>(*this, "pnlEdit");
     lcbDoctor = vcl::FindAs<vcl::TDBLookupComboBox>(*this, "lcbDoctor");
@@ -113,7 +116,8 @@ Tfr_ExpressRecClient::Tfr_ExpressRecClient(vcl::TComponent* owner)
     cldocSeeDr2 = DataSetOf(*this, "cldocSeeDr2");
     clspStatusRecord = DataSetOf(*this, "clspStatusRecord");
     clSFfindMe = DataSetOf(*this, "clSFfindMe");
-    for (auto [field, title, width] : {std::tuple{"FIO", "ФИО", 208}, {"TEL", "Тел.", 146}, {"Adress", "Адрес", 171}}) {
+    for (auto [field, title, width] :
+         {std::tuple{"FIO", "ФИО", 208}, {"TEL", "Тел.", 146}, {"Adress", "Адрес", 171}}) {
         auto& c = gridFind->AddColumn(field);
         c.SetTitleCaption(title);
         c.SetWidth(width);
@@ -270,29 +274,31 @@ bool Tfr_ExpressRecClient::Editing() const {
 
 // ---- checks
 
-std::string Tfr_ExpressRecClient::CrossTimeBatch(const std::string& idrrr, const std::string& clinic, int doctor,
-                                                 rtl::TDateTime begin, rtl::TDateTime end) {
-    return Lines({"declare @self_idRecord uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-                  "declare @idDoctor int;", "declare @dtReg1_beg datetime;", "declare @dtReg1_end datetime;",
-                  "declare @isCross bit;", "set @self_idRecord=" + TmySQL_Work::Quoted(idrrr) + ";",
-                  "set @idglobal_clinic=" + TmySQL_Work::Quoted(clinic) + ";",
-                  "set @idDoctor=" + std::to_string(doctor) + ";", "set @dtReg1_beg='" + Stamp(begin) + "';",
-                  "set @dtReg1_end='" + Stamp(end) + "';",
-                  "exec dbo.prsys_raspisanie_CheckCrossTime @self_idRecord,@idglobal_Clinic,@idDoctor,@dtReg1_beg, "
-                  "@dtReg1_end,@isCross=@isCross output;",
-                  "select @isCross as isCross;"});
+std::string Tfr_ExpressRecClient::CrossTimeBatch(const std::string& idrrr, const std::string& clinic,
+                                                 int doctor, rtl::TDateTime begin, rtl::TDateTime end) {
+    return Lines(
+        {"declare @self_idRecord uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
+         "declare @idDoctor int;", "declare @dtReg1_beg datetime;", "declare @dtReg1_end datetime;",
+         "declare @isCross bit;", "set @self_idRecord=" + TmySQL_Work::Quoted(idrrr) + ";",
+         "set @idglobal_clinic=" + TmySQL_Work::Quoted(clinic) + ";",
+         "set @idDoctor=" + std::to_string(doctor) + ";", "set @dtReg1_beg='" + Stamp(begin) + "';",
+         "set @dtReg1_end='" + Stamp(end) + "';",
+         "exec dbo.prsys_raspisanie_CheckCrossTime @self_idRecord,@idglobal_Clinic,@idDoctor,@dtReg1_beg, "
+         "@dtReg1_end,@isCross=@isCross output;",
+         "select @isCross as isCross;"});
 }
 
 std::string Tfr_ExpressRecClient::WorkTimeBatch(const std::string& clinic, int doctor, rtl::TDateTime begin,
                                                 rtl::TDateTime end) {
-    return Lines({"declare @idglobal_clinic uniqueidentifier;", "declare @idDoctor int;", "declare @dtbeg datetime;",
-                  "declare @dtend datetime;", "declare @isWorkTimeDoctor bit;",
-                  "set @idglobal_clinic=" + TmySQL_Work::Quoted(clinic) + ";",
-                  "set @idDoctor=" + std::to_string(doctor) + ";", "set @dtbeg='" + Stamp(begin) + "';",
-                  "set @dtend='" + Stamp(end) + "';",
-                  "exec dbo.prsys_raspisanie_CheckWorkTimeofDoctorForRecord @idglobal_clinic,@idDoctor,@dtbeg,@dtend,"
-                  "@isWorkTimeDoctor=@isWorkTimeDoctor output;",
-                  "select @isWorkTimeDoctor as isWorkTimeDoctor;"});
+    return Lines(
+        {"declare @idglobal_clinic uniqueidentifier;", "declare @idDoctor int;", "declare @dtbeg datetime;",
+         "declare @dtend datetime;", "declare @isWorkTimeDoctor bit;",
+         "set @idglobal_clinic=" + TmySQL_Work::Quoted(clinic) + ";",
+         "set @idDoctor=" + std::to_string(doctor) + ";", "set @dtbeg='" + Stamp(begin) + "';",
+         "set @dtend='" + Stamp(end) + "';",
+         "exec dbo.prsys_raspisanie_CheckWorkTimeofDoctorForRecord @idglobal_clinic,@idDoctor,@dtbeg,@dtend,"
+         "@isWorkTimeDoctor=@isWorkTimeDoctor output;",
+         "select @isWorkTimeDoctor as isWorkTimeDoctor;"});
 }
 
 bool Tfr_ExpressRecClient::CheckCrossTime() {
@@ -315,9 +321,10 @@ bool Tfr_ExpressRecClient::CheckCrossTime() {
 
 int Tfr_ExpressRecClient::CheckDoctorWorkTime() {
     auto& r = *clExpressInsRec;
-    const std::string batch = WorkTimeBatch(
-        r.FieldByName("idglobal_clinic").AsString(), r.FieldByName("IDDoctor").AsInteger(),
-        rtl::IncSecond(r.FieldByName("DTBEG").AsDateTime(), 3), rtl::IncSecond(r.FieldByName("DTEND").AsDateTime(), -3));
+    const std::string batch =
+        WorkTimeBatch(r.FieldByName("idglobal_clinic").AsString(), r.FieldByName("IDDoctor").AsInteger(),
+                      rtl::IncSecond(r.FieldByName("DTBEG").AsDateTime(), 3),
+                      rtl::IncSecond(r.FieldByName("DTEND").AsDateTime(), -3));
     data::TClientDataSet ds;
     worker_->OpenQuery(batch, "dscjhsbgfxz", ds);
     if (worker_->ErrorCount() > 0) return -1;
@@ -328,20 +335,24 @@ int Tfr_ExpressRecClient::CheckDoctorWorkTime() {
 
 // ---- the doctor's notifications
 
-std::string Tfr_ExpressRecClient::DoctorNoticeBatch(int operation, const std::string& recordId, bool telegram) {
-    return Lines({"declare @idOperation int;", "declare @idRecord uniqueidentifier;", "declare @ErrorCode int;",
-                  "declare @Mobnomber nvarchar(50);", "declare @textSend nvarchar(max);", "declare @isHaveTelega bit;",
-                  "declare @idTelegrammUser nvarchar(150);", "set @idOperation=" + std::to_string(operation) + ";",
-                  "set @idRecord=" + TmySQL_Work::Quoted(recordId) + ";", "set @ErrorCode=-1;",
-                  std::string("exec dbo.prsys_sms_raspisanie_SendToDoctor @idOperation,@idRecord,@ErrorCode=@ErrorCode "
-                              "output,@Mobnomber=@Mobnomber output,@textSend=@textSend output,@isHaveTelega="
-                              "@isHaveTelega output,@idTelegrammUser=@idTelegrammUser output") +
-                      (telegram ? ";" : ""),
-                  telegram ? "select @ErrorCode,@textSend, @isHaveTelega, @idTelegrammUser;"
-                           : "select @ErrorCode,@Mobnomber,@textSend;"});
+std::string Tfr_ExpressRecClient::DoctorNoticeBatch(int operation, const std::string& recordId,
+                                                    bool telegram) {
+    return Lines(
+        {"declare @idOperation int;", "declare @idRecord uniqueidentifier;", "declare @ErrorCode int;",
+         "declare @Mobnomber nvarchar(50);", "declare @textSend nvarchar(max);", "declare @isHaveTelega bit;",
+         "declare @idTelegrammUser nvarchar(150);", "set @idOperation=" + std::to_string(operation) + ";",
+         "set @idRecord=" + TmySQL_Work::Quoted(recordId) + ";", "set @ErrorCode=-1;",
+         std::string(
+             "exec dbo.prsys_sms_raspisanie_SendToDoctor @idOperation,@idRecord,@ErrorCode=@ErrorCode "
+             "output,@Mobnomber=@Mobnomber output,@textSend=@textSend output,@isHaveTelega="
+             "@isHaveTelega output,@idTelegrammUser=@idTelegrammUser output") +
+             (telegram ? ";" : ""),
+         telegram ? "select @ErrorCode,@textSend, @isHaveTelega, @idTelegrammUser;"
+                  : "select @ErrorCode,@Mobnomber,@textSend;"});
 }
 
-TDoctorNotice Tfr_ExpressRecClient::ReadDoctorNotice(int operation, const std::string& recordId, bool telegram) {
+TDoctorNotice Tfr_ExpressRecClient::ReadDoctorNotice(int operation, const std::string& recordId,
+                                                     bool telegram) {
     TDoctorNotice notice;
     auto& worker = sms_->Worker();
     data::TClientDataSet ds;
@@ -399,7 +410,8 @@ void Tfr_ExpressRecClient::DeliverTelegramToDoctor(const TDoctorNotice& notice) 
             telegaPanel_->SendMessage();
         });
     } else if (notice.ErrorCode == 100) {
-        vcl::MessageDlg("Сообщение не отправлено, так как у врача нет мобильного номера!", vcl::mtError, vcl::mbOK);
+        vcl::MessageDlg("Сообщение не отправлено, так как у врача нет мобильного номера!", vcl::mtError,
+                        vcl::mbOK);
     }
 }
 
@@ -428,9 +440,9 @@ void Tfr_ExpressRecClient::SendToSubscribers(int operation, const std::string& r
 std::string Tfr_ExpressRecClient::ClientMessageDeclarations(int kind, const std::string& clinic,
                                                             const std::string& recordId) {
     return Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @idrrr uniqueidentifier;",
-                  "declare @ErrCode int;", "declare @idMessage uniqueidentifier;", "declare @MessageText nvarchar(max);",
-                  "declare @Phone nvarchar(50);", "declare @idKindMessage int;",
-                  "set @idKindMessage=" + std::to_string(kind) + ";",
+                  "declare @ErrCode int;", "declare @idMessage uniqueidentifier;",
+                  "declare @MessageText nvarchar(max);", "declare @Phone nvarchar(50);",
+                  "declare @idKindMessage int;", "set @idKindMessage=" + std::to_string(kind) + ";",
                   "set @idglobal_Clinic=" + TmySQL_Work::Quoted(clinic) + ";",
                   "set @idrrr=" + TmySQL_Work::Quoted(recordId) + ";"});
 }
@@ -441,9 +453,11 @@ std::string Tfr_ExpressRecClient::ClientMessageExec() {
                   "@Phone=@Phone output;"});
 }
 
-std::string Tfr_ExpressRecClient::ClientMessageBatch(int kind, const std::string& clinic, const std::string& recordId) {
+std::string Tfr_ExpressRecClient::ClientMessageBatch(int kind, const std::string& clinic,
+                                                     const std::string& recordId) {
     return ClientMessageDeclarations(kind, clinic, recordId) + ClientMessageExec() +
-           Lines({"select @ErrCode as ErrCode, @idMessage as idMessage, @MessageText as MessageText, @Phone as Phone;"});
+           Lines({"select @ErrCode as ErrCode, @idMessage as idMessage, @MessageText as MessageText, @Phone "
+                  "as Phone;"});
 }
 
 bool Tfr_ExpressRecClient::QueueClientMessage(int kind, const std::string& recordId) {
@@ -524,7 +538,8 @@ void Tfr_ExpressRecClient::SearchByPhone() {
         r.FieldByName("pet_info").SetAsString(PetInfo());
         r.FieldByName("isRealKart").SetAsBoolean(true);
         r.FieldByName("idKart").SetAsString(IdKart());
-        if (!IdGlobalClinicKart().empty()) r.FieldByName("idglobal_clinic_Kart").SetAsString(IdGlobalClinicKart());
+        if (!IdGlobalClinicKart().empty())
+            r.FieldByName("idglobal_clinic_Kart").SetAsString(IdGlobalClinicKart());
     });
 }
 
@@ -537,12 +552,15 @@ std::string Tfr_ExpressRecClient::FindClientsSQL(const std::string& name, const 
     };
     // the typed text goes in as a literal: '%' + text + '%' with single quotes doubled
     if (!name.empty())
-        conditions.push_back("dbo.fn_getClientFio(ID_Client) like " + TmySQL_Work::Quoted("%" + wild(name) + "%"));
+        conditions.push_back("dbo.fn_getClientFio(ID_Client) like " +
+                             TmySQL_Work::Quoted("%" + wild(name) + "%"));
     if (!phone.empty())
-        conditions.push_back("dbo.fn_getphones(ID_Client) like " + TmySQL_Work::Quoted("%" + wild(phone) + "%"));
+        conditions.push_back("dbo.fn_getphones(ID_Client) like " +
+                             TmySQL_Work::Quoted("%" + wild(phone) + "%"));
     if (conditions.empty()) return "";
     std::string where;
-    for (std::size_t i = 0; i < conditions.size(); ++i) where += (i ? " and " : "") + conditions[i];
+    for (std::size_t i = 0; i < conditions.size(); ++i)
+        where += (i ? " and " : "") + conditions[i];
     return Lines({" select dbo.fn_getClientFio(ID_Client) as FIO, ",
                   " dbo.fn_getadress(ID_Client) as Adress, dbo.fn_getphones(ID_Client) as TEL, Tel_sot,  ",
                   " ID_CLIENT from Clients ", " where " + where, " order by FIO  "});
@@ -564,7 +582,8 @@ void Tfr_ExpressRecClient::FindClientsByNameAndPhone() {
 }
 
 void Tfr_ExpressRecClient::gridFindDblClick(vcl::TObject*) {
-    if (!clSFfindMe->Active() || clSFfindMe->IsEmpty() || clSFfindMe->FieldByName("ID_CLIENT").IsNull()) return;
+    if (!clSFfindMe->Active() || clSFfindMe->IsEmpty() || clSFfindMe->FieldByName("ID_CLIENT").IsNull())
+        return;
     if (!Editing()) return;
     clExpressInsRec->FieldByName("client_fio").SetAsString(clSFfindMe->FieldByName("FIO").AsString());
     clExpressInsRec->FieldByName("client_phone").SetAsString(clSFfindMe->FieldByName("Tel_sot").AsString());
@@ -611,7 +630,12 @@ void Tfr_ExpressRecClient::ShowRecordHistory() {
     vcl::TForm form(nullptr);
     form.SetName("frmRecordHistory");
     form.SetCaption("История записи на прием");
-    if (MakeRecordHistory) MakeRecordHistory(form, RecordId);
+    auto* list = new Tmkrt_RecordHistory(&form);
+    list->SetListCaption("История записи на прием");
+    list->RemoteServer = remoteServer_;
+    list->SQLWork->SetRemoteServer(remoteServer_);
+    list->IdRecord = RecordId;
+    list->LoadData();
     form.SetPosition(vcl::poMainFormCenter);
     RunModal(form);
     vcl::Clipboard().SetAsText(LastCheckSQL.Text());

@@ -187,11 +187,13 @@ public:
     // ---- batches
     static std::string CrossTimeBatch(const std::string& idrrr, const std::string& clinic, int doctor,
                                       rtl::TDateTime begin, rtl::TDateTime end);
-    static std::string WorkTimeBatch(const std::string& clinic, int doctor, rtl::TDateTime begin, rtl::TDateTime end);
+    static std::string WorkTimeBatch(const std::string& clinic, int doctor, rtl::TDateTime begin,
+                                     rtl::TDateTime end);
     static std::string DoctorNoticeBatch(int operation, const std::string& recordId, bool telegram);
     static std::string SubscribersBatch(int operation, const std::string& recordId);
     // The client message's declarations and assignments, and its call (the batch without its final select).
-    static std::string ClientMessageDeclarations(int kind, const std::string& clinic, const std::string& recordId);
+    static std::string ClientMessageDeclarations(int kind, const std::string& clinic,
+                                                 const std::string& recordId);
     static std::string ClientMessageExec();
     static std::string ClientMessageBatch(int kind, const std::string& clinic, const std::string& recordId);
     // The search of clients by the typed name and phone; empty when both are empty.
@@ -200,8 +202,6 @@ public:
     // The history form's modal step and the message-history form's: tests and hosts may act on the
     // form before it runs (the default runs it modally).
     std::function<void(vcl::TForm&)> RunModalForm;
-    // Puts the record history list of a record into the history form (the list's own unit sets it).
-    std::function<void(vcl::TForm&, const std::string& recordId)> MakeRecordHistory;
 
     // ---- handlers of the form
     void btnCopyPhoneClick(vcl::TObject* sender);

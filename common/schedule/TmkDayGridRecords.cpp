@@ -10,8 +10,8 @@
 #include "common/foundation/TelegramBot.h"
 #include "common/reception/TOperator.h"
 #include "common/schedule/RecordStatus.h"
-#include "common/schedule/TmkDayGrid.h"
 #include "common/schedule/Tfr_ExpressRecClient.h"
+#include "common/schedule/TmkDayGrid.h"
 #include "common/schedule/Tpanel_AddEditRecord.h"
 
 #include "data/Fields.h"
@@ -129,7 +129,8 @@ void DoctorLookupChange(TmkDayGrid& grid, Tfr_ExpressRecClient& f) {
     else
         return;
     grid.LoadDoctorData();
-    if (grid.DoctorNameLabel) grid.DoctorNameLabel->SetCaption(grid.LoadDoctorName(grid.IdDoctor, grid.IdGlobalClinic));
+    if (grid.DoctorNameLabel)
+        grid.DoctorNameLabel->SetCaption(grid.LoadDoctorName(grid.IdDoctor, grid.IdGlobalClinic));
     grid.Invalidate();
 }
 

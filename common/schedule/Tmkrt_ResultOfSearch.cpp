@@ -60,7 +60,8 @@ void Tmkrt_ResultOfSearch::SetupGrid() {
 
 void Tmkrt_ResultOfSearch::ConfirmChoice() {
     vcl::TCustomForm* form = ParentForm();
-    const bool yes = vcl::MessageDlg("Внести данного клиента в запись?", vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
+    const bool yes =
+        vcl::MessageDlg("Внести данного клиента в запись?", vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
     if (form) form->SetModalResult(yes ? vcl::mrOk : vcl::mrCancel);
 }
 

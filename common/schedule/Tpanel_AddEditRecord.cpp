@@ -95,8 +95,8 @@ void Tpanel_AddEditRecord::ReadRecord(int mode) {
     if (mode == 1) {
         f.RecordId = worker_->NewGUID();
         worker_->OpenQuery(" select * from vsh_repl_mkrtu_record_to_priem \r\n where idrrr=" +
-                               TmySQL_Work::Quoted(f.RecordId) + " AND \r\n idglobal_clinic=" +
-                               TmySQL_Work::Quoted(f.IdGlobalClinic),
+                               TmySQL_Work::Quoted(f.RecordId) +
+                               " AND \r\n idglobal_clinic=" + TmySQL_Work::Quoted(f.IdGlobalClinic),
                            "dsclExpressInsRec", r);
         worker_->ShowErrors();
         if (!r.Active()) return;
@@ -114,7 +114,8 @@ void Tpanel_AddEditRecord::ReadRecord(int mode) {
         r.FieldByName("idoperator").SetAsInteger(f.IdOperator);
         r.FieldByName("isRealKart").SetAsBoolean(f.IsRealKart());
         r.FieldByName("idKart").SetAsString(f.IdKart());
-        if (!f.IdGlobalClinicKart().empty()) r.FieldByName("idglobal_clinic_Kart").SetAsString(f.IdGlobalClinicKart());
+        if (!f.IdGlobalClinicKart().empty())
+            r.FieldByName("idglobal_clinic_Kart").SetAsString(f.IdGlobalClinicKart());
         r.FieldByName("id_recordstatus").SetAsString(kNewStatus);
         if (f.WriteKartData()) {
             r.FieldByName("client_fio").SetAsString(f.ClientFio());
@@ -123,10 +124,10 @@ void Tpanel_AddEditRecord::ReadRecord(int mode) {
         }
         return;
     }
-    const std::string sql = f.IsGlobal ? "select * from vsh_repl_mkrtu_record_to_priem where idrrr=" +
-                                             TmySQL_Work::Quoted(f.RecordId)
-                                       : "select * from mkrtu_record_to_priem where idrrr=" +
-                                             TmySQL_Work::Quoted(f.RecordId);
+    const std::string sql =
+        f.IsGlobal
+            ? "select * from vsh_repl_mkrtu_record_to_priem where idrrr=" + TmySQL_Work::Quoted(f.RecordId)
+            : "select * from mkrtu_record_to_priem where idrrr=" + TmySQL_Work::Quoted(f.RecordId);
     worker_->OpenQuery(sql, "dsclExpressInsRec", r);
     worker_->ShowErrors();
     if (mode != 2 || !r.Active() || r.IsEmpty()) return;
@@ -183,7 +184,8 @@ void Tpanel_AddEditRecord::ClosePanel() {
 void Tpanel_AddEditRecord::DoCancel() {
     auto& r = *frame_->clExpressInsRec;
     Quietly([&] {
-        if (r.State() == data::TDataSetState::dsInsert || r.State() == data::TDataSetState::dsEdit) r.Cancel();
+        if (r.State() == data::TDataSetState::dsInsert || r.State() == data::TDataSetState::dsEdit)
+            r.Cancel();
     });
     TmkS_CustomFormPanel::DoCancel();
 }
@@ -210,7 +212,8 @@ std::string Tpanel_AddEditRecord::UpdateSQL() const {
     }
     return "update repl_mkrtu_record_to_priem set " + sets +
            " where idrrr=" + Tfr_ExpressRecClient::FieldToSQLLiteral(r.FieldByName("idrrr")) +
-           " and idglobal_clinic=" + Tfr_ExpressRecClient::FieldToSQLLiteral(r.FieldByName("idglobal_clinic"));
+           " and idglobal_clinic=" +
+           Tfr_ExpressRecClient::FieldToSQLLiteral(r.FieldByName("idglobal_clinic"));
 }
 
 void Tpanel_AddEditRecord::RunStatement(const std::string& sql, const std::string& provider) {
@@ -243,7 +246,8 @@ void Tpanel_AddEditRecord::DoOk() {
     const rtl::TDateTime end = r.FieldByName("dtend").AsDateTime();
     if (begin.Value() > end.Value()) {
         r.Edit();
-        r.FieldByName("dtend").SetAsDateTime(rtl::TDateTime(rtl::DateOf(begin).Value() + rtl::TimeOf(end).Value()));
+        r.FieldByName("dtend").SetAsDateTime(
+            rtl::TDateTime(rtl::DateOf(begin).Value() + rtl::TimeOf(end).Value()));
         r.Post();
         Refused("Дата окончания меньше даты начала");
         return;
@@ -258,8 +262,9 @@ void Tpanel_AddEditRecord::DoOk() {
         CanClose = false;
         return;
     }
-    if (work == 0 && vcl::MessageDlg("Вы пытаетесь записать вне диапазона рабочего времени врача! Продолжить?",
-                                     vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) {
+    if (work == 0 &&
+        vcl::MessageDlg("Вы пытаетесь записать вне диапазона рабочего времени врача! Продолжить?",
+                        vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) {
         CanClose = false;
         return;
     }
@@ -276,7 +281,8 @@ void Tpanel_AddEditRecord::DoOk() {
             f.SendToSubscribers(f.OperationCode, id);
             if (f.NotifyClient()) f.QueueClientMessage(1, id);
         } catch (const rtl::Exception& e) {
-            vcl::MessageDlg(ExceptionClass(e) + ". Не могу вставить запись! из-за Ошибки, с сообщением : " + e.Message(),
+            vcl::MessageDlg(ExceptionClass(e) +
+                                ". Не могу вставить запись! из-за Ошибки, с сообщением : " + e.Message(),
                             vcl::mtError, vcl::mbOK);
             if (!inserted) {
                 CanClose = false;
@@ -306,12 +312,13 @@ std::string Tpanel_AddEditRecord::DeleteBatch(bool notifyClient) const {
     std::string batch = "set xact_abort on;\r\n" +
                         Tfr_ExpressRecClient::ClientMessageDeclarations(3, worker_->GetClinicID(), id);
     const std::string queue = notifyClient ? Tfr_ExpressRecClient::ClientMessageExec() : "";
-    batch += "begin try\r\nbegin transaction;\r\n" + queue + Tfr_ExpressRecClient::SubscribersBatch(3, id) +
-             "\r\ndelete from repl_mkrtu_record_to_priem where idrrr=" + TmySQL_Work::Quoted(id) +
-             " and idglobal_clinic=" + TmySQL_Work::Quoted(r.FieldByName("idglobal_clinic").AsString()) + ";\r\n" +
-             "if @@ROWCOUNT = 0 throw 50001, N'Запись на прием не найдена', 1;\r\n" + "commit transaction;\r\n" +
-             "end try\r\nbegin catch\r\nif @@TRANCOUNT > 0 rollback transaction;\r\nthrow;\r\nend catch;\r\n" +
-             "select @ErrCode as ErrCode, @MessageText as MessageText, @Phone as Phone;";
+    batch +=
+        "begin try\r\nbegin transaction;\r\n" + queue + Tfr_ExpressRecClient::SubscribersBatch(3, id) +
+        "\r\ndelete from repl_mkrtu_record_to_priem where idrrr=" + TmySQL_Work::Quoted(id) +
+        " and idglobal_clinic=" + TmySQL_Work::Quoted(r.FieldByName("idglobal_clinic").AsString()) + ";\r\n" +
+        "if @@ROWCOUNT = 0 throw 50001, N'Запись на прием не найдена', 1;\r\n" + "commit transaction;\r\n" +
+        "end try\r\nbegin catch\r\nif @@TRANCOUNT > 0 rollback transaction;\r\nthrow;\r\nend catch;\r\n" +
+        "select @ErrCode as ErrCode, @MessageText as MessageText, @Phone as Phone;";
     return batch;
 }
 
@@ -345,7 +352,8 @@ void Tpanel_AddEditRecord::DoApply() {
                 int code = -1;
                 std::string phone, text;
                 Quietly([&] {
-                    code = result.FieldByName("ErrCode").IsNull() ? -1 : result.FieldByName("ErrCode").AsInteger();
+                    code = result.FieldByName("ErrCode").IsNull() ? -1
+                                                                  : result.FieldByName("ErrCode").AsInteger();
                     phone = result.FieldByName("Phone").AsString();
                     text = result.FieldByName("MessageText").AsString();
                 });

@@ -45,8 +45,8 @@ TEST(ExpressRecLiterals, EveryFieldTypeOfTheRecordWritesItsLiteral) {
     ds.FieldByName("b").SetAsBoolean(true);
     ds.FieldByName("f").SetAsFloat(1.25);
     ds.FieldByName("c").SetAsCurrency(rtl::Currency::FromString("1234.5"));
-    ds.FieldByName("d").SetAsDateTime(rtl::TDateTime(rtl::EncodeDate(2026, 12, 16).Value() +
-                                                     rtl::EncodeTime(9, 5, 7, 30).Value()));
+    ds.FieldByName("d").SetAsDateTime(
+        rtl::TDateTime(rtl::EncodeDate(2026, 12, 16).Value() + rtl::EncodeTime(9, 5, 7, 30).Value()));
     const std::pair<const char*, std::string> cases[] = {
         {"s", "'O''Brien'"},
         {"m", "'строка 1\r\n''две'''"},
@@ -185,7 +185,8 @@ TEST_F(ExpressRecFrameTest, SearchByPhoneBindsTheRecordToTheChosenCard) {
         int rows = -1;
         std::string caption;
         frame->RunModalForm = [&](vcl::TForm& form) {
-            auto* list = dynamic_cast<common::Tmkrt_ResultOfSearch*>(form.FindComponent("mkrt_ResultOfSearch"));
+            auto* list =
+                dynamic_cast<common::Tmkrt_ResultOfSearch*>(form.FindComponent("mkrt_ResultOfSearch"));
             ASSERT_NE(list, nullptr);
             rows = list->clLoadData->RecordCount();
             caption = list->ListCaption();
@@ -226,7 +227,8 @@ TEST_F(ExpressRecFrameTest, PasteAndCopyOfThePhone) {
 }
 
 TEST_F(ExpressRecFrameTest, ClientsByNameAndPhoneFillTheRecord) {
-    Exec("insert into dbo.Clients (ID_Client, FAMIL, tel_sot) values ('C1', N'Иванов Пётр Ильич', N'+79001112233'), "
+    Exec("insert into dbo.Clients (ID_Client, FAMIL, tel_sot) values ('C1', N'Иванов Пётр Ильич', "
+         "N'+79001112233'), "
          "('C2', N'Иванова Мария', N'+79004445566'), ('C3', N'Пётр Иванов', N'+79007778899')");
     EditRow("C33F3983-8003-4BC2-A415-C268FB469DEA");
     frame->cbSearch->SetChecked(true);
@@ -245,10 +247,12 @@ TEST_F(ExpressRecFrameTest, ClientsByNameAndPhoneFillTheRecord) {
 
 TEST_F(ExpressRecFrameTest, MessageHistoryOfTheRecord) {
     const std::string id = "{AAAAAAAA-1111-4222-8333-444455556666}";
-    Exec("insert into dbo.mkkvo_messages (idMessage, idglobal_clinic, idrrr, idKindMessage, dtMessage, Phone, "
-         "txtMessage, idMessSystem) values (newid(), '" + std::string(kClinic) + "', '" + id +
-         "', 1, '20261216 09:00', N'+79001234567', N'Вы записаны', N'WhatsApp'), (newid(), '" + kClinic +
-         "', '{BBBBBBBB-1111-4222-8333-444455556666}', 1, '20261216 09:00', N'+7', N'другая', N'WhatsApp')");
+    Exec(
+        "insert into dbo.mkkvo_messages (idMessage, idglobal_clinic, idrrr, idKindMessage, dtMessage, Phone, "
+        "txtMessage, idMessSystem) values (newid(), '" +
+        std::string(kClinic) + "', '" + id +
+        "', 1, '20261216 09:00', N'+79001234567', N'Вы записаны', N'WhatsApp'), (newid(), '" + kClinic +
+        "', '{BBBBBBBB-1111-4222-8333-444455556666}', 1, '20261216 09:00', N'+7', N'другая', N'WhatsApp')");
     frame->RecordId = id;
     std::vector<std::string> titles;
     int rows = -1;
@@ -267,17 +271,48 @@ TEST_F(ExpressRecFrameTest, MessageHistoryOfTheRecord) {
     vcl::TInput::ClickAt(frame->StatusBar1, pane.Left + 5, 5);
     EXPECT_EQ(caption, "История сообщений по записи на прием");
     EXPECT_EQ(rows, 1);
-    EXPECT_EQ(titles, (std::vector<std::string>{"Дата и время сообщения", "Телефон", "Текст сообщения", "Система"}));
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Дата и время сообщения", "Телефон", "Текст сообщения", "Система"}));
+}
+
+TEST_F(ExpressRecFrameTest, RecordHistoryThenTheLastCheckOnTheClipboard) {
+    const std::string id = "{AAAAAAAA-1111-4222-8333-444455556666}";
+    Exec("insert into dbo.repl_mkrtu_record_history (idhist, idrrr, idglobal_clinic, dtChangeSost, NameSost) "
+         "values (newid(), '" +
+         id + "', '" + std::string(kClinic) + "', '20261216 09:00', N'Клиент пришел')");
+    EditRow("C33F3983-8003-4BC2-A415-C268FB469DEA");
+    frame->RecordId = id;
+    frame->clExpressInsRec->FieldByName("IDDoctor").SetAsInteger(5);
+    frame->clExpressInsRec->FieldByName("DTBEG").SetAsDateTime(rtl::EncodeDate(2026, 12, 16));
+    frame->clExpressInsRec->FieldByName("DTEND").SetAsDateTime(rtl::EncodeDate(2026, 12, 16) + 0.01);
+    EXPECT_TRUE(frame->CheckCrossTime());
+    int rows = -1;
+    std::string caption;
+    frame->RunModalForm = [&](vcl::TForm& form) {
+        caption = form.Caption();
+        for (int i = 0; i < form.ComponentCount(); ++i)
+            if (auto* list = dynamic_cast<common::Tfr_listSystemModuls*>(form.Components(i)))
+                rows = list->clLoadData->RecordCount();
+    };
+    frame->btnHistory->Click();
+    EXPECT_EQ(caption, "История записи на прием");
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(vcl::Clipboard().AsText(), frame->LastCheckSQL.Text());
+    EXPECT_NE(vcl::Clipboard().AsText().find("exec dbo.prsys_raspisanie_CheckCrossTime"), std::string::npos);
 }
 
 // ---- the journal entries of the grid
 
 TEST(ClientRecordsTest, RowsLookUpsAndChangeEvents) {
     data::TClientDataSet ds;
-    for (auto [name, type] : {std::pair{"idrecz", data::TFieldType::ftString}, {"idclient", data::TFieldType::ftString},
-                              {"IDKART", data::TFieldType::ftString}, {"idoper", data::TFieldType::ftInteger},
-                              {"DT", data::TFieldType::ftDateTime}, {"DTE", data::TFieldType::ftDateTime},
-                              {"PRICH", data::TFieldType::ftString}, {"PINFO", data::TFieldType::ftString}})
+    for (auto [name, type] : {std::pair{"idrecz", data::TFieldType::ftString},
+                              {"idclient", data::TFieldType::ftString},
+                              {"IDKART", data::TFieldType::ftString},
+                              {"idoper", data::TFieldType::ftInteger},
+                              {"DT", data::TFieldType::ftDateTime},
+                              {"DTE", data::TFieldType::ftDateTime},
+                              {"PRICH", data::TFieldType::ftString},
+                              {"PINFO", data::TFieldType::ftString}})
         ds.FieldDefs().Add(name, type, type == data::TFieldType::ftString ? 40 : 0);
     ds.CreateDataSet();
     const double day = rtl::EncodeDate(2026, 12, 16).Value();
@@ -289,7 +324,8 @@ TEST(ClientRecordsTest, RowsLookUpsAndChangeEvents) {
     common::TClientRecords records(nullptr);
     int changes = 0;
     records.OnItemChange = [&](vcl::TCollection*, vcl::TCollectionItem*) { ++changes; };
-    for (ds.First(); !ds.Eof(); ds.Next()) records.AddRecord().LoadFromRow(ds, 5);
+    for (ds.First(); !ds.Eof(); ds.Next())
+        records.AddRecord().LoadFromRow(ds, 5);
     ASSERT_EQ(records.Count(), 3);
     EXPECT_EQ(records.Item(0).DtEnd(), rtl::IncMinute(at(10, 0), 10)) << "no end: ten minutes";
     EXPECT_EQ(records.Item(0).IdDoctor(), 5);

@@ -4,8 +4,8 @@
 
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/reception/TOperator.h"
-#include "common/schedule/TmkDayGrid.h"
 #include "common/schedule/Tfr_ExpressRecClient.h"
+#include "common/schedule/TmkDayGrid.h"
 #include "common/schedule/Tpanel_AddEditRecord.h"
 #include "common/tests/ExecutorFixture.h"
 
@@ -34,9 +34,11 @@ protected:
         common::InstallRecordPanelOperations();
         dialogs.SetAcceptPlainMessages(true);
         const std::string clinic = kClinic;
-        Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, IDDoctor, NameDoc) values (newid(), '" +
+        Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, IDDoctor, NameDoc) values "
+             "(newid(), '" +
              clinic + "', 5, N'Петров П.П.'), (newid(), '" + clinic + "', 6, N'Иванова И.И.')");
-        Exec("insert into dbo.repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values (newid(), '" +
+        Exec("insert into dbo.repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values "
+             "(newid(), '" +
              clinic + "', 5, '20261216 09:00', '20261216 18:00'), (newid(), '" + clinic +
              "', 6, '20261216 09:00', '20261216 18:00')");
         form = std::make_unique<vcl::TForm>(nullptr);

@@ -46,7 +46,8 @@ public:
     int refreshed = 0;
 
     static rtl::TDateTime At(int hour, int minute) {
-        return rtl::TDateTime(rtl::EncodeDate(2026, 12, 16).Value() + rtl::EncodeTime(hour, minute, 0, 0).Value());
+        return rtl::TDateTime(rtl::EncodeDate(2026, 12, 16).Value() +
+                              rtl::EncodeTime(hour, minute, 0, 0).Value());
     }
 
     void SetUp() override {
@@ -54,31 +55,48 @@ public:
         os::ForceDirectories("c:\\corvalt\\logs");
         dialogs.SetAcceptPlainMessages(true);
         smsGate.SetDefault(ScriptedReply::Ok("<data><code>1</code><smsid>S-1</smsid></data>"));
-        botApi.SetDefault(ScriptedReply::Ok(R"({"ok":true,"result":{"id":1,"username":"vet_bot"}})", "application/json"));
+        botApi.SetDefault(
+            ScriptedReply::Ok(R"({"ok":true,"result":{"id":1,"username":"vet_bot"}})", "application/json"));
         messenger.SetDefault(ScriptedReply::Ok("{\"status\":\"queued\"}", "application/json"));
         const std::string clinic = kClinic;
         Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, IDDoctor, NameDoc, MobPhone, "
-             "idTelegrammUser) values (newid(), '" + clinic + "', 5, N'Петров П.П.', N'+79001112233', N'4455')");
-        Exec("insert into dbo.repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values (newid(), '" +
+             "idTelegrammUser) values (newid(), '" +
+             clinic + "', 5, N'Петров П.П.', N'+79001112233', N'4455')");
+        Exec("insert into dbo.repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values "
+             "(newid(), '" +
              clinic + "', 5, '20261216 09:00', '20261216 18:00')");
-        Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, "
-             "dtcreate, idoperator, id_operator_global_clinic, isRealKart, id_recordstatus, client_fio, client_phone, "
-             "pet_info) values ('" + std::string(kExisting) + "', '" + clinic +
-             "', 5, '20261216 11:00', '20261216 11:20', '20261201 10:15:30', '20261201 10:15:30', 107, '" + clinic +
+        Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, "
+             "dtrec, "
+             "dtcreate, idoperator, id_operator_global_clinic, isRealKart, id_recordstatus, client_fio, "
+             "client_phone, "
+             "pet_info) values ('" +
+             std::string(kExisting) + "', '" + clinic +
+             "', 5, '20261216 11:00', '20261216 11:20', '20261201 10:15:30', '20261201 10:15:30', 107, '" +
+             clinic +
              "', 0, 'C33F3983-8003-4BC2-A415-C268FB469DEA', N'Сидорова', N'+79005554433', N'кошка Мурка')");
-        Exec("insert into dbo.mkrt_telegram_subscribers (idSubscriber, idglobal_clinic, chat_id, isActive) values "
-             "(newid(), '" + clinic + "', N'-100200', 1)");
-        Exec("insert into dbo.cf_telegram_bot (idbot, urla, apiKey) values (1, N'" + botApi.Url("/bot") + "', N'" +
-             kToken + "')");
-        for (auto [code, value] : {std::pair{"SMPSW", "pw"}, {"SMUSR", "clinic"}, {"SMSW", "1"}, {"SMSLF", "1"},
-                                   {"SMCH1", "Vet"}, {"SMAL1", "0"}, {"SMUS1", "0"}, {"SMDL1", "0"}})
-            Exec(std::string("insert into dbo.mk_params (idpar, valpar) values ('") + code + "', N'" + value + "')");
+        Exec("insert into dbo.mkrt_telegram_subscribers (idSubscriber, idglobal_clinic, chat_id, isActive) "
+             "values "
+             "(newid(), '" +
+             clinic + "', N'-100200', 1)");
+        Exec("insert into dbo.cf_telegram_bot (idbot, urla, apiKey) values (1, N'" + botApi.Url("/bot") +
+             "', N'" + kToken + "')");
+        for (auto [code, value] : {std::pair{"SMPSW", "pw"},
+                                   {"SMUSR", "clinic"},
+                                   {"SMSW", "1"},
+                                   {"SMSLF", "1"},
+                                   {"SMCH1", "Vet"},
+                                   {"SMAL1", "0"},
+                                   {"SMUS1", "0"},
+                                   {"SMDL1", "0"}})
+            Exec(std::string("insert into dbo.mk_params (idpar, valpar) values ('") + code + "', N'" + value +
+                 "')");
         Exec("insert into dbo.mk_params (idpar, valpar) values ('SMSER', N'" + smsGate.Url("/sms") + "')");
         Exec("insert into dbo.repl_mkrt_sms_params (idglobal_clinic, iddo, ndo) values ('" + clinic +
              "', 2, N'/send')");
         // the doctors' list of the grid's loader, when the loader's scripts are not there
         Exec("if object_id(N'dbo.prsys_raspis_getListDoctors') is null exec sp_executesql N'create procedure "
-             "dbo.prsys_raspis_getListDoctors @idglobal_Clinic uniqueidentifier as begin select IDDoctor, NameDoc "
+             "dbo.prsys_raspis_getListDoctors @idglobal_Clinic uniqueidentifier as begin select IDDoctor, "
+             "NameDoc "
              "from dbo.repl_mkuser where idglobal_clinic = @idglobal_Clinic end'");
 
         host = std::make_unique<vcl::TForm>(nullptr);
@@ -160,7 +178,8 @@ TEST_F(RecordPanelTest, NewRecordIsWrittenWithItsNoteAndEveryoneIsTold) {
     EXPECT_TRUE(panel->Form()->rzBtnOk->Visible());
     EXPECT_FALSE(panel->Form()->rzBtnSet->Visible());
     EXPECT_EQ(f.RecordId.size(), 38u) << "a new GUID";
-    EXPECT_EQ(Field("id_recordstatus").AsString(), "C33F3983-8003-4BC2-A415-C268FB469DEA") << "without braces";
+    EXPECT_EQ(Field("id_recordstatus").AsString(), "C33F3983-8003-4BC2-A415-C268FB469DEA")
+        << "without braces";
     EXPECT_EQ(f.lbLastChangeValue->Caption().size(), 19u) << "now as dd.mm.yyyy hh:nn:ss";
     EXPECT_EQ(f.StatusBar1->Panel(Tfr_ExpressRecClient::paneStatus)->Text(), "Предварительная запись");
     EXPECT_EQ(f.cldocSeeDr->RecordCount(), 1) << "the clinic's doctors";
@@ -177,8 +196,9 @@ TEST_F(RecordPanelTest, NewRecordIsWrittenWithItsNoteAndEveryoneIsTold) {
     EXPECT_EQ(Scalar("select client_fio from dbo.repl_mkrtu_record_to_priem where " + where), "O'Brien Иван");
     EXPECT_EQ(Scalar("select primRecord from dbo.repl_mkrtu_record_to_priem where " + where),
               "Первичный приём; 'срочно'");
-    EXPECT_EQ(Scalar("select convert(varchar(19), dtbeg, 120) from dbo.repl_mkrtu_record_to_priem where " + where),
-              "2026-12-16 12:00:00");
+    EXPECT_EQ(
+        Scalar("select convert(varchar(19), dtbeg, 120) from dbo.repl_mkrtu_record_to_priem where " + where),
+        "2026-12-16 12:00:00");
     EXPECT_EQ(Scalar("select idoperator from dbo.repl_mkrtu_record_to_priem where " + where), "107");
     EXPECT_EQ(Scalar("select codestatus from dbo.mkrtu_record_to_priem where " + where), "1");
 
@@ -189,10 +209,12 @@ TEST_F(RecordPanelTest, NewRecordIsWrittenWithItsNoteAndEveryoneIsTold) {
     ASSERT_EQ(TelegramSends(), 1u);
     EXPECT_NE(botApi.Requests().back().Target.find("chat_id=4455"), std::string::npos);
     // the subscribers' outbox and the client's message through the gateway
-    EXPECT_EQ(Scalar("select count(*) from dbo.mkrt_telegram_outbox where chat_id = N'-100200' and idOperation = 1"),
-              "1");
-    EXPECT_EQ(Scalar("select count(*) from dbo.mkkvo_messages where idKindMessage = 1 and idrrr = '" + f.RecordId +
-                     "'"),
+    EXPECT_EQ(
+        Scalar(
+            "select count(*) from dbo.mkrt_telegram_outbox where chat_id = N'-100200' and idOperation = 1"),
+        "1");
+    EXPECT_EQ(Scalar("select count(*) from dbo.mkkvo_messages where idKindMessage = 1 and idrrr = '" +
+                     f.RecordId + "'"),
               "1");
     ASSERT_EQ(messenger.RequestCount(), 1u);
     EXPECT_NE(messenger.Requests()[0].Body.find("phone=79001234567"), std::string::npos);
@@ -204,11 +226,21 @@ TEST_F(RecordPanelTest, EachCheckRefusesInItsOrderAndKeepsThePanelOpen) {
         std::function<void(RecordPanelTest&)> change;
         std::string notice;
     } cases[] = {
-        {"no name", [](RecordPanelTest& t) { t.Field("client_fio").Clear(); }, "Отсутствуют контактные данные по клиенту!"},
-        {"no phone, no animal", [](RecordPanelTest& t) { t.Field("client_phone").Clear(); t.Field("pet_info").Clear(); },
+        {"no name", [](RecordPanelTest& t) { t.Field("client_fio").Clear(); },
+         "Отсутствуют контактные данные по клиенту!"},
+        {"no phone, no animal",
+         [](RecordPanelTest& t) {
+             t.Field("client_phone").Clear();
+             t.Field("pet_info").Clear();
+         },
          "Отсутствует телефон!"},
-        {"no animal", [](RecordPanelTest& t) { t.Field("pet_info").Clear(); }, "Отсутствует информация по животному!"},
-        {"crossing", [](RecordPanelTest& t) { t.Field("dtend").SetAsDateTime(At(11, 5)); t.Field("dtbeg").SetAsDateTime(At(10, 50)); },
+        {"no animal", [](RecordPanelTest& t) { t.Field("pet_info").Clear(); },
+         "Отсутствует информация по животному!"},
+        {"crossing",
+         [](RecordPanelTest& t) {
+             t.Field("dtend").SetAsDateTime(At(11, 5));
+             t.Field("dtbeg").SetAsDateTime(At(10, 50));
+         },
          "Временной диапазон занят !!!"},
     };
     for (const auto& c : cases) {
@@ -264,13 +296,18 @@ TEST_F(RecordPanelTest, RecordsThatOnlyTouchDoNotCross) {
     struct Case {
         int h1, m1, h2, m2;
         bool free;
-    } cases[] = {{11, 20, 11, 40, true}, {10, 40, 11, 0, true}, {11, 19, 11, 40, false}, {10, 0, 12, 0, false},
+    } cases[] = {{11, 20, 11, 40, true},
+                 {10, 40, 11, 0, true},
+                 {11, 19, 11, 40, false},
+                 {10, 0, 12, 0, false},
                  {11, 5, 11, 10, false}};
     for (const auto& c : cases) {
         NewRecord(c.h1, c.m1, c.h2, c.m2);
         panel->Frame().clExpressInsRec->Post();
-        EXPECT_EQ(panel->Frame().CheckCrossTime(), c.free) << c.h1 << ":" << c.m1 << "-" << c.h2 << ":" << c.m2;
-        EXPECT_NE(panel->Frame().LastCheckSQL.Text().find(rtl::FormatDateTime("yyyymmdd hh:nn:ss", rtl::IncSecond(At(c.h1, c.m1), 3))),
+        EXPECT_EQ(panel->Frame().CheckCrossTime(), c.free)
+            << c.h1 << ":" << c.m1 << "-" << c.h2 << ":" << c.m2;
+        EXPECT_NE(panel->Frame().LastCheckSQL.Text().find(
+                      rtl::FormatDateTime("yyyymmdd hh:nn:ss", rtl::IncSecond(At(c.h1, c.m1), 3))),
                   std::string::npos)
             << "the begin moved by 3 seconds";
         panel->CancelClick(nullptr);
@@ -286,11 +323,13 @@ TEST_F(RecordPanelTest, AFailedInsertKeepsThePanelOpenAndTellsNobody) {
     Notify(true, true, true);
     NewRecord(12, 0, 12, 30);
     // another workstation wrote a row with the same key meanwhile
-    Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend) values ('" +
+    Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend) values "
+         "('" +
          panel->Frame().RecordId + "', '" + kClinic + "', 6, '20261216 08:00', '20261216 08:10')");
     Ok();
     ASSERT_FALSE(dialogs.Texts().empty());
-    EXPECT_NE(dialogs.Texts().back().find(". Не могу вставить запись! из-за Ошибки, с сообщением : "), std::string::npos);
+    EXPECT_NE(dialogs.Texts().back().find(". Не могу вставить запись! из-за Ошибки, с сообщением : "),
+              std::string::npos);
     EXPECT_TRUE(panel->Visible()) << "the data stays for another try";
     EXPECT_EQ(Field("client_fio").AsString(), "O'Brien Иван");
     EXPECT_EQ(smsGate.RequestCount() + TelegramSends() + messenger.RequestCount(), 0u);
@@ -302,19 +341,23 @@ TEST_F(RecordPanelTest, EditWritesTheSameRowAndOnlyATransferTellsTheClient) {
     Notify(false, false, true);
     Open(2, kExisting);
     EXPECT_EQ(panel->Frame().lbLastChangeValue->Caption(), "01.12.2026 10:15:30") << "the previous writing";
-    EXPECT_EQ(panel->Frame().StatusBar1->Panel(Tfr_ExpressRecClient::paneStatus)->Text(), "Предварительная запись");
+    EXPECT_EQ(panel->Frame().StatusBar1->Panel(Tfr_ExpressRecClient::paneStatus)->Text(),
+              "Предварительная запись");
     Field("pet_info").SetAsString("кошка Мурка, прививка");
     Ok();
     EXPECT_FALSE(panel->Visible());
     EXPECT_EQ(Count("1=1"), 1);
     EXPECT_EQ(Scalar("select pet_info from dbo.repl_mkrtu_record_to_priem"), "кошка Мурка, прививка");
-    EXPECT_EQ(Scalar("select count(*) from dbo.mkkvo_messages"), "0") << "no client message without a transfer";
+    EXPECT_EQ(Scalar("select count(*) from dbo.mkkvo_messages"), "0")
+        << "no client message without a transfer";
     EXPECT_EQ(Scalar("select count(*) from dbo.mkrt_telegram_outbox where idOperation = 2"), "1");
 
     // a transfer to another doctor of the clinic updates the same row and queues kind 11
-    Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, IDDoctor, NameDoc) values (newid(), '" +
+    Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, IDDoctor, NameDoc) values (newid(), "
+         "'" +
          std::string(kClinic) + "', 6, N'Иванова И.И.')");
-    Exec("insert into dbo.repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values (newid(), '" +
+    Exec("insert into dbo.repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd) values (newid(), "
+         "'" +
          std::string(kClinic) + "', 6, '20261216 09:00', '20261216 18:00')");
     panel->Frame().SetTransferMode(true);
     Open(2, kExisting);
@@ -346,10 +389,11 @@ TEST_F(RecordPanelTest, DeletionQueuesKindThreeWhileTheRowExistsAndTellsAfterwar
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(Count("1=1"), 0);
     // the client's message was built from the row before it went
-    EXPECT_EQ(Scalar("select txtMessage from dbo.mkkvo_messages where idKindMessage = 3").rfind(
-                  "Ваша запись на прием 16.12.2026 в 11:00 отменена.", 0),
+    EXPECT_EQ(Scalar("select txtMessage from dbo.mkkvo_messages where idKindMessage = 3")
+                  .rfind("Ваша запись на прием 16.12.2026 в 11:00 отменена.", 0),
               0u);
-    EXPECT_NE(Scalar("select txtMessage from dbo.mkrt_telegram_outbox where idOperation = 3").find("Отменена запись"),
+    EXPECT_NE(Scalar("select txtMessage from dbo.mkrt_telegram_outbox where idOperation = 3")
+                  .find("Отменена запись"),
               std::string::npos);
     ASSERT_EQ(smsGate.RequestCount(), 1u);
     EXPECT_NE(smsGate.Requests()[0].Body.find("Отменена запись на прием: 16.12.2026 11:00, Сидорова"),
@@ -400,8 +444,8 @@ TEST_F(RecordPanelTest, StatusChangesOfTheReceptionDesk) {
         std::function<void()> run;
         std::string code, status, history;
     } cases[] = {
-        {"came", [this] { common::SetClientCame(*work, kExisting); }, "11", "{C33F3983-8003-4BC2-A415-C268FB469DEA}",
-         "Клиент пришел"},
+        {"came", [this] { common::SetClientCame(*work, kExisting); }, "11",
+         "{C33F3983-8003-4BC2-A415-C268FB469DEA}", "Клиент пришел"},
         {"did not come", [this] { common::SetClientNotCame(*work, kExisting); }, "32",
          "{C33F3983-8003-4BC2-A415-C268FB469DEA}", "Клиент не пришел"},
     };
@@ -409,7 +453,8 @@ TEST_F(RecordPanelTest, StatusChangesOfTheReceptionDesk) {
         c.run();
         EXPECT_EQ(Scalar("select codestatus from dbo.mkrtu_record_to_priem"), c.code) << c.what;
         EXPECT_EQ(Scalar("select id_recordstatus from dbo.repl_mkrtu_record_to_priem"), c.status) << c.what;
-        EXPECT_EQ(Scalar("select top 1 NameSost from dbo.repl_mkrtu_record_history order by dtChangeSost desc, NameSost"),
+        EXPECT_EQ(Scalar("select top 1 NameSost from dbo.repl_mkrtu_record_history order by dtChangeSost "
+                         "desc, NameSost"),
                   c.history)
             << c.what;
         Exec("update dbo.repl_mkrtu_record_to_priem set codestatus = NULL");
