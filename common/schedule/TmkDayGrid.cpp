@@ -36,6 +36,7 @@ TmkDayGrid::TmkDayGrid(vcl::TComponent* owner)
     : vcl::TDrawGrid(owner), timeBar_(*this), ownServer_(std::make_unique<remote::TDCOMConnection>()),
       userTimeWorks_(std::make_unique<TUserTimeWorkCollection>(this)),
       doctors_(std::make_unique<TDoctors>(this)), records_(std::make_unique<TNonBaseClientRecords>(this)),
+      clientRecords_(std::make_unique<TClientRecords>(this)),
       notes_(std::make_unique<TNoteOfDays>(this)) {
     remoteServer_ = ownServer_.get();
     const auto repaint = [this] { Invalidate(); };

@@ -16,6 +16,7 @@
 // week after a date change (RelayoutForDate); a failed doctor list ends the load with painting and input
 // on again.
 
+#include "common/schedule/TClientRecords.h"
 #include "common/schedule/TDoctor.h"
 #include "common/schedule/TNonBaseClientRecord.h"
 #include "common/schedule/TNoteOfDay.h"
@@ -147,6 +148,8 @@ public:
     TUserTimeWorkCollection& UserTimeWorks() { return *userTimeWorks_; }
     TDoctors& Doctors() { return *doctors_; }
     TNonBaseClientRecords& NonBaseClientRecords() { return *records_; }
+    // the reception journal of the shown period (loaded with one doctor's data, never drawn)
+    TClientRecords& ClientRecords() { return *clientRecords_; }
     TNoteOfDays& NoteOfDays() { return *notes_; }
 
     TmkTimeBar& TimeBar() { return timeBar_; }
@@ -185,6 +188,7 @@ public:
     void prsys_RefreshData();
     void RefreshData();
     void LoadDoctorData();
+    void LoadClientRecords();
     void LoadRecords();
     void LoadNoteOfDaysList();
     void LoadDoctorWeekRecords(int idDoctor, const std::string& clinic);
@@ -273,6 +277,7 @@ private:
     std::unique_ptr<TUserTimeWorkCollection> userTimeWorks_;
     std::unique_ptr<TDoctors> doctors_;
     std::unique_ptr<TNonBaseClientRecords> records_;
+    std::unique_ptr<TClientRecords> clientRecords_;
     std::unique_ptr<TNoteOfDays> notes_;
     vcl::TPopupMenu* timeMenu_ = nullptr;
     vcl::TPopupMenu* cellMenu_ = nullptr;

@@ -229,6 +229,7 @@ void TmkDayGrid::LoadDoctorData() {
     headerMenu_->SetImages(Images);
     userTimeWorks_->Clear();
     doctors_->Clear();
+    clientRecords_->Clear();
     notes_->Clear();
     const rtl::TDateTime day = rtl::DateOf(currentDate_);
     const rtl::TDateTime first = dayView_ == 0 ? rtl::StartOfTheWeek(day) : day;
@@ -249,8 +250,29 @@ void TmkDayGrid::LoadDoctorData() {
         SetColCount(2);
         SetColWidths(1, std::max(0, ClientWidth() - ColWidths(0) - 1));
     }
+    Quietly([&] { LoadClientRecords(); });
     Quietly([&] { LoadRecords(); });
     Quietly([&] { LoadNoteOfDaysList(); });
+}
+
+void TmkDayGrid::LoadClientRecords() {
+    if (gridKind_ != 1 && gridKind_ != 2) return;
+    clientRecords_->Clear();
+    const rtl::TDateTime day = rtl::DateOf(currentDate_);
+    const rtl::TDateTime first = dayView_ == 0 ? rtl::StartOfTheWeek(day) : day;
+    const rtl::TDateTime last = dayView_ == 0 ? first + 6 : day;
+    const std::string start = Day(first) + " 00:00:00.000", end = Day(last) + " 23:59:57.999";
+    for (int i = 0; i < doctors_->Count(); ++i) {
+        const int id = doctors_->Items(i)->IdDoctor();
+        auto rows = OpenRows(
+            "cljrnpriem",
+            Batch({" select *, dbo.fn_getClientFio(idclient) AS FFIO, dbo.fn_getPETInfo(idkart) AS PINFO, ",
+                   " dbo.fn_getadress(idclient) AS ADRESS,  dbo.fn_getClientPhones(idclient) AS PHONES from "
+                   "vvj_mkj_priem ",
+                   " where dt between '" + start + "'" + " and " + "'" + end + "'",
+                   " AND iddoc=" + std::to_string(id), " ORDER BY DT"}));
+        for (; !rows->ds->Eof(); rows->ds->Next()) clientRecords_->AddRecord().LoadFromRow(*rows->ds, id);
+    }
 }
 
 void TmkDayGrid::LoadRecords() {

@@ -185,6 +185,33 @@ TEST_F(DayGridLoad, TheDayViewLoadsOnlyTheDayAndAWeekStepReloadsIt) {
     EXPECT_EQ(grid->NonBaseClientRecords().Count(), 0);
 }
 
+TEST_F(DayGridLoad, TheDoctorsDataLoadsTheReceptionJournalOfThePeriod) {
+    Exec(R"(
+insert into mkj_priem (idrecz, idclient, IDKART, iddoc, idoper, DTREC, DT, DTE, PRICH) values
+ ('J1', '100', '200', 7, 8, '20260101 10:00', '20260107 10:00', '20260107 10:40', N'осмотр'),
+ ('J2', '100', '200', 7, 8, '20260101 10:00', '20260107 23:59:59', NULL, N'поздно'),
+ ('J3', '100', '200', 7, 8, '20260101 10:00', '20260107 11:00', NULL, N'без конца'),
+ ('J4', '100', '200', 8, 8, '20260101 10:00', '20260107 12:00', NULL, N'другой врач'),
+ ('J5', '100', '200', 7, 8, '20260101 10:00', '20260108 09:00', NULL, N'завтра');
+)");
+    grid->LoadDoctorData();
+    auto& journal = grid->ClientRecords();
+    ASSERT_EQ(journal.Count(), 2); // after the day's fine end, another doctor's and another day's entries stay out
+    EXPECT_EQ(journal.Item(0).IdRecord(), "J1");
+    EXPECT_EQ(journal.Item(0).Reason(), "осмотр");
+    EXPECT_EQ(journal.Item(0).IdDoctor(), 7);
+    EXPECT_EQ(journal.Item(1).IdRecord(), "J3");
+    EXPECT_EQ(journal.Item(1).DtEnd(), At(7, 11, 10)); // no end: ten minutes
+    EXPECT_EQ(journal.GetItemByRecordCode("J3"), &journal.Item(1));
+    EXPECT_EQ(journal.Item(1).RecordAt(7, At(7, 11, 5)), "J3");
+    EXPECT_TRUE(Sent(" where dt between '20260107 00:00:00.000' and '20260107 23:59:57.999'\r\n AND iddoc=7\r\n"
+                     " ORDER BY DT"));
+    // a reload starts from an empty journal
+    Exec("delete from mkj_priem where idrecz = 'J1'");
+    grid->LoadDoctorData();
+    EXPECT_EQ(journal.Count(), 1);
+}
+
 TEST_F(DayGridLoad, ListedDoctorsOfTwoClinicsFormTwoColumnsWithTheirOwnData) {
     ListBothClinics();
     grid->SetDayView(3);
