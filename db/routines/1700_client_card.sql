@@ -137,7 +137,7 @@ BEGIN
         FROM dbo.Clients c WHERE c.ID_Client = @idClienta;
 END
 GO
--- The balance of a client's account: payments less bills, kept in the client row and AA_B_CLIENTREST.
+-- The balance of a client's account: payments less the bills not deleted, kept in the client row and AA_B_CLIENTREST.
 IF OBJECT_ID(N'dbo.CVT_GLOBAL_RECALC_REST') IS NOT NULL
     DROP PROCEDURE dbo.CVT_GLOBAL_RECALC_REST
 GO
@@ -148,7 +148,7 @@ BEGIN
     SET NOCOUNT ON;
     DECLARE @rest money;
     SELECT @rest = ISNULL((SELECT SUM(VL) FROM dbo.AA_B_PAYS WHERE ID_CLIENTA = @ID_CLIENT), 0)
-                 - ISNULL((SELECT SUM(SUMMA) FROM dbo.AA_B_BILL WHERE ID_CLIENTA = @ID_CLIENT), 0);
+                 - ISNULL((SELECT SUM(SUMMA) FROM dbo.AA_B_BILL WHERE ID_CLIENTA = @ID_CLIENT AND ISNULL(isDell, 0) = 0), 0);
     UPDATE dbo.Clients SET bnrest = @rest WHERE ID_Client = @ID_CLIENT;
     UPDATE dbo.repl_Clients SET bnrest = @rest WHERE ID_CLIENT = @ID_CLIENT;
     UPDATE dbo.AA_B_CLIENTREST SET REST = @rest, DT = GETDATE() WHERE ID_CLIENTA = @ID_CLIENT;

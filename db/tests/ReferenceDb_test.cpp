@@ -36,4 +36,19 @@ TEST(ReferenceDb, Base64Decoding) {
     EXPECT_TRUE(res[0].rows[0][1].IsNull());
 }
 
+// A returned sale leaves its bill marked deleted beside the payment and its refund: the balance is 0, not
+// the deleted bill's sum below it.
+TEST(ReferenceDb, TheClientsBalanceLeavesDeletedBillsOut) {
+    tsql::testing::ReferenceDb db;
+    db.Con().Query("insert into dbo.Clients (ID_Client) values ('CLB1');"
+                   "insert into dbo.AA_B_BILL (ID_CLIENTA, SUMMA, isDell) values ('CLB1', 350, 1), ('CLB1', 100, 0),"
+                   " ('CLB1', 20, NULL);"
+                   "insert into dbo.AA_B_PAYS (ID_CLIENTA, VL) values ('CLB1', 350), ('CLB1', -350), ('CLB1', 150);"
+                   "exec dbo.CVT_GLOBAL_RECALC_REST 'CLB1';");
+    auto res = db.Con().Query("select cast(bnrest as varchar(20)) from dbo.Clients where ID_Client = 'CLB1';"
+                              "select cast(REST as varchar(20)) from dbo.AA_B_CLIENTREST where ID_CLIENTA = 'CLB1'");
+    EXPECT_EQ(res[0].rows[0][0].Str(), "30.00");
+    EXPECT_EQ(res[1].rows[0][0].Str(), "30.00");
+}
+
 } // namespace
