@@ -80,6 +80,11 @@ using TLOAD_NAKLAD_SPISANIESTOM = void (*)(AppHandle app, Text card, int number,
 using TLoadXLSDataToTempTable = void (*)(AppHandle app, int mode, int author, int stock, int layout,
                                          Server server, Text batch);
 
+// the outside reference book library refbooks: LoadSpravN as LoadSpravN_User (application handle, book
+// name, flag, server, user id), LoadSprav without the user id.
+using TLoadSpravN = TLoadSpravN_User;
+using TLoadSprav = void (*)(AppHandle app, Text book, bool flag, Server server);
+
 // ---- texts across an entry
 
 // A text the caller handed in (Windows-1251, null allowed) as the program's UTF-8.

@@ -343,9 +343,17 @@ TEST_F(AddTimeTest, F3OpensTheCategoryBookOfTheOutsideLibrary) {
          std::string(kClinicId) + "', 42, 'admin', N'Админ');");
     editor->Operator->Login = "admin";
     auto* frame = Open();
+    vcl::TDialogScript script;
+    std::string caption;
+    script.OnModal("frmRefBook", [&](vcl::TCustomForm& form) {
+        caption = form.Caption();
+        form.SetModalResult(vcl::mrCancel);
+    });
     int f3 = vcl::VK_F3;
     frame->lcCategory->OnKeyUp(frame->lcCategory, f3, {});
     EXPECT_EQ(std::string(calls()), "LoadSpravN_User|cfg_CategorRSP|0|42|1\n");
+    EXPECT_EQ(caption, "cfg_CategorRSP"); // the stand-in's editor of the book's table
+    EXPECT_EQ(script.Problems(), "");
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// The calls of the outside reference book library `refbooks` ("refbooks.dll") from the card's frames:
+// the library is loaded by name from the module folder and kept loaded; a missing library or a missing
+// export costs only the command, with no message; the call is modal (it returns when the user closed
+// the editor); an exception out of it is shown as the caller's prefix ("Exception error: " or
+// "! Exception error: ") followed by its message. True when the editor ran.
+
+#include <string>
+
+namespace remote {
+class TCustomRemoteServer;
+}
+
+namespace clientcards {
+
+enum class RefBookEntry {
+    LoadSpravN_User, // per user: book, false, connection, user id
+    LoadSpravN,      // the same five arguments, books not kept per user
+    LoadSprav,       // the older four-argument form
+};
+
+bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRemoteServer* server, int userId,
+                 const std::string& exceptionPrefix = "Exception error: ");
+
+} // namespace clientcards
