@@ -3,7 +3,7 @@
 
 #include "CardFixture.h"
 
-#include "modules/clientcards/card/RefBookCall.h"
+#include "common/entry/RefBooks.h"
 
 #include "data/TClientDataSet.h"
 #include "os/TLibrary.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-using clientcards::CallRefBook;
-using clientcards::RefBookEntry;
+using common::CallRefBook;
+using common::RefBookEntry;
 
 class RefBookCallTest : public clientcards::testing::CardTest {
 protected:

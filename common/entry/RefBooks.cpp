@@ -1,4 +1,4 @@
-#include "modules/clientcards/card/RefBookCall.h"
+#include "common/entry/RefBooks.h"
 
 #include "common/entry/ModuleEntry.h"
 
@@ -10,7 +10,7 @@
 #include <exception>
 #include <memory>
 
-namespace clientcards {
+namespace common {
 
 namespace {
 
@@ -30,7 +30,7 @@ os::TLibrary* RefBooks() {
 } // namespace
 
 bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRemoteServer* server, int userId,
-                 const std::string& exceptionPrefix) {
+                 const std::string& exceptionPrefix, bool flag) {
     auto* library = RefBooks();
     if (!library) return false;
     const char* name = entry == RefBookEntry::LoadSpravN_User ? "LoadSpravN_User"
@@ -38,13 +38,13 @@ bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRem
                                                               : "LoadSprav";
     void* address = library->TrySymbol(name);
     if (!address) return false;
-    const std::string text = common::ToEntryText(book);
+    const std::string text = ToEntryText(book);
     try {
         if (entry == RefBookEntry::LoadSprav)
-            reinterpret_cast<common::TLoadSprav>(address)(vcl::Application->Handle(), text.c_str(), false, server);
+            reinterpret_cast<TLoadSprav>(address)((vcl::Application ? vcl::Application->Handle() : 0), text.c_str(), flag, server);
         else
-            reinterpret_cast<common::TLoadSpravN_User>(address)(vcl::Application->Handle(), text.c_str(), false, server,
-                                                                 userId);
+            reinterpret_cast<TLoadSpravN_User>(address)((vcl::Application ? vcl::Application->Handle() : 0), text.c_str(), flag, server,
+                                                         userId);
     } catch (const rtl::Exception& e) {
         vcl::ShowMessage(exceptionPrefix + e.Message());
     } catch (const std::exception& e) {
@@ -53,4 +53,4 @@ bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRem
     return true;
 }
 
-} // namespace clientcards
+} // namespace common

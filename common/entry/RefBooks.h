@@ -11,15 +11,15 @@ namespace remote {
 class TCustomRemoteServer;
 }
 
-namespace clientcards {
+namespace common {
 
 enum class RefBookEntry {
-    LoadSpravN_User, // per user: book, false, connection, user id
+    LoadSpravN_User, // per user: book, flag, connection, user id
     LoadSpravN,      // the same five arguments, books not kept per user
     LoadSprav,       // the older four-argument form
 };
 
 bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRemoteServer* server, int userId,
-                 const std::string& exceptionPrefix = "Exception error: ");
+                 const std::string& exceptionPrefix = "Exception error: ", bool flag = false);
 
-} // namespace clientcards
+} // namespace common
