@@ -80,7 +80,7 @@ std::string Unquote(const std::string& v) {
 
 } // namespace
 
-ClinicWebPeer::ClinicWebPeer() {
+ClinicWebPeer::ClinicWebPeer(bool tls) : HttpPeer(tls) {
     SetHandler([this](const RecordedRequest& request) { return Answer(request); });
 }
 
@@ -102,17 +102,24 @@ ClinicWebPeer::RpcCall ClinicWebPeer::ReadRpc(const std::string& json) {
     return call;
 }
 
+bool ClinicWebPeer::Authorized(const RecordedRequest& request) const {
+    std::lock_guard lock(pagesMutex_);
+    return authorization_.empty() || request.Header("Authorization") == authorization_;
+}
+
+ScriptedReply ClinicWebPeer::Denied() {
+    ScriptedReply denied =
+        ScriptedReply::WithStatus(401, "Unauthorized", "<!DOCTYPE html><html><body>Нет доступа</body></html>");
+    denied.Headers.push_back({"Content-Type", "text/html; charset=utf-8"});
+    return denied;
+}
+
 ScriptedReply ClinicWebPeer::Answer(const RecordedRequest& request) {
     std::string path = request.Target.substr(0, request.Target.find('?'));
     std::string page;
+    if (!Authorized(request)) return Denied();
     {
         std::lock_guard lock(pagesMutex_);
-        if (!authorization_.empty() && request.Header("Authorization") != authorization_) {
-            ScriptedReply denied = ScriptedReply::WithStatus(
-                401, "Unauthorized", "<!DOCTYPE html><html><body>Нет доступа</body></html>");
-            denied.Headers.push_back({"Content-Type", "text/html; charset=utf-8"});
-            return denied;
-        }
         auto found = pages_.find(path);
         if (found != pages_.end()) page = found->second;
     }

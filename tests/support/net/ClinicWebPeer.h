@@ -13,7 +13,7 @@ namespace netpeer {
 
 class ClinicWebPeer : public HttpPeer {
 public:
-    ClinicWebPeer();
+    explicit ClinicWebPeer(bool tls = false);
 
     void SetAuthorization(std::string key);
     // A page of its own for a path (GET or POST), served as text/html; charset=utf-8.
@@ -27,8 +27,14 @@ public:
     };
     static RpcCall ReadRpc(const std::string& json);
 
-private:
+protected:
+    // The reply described above (a stand-in built on the peer answers its other paths with it).
     ScriptedReply Answer(const RecordedRequest& request);
+    // False when a key is set and the request does not carry it.
+    bool Authorized(const RecordedRequest& request) const;
+    static ScriptedReply Denied();
+
+private:
 
     mutable std::mutex pagesMutex_;
     std::string authorization_;

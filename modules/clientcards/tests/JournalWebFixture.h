@@ -1,0 +1,55 @@
+#pragma once
+// The card's tests that print and view through the local clinic web service: the card's fixture with the
+// stand-in of the service on loopback, the settings of the print frame, the link client and the public
+// link address in the database, the log folder of the JSON clients, the dialog script and a recording
+// shell-open hook.
+
+#include "CardFixture.h"
+
+#include "outside/clinicweb/ClinicWebService.h"
+
+#include "os/Paths.h"
+#include "os/Process.h"
+#include "vcl/Dialogs.h"
+
+#include <string>
+#include <vector>
+
+namespace clientcards::testing {
+
+class JournalWebTest : public CardTest {
+protected:
+    static constexpr const char* kFrameKey = "frame-key";
+    static constexpr const char* kLinkKey = "link-key";
+    static constexpr const char* kPublic = "https://docs.clinic.example";
+
+    outside::TClinicWebService service;
+    vcl::TDialogScript dialogs;
+    std::vector<std::string> opened;
+    os::DesktopHandler previousHandler;
+
+    void SetUp() override {
+        CardTest::SetUp();
+        os::ForceDirectories("c:\\corvalt\\logs");
+        SetConfig("E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9", service.Url(""));
+        SetConfig("DCE6FF4B-2846-41AF-95B4-11CD1DF50843", kFrameKey);
+        SetConfig("6CD9DEB9-2B53-4763-9AC2-7971949A32B4", kPublic);
+        Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_weblink', N'" +
+             service.Url("") + "', N'" + kLinkKey + "'), ('kiosk_sbp', N'" + service.Url("") + "', N'sbp-key')");
+        previousHandler = os::SetDesktopHandler([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        connection.proxy->commandTexts.clear();
+    }
+    void TearDown() override {
+        os::SetDesktopHandler(previousHandler);
+        CardTest::TearDown();
+    }
+    void SetConfig(const std::string& guid, const std::string& value) {
+        Exec("insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values ('" + guid +
+             "', N'" + value + "')");
+    }
+};
+
+} // namespace clientcards::testing
