@@ -4,6 +4,7 @@
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/TOperator.h"
 #include "common/schedule/Tfr_insTimeNewGW.h"
+#include "common/schedule/WorkMonthGrid.h"
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
@@ -20,28 +21,12 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
-#include <array>
-
 namespace common {
 
 namespace {
 
 std::string Quoted(const std::string& text) {
     return rtl::QuotedStr(text);
-}
-
-constexpr std::array<vcl::TColor, 5> kStatusColors = {
-    static_cast<vcl::TColor>(0x00EA777A), static_cast<vcl::TColor>(0x0088FB8D), static_cast<vcl::TColor>(0x00B3B3FF),
-    static_cast<vcl::TColor>(0x00DEFCFE), static_cast<vcl::TColor>(0x00FDBC5B)};
-constexpr std::array<const char*, 5> kStatusTexts = {
-    "Врач должен работать, но факт не заполнен", "Отработано все время", "Недоработка", "Переработка",
-    "По часам совпадает но мимо графика"};
-// Monday first
-constexpr std::array<const char*, 7> kWeekDays = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
-
-bool IsDayField(const std::string& field) {
-    return field.size() > 1 && (field[0] == 'f' || field[0] == 'F') &&
-           field.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
 template <class F> void Quietly(F&& fn) {
@@ -52,14 +37,6 @@ template <class F> void Quietly(F&& fn) {
 }
 
 } // namespace
-
-vcl::TColor WorkStatusColor(int status) {
-    return status >= 0 && status <= 4 ? kStatusColors[static_cast<std::size_t>(status)] : vcl::clNone;
-}
-
-const char* WorkStatusText(int status) {
-    return status >= 0 && status <= 4 ? kStatusTexts[static_cast<std::size_t>(status)] : "";
-}
 
 // ---- categories
 
@@ -223,22 +200,7 @@ void Tfr_grafwork::RefreshData() {
 void Tfr_grafwork::BuildColumns() {
     lbMonth->SetCaption(rtl::LongMonthNames()[static_cast<std::size_t>(rtl::MonthOf(MonthDate) - 1)] + " " +
                         std::to_string(rtl::YearOf(MonthDate)));
-    DBGridEh1->SetFrozenCols(0);
-    DBGridEh1->ClearColumns();
-    auto& range = DBGridEh1->AddColumn("diapason_name");
-    range.SetTitleCaption("Время работы");
-    range.SetWidth(150);
-    const rtl::TDateTime first = rtl::StartOfTheMonth(MonthDate);
-    const int days = rtl::DaysInMonth(MonthDate);
-    for (int d = 1; d <= days; ++d) {
-        auto& col = DBGridEh1->AddColumn("f" + std::to_string(d));
-        const int wd = rtl::DayOfTheWeek(rtl::IncDay(first, d - 1));
-        col.SetTitleCaption(std::to_string(d) + "|" + kWeekDays[static_cast<std::size_t>(wd - 1)]);
-        col.SetTitleAlignment(vcl::taCenter);
-        col.SetAlignment(vcl::taCenter);
-        col.SetWidth(27);
-    }
-    DBGridEh1->SetFrozenCols(1);
+    BuildWorkMonthColumns(*DBGridEh1, MonthDate);
 }
 
 void Tfr_grafwork::LoadMonthTable() {
@@ -280,7 +242,7 @@ void Tfr_grafwork::LoadCategories() {
 }
 
 rtl::TDateTime Tfr_grafwork::DayOfField(const std::string& field) const {
-    if (!IsDayField(field)) return rtl::TDateTime();
+    if (!IsWorkDayField(field)) return rtl::TDateTime();
     return rtl::IncDay(rtl::StartOfTheMonth(MonthDate), std::stoi(field.substr(1)) - 1);
 }
 
@@ -288,7 +250,7 @@ bool Tfr_grafwork::OnDayCell() const {
     if (!clSetkaRW->Active() || clSetkaRW->IsEmpty()) return false;
     if (clSetkaRW->FieldByName("diapason_name").AsString().empty()) return false;
     auto* col = DBGridEh1->SelectedField();
-    return col && IsDayField(col->FieldName());
+    return col && IsWorkDayField(col->FieldName());
 }
 
 void Tfr_grafwork::ToggleDay(rtl::TDateTime day) {
@@ -342,37 +304,13 @@ void Tfr_grafwork::GridDblClick(vcl::TObject*) {
 
 void Tfr_grafwork::GridGetCellParams(vcl::TObject*, vcl::TColumnEh* Column, vcl::TFont& AFont,
                                      vcl::TColor& Background, unsigned) {
-    if (!Column || !clSetkaRW->Active() || clSetkaRW->IsEmpty()) return;
-    const std::string& field = Column->FieldName();
-    if (IsDayField(field)) {
-        if (clSetkaRW->FieldByName(field).AsBoolean()) {
-            Background = WorkStatusColor(0);
-            auto* g = clSetkaRW->FindField("g" + field.substr(1));
-            if (g && !g->IsNull()) Quietly([&] { Background = vcl::StringToColor(g->AsString()); });
-        } else {
-            const std::string& title = Column->TitleCaption();
-            const bool weekend = title.ends_with("Сб") || title.ends_with("Вс");
-            Background = weekend ? static_cast<vcl::TColor>(0x00A0A0A0) : vcl::clWhite;
-        }
-    } else if (field == "diapason_name") {
-        Quietly([&] { Background = vcl::StringToColor(clSetkaRW->FieldByName("ssColor").AsString()); });
-        AFont.SetColor(vcl::clWhite);
-    }
+    WorkMonthCellParams(*clSetkaRW, Column, AFont, Background);
 }
 
 void Tfr_grafwork::GridDrawColumnCell(vcl::TObject*, const vcl::TRect& Rect, int DataCol, vcl::TColumnEh* Column,
                                       unsigned State) {
     DBGridEh1->DefaultDrawColumnCell(Rect, DataCol, Column, State);
-    if (!Column || !IsDayField(Column->FieldName())) return;
-    if (!clSetkaRW->FieldByName(Column->FieldName()).AsBoolean()) return;
-    auto* s = clSetkaRW->FindField("s" + Column->FieldName().substr(1));
-    if (!s || s->IsNull()) return;
-    const vcl::TColor color = WorkStatusColor(s->AsInteger());
-    if (color == vcl::clNone) return;
-    auto& canvas = DBGridEh1->Canvas();
-    canvas.Brush().SetColor(color);
-    canvas.Brush().SetStyle(vcl::bsSolid);
-    canvas.FillRect(vcl::TRect{Rect.Left + 1, Rect.Top + 1, Rect.Right - 1, Rect.Top + 6});
+    DrawWorkMonthStatus(*DBGridEh1, *clSetkaRW, Rect, Column);
 }
 
 void Tfr_grafwork::ClearRange() {

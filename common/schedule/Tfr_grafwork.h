@@ -9,6 +9,7 @@
 // The categories are radio buttons on the categories panel; those of an earlier refresh are removed
 // before the list is read again, so a refresh never stacks a second set.
 
+#include "common/schedule/WorkMonthGrid.h"
 #include "rtl/DateTime.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
@@ -69,9 +70,6 @@ public:
     std::string GetSelectedID() const;
 };
 
-// Status of a day's actual time against the plan: its colour and legend text (0..4), clNone outside.
-vcl::TColor WorkStatusColor(int status);
-const char* WorkStatusText(int status);
 
 class Tfr_grafwork : public vcl::TFrame {
 public:
