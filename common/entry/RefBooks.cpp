@@ -14,9 +14,14 @@ namespace common {
 
 namespace {
 
-// The library once loaded stays loaded (its callers never free it).
-os::TLibrary* RefBooks() {
+// The library once loaded stays loaded (its callers never free it) until ReleaseRefBooks.
+std::unique_ptr<os::TLibrary>& KeptLibrary() {
     static std::unique_ptr<os::TLibrary> library;
+    return library;
+}
+
+os::TLibrary* RefBooks() {
+    auto& library = KeptLibrary();
     if (!library) {
         try {
             library = os::TLibrary::Load("refbooks");
@@ -28,6 +33,8 @@ os::TLibrary* RefBooks() {
 }
 
 } // namespace
+
+void ReleaseRefBooks() { KeptLibrary().reset(); }
 
 bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRemoteServer* server, int userId,
                  const std::string& exceptionPrefix, bool flag) {

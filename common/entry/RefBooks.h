@@ -19,6 +19,9 @@ enum class RefBookEntry {
     LoadSprav,       // the older four-argument form
 };
 
+// Frees the kept library; the next call loads it again from the module folder.
+void ReleaseRefBooks();
+
 bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRemoteServer* server, int userId,
                  const std::string& exceptionPrefix = "Exception error: ", bool flag = false);
 
