@@ -213,6 +213,8 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     // 16. the fast-payment and payment-link clients
     CardSbpClient = new common::Tmknew_WebSBP(this);
     CardLinkClient = new common::Tmknew_WebLink(this);
+    // the document view with its print buttons and the attached-files panel
+    CreateDocumentView();
     DoCreate();
 }
 

@@ -34,8 +34,13 @@ class TImage;
 class TTimer;
 class TPanel;
 class TClientDataSetComponent;
+class TPopupMenu;
+class TMenuItem;
 template <class Form> class TMethodTable;
 } // namespace vcl
+namespace web {
+class TChromium;
+}
 namespace common {
 class TmySQL_Work;
 class TmkS_CustomFormPanel;
@@ -47,6 +52,8 @@ class Tmknew_WebLink;
 namespace clientcards {
 
 class ICardPanels;
+class ICardJournal;
+class Tfr_listFilesAtt;
 class TmkUniversalPanel;
 
 class TnewMorda : public vcl::TForm {
@@ -148,6 +155,42 @@ public:
     common::Tmknew_WebLink* CardLinkClient;
     ICardPanels* Panels() const { return panels_.get(); }
 
+    // ---- the document view "Окно просмотра" and its print buttons (TnewMordaWeb.cpp)
+    static constexpr const char* kViewAddress = "http://127.0.0.1/card";
+    static constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 5.1; rv:30.0) Gecko/20100101 Firefox/30.0";
+    vcl::TRzPanel* rzViewPanel;
+    vcl::TRzToolbar* rzViewToolbar;
+    web::TChromium* vyp_crm;
+    vcl::TRzToolButton* rzbtnPrintDocument;
+    vcl::TRzToolButton* rzBtnPrintBill;
+    vcl::TRzToolButton* rzBtnPrintActBill;
+    vcl::TRzToolButton* rzAddFile;
+    vcl::TRzToolButton* RzToolButton26; // "Открыть"
+    vcl::TRzToolButton* RzToolButton15; // "Загрузить..."
+    vcl::TRzToolButton* rzBtnExportWord;
+    vcl::TPopupMenu* rzViewPopup;
+    vcl::TMenuItem* miOpenInBrowser;
+    vcl::TMenuItem* miPrintNorms;
+    vcl::TRzPanel* rzFileListPanel; // "Прикрепленные файлы"
+    Tfr_listFilesAtt* FilesFrame;
+    // The documents journal (registered by the journal; not owned).
+    ICardJournal* Journal = nullptr;
+
+    void ShowSelectedNode(vcl::TObject* Sender = nullptr);
+    void ShowNodeFromService(const std::string& method);
+    void ShowLabResultFromService(const std::string& method);
+    void PostJsonToLinkView(const std::string& json);
+    void PostJsonToPaymentView(const std::string& json);
+    // The Host header of the two posting routines: "WEBLINK_HOST" / "WEBSBP_HOST" of HKLM
+    // "SOFTWARE\CORVALT\MAIN", else the host of the client's server address.
+    static std::string ServiceHost(const std::string& settingName, const std::string& serverUrl);
+    void ShowBillDetails();
+    void RzToolButton15Click(vcl::TObject* Sender);
+    void ExportViewToWord(vcl::TObject* Sender = nullptr);
+    void ShowRecommendationsHistory();
+    void ShowLabRegistersReport();
+    void EditRecommendationTemplate(const std::string& idShablone, const std::string& nameShablone);
+
     // ---- modes and the load
     void SET_REZHIM_WORK();
     void MakeEditViewKarta();
@@ -235,6 +278,12 @@ protected:
 
 private:
     static const vcl::TMethodTable<TnewMorda>& Methods();
+    void CreateDocumentView();
+    // Builds a request on a JSON client: path, method, a fresh id, params.
+    template <class Client> void BuildRequest(Client& client, const std::string& path, const std::string& method,
+                                              const std::string& params);
+    void PostJsonToView(const std::string& url, const std::string& key, const std::string& host,
+                        const std::string& json);
     void ShowLoadFailure(const std::string& step, const std::string& error);
     std::string Clinic() const;
     remote::TCustomRemoteServer* server_ = nullptr;

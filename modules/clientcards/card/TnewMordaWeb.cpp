@@ -1,0 +1,341 @@
+// The card window's document view: a journal node shown from the local clinic web service or from the
+// journal's own HTML, the two routines that post a JSON-RPC request into the view, the history of all
+// visits, the export of the view to the word processor, the print-window reports of the card, and the
+// print buttons that call the journal.
+
+#include "modules/clientcards/card/CardJournal.h"
+#include "modules/clientcards/card/Tfr_listFilesAtt.h"
+#include "modules/clientcards/card/Tfr_mkfDateEdit.h"
+#include "modules/clientcards/card/TmkJournalPrints.h"
+#include "modules/clientcards/card/TnewMorda.h"
+
+#include "common/foundation/JetApi.h"
+#include "common/foundation/PrintWebForm.h"
+#include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/WebSbp.h"
+
+#include "com/ClassRegistry.h"
+#include "com/Dispatch.h"
+#include "data/TClientDataSet.h"
+#include "os/Paths.h"
+#include "os/TRegistry.h"
+#include "remote/Connections.h"
+#include "rtl/DateTime.h"
+#include "rtl/Encoding.h"
+#include "rtl/Exception.h"
+#include "rtl/Variant.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
+#include "web/Chromium.h"
+
+#include <fstream>
+
+namespace clientcards {
+namespace {
+
+using common::TmySQL_Work;
+
+template <typename F> void Ignoring(F step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+vcl::TRzToolButton* Button(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, const char* caption,
+                           const char* hint, std::function<void()> click) {
+    auto* b = new vcl::TRzToolButton(owner);
+    b->SetName(name);
+    b->SetParent(parent);
+    b->SetCaption(caption);
+    if (*hint) b->SetHint(hint);
+    b->OnClick = [click](vcl::TObject*) { click(); };
+    return b;
+}
+
+std::string HostOfUrl(const std::string& url) {
+    std::size_t at = url.find("://");
+    at = at == std::string::npos ? 0 : at + 3;
+    const std::size_t end = url.find('/', at);
+    return url.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+com::DispatchPtr Obj(const rtl::Variant& v) {
+    auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());
+    if (!d) throw rtl::EVariantError("Variant does not reference an automation object");
+    return d;
+}
+
+// The node view method of a kind; empty for the kinds shown from the journal's own HTML.
+std::string NodeMethod(int kind) {
+    switch (kind) {
+    case 0: return "clinic.visit1";
+    case 1: return "clinic.visit2";
+    case 2: return "home.vyzov";
+    case 3: return "tree.call";
+    case 4: return "tree.plan";
+    case 5: return "tree.bills";
+    case 6: return "tree.direct";
+    case 7: return "tree.services";
+    case 8: return "tree.recomendation";
+    case 10: return "tree.document";
+    case 11: return "hospital.hotel";
+    case 14: return "laboratory.register";
+    case 16: return "tree.maketoappointment";
+    case 19: return "tree.labdocument";
+    case 20: return "tree.recipes";
+    default: return {};
+    }
+}
+
+} // namespace
+
+void TnewMorda::CreateDocumentView() {
+    rzViewPanel = new vcl::TRzPanel(this);
+    rzViewPanel->SetName("rzViewPanel");
+    rzViewPanel->SetParent(this);
+    rzViewPanel->SetCaption("Окно просмотра");
+    rzViewPanel->SetBounds(300, 200, 700, 500);
+    rzViewToolbar = new vcl::TRzToolbar(this);
+    rzViewToolbar->SetName("rzViewToolbar");
+    rzViewToolbar->SetParent(rzViewPanel);
+    rzViewToolbar->SetAlign(vcl::alTop);
+    auto journal = [this](void (ICardJournal::*call)()) {
+        return [this, call] {
+            if (Journal) (Journal->*call)();
+        };
+    };
+    rzbtnPrintDocument = Button(this, rzViewToolbar, "rzbtnPrintDocument", "Печать документа",
+                                "Документ - просмотр, печать, отправка по e-mail", journal(&ICardJournal::PrintDocument));
+    rzBtnPrintBill = Button(this, rzViewToolbar, "rzBtnPrintBill", "Печать счета",
+                            "Счет - просмотр, печать, отправка по e-mail", journal(&ICardJournal::PrintBill));
+    rzBtnPrintActBill = Button(this, rzViewToolbar, "rzBtnPrintActBill", "Акт выполненных работ",
+                               "Акт выполненных работ - просмотр, печать, отправка по e-mail",
+                               journal(&ICardJournal::PrintActBill));
+    rzAddFile = Button(this, rzViewToolbar, "rzAddFile", "Прикрепить Файл", "Прикрепить файл",
+                       journal(&ICardJournal::AddFiles));
+    RzToolButton26 = Button(this, rzViewToolbar, "RzToolButton26", "Открыть", "", journal(&ICardJournal::PrintOpenWeb));
+    RzToolButton15 = Button(this, rzViewToolbar, "RzToolButton15", "Загрузить...", "История всех визитов",
+                            [this] { RzToolButton15Click(RzToolButton15); });
+    // the form's own handler of the button does nothing; the constructor binds the export
+    rzBtnExportWord = Button(this, rzViewToolbar, "rzBtnExportWord", "Экспорт в Word", "", [this] { ExportViewToWord(); });
+    vyp_crm = new web::TChromium(this);
+    vyp_crm->SetName("vyp_crm");
+    vyp_crm->SetParent(rzViewPanel);
+    vyp_crm->SetAlign(vcl::alClient);
+    rzViewPopup = new vcl::TPopupMenu(this);
+    miOpenInBrowser = new vcl::TMenuItem(this);
+    miOpenInBrowser->SetCaption("Открыть в браузере");
+    miOpenInBrowser->OnClick = [f = journal(&ICardJournal::PrintOpenWeb)](vcl::TObject*) { f(); };
+    rzViewPopup->Items()->Add(miOpenInBrowser);
+    miPrintNorms = new vcl::TMenuItem(this);
+    miPrintNorms->SetCaption("Печать норм");
+    miPrintNorms->OnClick = [f = journal(&ICardJournal::PrintNorms)](vcl::TObject*) { f(); };
+    rzViewPopup->Items()->Add(miPrintNorms);
+    vyp_crm->SetPopupMenu(rzViewPopup);
+    rzFileListPanel = new vcl::TRzPanel(this);
+    rzFileListPanel->SetName("rzFileListPanel");
+    rzFileListPanel->SetParent(this);
+    rzFileListPanel->SetCaption("Прикрепленные файлы");
+    rzFileListPanel->SetVisible(false);
+    rzFileListPanel->SetBounds(400, 300, 320, 240);
+    FilesFrame = new Tfr_listFilesAtt(rzFileListPanel);
+    FilesFrame->SetParent(rzFileListPanel);
+    FilesFrame->SetAlign(vcl::alClient);
+}
+
+void TnewMorda::ShowSelectedNode(vcl::TObject*) {
+    if (!Journal || !Journal->HasNodes() || !Journal->HasSelectedNode()) return;
+    if (Journal->SelectedNodeText() == "... Показать остальные узлы") {
+        Journal->SetTopOnly(false);
+        Ignoring([&] { Journal->Load_Hronoses_Events(); });
+        return;
+    }
+    Ignoring([&] { rzbtnPrintDocument->SetEnabled(Journal->CanPrintNode()); });
+    Ignoring([&] { rzBtnPrintBill->SetEnabled(Journal->NodeHasBill()); });
+    Ignoring([&] { rzBtnPrintActBill->SetEnabled(rzBtnPrintBill->Enabled()); });
+    Ignoring([&] {
+        FilesFrame->Login = Login;
+        FilesFrame->OverCardServer = IsGlobalMode;
+        FilesFrame->WindowDoctorId = IdDoctor;
+        Journal->SeeListFiles(rzFileListPanel, FilesFrame);
+    });
+    const int kind = Journal->SelectedKind();
+    const std::string method = NodeMethod(kind);
+    if (kind == 19) {
+        ShowLabResultFromService(method);
+        return;
+    }
+    if (!method.empty()) {
+        ShowNodeFromService(method);
+        return;
+    }
+    vyp_crm->LoadString(Journal->fn_get_html_ofNode(), kViewAddress);
+}
+
+template <class Client>
+void TnewMorda::BuildRequest(Client& client, const std::string& path, const std::string& method,
+                             const std::string& params) {
+    client.SetPath(path);
+    client.Rpc().SetMethod(method);
+    client.Rpc().SetId(Worker().NewGUID());
+    client.Rpc().SetParams(params);
+}
+
+void TnewMorda::ShowNodeFromService(const std::string& method) {
+    const std::string code = Journal ? Journal->GetGlobalCodeOfNode() : std::string();
+    BuildRequest(*CardLinkClient, "/rpc", method, JsonParams({{"gl-docum-code", BareGuid(code)}}));
+    PostJsonToLinkView(CardLinkClient->Rpc().BuildRequest());
+}
+
+void TnewMorda::ShowLabResultFromService(const std::string& method) {
+    const std::string code = Journal ? Journal->GetGlobalCodeOfNode() : std::string();
+    const std::string sample = Journal ? Journal->GetLabTemplateOfNode() : std::string();
+    const std::string service = Journal ? Journal->GetLabServiceOfNode() : std::string();
+    BuildRequest(*CardLinkClient, "/rpc", method,
+                 JsonParams({{"gl-docum-code", BareGuid(code)},
+                             {"id-lab-shablone", BareGuid(sample)},
+                             {"gl-ind-services", BareGuid(service)}}));
+    // the request goes to the view only: no box shows it to the user first
+    PostJsonToLinkView(CardLinkClient->Rpc().BuildRequest());
+}
+
+std::string TnewMorda::ServiceHost(const std::string& settingName, const std::string& serverUrl) {
+    std::string host;
+    try {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        if (reg.OpenKeyReadOnly("SOFTWARE\\CORVALT\\MAIN") && reg.ValueExists(settingName))
+            host = reg.ReadString(settingName);
+    } catch (const rtl::Exception&) {
+        host.clear();
+    }
+    return host.empty() ? HostOfUrl(serverUrl) : host;
+}
+
+void TnewMorda::PostJsonToView(const std::string& url, const std::string& key, const std::string& host,
+                               const std::string& json) {
+    web::TWebRequest request;
+    request.Url = url;
+    request.Method = "post";
+    request.Headers = {{"Authorization", key},
+                       {"Host", host},
+                       {"Content-Type", "application/json"},
+                       {"User-Agent", kUserAgent},
+                       {"Accept", "*/*"}};
+    request.PostData.push_back(rtl::Utf8ToCp1251(json));
+    vyp_crm->LoadRequest(request);
+}
+
+void TnewMorda::PostJsonToLinkView(const std::string& json) {
+    PostJsonToView(CardLinkClient->ServerUrl() + CardLinkClient->Path(), CardLinkClient->ApiKey(),
+                   ServiceHost("WEBLINK_HOST", CardLinkClient->ServerUrl()), json);
+}
+
+void TnewMorda::PostJsonToPaymentView(const std::string& json) {
+    PostJsonToView(CardSbpClient->ServerUrl() + CardSbpClient->Path(), CardSbpClient->ApiKey(),
+                   ServiceHost("WEBSBP_HOST", CardSbpClient->ServerUrl()), json);
+}
+
+void TnewMorda::ShowBillDetails() {
+    BuildRequest(*CardSbpClient, "/bills", "bills.vdetails",
+                 JsonParams({{"idcard", IdKart}, {"idclinic", BareGuid(IdGlobalClinic)}, {"iduser", std::to_string(IdDoctor)}}));
+    PostJsonToPaymentView(CardSbpClient->Rpc().BuildRequest());
+}
+
+void TnewMorda::RzToolButton15Click(vcl::TObject*) {
+    const std::string batch =
+        IsGlobalBase() ? TmySQL_Work::Lines({"declare @res nvarchar(max);", "declare @grpet uniqueidentifier;",
+                                             "set @grpet=" + TmySQL_Work::Quoted(IdGrPets),
+                                             "exec dbo.pr_repl_getNew_Vypiska @grpet, @res output", "select @res "})
+                       : "select [dbo].[fn_HTML_xum_VYPISKA](" + TmySQL_Work::Quoted(IdKart) + ")";
+    try {
+        Worker().MakeProvider("clhtmfn");
+        data::TClientDataSet ds;
+        ds.SetProviderName("dsclhtmfn");
+        ds.SetRemoteServer(RemoteServer());
+        ds.SetCommandText(batch);
+        ds.Open();
+        const std::string html = ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString();
+        vyp_crm->LoadString(html, kViewAddress);
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+    }
+}
+
+void TnewMorda::ExportViewToWord(vcl::TObject*) {
+    com::DispatchPtr word;
+    try {
+        word = com::CreateOleObject("Word.Application");
+    } catch (const rtl::Exception&) {
+        vcl::MessageDlg("Microsoft Word отсутствует!", vcl::mtError, vcl::mbOK);
+        return;
+    }
+    try {
+        const std::string file = "C:\\corvalt\\1.htm";
+        os::ForceDirectories("C:\\corvalt");
+        {
+            std::ofstream out(os::MapPath(file), std::ios::binary | std::ios::trunc);
+            out << vyp_crm->MainFrameSource();
+        }
+        rtl::Variant docs = word->Get("Documents");
+        rtl::Variant doc = Obj(docs)->Call("Open", {file});
+        if (Visible()) word->Put("Visible", true);
+        Obj(doc)->Call("Activate", {});
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+    }
+}
+
+void TnewMorda::ShowRecommendationsHistory() {
+    if (!Journal || Journal->SelectedKind() < 0) return;
+    CardPrintWindow->SetCaption("История рекомендаций v1.0");
+    CardPrintWindow->Show();
+    BuildRequest(*CardLinkClient, "/rpc", "recomendations",
+                 JsonParams({{"gl-docum-code", BareGuid(Journal->SelectedGlDocumCode())}}));
+    CardPrintForm->SetAuthorization(CardLinkClient->ApiKey());
+    CardPrintForm->SetUrlPath(CardLinkClient->Path());
+    CardPrintForm->PostJson(CardLinkClient->Rpc().BuildRequest());
+}
+
+void TnewMorda::ShowLabRegistersReport() {
+    auto window = std::make_unique<vcl::TForm>(nullptr);
+    window->SetName("frmLabPeriod");
+    window->SetCaption("Задайте временной диапазон");
+    window->SetBorderStyle(vcl::bsToolWindow);
+    window->SetPosition(vcl::poMainFormCenter);
+    auto* range = new Tfr_mkfDateEdit(window.get());
+    range->SetParent(window.get());
+    const rtl::TDateTime today = rtl::Date();
+    const rtl::TDateTime first = rtl::StartOfTheMonth(today);
+    range->SetBeginDate(first);
+    range->SetEndDate(rtl::EndOfTheMonth(today));
+    if (window->ShowModal() != vcl::mrOk) return;
+    CardPrintWindow->SetCaption("Лабораторные реестры за период");
+    CardPrintWindow->Show();
+    CardPrintForm->SetShowDateRange(true);
+    const std::string from = rtl::FormatDateTime("yyyymmdd hh:nn:ss", range->BeginDate());
+    const std::string to = rtl::FormatDateTime("yyyymmdd hh:nn:ss", range->EndDate());
+    BuildRequest(*CardLinkClient, "/rpc", "laboratory.registers",
+                 JsonParams({{"idclinic", BareGuid(IdGlobalClinic)}, {"idkart", IdKart}, {"dtbeg", from}, {"dtend", to}}));
+    CardPrintForm->SetAuthorization(CardLinkClient->ApiKey());
+    CardPrintForm->SetUrlPath(CardLinkClient->Path());
+    CardPrintForm->PostJson(CardLinkClient->Rpc().BuildRequest());
+}
+
+void TnewMorda::EditRecommendationTemplate(const std::string& idShablone, const std::string& nameShablone) {
+    if (idShablone.empty()) return;
+    CardPrintWindow->SetCaption("Редактирование шаблона - " + nameShablone);
+    CardPrintWindow->Show();
+    CardPrintForm->HtmlLines().SetText("Выполняется запрос...");
+    CardPrintForm->ShowHtml();
+    CardPrintForm->SetRemoteServer(RemoteServer());
+    CardPrintForm->LoadServiceSettings();
+    CardPrintForm->SetUrlPath("/v10/recom/sample");
+    CardPrintForm->UrlParams().Clear();
+    CardPrintForm->UrlParams().Add("gl-docum-code", idShablone);
+    CardPrintForm->LoadUrlWithParams();
+}
+
+} // namespace clientcards
