@@ -3,6 +3,7 @@
 #include "common/reception/Tfr_seachUSMAT.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/reception/QuickBill.h"
 
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
@@ -130,51 +131,11 @@ const std::vector<std::string>& Tfr_seachUSMAT::NodeStrings(const vcl::TTreeNode
 
 // ---- the bill
 
-void Tfr_seachUSMAT::CreateBillDataSet() {
-    using data::TFieldType;
-    auto& bill = clUSL();
-    bill.Close();
-    // the fields are made once; each call starts an empty bill
-    if (bill.FieldCount() == 0) {
-        bill.CreateField("ID", TFieldType::ftAutoInc);
-        bill.CreateField("NameUSMAT", TFieldType::ftString, 250);
-        bill.CreateField("Count", TFieldType::ftFloat);
-        bill.CreateField("Price", TFieldType::ftCurrency);
-        bill.CreateField("Pecent", TFieldType::ftInteger);
-        bill.CreateField("IDType", TFieldType::ftInteger);
-        bill.CreateField("Itogo", TFieldType::ftCurrency, 0, data::TFieldKind::fkCalculated);
-        bill.AddIndex("ixID", "ID");
-    }
-    bill.OnCalcFields = [this](data::TDataSet& ds) { clUSLCalcFields(ds); };
-    bill.CreateDataSet();
-}
-
-void Tfr_seachUSMAT::clUSLCalcFields(data::TDataSet& ds) {
-    data::TField& itogo = ds.FieldByName("Itogo");
-    const data::TField& price = ds.FieldByName("Price");
-    const data::TField& count = ds.FieldByName("Count");
-    const data::TField& pecent = ds.FieldByName("Pecent");
-    // an empty value leaves the total empty
-    if (price.IsNull() || count.IsNull() || pecent.IsNull()) {
-        itogo.Clear();
-        return;
-    }
-    const double total = price.AsCurrency().ToDouble() * count.AsFloat() * (100 - pecent.AsInteger()) / 100.0;
-    itogo.SetAsCurrency(rtl::Currency(total));
-}
+void Tfr_seachUSMAT::CreateBillDataSet() { quickbill::Create(clUSL()); }
 
 void Tfr_seachUSMAT::AddToBill(int type, const std::string& name, data::TDataSet& row, const char* priceField) {
     if (!row.Active() || row.IsEmpty()) return;
-    auto& bill = clUSL();
-    bill.Append();
-    bill.FieldByName("IDType").SetAsInteger(type);
-    bill.FieldByName("NameUSMAT").SetAsString(name);
-    bill.FieldByName("Count").SetAsFloat(1);
-    bill.FieldByName("Pecent").SetAsInteger(0);
-    const data::TField& price = row.FieldByName(priceField);
-    if (price.IsNull()) bill.FieldByName("Price").Clear();
-    else bill.FieldByName("Price").SetAsCurrency(price.AsCurrency());
-    bill.Post();
+    quickbill::Add(clUSL(), type, name, row.FieldByName(priceField));
 }
 
 void Tfr_seachUSMAT::AddServiceToBill() {
@@ -397,10 +358,7 @@ void Tfr_seachUSMAT::DBGridEh3KeyUp(vcl::TObject*, int& key, vcl::TShiftState) {
 void Tfr_seachUSMAT::DBGridEh2DrawColumnCell(vcl::TObject*, const vcl::TRect& rect, int, vcl::TColumnEh* column,
                                              unsigned) {
     if (!column || column->FieldName() != "SS") return;
-    auto& bill = clUSL();
-    if (!bill.Active() || bill.IsEmpty()) return;
-    const int type = bill.FieldByName("IDType").AsInteger();
-    const int image = type == 1 ? 1 : type == 2 ? 2 : -1;
+    const int image = quickbill::ImageOf(clUSL());
     if (image < 0 || image >= ImageList1->Count()) return;
     ImageList1->Draw(DBGridEh2->Canvas(), rect.Left + 1, rect.Top + 1, image);
 }

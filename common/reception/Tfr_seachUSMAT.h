@@ -93,7 +93,6 @@ public:
     void RzTreeView2KeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
     void DBGridEh1KeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
     void DBGridEh3KeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
-    void clUSLCalcFields(data::TDataSet& DataSet);
     void DBGridEh2DrawColumnCell(vcl::TObject* Sender, const vcl::TRect& Rect, int DataCol, vcl::TColumnEh* Column,
                                  unsigned State);
     static const vcl::TMethodTable<Tfr_seachUSMAT>& Methods();
