@@ -37,9 +37,12 @@ os::TLibrary* RefBooks() {
 void ReleaseRefBooks() { KeptLibrary().reset(); }
 
 bool CallRefBook(RefBookEntry entry, const std::string& book, remote::TCustomRemoteServer* server, int userId,
-                 const std::string& exceptionPrefix, bool flag) {
+                 const std::string& exceptionPrefix, bool flag, const std::string& missingLibraryMessage) {
     auto* library = RefBooks();
-    if (!library) return false;
+    if (!library) {
+        if (!missingLibraryMessage.empty()) vcl::ShowMessage(missingLibraryMessage);
+        return false;
+    }
     const char* name = entry == RefBookEntry::LoadSpravN_User ? "LoadSpravN_User"
                        : entry == RefBookEntry::LoadSpravN    ? "LoadSpravN"
                                                               : "LoadSprav";

@@ -853,6 +853,10 @@ void TDataSet::CheckUnique(const CellRow& row, std::uint64_t selfId) const {
     }
 }
 
+void TDataSet::UpdateRecord() {
+    if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) DataEvent(TDataEvent::deUpdateRecord);
+}
+
 void TDataSet::Post() {
     CheckActive();
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;

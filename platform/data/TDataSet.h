@@ -132,6 +132,8 @@ public:
     void Cancel();
     void Delete();
     void CheckBrowseMode(); // posts a pending edit
+    // Data-aware controls write what the user typed into the current record (as before a post).
+    void UpdateRecord();
     bool Modified() const { return modified_; }
     void AppendRecord(const std::vector<rtl::Variant>& values);
     TUpdateStatus UpdateStatus() const;
