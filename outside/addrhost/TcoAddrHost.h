@@ -6,24 +6,16 @@
 // returns its rows (result 0; a name already made is left as it is; 1 when the query cannot be made).
 // The instance opens no connection of its own until a dataset is read.
 
-#include <map>
-#include <memory>
 #include <string>
 
-#include "com/ClassRegistry.h"
-#include "remote/ActivationRegistry.h"
-#include "remote/TRemoteDataModule.h"
-
-namespace ado {
-class TADOQuery;
-}
+#include "outside/queryhost/TQueryHostModule.h"
 
 namespace outside {
 
 inline constexpr const char* kAddrHostProgId = "addrhost.coAddrHost";
 inline constexpr const char* kAddrHostClsid = "{8C7F7C29-FA4C-4990-9D9E-7F92AFBB0318}";
 
-class TcoAddrHost : public remote::TRemoteDataModule {
+class TcoAddrHost : public TQueryHostModule {
 public:
     // connectionString: the KLADR database (an embedded file whose database name is "KLADR", or a
     // SQL Server holding it).
@@ -39,12 +31,6 @@ public:
 
     // The connection string of an embedded KLADR database file.
     static std::string EmbeddedConnectionString(const std::string& file);
-
-private:
-    void MakeProviderK(com::CallArgs& args);
-
-    std::string connectionString_;
-    std::map<std::string, std::unique_ptr<ado::TADOQuery>> queries_; // by lower-case name
 };
 
 } // namespace outside

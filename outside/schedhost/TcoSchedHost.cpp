@@ -1,0 +1,46 @@
+// The stand-in of the schedule application server.
+
+#include "outside/schedhost/TcoSchedHost.h"
+
+#include "rtl/DateTime.h"
+
+namespace outside {
+
+namespace {
+const TQueryHostClass kSchedHostClass{kSchedHostProgId, kSchedHostClsid, "coSchedHost Object"};
+}
+
+TcoSchedHost::TcoSchedHost(std::string connectionString) : TQueryHostModule(std::move(connectionString)) {}
+
+TcoSchedHost::~TcoSchedHost() = default;
+
+const com::MethodTable& TcoSchedHost::Methods() const {
+    static const com::MethodTable table =
+        com::MethodTable::Builder("IcoSchedHost", 301, &AppServerMethods())
+            .Method("SetConnectString", {com::InRef("exeParam"), com::Out("ErrCode")}, &TcoSchedHost::SetConnectString)
+            .Method("MakeProvider", {com::In("nProv"), com::Out("nRes")}, &TcoSchedHost::MakeQueryCall)
+            .Method("GetSystemDT", {com::Out("SystDT")}, &TcoSchedHost::GetSystemDT)
+            .Build();
+    return table;
+}
+
+void TcoSchedHost::SetConnectString(com::CallArgs& args) {
+    configIndex_ = args[0].AsInteger();
+    args.Out(1) = 0;
+}
+
+void TcoSchedHost::GetSystemDT(com::CallArgs& args) {
+    args.Out(0) = rtl::Variant(rtl::Now());
+}
+
+com::ClassInfo TcoSchedHost::ClassInfoFor(std::string connectionString) {
+    return EntryOf(kSchedHostClass, [cs = std::move(connectionString)] {
+        return com::DispatchPtr(std::make_shared<TcoSchedHost>(cs));
+    });
+}
+
+remote::ActivationEntry TcoSchedHost::ActivationEntryAt(const remote::Endpoint& at) {
+    return ActivationEntryOf(kSchedHostClass, at);
+}
+
+} // namespace outside
