@@ -1,17 +1,5 @@
--- The reception's schedule frame: its doctor and speciality lists, the doctors of a search and the end
--- of a day.
+-- The reception's schedule frame: its doctor and speciality lists and the doctors of a search.
 
--- The last moment of the day of @dt that datetime holds (23:59:59.997).
-IF OBJECT_ID(N'dbo.fn_dateEof') IS NOT NULL
-    DROP FUNCTION dbo.fn_dateEof
-GO
-CREATE FUNCTION dbo.fn_dateEof (@dt datetime)
-RETURNS datetime
-AS
-BEGIN
-    RETURN DATEADD(millisecond, -3, DATEADD(day, DATEDIFF(day, 0, @dt) + 1, 0));
-END
-GO
 -- The doctors of a clinic, by name.
 IF OBJECT_ID(N'dbo.prsys_rasp_listDoctorsOfClinic') IS NOT NULL
     DROP PROCEDURE dbo.prsys_rasp_listDoctorsOfClinic
