@@ -63,6 +63,7 @@ struct Expr {
     ExprKind kind;
     int line = 0;
     Value value;        // Literal
+    int token = -1;     // Literal: the index of the token it was read from (-1: none, or folded)
     SqlType type;       // Literal type; Cast target
     std::string name;   // Variable/Global/Func name; Collate collation; Quantified ALL/ANY
     std::string schema; // Func: schema (user function when set), db

@@ -219,7 +219,9 @@ std::vector<ColumnMeta> Connection::TableColumns(std::string_view table) {
 
 std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
     Engine& e = impl_->engine;
-    e.CheckCatalogFresh();
+    // the key as the last batch saw the catalog (a provider asks right after its query); the catalog
+    // is read fresh only when the connection has not checked it since it opened
+    if (e.dataVersion < 0) e.CheckCatalogFresh();
     auto t = e.FindTable(ParseName(table));
     return t ? t->PrimaryKey() : std::vector<std::string>{};
 }

@@ -213,7 +213,8 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 }
 
 void Engine::Close() {
-    batchCache.clear();
+    batchCache.Clear();
+    shapeCache.Clear();
     prepared.clear();
     for (auto& [k, st] : stmtCache)
         sqlite3_finalize(st);
@@ -975,6 +976,25 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
 // ---- batches
 // -----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Only SELECTs that write nothing (no INTO) and session options.
+bool OnlyQueries(const Batch& b) {
+    if (b.statements.empty()) return false;
+    for (const auto& s : b.statements) {
+        if (!s) return false;
+        if (s->kind == StmtKind::SetOption) continue;
+        if (s->kind != StmtKind::Select || !s->query) return false;
+        const QueryExpr* q = s->query.get();
+        while (!q->spec && q->left)
+            q = q->left.get();
+        if (!q->spec || !q->spec->into.empty()) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
     BatchOutcome out;
     ResultSink* savedSink = sink;
@@ -1005,6 +1025,46 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         ~RestoreOrder() { SetCurrentDateOrder(saved); }
     } restoreOrder;
     SetCurrentDateOrder(dateOrder);
+    std::string paramsKey;
+    if (params) {
+        paramsKey += '\x1e';
+        for (const auto& p : *params)
+            paramsKey += p.name + ":" + std::to_string(TypeCode(p.type)) + ";";
+    }
+    Frame top;
+    std::shared_ptr<Batch> batch;
+    try {
+        batch = BatchFor(text, paramsKey, top);
+    } catch (SqlError& e) {
+        counting.OnError(e);
+        out.errorCount = errors;
+        return out;
+    } catch (const std::exception& e) {
+        SqlError se(102, 15, 1,
+                    std::string("Incorrect syntax: a number or name is out of range (") + e.what() + ").", 1);
+        counting.OnError(se);
+        out.errorCount = errors;
+        return out;
+    }
+    top.batch = batch.get();
+    // Outside a transaction a batch of queries alone reads in one SQLite transaction: the check of the
+    // catalog and its statements share one read lock (and one snapshot) instead of taking one each.
+    struct ReadTransaction {
+        Engine& e;
+        bool open = false;
+        ~ReadTransaction() {
+            if (open && !sqlite3_get_autocommit(e.db)) {
+                sqlite3_stmt* st = e.Prepare("COMMIT");
+                sqlite3_step(st);
+                sqlite3_reset(st);
+            }
+        }
+    } readTransaction{*this};
+    if (tranCount == 0 && OnlyQueries(*batch)) {
+        sqlite3_stmt* st = Prepare("BEGIN");
+        readTransaction.open = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+    }
     try {
         CheckCatalogFresh();
     } catch (SqlError& e) {
@@ -1012,40 +1072,6 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         out.errorCount = errors;
         return out;
     }
-    std::string key(text);
-    if (params) {
-        key += '\x1e';
-        for (const auto& p : *params)
-            key += p.name + ":" + std::to_string(TypeCode(p.type)) + ";";
-    }
-    std::shared_ptr<Batch> batch;
-    auto it = batchCache.find(key);
-    if (it != batchCache.end()) {
-        batch = it->second;
-    } else {
-        try {
-            batch = std::make_shared<Batch>(Parse(text));
-        } catch (SqlError& e) {
-            counting.OnError(e);
-            out.errorCount = errors;
-            return out;
-        } catch (const std::exception& e) {
-            SqlError se(102, 15, 1,
-                        std::string("Incorrect syntax: a number or name is out of range (") + e.what() + ").",
-                        1);
-            counting.OnError(se);
-            out.errorCount = errors;
-            return out;
-        }
-        if (batchCache.size() >= 512) {
-            for (auto& [k, b] : batchCache)
-                ForgetBatch(b.get());
-            batchCache.clear();
-        }
-        batchCache[key] = batch;
-    }
-    Frame top;
-    top.batch = batch.get();
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
     if (params) {
         for (const auto& p : *params) {

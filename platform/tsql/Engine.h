@@ -6,6 +6,7 @@
 #include "tsql/Text.h"
 
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -211,6 +212,37 @@ struct ErrorInfo {
 enum class Flow { Normal, Break, Continue, Return };
 
 struct Engine;
+
+// A parsed batch kept for the texts that share its shape (Shapes.cpp): the text with its literals
+// taken out. The literals of its queries' conditions (`col = 5`, `col BETWEEN 'a' AND 'b'`) read
+// hidden variables, so one translation and one SQLite statement serve every value; each other literal
+// must read as it did (`fixed`).
+struct BatchShape {
+    struct Slot {
+        size_t token = 0; // index of the literal's token
+        std::string var;  // the hidden variable (folded name)
+        SqlType type;
+    };
+    std::shared_ptr<Batch> batch;
+    std::vector<Slot> slots;
+    std::vector<std::pair<size_t, std::string>> fixed; // token index, text
+};
+
+// The most recently used batches up to a count; the least recently used one goes first.
+class BatchLru {
+public:
+    explicit BatchLru(size_t capacity) : capacity_(capacity) {}
+    BatchShape* Find(const std::string& key);
+    // Keeps `shape` under `key`; returns what went out to make room (to be forgotten).
+    std::vector<std::shared_ptr<Batch>> Put(const std::string& key, BatchShape shape);
+    void Clear();
+
+private:
+    size_t capacity_;
+    std::list<std::pair<std::string, BatchShape>> items_; // most recent first
+    std::unordered_map<std::string, std::list<std::pair<std::string, BatchShape>>::iterator> index_;
+};
+
 // Ends a frame (drops its temporary tables and table variables) when the scope closes.
 struct FrameGuard {
     Engine& e;
@@ -229,7 +261,13 @@ struct Engine {
     int64_t dataVersion = -1;
 
     // caches
-    std::unordered_map<std::string, std::shared_ptr<Batch>> batchCache;
+    BatchLru batchCache{512}; // by batch text: dynamic batches, and texts whose fixed literals differ
+    BatchLru shapeCache{512}; // by shape (Shapes.cpp)
+    // The parsed batch of `text` (its hidden variables put into `top`), from a cache or parsed now;
+    // throws what Parse throws.
+    std::shared_ptr<Batch> BatchFor(std::string_view text, const std::string& paramsKey, Frame& top);
+    std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
+    void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache;
     std::vector<std::unique_ptr<Prepared>> retired; // replaced while running; freed when the batch ends

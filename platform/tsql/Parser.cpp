@@ -310,6 +310,57 @@ std::string SourceText(std::string_view source, size_t from, size_t to) {
 
 // ---- parser ---------------------------------------------------------------------------------------------
 
+bool TokenLiteral(const Token& t, Value& v, SqlType& type) {
+    switch (t.kind) {
+    case Tok::Int:
+        // integers beyond bigint become numeric
+        if (t.text.size() <= 18) {
+            int64_t i = std::stoll(t.text);
+            v = Value::Int(i);
+            type = SqlType::Of(i <= INT32_MAX ? TypeId::Int : TypeId::BigInt);
+        } else {
+            v = Convert(Value::Text(t.text), SqlType::Of(TypeId::VarChar), SqlType::Decimal((int)t.text.size(), 0));
+            type = SqlType::Decimal(std::max<int>(1, (int)t.text.size()), 0);
+        }
+        return true;
+    case Tok::Dec: {
+        const std::string& s = t.text;
+        size_t dot = s.find('.');
+        int scale = dot == std::string::npos ? 0 : (int)(s.size() - dot - 1);
+        std::string digits = s;
+        if (dot != std::string::npos) digits.erase(dot, 1);
+        size_t nz = digits.find_first_not_of('0');
+        int prec = nz == std::string::npos ? 1 : (int)(digits.size() - nz);
+        if (prec < scale) prec = scale;
+        if (prec < 1) prec = 1;
+        if (t.upper == "$") {
+            v = Convert(Value::Text(s), SqlType::Of(TypeId::VarChar), SqlType::Of(TypeId::Money));
+            type = SqlType::Of(TypeId::Money);
+        } else {
+            v = Convert(Value::Text(s), SqlType::Of(TypeId::VarChar), SqlType::Decimal(38, scale));
+            type = SqlType::Decimal(prec, scale);
+        }
+        return true;
+    }
+    case Tok::Float:
+        v = Value::Float(std::stod(t.text));
+        type = SqlType::Of(TypeId::Float);
+        return true;
+    case Tok::Str:
+    case Tok::NStr:
+        v = Value::Text(t.text);
+        type = SqlType::String(t.kind == Tok::Str ? TypeId::VarChar : TypeId::NVarChar,
+                               std::max<int>(1, (int)Utf8Length(t.text)));
+        return true;
+    case Tok::Bin:
+        v = Value::Binary(t.text);
+        type = SqlType::String(TypeId::VarBinary, std::max<int>(1, (int)t.text.size()));
+        return true;
+    default:
+        return false;
+    }
+}
+
 namespace parsing {
 
 const std::unordered_set<std::string> kReserved = {
@@ -667,6 +718,7 @@ ExprPtr Parser::ParseUnary() {
         // fold a negative number literal
         if (op == "-" && operand->kind == ExprKind::Literal) {
             Value& v = operand->value;
+            operand->token = -1; // no longer the value its token reads
             if (v.Kind() == ValueKind::Int) {
                 v = Value::Int(-v.AsInt());
                 return operand;
@@ -704,35 +756,14 @@ ExprPtr Parser::Literal(Value v, SqlType t, int line) {
     return e;
 }
 
-ExprPtr Parser::NumberLiteral(const Token& t) {
-    if (t.kind == Tok::Int) {
-        // integers beyond bigint become numeric
-        if (t.text.size() <= 18) {
-            int64_t v = std::stoll(t.text);
-            return Literal(Value::Int(v), SqlType::Of(v <= INT32_MAX ? TypeId::Int : TypeId::BigInt), t.line);
-        }
-        Value d = Convert(Value::Text(t.text), SqlType::Of(TypeId::VarChar),
-                          SqlType::Decimal((int)t.text.size(), 0));
-        return Literal(d, SqlType::Decimal(std::max<int>(1, (int)t.text.size()), 0), t.line);
-    }
-    if (t.kind == Tok::Dec) {
-        std::string s = t.text;
-        size_t dot = s.find('.');
-        int scale = dot == std::string::npos ? 0 : (int)(s.size() - dot - 1);
-        std::string digits = s;
-        if (dot != std::string::npos) digits.erase(dot, 1);
-        size_t nz = digits.find_first_not_of('0');
-        int prec = nz == std::string::npos ? 1 : (int)(digits.size() - nz);
-        if (prec < scale) prec = scale;
-        if (prec < 1) prec = 1;
-        if (t.upper == "$") {
-            Value v = Convert(Value::Text(s), SqlType::Of(TypeId::VarChar), SqlType::Of(TypeId::Money));
-            return Literal(v, SqlType::Of(TypeId::Money), t.line);
-        }
-        Value v = Convert(Value::Text(s), SqlType::Of(TypeId::VarChar), SqlType::Decimal(38, scale));
-        return Literal(v, SqlType::Decimal(prec, scale), t.line);
-    }
-    return Literal(Value::Float(std::stod(t.text)), SqlType::Of(TypeId::Float), t.line);
+ExprPtr Parser::TokenLiteralAt(size_t index) {
+    const Token& t = toks_[index];
+    Value v;
+    SqlType type;
+    TokenLiteral(t, v, type);
+    ExprPtr e = Literal(std::move(v), type, t.line);
+    e->token = (int)index;
+    return e;
 }
 
 ExprPtr Parser::ParseCase(int line) {
@@ -787,25 +818,11 @@ ExprPtr Parser::ParsePrimary() {
     switch (t.kind) {
     case Tok::Int:
     case Tok::Dec:
-    case Tok::Float: {
-        ++p_;
-        return NumberLiteral(t);
-    }
-    case Tok::Str: {
-        ++p_;
-        return Literal(Value::Text(t.text),
-                       SqlType::String(TypeId::VarChar, std::max<int>(1, (int)Utf8Length(t.text))), line);
-    }
-    case Tok::NStr: {
-        ++p_;
-        return Literal(Value::Text(t.text),
-                       SqlType::String(TypeId::NVarChar, std::max<int>(1, (int)Utf8Length(t.text))), line);
-    }
-    case Tok::Bin: {
-        ++p_;
-        return Literal(Value::Binary(t.text),
-                       SqlType::String(TypeId::VarBinary, std::max<int>(1, (int)t.text.size())), line);
-    }
+    case Tok::Float:
+    case Tok::Str:
+    case Tok::NStr:
+    case Tok::Bin:
+        return TokenLiteralAt(p_++);
     case Tok::Var: {
         ++p_;
         auto e = MakeExpr(ExprKind::Variable, line);
@@ -1011,6 +1028,11 @@ std::vector<OrderItem> Parser::ParseOrderList() {
 
 Batch Parse(std::string_view source) {
     parsing::Parser p(source);
+    return p.ParseBatch();
+}
+
+Batch Parse(std::string_view source, std::vector<Token> tokens) {
+    parsing::Parser p(source, std::move(tokens));
     return p.ParseBatch();
 }
 

@@ -23,6 +23,11 @@ struct Token {
 std::vector<Token> Lex(std::string_view source);
 
 Batch Parse(std::string_view source);
+Batch Parse(std::string_view source, std::vector<Token> tokens); // tokens: Lex(source)
+
+// The value and type a literal token stands for (numbers, strings, N'' strings, 0x binaries); false for
+// any other token. Throws as the parser does for a number out of range.
+bool TokenLiteral(const Token& t, Value& v, SqlType& type);
 
 // Splits a script at lines that hold only GO (optionally "GO n"); returns the batches and their first lines.
 struct ScriptBatch {

@@ -15,6 +15,7 @@ extern const std::unordered_set<std::string> kReserved;
 class Parser {
 public:
     explicit Parser(std::string_view src) : src_(src), toks_(Lex(src)) {}
+    Parser(std::string_view src, std::vector<Token> tokens) : src_(src), toks_(std::move(tokens)) {}
 
     Batch ParseBatch() {
         Batch b;
@@ -95,7 +96,7 @@ private:
     ExprPtr ParseMultiplicative();
     ExprPtr ParseUnary();
     ExprPtr Literal(Value v, SqlType t, int line);
-    ExprPtr NumberLiteral(const Token& t);
+    ExprPtr TokenLiteralAt(size_t index); // the literal of token `index`, which remembers it
     ExprPtr ParseCase(int line);
     std::unique_ptr<OverClause> ParseOver();
     ExprPtr ParsePrimary();

@@ -11,11 +11,7 @@ namespace {
 
 // The parsed form of a dynamic batch text, parsed once per connection.
 std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
-    auto it = e.batchCache.find(text);
-    if (it != e.batchCache.end()) return it->second;
-    auto batch = std::make_shared<Batch>(Parse(text));
-    e.batchCache[text] = batch;
-    return batch;
+    return e.CachedText(text, text);
 }
 
 } // namespace
