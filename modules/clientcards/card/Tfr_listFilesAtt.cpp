@@ -224,6 +224,15 @@ void Tfr_listFilesAtt::LoadFiles() {
     }
 }
 
+void Tfr_listFilesAtt::LoadFilesOfDocument(remote::TCustomRemoteServer* server, const std::string& documCode,
+                                           const std::string& clinicId, bool central) {
+    RemoteServer = server;
+    DocumentCode = documCode;
+    ClinicKey = clinicId;
+    IsGlobal = central;
+    LoadFiles();
+}
+
 int Tfr_listFilesAtt::AuthorId() {
     if (OverCardServer) return WindowDoctorId;
     rtl::Variant id;

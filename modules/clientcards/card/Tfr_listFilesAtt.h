@@ -10,6 +10,8 @@
 // clinic and marking and restoring change that clinic's row. Failed updates of an added file are shown.
 // Every value put into a statement is a quoted literal with single quotes doubled.
 
+#include "modules/clientcards/card/TmkTreeHistory.h"
+
 #include "vcl/Forms.h"
 
 #include <memory>
@@ -38,7 +40,7 @@ void OpenDocumentFileOfClinic(remote::TCustomRemoteServer* server, const std::st
 // The temporary folder of opened files (read-only registry access).
 std::string AttachedFilesFolder();
 
-class Tfr_listFilesAtt : public vcl::TFrame {
+class Tfr_listFilesAtt : public vcl::TFrame, public IJournalFilesFrame {
 public:
     static constexpr const char* kDeleteQuestion = "Вы действительно хотите пометить на удаление файл?";
     static constexpr const char* kRestoreQuestion =
@@ -70,6 +72,9 @@ public:
     vcl::TMenuItem* miRestore;
 
     void LoadFiles();
+    // The journal's hand-over: the connection, the document, its clinic and the mode, then LoadFiles.
+    void LoadFilesOfDocument(remote::TCustomRemoteServer* server, const std::string& documCode,
+                             const std::string& clinicId, bool central) override;
     // The key of a list item.
     std::string KeyOf(int index) const;
     // The author of an added file: GetIDFromLog of the login, or the window's doctor over the card server.

@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/CardJournal.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "common/foundation/FormPanel.h"

@@ -54,6 +54,7 @@ namespace clientcards {
 class ICardPanels;
 class ICardJournal;
 class Tfr_listFilesAtt;
+class TmkTreeHistory;
 class TmkUniversalPanel;
 
 class TnewMorda : public vcl::TForm {
@@ -175,6 +176,8 @@ public:
     Tfr_listFilesAtt* FilesFrame;
     // The documents journal (registered by the journal; not owned).
     ICardJournal* Journal = nullptr;
+    // The journal tree as the window's journal: its clicks show the selected node.
+    void UseJournalTree(TmkTreeHistory& tree);
 
     void ShowSelectedNode(vcl::TObject* Sender = nullptr);
     void ShowNodeFromService(const std::string& method);
@@ -289,6 +292,7 @@ private:
     remote::TCustomRemoteServer* server_ = nullptr;
     common::TmySQL_Work* worker_;
     std::unique_ptr<ICardPanels> panels_;
+    std::unique_ptr<ICardJournal> treeJournal_;
     int smsPicture_ = 0;
     std::string smsHint_;
 };

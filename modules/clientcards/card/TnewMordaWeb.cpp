@@ -7,6 +7,7 @@
 #include "modules/clientcards/card/Tfr_listFilesAtt.h"
 #include "modules/clientcards/card/Tfr_mkfDateEdit.h"
 #include "modules/clientcards/card/TmkJournalPrints.h"
+#include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "common/foundation/JetApi.h"
@@ -90,7 +91,49 @@ std::string NodeMethod(int kind) {
     }
 }
 
+// The journal tree behind the window's journal interface.
+class TreeJournal : public ICardJournal {
+public:
+    explicit TreeJournal(TmkTreeHistory& tree) : tree_(tree) {}
+    bool HasNodes() override { return tree_.Items().Count() > 0; }
+    bool HasSelectedNode() override { return tree_.Selected() != nullptr; }
+    std::string SelectedNodeText() override { return tree_.Selected() ? tree_.Selected()->Text() : std::string(); }
+    int SelectedKind() override {
+        auto* e = tree_.sHronoSelected();
+        return e ? e->TypeHrono : -1;
+    }
+    std::string SelectedGlDocumCode() override {
+        auto* e = tree_.sHronoSelected();
+        return e ? e->gl_docum_code : std::string();
+    }
+    std::string GetGlobalCodeOfNode() override { return tree_.GetGlobalCodeOfNode(); }
+    std::string GetLabTemplateOfNode() override { return tree_.GetLabTemplateOfNode(); }
+    std::string GetLabServiceOfNode() override { return tree_.GetLabServiceOfNode(); }
+    bool CanPrintNode() override { return tree_.CanPrintNode(); }
+    bool NodeHasBill() override { return tree_.NodeHasBill(); }
+    void SeeListFiles(vcl::TRzPanel* panel, Tfr_listFilesAtt* files) override { tree_.SeeListFiles(panel, files); }
+    std::string fn_get_html_ofNode() override { return tree_.fn_get_html_ofNode(); }
+    void SetTopOnly(bool topOnly) override { tree_.isTopOnly = topOnly; }
+    void Load_Hronoses_Events() override { tree_.Load_Hronoses_Events(); }
+    void PrintDocument() override { tree_.PrintDocument(); }
+    void PrintBill() override { tree_.PrintBill(); }
+    void PrintActBill() override { tree_.PrintActBill(); }
+    void AddFiles() override { tree_.AddFiles(); }
+    void PrintOpenWeb() override { tree_.PrintOpenWeb(); }
+    void PrintNorms() override { tree_.PrintNorms(); }
+    void PrintListDirections() override { tree_.PrintListDirections(); }
+
+private:
+    TmkTreeHistory& tree_;
+};
+
 } // namespace
+
+void TnewMorda::UseJournalTree(TmkTreeHistory& tree) {
+    treeJournal_ = std::make_unique<TreeJournal>(tree);
+    Journal = treeJournal_.get();
+    tree.OnClick = [this](vcl::TObject* sender) { ShowSelectedNode(sender); };
+}
 
 void TnewMorda::CreateDocumentView() {
     rzViewPanel = new vcl::TRzPanel(this);

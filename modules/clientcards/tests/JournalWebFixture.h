@@ -2,9 +2,10 @@
 // The card's tests that print and view through the local clinic web service: the card's fixture with the
 // stand-in of the service on loopback, the settings of the print frame, the link client and the public
 // link address in the database, the log folder of the JSON clients, the dialog script and a recording
-// shell-open hook.
+// shell-open hook; over the plain card fixture (JournalWebTest) or the journal's (WithClinicWeb<JournalTest>).
 
 #include "CardFixture.h"
+#include "JournalFixture.h"
 
 #include "outside/clinicweb/ClinicWebService.h"
 
@@ -17,7 +18,8 @@
 
 namespace clientcards::testing {
 
-class JournalWebTest : public CardTest {
+// The settings and the recording hook over any card fixture (the plain card or the journal's).
+template <class Base> class WithClinicWeb : public Base {
 protected:
     static constexpr const char* kFrameKey = "frame-key";
     static constexpr const char* kLinkKey = "link-key";
@@ -29,27 +31,29 @@ protected:
     os::DesktopHandler previousHandler;
 
     void SetUp() override {
-        CardTest::SetUp();
+        Base::SetUp();
         os::ForceDirectories("c:\\corvalt\\logs");
         SetConfig("E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9", service.Url(""));
         SetConfig("DCE6FF4B-2846-41AF-95B4-11CD1DF50843", kFrameKey);
         SetConfig("6CD9DEB9-2B53-4763-9AC2-7971949A32B4", kPublic);
-        Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_weblink', N'" +
+        this->Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_weblink', N'" +
              service.Url("") + "', N'" + kLinkKey + "'), ('kiosk_sbp', N'" + service.Url("") + "', N'sbp-key')");
         previousHandler = os::SetDesktopHandler([this](const std::string& target) {
             opened.push_back(target);
             return true;
         });
-        connection.proxy->commandTexts.clear();
+        this->connection.proxy->commandTexts.clear();
     }
     void TearDown() override {
         os::SetDesktopHandler(previousHandler);
-        CardTest::TearDown();
+        Base::TearDown();
     }
     void SetConfig(const std::string& guid, const std::string& value) {
-        Exec("insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values ('" + guid +
+        this->Exec("insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values ('" + guid +
              "', N'" + value + "')");
     }
 };
+
+using JournalWebTest = WithClinicWeb<CardTest>;
 
 } // namespace clientcards::testing
