@@ -18,6 +18,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormFile.h"
+#include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
 #include <exception>
@@ -378,6 +379,7 @@ void TnewMorda::SetElementsVisibility() {
     group("{6AC89C8E-D2B1-40C8-8123-BB2C39F44B17}", {rzPlastic});
     group("{4865B016-67BB-4FA3-BCA7-8CA9AB3EF832}", {rzTypeClient});
     group("{7056128D-41C3-41D0-915C-D938C5DC5C7A}", {rzBtnOpenView}, true);
+    miOpenInBrowser->SetEnabled(rzBtnOpenView->Enabled());
 }
 
 void TnewMorda::LoadActiveDirections() {

@@ -166,7 +166,7 @@ public:
     vcl::TRzToolButton* rzBtnPrintBill;
     vcl::TRzToolButton* rzBtnPrintActBill;
     vcl::TRzToolButton* rzAddFile;
-    vcl::TRzToolButton* RzToolButton26; // "Открыть"
+    vcl::TRzToolButton* RzToolButton26; // "Открыть" (the designed rzBtnOpenView)
     vcl::TRzToolButton* RzToolButton15; // "Загрузить..."
     vcl::TRzToolButton* rzBtnExportWord;
     vcl::TPopupMenu* rzViewPopup;

@@ -159,7 +159,9 @@ void TnewMorda::CreateDocumentView() {
                                journal(&ICardJournal::PrintActBill));
     rzAddFile = Button(this, rzViewToolbar, "rzAddFile", "Прикрепить Файл", "Прикрепить файл",
                        journal(&ICardJournal::AddFiles));
-    RzToolButton26 = Button(this, rzViewToolbar, "RzToolButton26", "Открыть", "", journal(&ICardJournal::PrintOpenWeb));
+    // "Открыть" is the journal panel's designed button
+    RzToolButton26 = rzBtnOpenView;
+    RzToolButton26->OnClick = [f = journal(&ICardJournal::PrintOpenWeb)](vcl::TObject*) { f(); };
     RzToolButton15 = Button(this, rzViewToolbar, "RzToolButton15", "Загрузить...", "История всех визитов",
                             [this] { RzToolButton15Click(RzToolButton15); });
     // the form's own handler of the button does nothing; the constructor binds the export

@@ -250,6 +250,26 @@ TEST_F(CardViewTest, ThePrintButtonsCallTheJournal) {
     EXPECT_EQ(w->RzToolButton15->Hint(), "История всех визитов");
 }
 
+TEST_F(CardViewTest, TheOpenButtonAndTheBrowserItemFollowTheirMenuParameter) {
+    struct Case {
+        const char* value; // null: no row
+        bool enabled;
+    } cases[] = {{"0", false}, {"1", true}, {nullptr, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "none");
+        Exec("delete from dbo.cfg_menu_params where idmenu_param = '{7056128D-41C3-41D0-915C-D938C5DC5C7A}'");
+        if (c.value)
+            Exec(std::string("insert into dbo.cfg_menu_params (idmenu_param, ValuePar) values "
+                             "('{7056128D-41C3-41D0-915C-D938C5DC5C7A}', N'") + c.value + "')");
+        w->SetElementsVisibility();
+        EXPECT_EQ(w->RzToolButton26->Enabled(), c.enabled);
+        EXPECT_EQ(w->miOpenInBrowser->Enabled(), c.enabled);
+    }
+    journal.kind = 3;
+    w->ShowSelectedNode();
+    EXPECT_TRUE(w->RzToolButton26->Enabled()) << "whatever node is selected";
+}
+
 TEST_F(CardViewTest, TheBillDetailsGoToTheBillsPathOfTheFastPaymentClient) {
     w->ShowBillDetails();
     WaitView();
