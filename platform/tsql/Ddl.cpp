@@ -204,7 +204,7 @@ static void FillColumns(TableInfo& t, const std::vector<ColumnDef>& defs, std::v
 void Engine::ExecCreateTable(const Stmt& s, Frame& f) {
     ObjectName n = s.target;
     bool temp = !n.name.empty() && n.name[0] == '#';
-    if (FindTable(n) || (!temp && FindRoutine(n))) {
+    if (FindTable(n, false) || (!temp && (FindRoutine(n) || FindSynonym(n)))) {
         SqlError e(2714, 16, 6, "There is already an object named '" + n.name + "' in the database.", s.line);
         throw e;
     }
@@ -259,7 +259,7 @@ void Engine::RebuildTable(TableInfo& t, TableInfo& next, const std::map<std::str
 }
 
 void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
-    auto t = FindTable(s.target);
+    auto t = FindTable(s.target, false);
     if (!t || t->type != 'U') {
         SqlError e(4902, 16, 1,
                    "Cannot find the object \"" + s.target.Text() +
@@ -407,8 +407,22 @@ void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
 void Engine::ExecDrop(const Stmt& s, Frame& f) {
     (void)f;
     for (const auto& n : s.names) {
-        if (s.objectType == "TABLE" || s.objectType == "VIEW") {
-            auto t = FindTable(n);
+        if (s.objectType == "SYNONYM") {
+            const SynonymInfo* syn = FindSynonym(n);
+            if (!syn) {
+                if (s.ifExists) continue;
+                throw SqlError(3701, 11, 5,
+                               "Cannot drop the synonym '" + n.Text() +
+                                   "', because it does not exist or you do not have permission.",
+                               s.line);
+            }
+            DbCatalog* cat = CatalogFor(n.db);
+            DeleteObject(cat->sqliteName, syn->id);
+            const std::string db = cat->sqliteName;
+            cat->synonyms.erase(Key(n.schema, n.name));
+            BumpCatalogVersion(db);
+        } else if (s.objectType == "TABLE" || s.objectType == "VIEW") {
+            auto t = FindTable(n, false);
             if (!t || (s.objectType == "TABLE" && t->type != 'U') ||
                 (s.objectType == "VIEW" && t->type != 'V')) {
                 if (s.ifExists) continue;
@@ -503,7 +517,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
 
 void Engine::ExecCreateIndex(const Stmt& s, Frame& f) {
     (void)f;
-    auto t = FindTable(s.target);
+    auto t = FindTable(s.target, false);
     if (!t || t->type != 'U')
         throw SqlError(1088, 16, 12,
                        "Cannot find the object \"" + s.target.Text() +
@@ -571,8 +585,39 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
         BumpCatalogVersion(t->db);
         return;
     }
+    if (s.objectType == "SYNONYM") {
+        if (FindTable(n, false) || FindRoutine(n) || FindSynonym(n))
+            throw SqlError(2714, 16, 3, "There is already an object named '" + n.name + "' in the database.",
+                           s.line);
+        const ObjectName& base = s.names.at(0);
+        if (!base.db.empty() && Fold(base.db) != Fold(n.db.empty() ? dbName : n.db))
+            NotSupported("a synonym of another database's object");
+        SynonymInfo syn;
+        syn.id = NextObjectId(*this, cat->sqliteName);
+        syn.schema = n.schema.empty() ? "dbo" : n.schema;
+        syn.name = n.name;
+        syn.baseSchema = base.schema.empty() ? "dbo" : base.schema;
+        syn.baseName = base.name;
+        const std::string q = QuoteIdent(cat->sqliteName);
+        sqlite3_stmt* st = Prepare("INSERT INTO " + q +
+                                   ".tsql_objects(id, schema_name, name, type, definition, sqlite_name, "
+                                   "create_date, modify_date) VALUES(?1,?2,?3,'SN',?4,'',?5,?5)");
+        sqlite3_bind_int64(st, 1, syn.id);
+        sqlite3_bind_text(st, 2, syn.schema.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, syn.name.c_str(), -1, SQLITE_TRANSIENT);
+        const std::string baseText = syn.baseSchema + "." + syn.baseName;
+        sqlite3_bind_text(st, 4, baseText.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 5, std::stoll(Now()));
+        Step(st);
+        cat->synonyms[Key(syn.schema, syn.name)] = syn;
+        BumpCatalogVersion(cat->sqliteName);
+        return;
+    }
     if (s.objectType == "VIEW") {
-        auto existing = FindTable(n);
+        auto existing = FindTable(n, false);
+        if (!existing && FindSynonym(n))
+            throw SqlError(2714, 16, 3, "There is already an object named '" + n.name + "' in the database.",
+                           s.line);
         if (existing && (!(s.alter || s.orAlter) || existing->type != 'V'))
             throw SqlError(2714, 16, 3, "There is already an object named '" + n.name + "' in the database.",
                            s.line);
@@ -618,7 +663,7 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
     if (existing && !(s.alter || s.orAlter))
         throw SqlError(2714, 16, 3, "There is already an object named '" + n.name + "' in the database.",
                        s.line);
-    if (!existing && FindTable(n))
+    if (!existing && (FindTable(n, false) || FindSynonym(n)))
         throw SqlError(2714, 16, 3, "There is already an object named '" + n.name + "' in the database.",
                        s.line);
     if (!existing && s.alter) throw SqlError(208, 16, 1, "Invalid object name '" + n.Text() + "'.", s.line);

@@ -279,6 +279,7 @@ void Engine::LoadCatalog(DbCatalog& cat) {
     cat.tables.clear();
     cat.routines.clear();
     cat.types.clear();
+    cat.synonyms.clear();
     std::map<int64_t, std::shared_ptr<TableInfo>> byId;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,
@@ -307,6 +308,16 @@ void Engine::LoadCatalog(DbCatalog& cat) {
                 cat.types[Key(t->schema, t->name)] = t;
             else
                 cat.tables[Key(t->schema, t->name)] = t;
+        } else if (type == "SN") {
+            SynonymInfo syn;
+            syn.id = sqlite3_column_int64(st, 0);
+            syn.schema = text(1);
+            syn.name = text(2);
+            const std::string base = text(4); // schema.name
+            const size_t dot = base.find('.');
+            syn.baseSchema = dot == std::string::npos ? "dbo" : base.substr(0, dot);
+            syn.baseName = dot == std::string::npos ? base : base.substr(dot + 1);
+            cat.synonyms[Key(syn.schema, syn.name)] = syn;
         } else {
             auto r = std::make_shared<RoutineInfo>();
             r->id = sqlite3_column_int64(st, 0);
@@ -592,7 +603,7 @@ DbCatalog* Engine::CatalogFor(const std::string& dbPart) {
     return &it->second;
 }
 
-std::shared_ptr<TableInfo> Engine::FindTable(const ObjectName& n) {
+std::shared_ptr<TableInfo> Engine::FindTable(const ObjectName& n, bool synonyms) {
     if (deferred && deferred->count(Fold(n.name))) return nullptr;
     if (!n.name.empty() && n.name[0] == '#') {
         auto it = tempCatalog.tables.find(Key("dbo", n.name));
@@ -601,7 +612,21 @@ std::shared_ptr<TableInfo> Engine::FindTable(const ObjectName& n) {
     DbCatalog* cat = CatalogFor(n.db);
     if (!cat) return nullptr;
     auto it = cat->tables.find(Key(n.schema, n.name));
-    return it == cat->tables.end() ? nullptr : it->second;
+    if (it != cat->tables.end()) return it->second;
+    if (!synonyms) return nullptr;
+    auto syn = cat->synonyms.find(Key(n.schema, n.name));
+    if (syn == cat->synonyms.end()) return nullptr;
+    // a synonym names a table of its own database, never another synonym
+    auto base = cat->tables.find(Key(syn->second.baseSchema, syn->second.baseName));
+    return base == cat->tables.end() ? nullptr : base->second;
+}
+
+const SynonymInfo* Engine::FindSynonym(const ObjectName& n) {
+    if (n.name.empty() || n.name[0] == '#') return nullptr;
+    DbCatalog* cat = CatalogFor(n.db);
+    if (!cat) return nullptr;
+    auto it = cat->synonyms.find(Key(n.schema, n.name));
+    return it == cat->synonyms.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<RoutineInfo> Engine::FindRoutine(const ObjectName& n) {

@@ -83,10 +83,18 @@ struct RoutineInfo {
     const Stmt* create = nullptr;  // the CREATE statement inside parsed
 };
 
+// Another name of a table or view (CREATE SYNONYM name FOR schema.base).
+struct SynonymInfo {
+    int64_t id = 0;
+    std::string schema = "dbo", name;
+    std::string baseSchema = "dbo", baseName;
+};
+
 struct DbCatalog {
     std::string sqliteName;                                   // main or attached
     std::string dbName;                                       // T-SQL database name
     std::map<std::string, std::shared_ptr<TableInfo>> tables; // key: schema.name folded
+    std::map<std::string, SynonymInfo> synonyms;              // key: schema.name folded
     std::map<std::string, std::shared_ptr<RoutineInfo>> routines;
     std::map<std::string, std::shared_ptr<TableInfo>> types;
     int64_t loadedVersion = -1;
@@ -325,7 +333,10 @@ struct Engine {
 
     // ---- catalog ----
     DbCatalog* CatalogFor(const std::string& dbPart);
-    std::shared_ptr<TableInfo> FindTable(const ObjectName& n);
+    // A table or view by name; a synonym's name finds its base unless synonyms is false (the statements
+    // that define or drop a table never act through a synonym).
+    std::shared_ptr<TableInfo> FindTable(const ObjectName& n, bool synonyms = true);
+    const SynonymInfo* FindSynonym(const ObjectName& n);
     std::shared_ptr<RoutineInfo> FindRoutine(const ObjectName& n);
     std::shared_ptr<TableInfo> FindType(const std::string& name);
     std::string Key(const std::string& schema, const std::string& name) const;

@@ -862,6 +862,18 @@ StmtPtr Parser::ParseCreate() {
         SkipWithOptionsAndOn();
         return s;
     }
+    if (IsKw("SYNONYM")) {
+        // CREATE SYNONYM name FOR [schema.]table
+        if (alter || orAlter) Fail();
+        ++p_;
+        auto s = MakeStmt(StmtKind::CreateRoutine, line);
+        s->objectType = "SYNONYM";
+        s->target = ParseObjectName();
+        ExpectKw("FOR");
+        s->names.push_back(ParseObjectName());
+        s->definition = SourceText(src_, start, Cur().pos);
+        return s;
+    }
     auto s = MakeStmt(StmtKind::CreateRoutine, line);
     s->alter = alter;
     s->orAlter = orAlter;
@@ -985,7 +997,7 @@ StmtPtr Parser::ParseDrop() {
     std::string kind = Cur().upper;
     if (kind == "PROC") kind = "PROCEDURE";
     if (kind != "TABLE" && kind != "VIEW" && kind != "PROCEDURE" && kind != "FUNCTION" && kind != "INDEX" &&
-        kind != "TYPE" && kind != "TRIGGER")
+        kind != "TYPE" && kind != "TRIGGER" && kind != "SYNONYM")
         Fail();
     ++p_;
     s->objectType = kind;
