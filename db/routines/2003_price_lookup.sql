@@ -1,6 +1,6 @@
--- What the administrator's quick price look-up reads: the price list rows of all clinics, the
--- material-unit combinations of all clinics, a validity check of a period and the rests of the
--- materials on the stocks.
+-- What the administrator's quick price look-up reads besides the price list rows of all clinics
+-- (repl_svc_services, schema/2003): the material-unit combinations of all clinics, a validity check of a
+-- period and the rests of the materials on the stocks.
 
 -- 1 when the day of @dt lies within the period (an open end is no bound), else 0.
 IF OBJECT_ID(N'dbo.fn_checkrealdate') IS NOT NULL
@@ -14,14 +14,6 @@ BEGIN
     IF @dtend IS NOT NULL AND CAST(@dt AS date) > CAST(@dtend AS date) RETURN 0;
     RETURN 1;
 END
-GO
--- The service rows of every clinic (one row per service and clinic).
-IF OBJECT_ID(N'dbo.repl_svc_services') IS NOT NULL
-    DROP VIEW dbo.repl_svc_services
-GO
-CREATE VIEW dbo.repl_svc_services
-AS
-SELECT * FROM dbo.SVC_SERVICES
 GO
 -- The material-unit combinations with the clinic of their material.
 IF OBJECT_ID(N'dbo.repl_VV_SVC_MATERIALS_COMB') IS NOT NULL
