@@ -1,6 +1,7 @@
 #include "common/schedule/MangoFiles.h"
 
 #include "common/foundation/PrintWebForm.h"
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/reception/WebUniversal.h"
@@ -12,17 +13,6 @@
 #include "vcl/ImgList.h"
 
 namespace common {
-
-namespace {
-
-template <class F> void Quietly(F&& f) {
-    try {
-        f();
-    } catch (const rtl::Exception&) {
-    }
-}
-
-} // namespace
 
 std::string MangoPagePath(const std::string& kind) {
     return kind == kMangoStatisticsKind ? "/statistic/mango/adv/id" : "/statistic/mango/id";

@@ -2,6 +2,7 @@
 
 #include "common/foundation/JetApi.h"
 #include "common/foundation/PrintWebForm.h"
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/foundation/Tmks_CheckDBComboBox.h"
@@ -34,13 +35,6 @@
 namespace common {
 
 namespace {
-
-template <class F> void Quietly(F&& f) {
-    try {
-        f();
-    } catch (const rtl::Exception&) {
-    }
-}
 
 template <class T, class P> T* Make(P* parent, vcl::TComponent* owner) {
     auto* c = new T(owner);
@@ -662,49 +656,35 @@ void Tfr_VarRaspis::PrintOldFormat() {
 
 // ---- service
 
-TmkS_CustomFormPanel* Tfr_VarRaspis::ListPanel(const std::string& name, const std::string& caption) {
-    auto* host = OwnerForm();
-    auto* panel = new TmkS_CustomFormPanel(host);
-    panel->SetName(name);
-    panel->SetParent(host);
-    panel->SetCaption(caption);
-    panel->SetPanelSize(1200, 600);
-    return panel;
+template <class List>
+void Tfr_VarRaspis::ShowListPanel(TmkS_CustomFormPanel*& slot, const std::string& name, const std::string& caption) {
+    if (!slot) {
+        auto* host = OwnerForm();
+        HostPanel(slot, new TmkS_CustomFormPanel(host));
+        slot->SetName(name);
+        slot->SetParent(host);
+        slot->SetCaption(caption);
+        slot->SetPanelSize(1200, 600);
+        auto* list = new List(slot->Form());
+        list->SetName("List");
+        list->SetParent(slot->Form());
+        list->SetAlign(vcl::alClient);
+    }
+    slot->BringToFront();
+    slot->BlockedControl = this;
+    slot->ShowModalOver();
+    slot->SetVisible(true);
+    auto* list = static_cast<List*>(slot->Form()->FindComponent("List"));
+    list->RemoteServer = remoteServer_;
+    list->LoadData();
 }
 
 void Tfr_VarRaspis::ShowRecordsOfPeriod() {
-    if (!recordsPanel_) {
-        HostPanel(recordsPanel_, ListPanel("_panelAllRecs1", "Записи на прием в указанный период"));
-        auto* list = new TMkrt_SeeAllRecordsToPriem(recordsPanel_->Form());
-        list->SetName("AllRecordsList");
-        list->SetParent(recordsPanel_->Form());
-        list->SetAlign(vcl::alClient);
-    }
-    recordsPanel_->BringToFront();
-    recordsPanel_->BlockedControl = this;
-    recordsPanel_->ShowModalOver();
-    recordsPanel_->SetVisible(true);
-    auto* list = static_cast<TMkrt_SeeAllRecordsToPriem*>(recordsPanel_->Form()->FindComponent("AllRecordsList"));
-    list->RemoteServer = remoteServer_;
-    list->LoadData();
+    ShowListPanel<TMkrt_SeeAllRecordsToPriem>(recordsPanel_, "_panelAllRecs1", "Записи на прием в указанный период");
 }
 
 void Tfr_VarRaspis::ShowOperatorsHistory() {
-    if (!historyPanel_) {
-        HostPanel(historyPanel_, ListPanel("_panelHistoryRecs1", "История записей операторов"));
-        auto* list = new Tmkrt_SeeHistoryOfRecords(historyPanel_->Form());
-        list->SetName("OperatorsHistoryList");
-        list->SetParent(historyPanel_->Form());
-        list->SetAlign(vcl::alClient);
-    }
-    historyPanel_->BringToFront();
-    historyPanel_->BlockedControl = this;
-    historyPanel_->ShowModalOver();
-    historyPanel_->SetVisible(true);
-    auto* list =
-        static_cast<Tmkrt_SeeHistoryOfRecords*>(historyPanel_->Form()->FindComponent("OperatorsHistoryList"));
-    list->RemoteServer = remoteServer_;
-    list->LoadData();
+    ShowListPanel<Tmkrt_SeeHistoryOfRecords>(historyPanel_, "_panelHistoryRecs1", "История записей операторов");
 }
 
 void Tfr_VarRaspis::ShowMangoFiles() {

@@ -251,7 +251,10 @@ private:
                         const std::string& keyField, const std::string& textField);
     // The web page of an import: the "Просмотр" panel with the page of the stored file's key.
     void ImportMango(bool statistics);
-    TmkS_CustomFormPanel* ListPanel(const std::string& name, const std::string& caption);
+    // A record list in a panel of the host (made on first use, 1200 x 600), shown modally over the frame
+    // and loaded.
+    template <class List>
+    void ShowListPanel(TmkS_CustomFormPanel*& slot, const std::string& name, const std::string& caption);
     vcl::TWinControl* OwnerForm();
 
     std::unique_ptr<remote::TCustomRemoteServer> ownServer_;

@@ -12,6 +12,7 @@
 #include "common/schedule/MangoFiles.h"
 #include "common/schedule/StaffSchedule.h"
 #include "common/schedule/Tfr_VarRaspis.h"
+#include "common/schedule/TmkCorvaltGrid.h"
 #include "common/schedule/TmkDayGrid.h"
 #include "common/tests/ExecutorFixture.h"
 #include "outside/schedhost/TcoSchedHost.h"
@@ -50,11 +51,16 @@ constexpr const char* kOtherClinic = "7B2E3F4A-1C8D-4F66-8B4C-2D3E4F5A6B71";
 constexpr const char* kSurgeon = "5A000000-0000-4000-8000-000000000001";   // "Хирург"
 constexpr const char* kTherapist = "5A000000-0000-4000-8000-000000000002"; // "Терапевт"
 
-// The administration's staff work schedule frame as its contract says: the owner form + 30 each way,
-// the clinic's name read under "vdfghdc" by ShowScheduleGrid.
+// The administration's staff work schedule frame as its contract says: the owner form + 30 each way, the
+// week grid of the clinic's doctors loaded for today (a failure shown, the method goes on), the clinic's
+// name read under "vdfghdc".
 class RecordingStaffSchedule : public common::Tfr_grWork {
 public:
+    common::TmkCorvaltGrid* Grid;
     explicit RecordingStaffSchedule(vcl::TComponent* owner) : common::Tfr_grWork(owner) {
+        Grid = new common::TmkCorvaltGrid(this);
+        Grid->SetParent(this);
+        Grid->SetAlign(vcl::alClient);
         SetBounds(0, 0, 700, 450);
         if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
             form->SetWidth(Width() + 30);
@@ -69,6 +75,15 @@ public:
         ++shown;
         clinicSeen = IdGlobalClinic;
         loginSeen = Operator->Login;
+        Grid->SetRemoteServer(RemoteServer());
+        Grid->CurrentDate = rtl::Date();
+        Grid->IdGlobalClinic = IdGlobalClinic;
+        Grid->SetOperator(*Operator);
+        try {
+            Grid->LoadAllData();
+        } catch (const rtl::Exception& e) {
+            vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+        }
         data::TClientDataSet ds;
         SQLWork->OpenQuery(common::TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
                                                        "set @idglobal_clinic='" + IdGlobalClinic + "'" + ";",
@@ -355,6 +370,10 @@ TEST_F(ScheduleFrameTest, StaffScheduleOpensOnlyForTheRight) {
     EXPECT_EQ(staff->loginSeen, "ivanov");
     EXPECT_EQ(staff->clinicSeen, kClinic);
     EXPECT_EQ(staff->clinicCaption, "Клиника на Садовой");
+    EXPECT_EQ(staff->Grid->IdGlobalClinic, kClinic);
+    EXPECT_EQ(staff->Grid->WeekBegin(), rtl::StartOfTheWeek(rtl::Date())) << "the week of today";
+    EXPECT_EQ(staff->Grid->mkDays().Count(), 7);
+    EXPECT_EQ(staff->Grid->Operator().Login, "ivanov");
     // a second opening reuses the panel and its frame
     frame->RzToolButton7->Click();
     EXPECT_EQ(made, 1);

@@ -21,9 +21,7 @@ const com::MethodTable& TcoAddrHost::Methods() const {
 }
 
 com::ClassInfo TcoAddrHost::ClassInfoFor(std::string connectionString) {
-    return EntryOf(kAddrHostClass, [cs = std::move(connectionString)] {
-        return com::DispatchPtr(std::make_shared<TcoAddrHost>(cs));
-    });
+    return EntryFor<TcoAddrHost>(kAddrHostClass, std::move(connectionString));
 }
 
 remote::ActivationEntry TcoAddrHost::ActivationEntryAt(const remote::Endpoint& at) {

@@ -36,6 +36,10 @@ public:
 
     // The class entry of a host serving the stand-in, made by factory for each client connection.
     static com::ClassInfo EntryOf(const TQueryHostClass& cls, std::function<com::DispatchPtr()> factory);
+    // The same for a stand-in Host made over the connection string.
+    template <class Host> static com::ClassInfo EntryFor(const TQueryHostClass& cls, std::string connectionString) {
+        return EntryOf(cls, [cs = std::move(connectionString)] { return com::DispatchPtr(std::make_shared<Host>(cs)); });
+    }
     // The activation entry of the class at an endpoint (what a workstation's registry holds).
     static remote::ActivationEntry ActivationEntryOf(const TQueryHostClass& cls, const remote::Endpoint& at);
     // The connection string of an embedded database file of that database name.

@@ -34,9 +34,7 @@ void TcoSchedHost::GetSystemDT(com::CallArgs& args) {
 }
 
 com::ClassInfo TcoSchedHost::ClassInfoFor(std::string connectionString) {
-    return EntryOf(kSchedHostClass, [cs = std::move(connectionString)] {
-        return com::DispatchPtr(std::make_shared<TcoSchedHost>(cs));
-    });
+    return EntryFor<TcoSchedHost>(kSchedHostClass, std::move(connectionString));
 }
 
 remote::ActivationEntry TcoSchedHost::ActivationEntryAt(const remote::Endpoint& at) {
