@@ -15,9 +15,13 @@
 #include "os/Clock.h"
 #include "os/TRegistry.h"
 #include "rtl/Strings.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
 
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,10 +77,54 @@ private:
     com::DispatchPtr inner_;
 };
 
+// Plays `fault` once on the register before the n-th method call (counted from 1) of the driver whose
+// lower-case name is in `methods` (every method when it is empty).
+inline void FaultBeforeCall(RecordingDriver& driver, fiscal::Fault fault, int n, std::set<std::string> methods = {},
+                            std::string registerName = "kkm1") {
+    auto counter = std::make_shared<int>(0);
+    driver.before = [counter, fault, n, methods = std::move(methods), registerName](const std::string& name,
+                                                                                   std::span<rtl::Variant>) {
+        if (!methods.empty() && !methods.count(name)) return;
+        if (++*counter == n) fiscal::OpenRegister(registerName)->SetFault(fault, 1);
+    };
+}
+
 // A driver constant's value as text, the way the recorder writes it.
 inline std::string K(const char* name) {
     return std::to_string(fiscal::libfptr::ConstantByName(std::string("LIBFPTR_") + name).value_or(-1));
 }
+
+// Answers every box by rule and keeps its text: the close question No, the record question Yes while
+// retries are left, anything else OK.
+class RuleDialogs : public vcl::TDialogService {
+public:
+    RuleDialogs() : previous_(vcl::InstallDialogService(this)) {}
+    ~RuleDialogs() override { vcl::InstallDialogService(previous_); }
+    std::vector<std::string> texts;
+    int retries = 1;
+    vcl::TDialogAnswer Show(const vcl::TDialogRequest& r) override {
+        texts.push_back(r.Text);
+        vcl::TDialogAnswer a;
+        if (r.Text.find("Повторить запись?") != std::string::npos)
+            a.Result = retries-- > 0 ? vcl::mrYes : vcl::mrNo;
+        else if (r.Text.find("Продолжить?") != std::string::npos)
+            a.Result = vcl::mrNo;
+        else if (r.Text.find("Ошибка выполнения запроса") != std::string::npos)
+            a.Result = vcl::mrNo;
+        else
+            a.Result = vcl::mrOk;
+        return a;
+    }
+    int Count(const std::string& part) const {
+        int n = 0;
+        for (const auto& t : texts)
+            if (t.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+private:
+    vcl::TDialogService* previous_;
+};
 
 class KassaTest : public ExecutorTest {
 protected:

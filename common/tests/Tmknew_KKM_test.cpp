@@ -23,37 +23,7 @@ using ::testing::HasSubstr;
 constexpr const char* kCashKind = "{D8B8CD25-AF79-42AA-A6E1-3C004F35E910}";
 constexpr const char* kCardKind = "{41740619-8817-4BB1-BE9B-A73D693B3D8E}";
 
-// Answers every box by rule and keeps its text: the close question No, the record question Yes while
-// retries are left, anything else OK.
-class RuleDialogs : public vcl::TDialogService {
-public:
-    RuleDialogs() : previous_(vcl::InstallDialogService(this)) {}
-    ~RuleDialogs() override { vcl::InstallDialogService(previous_); }
-    std::vector<std::string> texts;
-    int retries = 1;
-    vcl::TDialogAnswer Show(const vcl::TDialogRequest& r) override {
-        texts.push_back(r.Text);
-        vcl::TDialogAnswer a;
-        if (r.Text.find("Повторить запись?") != std::string::npos)
-            a.Result = retries-- > 0 ? vcl::mrYes : vcl::mrNo;
-        else if (r.Text.find("Продолжить?") != std::string::npos)
-            a.Result = vcl::mrNo;
-        else if (r.Text.find("Ошибка выполнения запроса") != std::string::npos)
-            a.Result = vcl::mrNo;
-        else
-            a.Result = vcl::mrOk;
-        return a;
-    }
-    int Count(const std::string& part) const {
-        int n = 0;
-        for (const auto& t : texts)
-            if (t.find(part) != std::string::npos) ++n;
-        return n;
-    }
-
-private:
-    vcl::TDialogService* previous_;
-};
+using common::testing::RuleDialogs;
 
 class KioskTest : public KassaTest {
 protected:
