@@ -1,6 +1,7 @@
 #include "common/schedule/Tfr_list_assov.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/schedule/PlacedControls.h"
 
 #include "com/ClassRegistry.h"
 #include "com/Dispatch.h"
@@ -21,15 +22,6 @@
 namespace common {
 
 namespace {
-
-template <class T> T* Place(vcl::TWinControl& parent, const std::string& name, int left, int top, int width,
-                            int height) {
-    auto* c = new T(&parent);
-    c->SetName(name);
-    c->SetParent(&parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
 
 com::DispatchPtr Obj(const rtl::Variant& v) {
     auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());
@@ -71,39 +63,34 @@ constexpr const char* kAssistantsOfClinic = "select IDDoctor, NameDoc from repl_
 Tfr_list_assov::Tfr_list_assov(vcl::TComponent* owner) : vcl::TFrame(owner) {
     SetName("fr_list_assov");
     SetBounds(0, 0, 760, 520);
-    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
-        form->SetWidth(Width() + 20);
-        form->SetHeight(Height() + 30);
-    }
-    if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
-    SetAlign(vcl::alClient);
+    FillOwner(*this, owner, 20, 30);
 
-    btnExport = Place<vcl::TRzToolButton>(*this, "btnExport", 8, 4, 220, 25);
+    btnExport = PlaceControl<vcl::TRzToolButton>(*this, "btnExport", 8, 4, 220, 25);
     btnExport->SetCaption("Выгрузить список для ввода данных");
-    btnImport = Place<vcl::TRzToolButton>(*this, "btnImport", 236, 4, 180, 25);
+    btnImport = PlaceControl<vcl::TRzToolButton>(*this, "btnImport", 236, 4, 180, 25);
     btnImport->SetCaption("Импортировать число часов");
-    lbClinicCaption = Place<vcl::TRzLabel>(*this, "lbClinicCaption", 8, 36, 60, 17);
+    lbClinicCaption = PlaceControl<vcl::TRzLabel>(*this, "lbClinicCaption", 8, 36, 60, 17);
     lbClinicCaption->SetCaption("Клиника:");
-    lbClinic = Place<vcl::TRzLabel>(*this, "lbClinic", 72, 36, 400, 17);
-    lbFrom = Place<vcl::TRzLabel>(*this, "lbFrom", 8, 62, 140, 17);
+    lbClinic = PlaceControl<vcl::TRzLabel>(*this, "lbClinic", 72, 36, 400, 17);
+    lbFrom = PlaceControl<vcl::TRzLabel>(*this, "lbFrom", 8, 62, 140, 17);
     lbFrom->SetCaption("Временной диапазон с");
-    deBegin = Place<vcl::TcxDateEdit>(*this, "deBegin", 150, 60, 110, 21);
-    lbTo = Place<vcl::TRzLabel>(*this, "lbTo", 266, 62, 20, 17);
+    deBegin = PlaceControl<vcl::TcxDateEdit>(*this, "deBegin", 150, 60, 110, 21);
+    lbTo = PlaceControl<vcl::TRzLabel>(*this, "lbTo", 266, 62, 20, 17);
     lbTo->SetCaption("по");
-    deEnd = Place<vcl::TcxDateEdit>(*this, "deEnd", 290, 60, 110, 21);
+    deEnd = PlaceControl<vcl::TcxDateEdit>(*this, "deEnd", 290, 60, 110, 21);
     deBegin->Clear();
     deEnd->Clear();
-    btnClear = Place<vcl::TRzButton>(*this, "btnClear", 410, 58, 80, 25);
+    btnClear = PlaceControl<vcl::TRzButton>(*this, "btnClear", 410, 58, 80, 25);
     btnClear->SetCaption("Очистить");
-    btnShow = Place<vcl::TRzButton>(*this, "btnShow", 496, 58, 80, 25);
+    btnShow = PlaceControl<vcl::TRzButton>(*this, "btnShow", 496, 58, 80, 25);
     btnShow->SetCaption("Показать");
-    gridAssistants = Place<vcl::TDBGridEh>(*this, "gridAssistants", 8, 90, 480, 320);
-    memoLog = Place<vcl::TMemo>(*this, "memoLog", 8, 416, 744, 96);
-    pnClinics = Place<vcl::TRzPanel>(*this, "pnClinics", 496, 90, 256, 320);
+    gridAssistants = PlaceControl<vcl::TDBGridEh>(*this, "gridAssistants", 8, 90, 480, 320);
+    memoLog = PlaceControl<vcl::TMemo>(*this, "memoLog", 8, 416, 744, 96);
+    pnClinics = PlaceControl<vcl::TRzPanel>(*this, "pnClinics", 496, 90, 256, 320);
     pnClinics->SetCaption("Клиники");
-    lbClinicsTitle = Place<vcl::TRzLabel>(*pnClinics, "lbClinicsTitle", 4, 4, 240, 17);
+    lbClinicsTitle = PlaceControl<vcl::TRzLabel>(*pnClinics, "lbClinicsTitle", 4, 4, 240, 17);
     lbClinicsTitle->SetCaption("Список  клиник");
-    gridClinics = Place<vcl::TDBGridEh>(*pnClinics, "gridClinics", 4, 24, 248, 292);
+    gridClinics = PlaceControl<vcl::TDBGridEh>(*pnClinics, "gridClinics", 4, 24, 248, 292);
 
     clActAsList = new data::TClientDataSet();
     clLisClins = new data::TClientDataSet();
@@ -119,6 +106,11 @@ Tfr_list_assov::Tfr_list_assov(vcl::TComponent* owner) : vcl::TFrame(owner) {
     btnExport->OnClick = [this](vcl::TObject*) { ExportWorkbook(); };
     btnImport->OnClick = [this](vcl::TObject*) { ImportHours(); };
     gridClinics->OnDblClick = [this](vcl::TObject*) { ChooseClinic(); };
+    lbClinicsTitle->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton b, vcl::TShiftState, int, int) {
+        if (b != vcl::mbLeft) return;
+        vcl::ReleaseCapture();
+        pnClinics->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+    };
 }
 
 Tfr_list_assov::~Tfr_list_assov() {

@@ -1,6 +1,7 @@
 #include "common/schedule/Tfr_master_copy_diapasons.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/schedule/PlacedControls.h"
 #include "common/schedule/Tfr_grafwork.h"
 #include "common/schedule/WorkMonthGrid.h"
 
@@ -24,18 +25,9 @@ std::string Day(rtl::TDateTime dt) {
     return Quoted(rtl::FormatDateTime("yyyymmdd", dt));
 }
 
-template <class T> T* Place(vcl::TWinControl& parent, const std::string& name, int left, int top, int width,
-                            int height) {
-    auto* c = new T(&parent);
-    c->SetName(name);
-    c->SetParent(&parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
 vcl::TRzLabel* Label(vcl::TWinControl& parent, const std::string& name, const std::string& caption, int left,
                      int top) {
-    auto* l = Place<vcl::TRzLabel>(parent, name, left, top, 560, 17);
+    auto* l = PlaceControl<vcl::TRzLabel>(parent, name, left, top, 560, 17);
     l->SetCaption(caption);
     return l;
 }
@@ -115,9 +107,9 @@ void TUserRasp::LoadData() {
 Tfr_master_win00::Tfr_master_win00(vcl::TComponent* owner) : vcl::TFrame(owner) {
     SetName("fr_master_win00");
     SetBounds(0, 0, 600, 360);
-    rbSource = Place<vcl::TRadioButton>(*this, "rbSource", 40, 40, 300, 20);
+    rbSource = PlaceControl<vcl::TRadioButton>(*this, "rbSource", 40, 40, 300, 20);
     rbSource->SetCaption("Выбор источника");
-    rbTargets = Place<vcl::TRadioButton>(*this, "rbTargets", 40, 70, 300, 20);
+    rbTargets = PlaceControl<vcl::TRadioButton>(*this, "rbTargets", 40, 70, 300, 20);
     rbTargets->SetCaption("Выбор цели (целей)");
     rbSource->SetChecked(true);
     SQLWork = new TmySQL_Work(this);
@@ -127,9 +119,9 @@ Tfr_master_win01::Tfr_master_win01(vcl::TComponent* owner) : vcl::TFrame(owner) 
     SetName("fr_master_win01");
     SetBounds(0, 0, 600, 360);
     lbUser = Label(*this, "lbUser", "Укажите сотрудника с которого копировать временную сетку:", 20, 20);
-    lcUser = Place<vcl::TcxDBLookupComboBox>(*this, "lcUser", 20, 42, 400, 21);
+    lcUser = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcUser", 20, 42, 400, 21);
     lbMonth = Label(*this, "lbMonth", "Укажите месяц:", 20, 80);
-    lcMonth = Place<vcl::TcxDBLookupComboBox>(*this, "lcMonth", 20, 102, 200, 21);
+    lcMonth = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcMonth", 20, 102, 200, 21);
     clspUserList = new data::TClientDataSet();
     clSpCalendar = new data::TClientDataSet();
     users_ = std::make_unique<data::TDataSource>(clspUserList);
@@ -169,7 +161,7 @@ Tfr_master_win01v2::Tfr_master_win01v2(vcl::TComponent* owner) : vcl::TFrame(own
     SetName("fr_master_win01v2");
     SetBounds(0, 0, 600, 360);
     lbUsers = Label(*this, "lbUsers", "Укажите сотрудников кому копировать временную сетку:", 20, 20);
-    clbUsers = Place<vcl::TCheckListBox>(*this, "clbUsers", 20, 42, 400, 280);
+    clbUsers = PlaceControl<vcl::TCheckListBox>(*this, "clbUsers", 20, 42, 400, 280);
     clspUserList = new data::TClientDataSet();
     clSpCalendar = new data::TClientDataSet();
     SQLWork = new TmySQL_Work(this);
@@ -227,14 +219,14 @@ Tfr_master_win03::Tfr_master_win03(vcl::TComponent* owner) : vcl::TFrame(owner) 
     SetName("fr_master_win03");
     SetBounds(0, 0, 600, 360);
     lbDate = Label(*this, "lbDate", "Укажите дату с которой вставить временные сетки ", 20, 20);
-    deTag = Place<vcl::TcxDBDateEdit>(*this, "deTag", 20, 42, 150, 21);
+    deTag = PlaceControl<vcl::TcxDBDateEdit>(*this, "deTag", 20, 42, 150, 21);
     lbHint = Label(*this, "lbHint",
                    "диапазон берется с 1 по послднее число месяца и вставляется в указанную дату, все что превышает "
                    "конец месяца будет удалено",
                    20, 80);
     lbHint->SetWordWrap(true);
     lbHint->SetHeight(40);
-    btnApply = Place<vcl::TRzButton>(*this, "btnApply", 20, 140, 120, 25);
+    btnApply = PlaceControl<vcl::TRzButton>(*this, "btnApply", 20, 140, 120, 25);
     btnApply->SetCaption("Применить");
     btnApply->OnClick = [this](vcl::TObject*) { Apply(); };
     SQLWork = new TmySQL_Work(this);
@@ -299,20 +291,15 @@ void Tfr_master_win03::Apply() {
 Tfr_master_copy_diapasons::Tfr_master_copy_diapasons(vcl::TComponent* owner) : vcl::TFrame(owner) {
     SetName("fr_master_copy_diapasons");
     SetBounds(0, 0, 620, 420);
-    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
-        form->SetWidth(Width() + 20);
-        form->SetHeight(Height() + 30);
-    }
-    if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
-    SetAlign(vcl::alClient);
+    FillOwner(*this, owner, 20, 30);
 
-    pnContent = Place<vcl::TRzPanel>(*this, "pnContent", 0, 0, 620, 370);
+    pnContent = PlaceControl<vcl::TRzPanel>(*this, "pnContent", 0, 0, 620, 370);
     pnContent->SetAlign(vcl::alTop);
-    btnBack = Place<vcl::TRzButton>(*this, "btnBack", 280, 385, 100, 25);
+    btnBack = PlaceControl<vcl::TRzButton>(*this, "btnBack", 280, 385, 100, 25);
     btnBack->SetCaption("<< Назад");
-    btnNext = Place<vcl::TRzButton>(*this, "btnNext", 390, 385, 100, 25);
+    btnNext = PlaceControl<vcl::TRzButton>(*this, "btnNext", 390, 385, 100, 25);
     btnNext->SetCaption("Далее >>");
-    btnCancel = Place<vcl::TRzButton>(*this, "btnCancel", 500, 385, 100, 25);
+    btnCancel = PlaceControl<vcl::TRzButton>(*this, "btnCancel", 500, 385, 100, 25);
     btnCancel->SetCaption("Отмена");
     btnBack->OnClick = [this](vcl::TObject*) { Back(); };
     btnNext->OnClick = [this](vcl::TObject*) { Next(); };

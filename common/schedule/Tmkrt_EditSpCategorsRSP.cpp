@@ -1,6 +1,7 @@
 #include "common/schedule/Tmkrt_EditSpCategorsRSP.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/schedule/PlacedControls.h"
 #include "common/schedule/Tfr_grafwork.h"
 
 #include "data/TClientDataSet.h"
@@ -16,15 +17,6 @@
 namespace common {
 
 namespace {
-
-template <class T> T* Place(vcl::TWinControl& parent, const std::string& name, int left, int top, int width,
-                            int height) {
-    auto* c = new T(&parent);
-    c->SetName(name);
-    c->SetParent(&parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
 
 template <class F> void IgnoringErrors(F&& fn) {
     try {
@@ -44,16 +36,16 @@ std::string Stamp(rtl::TDateTime dt) {
 Tfr_editSprKategor_TimeWork::Tfr_editSprKategor_TimeWork(vcl::TComponent* owner) : vcl::TFrame(owner) {
     SetName("fr_editSprKategor_TimeWork");
     SetBounds(0, 0, 400, 130);
-    lbName = Place<vcl::TRzLabel>(*this, "lbName", 10, 12, 100, 17);
+    lbName = PlaceControl<vcl::TRzLabel>(*this, "lbName", 10, 12, 100, 17);
     lbName->SetCaption("Наименование");
-    edName = Place<vcl::TcxDBTextEdit>(*this, "edName", 120, 10, 260, 21);
+    edName = PlaceControl<vcl::TcxDBTextEdit>(*this, "edName", 120, 10, 260, 21);
     edName->SetDataField("NameCategorRSP");
-    lbColor = Place<vcl::TRzLabel>(*this, "lbColor", 10, 44, 100, 17);
+    lbColor = PlaceControl<vcl::TRzLabel>(*this, "lbColor", 10, 44, 100, 17);
     lbColor->SetCaption("Цвет");
-    edColor = Place<vcl::TcxDBTextEdit>(*this, "edColor", 120, 42, 160, 21);
+    edColor = PlaceControl<vcl::TcxDBTextEdit>(*this, "edColor", 120, 42, 160, 21);
     edColor->SetDataField("colorCategorRSP");
     edColor->OnDblClick = [this](vcl::TObject*) { PickColor(); };
-    cbDefault = Place<vcl::TcxDBCheckBox>(*this, "cbDefault", 120, 76, 260, 20);
+    cbDefault = PlaceControl<vcl::TcxDBCheckBox>(*this, "cbDefault", 120, 76, 260, 20);
     cbDefault->SetCaption("Использовать по умолчанию");
     cbDefault->SetDataField("isDef");
 }

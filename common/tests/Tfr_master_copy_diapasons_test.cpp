@@ -1,10 +1,9 @@
 // The copy wizard of working-time ranges, opened from the month editor, against the application server
 // in-process on the reference database; the modal window is driven by the dialog script.
 
-#include "common/reception/TOperator.h"
 #include "common/schedule/Tfr_grafwork.h"
 #include "common/schedule/Tfr_master_copy_diapasons.h"
-#include "common/tests/ExecutorFixture.h"
+#include "common/tests/WorkingTimeFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -25,9 +24,8 @@ namespace {
 
 using common::Tfr_grafwork;
 using common::Tfr_master_copy_diapasons;
-using common::testing::ExecutorTest;
+using common::testing::WorkingTimeTest;
 
-constexpr const char* kClinicId = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 constexpr const char* kLogin7 = "D0000000-0000-4000-8000-000000000007";
 constexpr const char* kLogin8 = "D0000000-0000-4000-8000-000000000008";
 constexpr const char* kLogin9 = "D0000000-0000-4000-8000-000000000009";
@@ -35,14 +33,11 @@ constexpr const char* kLogin9 = "D0000000-0000-4000-8000-000000000009";
 // Employees of the clinic by name: Андреев (5, the edited doctor), Борисова (7), Волков (8), Голубев (9).
 // Борисова works 09:00 - 15:00 on 1, 19 and 20 January 2026 (the 1st in the day category) and has a night
 // 20:00 - 08:00 on 31 January; Андреев works 08:00 - 14:00 on 2 and 27 February.
-class CopyWizardTest : public ExecutorTest {
+class CopyWizardTest : public WorkingTimeTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    Tfr_grafwork* editor = nullptr;
-
     void SetUp() override {
-        ExecutorTest::SetUp();
-        Exec(std::string(R"(
+        WorkingTimeTest::SetUp();
+        OpenEditor(R"(
 insert into cfg_CategorRSP (idCategorRSP, NameCategorRSP, ColorCategorRSP, isDef) values
  ('C0000000-0000-4000-8000-000000000001', N'Дневная', 'clLime', 1);
 insert into repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, NameDoc, id_mklog_global) values
@@ -57,21 +52,7 @@ insert into repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd, id
  (newid(), '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 7, '20260131 20:00', '20260201 08:00', NULL),
  (newid(), '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 5, '20260202 08:00', '20260202 14:00', NULL),
  (newid(), '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 5, '20260227 08:00', '20260227 14:00', NULL);
-)"));
-        window = std::make_unique<vcl::TForm>(nullptr);
-        editor = new Tfr_grafwork(window.get());
-        editor->SetRemoteServer(&connection);
-        editor->Operator->SetRemoteServer(&connection);
-        editor->IdGlobalClinic = kClinicId;
-        editor->IdDoctor = "5";
-        editor->MonthDate = rtl::EncodeDateTime(2026, 2, 10, 12, 0, 0, 0);
-        window->Show();
-        editor->RefreshData();
-    }
-    void TearDown() override {
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
+)");
     }
     // Opens the wizard from the editor's menu and hands it to the steps; the window is closed after them.
     std::string RunWizard(vcl::TDialogScript& script, const std::function<void(Tfr_master_copy_diapasons&)>& steps) {
@@ -85,17 +66,6 @@ insert into repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd, id
         });
         editor->miCopyWizard->Click();
         return caption;
-    }
-    std::vector<std::string> Intervals(int doctor) {
-        data::TClientDataSet ds;
-        work->OpenQuery("select DTBeg, DTEnd from repl_AAV_LISTGWORK where IDDoctor=" + std::to_string(doctor) +
-                            " order by DTBeg",
-                        "clCheckGW", ds);
-        std::vector<std::string> out;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            out.push_back(rtl::FormatDateTime("yyyymmdd hh:nn", ds.FieldByName("DTBeg").AsDateTime()) + "-" +
-                          rtl::FormatDateTime("yyyymmdd hh:nn", ds.FieldByName("DTEnd").AsDateTime()));
-        return out;
     }
     static int IndexOf(const rtl::TStringList& items, const std::string& text) {
         for (int i = 0; i < items.Count(); ++i)

@@ -1,10 +1,9 @@
 // The category reference of working time and the hours by category, opened from the month editor,
 // against the application server in-process on the reference database.
 
-#include "common/reception/TOperator.h"
 #include "common/schedule/Tfr_grafwork.h"
 #include "common/schedule/Tmkrt_EditSpCategorsRSP.h"
-#include "common/tests/ExecutorFixture.h"
+#include "common/tests/WorkingTimeFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -25,20 +24,16 @@
 namespace {
 
 using common::Tfr_grafwork;
-using common::testing::ExecutorTest;
+using common::testing::WorkingTimeTest;
 
-constexpr const char* kClinicId = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 
 // Two categories; doctor 5 works 08:00 - 14:00 on 2 February 2026 in the day category, 20:00 - 08:00 on
 // the 7th in the night category and 09:00 - 12:00 on the 3rd without one, and 10:00 - 20:00 on 1 March.
-class CategoryWindowsTest : public ExecutorTest {
+class CategoryWindowsTest : public WorkingTimeTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    Tfr_grafwork* editor = nullptr;
-
     void SetUp() override {
-        ExecutorTest::SetUp();
-        Exec(std::string(R"(
+        WorkingTimeTest::SetUp();
+        OpenEditor(R"(
 insert into cfg_CategorRSP (idCategorRSP, NameCategorRSP, ColorCategorRSP, isDef) values
  ('C0000000-0000-4000-8000-000000000001', N'Дневная', 'clLime', 1),
  ('C0000000-0000-4000-8000-000000000002', N'Ночная', 'clBlue', 0);
@@ -47,21 +42,7 @@ insert into repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd, id
  (newid(), '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 5, '20260207 20:00', '20260208 08:00', 'C0000000-0000-4000-8000-000000000002'),
  (newid(), '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 5, '20260203 09:00', '20260203 12:00', NULL),
  (newid(), '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', 5, '20260301 10:00', '20260301 20:00', 'C0000000-0000-4000-8000-000000000001');
-)"));
-        window = std::make_unique<vcl::TForm>(nullptr);
-        editor = new Tfr_grafwork(window.get());
-        editor->SetRemoteServer(&connection);
-        editor->Operator->SetRemoteServer(&connection);
-        editor->IdGlobalClinic = kClinicId;
-        editor->IdDoctor = "5";
-        editor->MonthDate = rtl::EncodeDateTime(2026, 2, 10, 12, 0, 0, 0);
-        window->Show();
-        editor->RefreshData();
-    }
-    void TearDown() override {
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
+)");
     }
     template <class List>
     static List* Find(vcl::TCustomForm& form) {
