@@ -6,6 +6,7 @@
 // (CardFramesCommon.cpp). Without the contact-data pages the owner-data panel stays empty; without a
 // registered panel factory the pop-up panels are not made.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,11 +65,30 @@ public:
     virtual void SetPanelVisible(bool visible) = 0;
 };
 
+// The recommendation templates list of its pop-up panel.
+class IRecommendationTemplates {
+public:
+    virtual ~IRecommendationTemplates() = default;
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void ShowPanel() = 0;
+    // The doctor of the list's SQL worker, and the doctor field (text) of the list's user record.
+    virtual void SetWorkerDoctorId(int idDoctor) = 0;
+    virtual void SetUserDoctor(const std::string& idDoctor) = 0;
+    virtual void LoadData() = 0;
+    // The grid's double click: the row's "IDShablone" and "NShablone".
+    virtual void SetOnOpenTemplate(std::function<void(const std::string& id, const std::string& name)> open) = 0;
+    virtual int PanelLeft() = 0;
+    virtual int PanelWidth() = 0;
+    // The focus back to the panel and its list.
+    virtual void FocusList() = 0;
+};
+
 // The pop-up list panels of a window (made hidden with the window as owner).
 class ICardPanels {
 public:
     virtual ~ICardPanels() = default;
     virtual IActiveDirections* ActiveDirections() = 0;
+    virtual IRecommendationTemplates* RecommendationTemplates() { return nullptr; }
 };
 
 class ICardFrames {

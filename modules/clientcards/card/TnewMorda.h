@@ -192,6 +192,8 @@ public:
     void ExportViewToWord(vcl::TObject* Sender = nullptr);
     void ShowRecommendationsHistory();
     void ShowLabRegistersReport();
+    // The templates panel of the bills and payments area (nothing without it); a double click edits.
+    void ShowRecommendationTemplates();
     void EditRecommendationTemplate(const std::string& idShablone, const std::string& nameShablone);
 
     // ---- modes and the load

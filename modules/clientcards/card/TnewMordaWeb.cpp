@@ -3,6 +3,7 @@
 // visits, the export of the view to the word processor, the print-window reports of the card, and the
 // print buttons that call the journal.
 
+#include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardJournal.h"
 #include "modules/clientcards/card/Tfr_listFilesAtt.h"
 #include "modules/clientcards/card/Tfr_mkfDateEdit.h"
@@ -367,6 +368,25 @@ void TnewMorda::ShowLabRegistersReport() {
     CardPrintForm->SetAuthorization(CardLinkClient->ApiKey());
     CardPrintForm->SetUrlPath(CardLinkClient->Path());
     CardPrintForm->PostJson(CardLinkClient->Rpc().BuildRequest());
+}
+
+void TnewMorda::ShowRecommendationTemplates() {
+    IRecommendationTemplates* list = panels_ ? panels_->RecommendationTemplates() : nullptr;
+    if (!list) return;
+    list->SetRemoteServer(RemoteServer());
+    list->ShowPanel();
+    list->SetWorkerDoctorId(IdDoctor);
+    list->LoadData();
+    list->SetOnOpenTemplate([this, list](const std::string& id, const std::string& name) {
+        EditRecommendationTemplate(id, name);
+        if (!id.empty()) list->FocusList();
+    });
+    list->SetUserDoctor(std::to_string(IdDoctor));
+    CardPrintWindow->Show();
+    CardPrintWindow->Hide();
+    CardPrintForm->SetRemoteServer(RemoteServer());
+    CardPrintForm->LoadServiceSettings();
+    CardPrintWindow->SetLeft(list->PanelLeft() + list->PanelWidth() + 10);
 }
 
 void TnewMorda::EditRecommendationTemplate(const std::string& idShablone, const std::string& nameShablone) {

@@ -6,6 +6,7 @@
 
 #include "JournalWebFixture.h"
 
+#include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardJournal.h"
 #include "modules/clientcards/card/Tfr_listFilesAtt.h"
 #include "modules/clientcards/card/Tfr_mkfDateEdit.h"
@@ -338,6 +339,69 @@ TEST_F(CardViewTest, TheRecommendationsHistoryAndATemplateInThePrintWindow) {
     EXPECT_EQ(service.Log()[0].Path, "/v10/recom/sample");
     EXPECT_EQ(service.Log()[0].Body, "gl-docum-code={33333333-0000-0000-0000-000000000004}");
     EXPECT_NE(w->CardPrintForm->WebChromium->MainFrameSource().find("Шаблон рекомендаций"), std::string::npos);
+}
+
+// The templates panel of the bills and payments area, recording what the window does with it.
+class RecordingTemplates : public clientcards::IRecommendationTemplates {
+public:
+    std::vector<std::string> calls;
+    std::function<void(const std::string&, const std::string&)> open;
+    void SetRemoteServer(remote::TCustomRemoteServer* server) override { calls.push_back(server ? "server" : "none"); }
+    void ShowPanel() override { calls.push_back("show"); }
+    void SetWorkerDoctorId(int id) override { calls.push_back("worker doctor " + std::to_string(id)); }
+    void SetUserDoctor(const std::string& id) override { calls.push_back("user doctor " + id); }
+    void LoadData() override { calls.push_back("load"); }
+    void SetOnOpenTemplate(std::function<void(const std::string&, const std::string&)> o) override {
+        open = std::move(o);
+        calls.push_back("double click bound");
+    }
+    int PanelLeft() override { return 120; }
+    int PanelWidth() override { return 600; }
+    void FocusList() override { calls.push_back("focus"); }
+};
+
+class TemplatesPanels : public clientcards::ICardPanels {
+public:
+    RecordingTemplates* templates;
+    clientcards::IActiveDirections* ActiveDirections() override { return nullptr; }
+    clientcards::IRecommendationTemplates* RecommendationTemplates() override { return templates; }
+};
+
+class TemplatesFactory : public clientcards::ICardPanelsFactory {
+public:
+    RecordingTemplates templates;
+    std::unique_ptr<clientcards::ICardPanels> CreatePanels(TnewMorda&) override {
+        auto p = std::make_unique<TemplatesPanels>();
+        p->templates = &templates;
+        return p;
+    }
+};
+
+TEST_F(CardViewTest, TheTemplatesPanelLoadsForTheDoctorAndADoubleClickEditsBesideIt) {
+    TemplatesFactory factory;
+    clientcards::RegisterCardPanelsFactory(&factory);
+    auto card = std::make_unique<TnewMorda>(nullptr);
+    clientcards::RegisterCardPanelsFactory(nullptr);
+    card->SetRemoteServer(&connection);
+    card->IdDoctor = 42;
+    card->ShowRecommendationTemplates();
+    EXPECT_EQ(factory.templates.calls, (std::vector<std::string>{"server", "show", "worker doctor 42", "load",
+                                                                 "double click bound", "user doctor 42"}));
+    EXPECT_EQ(card->CardPrintWindow->Left(), 120 + 600 + 10);
+    EXPECT_FALSE(card->CardPrintWindow->Visible()) << "shown and hidden once";
+    EXPECT_EQ(card->CardPrintForm->BaseUrl(), service.Url("")) << "the print frame's service settings";
+
+    factory.templates.calls.clear();
+    factory.templates.open("", "без кода");
+    EXPECT_TRUE(service.Log().empty());
+    factory.templates.open("{33333333-0000-0000-0000-000000000005}", "Кормление");
+    EXPECT_TRUE(card->CardPrintForm->WebChromium->WaitForLoad(10000));
+    EXPECT_EQ(card->CardPrintWindow->Caption(), "Редактирование шаблона - Кормление");
+    ASSERT_EQ(service.Log().size(), 1u);
+    EXPECT_EQ(service.Log()[0].Path, "/v10/recom/sample");
+    EXPECT_EQ(factory.templates.calls, std::vector<std::string>{"focus"});
+
+    w->ShowRecommendationTemplates(); // no panels: nothing
 }
 
 TEST_F(CardViewTest, TheLaboratoryRegistersProposeTheCurrentMonthAndACancelSendsNothing) {
