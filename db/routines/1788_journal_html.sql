@@ -115,8 +115,7 @@ BEGIN
         + ISNULL(CAST(@grpet AS nvarchar(50)), N'') + N'</p></body></html>';
 END
 GO
--- The e-mail addresses of the owners of a group of animals, ";" between them; a card code stands for the
--- group of that card.
+-- The e-mail addresses of the owners of a group of animals (Pacients.idgr_pets), ";" between them.
 IF OBJECT_ID(N'dbo.pr_get_list_emails_by_pets_group') IS NOT NULL
     DROP PROCEDURE dbo.pr_get_list_emails_by_pets_group
 GO
@@ -124,10 +123,11 @@ CREATE PROCEDURE dbo.pr_get_list_emails_by_pets_group @idgr nvarchar(50)
 AS
 BEGIN
     SET NOCOUNT ON;
+    SET @idgr = UPPER(REPLACE(REPLACE(@idgr, N'{', N''), N'}', N''));
     DECLARE @mails nvarchar(max) = N'';
     SELECT @mails = @mails + CASE WHEN @mails = N'' THEN N'' ELSE N';' END + c.Email
     FROM dbo.Pacients p JOIN dbo.Clients c ON c.ID_Client = p.ID_Client
-    WHERE p.IDKART = @idgr AND c.Email IS NOT NULL AND c.Email <> N'';
+    WHERE CAST(p.idgr_pets AS nvarchar(50)) = @idgr AND c.Email IS NOT NULL AND c.Email <> N'';
     SELECT @mails AS emails;
 END
 GO

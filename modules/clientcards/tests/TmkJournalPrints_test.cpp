@@ -345,6 +345,8 @@ TEST_F(JournalPrintsTest, TheReplyProcedureGetsTheReplyInBase64LinesOf76) {
 
 TEST_F(JournalPrintsTest, TheListOfDirectionsAndTheEmailsOfTheGroup) {
     Exec("update dbo.Clients set Email = N'petrov@example.ru' where ID_Client = 'CL1'");
+    Exec("update dbo.Pacients set idgr_pets = '5B0C1D2E-3F40-4152-8364-75869708A9B0' where IDKART = 'K1'");
+    prints->IdGr = "{5B0C1D2E-3F40-4152-8364-75869708A9B0}";
     EXPECT_EQ(prints->GetPetGroupEmails(), "petrov@example.ru");
     prints->IdGr = "K'1";
     connection.proxy->commandTexts.clear();
