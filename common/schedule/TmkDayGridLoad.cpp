@@ -370,7 +370,10 @@ void TmkDayGrid::LoadAllDoctorsInDay() {
                               "declare   @idglobal_special uniqueidentifier;", "declare   @dtbeg datetime;",
                               "declare   @dtend datetime;",
                               "set @idglobal_clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
-                              "set @idglobal_special=" + TmySQL_Work::Quoted(IdGlobalSpecial) + ";",
+                              // no speciality chosen: NULL, every speciality (an empty literal is no key)
+                              "set @idglobal_special=" +
+                                  (IdGlobalSpecial.empty() ? std::string("NULL") : TmySQL_Work::Quoted(IdGlobalSpecial)) +
+                                  ";",
                               "set @dtbeg=" + start + ";", "set @dtend=" + end + ";",
                               "exec dbo.prsys_rsp_LoadData_of_All_DoctorsInDay "
                               "@idglobal_clinic,@idglobal_special,@dtbeg,@dtend;"}),

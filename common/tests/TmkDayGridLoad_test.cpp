@@ -372,6 +372,7 @@ TEST_F(DayGridLoad, HeaderZonesOfTheListedDoctorsViewLeadToNotesRuleOrTheDoctors
 TEST_F(DayGridLoad, TheClinicViewListsItsWorkingDoctorsWithPrefixedRecords) {
     grid->IdGlobalClinic = kClinicA;
     grid->IdGlobalSpecial = "D0000000-0000-4000-8000-000000000001";
+    Exec("update repl_mkuser set iddoctorspecial='D0000000-0000-4000-8000-000000000001'");
     vcl::TDialogScript script;
     grid->SetDayView(2);
     EXPECT_EQ(script.Problems(), "");
@@ -387,6 +388,39 @@ TEST_F(DayGridLoad, TheClinicViewListsItsWorkingDoctorsWithPrefixedRecords) {
     ASSERT_EQ(grid->NonBaseClientRecords().Count(), 2);
     EXPECT_EQ(grid->NonBaseClientRecords()[0].ClientFIO(), "@#@@ Иванов");
     EXPECT_EQ(grid->NoteOfDays().Count(), 0);
+}
+
+TEST_F(DayGridLoad, TheClinicViewListsTheDoctorsOfTheChosenSpeciality) {
+    grid->IdGlobalClinic = kClinicA;
+    Exec("insert into sp_doctorspecial (iddoctorspecial, namespecial) values "
+         "('D0000000-0000-4000-8000-000000000001', N'Терапевт'), ('D0000000-0000-4000-8000-000000000002', N'Хирург')");
+    Exec("update repl_mkuser set iddoctorspecial='D0000000-0000-4000-8000-000000000002' where IDDoctor=7");
+    vcl::TDialogScript script;
+    struct Case {
+        const char* speciality;
+        int doctors;
+    };
+    const std::vector<Case> cases = {
+        {"D0000000-0000-4000-8000-000000000001", 0}, // Петров is a surgeon
+        {"D0000000-0000-4000-8000-000000000002", 1},
+        {"", 1}, // none chosen: every speciality
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speciality);
+        grid->IdGlobalSpecial = c.speciality;
+        grid->SetDayView(2);
+        grid->LoadAllDoctorsInDay();
+        EXPECT_EQ(grid->Doctors().Count(), c.doctors);
+    }
+    EXPECT_EQ(script.Problems(), "");
+    // the list the speciality filter offers, by name
+    data::TClientDataSet list;
+    work->OpenQuery("exec dbo.prsys_ras_listSpecials;", "dscfvdzx1d", list);
+    ASSERT_EQ(list.RecordCount(), 2);
+    EXPECT_EQ(list.FieldByName("namespecial").AsString(), "Терапевт");
+    EXPECT_EQ(rtl::UpperCase(list.FieldByName("iddoctorspecial").AsString()).find("D0000000-0000-4000-8000-000000000001") !=
+                  std::string::npos,
+              true);
 }
 
 TEST_F(DayGridLoad, AfterADateChangeTheWeekViewReloadsItsOwnDoctorsWeek) {

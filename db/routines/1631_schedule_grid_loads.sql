@@ -34,8 +34,8 @@ BEGIN
     ORDER BY u.NameDoc;
 END
 GO
--- The doctors of a clinic who have working time in the period (the speciality given is not kept by the
--- reference schema and does not narrow the list), by name.
+-- The doctors of a clinic who have working time in the period, of the speciality given (any speciality for
+-- none; repl_mkuser.iddoctorspecial, db/schema/1670), by name.
 IF OBJECT_ID(N'dbo.prsys_rsp_LoadData_of_All_DoctorsInDay') IS NOT NULL
     DROP PROCEDURE dbo.prsys_rsp_LoadData_of_All_DoctorsInDay
 GO
@@ -46,6 +46,7 @@ BEGIN
     SELECT u.IDDoctor, u.NameDoc, u.idglobal_clinic, CAST(NULL AS nvarchar(max)) AS txtAlgorRecByCall
     FROM dbo.repl_mkuser u
     WHERE u.idglobal_clinic = @idglobal_clinic AND ISNULL(u.isDell, 0) = 0 AND u.IDDoctor IS NOT NULL
+      AND (@idglobal_special IS NULL OR u.iddoctorspecial = @idglobal_special)
       AND EXISTS (SELECT 1 FROM dbo.repl_AAV_LISTGWORK w
                   WHERE w.idglobal_Clinic = u.idglobal_clinic AND w.IDDoctor = u.IDDoctor
                     AND w.DTBeg >= @dtbeg AND w.DTEnd <= @dtend)
