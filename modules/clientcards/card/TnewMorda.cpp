@@ -2,6 +2,7 @@
 
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardJournal.h"
+#include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "common/foundation/FormPanel.h"
@@ -77,7 +78,7 @@ struct LoadStep {
 };
 
 const LoadStep kLoadSteps[] = {
-    {"toolbar frame connection", nullptr, LoadStep::None, "", false},
+    {"toolbar frame connection", &TnewMorda::ShareServerWithToolbar, LoadStep::None, "", false},
     {"GetInfoAboutClient", &TnewMorda::GetInfoAboutClient, LoadStep::Error, "Err GetInfoAboutClient() ", true},
     {"LoadListClientsOfDefaultGrouppa", &TnewMorda::LoadListClientsOfDefaultGrouppa, LoadStep::Warning,
      "Err LoadListClientsOfDefaultGrouppa()", false},
@@ -174,11 +175,17 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     clListPTS = &FindAs<vcl::TClientDataSetComponent>(*this, "clListPTS")->DataSet();
     clInfPetKratko = &FindAs<vcl::TClientDataSetComponent>(*this, "clInfPetKratko")->DataSet();
     SetCaption("КАРТА КЛИЕНТА");
-    // 2.-6. the toolbar frame, the journal tree and the attached files come with their own parts.
-    // 7. the document view for printing, on a parentless form
+    // 2. the toolbar frame with a reference back to the window; 3. the paper-card buttons are routed in
+    // the form file
+    Toolbar = new Tfr_PanInsrtr(RzPanel6);
+    Toolbar->CardWindow = this;
+    // 5.-6. the journal tree and the attached files come with their own parts.
+    // 7. the document view for printing, on a parentless form, given to the toolbar frame
     CardPrintWindow = new vcl::TForm(nullptr);
     CardPrintForm = new common::Tfr_printWebForm(CardPrintWindow);
     CardPrintForm->SetParent(CardPrintWindow);
+    Toolbar->HtmlWindow = CardPrintWindow;
+    Toolbar->HtmlView = CardPrintForm;
     // 8.-9. the two universal floating panels
     CallCommentsPanel = new TmkUniversalPanel(this);
     CallCommentsPanel->SetCaption("История общения call-операторов");
@@ -292,7 +299,6 @@ std::vector<std::string> TnewMorda::LoadStepNames() {
 
 void TnewMorda::LOAD_MAIN_DATA() {
     for (const auto& step : kLoadSteps) {
-        if (!step.body) continue; // 0: the toolbar frame's worker (the frame comes with its own part)
         Guard([&] { (this->*step.body)(); },
               [&](const std::string& e) {
                   const std::string text = std::string(step.message) + (step.withText ? e : std::string());
@@ -344,9 +350,7 @@ void TnewMorda::GetInfoAboutClient() {
 }
 
 void TnewMorda::LoadListClientsOfDefaultGrouppa() {} // the client groups come with their own part
-void TnewMorda::Prepear_PanelInstrumentov() {}       // the toolbar frame comes with its own part
 void TnewMorda::LoadINfoImmunitet() {}               // the immunity history comes with its own part
-void TnewMorda::LOADDATA_BUTTONS() {}                // the paper-card buttons come with their own part
 void TnewMorda::Check_sost_Dogovora() {}             // the contracts come with their own part
 void TnewMorda::CheckDopSoglashState() {}            // the contracts come with their own part
 void TnewMorda::LoadGroupsPets() {}                  // the client groups come with their own part
@@ -515,6 +519,58 @@ void TnewMorda::ControlExit(const std::string& controlName) {
         rzHelpSt->SetCaption("");
 }
 
-void TnewMorda::PaperButtonClick(vcl::TObject*) {} // the paper-card commands come with their own part
+// ---- the toolbar frame and the paper card
+
+void TnewMorda::ShareServerWithToolbar() { Toolbar->Worker().SetRemoteServer(server_); }
+
+void TnewMorda::Prepear_PanelInstrumentov() {
+    Toolbar->SetRemoteServer(server_);
+    Toolbar->IdKart = IdKart;
+    Toolbar->IdDoctor = IdDoctor;
+    Toolbar->IdClient = IdClient;
+    Toolbar->IdGlobalClinic = IdGlobalClinic;
+    Toolbar->IsGlobal = IsGlobalBase();
+    BindDocumentButtons();
+}
+
+void TnewMorda::BindDocumentButtons() {} // the document commands come with their own part
+
+void TnewMorda::LOADDATA_BUTTONS() {
+    Toolbar->IdKart = IdKart;
+    Toolbar->ReadMovementState();
+    KartSost = Toolbar->KartSost;
+    KartInOurClinic = Toolbar->KartInOurClinic;
+    KartKind = Toolbar->KartKind;
+    ApplyPaperButtons();
+}
+
+void TnewMorda::ApplyPaperButtons() {
+    PaperButtons enabled{};
+    if (!PaperButtonsFor(KartSost, KartInOurClinic, RezhimLetter, enabled)) return;
+    vcl::TRzToolButton* buttons[] = {RzBtn1, RzBtn2, RzBtn3, RzBtn4, RzBtn5, RzBtn6, RzBtn7, RzBtn8};
+    for (int i = 0; i < 8; ++i) buttons[i]->SetEnabled(enabled[i]);
+}
+
+void TnewMorda::PaperButtonClick(vcl::TObject* Sender) {
+    auto* button = dynamic_cast<vcl::TComponent*>(Sender);
+    if (!button) return;
+    if (!rtl::SameText(GetCurrentClinicId(), IdGlobalClinic)) {
+        vcl::MessageDlg("Окрыта карта не текущей клиники!", vcl::mtWarning, vcl::mbOK);
+        return;
+    }
+    const auto tag = button->Tag();
+    if (tag == 0) {
+        rzBtn10Click(Sender);
+        return;
+    }
+    if (tag < 101 || tag > 108) return;
+    const int command = static_cast<int>(tag - 100);
+    Toolbar->SetRemoteServer(server_);
+    Toolbar->IdKart = IdKart;
+    Toolbar->IdDoctor = IdDoctor;
+    const bool applied = Toolbar->RunMovementCommand(command);
+    if (applied && command != 8) Tfr_PanInsrtr::SendRefreshNotice();
+    LOADDATA_BUTTONS();
+}
 
 } // namespace clientcards

@@ -5,8 +5,14 @@
 //
 // The load (LOAD_MAIN_DATA) is a table of fourteen steps, each in a guard of its own: a failing step
 // shows its message and the next one still runs, so a window may show with parts empty. Steps whose
-// frames are not built yet (the client groups, the toolbar frame, the journal, the immunity history,
-// the paper-card buttons, the contracts) run as named steps that do nothing.
+// frames are not built yet (the client groups, the journal, the immunity history, the contracts) run as
+// named steps that do nothing.
+//
+// The paper card: the toolbar frame (Tfr_PanInsrtr) reads the card's location, the window enables its
+// eight buttons by the rule of the state and the open code's letter, and a click (or F4-F8) runs the
+// command for the open animal card once the card is found to belong to the current clinic; the notice
+// "refreshcabs" goes to the local relay after a command that applied a change (not after the return
+// home), and the location is read again.
 //
 // Every value put into a batch is a quoted literal with single quotes doubled; the lock check passes
 // the login and the password as query parameters, and the password goes nowhere else.
@@ -56,6 +62,7 @@ class ICardJournal;
 class Tfr_listFilesAtt;
 class TmkTreeHistory;
 class TmkUniversalPanel;
+class Tfr_PanInsrtr;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -85,6 +92,9 @@ public:
     std::string IdGrPets;
     std::string IdAnketa;
     bool JournalMode = false;
+    int KartSost = 0;
+    bool KartInOurClinic = false;
+    int KartKind = 0; // 1 home, 2 away
 
     remote::TCustomRemoteServer* RemoteServer() const { return server_; }
     // The window's connection (not owned), for the window and its SQL worker.
@@ -145,6 +155,7 @@ public:
     data::TClientDataSet* clInfPetKratko;
 
     // ---- made by the constructor
+    Tfr_PanInsrtr* Toolbar; // on RzPanel6
     vcl::TPanel* fcont_PanelDocumenta;
     common::TmkS_CustomFormPanel* DocumentPanel;
     common::TmkS_CustomFormPanel* OwnerDataPanel;
@@ -209,6 +220,9 @@ public:
     void Load_JurnalDocumentov();
     void LoadINfoImmunitet();
     void LOADDATA_BUTTONS();
+    // The enabling rule on the eight paper-card buttons (nothing changes unless it applies).
+    void ApplyPaperButtons();
+    void BindDocumentButtons();
     void Check_sost_Dogovora();
     void CheckDopSoglashState();
     void LoadGroupsPets();
@@ -226,6 +240,7 @@ public:
     void SetDocumentToEdit(const std::string& code);
     void OpenEditedDocument();
     void ShareServerWithJournal();
+    void ShareServerWithToolbar();
     std::string GetCurrentClinicId();
     bool IsGlobalBase();
     bool IsOwnClinicCard();

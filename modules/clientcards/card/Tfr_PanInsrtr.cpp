@@ -1,0 +1,119 @@
+// The toolbar frame: construction, the context and the pop-up window.
+
+#include "modules/clientcards/card/Tfr_PanInsrtr.h"
+
+#include "modules/clientcards/card/Tfr_teksostkart.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "data/TClientDataSet.h"
+#include "vcl/FormFile.h"
+#include "vcl/VendorClasses.h"
+
+namespace clientcards {
+
+const vcl::TMethodTable<Tfr_PanInsrtr>& Tfr_PanInsrtr::Methods() {
+    static const vcl::TMethodTable<Tfr_PanInsrtr> table{
+        {"rzb_move_TekSostClick", &Tfr_PanInsrtr::rzb_move_TekSostClick},
+        {"RzToolButton1Click", &Tfr_PanInsrtr::RzToolButton1Click},
+        {"RzToolButton4Click", &Tfr_PanInsrtr::RzToolButton4Click},
+        {"RzToolButton6Click", &Tfr_PanInsrtr::RzToolButton6Click},
+        {"RzToolButton7Click", &Tfr_PanInsrtr::RzToolButton7Click},
+        {"RzToolButton10Click", &Tfr_PanInsrtr::RzToolButton10Click},
+        {"Timer1Timer", &Tfr_PanInsrtr::Timer1Timer}};
+    return table;
+}
+
+Tfr_PanInsrtr::Tfr_PanInsrtr(vcl::TComponent* owner)
+    : vcl::TFrame(owner), command_(std::make_unique<data::TClientDataSet>("clKartSostNow")) {
+    vcl::ReadFormFile(*this, "Tfr_PanInsrtr.vfm", Methods());
+    using vcl::FindAs;
+    RzPageControl1 = FindAs<vcl::TRzPageControl>(*this, "RzPageControl1");
+    rzb_move_TekSost = FindAs<vcl::TRzToolButton>(*this, "rzb_move_TekSost");
+    RzToolButton1 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton1");
+    RzToolButton2 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton2");
+    RzToolButton3 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton3");
+    RzToolButton5 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton5");
+    RzToolButton8 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton8");
+    RzToolButton9 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton9");
+    RzToolButton4 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton4");
+    RzToolButton7 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton7");
+    RzToolButton10 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton10");
+    RzToolButton6 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton6");
+    Timer1 = FindAs<vcl::TTimer>(*this, "Timer1");
+    Memo1 = FindAs<vcl::TMemo>(*this, "Memo1");
+    if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) {
+        SetParent(parent);
+        SetAlign(vcl::alClient);
+    }
+    popup_ = new vcl::TForm(this);
+    popup_->SetName("PopupWindow");
+    popup_->SetBorderStyle(vcl::bsNone);
+    popup_->SetFormStyle(vcl::fsStayOnTop);
+    worker_ = new common::TmySQL_Work(this);
+}
+
+Tfr_PanInsrtr::~Tfr_PanInsrtr() = default;
+
+void Tfr_PanInsrtr::SetRemoteServer(remote::TCustomRemoteServer* server) {
+    server_ = server;
+    worker_->SetRemoteServer(server);
+}
+
+vcl::TRzToolButton* Tfr_PanInsrtr::ButtonOfTag(int tag) const {
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* b = dynamic_cast<vcl::TRzToolButton*>(Components(i)); b && b->Tag() == tag) return b;
+    return nullptr;
+}
+
+// ---- the pop-up window
+
+void Tfr_PanInsrtr::ClearPopup() { popup_->DestroyComponents(); }
+
+void Tfr_PanInsrtr::ShowPopup(vcl::TObject* Sender) {
+    auto* sender = dynamic_cast<vcl::TControl*>(Sender);
+    if (!sender) return;
+    const int windowLeft = CardWindow ? CardWindow->Left() : 0, windowTop = CardWindow ? CardWindow->Top() : 0;
+    popup_->SetLeft(windowLeft + 18 + sender->Left());
+    popup_->SetTop(windowTop + 205);
+    ClearPopup();
+    const auto tag = sender->Tag();
+    if (popup_->Tag() == tag) {
+        popup_->SetTag(0);
+        popup_->Hide();
+    } else {
+        switch (tag) {
+        case 101: {
+            auto* view = new Tfr_teksostkart(popup_);
+            view->RemoteServer = server_;
+            view->IdKart = IdKart;
+            view->LoadState();
+            break;
+        }
+        case 102: {
+            auto* view = new Tfr_histPeremKarts(popup_);
+            view->RemoteServer = server_;
+            view->IdKart = IdKart;
+            view->LoadHistory();
+            break;
+        }
+        case 201:   // the calls history comes with the calls of a card
+        case 77001: // the SMS list and a new SMS come with the SMS of a client
+        case 77002:
+        default: break;
+        }
+        popup_->SetTag(tag);
+    }
+    if (popup_->ComponentCount() == 0) popup_->Hide();
+    Timer1->SetEnabled(true);
+}
+
+void Tfr_PanInsrtr::Timer1Timer(vcl::TObject*) {
+    if (popup_->ComponentCount() > 0)
+        popup_->Show();
+    else
+        popup_->Hide();
+    Timer1->SetEnabled(false);
+}
+
+} // namespace clientcards
