@@ -55,13 +55,26 @@ CREATE FUNCTION dbo.fn_HTML_DETALISATION (@idClient nvarchar(100), @dtBegin date
 RETURNS nvarchar(max)
 AS
 BEGIN
-    DECLARE @rows nvarchar(max);
+    DECLARE @rows nvarchar(max), @code nvarchar(50), @dt datetime;
     SET @rows = N'';
-    SELECT @rows = @rows + N'<tr><td>' + d.DOCUM_CODE + N'</td><td>' + CONVERT(nvarchar(30), d.DatDoc, 120) + N'</td></tr>'
-    FROM dbo.HH_HISTORY_DOCUMENTS d
-    JOIN dbo.Pacients p ON p.IDKART = d.IDKART
+    -- the documents in date order, one row at a time
+    SELECT TOP 1 @code = d.DOCUM_CODE, @dt = d.DatDoc
+    FROM dbo.HH_HISTORY_DOCUMENTS d JOIN dbo.Pacients p ON p.IDKART = d.IDKART
     WHERE p.ID_Client = @idClient AND d.DatDoc >= @dtBegin AND d.DatDoc <= @dtEnd
-    ORDER BY d.DatDoc;
+    ORDER BY d.DatDoc, d.DOCUM_CODE;
+    WHILE @code IS NOT NULL
+    BEGIN
+        SET @rows = @rows + N'<tr><td>' + @code + N'</td><td>' + CONVERT(nvarchar(30), @dt, 120) + N'</td></tr>';
+        DECLARE @last nvarchar(50), @lastDt datetime;
+        SET @last = @code;
+        SET @lastDt = @dt;
+        SET @code = NULL;
+        SELECT TOP 1 @code = d.DOCUM_CODE, @dt = d.DatDoc
+        FROM dbo.HH_HISTORY_DOCUMENTS d JOIN dbo.Pacients p ON p.IDKART = d.IDKART
+        WHERE p.ID_Client = @idClient AND d.DatDoc <= @dtEnd
+          AND (d.DatDoc > @lastDt OR (d.DatDoc = @lastDt AND d.DOCUM_CODE > @last))
+        ORDER BY d.DatDoc, d.DOCUM_CODE;
+    END
     RETURN N'<html><body><h3>' + @idClient + N'</h3><table>' + @rows + N'</table></body></html>';
 END
 GO

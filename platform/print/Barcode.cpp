@@ -27,6 +27,8 @@ int ZintSymbology(TBarcodeKind kind) {
         return BARCODE_DATAMATRIX;
     case TBarcodeKind::QR:
         return BARCODE_QRCODE;
+    case TBarcodeKind::Code128A:
+        break; // encoded here: zint chooses its sets itself
     }
     return BARCODE_CODE128;
 }
@@ -39,10 +41,51 @@ bool AllDigits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The bar and space widths of the Code 128 symbol values 0..106 (106: the stop, with its final bar).
+const char* const kCode128Widths[107] = {
+    "212222", "222122", "222221", "121223", "121322", "131222", "122213", "122312", "132212", "221213",
+    "221312", "231212", "112232", "122132", "122231", "113222", "123122", "123221", "223211", "221132",
+    "221231", "213212", "223112", "312131", "311222", "321122", "321221", "312212", "322112", "322211",
+    "212123", "212321", "232121", "111323", "131123", "131321", "112313", "132113", "132311", "211313",
+    "231113", "231311", "112133", "112331", "132131", "113123", "113321", "133121", "313121", "211331",
+    "231131", "213113", "213311", "213131", "311123", "311321", "331121", "312113", "312311", "332111",
+    "314111", "221411", "431111", "111224", "111422", "121124", "121421", "141122", "141221", "112214",
+    "112412", "122114", "122411", "142112", "142211", "241211", "221114", "413111", "241112", "134111",
+    "111242", "121142", "121241", "114212", "124112", "124211", "411212", "421112", "421211", "212141",
+    "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
+    "114131", "311141", "411131", "211412", "211214", "211232", "2331112"};
+
+// Code 128 in code set A: start A (103), one value per character (control characters 0-31 as 64-95,
+// the characters 32-95 as 0-63), the check value (weighted sum modulo 103), the stop.
+TBarcodeSymbol EncodeCode128A(const std::string& text) {
+    std::vector<int> values{103};
+    for (unsigned char c : text) {
+        if (c >= 96)
+            throw EBarcodeError("Cannot encode barcode \"" + text +
+                                "\": Code 128 set A carries upper case ASCII and control characters only");
+        values.push_back(c < 32 ? c + 64 : c - 32);
+    }
+    int sum = values[0];
+    for (std::size_t i = 1; i < values.size(); ++i) sum += static_cast<int>(i) * values[i];
+    values.push_back(sum % 103);
+    values.push_back(106);
+    TBarcodeSymbol out;
+    std::vector<bool> row;
+    for (int v : values) {
+        bool bar = true;
+        for (const char* w = kCode128Widths[v]; *w; ++w, bar = !bar) row.insert(row.end(), *w - '0', bar);
+    }
+    out.Columns = static_cast<int>(row.size());
+    out.Rows.push_back(std::move(row));
+    out.Text = text;
+    return out;
+}
+
 } // namespace
 
 TBarcodeSymbol EncodeBarcode(TBarcodeKind kind, const std::string& text) {
     if (text.empty()) throw EBarcodeError("Barcode text is empty");
+    if (kind == TBarcodeKind::Code128A) return EncodeCode128A(text);
     if (kind == TBarcodeKind::EAN13 && (!AllDigits(text) || (text.size() != 12 && text.size() != 13)))
         throw EBarcodeError("EAN-13 needs 12 or 13 digits: \"" + text + "\"");
     if (kind == TBarcodeKind::EAN8 && (!AllDigits(text) || (text.size() != 7 && text.size() != 8)))

@@ -23,6 +23,7 @@ enum class TBarcodeKind {
     Code39,
     DataMatrix,
     QR,
+    Code128A, // set A only: upper case, digits, punctuation and control characters
 };
 
 // The encoded symbol: a matrix of modules (one row for linear codes) and the human-readable text.

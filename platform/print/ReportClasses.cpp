@@ -285,7 +285,7 @@ void RegisterAll() {
         "TQRBarcode", "TQRPrintable", true,
         {vcl::EnumProp(
              "BarcodeType",
-             {"btEAN13", "btEAN8", "btCode128", "btCode128B", "btEAN128", "btCode39", "btDataMatrix", "btQR"},
+             {"btEAN13", "btEAN8", "btCode128", "btCode128B", "btEAN128", "btCode39", "btDataMatrix", "btQR", "btCode128A"},
              [](const TPersistent& o) { return static_cast<int>(As<TQRBarcode>(o).Kind()); },
              [](TPersistent& o, int v) {
                  if (v < 0 || v > static_cast<int>(TBarcodeKind::QR))

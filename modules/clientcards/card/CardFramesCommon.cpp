@@ -140,6 +140,7 @@ private:
 
 ICardFrames* g_frames = nullptr;
 ICardPanelsFactory* g_panels = nullptr;
+ICardPrintKit* g_printKit = nullptr;
 
 } // namespace
 
@@ -150,5 +151,7 @@ ICardFrames* CardFrames() {
 void RegisterCardFrames(ICardFrames* frames) { g_frames = frames; }
 ICardPanelsFactory* CardPanelsFactory() { return g_panels; }
 void RegisterCardPanelsFactory(ICardPanelsFactory* factory) { g_panels = factory; }
+ICardPrintKit* CardPrintKit() { return g_printKit; }
+void RegisterCardPrintKit(ICardPrintKit* kit) { g_printKit = kit; }
 
 } // namespace clientcards

@@ -2,7 +2,8 @@
 // What the card window asks of the frames and panels that other parts of the system build: the
 // client search and the contact-data pages of the owner, the animal data frame, and the pop-up panels
 // of the bills and payments area (among them the active directions). Each is reached through an
-// interface; the common library's owner search and animal data frame serve by default
+// interface (and the outside print kit); the common library's owner search, contact pages and animal
+// data frame serve by default
 // (CardFramesCommon.cpp). Without the contact-data pages the owner-data panel stays empty; without a
 // registered panel factory the pop-up panels are not made.
 
@@ -100,6 +101,16 @@ public:
     virtual IPetFrame* CreatePetFrame(vcl::TForm&) { return nullptr; }
 };
 
+// The outside print kit's two prints (bound by the bills and payments area): the outpatient card list of a
+// card ("AMB"), and a document by its print form and print mode (the code: the card's or the document's).
+class ICardPrintKit {
+public:
+    virtual ~ICardPrintKit() = default;
+    virtual void PrintMAIN_LIST(remote::TCustomRemoteServer* server, const std::string& card) = 0;
+    virtual void PrintUniversalDOC(remote::TCustomRemoteServer* server, int printFormId, int mode,
+                                   const std::string& code) = 0;
+};
+
 // The factory of the bills and payments area's panels.
 class ICardPanelsFactory {
 public:
@@ -114,5 +125,8 @@ ICardFrames* CardFrames();
 void RegisterCardFrames(ICardFrames* frames);
 ICardPanelsFactory* CardPanelsFactory();
 void RegisterCardPanelsFactory(ICardPanelsFactory* factory);
+// The registered print kit (null: none, the prints that need it do nothing).
+ICardPrintKit* CardPrintKit();
+void RegisterCardPrintKit(ICardPrintKit* kit);
 
 } // namespace clientcards

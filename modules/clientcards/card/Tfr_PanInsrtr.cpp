@@ -20,6 +20,11 @@ const vcl::TMethodTable<Tfr_PanInsrtr>& Tfr_PanInsrtr::Methods() {
         {"RzToolButton6Click", &Tfr_PanInsrtr::RzToolButton6Click},
         {"RzToolButton7Click", &Tfr_PanInsrtr::RzToolButton7Click},
         {"RzToolButton10Click", &Tfr_PanInsrtr::RzToolButton10Click},
+        {"RzToolButton2Click", &Tfr_PanInsrtr::RzToolButton2Click},
+        {"RzToolButton3Click", &Tfr_PanInsrtr::RzToolButton3Click},
+        {"RzToolButton5Click", &Tfr_PanInsrtr::RzToolButton5Click},
+        {"RzToolButton8Click", &Tfr_PanInsrtr::RzToolButton8Click},
+        {"RzToolButton9Click", &Tfr_PanInsrtr::RzToolButton9Click},
         {"Timer1Timer", &Tfr_PanInsrtr::Timer1Timer}};
     return table;
 }

@@ -18,6 +18,14 @@
 // sender's Tag (101 the current state, 102 the history; 201 and 77001/77002, the calls and SMS lists,
 // come with their own part and show nothing yet); the same Tag again closes it, any other Tag only
 // clears it. The window appears or hides at the tick of an 800 ms timer.
+//
+// Prints. The outpatient card (the print-mode dialog starting at the registry value "H_EXCEL": the card
+// report previewed, or the outside print kit's list), contracts and statements of the card by the print
+// kit, all documents of the card (oldest first, each with the print form of its kind, -1 without), the
+// detail of services for a period (to the last moment of its last day) and the feeding history in the
+// card window's HTML view. The print kit is reached through ICardPrintKit (CardHooks.h); without one
+// registered those prints do nothing, and an exception inside it is shown as "Exception error: " and
+// its message.
 
 
 #include "vcl/Forms.h"
@@ -123,6 +131,16 @@ public:
     void ClearPopup();
     void Timer1Timer(vcl::TObject* Sender);
 
+    // ---- prints
+    void PrintOutpatientCard();
+    void PrintContracts();
+    void PrintAllDocuments();
+    void ShowDetailForPeriod();
+    void ShowFeedingHistory();
+    // The print form of the document's kind; -1 when there is none.
+    int FindPrintFormId(const std::string& documentCode);
+    void PrintDocument(const std::string& documentCode, int mode, int printFormId);
+
     // the published handlers
     void rzb_move_TekSostClick(vcl::TObject* Sender) { ShowPopup(Sender); }
     void RzToolButton1Click(vcl::TObject* Sender) { ShowPopup(Sender); }
@@ -130,6 +148,11 @@ public:
     void RzToolButton6Click(vcl::TObject* Sender) { ShowPopup(Sender); }
     void RzToolButton7Click(vcl::TObject* Sender) { ShowPopup(Sender); }
     void RzToolButton10Click(vcl::TObject* Sender) { ShowPopup(Sender); }
+    void RzToolButton2Click(vcl::TObject*) { PrintOutpatientCard(); }
+    void RzToolButton3Click(vcl::TObject*) { PrintContracts(); }
+    void RzToolButton5Click(vcl::TObject*) { PrintAllDocuments(); }
+    void RzToolButton8Click(vcl::TObject*) { ShowDetailForPeriod(); }
+    void RzToolButton9Click(vcl::TObject*) { ShowFeedingHistory(); }
 
 private:
     static const vcl::TMethodTable<Tfr_PanInsrtr>& Methods();

@@ -41,8 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{TBarcodeKind::EAN8, "4601234", "EAN-8:46012340"},
                       DecodeCase{TBarcodeKind::Code128, "CARD-000123", "CODE-128:CARD-000123"},
                       DecodeCase{TBarcodeKind::Code128B, "abc123", "CODE-128:abc123"},
+                      DecodeCase{TBarcodeKind::Code128A, "K-20-123 #7", "CODE-128:K-20-123 #7"},
                       DecodeCase{TBarcodeKind::Code39, "VET42", "CODE-39:VET42"},
                       DecodeCase{TBarcodeKind::QR, "Корвальт 42", "QR-Code:Корвальт 42"}));
+
+// Code set A: the start A symbol, then one symbol per character (digits too, never set C), the check
+// symbol and the stop.
+TEST(Barcode, Code128ASticksToCodeSetA) {
+    const auto sym = EncodeBarcode(TBarcodeKind::Code128A, "1234");
+    ASSERT_TRUE(sym.Linear());
+    EXPECT_EQ(sym.Columns, 11 * (1 + 4 + 1) + 13);
+    auto bits = [&](int from, int n) {
+        std::string b;
+        for (int i = from; i < from + n; ++i) b += sym.Dark(0, i) ? '1' : '0';
+        return b;
+    };
+    EXPECT_EQ(bits(0, 11), "11010000100");  // start A
+    EXPECT_EQ(bits(11, 11), "10011100110"); // "1", value 17
+    EXPECT_EQ(bits(sym.Columns - 13, 13), "1100011101011");
+    EXPECT_EQ(sym.Text, "1234");
+}
 
 // Code 128's code sets carry ASCII only: other characters are refused rather than printed as something
 // else; what the sets carry is read back by zbarimg as it was given.
@@ -50,7 +68,8 @@ TEST(Barcode, Code128RefusesWhatItsCodeSetsCannotCarry) {
     const std::pair<TBarcodeKind, const char*> refused[] = {
         {TBarcodeKind::Code128, "Счёт 42"},     {TBarcodeKind::Code128, "CARD-Ж"},
         {TBarcodeKind::Code128B, "абв"},        {TBarcodeKind::Code128, "caf\xC3\xA9"},
-        {TBarcodeKind::Code39, "VET-Ё"},
+        {TBarcodeKind::Code39, "VET-Ё"},      {TBarcodeKind::Code128A, "card-1"},
+        {TBarcodeKind::Code128A, "КАРТА"},
     };
     for (const auto& [kind, text] : refused) {
         SCOPED_TRACE(text);
