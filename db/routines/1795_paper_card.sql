@@ -1,24 +1,6 @@
--- The look-ups of the paper card's movement (the doctors of the cabinets of the current clinic), the
--- printed outpatient card, the own organisations of a clinic and the two HTML prints of the card
+-- The printed outpatient card, the own organisations of a clinic and the two HTML prints of the card
 -- toolbar (the detail of services for a period and the feeding history).
-IF OBJECT_ID(N'dbo.xv_CabDoct') IS NOT NULL
-    DROP VIEW dbo.xv_CabDoct
-GO
-CREATE VIEW dbo.xv_CabDoct
-AS
-SELECT IDCab, IDDoctor
-FROM dbo.repl_xv_CabDoct
-WHERE idglobal_Clinic = dbo.getClinicID()
-GO
-IF OBJECT_ID(N'dbo.xv_Doctors') IS NOT NULL
-    DROP VIEW dbo.xv_Doctors
-GO
-CREATE VIEW dbo.xv_Doctors
-AS
-SELECT IDDoctor, NameDoc, CAST(NULL AS nvarchar(255)) AS Prim
-FROM dbo.mkuser
-WHERE IDDoctor IS NOT NULL
-GO
+
 -- One row per animal card with its owner, as the printed outpatient card shows them.
 IF OBJECT_ID(N'dbo.VVV_Q_KARTSEE') IS NOT NULL
     DROP VIEW dbo.VVV_Q_KARTSEE

@@ -1,5 +1,5 @@
--- The paper card's location record and its history, the names of its states, the own organisations of
--- a clinic, the printable document list of the card toolbar and the print form of a document kind.
+-- The paper card's location record and its history (the names of its states are in HH_SOST_KINDS), the
+-- own organisations of a clinic, the printable document list of the card toolbar and the print form of a document kind.
 IF COL_LENGTH(N'dbo.HH_KART_SOST', N'SELF_ID') IS NULL
     ALTER TABLE dbo.HH_KART_SOST ADD SELF_ID int NULL
 GO
@@ -41,13 +41,6 @@ IF COL_LENGTH(N'dbo.HH_HISTORY_PETKARTS', N'DOC_CLINIK') IS NULL
 GO
 IF COL_LENGTH(N'dbo.HH_HISTORY_PETKARTS', N'IDDOCTOR') IS NULL
     ALTER TABLE dbo.HH_HISTORY_PETKARTS ADD IDDOCTOR int NULL
-GO
--- The names of the location states of a paper card.
-IF OBJECT_ID(N'dbo.HH_SOST_KINDS') IS NULL
-    CREATE TABLE dbo.HH_SOST_KINDS (
-        SELF_ID int NOT NULL PRIMARY KEY,
-        NAMEKINDS nvarchar(150) NULL
-    )
 GO
 -- The legal entities on whose behalf a clinic makes its contracts.
 IF OBJECT_ID(N'dbo.repl_aa_SelfOrgs') IS NULL

@@ -131,7 +131,7 @@ TEST_F(ToolbarTest, TheCurrentStateShowsItsNamesAndTheHistoryTheNewestFirst) {
     state->LoadState();
     auto& s = *state->clSstKartCur;
     ASSERT_EQ(s.RecordCount(), 1);
-    EXPECT_EQ(s.FieldByName("SELF_ID_NAME").AsString(), "На руках у врача");
+    EXPECT_EQ(s.FieldByName("SELF_ID_NAME").AsString(), "У врача");
     EXPECT_EQ(s.FieldByName("TAG_CLINIK_NAME").AsString(), "Садовая");
     EXPECT_EQ(s.FieldByName("CAB_CLINIK_NAME").AsString(), "Терапия"); // not the other clinic's cabinet 1
     EXPECT_EQ(s.FieldByName("DOC_CLINIK_NAME").AsString(), "Иванова И.И.");
@@ -146,9 +146,8 @@ TEST_F(ToolbarTest, TheCurrentStateShowsItsNamesAndTheHistoryTheNewestFirst) {
     for (h.First(); !h.Eof(); h.Next())
         rows.push_back(h.FieldByName("SELF_ID_NAME").AsString() + "|" + h.FieldByName("WHODO").AsString() + "|" +
                        (h.FieldByName("CAB_CLINIK_NAME").IsNull() ? "" : h.FieldByName("CAB_CLINIK_NAME").AsString()));
-    EXPECT_EQ(rows, (std::vector<std::string>{"На руках у врача|Иванова И.И.|Терапия",
-                                              "Направлена в кабинет|Иванова И.И.|Терапия",
-                                              "На полке в регистратуре|Иванова И.И.|"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"У врача|Иванова И.И.|Терапия", "Передана в кабинет|Иванова И.И.|Терапия",
+                                              "В регистратуре|Иванова И.И.|"}));
 
     // the strip "закрыть" hides the owner and clears its Tag
     owner.SetTag(101);
