@@ -1,7 +1,9 @@
 // KartaSee from the call to the card window ready (shown modally, closed at once by the dialog script):
 // a client with three animals, over the application server in-process, through the library loaded by
 // name as a shell loads it. "First" opens the card on a new server connection (its providers not made
-// yet), "Reopen" opens it again on the same connection.
+// yet), "Reopen" opens it again on the same connection. "Journal" opens the card of an animal whose
+// documents journal holds 20 visits of 3 documents each (all 20 in the short list), on a connection that
+// counts the queries of the load (queries: datasets opened and batches executed; calls: every server call).
 
 #include "InProcessServer.h"
 
@@ -9,7 +11,9 @@
 #include "common/entry/TModuleLibrary.h"
 #include "common/foundation/TmySQL_Work.h"
 
+#include "com/Dispatch.h"
 #include "os/TLibrary.h"
+#include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
@@ -18,8 +22,34 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
+
+// The server's dispatch with every call counted.
+class CountingDispatch : public com::IDispatchObject {
+public:
+    com::DispatchPtr inner;
+    int queries = 0, calls = 0;
+    com::DispId GetIDOfName(std::string_view name) override { return inner->GetIDOfName(name); }
+    rtl::Variant Invoke(com::DispId id, com::InvokeKind kind, std::span<rtl::Variant> args) override {
+        ++calls;
+        return inner->Invoke(id, kind, args);
+    }
+    rtl::Variant InvokeByName(std::string_view name, com::InvokeKind kind, std::span<rtl::Variant> args) override {
+        ++calls;
+        if (rtl::SameText(name, "AS_GetRecords") || rtl::SameText(name, "AS_Execute")) ++queries;
+        return inner->InvokeByName(name, kind, args);
+    }
+};
+
+class CountingConnection : public remote::TCustomRemoteServer {
+public:
+    std::shared_ptr<CountingDispatch> counter = std::make_shared<CountingDispatch>();
+
+protected:
+    com::DispatchPtr DoConnect() override { return counter; }
+};
 
 struct CardBench {
     InProcessServer server{"clientcards_bench"};
@@ -41,6 +71,26 @@ struct CardBench {
             "insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd) values "
             "('BK1', 'BC1', N'Рекс', 1, '20200101'), ('BK2', 'BC1', N'Мурка', 2, '20210101'), "
             "('BK3', 'BC1', N'Кеша', 1, '20220101');"}));
+        // the journal of "BJ1": 20 visits of 3 documents each, the doctor's short list of 20 events
+        work.ExecSQL(common::TmySQL_Work::Lines({
+            "insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd, idgr_pets) values "
+            "('BJ1', 'BC1', N'Бим', 1, '20190101', newid());",
+            "declare @i int = 1;",
+            "while @i <= 20",
+            "begin",
+            "    declare @v nvarchar(50) = N'BV' + CAST(@i AS nvarchar(10));",
+            "    declare @d datetime = DATEADD(day, @i, '20250101');",
+            "    insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, docum_code_p, HH_DOC_CODE, "
+            "IDKART, DatDoc, isDell, gl_docum_code, TDOC, N_US_KINDVIS) values (dbo.getClinicID(), @v, null, 'QV', "
+            "'BJ1', @d, 0, newid(), 2, N'Осмотр'), (dbo.getClinicID(), @v + N'-1', @v, 'OSM', 'BJ1', @d, 0, newid(), "
+            "null, null), (dbo.getClinicID(), @v + N'-2', @v, 'OSM', 'BJ1', @d, 0, newid(), null, null), "
+            "(dbo.getClinicID(), @v + N'-3', @v, 'PRM', 'BJ1', @d, 0, newid(), null, null);",
+            "    insert into dbo.AA_AA_CLIENT_SERVICE (ID_CLIENTA, docum_code) values ('BC1', @v);",
+            "    insert into dbo.AA_B_BILL (ID_CLIENTA, docum_code) values ('BC1', @v);",
+            "    set @i = @i + 1;",
+            "end;",
+            "declare @clinic uniqueidentifier = dbo.getClinicID();",
+            "exec dbo.prsys_update_settings_treeparams 1300, 20, 42, @clinic;"}));
         os::SetModuleFolder(std::filesystem::path(CLIENTCARDS_FILE).parent_path());
         lib = common::TModuleLibrary::Open("clientcards", false);
         see = lib->Function<common::TKartaSee>("KartaSee", false);
@@ -50,7 +100,7 @@ struct CardBench {
         os::SetModuleFolder({});
     }
     // One KartaSee: the seconds from the call to the window shown.
-    double Open(remote::TCustomRemoteServer* connection) {
+    double Open(remote::TCustomRemoteServer* connection, const char* card = "BK1") {
         vcl::TDialogScript script;
         std::chrono::steady_clock::time_point ready;
         script.OnModal("TnewMorda", [&](vcl::TCustomForm& form) {
@@ -58,7 +108,7 @@ struct CardBench {
             form.SetModalResult(vcl::mrOk);
         });
         const auto start = std::chrono::steady_clock::now();
-        see(vcl::Application->Handle(), login.c_str(), password.c_str(), "BK1", "R002", connection);
+        see(vcl::Application->Handle(), login.c_str(), password.c_str(), card, "R002", connection);
         return std::chrono::duration<double>(ready - start).count();
     }
 };
@@ -93,6 +143,26 @@ void BM_KartaSee_Reopen(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(b.Open(b.server.connection.get()));
 }
 BENCHMARK(BM_KartaSee_Reopen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_KartaSee_Journal(benchmark::State& state) {
+    auto& b = Bench();
+    CountingConnection connection;
+    connection.counter->inner = b.server.host->ConnectLocal(pelmora::kPelmoProgId, "bench-key");
+    rtl::Variant err;
+    connection.AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+    b.Open(&connection, "BJ1"); // the providers made
+    int queries = 0, calls = 0;
+    for (auto _ : state) {
+        const int q0 = connection.counter->queries, c0 = connection.counter->calls;
+        state.SetIterationTime(b.Open(&connection, "BJ1"));
+        queries = connection.counter->queries - q0;
+        calls = connection.counter->calls - c0;
+    }
+    state.counters["queries"] = queries;
+    state.counters["calls"] = calls;
+}
+BENCHMARK(BM_KartaSee_Journal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

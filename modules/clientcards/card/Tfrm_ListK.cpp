@@ -63,8 +63,14 @@ void Tfrm_ListK::OpenCard(const std::string& card) {
 }
 
 void Tfrm_ListK::CardClosed(TnewMorda& window) {
-    const int i = IndexOfCard(window.IdKart);
-    if (i >= 0) windows_.erase(windows_.begin() + i);
+    const auto it = std::find(windows_.begin(), windows_.end(), &window);
+    if (it == windows_.end()) return;
+    windows_.erase(it);
+    // a closed card is freed once its close has run; its connection timer stops at once, since the
+    // shell's connection may go before the freeing comes round
+    window.OnCardClosed = nullptr;
+    window.Timer1->SetEnabled(false);
+    window.Release();
 }
 
 } // namespace clientcards

@@ -33,18 +33,6 @@ std::string ErrorText(const std::exception& e) {
 
 void ErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }
 
-std::string RowText(data::TClientDataSet& ds, const char* name) {
-    auto& f = ds.FieldByName(name);
-    return f.IsNull() ? std::string() : f.AsString();
-}
-double RowDate(data::TClientDataSet& ds, const char* name) {
-    auto& f = ds.FieldByName(name);
-    return f.IsNull() ? 0.0 : f.AsDateTimeValue();
-}
-bool RowFlag(data::TClientDataSet& ds, const char* name) {
-    auto& f = ds.FieldByName(name);
-    return !f.IsNull() && f.AsBoolean();
-}
 // An optional column: empty or false when the row does not have it.
 std::string OptText(data::TClientDataSet& ds, const char* name) {
     auto* f = ds.FindField(name);
@@ -200,23 +188,23 @@ void TmkTreeHistory::FillTopLevelRow(data::TClientDataSet& ds, bool central) {
     case 1:
         kind = WorkPlan;
         fill(PlanWorks.Add(), [&](TPlanWork& p) {
-            p.DTSOB = RowDate(ds, "DTSOB");
-            p.isclose = RowFlag(ds, "isclose");
+            p.DTSOB = JournalRowDate(ds, "DTSOB");
+            p.isclose = JournalRowFlag(ds, "isclose");
             p.guid_plan = OptText(ds, "guid_plan");
-            p.idglobal_clinic = RowText(ds, "idglobal_clinic");
-            p.ParName = RowText(ds, "ParName");
-            p.name_spis = RowText(ds, "name_spis");
+            p.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
+            p.ParName = JournalRowText(ds, "ParName");
+            p.name_spis = JournalRowText(ds, "name_spis");
         }, plain("Ошибка в добавлении плана"));
         break;
     case 2:
     case 3: {
         auto visit = [&](TVisit_2nd& v) {
-            v.DTSOB = RowDate(ds, "DTSOB");
-            v.N_US_KINDVIS = RowText(ds, "N_US_KINDVIS");
-            v.DOCUM_CODE = RowText(ds, "DOCUM_CODE");
-            v.idglobal_clinic = RowText(ds, "idglobal_clinic");
-            v.isDell = RowFlag(ds, "isDell");
-            v.gl_docum_code = RowText(ds, "gl_docum_code");
+            v.DTSOB = JournalRowDate(ds, "DTSOB");
+            v.N_US_KINDVIS = JournalRowText(ds, "N_US_KINDVIS");
+            v.DOCUM_CODE = JournalRowText(ds, "DOCUM_CODE");
+            v.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
+            v.isDell = JournalRowFlag(ds, "isDell");
+            v.gl_docum_code = JournalRowText(ds, "gl_docum_code");
             v.SeeVisit = s.SeeVisit;
             v.SeeNomberDocVisita = s.SeeNomberDocVisita;
             v.OrderTema = s.OrderTema;
@@ -225,7 +213,7 @@ void TmkTreeHistory::FillTopLevelRow(data::TClientDataSet& ds, bool central) {
             kind = PrimaryVisit;
             fill(Visits1st.Add(), [&](TVisit_1st& v) {
                 visit(v);
-                v.rsp_isSet = RowFlag(ds, "rsp_isSet");
+                v.rsp_isSet = JournalRowFlag(ds, "rsp_isSet");
             }, [&](const std::string& e) {
                 if (vcl::MessageDlg("Ошибка в добавлении 1 визита:" + e + " Сохранить запрос в память?", vcl::mtError,
                                     vcl::mbYesNo) == vcl::mrYes)
@@ -240,33 +228,33 @@ void TmkTreeHistory::FillTopLevelRow(data::TClientDataSet& ds, bool central) {
     case 4:
         kind = Call;
         fill(Calls.Add(), [&](TCall& c) {
-            c.DTSOB = RowDate(ds, "DTSOB");
-            c.PRICHINA = RowText(ds, "PRICHINA");
-            c.IDCALL = RowText(ds, "IDCALL");
-            c.idglobal_clinic = RowText(ds, "idglobal_clinic");
+            c.DTSOB = JournalRowDate(ds, "DTSOB");
+            c.PRICHINA = JournalRowText(ds, "PRICHINA");
+            c.IDCALL = JournalRowText(ds, "IDCALL");
+            c.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
         }, plain("Ошибка в добавлении TCall"));
         break;
     case 5:
         kind = HomeVisit;
         fill(Vysovs.Add(), [&](TVysov& v) {
-            v.DTSOB = RowDate(ds, "DTSOB");
-            v.DOCUM_CODE = RowText(ds, "DOCUM_CODE");
-            v.idglobal_clinic = RowText(ds, "idglobal_clinic");
-            v.isDell = RowFlag(ds, "isDell");
-            v.gl_docum_code = RowText(ds, "gl_docum_code");
+            v.DTSOB = JournalRowDate(ds, "DTSOB");
+            v.DOCUM_CODE = JournalRowText(ds, "DOCUM_CODE");
+            v.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
+            v.isDell = JournalRowFlag(ds, "isDell");
+            v.gl_docum_code = JournalRowText(ds, "gl_docum_code");
         }, plain("Ошибка в добавлении TVysov"));
         break;
     case 6:
     case 7: {
         auto stay = [&](TStatR& v) {
-            v.DTSOB = RowDate(ds, "DTSOB");
-            v.DOCUM_CODE = RowText(ds, "DOCUM_CODE");
-            v.idglobal_clinic = RowText(ds, "idglobal_clinic");
-            v.isDell = RowFlag(ds, "isDell");
-            v.PeriodDTBeg = RowDate(ds, "PeriodDTBeg");
-            v.PeriodDTEnd = RowDate(ds, "PeriodDTEnd");
+            v.DTSOB = JournalRowDate(ds, "DTSOB");
+            v.DOCUM_CODE = JournalRowText(ds, "DOCUM_CODE");
+            v.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
+            v.isDell = JournalRowFlag(ds, "isDell");
+            v.PeriodDTBeg = JournalRowDate(ds, "PeriodDTBeg");
+            v.PeriodDTEnd = JournalRowDate(ds, "PeriodDTEnd");
             v.isReady = OptFlag(ds, "isReady");
-            v.gl_docum_code = RowText(ds, "gl_docum_code");
+            v.gl_docum_code = JournalRowText(ds, "gl_docum_code");
         };
         if (tdoc == 6) {
             kind = HospitalStay;
@@ -281,28 +269,28 @@ void TmkTreeHistory::FillTopLevelRow(data::TClientDataSet& ds, bool central) {
     case 9:
         kind = LabRegister;
         fill(LabReestrs.Add(), [&](TLabReestr& r) {
-            r.DTSOB = RowDate(ds, "DTSOB");
-            r.DOCUM_CODE = RowText(ds, "DOCUM_CODE");
-            r.idglobal_clinic = RowText(ds, "idglobal_clinic");
-            r.isDell = RowFlag(ds, "isDell");
+            r.DTSOB = JournalRowDate(ds, "DTSOB");
+            r.DOCUM_CODE = JournalRowText(ds, "DOCUM_CODE");
+            r.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
+            r.isDell = JournalRowFlag(ds, "isDell");
             r.isReady = OptFlag(ds, "isReady");
-            r.gl_docum_code = RowText(ds, "gl_docum_code");
+            r.gl_docum_code = JournalRowText(ds, "gl_docum_code");
         }, box);
         break;
     case 10:
         kind = RecordToPriem;
         fill(RecordsToPriem.Add(), [&](TmkRecordToPriem& r) {
-            r.DTSOB = RowDate(ds, "DTSOB");
-            r.IDCALL = RowText(ds, "IDCALL");
-            r.idglobal_clinic = RowText(ds, "idglobal_clinic");
-            r.Doctor = RowText(ds, "Doctor");
+            r.DTSOB = JournalRowDate(ds, "DTSOB");
+            r.IDCALL = JournalRowText(ds, "IDCALL");
+            r.idglobal_clinic = JournalRowText(ds, "idglobal_clinic");
+            r.Doctor = JournalRowText(ds, "Doctor");
         }, [](const std::string&) {});
         break;
     default: return; // a row of no kind of the journal is left out
     }
     auto& e = hronoces_.AddEntry(kind, item);
-    e.DTSOB = RowDate(ds, "DTSOB");
-    e.gl_docum_code = RowText(ds, "gl_docum_code");
+    e.DTSOB = JournalRowDate(ds, "DTSOB");
+    e.gl_docum_code = JournalRowText(ds, "gl_docum_code");
     e.isGlobal = central;
     e.KindSort = s.KindSort;
     try {

@@ -41,6 +41,11 @@ namespace clientcards {
 
 class TmkTreeSettings;
 
+// A row's value by column name: texts empty, dates 0 and flags false when null.
+std::string JournalRowText(data::TClientDataSet& ds, const char* name);
+double JournalRowDate(data::TClientDataSet& ds, const char* name);
+bool JournalRowFlag(data::TClientDataSet& ds, const char* name);
+
 // The attached-files frame as the journal sees it: it takes the connection, a document code, its clinic
 // and the central-base flag and loads the files of that document.
 class IJournalFilesFrame {

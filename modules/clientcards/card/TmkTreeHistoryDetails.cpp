@@ -53,18 +53,6 @@ Codes CodesOf(const TsHrono& e) {
     return {};
 }
 
-std::string RowText(data::TClientDataSet& ds, const char* name) {
-    auto& f = ds.FieldByName(name);
-    return f.IsNull() ? std::string() : f.AsString();
-}
-double RowDate(data::TClientDataSet& ds, const char* name) {
-    auto& f = ds.FieldByName(name);
-    return f.IsNull() ? 0.0 : f.AsDateTimeValue();
-}
-bool RowFlag(data::TClientDataSet& ds, const char* name) {
-    auto& f = ds.FieldByName(name);
-    return !f.IsNull() && f.AsBoolean();
-}
 
 // The order of the set lines of the detail batch.
 enum class SetOrder { OrderFirst, OrderLast };
@@ -85,8 +73,8 @@ public:
         if (e_.KindSort == 1) lines.emplace_back("order by A1.DatDoc asc");
         if (e_.KindSort == 2) lines.emplace_back("order by A1.DatDoc desc");
         Documents("clgetdmnts", Join(lines), ListFailure::ErrorAndQuery, [](TmkDocument& d, data::TClientDataSet& ds) {
-            d.DatDoc = RowDate(ds, "DatDoc");
-            d.gl_docum_code = RowText(ds, "gl_docum_code");
+            d.DatDoc = JournalRowDate(ds, "DatDoc");
+            d.gl_docum_code = JournalRowText(ds, "gl_docum_code");
         });
         Group<TmkGrService>(tree_.GrServices, hrono::ServicesGroup, Count("clgetvissrv", kServices, central));
         const int bills = Count("clgetvissrv", kBills, central);
@@ -118,7 +106,7 @@ public:
                         "where A1.idglobal_clinic=" + Q(c_.clinic) + " and A1.docum_code_p=" + Q(c_.code),
                         "and (not (A1.HH_DOC_CODE='QV'))"}),
                   ListFailure::ErrorAndQuery, [](TmkDocument& d, data::TClientDataSet& ds) {
-                      d.gl_docum_code = RowText(ds, "gl_docum_Code");
+                      d.gl_docum_code = JournalRowText(ds, "gl_docum_Code");
                       auto& v = ds.FieldByName("idFormVersion");
                       d.idFormVersion = v.IsNull() ? 0 : v.AsInteger();
                   });
@@ -145,7 +133,7 @@ public:
         const bool central = isolation || e_.isGlobal;
         auto doc = [](TmkDocument& d, data::TClientDataSet& ds) {
             DetailDocument(d, ds);
-            if (RowText(ds, "HH_DOC_CODE") == "QSV") { // a discharge
+            if (JournalRowText(ds, "HH_DOC_CODE") == "QSV") { // a discharge
                 d.isOwnImage = true;
                 d.ImageIndex = 90;
                 d.SelectedIndex = 91;
@@ -166,13 +154,13 @@ public:
         auto ds = List("clgetdmntsdw", batch, ListFailure::QueryOnly);
         for (ds->First(); !ds->Eof(); ds->Next()) {
             auto& n = tree_.LabNapravs.Add();
-            n.DOCUM_CODE = RowText(*ds, "DOCUM_CODE");
-            n.idglobal_Clinic = RowText(*ds, "idglobal_Clinic");
-            n.isDell = RowFlag(*ds, "isDell");
-            n.gl_docum_Code = RowText(*ds, "gl_docum_Code");
-            n.txShortName = RowText(*ds, "txShortName");
-            n.txFIOOwner = RowText(*ds, "txFIOOwner");
-            n.DatDoc = RowDate(*ds, "DatDoc");
+            n.DOCUM_CODE = JournalRowText(*ds, "DOCUM_CODE");
+            n.idglobal_Clinic = JournalRowText(*ds, "idglobal_Clinic");
+            n.isDell = JournalRowFlag(*ds, "isDell");
+            n.gl_docum_Code = JournalRowText(*ds, "gl_docum_Code");
+            n.txShortName = JournalRowText(*ds, "txShortName");
+            n.txFIOOwner = JournalRowText(*ds, "txFIOOwner");
+            n.DatDoc = JournalRowDate(*ds, "DatDoc");
             Child(hrono::LabDirection, n, e_.Node, n.gl_docum_Code).LoadDetails();
         }
     }
@@ -207,9 +195,9 @@ public:
                           "dbo.fnsys_lab_ListDocumentsOfSinonimsOnNaprav(@gl_docum_code)"}));
                 for (list->First(); !list->Eof(); list->Next()) {
                     auto& r = tree_.LabResults.Add();
-                    r.sinonim_name = RowText(*list, "sinonim_name");
-                    r.idLabDocsPrint = RowText(*list, "idLabDocsPrint");
-                    r.gl_IND_SERVICES = RowText(*list, "gl_IND_SERVICES");
+                    r.sinonim_name = JournalRowText(*list, "sinonim_name");
+                    r.idLabDocsPrint = JournalRowText(*list, "idLabDocsPrint");
+                    r.gl_IND_SERVICES = JournalRowText(*list, "gl_IND_SERVICES");
                     r.gl_docum_code = c_.gl;
                     Child(hrono::LabResult, r, results.Node, {});
                 }
@@ -283,21 +271,21 @@ private:
         auto ds = List(provider, batch, failure);
         for (ds->First(); !ds->Eof(); ds->Next()) {
             auto& d = tree_.Documents.Add();
-            d.DOCUM_CODE = RowText(*ds, "DOCUM_CODE");
-            d.idglobal_Clinic = RowText(*ds, "idglobal_Clinic");
-            d.HH_DOC_NAME = RowText(*ds, "HH_DOC_NAME");
-            d.isDell = RowFlag(*ds, "isDell");
+            d.DOCUM_CODE = JournalRowText(*ds, "DOCUM_CODE");
+            d.idglobal_Clinic = JournalRowText(*ds, "idglobal_Clinic");
+            d.HH_DOC_NAME = JournalRowText(*ds, "HH_DOC_NAME");
+            d.isDell = JournalRowFlag(*ds, "isDell");
             fill(d, *ds);
             Child(hrono::Document, d, e_.Node, d.gl_docum_code).LoadDetails();
         }
     }
     // A document of the detail batch: "DatDoc" when the row has it.
     static void DetailDocument(TmkDocument& d, data::TClientDataSet& ds) {
-        d.DOCUM_CODE = RowText(ds, "DOCUM_CODE");
-        d.idglobal_Clinic = RowText(ds, "idglobal_Clinic");
-        d.HH_DOC_NAME = RowText(ds, "HH_DOC_NAME");
-        d.isDell = RowFlag(ds, "isDell");
-        d.gl_docum_code = RowText(ds, "gl_docum_code");
+        d.DOCUM_CODE = JournalRowText(ds, "DOCUM_CODE");
+        d.idglobal_Clinic = JournalRowText(ds, "idglobal_Clinic");
+        d.HH_DOC_NAME = JournalRowText(ds, "HH_DOC_NAME");
+        d.isDell = JournalRowFlag(ds, "isDell");
+        d.gl_docum_code = JournalRowText(ds, "gl_docum_code");
         auto* date = ds.FindField("DatDoc");
         d.DatDoc = date && !date->IsNull() ? date->AsDateTimeValue() : 0.0;
     }
@@ -345,6 +333,19 @@ private:
 };
 
 } // namespace
+
+std::string JournalRowText(data::TClientDataSet& ds, const char* name) {
+    auto& f = ds.FieldByName(name);
+    return f.IsNull() ? std::string() : f.AsString();
+}
+double JournalRowDate(data::TClientDataSet& ds, const char* name) {
+    auto& f = ds.FieldByName(name);
+    return f.IsNull() ? 0.0 : f.AsDateTimeValue();
+}
+bool JournalRowFlag(data::TClientDataSet& ds, const char* name) {
+    auto& f = ds.FieldByName(name);
+    return !f.IsNull() && f.AsBoolean();
+}
 
 void TsHrono::LoadDetails() {
     using namespace hrono;

@@ -42,81 +42,48 @@ void TJournalCollectionBase::Update(TJournalItem& item) {
 
 TmkTreeHistory* TsHrono::Tree() const { return Nodes ? dynamic_cast<TmkTreeHistory*>(Nodes->Owner()) : nullptr; }
 
-std::string TsHrono::GetDocumCode() const {
+// The document code and the clinic of an entry's item by kind (both empty for the kinds without).
+std::pair<std::string, std::string> TsHrono::DocumentAndClinic() const {
     using namespace hrono;
     switch (TypeHrono) {
     case PrimaryVisit:
     case SecondaryVisit:
-        if (auto* v = ItemAs<TVisit_2nd>()) return v->DOCUM_CODE;
+        if (auto* v = ItemAs<TVisit_2nd>()) return {v->DOCUM_CODE, v->idglobal_clinic};
         break;
     case HomeVisit:
-        if (auto* v = ItemAs<TVysov>()) return v->DOCUM_CODE;
+        if (auto* v = ItemAs<TVysov>()) return {v->DOCUM_CODE, v->idglobal_clinic};
         break;
     case Document:
-        if (auto* d = ItemAs<TmkDocument>()) return d->DOCUM_CODE;
+        if (auto* d = ItemAs<TmkDocument>()) return {d->DOCUM_CODE, d->idglobal_Clinic};
         break;
     case HospitalStay:
     case IsolationStay:
-        if (auto* s = ItemAs<TStatR>()) return s->DOCUM_CODE;
+        if (auto* s = ItemAs<TStatR>()) return {s->DOCUM_CODE, s->idglobal_clinic};
         break;
     case LabRegister:
-        if (auto* r = ItemAs<TLabReestr>()) return r->DOCUM_CODE;
+        if (auto* r = ItemAs<TLabReestr>()) return {r->DOCUM_CODE, r->idglobal_clinic};
         break;
     case LabDirection:
-        if (auto* n = ItemAs<TLabNaprav>()) return n->DOCUM_CODE;
+        if (auto* n = ItemAs<TLabNaprav>()) return {n->DOCUM_CODE, n->idglobal_Clinic};
         break;
     case BillsGroup:
     case ReferralsGroup:
     case ServicesGroup:
     case RecommendationsGroup:
     case ReceptsGroup:
-        if (auto* g = ItemAs<TmkGroup>()) return g->DOCUM_CODE;
+        if (auto* g = ItemAs<TmkGroup>()) return {g->DOCUM_CODE, g->idglobal_clinic};
         break;
     case FilesGroup:
-        if (auto* f = ItemAs<TmkGrFile>()) return f->DOCUM_CODE;
+        if (auto* f = ItemAs<TmkGrFile>()) return {f->DOCUM_CODE, f->idglobal_clinic};
         break;
     default: break;
     }
     return {};
 }
 
-std::string TsHrono::GetClinicId() const {
-    using namespace hrono;
-    switch (TypeHrono) {
-    case PrimaryVisit:
-    case SecondaryVisit:
-        if (auto* v = ItemAs<TVisit_2nd>()) return v->idglobal_clinic;
-        break;
-    case HomeVisit:
-        if (auto* v = ItemAs<TVysov>()) return v->idglobal_clinic;
-        break;
-    case Document:
-        if (auto* d = ItemAs<TmkDocument>()) return d->idglobal_Clinic;
-        break;
-    case HospitalStay:
-    case IsolationStay:
-        if (auto* s = ItemAs<TStatR>()) return s->idglobal_clinic;
-        break;
-    case LabRegister:
-        if (auto* r = ItemAs<TLabReestr>()) return r->idglobal_clinic;
-        break;
-    case LabDirection:
-        if (auto* n = ItemAs<TLabNaprav>()) return n->idglobal_Clinic;
-        break;
-    case BillsGroup:
-    case ReferralsGroup:
-    case ServicesGroup:
-    case RecommendationsGroup:
-    case ReceptsGroup:
-        if (auto* g = ItemAs<TmkGroup>()) return g->idglobal_clinic;
-        break;
-    case FilesGroup:
-        if (auto* f = ItemAs<TmkGrFile>()) return f->idglobal_clinic;
-        break;
-    default: break;
-    }
-    return {};
-}
+std::string TsHrono::GetDocumCode() const { return DocumentAndClinic().first; }
+
+std::string TsHrono::GetClinicId() const { return DocumentAndClinic().second; }
 
 void TsHrono::RefreshCaption() {
     using namespace hrono;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vcl {
@@ -306,6 +307,7 @@ public:
     std::string GetDocumCode() const;
     std::string GetClinicId() const;
     void SetGlobalDocumCode(const std::string& code) { gl_docum_code = code; }
+    std::pair<std::string, std::string> DocumentAndClinic() const;
     // The caption and the images of the node by kind.
     void RefreshCaption();
     // Adds the entry's children by kind (TmkTreeHistoryDetails.cpp); a failing count or field raises and

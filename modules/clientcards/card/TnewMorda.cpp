@@ -3,6 +3,8 @@
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardJournal.h"
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
+#include "modules/clientcards/card/TmkTreeHistory.h"
+#include "modules/clientcards/card/TmkTreeSettings.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "common/foundation/FormPanel.h"
@@ -179,7 +181,10 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     // the form file
     Toolbar = new Tfr_PanInsrtr(RzPanel6);
     Toolbar->CardWindow = this;
-    // 5.-6. the journal tree and the attached files come with their own parts.
+    // 5. the journal tree on the journal panel, the window's journal; 6. the attached files come with
+    // their own part
+    JournalTree = new TmkTreeHistory(RzPanel54);
+    UseJournalTree(*JournalTree);
     // 7. the document view for printing, on a parentless form, given to the toolbar frame
     CardPrintWindow = new vcl::TForm(nullptr);
     CardPrintForm = new common::Tfr_printWebForm(CardPrintWindow);
@@ -356,13 +361,27 @@ void TnewMorda::CheckDopSoglashState() {}            // the contracts come with 
 void TnewMorda::LoadGroupsPets() {}                  // the client groups come with their own part
 void TnewMorda::LoadData_INformer() {}               // the informer comes with its own part
 void TnewMorda::LoadInfoAboutSostSluchaya() {}       // the informer comes with its own part
-void TnewMorda::ShareServerWithJournal() {}          // the journal comes with its own part
 void TnewMorda::OpenEditedDocument() {}              // the documents come with their own part
+
+void TnewMorda::ShareServerWithJournal() { JournalTree->RemoteServer = server_; }
 
 void TnewMorda::Load_JurnalDocumentov() {
     Guard([&] { LoadINfoImmunitet(); }, [](const std::string& e) { vcl::ShowMessage("LoadINfoImmunitet()->" + e); });
-    // 2., 4.-7. the journal tree comes with its own part; 3. the lock check again
+    ShareServerWithJournal();
     IsUserLocked();
+    // the animal's group: kept by the client groups' load; until it has run, the current animal's own
+    if (IdGrPets.empty() && clInfPetKratko->Active() && !clInfPetKratko->IsEmpty())
+        if (auto* group = clInfPetKratko->FindField("idgr_pets"); group && !group->IsNull()) IdGrPets = group->AsString();
+    auto& tree = *JournalTree;
+    tree.idgr = IdGrPets;
+    tree._id_ambulator_karta = IsGlobalBase() ? std::string() : IdKart;
+    tree._self_idglobal_clinic = GetCurrentClinicId();
+    tree._self_iddoctor = std::to_string(IdDoctor);
+    tree.Settings().SizeControl = RzPanel54;
+    tree.Load_Hronoses_Events();
+    const int width = tree.Settings().WidthLeftTree;
+    RzPanel54->SetWidth(width > 0 ? width : 255);
+    tree.LoadLinkSettings();
 }
 
 void TnewMorda::SetElementsVisibility() {

@@ -5,7 +5,7 @@
 //
 // The load (LOAD_MAIN_DATA) is a table of fourteen steps, each in a guard of its own: a failing step
 // shows its message and the next one still runs, so a window may show with parts empty. Steps whose
-// frames are not built yet (the client groups, the journal, the immunity history, the contracts) run as
+// frames are not built yet (the client groups, the immunity history, the contracts) run as
 // named steps that do nothing.
 //
 // The paper card: the toolbar frame (Tfr_PanInsrtr) reads the card's location, the window enables its
@@ -63,6 +63,7 @@ class Tfr_listFilesAtt;
 class TmkTreeHistory;
 class TmkUniversalPanel;
 class Tfr_PanInsrtr;
+class TmkTreeHistory;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -161,6 +162,7 @@ public:
     common::TmkS_CustomFormPanel* OwnerDataPanel;
     TmkUniversalPanel* CallCommentsPanel;
     TmkUniversalPanel* ImmunityPanel;
+    TmkTreeHistory* JournalTree; // the documents journal on RzPanel54
     vcl::TForm* CardPrintWindow;
     common::Tfr_printWebForm* CardPrintForm;
     common::Tmknew_WebSBP* CardSbpClient;

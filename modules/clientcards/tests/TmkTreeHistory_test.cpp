@@ -5,15 +5,20 @@
 
 #include "JournalFixture.h"
 
+#include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
+#include "os/Paths.h"
 #include "rtl/DateTime.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -546,6 +551,95 @@ TEST_F(JournalTest, TheJournalOfAnotherLoadKeepsNothingOfTheEarlierOne) {
     EXPECT_EQ(tree->Hronoces().Count(), entries);
     EXPECT_EQ(tree->Documents.Count(), documents);
     EXPECT_EQ(static_cast<int>(Outline().size()), entries + 0);
+}
+
+// The attached-files frame as a recording fake.
+struct RecordingFiles : clientcards::IJournalFilesFrame {
+    std::vector<std::string> loads;
+    void LoadFilesOfDocument(remote::TCustomRemoteServer*, const std::string& code, const std::string& clinic,
+                             bool central) override {
+        loads.push_back(code + " " + clinic + (central ? " central" : " local"));
+    }
+};
+
+TEST_F(JournalTest, TheFilesPanelShowsTheFilesOfANodeWithFilesAndHidesOtherwise) {
+    MakeCentral();
+    Setting(1100, 2);
+    tree->isTopOnly = false;
+    tree->Load_Hronoses_Events();
+    vcl::TPanel files(nullptr);
+    RecordingFiles frame;
+    struct Case {
+        const char* caption;
+        bool visible;
+    } cases[] = {{"Ожидание.", true}, {"Файлы", true}, {"Звонок", false}, {"Осмотр 15.01.25", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        frame.loads.clear();
+        files.SetVisible(!c.visible);
+        tree->SetSelected(Node(c.caption));
+        tree->SeeListFiles(&files, &frame);
+        EXPECT_EQ(files.Visible(), c.visible);
+        EXPECT_EQ(frame.loads, c.visible ? std::vector<std::string>{std::string("V1 ") + kClinic + " central"}
+                                         : std::vector<std::string>{});
+    }
+}
+
+TEST_F(JournalTest, FilesAreAttachedOnlyToEntriesOfTheOwnClinic) {
+    MakeCentral();
+    Setting(1100, 2);
+    tree->isTopOnly = false;
+    tree->Load_Hronoses_Events();
+    std::filesystem::create_directories(os::MapPath("c:\\docs"));
+    std::ofstream(os::MapPath("c:\\docs\\snimok.jpg"), std::ios::binary) << std::string("JPEG\0\x01\x02", 7);
+    std::ofstream(os::MapPath("c:\\docs\\analiz.pdf"), std::ios::binary) << "%PDF-1.4";
+    // no node, a call (no clinic) and another clinic's visit: nothing is asked or stored
+    struct Refused {
+        const char* caption; // none: no node selected
+        const char* box;
+    } refused[] = {{nullptr, "Узел не выбран !"},
+                   {"Звонок", "Добавление возможно только к объектам созданным в вашей клинике!"},
+                   {"Визит 20.01", "Добавление возможно только к объектам созданным в вашей клинике!"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.box);
+        vcl::TDialogScript script;
+        script.SetAcceptPlainMessages(true);
+        tree->SetSelected(r.caption ? Node(r.caption) : nullptr);
+        tree->AddFiles();
+        EXPECT_EQ(script.Texts(), std::vector<std::string>{r.box});
+    }
+    vcl::TDialogScript script;
+    script.AnswerFiles({"c:\\docs\\snimok.jpg", "c:\\docs\\missing.txt", "c:\\docs\\analiz.pdf"});
+    tree->SetSelected(Node("Осмотр 15.01.25"));
+    RecordQueries();
+    tree->AddFiles();
+    EXPECT_EQ(script.Problems(), "");
+    ASSERT_FALSE(script.Shown().empty());
+    EXPECT_EQ(script.Shown().front().Request.Caption, "Выберите файл для документа D11");
+    data::TClientDataSet rows;
+    work->OpenQuery("select RealFN, IDDOCTOR, ismooved, newpath, DOCUM_CODE from dbo.MK_ATF order by RealFN",
+                    "clattachedrows", rows);
+    ASSERT_EQ(rows.RecordCount(), 2); // the missing file skipped
+    for (const char* name : {"analiz.pdf", "snimok.jpg"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rows.FieldByName("RealFN").AsString(), name);
+        EXPECT_EQ(rows.FieldByName("IDDOCTOR").AsInteger(), 42);
+        EXPECT_TRUE(rows.FieldByName("ismooved").AsBoolean());
+        EXPECT_EQ(rows.FieldByName("newpath").AsString(), rtl::FormatDateTime("yyyy_mm", rtl::Date()));
+        EXPECT_EQ(rows.FieldByName("DOCUM_CODE").AsString(), "D11");
+        rows.Next();
+    }
+    // the bytes of each file, kept by the server
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"analiz.pdf", "%PDF-1.4"},
+                                      {"snimok.jpg", std::string("JPEG\0\x01\x02", 7)}}) {
+        SCOPED_TRACE(name);
+        data::TClientDataSet file;
+        work->OpenQuery("select IDFL, FFFL01 from dbo.MK_ATF where RealFN='" + name + "'", "clattachedfile", file);
+        ASSERT_TRUE(file.Active());
+        EXPECT_EQ(file.FieldByName("FFFL01").AsBytes(), bytes);
+    }
+    // the journal is loaded again
+    EXPECT_EQ(QueriesWith("prsys_fn_tab_makehronologic_newVariant").size(), 1u);
 }
 
 } // namespace

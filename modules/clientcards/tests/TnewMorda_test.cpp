@@ -549,9 +549,13 @@ TEST_F(WindowTest, TheListOfOpenCardsKeepsOneWindowPerCard) {
     clientcards::HideShowPanelOfMainListKarts(0);
     EXPECT_FALSE(list->Visible());
     EXPECT_TRUE(list->Windows()[1]->Visible());
-    // a closed window leaves the list
+    // a closed window leaves the list, stops calling the server and is freed once its close has run
+    vcl::TRef<TnewMorda> closed(list->Windows()[1]);
     list->Windows()[1]->Close();
     EXPECT_EQ(list->Windows().size(), 2u);
+    EXPECT_FALSE(closed->Timer1->Enabled());
+    vcl::Application->ProcessMessages();
+    EXPECT_EQ(closed.get(), nullptr);
     EXPECT_EQ(script.Problems(), "");
     clientcards::FreeOpenCardList();
 }
