@@ -196,6 +196,7 @@ Tmk_ClientInfo_MenuPages::Tmk_ClientInfo_MenuPages(vcl::TComponent* owner)
     : Tfr_mkCatalogPages(owner), client_(std::make_unique<data::TClientDataSet>("clInfoViewCL12777")),
       clientSource_(std::make_unique<data::TDataSource>()) {
     tree_ = new TvxDataTreeView(this);
+    tree_->CardBuild = true;
     tree_->SetParent(LeftMP);
     tree_->SetAlign(vcl::alClient);
     tree_->OnClick = [this](vcl::TObject*) { OpenSelectedPage(); };

@@ -102,7 +102,12 @@ std::string TInfoTable::BuildSelectSQL() const {
 }
 
 std::string TInfoTable::BuildRenameSQL(const std::string& id, const std::string& newName) const {
-    return Lines({"UPDATE " + UpdateTable, "SET " + NameField + "='" + Doubled(newName) + "'",
+    return BuildRenameSQL(id, newName, UpdateTable);
+}
+
+std::string TInfoTable::BuildRenameSQL(const std::string& id, const std::string& newName,
+                                       const std::string& table) const {
+    return Lines({"UPDATE " + table, "SET " + NameField + "='" + Doubled(newName) + "'",
                   " WHERE " + IdField + "='" + Doubled(id) + "'"});
 }
 
@@ -214,7 +219,7 @@ void TvxDataTreeView::LoadTree() {
     try {
         LoadDetailTable();
     } catch (const rtl::Exception& e) {
-        ErrorBox("LoadDetailTable() : " + e.Message());
+        ErrorBox((CardBuild ? "LoadTree() : " : "LoadDetailTable() : ") + e.Message());
     }
 }
 
@@ -229,7 +234,7 @@ void TvxDataTreeView::LoadDetailTable() {
         if (flag && !ShowAllDetails) continue;
         const auto* parentField = ds.FindField(DetailTable.ParentField);
         if (!parentField) {
-            if (ShowAllDetails) vcl::ShowMessage("_DetailTableInfo._parentfield");
+            if (ShowAllDetails && !CardBuild) vcl::ShowMessage("_DetailTableInfo._parentfield");
             continue;
         }
         const auto it = std::find(masterIds_.begin(), masterIds_.end(), parentField->AsString());
@@ -259,7 +264,8 @@ void TvxDataTreeView::TreeEdited(vcl::TTreeNode* node, const std::string& newTex
     data::TClientDataSet ds;
     ds.SetRemoteServer(server);
     ds.SetProviderName("dsclupskl");
-    ds.SetCommandText(table.BuildRenameSQL(GetNodeID(node), newText));
+    // the card's tables have no update table of their own
+    ds.SetCommandText(table.BuildRenameSQL(GetNodeID(node), newText, CardBuild ? table.Table : table.UpdateTable));
     ds.Execute();
     if (TMKInfoNode* info = Info(node)) info->Name = newText;
 }

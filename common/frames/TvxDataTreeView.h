@@ -65,7 +65,8 @@ public:
 
     std::string BuildTreeSQL() const;
     std::string BuildSelectSQL() const;
-    std::string BuildRenameSQL(const std::string& id, const std::string& newName) const;
+    std::string BuildRenameSQL(const std::string& id, const std::string& newName) const; // into UpdateTable
+    std::string BuildRenameSQL(const std::string& id, const std::string& newName, const std::string& table) const;
 };
 
 class TvxDataTreeView : public vcl::TTreeView {
@@ -77,6 +78,10 @@ public:
     void SetMKInfoNodes(const TMKInfoNodes& nodes);
 
     TInfoTable MasterTable, DetailTable;
+    // The client card's build: a rename writes to the node's own table (Table; UpdateTable is not used),
+    // a failing detail load is reported as part of the tree load ("LoadTree() : "), and a detail row
+    // without its parent field is passed over without a message. Nodes are then drawn by the platform.
+    bool CardBuild = false;
     bool LoadDetails = true;
     bool ShowAllDetails = false;
     vcl::TCustomImageList* ImageList = nullptr;

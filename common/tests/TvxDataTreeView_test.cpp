@@ -302,3 +302,27 @@ TEST_F(DataTreeTest, ItemsAreDrawnInTheColoursOfTheirStateAndADashIsASeparatorLi
 }
 
 } // namespace
+
+// The client card's build: a rename writes to the node's own table (here the master table is a plain
+// table and its update-table name points elsewhere), a failing detail load is reported as the tree load's.
+namespace {
+
+TEST_F(DataTreeTest, TheCardsBuildRenamesInItsOwnTableAndReportsADetailFailureAsTheTreeLoads) {
+    tree->CardBuild = true;
+    tree->MasterTable.Table = "dbo.repl_sample_reftree";
+    tree->MasterTable.Where.clear();
+    tree->MasterTable.UpdateTable = "dbo.no_such_update_table";
+    tree->DetailTable.UpdateTable = "dbo.no_such_update_table";
+    tree->DetailTable.Table = "dbo.no_such_items";
+    dialogs.SetAcceptPlainMessages(true);
+    tree->LoadTree();
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    EXPECT_EQ(dialogs.Texts()[0].rfind("LoadTree() : ", 0), 0u) << dialogs.Texts()[0];
+    EXPECT_NE(dialogs.Texts()[0].find("no_such_items"), std::string::npos);
+    ASSERT_NE(Find("Швы"), nullptr) << "the master rows stay";
+
+    tree->TreeEdited(Find("Швы"), "Швы 'внутренние'");
+    EXPECT_NE(Names("dbo.repl_sample_reftree").find("Швы 'внутренние';"), std::string::npos);
+}
+
+} // namespace
