@@ -1032,61 +1032,36 @@ void TFr_KassApparat::PrintCheck1Body(bool& open) {
     if (Record(SaleBatch(dt, number), "продажа", number)) CloseModal(vcl::mrOk);
 }
 
-void TFr_KassApparat::PrintCheckWithPay() {
-    bool open = false;
-    try {
-        PrintCheckWithPayBody(open);
-    } catch (const rtl::Exception& e) {
-        AbandonReceipt(*kassa_, open, e.Message(), [this](const std::string& t) { AddLog(t); });
-        CloseModal(vcl::mrCancel);
-    }
-}
-
-void TFr_KassApparat::PrintCheckWithPayBody(bool& open) {
+void TFr_KassApparat::BeginReceipt(std::string& dt, std::string& number) {
     auto& k = *kassa_;
-    bool failed = false;
-    const int department = QueryDepartment("clgetdepId", &failed);
-    if (failed) {
-        vcl::MessageDlg(sql_->GetErrorText(), vcl::mtError, vcl::mbOK);
-        return;
-    }
-    if (k._DriverNumber != 10) return;
     k.OpenKKM();
-    std::string dt = DeviceTime();
+    dt = DeviceTime();
     common::TKKMReceiptState st;
     k.QueryReceiptState(st);
-    std::string number = std::to_string(st.DocumentNumber);
+    number = std::to_string(st.DocumentNumber);
     SNKKM = k.Get_SN();
     k._isElectronic = Electronic;
     k._isSendToBuyer = SendToBuyer;
     k._BuyerContact = BuyerContact;
-    const rtl::Currency sum = Money(*clInfCheck, "sumsale");
-    k._CheckId = IdCheck;
-    k._CheckSum = sum;
-    open = true;
-    k.OpenSellReceipt();
-    if (!Electronic) PrintShapkaCheka();
-    PostSettings();
-    if (clSettings->Active() && !clSettings->IsEmpty()) {
-        k._PredmetRascheta = clSettings->FieldByName("idItemType").AsInteger();
-        k._PaymentMode = clSettings->FieldByName("idPaymentMode").AsInteger();
-    }
-    // the position goes to the register whatever the fiscal format version
-    k.RegisterPositionWithTax("Внесение депозита", department, sum, 1, sum, GetAvanceTaxId());
-    if (k._ErrCodeRegistration != 0) {
-        const std::string code = std::to_string(k._ErrCodeRegistration);
-        vcl::MessageDlg("Код ошибки регистрации ккм: " + code + "\r" + k._LastErrorText, vcl::mtError, vcl::mbOK);
-        if (clListUslug->Active() && !clListUslug->IsEmpty())
-            vcl::MessageDlg("Ошибка регистрации позиции: " + clListUslug->FieldByName("NameServices").AsString() +
-                                "\rКод ошибки ККМ - " + code,
-                            vcl::mtError, vcl::mbOK);
-        AddLog("ОШИБКА код " + code + " регистрации позиции -> 0");
-        k.CancelReceipt();
-        open = false;
-        k.CloseKKM();
-        CloseModal(vcl::mrCancel);
-        return;
-    }
+}
+
+void TFr_KassApparat::AbandonPosition(bool& open, bool withServiceName) {
+    auto& k = *kassa_;
+    const std::string code = std::to_string(k._ErrCodeRegistration);
+    vcl::MessageDlg("Код ошибки регистрации ккм: " + code + "\r" + k._LastErrorText, vcl::mtError, vcl::mbOK);
+    if (withServiceName && clListUslug->Active() && !clListUslug->IsEmpty())
+        vcl::MessageDlg("Ошибка регистрации позиции: " + clListUslug->FieldByName("NameServices").AsString() +
+                            "\rКод ошибки ККМ - " + code,
+                        vcl::mtError, vcl::mbOK);
+    AddLog("ОШИБКА код " + code + " регистрации позиции -> 0");
+    k.CancelReceipt();
+    open = false;
+    k.CloseKKM();
+    CloseModal(vcl::mrCancel);
+}
+
+bool TFr_KassApparat::FinishReceipt(bool& open, std::string& dt, std::string& number) {
+    auto& k = *kassa_;
     if (!Electronic) {
         try {
             PrintPodvalCheka();
@@ -1108,8 +1083,50 @@ void TFr_KassApparat::PrintCheckWithPayBody(bool& open) {
     }
     if (outcome != common::TReceiptOutcome::Closed) {
         CloseModal(vcl::mrCancel);
+        return false;
+    }
+    return true;
+}
+
+void TFr_KassApparat::PrintCheckWithPay() {
+    bool open = false;
+    try {
+        PrintCheckWithPayBody(open);
+    } catch (const rtl::Exception& e) {
+        AbandonReceipt(*kassa_, open, e.Message(), [this](const std::string& t) { AddLog(t); });
+        CloseModal(vcl::mrCancel);
+    }
+}
+
+void TFr_KassApparat::PrintCheckWithPayBody(bool& open) {
+    auto& k = *kassa_;
+    bool failed = false;
+    const int department = QueryDepartment("clgetdepId", &failed);
+    if (failed) {
+        vcl::MessageDlg(sql_->GetErrorText(), vcl::mtError, vcl::mbOK);
         return;
     }
+    if (k._DriverNumber != 10) return;
+    std::string dt, number;
+    BeginReceipt(dt, number);
+    const rtl::Currency sum = Money(*clInfCheck, "sumsale");
+    k._CheckId = IdCheck;
+    k._CheckSum = sum;
+    open = true;
+    k.OpenSellReceipt();
+    if (!Electronic) PrintShapkaCheka();
+    PostSettings();
+    if (clSettings->Active() && !clSettings->IsEmpty()) {
+        k._PredmetRascheta = clSettings->FieldByName("idItemType").AsInteger();
+        k._PaymentMode = clSettings->FieldByName("idPaymentMode").AsInteger();
+    }
+    // the position goes to the register whatever the fiscal format version
+    k.RegisterPositionWithTax("Внесение депозита", department, sum, 1, sum, GetAvanceTaxId());
+    if (k._ErrCodeRegistration != 0) {
+        AbandonPosition(open, true);
+        return;
+    }
+    if (!FinishReceipt(open, dt, number)) return;
     NFilial = GetFilialFromRegistry();
     if (Record(DepositBatch(dt, number), "внесение депозита", number)) CloseModal(vcl::mrOk);
 }
@@ -1140,15 +1157,8 @@ void TFr_KassApparat::PrintReturnRestBody(bool& open) {
             return;
         }
     }
-    k.OpenKKM();
-    std::string dt = DeviceTime();
-    common::TKKMReceiptState st;
-    k.QueryReceiptState(st);
-    std::string number = std::to_string(st.DocumentNumber);
-    SNKKM = k.Get_SN();
-    k._isElectronic = Electronic;
-    k._isSendToBuyer = SendToBuyer;
-    k._BuyerContact = BuyerContact;
+    std::string dt, number;
+    BeginReceipt(dt, number);
     if (ReturnCheckId.empty()) ReturnCheckId = sql_->NewGUID();
     k._CheckId = ReturnCheckId;
     k._CheckSum = AmountToReturn;
@@ -1162,38 +1172,10 @@ void TFr_KassApparat::PrintReturnRestBody(bool& open) {
     k.RegisterPositionWithTax("возврат неиспользованной суммы", department, AmountToReturn, 1, AmountToReturn,
                               GetAvanceTaxId());
     if (k._ErrCodeRegistration != 0) {
-        const std::string code = std::to_string(k._ErrCodeRegistration);
-        vcl::MessageDlg("Код ошибки регистрации ккм: " + code + "\r" + k._LastErrorText, vcl::mtError, vcl::mbOK);
-        AddLog("ОШИБКА код " + code + " регистрации позиции -> 0");
-        k.CancelReceipt();
-        open = false;
-        k.CloseKKM();
-        CloseModal(vcl::mrCancel);
+        AbandonPosition(open, false);
         return;
     }
-    if (!Electronic) {
-        try {
-            PrintPodvalCheka();
-        } catch (const rtl::Exception& e) {
-            vcl::MessageDlg("Ошибка печати функции  PrintPodvalCheka(); " + e.Message(), vcl::mtError, vcl::mbOK);
-        }
-    }
-    const common::TReceiptOutcome outcome = k.CloseReceipt(PayKind);
-    open = false;
-    if (outcome == common::TReceiptOutcome::Closed) {
-        dt = DeviceTimeOr(dt);
-        number = std::to_string(k.ClosedReceiptNumber());
-    } else if (outcome == common::TReceiptOutcome::Cancelled) {
-        CancelLeftOpenReceipt(k, [this](const std::string& t) { AddLog(t); });
-    }
-    try {
-        k.CloseKKM();
-    } catch (const rtl::Exception&) {
-    }
-    if (outcome != common::TReceiptOutcome::Closed) {
-        CloseModal(vcl::mrCancel);
-        return;
-    }
+    if (!FinishReceipt(open, dt, number)) return;
     if (Record(ReturnBatch(ReturnCheckId, dt, number), "возврат неиспользованной суммы", number))
         CloseModal(vcl::mrOk);
 }

@@ -192,6 +192,14 @@ private:
     void PrintCheck1Body(bool& open);
     void PrintCheckWithPayBody(bool& open);
     void PrintReturnRestBody(bool& open);
+    // The steps the one-position receipts (deposit, return of the balance) share: the register opened and
+    // the device time, the document number before opening, the serial number and the receipt's electronic
+    // settings read; a failed position shown, logged and its receipt cancelled (the form closes with
+    // Cancel); the footer, the close and the register closed, giving the closed receipt's time and number
+    // (false, the form closed with Cancel, unless the receipt closed).
+    void BeginReceipt(std::string& dt, std::string& number);
+    void AbandonPosition(bool& open, bool withServiceName);
+    bool FinishReceipt(bool& open, std::string& dt, std::string& number);
 
     std::unique_ptr<common::TmySQL_Work> sql_;
     std::unique_ptr<common::TAtolKassa> kassa_;
