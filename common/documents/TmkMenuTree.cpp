@@ -3,6 +3,7 @@
 
 #include "common/documents/TmkMenuTree.h"
 
+#include "common/documents/LayoutClasses.h"
 #include "common/documents/TmkCompMenuTree.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -306,7 +307,8 @@ void TmkMenuTree::LoadDataFrom_DBBlob(const std::string& layoutId, const std::st
     const std::string stream = ds.IsEmpty() ? std::string() : ds.FieldByName("dfmsee").AsBytes();
     ds.Close();
     if (stream.empty()) return;
-    vcl::ReadComponentRes(stream, root);
+    RegisterLayoutClasses();
+    ReadLayout(stream, root, TemplateLayoutClasses());
     vcl::RenameWithSuffix(root, suffix);
 }
 

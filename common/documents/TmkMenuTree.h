@@ -141,8 +141,9 @@ public:
 
     // Reads the stored layout of the layout id (cfg_mkn_newmodel.dfmsee) into the root, which takes the
     // stored properties and owns the stored controls; the root and every component it owns are then
-    // renamed to <name>_<suffix>. A layout without a row, or an empty one, changes nothing. Failures
-    // (provider, query, stream, a class no layout may hold) reach the caller.
+    // renamed to <name>_<suffix>. A layout without a row, or an empty one, changes nothing. The stream
+    // may create only the template frames' layout classes. Failures (provider, query, stream, a class no
+    // template layout may hold) reach the caller.
     void LoadDataFrom_DBBlob(const std::string& layoutId, const std::string& suffix, vcl::TComponent* root);
 
     // The SQL literal of the field's value followed by CR LF: NULL; texts of every kind (strings, wide

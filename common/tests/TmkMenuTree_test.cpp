@@ -239,7 +239,7 @@ TEST_F(MenuTreeLayoutTest, OneLayoutReadTwiceGivesTwoSetsOfControlsNamedBySuffix
     EXPECT_EQ(connection.proxy->CountOf("MakeProvider"), 2);
 }
 
-TEST_F(MenuTreeLayoutTest, AMissingOrEmptyLayoutChangesNothingAndAnUnknownClassFails) {
+TEST_F(MenuTreeLayoutTest, AMissingOrEmptyLayoutChangesNothingAndAClassNoTemplateLayoutHoldsFails) {
     vcl::TPanel* root = NewRoot("inner");
     tree->LoadDataFrom_DBBlob("{0D0C0B0A-1111-4222-8333-44445555FFFF}", "0", root);
     Exec(std::string("insert into dbo.cfg_mkn_newmodel (idf, namef, dfmsee) values ('") + kLayout +
@@ -249,10 +249,11 @@ TEST_F(MenuTreeLayoutTest, AMissingOrEmptyLayoutChangesNothingAndAnUnknownClassF
     EXPECT_EQ(root->ComponentCount(), 0);
 
     StoreLayout(kForeign, "object pnlPage: TRzPanel\n"
-                          "  object reNotes: TcxDBRichEdit\n"
+                          "  object btnRun: TButton\n"
                           "  end\n"
                           "end\n");
     EXPECT_THROW(tree->LoadDataFrom_DBBlob(kForeign, "0", root), rtl::Exception);
+    EXPECT_EQ(root->ComponentCount(), 0);
 }
 
 } // namespace
