@@ -1,0 +1,179 @@
+#pragma once
+// Tfr_uslugInDocum: the page "Услуги и материалы" of a visit document (Tfr_uslugInDocum.vfm). The
+// services of the document with their prices, discounts, responsible person and bill, and below them the
+// materials and outside services the services carry. The host sets the connection, the document row
+// (a data source over the document's header dataset), the login, the clinic and the bills frame's
+// refresh button, then calls LoadClientServices, LoadAllMaterials, GetUserIdByLogin and ApplyRights.
+//
+// Rights are checked with the user's group (the server's GetUserGroup of the login), never with the
+// user row's id; a menu parameter that cannot be read counts as off. Every text goes into a batch as a
+// quoted literal; keys and numbers as plain literals.
+
+#include "vcl/Forms.h"
+
+#include <functional>
+#include <string>
+
+namespace data {
+class TClientDataSet;
+class TDataSource;
+class TField;
+} // namespace data
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TDBGridEh;
+class TColumnEh;
+class TRzToolButton;
+class TRzPanel;
+class TStatusBar;
+class TPopupMenu;
+class TMenuItem;
+class TControl;
+template <class Form> class TMethodTable;
+} // namespace vcl
+namespace common {
+class TmySQL_Work;
+}
+
+namespace clientcards {
+
+class Tfr_EditServDataNew;
+class Tfrm_smallList;
+
+class Tfr_uslugInDocum : public vcl::TFrame {
+public:
+    explicit Tfr_uslugInDocum(vcl::TComponent* owner);
+    ~Tfr_uslugInDocum() override;
+
+    // ---- designed components
+    vcl::TDBGridEh* DBGridEh1;         // services
+    vcl::TDBGridEh* DBGridEh2;         // materials
+    vcl::TRzToolButton* RzToolButton2; // refresh, "Обновить таблицу"
+    vcl::TRzToolButton* btnAdd;
+    vcl::TRzToolButton* btnEdit;
+    vcl::TRzToolButton* btnDelete;
+    vcl::TRzToolButton* btnUDS;
+    vcl::TRzToolButton* btnSkidka;
+    vcl::TRzToolButton* btnBill;
+    vcl::TRzToolButton* btnCopyFrom;
+    vcl::TRzToolButton* rzCalcBalance; // hidden "Calc": the client card binds its click
+    vcl::TRzToolButton* btnWriteOff;
+    vcl::TStatusBar* StatusBar1;
+    vcl::TRzPanel* pnlEditor; // "Редактор"
+    vcl::TPopupMenu* pmServices;
+    vcl::TMenuItem* miReturn;
+    vcl::TPopupMenu* pmMaterials;
+    data::TClientDataSet* clClientServices;
+    data::TClientDataSet* clAllMaterials;
+    Tfr_EditServDataNew* EditServData; // the in-place editor inside pnlEditor
+
+    // ---- what the host sets
+    void SetRemoteServer(remote::TCustomRemoteServer* server);
+    remote::TCustomRemoteServer* RemoteServer() const { return server_; }
+    void SetDocumentSource(data::TDataSource* source) { document_ = source; }
+    std::string Login;
+    std::string IdGlobalClinic;                  // the host's clinic (the document's)
+    int UserId = 0;                              // what GetUserIdByLogin gave the host
+    vcl::TControl* BillsRefreshButton = nullptr; // "Обновить таблицу" of the document's bills frame
+
+    // ---- what the frame keeps
+    const std::string& ClientId() const { return clientId_; }
+    const std::string& DocumCode() const { return documCode_; }
+    common::TmySQL_Work& Worker() { return *worker_; }
+
+    // ---- loads
+    void LoadClientServices();
+    void LoadAllMaterials();
+    void RefreshData();
+    int GetUserIdByLogin(const std::string& login);
+    int GetDoctorIdByLogin(const std::string& login);
+    // The server's CheckButGroup with the user's group; an exception passes to the caller.
+    bool CheckRight(const std::string& guid);
+    void ApplyRights();
+    // The value of a menu parameter as a switch: "1" or "true" on; anything else, or no value, off.
+    bool GetMenuParamBool(const std::string& guid);
+
+    // ---- checks
+    bool CountServicesToPay();
+    bool HasBillInDocument();  // true when it cannot be read
+    bool IsPassedThroughUDS(); // false when it cannot be read
+    bool CanOperateService();  // false when it cannot be read
+    // The bill menu's groups "Товарный чек" and "через ККМ" as the last load read their parameters.
+    bool ReceiptGroupVisible() const { return receiptGroupVisible_; }
+    bool KkmGroupVisible() const { return kkmGroupVisible_; }
+
+    // ---- commands
+    void AddService();
+    void PickerGridKeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    void EditService();
+    void DeleteService();
+    void CopyFromBill();
+    void ShowInlineEditor(const std::string& fieldName);
+    void InlineEditorSave(vcl::TObject* Sender);
+    void InlineEditorCancel(vcl::TObject* Sender);
+    // The services grid's keys (Insert, F2, Shift+Enter, Delete, F3).
+    void ServicesKey(int key, vcl::TShiftState shift);
+    // The materials grid's double click on a column.
+    void MaterialsDoubleClick(const std::string& fieldName);
+    void ClearFreeMaterials();
+
+    // The steps that other parts of the tab supply; until then they do nothing.
+    // The service editor of a line (after the edit checks).
+    std::function<void(const std::string& glIndServices, int indServices)> OnEditLine;
+    // F3 on a line that may still be changed: fit the bill's discount to a sum.
+    std::function<void()> OnFitDiscount;
+    // The picker of AddService while it is open (tests drive it).
+    Tfrm_smallList* Picker() const { return picker_; }
+
+    // ---- the grids' painting
+    // The mark and background of a services cell of the current row (image index -1: no mark).
+    void ServicesCellParams(vcl::TColumnEh& column, int& imageIndex, vcl::TColor& background, bool oddRow);
+    void MaterialsCellParams(vcl::TColumnEh& column, int& imageIndex, vcl::TColor& background);
+
+    // ---- designed events
+    void RzToolButton2Click(vcl::TObject* Sender);
+    void btnAddClick(vcl::TObject* Sender);
+    void btnEditClick(vcl::TObject* Sender);
+    void btnDeleteClick(vcl::TObject* Sender);
+    void btnCopyFromClick(vcl::TObject* Sender);
+    void btnWriteOffClick(vcl::TObject* Sender);
+    void DBGridEh1DblClick(vcl::TObject* Sender);
+    void DBGridEh1KeyUp(vcl::TObject* Sender, int& Key, vcl::TShiftState Shift);
+    void DBGridEh1MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                          int Y);
+    void DBGridEh2DblClick(vcl::TObject* Sender);
+    void miReturnClick(vcl::TObject* Sender);
+    void miClearClick(vcl::TObject* Sender);
+
+    // Writing the materials off (the bill making's part); until then it does nothing.
+    std::function<void()> OnWriteOff;
+
+private:
+    static const vcl::TMethodTable<Tfr_uslugInDocum>& Methods();
+    // A field of the document row (null field when there is no row or no such field).
+    std::string DocText(const char* field) const;
+    bool DocFieldNull(const char* field) const;
+    // The field as a quoted literal, NULL for a null field (a row still being inserted has none).
+    std::string DocLiteral(const char* field) const;
+    bool DocInserting() const;
+    std::string LineText(const char* field) const;
+    bool LineNull(const char* field) const;
+    // A boolean of the first column of a batch; fallback when it cannot be read.
+    bool ReadBool(const std::string& batch, const std::string& name, bool fallback, bool showErrors);
+    void ShowRefusal(const std::string& text, bool error = false);
+
+    common::TmySQL_Work* worker_;
+    remote::TCustomRemoteServer* server_ = nullptr;
+    data::TDataSource* document_ = nullptr;
+    std::string clientId_;
+    std::string documCode_;
+    int userGroup_ = 0;
+    bool groupRead_ = false;
+    bool receiptGroupVisible_ = false;
+    bool kkmGroupVisible_ = false;
+    Tfrm_smallList* picker_ = nullptr;
+};
+
+} // namespace clientcards
