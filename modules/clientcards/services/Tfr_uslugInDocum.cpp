@@ -71,6 +71,13 @@ const vcl::TMethodTable<Tfr_uslugInDocum>& Tfr_uslugInDocum::Methods() {
         {"DBGridEh1MouseUp", &Tfr_uslugInDocum::DBGridEh1MouseUp},
         {"DBGridEh2DblClick", &Tfr_uslugInDocum::DBGridEh2DblClick},
         {"miReturnClick", &Tfr_uslugInDocum::miReturnClick},
+        {"N23Click", &Tfr_uslugInDocum::N23Click},
+        {"N6Click", &Tfr_uslugInDocum::N6Click},
+        {"N21Click", &Tfr_uslugInDocum::N21Click},
+        {"N5Click", &Tfr_uslugInDocum::N5Click},
+        {"N4Click", &Tfr_uslugInDocum::N4Click},
+        {"N9Click", &Tfr_uslugInDocum::N9Click},
+        {"N10Click", &Tfr_uslugInDocum::N10Click},
         {"miClearClick", &Tfr_uslugInDocum::miClearClick}};
     return table;
 }
@@ -97,6 +104,16 @@ Tfr_uslugInDocum::Tfr_uslugInDocum(vcl::TComponent* owner) : vcl::TFrame(owner) 
     clClientServices = &vcl::FindAs<vcl::TClientDataSetComponent>(*this, "clClientServices")->DataSet();
     clAllMaterials = &vcl::FindAs<vcl::TClientDataSetComponent>(*this, "clAllMaterials")->DataSet();
     DBGridEh1->SetPopupMenu(pmServices);
+    pmBill = vcl::FindAs<vcl::TPopupMenu>(*this, "pmBill");
+    N23 = vcl::FindAs<vcl::TMenuItem>(*this, "N23");
+    N6 = vcl::FindAs<vcl::TMenuItem>(*this, "N6");
+    N21 = vcl::FindAs<vcl::TMenuItem>(*this, "N21");
+    NSepKkm = vcl::FindAs<vcl::TMenuItem>(*this, "NSepKkm");
+    N5 = vcl::FindAs<vcl::TMenuItem>(*this, "N5");
+    N4 = vcl::FindAs<vcl::TMenuItem>(*this, "N4");
+    NSepReceipt = vcl::FindAs<vcl::TMenuItem>(*this, "NSepReceipt");
+    N9 = vcl::FindAs<vcl::TMenuItem>(*this, "N9");
+    N10 = vcl::FindAs<vcl::TMenuItem>(*this, "N10");
 
     EditServData = new Tfr_EditServDataNew(this);
     EditServData->SetParent(pnlEditor);
@@ -198,6 +215,10 @@ void Tfr_uslugInDocum::LoadClientServices() {
     }
     receiptGroupVisible_ = GetMenuParamBool(kParamReceiptGroup);
     kkmGroupVisible_ = GetMenuParamBool(kParamKkmGroup);
+    for (auto* item : {NSepReceipt, N9, N10})
+        item->SetVisible(receiptGroupVisible_);
+    for (auto* item : {NSepKkm, N5, N4})
+        item->SetVisible(kkmGroupVisible_);
 }
 
 void Tfr_uslugInDocum::LoadAllMaterials() {
@@ -595,7 +616,7 @@ void Tfr_uslugInDocum::btnCopyFromClick(vcl::TObject*) {
 }
 
 void Tfr_uslugInDocum::btnWriteOffClick(vcl::TObject*) {
-    if (OnWriteOff) OnWriteOff();
+    WriteOffMaterials();
 }
 
 void Tfr_uslugInDocum::DBGridEh1DblClick(vcl::TObject* sender) {

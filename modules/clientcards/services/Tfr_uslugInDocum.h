@@ -147,8 +147,39 @@ public:
     void miReturnClick(vcl::TObject* Sender);
     void miClearClick(vcl::TObject* Sender);
 
-    // Writing the materials off (the bill making's part); until then it does nothing.
-    std::function<void()> OnWriteOff;
+    // ---- bill making (Tfr_uslugInDocumBills.cpp)
+    vcl::TPopupMenu* pmBill; // the drop-down of "Выставить счет"
+    vcl::TMenuItem *N23, *N6, *N21, *NSepKkm, *N5, *N4, *NSepReceipt, *N9, *N10;
+    bool IsDailyReportCheckOff();
+    bool IsDailyReportOpen();
+    bool IsUDSUsed();
+    bool HasServicesForUDS();
+    bool CanMakeBillWithoutUDS();
+    bool CheckUDSBeforeBill();
+    // The workstation's "Kassa" is not 0 (no key: no register; a key without the value raises).
+    bool IsRegisterWorkstation();
+    void MakeBillWithPay(int kind);
+    void MakeBillWithDocumentDate();
+    void MakeSummaryBillPart();
+    void RecalcClientRest();
+    // The document's materials written off from the workstation's stock ("ARMAUTOSTOCK"), or from the
+    // stock chosen when it is 0; not caught.
+    void WriteOffMaterials();
+    // Whether a bill command runs (the menu is disabled meanwhile and a second command is ignored).
+    bool BillCommandRunning() const { return billBusy_; }
+    void N23Click(vcl::TObject* Sender);
+    void N6Click(vcl::TObject* Sender);
+    void N21Click(vcl::TObject* Sender);
+    void N5Click(vcl::TObject* Sender);
+    void N4Click(vcl::TObject* Sender);
+    void N9Click(vcl::TObject* Sender);
+    void N10Click(vcl::TObject* Sender);
+    // The register receipt of the free lines (kind 0 cash, 1 card): a step of its own (OnPrintCheck)
+    // until the receipt frames take the document's lines by register.
+    void PrintCheckWithPayment(int kind);
+    std::function<void(int kind)> OnPrintCheck;
+    // The loyalty command "Применить", run when the loyalty gate refuses a bill; until it is built: nothing.
+    std::function<void()> OnApplyUDS;
 
 private:
     static const vcl::TMethodTable<Tfr_uslugInDocum>& Methods();
@@ -171,6 +202,13 @@ private:
     std::string documCode_;
     int userGroup_ = 0;
     bool groupRead_ = false;
+    // Runs one bill command: none while another runs; the menu is disabled until it ends.
+    void RunBillCommand(const std::function<void()>& command);
+    bool DailyReportCondition() { return IsDailyReportCheckOff() || IsDailyReportOpen(); }
+    void PressBalanceHook();
+    void PressBillsRefresh();
+    bool billBusy_ = false;
+    int filial_ = 0; // the current clinic's number, taken when a bill is made
     bool receiptGroupVisible_ = false;
     bool kkmGroupVisible_ = false;
     Tfrm_smallList* picker_ = nullptr;
