@@ -1,0 +1,579 @@
+#include "modules/clientcards/money/Tfr_pays.h"
+
+#include "modules/clientcards/money/ReceiptRecord.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+
+namespace clientcards {
+
+namespace {
+using common::TmySQL_Work;
+using data::TClientDataSet;
+
+std::string Bare(std::string id) {
+    if (!id.empty() && id.front() == '{') id.erase(0, 1);
+    if (!id.empty() && id.back() == '}') id.pop_back();
+    return rtl::UpperCase(id);
+}
+
+void Warn(const std::string& text) {
+    vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
+}
+
+bool Ask(const std::string& text) {
+    return vcl::MessageDlg(text, vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes;
+}
+
+// A value of the current row put between the single quotes of a batch.
+std::string Lit(const std::string& text) {
+    const std::string quoted = SqlText(text);
+    return quoted.substr(1, quoted.size() - 2);
+}
+} // namespace
+
+bool SameVidr(const std::string& a, const std::string& b) {
+    return !a.empty() && Bare(a) == Bare(b);
+}
+
+Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    SetName("fr_pays");
+    SetWidth(900);
+    SetHeight(420);
+    sql_ = std::make_unique<TmySQL_Work>(this);
+    list_ = std::make_unique<TClientDataSet>();
+    row_ = std::make_unique<TClientDataSet>();
+    clSListPays = list_.get();
+    clLpaysmy = row_.get();
+    listSource_ = std::make_unique<data::TDataSource>(clSListPays);
+    rowSource_ = std::make_unique<data::TDataSource>(clLpaysmy);
+
+    pnTools = new vcl::TPanel(this);
+    pnTools->SetParent(this);
+    pnTools->SetHeight(32);
+    pnTools->SetAlign(vcl::alTop);
+    int left = 4;
+    const auto button = [&](const char* caption, int width, int tag) {
+        auto* b = new vcl::TButton(this);
+        b->SetParent(pnTools);
+        b->SetBounds(left, 3, width, 26);
+        b->SetCaption(caption);
+        b->SetTag(tag);
+        left += width + 4;
+        return b;
+    };
+    btnAdd = button("Добавить", 90, 0);
+    btnEdit = button("Редактировать", 110, 2);
+    btnDelete = button("Удалить ", 90, 3);
+    RzToolButton1 = button("Отвязать от кассы", 140, 0);
+    btnReturnRest = button("Выдать остаток денежных средств (ккм)", 260, 0);
+    btnEdit->OnClick = [this](vcl::TObject*) { EditPay(2); };
+    btnDelete->OnClick = [this](vcl::TObject*) { EditPay(3); };
+    RzToolButton1->OnClick = [this](vcl::TObject* s) { RzToolButton1Click(s); };
+
+    const auto item = [this](vcl::TPopupMenu* menu, const char* caption, int tag) {
+        auto* i = new vcl::TMenuItem(this);
+        i->SetCaption(caption);
+        i->SetTag(tag);
+        menu->Items()->Add(i);
+        return i;
+    };
+    pmAdd = new vcl::TPopupMenu(this);
+    N1 = item(pmAdd, "Зачислить платеж на л/с (без ККМ)", 1);
+    N11 = item(pmAdd, "Зачислить платеж на основании платежного поручения через р/с (без ККМ)", 11);
+    miDepositCash = item(pmAdd, "Зачислить платеж на л/с через ККМ (наличные)", 0);
+    miDepositCard = item(pmAdd, "Зачислить платеж на л/с пластик.картой через ККМ", 0);
+    miDepositTransfer = item(pmAdd, "Зачислить платеж на основании п/п через р/с с выдачей чека ККМ", 0);
+    miSBP = item(pmAdd, "Платеж через систему СБП", 0);
+    N1->OnClick = [this](vcl::TObject*) { EditPay(1); };
+    N11->OnClick = [this](vcl::TObject*) { EditPay(11); };
+    miSBP->OnClick = [](vcl::TObject*) { Warn("Зарезервировано."); };
+    btnAdd->OnClick = [this](vcl::TObject*) {
+        const auto p = btnAdd->ClientToScreen({0, btnAdd->Height()});
+        pmAdd->Popup(p.X, p.Y);
+    };
+
+    DBGridEh1 = new vcl::TDBGridEh(this);
+    DBGridEh1->SetParent(this);
+    DBGridEh1->SetAlign(vcl::alClient);
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->SetSortLocal(true);
+    DBGridEh1->SetFrozenCols(3);
+    DBGridEh1->SetDataSource(listSource_.get());
+    const std::vector<std::pair<const char*, const char*>> columns = {
+        {"idSvodReport", " "},
+        {"idcheck", "ККМ"},
+        {"idvidr", "Оплата"},
+        {"id_bill", "Счет"},
+        {"nkindpay", "Платежный документ, выданный клиенту|Тип"},
+        {"DTP", "Платежный документ, выданный клиенту|Дата и время"},
+        {"DOCNOMBER", "Платежный документ, выданный клиенту|Номер"},
+        {"isPrepaid", "Сумма| "},
+        {"VL", "Сумма"},
+        {"nkassa", "Детали|Терминал для б/н"},
+        {"OPERATOR", "Детали|Оператор"},
+        {"FNAM", "Детали|Клиника"},
+        {"Doctor", "Распределить на врача "},
+        {"Pet", "Распределено на питомца"}};
+    for (const auto& [field, caption] : columns) {
+        auto& column = DBGridEh1->AddColumn(field);
+        column.SetTitleCaption(caption);
+        if (std::string(field) == "VL") column.SetFooterValueType(vcl::fvtSum);
+    }
+    DBGridEh1->SetFooterRowCount(1);
+    DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                                        vcl::TGridDrawState) {
+        background = clSListPays->RecNo() % 2 == 0 ? static_cast<vcl::TColor>(0xE5E5E5) : vcl::clWhite;
+    };
+
+    pmGrid = new vcl::TPopupMenu(this);
+    miRefresh = item(pmGrid, "Обновить", 0);
+    N15 = item(pmGrid, "Сменить вид оплаты безнала (Карта или через Р\\С)", 0);
+    N22 = item(pmGrid, "Отвязать платеж от суточного отчета", 0);
+    miRefresh->OnClick = [this](vcl::TObject*) { LoadPaysOfClient(); };
+    N15->OnClick = [this](vcl::TObject* s) { N15Click(s); };
+    N22->OnClick = [this](vcl::TObject* s) { N22Click(s); };
+    DBGridEh1->SetPopupMenu(pmGrid);
+
+    if (dynamic_cast<vcl::TCustomForm*>(owner)) {
+        SizeOwnerForm(1, 1, false);
+    } else if (auto* panel = dynamic_cast<vcl::TWinControl*>(owner)) {
+        panel->SetWidth(Width() + 10);
+        panel->SetHeight(Height() + 20);
+    }
+    if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
+    SetAlign(vcl::alClient);
+}
+
+Tfr_pays::~Tfr_pays() {
+    DBGridEh1->SetDataSource(nullptr);
+}
+
+int Tfr_pays::GetFilialFromRegistry() {
+    return MainRegistryInt("IDF", 0);
+}
+
+bool Tfr_pays::CheckButGroup(const std::string& id) {
+    sql_->UserGroupId = std::to_string(UserGroup);
+    return sql_->CheckButGroup(id);
+}
+
+bool Tfr_pays::IsClientFisik() {
+    TClientDataSet ds;
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idClienta nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
+                                        "set @idClienta='" + Lit(IdClient) + "'",
+                                        "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                        "exec dbo.prsys_isClientFisik @idClienta,@idglobal_Clinic;"}),
+                    "clisFisik", ds);
+    if (sql_->ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return false;
+    return ds.Fields()[0].AsBoolean();
+}
+
+void Tfr_pays::ApplyRights() {
+    btnAdd->SetEnabled(CheckButGroup(kRightAddPay));
+    btnEdit->SetEnabled(CheckButGroup(kRightEditPay));
+    btnDelete->SetEnabled(CheckButGroup(kRightDeletePay));
+    RzToolButton1->SetVisible(CheckButGroup(kRightFreePay));
+}
+
+void Tfr_pays::LoadPaysOfClient() {
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;", "declare @IdClienta nvarchar(150);",
+                                        "set @idglobal_clinic='" + Lit(IdGlobalClinic) + "'",
+                                        "set @IdClienta='" + Lit(IdClient) + "';",
+                                        "exec dbo.prsys_karta_ListPaysOfClient @idglobal_clinic,@IdClienta;"}),
+                    "clSListPays", *clSListPays);
+    try {
+        ApplyRights();
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
+    }
+    const bool fisik = IsClientFisik();
+    miDepositCard->SetEnabled(fisik);
+    miDepositTransfer->SetEnabled(fisik);
+    miSBP->SetEnabled(fisik);
+}
+
+bool Tfr_pays::HasCurrent() const {
+    return clSListPays->Active() && !clSListPays->IsEmpty();
+}
+
+std::string Tfr_pays::Current(const char* field) const {
+    if (!HasCurrent()) return {};
+    const auto& f = clSListPays->FieldByName(field);
+    return f.IsNull() ? std::string() : f.AsString();
+}
+
+bool Tfr_pays::OpenPayRow(const std::string& idpays) {
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
+                                        "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                        "set @idpays='" + Lit(idpays) + "';",
+                                        "exec [dbo].[prsys_karta_listPay] @idpays,@idglobal_Clinic;"}),
+                    "cledswp", *clLpaysmy);
+    if (sql_->ErrorCount() > 0 || !clLpaysmy->Active()) {
+        sql_->ShowErrors();
+        return false;
+    }
+    return true;
+}
+
+bool Tfr_pays::ShowEditor(const std::string& caption) {
+    vcl::TForm form(nullptr);
+    form.SetName("frmUserPays");
+    form.SetCaption(caption);
+    auto* editor = new Tfr_userpays(&form, rowSource_.get());
+    editor->SqlWork().SetRemoteServer(sql_->RemoteServer());
+    editor->LoadLists();
+    return form.ShowModal() == vcl::mrOk;
+}
+
+void Tfr_pays::AddPay(int tag) {
+    const std::string key = sql_->NewGUID();
+    if (!OpenPayRow(key)) return;
+    sql_->SetDefaultDataSet(clLpaysmy);
+    sql_->TableName = "repl_AA_B_PAYS";
+    clLpaysmy->Append();
+    clLpaysmy->FieldByName("DTP").SetAsDateTime(rtl::Now());
+    clLpaysmy->FieldByName("idvidr").SetAsString(tag == 11 ? kVidrTransfer : kVidrCash);
+    clLpaysmy->FieldByName("idpays").SetAsString(key);
+    clLpaysmy->FieldByName("idglobal_Clinic").SetAsString(IdGlobalClinic);
+    clLpaysmy->FieldByName("UserLog").SetAsString(Login);
+    if (!ShowEditor("Ввод нового платежа")) {
+        if (clLpaysmy->State() != data::TDataSetState::dsBrowse) clLpaysmy->Cancel();
+        return;
+    }
+    clLpaysmy->FieldByName("ID_CLIENTA").SetAsString(IdClient);
+    clLpaysmy->FieldByName("UserLog").SetAsString(Login);
+    clLpaysmy->FieldByName("IDClinik").SetAsInteger(GetFilialFromRegistry());
+    if (clLpaysmy->State() == data::TDataSetState::dsInsert) {
+        clLpaysmy->Post();
+        sql_->Errors().Clear();
+        sql_->InsertRecordUniversal();
+        const std::string errors = sql_->GetErrorText();
+        sql_->ShowErrors();
+        if (!errors.empty()) vcl::Clipboard().SetAsText(errors);
+    }
+}
+
+bool Tfr_pays::EditCurrent() {
+    if (!Current("idcheck").empty()) {
+        Warn("Платеж проведен через ККМ редактирование невозможно!");
+        return false;
+    }
+    if (!Current("idLink").empty()) {
+        Warn("Платеж проведен через объединенный счет, редактирование невозможно!");
+        return false;
+    }
+    if (!Current("idSvodReport").empty()) {
+        if (!canEditReported_) {
+            Warn("Редактирование платежа, вошедшего в суточный отчет запрещено!");
+            return false;
+        }
+        if (!Ask("Вы редактируете платеж, вошедший в суточный отчет! Продолжить ?")) return false;
+    }
+    if (!OpenPayRow(Current("idpays"))) return false;
+    if (clLpaysmy->IsEmpty()) return false;
+    sql_->SetDefaultDataSet(clLpaysmy);
+    sql_->TableName = "repl_AA_B_PAYS";
+    clLpaysmy->Edit();
+    if (ShowEditor("Редактирование платежа") && clLpaysmy->State() == data::TDataSetState::dsEdit) {
+        clLpaysmy->FieldByName("UserLog").SetAsString(Login);
+        clLpaysmy->FieldByName("idSvodReport").Clear();
+        clLpaysmy->Post();
+        sql_->Errors().Clear();
+        sql_->UpdateRecordUniversal();
+        const std::string errors = sql_->GetErrorText();
+        if (!errors.empty()) vcl::Clipboard().SetAsText(errors);
+    } else if (clLpaysmy->State() != data::TDataSetState::dsBrowse) {
+        clLpaysmy->Cancel();
+    }
+    return true;
+}
+
+bool Tfr_pays::DeleteCurrent() {
+    if (!Current("idSvodReport").empty()) {
+        if (!canEditReported_) {
+            Warn("Удаление платежа, вошедшего в суточный отчет запрещено!");
+            return false;
+        }
+        if (!Ask("Вы хотите удалить платеж, вошедший в суточный отчет! Продолжить ?")) return false;
+    }
+    if (!Current("idcheck").empty()) {
+        Warn("Платеж проведен через ККМ удаление невозможно!");
+        return false;
+    }
+    if (!Current("idLink").empty()) {
+        Warn("Платеж проведен через объединенный счет, удаление невозможно!");
+        return false;
+    }
+    if (Ask("Вы действительно хотите удалить платеж?")) {
+        sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
+                                          "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                          "set @idpays='" + Lit(Current("idpays")) + "';",
+                                          "exec [dbo].[pr_cl_tab_del_repl_AA_B_PAYS] @idpays,@idglobal_Clinic;"}));
+        sql_->ShowErrors();
+    }
+    return true;
+}
+
+std::string Tfr_pays::BonusDeletionBatch(const std::string& idpays, const std::string& idbonus) const {
+    return TmySQL_Work::Lines({"SET XACT_ABORT ON;", "BEGIN TRY", "BEGIN TRANSACTION;",
+                               "UPDATE AA_B_PAYS SET idbonus=NULL WHERE idpays='" + Lit(idpays) + "'",
+                               "DELETE FROM AA_B_PAYS WHERE idpays='" + Lit(idpays) + "'",
+                               "DELETE FROM AA_BONUS WHERE idbonus='" + Lit(idbonus) + "'", "COMMIT TRANSACTION;",
+                               "END TRY", "BEGIN CATCH", "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;", "THROW;",
+                               "END CATCH"});
+}
+
+void Tfr_pays::DeleteBonusPayment() {
+    sql_->Errors().Clear();
+    sql_->ExecSQL(BonusDeletionBatch(Current("idpays"), Current("idbonus")));
+    if (sql_->ErrorCount() > 0) {
+        vcl::ShowMessage(sql_->GetErrorText());
+        return;
+    }
+    sql_->ExecSQL(" EXECUTE CVT_GLOBAL_RECALC_REST '" + Lit(IdClient) + "'");
+    LoadPaysOfClient();
+}
+
+void Tfr_pays::RecalcAndRefreshHost() {
+    sql_->ExecSQL("exec dbo.CVT_GLOBAL_RECALC_REST '" + Lit(IdClient) + "';");
+    if (HostSource && HostSource->DataSet() && HostSource->DataSet()->Active()) {
+        try {
+            HostSource->DataSet()->Refresh();
+        } catch (const rtl::Exception&) {
+        }
+    }
+}
+
+void Tfr_pays::AfterChange() {
+    LoadPaysOfClient();
+    RecalcAndRefreshHost();
+}
+
+void Tfr_pays::EditPay(int tag) {
+    if ((tag == 2 || tag == 3) && !HasCurrent()) return;
+    if ((tag == 2 || tag == 3) && SameVidr(Current("idvidr"), kVidrBonus)) {
+        if (tag == 2) {
+            Warn("Бонусный платеж не редактируется!");
+            return;
+        }
+        if (Ask("Удаление платежа вернет бонус на бонусный счет!")) {
+            DeleteBonusPayment();
+            return;
+        }
+    }
+    switch (tag) {
+    case 1:
+    case 11:
+        AddPay(tag);
+        break;
+    case 2:
+        if (!EditCurrent()) return;
+        break;
+    case 3:
+        if (!DeleteCurrent()) return;
+        break;
+    default:
+        break;
+    }
+    AfterChange();
+}
+
+void Tfr_pays::RzToolButton1Click(vcl::TObject*) {
+    if (!HasCurrent()) return;
+    if (!canEditReported_ && !Current("idSvodReport").empty()) {
+        Warn("Платеж вошел в сводный суточный отчет!");
+        return;
+    }
+    const std::string idpays = Current("idpays");
+    if (idpays.empty()) return;
+    if (!Ask("Вы действительно хотите удалить связку между платежом и счетом?")) return;
+    TClientDataSet ds;
+    sql_->Errors().Clear();
+    try {
+        sql_->MakeProvider("clLpFree");
+    } catch (const rtl::Exception&) {
+    }
+    sql_->ExecSQL("EXEC dbo.pr_cvt_FreeCheck_from_PayAndBill '" + Lit(idpays) + "'");
+    sql_->ShowErrors();
+    try {
+        LoadPaysOfClient();
+    } catch (const rtl::Exception&) {
+    }
+}
+
+void Tfr_pays::N15Click(vcl::TObject*) {
+    if (!HasCurrent()) return;
+    const std::string vidr = Current("idvidr");
+    std::string other;
+    if (SameVidr(vidr, kVidrTransfer)) {
+        if (!Ask("Сменить вид оплаты через р/с на оплату картой?")) return;
+        other = kVidrCard;
+    } else if (SameVidr(vidr, kVidrCard)) {
+        if (!Ask("Сменить вид оплаты картой на оплату через р/с?")) return;
+        other = kVidrTransfer;
+    } else {
+        return;
+    }
+    sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "declare @idvidr uniqueidentifier;",
+                                      "set @idpays='" + Lit(Current("idpays")) + "';", "set @idvidr='" + other + "';",
+                                      "exec dbo.prsys_pays_changeVidrPay @idpays,@idvidr;"}));
+    sql_->ShowErrors();
+    LoadPaysOfClient();
+}
+
+void Tfr_pays::N22Click(vcl::TObject*) {
+    if (!HasCurrent() || Current("idSvodReport").empty() || !Current("idcheck").empty()) return;
+    if (clSListPays->FieldByName("VL").AsCurrency() <= rtl::Currency()) return;
+    if (!Ask("Вы действительно хотите отвязать платеж от суточного отчета?")) return;
+    sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "set @idpays='" + Lit(Current("idpays")) + "';",
+                                      "exec dbo.prsys_karta_pay_free_from_svodreport @idpays;"}));
+    sql_->ShowErrors();
+    LoadPaysOfClient();
+}
+
+// ---- the editor
+
+Tfr_userpays::Tfr_userpays(vcl::TComponent* owner, data::TDataSource* row) : vcl::TFrame(owner) {
+    SetName("fr_userpays");
+    SetWidth(520);
+    SetHeight(400);
+    sql_ = std::make_unique<TmySQL_Work>(this);
+    kind_ = std::make_unique<TClientDataSet>();
+    kassa_ = std::make_unique<TClientDataSet>();
+    doctors_ = std::make_unique<TClientDataSet>();
+    vidr_ = std::make_unique<TClientDataSet>();
+    clKindPay = kind_.get();
+    clKassa = kassa_.get();
+    clDoctors = doctors_.get();
+    clVidr = vidr_.get();
+    kindSource_ = std::make_unique<data::TDataSource>(clKindPay);
+    kassaSource_ = std::make_unique<data::TDataSource>(clKassa);
+    doctorsSource_ = std::make_unique<data::TDataSource>(clDoctors);
+    vidrSource_ = std::make_unique<data::TDataSource>(clVidr);
+
+    int top = 8;
+    const auto label = [&](const char* caption) {
+        auto* l = new vcl::TLabel(this);
+        l->SetParent(this);
+        l->SetBounds(8, top, 500, 16);
+        l->SetCaption(caption);
+        top += 18;
+    };
+    const auto place = [&](auto* c, int width) {
+        c->SetParent(this);
+        c->SetBounds(8, top, width, 24);
+        top += 30;
+        return c;
+    };
+    const auto lookup = [&](const char* caption, const char* field, data::TDataSource* list, const char* key,
+                            const char* shown) {
+        label(caption);
+        auto* c = place(new vcl::TDBLookupComboBox(this), 400);
+        c->SetDataSource(row);
+        c->SetDataField(field);
+        c->SetListSource(list);
+        c->SetKeyField(key);
+        c->SetListField(shown);
+        return c;
+    };
+    cbVidPay = lookup("Вид оплаты:", "IDKINDPAY", kindSource_.get(), "idkindpay", "nkindpay");
+    cbVidPay->SetEnabled(false);
+    cbKindPay = lookup("Тип платежного документа:", "IDKINDPAY", kindSource_.get(), "idkindpay", "nkindpay");
+    label("Дата и время");
+    edDate = new vcl::TDBDateTimeEdit(this);
+    edDate->SetParent(this);
+    edDate->SetBounds(8, top, 150, 24);
+    edDate->SetKind(vcl::dtkDate);
+    edDate->SetDataSource(row);
+    edDate->SetDataField("DTP");
+    edTime = place(new vcl::TDBDateTimeEdit(this), 100);
+    edTime->SetLeft(166);
+    edTime->SetKind(vcl::dtkTime);
+    edTime->SetFormat("HH:mm");
+    edTime->SetDataSource(row);
+    edTime->SetDataField("DTP");
+    label("№ платежного документа");
+    edNomber = place(new vcl::TDBEdit(this), 200);
+    edNomber->SetDataSource(row);
+    edNomber->SetDataField("DOCNOMBER");
+    cbKassa = lookup("Терминал для учета оплат пластиковыми картами:", "IDKASSA", kassaSource_.get(), "idkassa",
+                     "nkassa");
+    label("Сумма платежа:");
+    edSumma = place(new vcl::TDBEdit(this), 150);
+    edSumma->SetDataSource(row);
+    edSumma->SetDataField("VL");
+    cbVidr = lookup("Оплата:", "idvidr", vidrSource_.get(), "idvidr", "nvidr");
+    label("Документ основание:");
+    edDocum = new vcl::TDBEdit(this);
+    edDocum->SetParent(this);
+    edDocum->SetBounds(8, top, 300, 24);
+    edDocum->SetDataSource(row);
+    edDocum->SetDataField("DOCUM_CODE");
+    btnDocum = place(new vcl::TButton(this), 30);
+    btnDocum->SetLeft(312);
+    btnDocum->SetCaption("...");
+    btnDocum->SetHint("Выбрать из списка");
+    cbDoctor = lookup("Распределить на врача:", "IDDOCTOR", doctorsSource_.get(), "iddoctor", "namedoc");
+    btnOk = new vcl::TButton(this);
+    btnOk->SetParent(this);
+    btnOk->SetBounds(300, top + 4, 100, 28);
+    btnOk->SetCaption("ОК");
+    btnOk->SetModalResult(vcl::mrOk);
+    btnCancel = new vcl::TButton(this);
+    btnCancel->SetParent(this);
+    btnCancel->SetBounds(408, top + 4, 100, 28);
+    btnCancel->SetCaption("Отмена");
+    btnCancel->SetModalResult(vcl::mrCancel);
+    SetHeight(top + 40);
+
+    const auto chain = EnterChain();
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        vcl::TWinControl* next = chain[i + 1];
+        chain[i]->OnKeyDown = [next](vcl::TObject*, int& key, vcl::TShiftState) {
+            if (key == vcl::VK_RETURN) next->SetFocus();
+        };
+    }
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        SetParent(form);
+        SizeOwnerForm(20, 30, true);
+    }
+}
+
+Tfr_userpays::~Tfr_userpays() {
+    for (auto* c : {cbVidPay, cbKindPay, cbKassa, cbVidr, cbDoctor}) {
+        c->SetListSource(nullptr);
+        c->SetDataSource(nullptr);
+    }
+    edDate->SetDataSource(nullptr);
+    edTime->SetDataSource(nullptr);
+    edNomber->SetDataSource(nullptr);
+    edSumma->SetDataSource(nullptr);
+    edDocum->SetDataSource(nullptr);
+}
+
+std::vector<vcl::TWinControl*> Tfr_userpays::EnterChain() const {
+    return {cbKindPay, edDate, edTime, edNomber, cbKassa, edSumma, cbVidr, edDocum, cbDoctor, btnOk};
+}
+
+void Tfr_userpays::LoadLists() {
+    sql_->OpenQuery("SELECT * FROM SPK_KINDPAY", "clKindPay", *clKindPay);
+    // the terminals of card payments
+    sql_->OpenQuery("SELECT idkassa, nkassa FROM AA_BANK_TERMINALS", "clKassa", *clKassa);
+    // only the two fields shown: the user table also holds the logins' passwords
+    sql_->OpenQuery("SELECT iddoctor, namedoc FROM mkuser", "clDoctors", *clDoctors);
+    sql_->OpenQuery("SELECT idvidr, namevidr AS nvidr FROM sp_vidr ORDER BY namevidr", "clVidr", *clVidr);
+}
+
+} // namespace clientcards
