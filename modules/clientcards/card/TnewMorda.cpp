@@ -229,6 +229,8 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     CardLinkClient = new common::Tmknew_WebLink(this);
     // the document view with its print buttons and the attached-files panel
     CreateDocumentView();
+    // the contracts, groups, informers and the immunity state (TnewMordaInformer.cpp)
+    CreateSideParts();
     DoCreate();
 }
 
@@ -354,13 +356,6 @@ void TnewMorda::GetInfoAboutClient() {
     ShowSmsState();
 }
 
-void TnewMorda::LoadListClientsOfDefaultGrouppa() {} // the client groups come with their own part
-void TnewMorda::LoadINfoImmunitet() {}               // the immunity history comes with its own part
-void TnewMorda::Check_sost_Dogovora() {}             // the contracts come with their own part
-void TnewMorda::CheckDopSoglashState() {}            // the contracts come with their own part
-void TnewMorda::LoadGroupsPets() {}                  // the client groups come with their own part
-void TnewMorda::LoadData_INformer() {}               // the informer comes with its own part
-void TnewMorda::LoadInfoAboutSostSluchaya() {}       // the informer comes with its own part
 void TnewMorda::OpenEditedDocument() {}              // the documents come with their own part
 
 void TnewMorda::ShareServerWithJournal() { JournalTree->RemoteServer = server_; }
@@ -369,7 +364,7 @@ void TnewMorda::Load_JurnalDocumentov() {
     Guard([&] { LoadINfoImmunitet(); }, [](const std::string& e) { vcl::ShowMessage("LoadINfoImmunitet()->" + e); });
     ShareServerWithJournal();
     IsUserLocked();
-    // the animal's group: kept by the client groups' load; until it has run, the current animal's own
+    // the animal's group: kept by the client groups' load; without a row there, the current animal's own
     if (IdGrPets.empty() && clInfPetKratko->Active() && !clInfPetKratko->IsEmpty())
         if (auto* group = clInfPetKratko->FindField("idgr_pets"); group && !group->IsNull()) IdGrPets = group->AsString();
     auto& tree = *JournalTree;

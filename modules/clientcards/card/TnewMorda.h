@@ -4,9 +4,7 @@
 // and show it when it is Ready. Its designed components come from TnewMorda.vfm.
 //
 // The load (LOAD_MAIN_DATA) is a table of fourteen steps, each in a guard of its own: a failing step
-// shows its message and the next one still runs, so a window may show with parts empty. Steps whose
-// frames are not built yet (the client groups, the immunity history, the contracts) run as
-// named steps that do nothing.
+// shows its message and the next one still runs, so a window may show with parts empty.
 //
 // The paper card: the toolbar frame (Tfr_PanInsrtr) reads the card's location, the window enables its
 // eight buttons by the rule of the state and the open code's letter, and a click (or F4-F8) runs the
@@ -40,12 +38,18 @@ class TImage;
 class TTimer;
 class TPanel;
 class TClientDataSetComponent;
+class TMemo;
+class TRadioButton;
+class TControl;
 class TPopupMenu;
 class TMenuItem;
 template <class Form> class TMethodTable;
 } // namespace vcl
 namespace web {
 class TChromium;
+}
+namespace chart {
+class TChart;
 }
 namespace common {
 class TmySQL_Work;
@@ -64,6 +68,7 @@ class TmkTreeHistory;
 class TmkUniversalPanel;
 class Tfr_PanInsrtr;
 class TmkTreeHistory;
+class Tfr_history_immunitet;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -132,6 +137,8 @@ public:
     vcl::TRzLabel* lbPINFO;
     vcl::TRzLabel* lbPINFO2;
     vcl::TRzToolButton* rzBtnAtenPet;
+    vcl::TRzToolButton* RzToolButton8;  // "Показать/Скрыть информер"
+    vcl::TRzToolButton* RzToolButton9;  // "Состояние Диетотерапия"
     vcl::TRzToolbar* rzPaperToolbar;
     vcl::TRzToolButton* RzBtn1;
     vcl::TRzToolButton* RzBtn2;
@@ -208,6 +215,78 @@ public:
     // The templates panel of the bills and payments area (nothing without it); a double click edits.
     void ShowRecommendationTemplates();
     void EditRecommendationTemplate(const std::string& idShablone, const std::string& nameShablone);
+
+
+    // ---- the client's contract and the animal's agreement (TnewMordaContracts.cpp; the buttons are made
+    // by CreateSideParts). States: 0 (or none) to conclude, 1 waiting for the signature, 2 concluded.
+    static constexpr vcl::TColor kContractRed = 0x00525FFC;
+    static constexpr vcl::TColor kContractYellow = 0x0080FFFF;
+    static constexpr vcl::TColor kContractGreen = 0x0080FF80;
+    vcl::TRzToolButton* rzDogovorBtn; // in the owner header
+    vcl::TRzToolButton* rzOtmenaDog;  // "Отменить подписание"
+    vcl::TRzToolButton* rzDopSoglBtn; // on the animal strip
+    int DogovorState = 0;
+    int DopSoglashState = 0;
+    std::string IdDogovora;
+    std::string IdDopSoglash;
+    bool DogovorBlink = false;
+    bool DopSoglashBlink = false;
+    void Timer2Timer(vcl::TObject* Sender);
+    void Timer3Timer(vcl::TObject* Sender);
+    void DogovorCommand(vcl::TObject* Sender);
+    void ConcludeDogovor();
+    void InsertDogovor(const std::string& organisationId);
+    void SignDogovor();
+    void rzOtmenaDogClick(vcl::TObject* Sender);
+    void ShowDogovorsHistory();
+    void PrintDogovor();
+    void rzDopSoglBtnClick(vcl::TObject* Sender);
+    void InsertDopSoglash();
+    void SignDopSoglash();
+    void ShowDopSoglash();
+    void ShowDopSoglashHistory();
+
+    // ---- the client's groups across clinics (TnewMordaGroups.cpp)
+    static constexpr vcl::TColor kOwnClinicRow = 3144484;
+    static constexpr vcl::TColor kOtherClinicRow = 11842740;
+    data::TClientDataSet* clGrListCients;     // the group's discount cards
+    data::TClientDataSet* clListKartsPetsSee; // the animal's cards in all clinics
+    data::TClientDataSet* clPKSee;            // the animal cards of a chosen discount card
+    vcl::TRzLabel* lbGroupAddress;            // after "Адрес группы:" (the balance is rzBalanceGR)
+    TmkUniversalPanel* GroupContactsPanel;    // "Список телефонных номеров"
+    vcl::TMemo* mmGroupContacts;
+    void LoadGroupBalanceAndAddress();
+    // The background of a row of the two group grids by the row's clinic.
+    vcl::TColor GroupRowColour(const std::string& rowClinic);
+    void LoadPetsOfDiscountCard(const std::string& clinic, const std::string& clientCode);
+    void N30Click(vcl::TObject* Sender = nullptr);            // cancel the merge of the current row's card
+    void RzToolButton14Click(vcl::TObject* Sender = nullptr); // copy the card into the current clinic
+    void ShowGroupContacts();
+
+    // ---- the informers (TnewMordaInformer.cpp)
+    TmkUniversalPanel* rzInformer2;       // "Информер": one content at a time
+    TmkUniversalPanel* rzInformer_Panel1; // the charts
+    TmkUniversalPanel* rzInformer_Sost;   // "Текущее состояние. Рекомендации кормления"
+    chart::TChart* chTemperature;
+    chart::TChart* chPuls;
+    chart::TChart* chBreath;
+    chart::TChart* chMassa;
+    vcl::TMemo* mmLastDiagnoses;
+    vcl::TMemo* mmRecommendations;
+    vcl::TRzLabel* lbCaseDate;
+    vcl::TRzLabel* lbSostPrognos;
+    vcl::TRadioButton* rbSostDefault; // "По умолчанию" (1)
+    vcl::TRadioButton* rbSostOthers;  // "Остальные пр-ли" (2)
+    vcl::TRadioButton* rbSostAll;     // "Все" (3)
+    Tfr_history_immunitet* ImmunityFrame; // on ImmunityPanel
+    // The frames the informer hosts now (owned by it, freed before new content).
+    std::vector<vcl::TControl*> InformerFrames;
+    void ShowInformer(vcl::TObject* Sender);
+    void ClearInformer();
+    void RzToolButton8Click(vcl::TObject* Sender = nullptr);
+    void RzToolButton9Click(vcl::TObject* Sender = nullptr);
+    // The producer of the default feeding recommendations.
+    static constexpr const char* kProducer = "{5382DF19-B2BE-4531-AE8E-0D58F935BEFF}";
 
     // ---- modes and the load
     void SET_REZHIM_WORK();
@@ -301,6 +380,8 @@ protected:
 private:
     static const vcl::TMethodTable<TnewMorda>& Methods();
     void CreateDocumentView();
+    // The contract buttons, the group lists and panels, the informers and the immunity frame.
+    void CreateSideParts();
     // Builds a request on a JSON client: path, method, a fresh id, params.
     template <class Client> void BuildRequest(Client& client, const std::string& path, const std::string& method,
                                               const std::string& params);
@@ -312,6 +393,7 @@ private:
     common::TmySQL_Work* worker_;
     std::unique_ptr<ICardPanels> panels_;
     std::unique_ptr<ICardJournal> treeJournal_;
+    std::vector<std::unique_ptr<data::TClientDataSet>> groupSets_;
     int smsPicture_ = 0;
     std::string smsHint_;
 };

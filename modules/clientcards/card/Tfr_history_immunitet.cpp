@@ -1,0 +1,102 @@
+#include "modules/clientcards/card/Tfr_history_immunitet.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "com/Dispatch.h"
+#include "data/TClientDataSet.h"
+#include "remote/Connections.h"
+#include "rtl/Exception.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/VendorClasses.h"
+
+#include <exception>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+
+template <class C> C* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
+                           int width, int height) {
+    auto* c = new C(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+} // namespace
+
+Tfr_history_immunitet::Tfr_history_immunitet(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    SetName("fr_history_immunitet");
+    SetBounds(0, 0, 300, 170);
+    rzStatus = Make<vcl::TRzPanel>(this, this, "rzStatus", 0, 0, 300, 26);
+    rzStatus->SetAlign(vcl::alTop);
+    rzStatus->SetCaption("Вакцин нет !!!");
+    rzBtnSeeVactins = Make<vcl::TRzToolButton>(this, rzStatus, "rzBtnSeeVactins", 272, 1, 24, 24);
+    rzBtnSeeVactins->SetHint("Показать список сделанных вакцин");
+    rzBtnSeeVactins->SetEnabled(false);
+    vcl::TProgressBar** bars[] = {&pbInf, &pbLeshay, &pbBesh, &pbChuma};
+    const char* names[] = {"pbInf", "pbLeshay", "pbBesh", "pbChuma"};
+    const char* captions[] = {"Инфекции", "Дермотофитоз", "Бешенство", "Чума плотоядных"};
+    for (int i = 0; i < 4; ++i) {
+        auto* label = Make<vcl::TRzLabel>(this, this, (std::string("lb") + (names[i] + 2)).c_str(), 8, 34 + i * 34, 120, 17);
+        label->SetCaption(captions[i]);
+        *bars[i] = Make<vcl::TProgressBar>(this, this, names[i], 130, 32 + i * 34, 160, 20);
+        (*bars[i])->SetRange(0, 100);
+        SetPercent(**bars[i], 0);
+    }
+}
+
+vcl::TColor Tfr_history_immunitet::BarColour(int percent) {
+    if (percent < 20) return 255;
+    if (percent < 40) return 2998263;
+    if (percent <= 60) return 3012427;
+    if (percent <= 80) return 16446505;
+    if (percent <= 95) return 16356742;
+    return 16758909;
+}
+
+void Tfr_history_immunitet::SetPercent(vcl::TProgressBar& bar, int percent) {
+    bar.SetPosition(percent);
+    bar.SetBarColor(BarColour(percent));
+}
+
+void Tfr_history_immunitet::LoadState() {
+    try {
+        rtl::Variant result;
+        RemoteServer->AppServer()->Call("MakeProvider", {std::string("clerrepsee"), com::ByRef(result)});
+        data::TClientDataSet ds;
+        ds.SetRemoteServer(RemoteServer);
+        ds.SetProviderName("dsclerrepsee");
+        ds.SetCommandText(TmySQL_Work::Lines({"declare @IDKART  nvarchar(50); ",
+                                              "declare @idglobal_Clinic uniqueidentifier; ",
+                                              "set @IDKART=" + TmySQL_Work::Quoted(IdKart) + ";",
+                                              "set @idglobal_Clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+                                              "exec dbo.pr_fn_list_sostoyanie_immuniteta  @IDKART, @idglobal_Clinic; "}));
+        ds.Open();
+        auto percent = [&](const char* field) {
+            const auto& f = ds.FieldByName(field);
+            return f.IsNull() ? 0 : f.AsInteger();
+        };
+        const int inf = percent("percent_vactin_inf"), leshay = percent("percent_vactin_leshay"),
+                  besh = percent("percent_vactin_besh"), chuma = percent("percent_vactin_chuma");
+        const auto& vac = ds.FieldByName("isVac");
+        const bool active = !vac.IsNull() && vac.AsBoolean();
+        rzStatus->SetCaption(active ? "АКТИВНЫЕ ВАКЦИНАЦИИ ИМЕЮТСЯ" : "НЕТ АКТИВНЫХ ВАКЦИНАЦИЙ !!!");
+        rzStatus->SetColor(active ? kActive : kNone);
+        rzBtnSeeVactins->SetEnabled(true);
+        SetPercent(*pbInf, inf);
+        SetPercent(*pbLeshay, leshay);
+        SetPercent(*pbBesh, besh);
+        SetPercent(*pbChuma, chuma);
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
+    } catch (const std::exception& e) {
+        vcl::ShowMessage(e.what());
+    }
+}
+
+} // namespace clientcards

@@ -1,0 +1,211 @@
+// The client's groups on the card window: the group's discount cards in every clinic with the group's
+// balance and address, the animal's cards in every clinic (whose animal group the journal reads), the
+// animal cards of a chosen discount card, the cancel of an animal card's merge, the copy of the card
+// into the current clinic and the group's phones and e-mails. The lists swallow their open errors and
+// stay empty; the linking itself is the stored procedures'.
+
+#include "modules/clientcards/card/TnewMorda.h"
+
+#include "modules/clientcards/card/TmkUniversalPanel.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "com/Dispatch.h"
+#include "data/TClientDataSet.h"
+#include "os/Paths.h"
+#include "remote/Connections.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <exception>
+#include <fstream>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+
+std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
+
+void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
+    rtl::Variant result;
+    server->AppServer()->Call("MakeProvider", {name, com::ByRef(result)});
+}
+
+void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& provider,
+          const std::string& text) {
+    ds.Close();
+    ds.SetRemoteServer(server);
+    ds.SetProviderName(provider);
+    ds.SetCommandText(text);
+}
+
+} // namespace
+
+// The lines that find the client's group (the card's clinic and client).
+static std::string GroupOfClient(const std::string& client, const std::string& clinic) {
+    return TmySQL_Work::Lines({"where A1.id_grclients in ( ", "select [id_grclients] from repl_Clients",
+                               "where [ID_Client]=" + Q(client), " and idglobal_clinic=" + Q(clinic),
+                               " and (not (id_grclients is NULL))", ")"});
+}
+
+void TnewMorda::LoadListClientsOfDefaultGrouppa() {
+    try {
+        MakeProviderOn(server_, "clGrListCients");
+        Bind(*clGrListCients, server_, "dsclGrListCients",
+             TmySQL_Work::Lines({" select A1.ID_CLIENT, ISNULL(A1.CLREST, 0) AS CLRESTSEE,  ",
+                                 "dbo.repl_fn_getClientFio(A1.ID_Client, A1.idglobal_clinic) as FIO_CL, A2.namefilial, "
+                                 "A1.idglobal_clinic, A1.id_grclients from repl_clients A1  ",
+                                 "left join [dbo].[repl_fn_tab_listClinic]() A2  ON  A2.idglobal_clinic=A1.idglobal_clinic "}) +
+                 GroupOfClient(IdClient, IdGlobalClinic));
+        clGrListCients->Open();
+    } catch (const std::exception&) {
+        clGrListCients->Close(); // the list stays empty
+    }
+    LoadGroupBalanceAndAddress();
+    LoadGroupsPets();
+}
+
+void TnewMorda::LoadGroupBalanceAndAddress() {
+    try {
+        MakeProviderOn(server_, "clrembalgrsee");
+        data::TClientDataSet ds;
+        Bind(ds, server_, "dsclrembalgrsee",
+             TmySQL_Work::Lines({" select SUM(ISNULL(A1.CLREST, 0)) AS BALANCE  ", " from repl_clients A1  ",
+                                 "left join [dbo].[repl_fn_tab_listClinic]() A2  ON  A2.idglobal_clinic=A1.idglobal_clinic "}) +
+                 GroupOfClient(IdClient, IdGlobalClinic));
+        ds.Open();
+        rzBalanceGR->SetCaption(ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString());
+        Bind(ds, server_, "dsclrembalgrsee",
+             TmySQL_Work::Lines({" select A1.adress_grclients  ", " from main_grclients A1  "}) +
+                 GroupOfClient(IdClient, IdGlobalClinic));
+        ds.Open();
+        lbGroupAddress->SetCaption(ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString());
+    } catch (const std::exception&) {
+        rzBalanceGR->SetCaption("нет данных...");
+    }
+}
+
+void TnewMorda::LoadGroupsPets() {
+    worker_->SetRemoteServer(server_);
+    worker_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @idKarta nvarchar(50);",
+                                           "set @idglobal_Clinic=" + Q(IdGlobalClinic), "set @idKarta=" + Q(IdKart) + ";",
+                                           "exec dbo.prsys_karta_listGroupKarts @idglobal_Clinic,@idKarta;"}),
+                       "clListKartsPetsSee", *clListKartsPetsSee);
+    worker_->ShowErrors();
+    if (worker_->ErrorCount() != 0) return;
+    IdGrPets.clear();
+    if (clListKartsPetsSee->Active() && !clListKartsPetsSee->IsEmpty()) {
+        clListKartsPetsSee->First();
+        const auto& group = clListKartsPetsSee->FieldByName("idgr_pets");
+        if (!group.IsNull()) IdGrPets = group.AsString();
+    }
+}
+
+vcl::TColor TnewMorda::GroupRowColour(const std::string& rowClinic) {
+    if (SelfIdGlobalClinic.empty()) SelfIdGlobalClinic = worker_->GetClinicID();
+    return rtl::SameText(rowClinic, SelfIdGlobalClinic) ? kOwnClinicRow : kOtherClinicRow;
+}
+
+void TnewMorda::LoadPetsOfDiscountCard(const std::string& clinic, const std::string& clientCode) {
+    const std::string text = TmySQL_Work::Lines(
+        {"select cast(dbo.repl_fn_getPETInfo(IDKArt, idglobal_clinic) as nvarchar(250)) as Pet,IDKart,  idglobal_clinic "
+         "from repl_Pacients",
+         "where idglobal_clinic=" + Q(clinic) + " and id_client=" + Q(clientCode)});
+    try {
+        MakeProviderOn(server_, "clptlst");
+        Bind(*clPKSee, server_, "dsclptlst", text);
+        clPKSee->Open();
+    } catch (const std::exception&) {
+        vcl::ShowMessage(text);
+    }
+}
+
+void TnewMorda::N30Click(vcl::TObject*) {
+    if (!clListKartsPetsSee->Active() || clListKartsPetsSee->IsEmpty()) return;
+    if (vcl::MessageDlg("Вы действительно хотите отменить  объединение вашей карты?", vcl::mtConfirmation,
+                        vcl::mbYesNo) != vcl::mrYes)
+        return;
+    worker_->SetRemoteServer(server_);
+    worker_->ExecSQL(TmySQL_Work::Lines(
+        {"declare @idglobal_Clinic uniqueidentifier;", "declare @idKarta nvarchar(50);",
+         "set @idglobal_Clinic=" + Q(clListKartsPetsSee->FieldByName("idglobal_clinic").AsString()) + ";",
+         "set @idKarta=" + Q(clListKartsPetsSee->FieldByName("IDKART").AsString()) + ";",
+         "exec  dbo.prsys_karta_DesLinkGroupPets @idglobal_Clinic,@idKarta;"}));
+    worker_->ShowErrors();
+    LoadGroupsPets();
+    try {
+        Load_JurnalDocumentov();
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage("Err Load_JurnalDocumentov() " + e.Message());
+    } catch (const std::exception& e) {
+        vcl::ShowMessage(std::string("Err Load_JurnalDocumentov() ") + e.what());
+    }
+}
+
+void TnewMorda::RzToolButton14Click(vcl::TObject*) {
+    if (vcl::MessageDlg("Вы действительно хотите создать карту в текущей клинике с выбранным животным?",
+                        vcl::mtConfirmation, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    const std::string batch =
+        "EXEC dbo.pr_CopyCLKART_FromClinic " + Q(IdKart) + "," + Q(IdGlobalClinic) + "," + Q(Login);
+    try {
+        MakeProviderOn(server_, "cllepimdfsd");
+        data::TClientDataSet ds;
+        Bind(ds, server_, "dscllepimdfsd", batch);
+        ds.Execute();
+    } catch (const std::exception&) {
+        if (vcl::MessageDlg("Ошибка выполнения запроса. Сохранить на диск?", vcl::mtError, vcl::mbYesNo) == vcl::mrYes) {
+            vcl::TSaveDialog dialog(this);
+            if (dialog.Execute()) std::ofstream(os::MapPath(dialog.FileName() + ".sql"), std::ios::binary) << batch;
+        }
+    }
+    try {
+        LoadListClientsOfDefaultGrouppa();
+    } catch (...) {
+    }
+}
+
+void TnewMorda::ShowGroupContacts() {
+    auto& memo = mmGroupContacts->Lines();
+    std::string groupPhones, emails, phones;
+    try {
+        MakeProviderOn(server_, "clLEpimDatas");
+        data::TClientDataSet ds;
+        Bind(ds, server_, "dsclLEpimDatas",
+             TmySQL_Work::Lines({"declare @id_group uniqueidentifier  ",
+                                 "select distinct dbo.fn_repl_getListTelephonesByGlobalCode([id_grclients]),  "
+                                 "[dbo].[fn_repl_getListEmailsByGlobalCode]([id_grclients])  from repl_Clients",
+                                 "where [ID_Client]=" + Q(IdClient), " and idglobal_clinic=" + Q(IdGlobalClinic),
+                                 " and (not (id_grclients is NULL))"}));
+        ds.Open();
+        if (!ds.IsEmpty()) {
+            groupPhones = ds.Fields()[0].AsString();
+            emails = ds.Fields()[1].AsString();
+        }
+        try {
+            Bind(ds, server_, "dsclLEpimDatas",
+                 "select [dbo].[repl_fn_getClientPhones](" + Q(IdClient) + "," + Q(IdGlobalClinic) + ")");
+            ds.Open();
+            if (!ds.IsEmpty()) phones = ds.Fields()[0].AsString();
+        } catch (const std::exception&) {
+            phones.clear();
+        }
+    } catch (const std::exception&) {
+        memo.Clear();
+        memo.Add("Ошибка открытия функции dbo.fn_repl_getListTelephonesByGlobalCode");
+        return;
+    }
+    memo.Clear();
+    for (const std::string& line : {std::string("Телефоны выбранного клиента:"), phones, std::string(" ------------------  "),
+                                    std::string("моб. телефоны группы л\\с:"), groupPhones,
+                                    std::string(" ------------------  "), std::string(" E-mails: "), emails})
+        memo.Add(line);
+    GroupContactsPanel->SetVisible(true);
+}
+
+} // namespace clientcards

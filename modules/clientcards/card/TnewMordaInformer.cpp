@@ -1,0 +1,358 @@
+// The card window's informers: the informer panel with one content at a time chosen by the pressed
+// button's Tag (after that Tag's checks), the four charts of the animal's readings, the state of the
+// animal's case with the feeding recommendations, and the immunity state frame. Also the window's side
+// parts made in code (CreateSideParts): the contract buttons, the group lists and panels.
+
+#include "modules/clientcards/card/TnewMorda.h"
+
+#include "modules/clientcards/card/CardInformer.h"
+#include "modules/clientcards/card/Tfr_history_immunitet.h"
+#include "modules/clientcards/card/TmkUniversalPanel.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "chart/Chart.h"
+#include "com/Dispatch.h"
+#include "data/TClientDataSet.h"
+#include "remote/Connections.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <exception>
+#include <memory>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+
+std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
+
+IInformerFrames* g_informerFrames = nullptr;
+
+template <class C> C* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
+                           int width, int height) {
+    auto* c = new C(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
+    rtl::Variant result;
+    server->AppServer()->Call("MakeProvider", {name, com::ByRef(result)});
+}
+
+// Opens `text` on the provider "ds" + name into `ds`, the provider made first.
+void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
+    ds.Close();
+    MakeProviderOn(server, name);
+    ds.SetRemoteServer(server);
+    ds.SetProviderName("ds" + name);
+    ds.SetCommandText(text);
+    ds.Open();
+}
+
+std::string FirstText(data::TClientDataSet& ds) {
+    return ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString();
+}
+
+std::string ErrorText(const std::exception& e) {
+    if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
+    return e.what();
+}
+
+chart::TChart* MakeChart(TnewMorda& owner, vcl::TWinControl* parent, const char* name, const char* title, int left,
+                         int top, const char* dateFormat) {
+    auto* c = Make<chart::TChart>(&owner, parent, name, left, top, 273, 129);
+    c->SetTitle(title);
+    c->SetLegendVisible(false);
+    c->SetBottomAxisDateTime(true);
+    if (dateFormat) c->SetDateTimeFormat(dateFormat);
+    auto* series = c->AddSeries(chart::TSeriesKind::Line, title);
+    series->SetSeriesColor(vcl::clRed);
+    series->SetPointerVisible(true);
+    series->SetShowMarks(true);
+    return c;
+}
+
+} // namespace
+
+IInformerFrames* CardInformerFrames() { return g_informerFrames; }
+void RegisterInformerFrames(IInformerFrames* frames) { g_informerFrames = frames; }
+
+void TnewMorda::CreateSideParts() {
+    // the contract on the owner header, the agreement on the animal strip; states are read by the load
+    rzDogovorBtn = Make<vcl::TRzToolButton>(this, rzHeader, "rzDogovorBtn", 620, 2, 170, 45);
+    rzDogovorBtn->SetCaption("Заключить договор");
+    rzDogovorBtn->OnClick = [this](vcl::TObject* s) { DogovorCommand(s); };
+    rzOtmenaDog = Make<vcl::TRzToolButton>(this, rzHeader, "rzOtmenaDog", 620, 24, 170, 20);
+    rzOtmenaDog->SetCaption("Отменить подписание");
+    rzOtmenaDog->SetVisible(false);
+    rzOtmenaDog->OnClick = [this](vcl::TObject* s) { rzOtmenaDogClick(s); };
+    rzDopSoglBtn = Make<vcl::TRzToolButton>(this, rzPetStrip, "rzDopSoglBtn", 620, 2, 170, 24);
+    rzDopSoglBtn->SetCaption("Заключить Доп.соглашение");
+    rzDopSoglBtn->OnClick = [this](vcl::TObject* s) { rzDopSoglBtnClick(s); };
+    Timer2->OnTimer = [this](vcl::TObject* s) { Timer2Timer(s); };
+    Timer3->OnTimer = [this](vcl::TObject* s) { Timer3Timer(s); };
+
+    // the group lists and the group address; the contacts panel
+    for (auto* set : {&clGrListCients, &clListKartsPetsSee, &clPKSee}) {
+        groupSets_.push_back(std::make_unique<data::TClientDataSet>());
+        *set = groupSets_.back().get();
+    }
+    lbGroupAddress = Make<vcl::TRzLabel>(this, rzHeader, "lbGroupAddress", 300, 60, 300, 17);
+    lbGroupAddress->SetCaption("");
+    GroupContactsPanel = new TmkUniversalPanel(this);
+    GroupContactsPanel->SetCaption("Список телефонных номеров");
+    mmGroupContacts = Make<vcl::TMemo>(this, GroupContactsPanel, "mmGroupContacts", 0, 0, 300, 200);
+    GroupContactsPanel->Dock(*mmGroupContacts);
+
+    // the informer, the charts and the state informer, hidden
+    rzInformer2 = new TmkUniversalPanel(this);
+    rzInformer2->SetCaption("Информер");
+    rzInformer2->SetBounds(0, 0, 280, 414);
+    rzInformer2->SetColor(vcl::RGB(89, 89, 89));
+    rzInformer_Panel1 = new TmkUniversalPanel(this);
+    rzInformer_Panel1->SetCaption("Информер");
+    rzInformer_Panel1->SetColor(vcl::RGB(89, 89, 89));
+    auto* charts = Make<vcl::TPanel>(this, rzInformer_Panel1, "pnCharts", 0, 0, 556, 267);
+    charts->SetCaption("");
+    chTemperature = MakeChart(*this, charts, "chTemperature", "Температура", 2, 2, "dd.mm");
+    chPuls = MakeChart(*this, charts, "chPuls", "Пульс", 279, 2, "dd.MM");
+    chBreath = MakeChart(*this, charts, "chBreath", "Дыхание", 2, 135, nullptr);
+    chMassa = MakeChart(*this, charts, "chMassa", "Масса", 279, 135, "dd.MM.yyyy");
+    chMassa->SetBottomAxisTitle("Дата");
+    chMassa->SetLeftAxisTitle("масса, кг");
+    rzInformer_Panel1->Dock(*charts);
+    RzToolButton8 = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton8", 0, 0, 24, 24);
+    RzToolButton8->SetHint("Показать/Скрыть информер");
+    RzToolButton8->OnClick = [this](vcl::TObject* s) { RzToolButton8Click(s); };
+
+    rzInformer_Sost = new TmkUniversalPanel(this);
+    rzInformer_Sost->SetCaption("Текущее состояние. Рекомендации кормления");
+    rzInformer_Sost->SetColor(vcl::RGB(54, 54, 54));
+    auto* sost = Make<vcl::TPanel>(this, rzInformer_Sost, "pnSost", 0, 0, 449, 383);
+    sost->SetCaption("");
+    Make<vcl::TRzLabel>(this, sost, "lbCaseDateTitle", 8, 6, 150, 17)->SetCaption("Дата открытия случая");
+    lbCaseDate = Make<vcl::TRzLabel>(this, sost, "lbCaseDate", 170, 6, 120, 17);
+    Make<vcl::TRzLabel>(this, sost, "lbLastDiagnosesTitle", 8, 28, 150, 17)->SetCaption("Последние диагнозы");
+    mmLastDiagnoses = Make<vcl::TMemo>(this, sost, "mmLastDiagnoses", 8, 46, 433, 90);
+    lbSostPrognos = Make<vcl::TRzLabel>(this, sost, "lbSostPrognos", 8, 142, 433, 34);
+    Make<vcl::TRzLabel>(this, sost, "lbRecommendationsTitle", 8, 180, 150, 17)->SetCaption("Рекомендации кормления");
+    rbSostDefault = Make<vcl::TRadioButton>(this, sost, "rbSostDefault", 8, 200, 120, 19);
+    rbSostDefault->SetCaption("По умолчанию");
+    rbSostDefault->SetChecked(true);
+    rbSostOthers = Make<vcl::TRadioButton>(this, sost, "rbSostOthers", 140, 200, 140, 19);
+    rbSostOthers->SetCaption("Остальные пр-ли");
+    rbSostAll = Make<vcl::TRadioButton>(this, sost, "rbSostAll", 290, 200, 80, 19);
+    rbSostAll->SetCaption("Все");
+    for (auto* rb : {rbSostDefault, rbSostOthers, rbSostAll}) {
+        rb->OnMouseUp = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { LoadInfoAboutSostSluchaya(); };
+        rb->OnKeyUp = [this](vcl::TObject*, int&, vcl::TShiftState) { LoadInfoAboutSostSluchaya(); };
+    }
+    mmRecommendations = Make<vcl::TMemo>(this, sost, "mmRecommendations", 8, 224, 433, 150);
+    rzInformer_Sost->Dock(*sost);
+    RzToolButton9 = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton9", 0, 0, 24, 24);
+    RzToolButton9->SetCaption("Состояние Диетотерапия");
+    RzToolButton9->SetHint("Показать текущее состояние ");
+    RzToolButton9->OnClick = [this](vcl::TObject* s) { RzToolButton9Click(s); };
+
+    // the immunity state in its floating panel
+    ImmunityFrame = new Tfr_history_immunitet(ImmunityPanel);
+    ImmunityFrame->SetParent(ImmunityPanel);
+    ImmunityPanel->Dock(*ImmunityFrame);
+}
+
+// ---- the informer
+
+void TnewMorda::ClearInformer() {
+    for (auto* frame : InformerFrames) delete frame;
+    InformerFrames.clear();
+}
+
+void TnewMorda::ShowInformer(vcl::TObject* Sender) {
+    auto* sender = dynamic_cast<vcl::TControl*>(Sender);
+    if (!sender) return;
+    try {
+        LoadINfoImmunitet();
+    } catch (...) {
+    }
+    rzInformer2->SetVisible(false);
+    rzInformer2->SetLeft(Left() + sender->Left() + 18);
+    rzInformer2->SetTop(Top() + 105);
+    ClearInformer();
+    const int tag = static_cast<int>(sender->Tag());
+    auto otherClinic = [&](const char* text) {
+        if (rtl::SameText(GetCurrentClinicId(), IdGlobalClinic)) return false;
+        vcl::ShowMessage(text);
+        return true;
+    };
+    auto refused = [&](const char* element) {
+        worker_->SetRemoteServer(server_);
+        worker_->Login = Login;
+        worker_->UseIDDoctor = false;
+        worker_->ClinicId = IdGlobalClinic;
+        switch (worker_->CheckElementAccess(element)) {
+        case 0:
+            return false;
+        case 1:
+            vcl::MessageDlg("Доступ закрыт, недостаточно прав.", vcl::mtWarning, vcl::mbOK);
+            return true;
+        case 2:
+            vcl::MessageDlg("Нет доступа. Проверьте настройки в администрировании", vcl::mtError, vcl::mbOK);
+            return true;
+        case 3:
+            vcl::MessageDlg("Нет доступа. Элемент не указан. Проверьте настройки в администрировании", vcl::mtError,
+                            vcl::mbOK);
+            return true;
+        default:
+            return true; // the failing check was shown
+        }
+    };
+    std::string caption;
+    switch (tag) {
+    case 15:
+        OpenPetData();
+        return;
+    case 51:
+        caption = "Все животные клиента";
+        rzInformer2->SetTop(Top() + 150);
+        rzInformer2->SetLeft(Left() + sender->Left() + 30);
+        break;
+    case 401:
+        if (otherClinic("Открыта карта не текущей клиники!") || refused("A8547689-70F1-409C-9D7F-61425E50D97D")) return;
+        caption = "История платежей клиента";
+        break;
+    case 410:
+        caption = "Внимание опасности по клиенту!!!";
+        break;
+    case 420:
+        caption = "Опасности со стороны животного!!!";
+        rzInformer2->SetTop(Top() + 135);
+        break;
+    case 601:
+        if (otherClinic("Окрыта карта не текущей клиники!") || refused("4E7A271E-8A21-4B49-B0AD-2622450E6067")) return;
+        caption = "Список всех счетов клиента";
+        break;
+    case 701:
+        if (!IsGlobalBase()) {
+            vcl::MessageDlg("Данный функционал доступен только в глобальной конфигурации", vcl::mtWarning, vcl::mbOK);
+            return;
+        }
+        if (otherClinic("Окрыта карта не текущей клиники!") || refused("E54A9E5F-3D32-48F9-8413-4FFF23A307E2")) return;
+        caption = "Список бонусов клиента";
+        break;
+    default:
+        return;
+    }
+    rzInformer2->SetCaption(caption);
+    if (auto* frames = CardInformerFrames())
+        if (auto* frame = frames->Create(tag, *this, *rzInformer2)) {
+            InformerFrames.push_back(frame);
+            rzInformer2->Dock(*frame);
+        }
+    rzInformer2->SetVisible(true);
+}
+
+// ---- the charts
+
+void TnewMorda::RzToolButton8Click(vcl::TObject*) {
+    if (!rzInformer_Panel1->Visible()) {
+        LoadData_INformer();
+        rzInformer_Panel1->SetVisible(true);
+        ImmunityPanel->SetVisible(true);
+    } else {
+        rzInformer_Panel1->SetVisible(false);
+        ImmunityPanel->SetVisible(false);
+    }
+}
+
+void TnewMorda::LoadData_INformer() {
+    chart::TChart* charts[] = {chTemperature, chPuls, chBreath, chMassa};
+    for (auto* c : charts) c->Series(0)->Clear();
+    data::TClientDataSet ds;
+    auto fill = [&](chart::TChart& target, const std::string& text, bool skipEmpty) {
+        try {
+            OpenOn(ds, server_, "clpokStem", text);
+            for (ds.First(); !ds.Eof(); ds.Next()) {
+                const auto& value = ds.FieldByName("PVAL");
+                if (skipEmpty && value.IsNull()) continue;
+                target.Series(0)->AddXY(ds.FieldByName("DT").AsDateTime().Value(), value.IsNull() ? 0.0 : value.AsFloat());
+            }
+        } catch (const std::exception& e) {
+            vcl::ShowMessage(ErrorText(e));
+        }
+    };
+    for (int indicator = 1; indicator <= 3; ++indicator)
+        fill(*charts[indicator - 1], "EXEC dbo.pr_mkrt_Graf_Pokasatels " + std::to_string(indicator) + ", " + Q(IdKart), false);
+    fill(*chMassa, "exec dbo.prsys_fntab_GrafOfMass " + Q(IdKart), true);
+}
+
+// ---- the state of the case and the feeding recommendations
+
+void TnewMorda::RzToolButton9Click(vcl::TObject*) {
+    if (rzInformer_Sost->Visible()) {
+        rzInformer_Sost->SetVisible(false);
+        return;
+    }
+    LoadInfoAboutSostSluchaya();
+    rzInformer_Sost->SetVisible(true);
+}
+
+void TnewMorda::LoadInfoAboutSostSluchaya() {
+    data::TClientDataSet ds;
+    OpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_pabul_ListLastDiagnosov(" + Q(IdKart) + ")");
+    mmLastDiagnoses->Lines().SetText(FirstText(ds));
+    OpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_getDataToString(dbo.fn_pabul_DateLast1Visit(" + Q(IdKart) + "))");
+    lbCaseDate->SetCaption(FirstText(ds));
+    OpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_pabul_sostSluandPrognos(" + Q(IdKart) + ")");
+    lbSostPrognos->SetCaption(FirstText(ds));
+    const int choice = rbSostAll->Checked() ? 3 : rbSostOthers->Checked() ? 2 : 1;
+    auto& memo = mmRecommendations->Lines();
+    memo.Clear();
+    const std::string join = "left join SVC_MATERIALS A2 ON A2.ID_SVC_MATERIALS=A1.ID_SVC_MATERIALS";
+    std::string diets;
+    if (choice == 1)
+        diets = "SELECT A1.*, A2.NameMaterial from dbo.fn_tab_xumcvt_listmaterialsDietsofTop(" + Q(IdKart) + "," +
+                Q(kProducer) + ") A1";
+    else if (choice == 2)
+        diets = "SELECT A1.*, A2.NameMaterial from dbo.fn_tab_xumcvt_listmaterialsDietsnonTop(" + Q(IdKart) + "," +
+                Q(kProducer) + ") A1";
+    else
+        diets = "SELECT A1.*, A2.NameMaterial from dbo.fn_tab_xumcvt_listmaterialsDietsAll(" + Q(IdKart) + ") A1";
+    auto addRows = [&](const char* heading) {
+        if (ds.IsEmpty()) return;
+        memo.Add(heading);
+        for (ds.First(); !ds.Eof(); ds.Next()) memo.Add(ds.FieldByName("NameMaterial").AsString());
+    };
+    OpenOn(ds, server_, "clLopimdatafr", TmySQL_Work::Lines({diets, join}));
+    addRows("Диеты:");
+    const std::string feeds =
+        "select *  from dbo.fn_tab_ListBasaKorms_Of_KARTA_To_Recomendations(" + Q(IdKart) + ")";
+    if (choice == 1)
+        OpenOn(ds, server_, "clLopimdatafr11",
+               TmySQL_Work::Lines({feeds, "where id_pabul_kompnyes=" + Q(kProducer)}));
+    else if (choice == 2)
+        OpenOn(ds, server_, "clLopimdatafr", TmySQL_Work::Lines({feeds, "where not id_pabul_kompnyes=" + Q(kProducer)}));
+    else
+        OpenOn(ds, server_, "clLopimdatafr", feeds);
+    addRows("Базовые:");
+}
+
+// ---- the immunity state
+
+void TnewMorda::LoadINfoImmunitet() {
+    ImmunityFrame->RemoteServer = server_;
+    ImmunityFrame->IdGlobalClinic = IdGlobalClinic;
+    ImmunityFrame->IdKart = IdKart;
+    ImmunityFrame->LoadState();
+}
+
+} // namespace clientcards
