@@ -14,6 +14,8 @@ std::string ServiceKeyList(const std::vector<std::string>& keys) {
     return list;
 }
 
-std::string CodesServ(const std::vector<std::string>& keys) { return rtl::EncodeBase64Mime(ServiceKeyList(keys)); }
+std::string CodesServ(const std::vector<std::string>& keys) { return CodesServOfList(ServiceKeyList(keys)); }
+
+std::string CodesServOfList(const std::string& keyList) { return rtl::EncodeBase64Mime(keyList); }
 
 } // namespace steward

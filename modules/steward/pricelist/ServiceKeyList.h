@@ -13,5 +13,7 @@ namespace steward {
 std::string ServiceKeyList(const std::vector<std::string>& keys);
 // The key list Base64-encoded (MIME form), ready to go into a batch as a quoted literal.
 std::string CodesServ(const std::vector<std::string>& keys);
+// A key list already built ("'k1','k2',") encoded the same way.
+std::string CodesServOfList(const std::string& keyList);
 
 } // namespace steward

@@ -1,0 +1,520 @@
+// The price list's service commands: the toolbar with its rights, the import menu and the grid's menu.
+// Every batch goes through the frame's executor; values enter as quoted literals.
+
+#include "modules/steward/pricelist/PriceListHooks.h"
+#include "modules/steward/pricelist/ServiceKeyList.h"
+#include "modules/steward/pricelist/Tfr_uslRaspred.h"
+#include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
+
+#include "common/catalog/Tfr_EditGroupSVS.h"
+#include "common/catalog/Tfr_historyofServices.h"
+#include "common/catalog/Tmk_HistoryServicePrice.h"
+#include "common/foundation/Quietly.h"
+#include "common/foundation/TmySQL_Work.h"
+#include "common/frames/TvxDataTreeView.h"
+#include "common/reception/TOperator.h"
+
+#include "data/TClientDataSet.h"
+#include "rtl/Strings.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DataComponents.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
+
+namespace steward {
+
+using common::TmySQL_Work;
+
+const PriceListRight kPriceListRights[8] = {
+    {"Добавить", "{A412DE14-32B0-44D1-8EBA-3F4AB4C2438F}"},
+    {"Редактировать", "{834246F7-0F98-4470-9293-55090BAAEE78}"},
+    {"Удалить", "{695FE907-6BB7-4B66-83DD-1E296CB693DC}"},
+    {"Перечень материалов, применяемых в услуге", "{FF20D25B-D344-48C8-89D2-CF64C98458E0}"},
+    {"История изменения цен", "{F804F999-F2D0-4E7A-B3A4-E0DE8CBE55DB}"},
+    {"История изменения наименований услуги", "{DC1FE07A-B612-49A7-9510-E0EE55F7F43D}"},
+    {"Создать новую услугу копированием текущей", "{8A37C299-18B6-445A-AB2B-BA8148E8006F}"},
+    {"Распределение  дохода с услуги", "{6F240C04-2A2E-4496-99C4-60D33AE28071}"},
+};
+
+namespace {
+
+ImportDataHook& ImportHook() {
+    static ImportDataHook hook;
+    return hook;
+}
+
+// The menu item with the caption among the item's children, nullptr when none.
+vcl::TMenuItem* Child(vcl::TMenuItem* parent, const std::string& caption) {
+    for (int i = 0; parent && i < parent->Count(); ++i)
+        if (parent->Items(i)->Caption() == caption) return parent->Items(i);
+    return nullptr;
+}
+
+// A tool window centred on the main form, captioned, that frees what it holds with itself.
+void PrepareWindow(vcl::TForm& form, const std::string& caption, bool sizeable = false) {
+    form.SetCaption(caption);
+    form.SetBorderStyle(sizeable ? vcl::bsSizeToolWin : vcl::bsToolWindow);
+    form.SetPosition(vcl::poMainFormCenter);
+}
+
+} // namespace
+
+void RegisterImportDataHook(ImportDataHook hook) { ImportHook() = std::move(hook); }
+const ImportDataHook& RegisteredImportDataHook() { return ImportHook(); }
+
+// ---- the toolbar and the menus
+
+void Tfr_uslugiPriceWork::BuildToolbar() {
+    RzToolButton1->SetHint("Добавить");
+    RzToolButton2->SetHint("Редактировать");
+    RzToolButton3->SetHint("Удалить");
+    RzToolButton1->OnClick = [this](vcl::TObject*) { EditService(1); };
+    RzToolButton2->OnClick = [this](vcl::TObject*) { EditService(2); };
+    RzToolButton3->OnClick = [this](vcl::TObject*) { EditService(3); };
+    auto button = [this](const char* hint, std::function<void()> run) {
+        auto* b = new vcl::TRzToolButton(this);
+        b->SetParent(RzToolbar1);
+        b->SetHint(hint);
+        b->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
+        return b;
+    };
+    btnPriceHistory = button("История изменения цен", [this] { ShowPriceHistory(); });
+    btnNameHistory = button("История изменения наименований услуги", [this] { ShowNameHistory(); });
+    btnMaterials = button("Перечень материалов, применяемых в услуге", [this] { ShowMaterialsOfService(); });
+    btnMaterials->SetVisible(false);
+    btnCopy = button("Создать новую услугу копированием текущей", [this] { CopyService(); });
+    btnIncome = button("Распределение  дохода с услуги", [this] { ShowIncomeDistribution(); });
+
+    pmImport = new vcl::TPopupMenu(this);
+    auto item = [this](vcl::TMenuItem* parent, const char* caption, std::function<void()> run) {
+        auto* it = new vcl::TMenuItem(this);
+        it->SetCaption(caption);
+        if (run) it->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
+        parent->Add(it);
+        return it;
+    };
+    miImportServices = item(pmImport->Items(), "Импорт списка услуг (основной формат)", [this] { OpenServicesImport(); });
+    miImportOther = item(pmImport->Items(), "Импорт списка услуг лаборатории сторонней организации/сторонние услуги",
+                         [this] { OpenOtherImport(); });
+    item(pmImport->Items(), "-", nullptr);
+    miImportData = item(pmImport->Items(), "Импорт данных", [this] { OpenDataImport(); });
+    miImportData->SetEnabled(static_cast<bool>(RegisteredImportDataHook()));
+    btnImport = new vcl::TRzToolButton(this);
+    btnImport->SetParent(RzToolbar1);
+    btnImport->SetCaption("Импорт из Excel");
+    btnImport->SetHint("Импорт прайса услуг из XLS формата");
+    btnImport->SetStyle(vcl::tbsDropDown);
+    btnImport->SetDropdownMenu(pmImport);
+}
+
+void Tfr_uslugiPriceWork::BuildServiceMenu() {
+    pmServices = new vcl::TPopupMenu(this);
+    auto item = [this](vcl::TMenuItem* parent, const char* caption, std::function<void()> run = nullptr) {
+        auto* it = new vcl::TMenuItem(this);
+        it->SetCaption(caption);
+        if (run) it->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
+        parent->Add(it);
+        return it;
+    };
+    vcl::TMenuItem* root = pmServices->Items();
+    vcl::TMenuItem* choice = item(root, "Выбор");
+    item(choice, "Выбор всех", [this] { SelectAllServices(); });
+    item(choice, "Отменить выбор всех", [this] { ClearServiceSelection(); });
+    item(choice, "Инвертировать", [this] { InvertServiceSelection(); });
+    vcl::TMenuItem* marked = item(root, "С Выбранными...");
+    item(marked, "Разрешить применение UDS бонусов", [this] { SetUseLoyaltyBonuses(true); });
+    item(marked, "-");
+    item(marked, "Запретить применение UDS бонусов", [this] { SetUseLoyaltyBonuses(false); });
+    item(marked, "-");
+    item(marked, "Увеличить стоимость работ на _ %", [this] { AskServiceCostIncrease(false); });
+    item(marked, "Увеличить стоимость услуги на %, оперируя только стоимостью работ",
+         [this] { AskServiceCostIncrease(true); });
+    item(marked, "-");
+    item(marked, "Включить учет статуса услуги", [this] { ConfirmStatusOn(); });
+    item(marked, "Выключить учет статуса услуги", [this] { ConfirmStatusOff(); });
+    item(marked, "-");
+    item(marked, "Назначить НДС", [this] { ChangeTaxOfSelected(); });
+    item(root, "-");
+    item(root, "Сменить отношение к группе", [this] { ChangeGroupOfSelected(); });
+    item(root, "-");
+    item(root, "Назначить услугу для списания в модуле Аптека", [this] { SetPharmacyService(false); });
+    item(root, "Назначить для списания материалов в карте", [this] { SetPharmacyService(true); });
+    item(root, "-");
+    miPriceControl = item(root, "Контроль стоимости услуги", [this] { TogglePriceControl(); });
+    item(root, "-");
+    item(root, "Перерассчитать услугу", [this] { RecalcService(); });
+    item(root, "-");
+    item(root, "История изменения услуги (расширенный формат)", [this] { ShowExtendedHistory(); });
+    item(root, "-");
+    vcl::TMenuItem* more = item(root, "Дополнительно");
+    item(more, "Настройка Услуги - ККМ");
+    item(more, "-");
+    item(more, "Проставить тип изменения стоимости работ по умолчанию", [this] { SetDefaultWorkCostChangeType(); });
+    item(more, "-");
+    item(more, "Настройка Категорий #Tag");
+    DBGridEh1->SetPopupMenu(pmServices);
+}
+
+vcl::TMenuItem* Tfr_uslugiPriceWork::ServiceMenuItem(const std::string& path) const {
+    vcl::TMenuItem* at = pmServices->Items();
+    std::size_t start = 0;
+    while (at) {
+        const std::size_t bar = path.find('|', start);
+        at = Child(at, path.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return at;
+}
+
+vcl::TMenuItem* Tfr_uslugiPriceWork::GroupMenuItem(const std::string& caption) const {
+    return Child(pmGroups->Items(), caption);
+}
+
+std::vector<vcl::TRzToolButton*> Tfr_uslugiPriceWork::RightButtons() const {
+    return {RzToolButton1, RzToolButton2, RzToolButton3, btnMaterials,
+            btnPriceHistory, btnNameHistory, btnCopy, btnIncome};
+}
+
+// ---- rights
+
+bool Tfr_uslugiPriceWork::IsButtonAllowed(const std::string& right) {
+    SQLWork->UserGroupId = operator_->GetUserGroup();
+    SQLWork->SetRemoteServer(server_);
+    return SQLWork->CheckButGroup(right);
+}
+
+void Tfr_uslugiPriceWork::ApplyRights() {
+    const std::vector<vcl::TRzToolButton*> buttons = RightButtons();
+    for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->SetEnabled(IsButtonAllowed(kPriceListRights[i].guid));
+    // the grid's and the tree's commands that change data take the buttons' rights
+    const bool add = RzToolButton1->Enabled(), edit = RzToolButton2->Enabled(), remove = RzToolButton3->Enabled();
+    for (const char* path :
+         {"С Выбранными...|Разрешить применение UDS бонусов", "С Выбранными...|Запретить применение UDS бонусов",
+          "С Выбранными...|Увеличить стоимость работ на _ %",
+          "С Выбранными...|Увеличить стоимость услуги на %, оперируя только стоимостью работ",
+          "С Выбранными...|Включить учет статуса услуги", "С Выбранными...|Выключить учет статуса услуги",
+          "С Выбранными...|Назначить НДС", "Сменить отношение к группе", "Перерассчитать услугу",
+          "Назначить услугу для списания в модуле Аптека", "Назначить для списания материалов в карте",
+          "Дополнительно|Проставить тип изменения стоимости работ по умолчанию"})
+        ServiceMenuItem(path)->SetEnabled(edit);
+    btnImport->SetEnabled(add);
+    miImportServices->SetEnabled(add);
+    miImportOther->SetEnabled(add);
+    miImportData->SetEnabled(add && static_cast<bool>(RegisteredImportDataHook()));
+    GroupMenuItem("Удалить группу")->SetEnabled(remove);
+    for (const char* caption : {"Закрыть все услуги выбранной группы", "Открыть все услуги выбранной группы",
+                                "Изменить цену услуг для группы"})
+        GroupMenuItem(caption)->SetEnabled(edit);
+}
+
+// ---- helpers
+
+std::string Tfr_uslugiPriceWork::ClinicLiteralLine() const {
+    return "set @idglobal_Clinic=" + TmySQL_Work::Quoted(RowText("idglobal_Clinic")) + ";";
+}
+
+void Tfr_uslugiPriceWork::ExecShow(const std::string& batch) {
+    SQLWork->SetRemoteServer(server_);
+    SQLWork->Errors().Clear();
+    SQLWork->ExecSQL(batch);
+    if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+}
+
+// ---- services
+
+void Tfr_uslugiPriceWork::EditService(int mode) {
+    if (mode == 3) {
+        const std::string key = RowText("gl_ID_SVC_SERVICES");
+        if (key.empty()) return;
+        // a group is deleted through the group commands, not as a service
+        if (RowIsGroup()) {
+            vcl::MessageDlg("Группа удаляется командой дерева групп \"Удалить группу\".", vcl::mtWarning, vcl::mbOK);
+            return;
+        }
+        if (vcl::MessageDlg("Вы действительно хотите удалить услугу?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+            return;
+        rtl::TStringList sql;
+        sql.Add("declare @gl_id_svc_services uniqueidentifier;");
+        sql.Add("declare @idglobal_Clinic uniqueidentifier;");
+        sql.Add("set @gl_id_svc_services=" + TmySQL_Work::Quoted(key) + ";");
+        sql.Add(ClinicLiteralLine());
+        sql.Add("exec dbo.prsys_admin_services_dellService @gl_id_svc_services, @idglobal_Clinic;");
+        SQLWork->SetRemoteServer(server_);
+        SQLWork->ExecSQL(sql.Text()); // errors are collected, not shown
+        ClearServiceSelection();
+        RefreshServices();
+        return;
+    }
+    if (!ServiceEditor) return;
+    ServiceEditorRequest request;
+    request.mode = mode;
+    if (mode == 2) {
+        request.serviceKey = RowText("ID_SVC_SERVICES");
+        if (request.serviceKey.empty() || RowIsGroup()) return;
+        request.globalKey = RowText("gl_id_svc_services");
+    } else {
+        request.groupKey = GroupsTree->GetSelectedID();
+    }
+    SQLWork->SetRemoteServer(server_);
+    request.clinicKey = SQLWork->GetClinicID();
+    ServiceEditor(*this, request);
+    ClearServiceSelection();
+    RefreshServices();
+}
+
+void Tfr_uslugiPriceWork::CopyService() {
+    const std::string key = RowText("gl_id_svc_services");
+    if (key.empty()) return;
+    rtl::TStringList sql;
+    sql.Add("declare @idglobal_Clinic uniqueidentifier;");
+    sql.Add("declare @gl_id_svc_services uniqueidentifier;");
+    sql.Add(ClinicLiteralLine());
+    sql.Add("set @gl_id_svc_services=" + TmySQL_Work::Quoted(key) + ";");
+    sql.Add("exec [dbo].[pr_mkcopyService_newGL] @gl_id_svc_services,@idglobal_Clinic;");
+    SQLWork->SetRemoteServer(server_);
+    SQLWork->Errors().Clear();
+    SQLWork->ExecSQL(sql.Text());
+    if (SQLWork->ErrorCount() > 0) vcl::ShowMessage(SQLWork->GetErrorText());
+    RefreshServices();
+}
+
+void Tfr_uslugiPriceWork::ShowMaterialsOfService() {
+    if (clLoadData->State() == data::TDataSetState::dsInsert || RowIsGroup()) return;
+    const std::string key = RowText("ID_SVC_SERVICES");
+    if (key.empty() || !MaterialsOfService) return;
+    MaterialsOfService(*this, key);
+    int recNo = 0;
+    common::Quietly([&] { recNo = clLoadData->RecNo(); });
+    RefreshServices();
+    common::Quietly([&] {
+        if (recNo > 0) clLoadData->SetRecNo(recNo);
+    });
+}
+
+void Tfr_uslugiPriceWork::ShowPriceHistory() {
+    const int key = rtl::StrToIntDef(RowText("ID_SVC_SERVICES"), 0);
+    if (key == 0) return;
+    vcl::TForm form(nullptr);
+    PrepareWindow(form, "История изменения цен", true);
+    auto* history = new common::Tfr_historyofPServices(&form);
+    history->RemoteServer = server_;
+    history->LoadHistory(key);
+    ShowDialog(form);
+}
+
+void Tfr_uslugiPriceWork::ShowNameHistory() {
+    const int key = rtl::StrToIntDef(RowText("ID_SVC_SERVICES"), 0);
+    if (key == 0) return;
+    vcl::TForm form(nullptr);
+    PrepareWindow(form, "История изменения наименования услуги", true);
+    auto* history = new common::Tfr_historyofNServices(&form);
+    history->RemoteServer = server_;
+    history->LoadHistory(key);
+    ShowDialog(form);
+}
+
+void Tfr_uslugiPriceWork::ShowIncomeDistribution() {
+    const int key = rtl::StrToIntDef(RowText("ID_SVC_SERVICES"), 0);
+    if (key == 0) return;
+    vcl::TForm form(nullptr);
+    auto* income = new Tfr_uslRaspred(&form);
+    income->ServiceKey = key;
+    income->SetRemoteServer(server_);
+    income->LoadData();
+    income->Operator()->SetRemoteServer(server_);
+    income->Operator()->Login = operator_->Login;
+    income->Operator()->Password = operator_->Password;
+    ShowDialog(form);
+    RefreshServices();
+}
+
+void Tfr_uslugiPriceWork::ShowExtendedHistory() {
+    const std::string key = RowText("gl_id_svc_Services");
+    if (key.empty()) return;
+    vcl::TForm form(nullptr);
+    PrepareWindow(form, "История изменения услуги", true);
+    auto* history = new common::Tmk_HistoryServicePrice(&form);
+    history->RemoteServer = server_;
+    history->ServiceKey = key;
+    history->ClinicKey = RowText("idglobal_Clinic");
+    history->SetListCaption("История изменения услуги");
+    history->LoadData();
+    ShowDialog(form);
+}
+
+void Tfr_uslugiPriceWork::RecalcService() {
+    rtl::TStringList sql;
+    sql.Add("declare @gl_id_svc_services uniqueidentifier;");
+    sql.Add("declare @idglobal_clinic uniqueidentifier;");
+    sql.Add("set @gl_id_svc_services=" + TmySQL_Work::Quoted(RowText("gl_id_svc_services")) + ";");
+    sql.Add("set @idglobal_clinic=" + TmySQL_Work::Quoted(RowText("idglobal_Clinic")) + ";");
+    sql.Add("exec [dbo].[prsysglobal_RecalcServicePrice] @gl_id_svc_services,@idglobal_Clinic;");
+    SQLWork->SetRemoteServer(server_);
+    SQLWork->Errors().Clear();
+    SQLWork->ExecSQLCollect(sql.Text());
+    if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
+    RefreshServices();
+}
+
+void Tfr_uslugiPriceWork::SetPharmacyService(bool cardWriteOff) {
+    const std::string key = RowText("gl_id_svc_services");
+    if (key.empty() || RowIsGroup()) return;
+    const char* question = cardWriteOff
+                               ? "Вы действительно хотите переназначить услугу для учета материалов в карте клиента?"
+                               : "Вы действительно хотите переназначить услугу?";
+    if (vcl::MessageDlg(question, vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) return;
+    rtl::TStringList sql;
+    sql.Add("declare @gl_id_svc_service uniqueidentifier;");
+    sql.Add("set @gl_id_svc_service=" + TmySQL_Work::Quoted(key) + ";");
+    sql.Add(cardWriteOff ? "exec dbo.prsys_admin_settings_save_service_cardapteka @gl_id_svc_service;"
+                         : "exec dbo.prsys_admin_settings_save_service_apteka @gl_id_svc_service;");
+    ExecShow(sql.Text());
+    LoadPharmacyServiceId();
+    DBGridEh1->Invalidate();
+}
+
+void Tfr_uslugiPriceWork::SetUseLoyaltyBonuses(bool allowed) {
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("declare @isActive bit;");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(GetSelectedServiceKeys())) + ";");
+    sql.Add(std::string("set @isActive=") + (allowed ? "1" : "0") + ";");
+    sql.Add("exec dbo.prsys_admin_setServicesToUseUDS @codesServ,@isActive;");
+    ExecShow(sql.Text());
+    ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::AskServiceCostIncrease(bool serviceCost) {
+    if (GetSelectedServiceKeys().empty()) return;
+    std::string answer = "0";
+    if (!vcl::InputQuery("Введите %", "Значение", answer)) return;
+    if (answer == "0") return;
+    int percent = 0;
+    try {
+        percent = rtl::StrToInt(answer);
+    } catch (const rtl::EConvertError& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+        return;
+    }
+    if (serviceCost)
+        IncreaseServiceCost(percent);
+    else
+        IncreaseWorkCost(percent);
+    ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::IncreaseWorkCost(int percent) {
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("declare @idglobal_clinic uniqueidentifier;");
+    sql.Add("declare @valueProcent int;");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(GetSelectedServiceKeys())) + ";");
+    SQLWork->SetRemoteServer(server_);
+    sql.Add("set @idglobal_clinic=" + TmySQL_Work::Quoted(SQLWork->GetClinicID()) + ";");
+    sql.Add("set @valueProcent=" + std::to_string(percent) + ";");
+    sql.Add("exec  [dbo].[prsys_admin_setServicesIncreesWokrCost] @idglobal_Clinic,@codesServ,@valueProcent;");
+    ExecShow(sql.Text());
+}
+
+void Tfr_uslugiPriceWork::IncreaseServiceCost(int percent) {
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("declare @idglobal_clinic uniqueidentifier;");
+    sql.Add("declare @valueProcent int;");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(GetSelectedServiceKeys())) + ";");
+    SQLWork->SetRemoteServer(server_);
+    sql.Add("set @idglobal_clinic=" + TmySQL_Work::Quoted(SQLWork->GetClinicID()) + ";");
+    sql.Add("set @valueProcent=" + std::to_string(percent) + ";");
+    sql.Add("exec  [dbo].[prsys_admin_setServicesIncreesServCost] @idglobal_Clinic,@codesServ,@valueProcent;");
+    ExecShow(sql.Text());
+}
+
+// The status accounting of the marked services, stored through the database (the items once only asked).
+void Tfr_uslugiPriceWork::ConfirmStatusOn() {
+    const std::string keys = GetSelectedServiceKeys();
+    if (keys.empty()) return;
+    if (vcl::MessageDlg("Включить выбранным услугам учет статуса?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(keys)) + ";");
+    sql.Add("exec dbo.prsys_admin_setServicesHaveStatus @codesServ,1;");
+    ExecShow(sql.Text());
+    ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::ConfirmStatusOff() {
+    const std::string keys = GetSelectedServiceKeys();
+    if (keys.empty()) return;
+    if (vcl::MessageDlg("Выключить выбранным услугам учет статуса?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(keys)) + ";");
+    sql.Add("exec dbo.prsys_admin_setServicesHaveStatus @codesServ,0;");
+    ExecShow(sql.Text());
+    ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::ChangeTaxOfSelected() {
+    if (RowText("ID_SVC_SERVICES").empty() || RowIsGroup()) return;
+    vcl::TForm form(nullptr);
+    auto* picker = new common::Tfr_TaxSet(&form);
+    picker->SQLWork->SetRemoteServer(server_);
+    picker->LoadTaxTypes();
+    if (ShowDialog(form) != vcl::mrOk) return;
+    std::string keys = GetSelectedServiceKeys();
+    if (keys.empty()) keys = "'" + RowText("gl_id_svc_services") + "',";
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("declare @idUser int;");
+    sql.Add("declare @id_LIBFPTR_PARAM_TAX_TYPE int;");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(keys)) + ";");
+    sql.Add("set @idUser=" + std::to_string(operator_->IdDoctor()) + ";");
+    sql.Add("set @id_LIBFPTR_PARAM_TAX_TYPE=" + std::to_string(picker->TaxType()) + ";");
+    sql.Add("exec dbo.prsys_admin_ChangeTaxServices @codesServ,@id_LIBFPTR_PARAM_TAX_TYPE, @idUser;");
+    ExecShow(sql.Text());
+    if (SQLWork->ErrorCount() == 0) ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::ChangeGroupOfSelected() {
+    const std::string service = RowText("ID_SVC_SERVICES");
+    if (service.empty() || RowIsGroup() || !ChooseGroup) return;
+    const std::string group = ChooseGroup(*this, service);
+    if (group.empty()) return;
+    std::string keys = GetSelectedServiceKeys();
+    if (keys.empty()) keys = "'" + RowText("gl_id_svc_services") + "',";
+    rtl::TStringList sql;
+    sql.Add("declare @codesServ nvarchar(max);");
+    sql.Add("declare @idUser int;");
+    sql.Add("declare @idGroupServ int;");
+    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(keys)) + ";");
+    sql.Add("set @idUser=" + std::to_string(operator_->IdDoctor()) + ";");
+    sql.Add("set @idGroupServ=" + std::to_string(rtl::StrToIntDef(group, -1)) + ";");
+    sql.Add("exec dbo.prsys_admin_ChangeGroupServices @codesServ,@idGroupServ, @idUser;");
+    ExecShow(sql.Text());
+    if (SQLWork->ErrorCount() == 0) ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::SetDefaultWorkCostChangeType() {
+    ExecShow("exec dbo.prsys_admin_ServicesSetDefaultTypeChange;");
+    ReloadServices();
+}
+
+// ---- imports
+
+void Tfr_uslugiPriceWork::OpenServicesImport() {
+    if (ServicesImport) ServicesImport(*this, false);
+}
+
+void Tfr_uslugiPriceWork::OpenOtherImport() {
+    if (ServicesImport) ServicesImport(*this, true);
+}
+
+void Tfr_uslugiPriceWork::OpenDataImport() {
+    if (const ImportDataHook& hook = RegisteredImportDataHook()) hook(server_);
+}
+
+} // namespace steward
