@@ -180,7 +180,7 @@ std::vector<vcl::TRzToolButton*> Tfr_uslugiPriceWork::RightButtons() const {
 // ---- rights
 
 bool Tfr_uslugiPriceWork::IsButtonAllowed(const std::string& right) {
-    SQLWork->UserGroupId = operator_->GetUserGroup();
+    SQLWork->UserGroupId = std::to_string(operator_->GetUserGroup());
     SQLWork->SetRemoteServer(server_);
     return SQLWork->CheckButGroup(right);
 }
