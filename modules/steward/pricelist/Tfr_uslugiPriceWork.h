@@ -39,6 +39,8 @@ class Tfr_EditGroupSVS;
 
 namespace steward {
 
+class Tmkp_panelServiceKategors;
+
 // The rights of the toolbar buttons, in the order they are asked.
 struct PriceListRight {
     const char* hint;
@@ -124,6 +126,10 @@ public:
     void OpenServicesImport();
     void OpenOtherImport();
     void OpenDataImport();
+
+    // "Настройка Категорий #Tag": the categories panel over the frame with the clinic's categories.
+    void ShowServiceCategories();
+    Tmkp_panelServiceKategors* CategoriesPanel = nullptr;
 
     // ---- group commands (Tfr_uslugiPriceWorkGroups.cpp)
     void AddMainGroup();

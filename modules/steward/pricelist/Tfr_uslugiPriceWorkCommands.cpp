@@ -2,6 +2,7 @@
 // Every batch goes through the frame's executor; values enter as quoted literals.
 
 #include "modules/steward/pricelist/PriceListHooks.h"
+#include "modules/steward/pricelist/ServiceCategories.h"
 #include "modules/steward/pricelist/ServiceKeyList.h"
 #include "modules/steward/pricelist/Tfr_uslRaspred.h"
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
@@ -152,7 +153,7 @@ void Tfr_uslugiPriceWork::BuildServiceMenu() {
     item(more, "-");
     item(more, "Проставить тип изменения стоимости работ по умолчанию", [this] { SetDefaultWorkCostChangeType(); });
     item(more, "-");
-    item(more, "Настройка Категорий #Tag");
+    item(more, "Настройка Категорий #Tag", [this] { ShowServiceCategories(); });
     DBGridEh1->SetPopupMenu(pmServices);
 }
 
@@ -501,6 +502,19 @@ void Tfr_uslugiPriceWork::ChangeGroupOfSelected() {
 void Tfr_uslugiPriceWork::SetDefaultWorkCostChangeType() {
     ExecShow("exec dbo.prsys_admin_ServicesSetDefaultTypeChange;");
     ReloadServices();
+}
+
+void Tfr_uslugiPriceWork::ShowServiceCategories() {
+    if (!CategoriesPanel) {
+        CategoriesPanel = new Tmkp_panelServiceKategors(this);
+        CategoriesPanel->SetVisible(false);
+    }
+    CategoriesPanel->List->RemoteServer = server_;
+    CategoriesPanel->List->SQLWork->SetRemoteServer(server_);
+    SQLWork->SetRemoteServer(server_);
+    CategoriesPanel->SetClinic(SQLWork->GetClinicID());
+    CategoriesPanel->SetVisible(true);
+    CategoriesPanel->List->LoadData();
 }
 
 // ---- imports
