@@ -23,6 +23,9 @@
 namespace remote {
 class TCustomRemoteServer;
 }
+namespace rtl {
+class Variant;
+}
 namespace vcl {
 class TComponent;
 }
@@ -84,6 +87,12 @@ using TLoadXLSDataToTempTable = void (*)(AppHandle app, int mode, int author, in
 // name, flag, server, user id), LoadSprav without the user id.
 using TLoadSpravN = TLoadSpravN_User;
 using TLoadSprav = void (*)(AppHandle app, Text book, bool flag, Server server);
+// the outside print library printkit: PrintClientBill (application handle, server, client id, bill id),
+// PrintMAIN_LIST (application handle, card code, list kind "AMB", server), PrintUniversalDOC (application
+// handle, server, document kind, mode, the card code as a variant holding a text).
+using TPrintClientBill = void (*)(AppHandle app, Server server, Text client, int bill);
+using TPrintMAIN_LIST = void (*)(AppHandle app, Text card, Text kind, Server server);
+using TPrintUniversalDOC = void (*)(AppHandle app, Server server, int kind, int mode, rtl::Variant card);
 
 // ---- texts across an entry
 

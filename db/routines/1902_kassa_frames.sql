@@ -279,6 +279,13 @@ BEGIN
         RAISERROR(N'Счёт уже удалён', 16, 1);
         RETURN;
     END
+    -- without a refund receipt a bill paid through the register stays
+    IF ISNULL(@isKassa, 0) = 0 AND EXISTS (SELECT 1 FROM dbo.AA_B_PAYS WHERE ID_BILL = @ID_BILL AND idcheck IS NOT NULL
+                                             AND VL > 0)
+    BEGIN
+        RAISERROR(N'Счёт оплачен через ККМ: удаление только с возвратом', 16, 1);
+        RETURN;
+    END
     DECLARE @idclient nvarchar(50), @docum nvarchar(50), @sum money;
     SELECT @idclient = ID_CLIENTA, @docum = DOCUM_CODE FROM dbo.AA_B_BILL WHERE ID_BILL = @ID_BILL;
     SELECT @sum = ISNULL(SUM(SUMMA), 0) FROM dbo.AA_B_BILL_POSITIONS WHERE ID_BILL = @ID_BILL;
@@ -289,10 +296,11 @@ BEGIN
     FROM dbo.AA_B_PAYS p
     WHERE p.ID_BILL = @ID_BILL AND p.VL > 0
       AND NOT EXISTS (SELECT 1 FROM dbo.AA_B_PAYS r WHERE r.idPayBack = p.ID_PAY);
-    INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, iddoctor, idbill, docum_code, sumsale, sumpay, sumback,
-                               dtcheck, ncheck, idSession, idvidpay, idfilial)
-    VALUES (NEWID(), 3, @idclient, @iddoctor, @ID_BILL, @docum, @sum, @sum, 0, @dtcheck, @ncheck, @idSession,
-            @idvidpay, @idfilial);
+    IF ISNULL(@isKassa, 0) <> 0
+        INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, iddoctor, idbill, docum_code, sumsale, sumpay, sumback,
+                                   dtcheck, ncheck, idSession, idvidpay, idfilial)
+        VALUES (NEWID(), 3, @idclient, @iddoctor, @ID_BILL, @docum, @sum, @sum, 0, @dtcheck, @ncheck, @idSession,
+                @idvidpay, @idfilial);
     COMMIT;
 END
 GO

@@ -3,6 +3,7 @@
 // editor, the rights and the client kind.
 #include "modules/clientcards/money/Tfr_pays.h"
 
+#include "MoneyTestSupport.h"
 #include "common/tests/ExecutorFixture.h"
 
 #include "data/TClientDataSet.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+using clientcards::testing::AnswerDialogs;
+
 using clientcards::Tfr_pays;
 using clientcards::Tfr_userpays;
 
@@ -31,32 +34,6 @@ constexpr const char* kCheck = "{C0000000-0000-4000-8000-000000000001}";
 constexpr const char* kLink = "{D0000000-0000-4000-8000-000000000001}";
 constexpr const char* kReport = "{E0000000-0000-4000-8000-000000000001}";
 
-// Answers every question Yes unless its text is in `no`, keeps the texts of all boxes, and hands a modal
-// form to `modal` (which sets its result).
-class AnswerDialogs : public vcl::TDialogService {
-public:
-    AnswerDialogs() : previous_(vcl::InstallDialogService(this)) {}
-    ~AnswerDialogs() override { vcl::InstallDialogService(previous_); }
-    std::vector<std::string> texts;
-    std::set<std::string> no;
-    std::vector<std::string> modalCaptions;
-    std::function<void(vcl::TCustomForm&)> modal;
-    vcl::TDialogAnswer Show(const vcl::TDialogRequest& r) override {
-        texts.push_back(r.Text);
-        vcl::TDialogAnswer a;
-        const bool question = std::find(r.Buttons.begin(), r.Buttons.end(), "Yes") != r.Buttons.end();
-        a.Result = !question ? vcl::mrOk : no.count(r.Text) ? vcl::mrNo : vcl::mrYes;
-        return a;
-    }
-    void ModalFormShown(vcl::TCustomForm& form) override {
-        modalCaptions.push_back(form.Caption());
-        if (modal) modal(form);
-        else form.SetModalResult(vcl::mrCancel);
-    }
-
-private:
-    vcl::TDialogService* previous_;
-};
 
 Tfr_userpays& EditorOf(vcl::TCustomForm& form) {
     auto* editor = dynamic_cast<Tfr_userpays*>(form.FindComponent("fr_userpays"));
@@ -93,13 +70,7 @@ protected:
         host.Close();
         ExecutorTest::TearDown();
     }
-    std::string Scalar(const std::string& select) {
-        data::TClientDataSet ds;
-        work->OpenQuery(select, "clProbe", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        if (!ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return "";
-        return ds.Fields()[0].AsString();
-    }
+    std::string Scalar(const std::string& select) { return clientcards::testing::ScalarOf(*work, select); }
     static std::string Q(const char* id) { return id ? std::string("'") + id + "'" : "NULL"; }
     void AddPayment(const char* vidr, double vl, const char* check, const char* link, const char* report,
                     const char* bonus, const char* id = kPay) {

@@ -1,0 +1,10 @@
+#pragma once
+// What the bills and payments area registers in the card's seams: the print kit binding (CardHooks.h) and
+// the bills of a document for the documents journal (TmkJournalPrints.h). The module calls it once when
+// loaded; tests call it themselves.
+
+namespace clientcards {
+
+void RegisterMoneyServices();
+
+} // namespace clientcards

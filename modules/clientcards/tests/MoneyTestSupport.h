@@ -1,0 +1,63 @@
+#pragma once
+// Shared by the money frames' tests: a dialog service that answers questions by rule and hands modal forms
+// to handlers, and the first value of a probe query.
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "data/TClientDataSet.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace clientcards::testing {
+
+// Answers every question Yes unless its text is in `no` (other boxes OK), keeps the texts of all boxes,
+// and hands a modal form to the handler of its name, else to `modal`; a form left without a result is
+// cancelled.
+class AnswerDialogs : public vcl::TDialogService {
+public:
+    AnswerDialogs() : previous_(vcl::InstallDialogService(this)) {}
+    ~AnswerDialogs() override { vcl::InstallDialogService(previous_); }
+    std::vector<std::string> texts, modals, modalCaptions;
+    std::set<std::string> no;
+    std::map<std::string, std::function<void(vcl::TCustomForm&)>> byName;
+    std::function<void(vcl::TCustomForm&)> modal;
+    vcl::TDialogAnswer Show(const vcl::TDialogRequest& r) override {
+        texts.push_back(r.Text);
+        vcl::TDialogAnswer a;
+        const bool question = std::find(r.Buttons.begin(), r.Buttons.end(), "Yes") != r.Buttons.end();
+        a.Result = !question ? vcl::mrOk : no.count(r.Text) ? vcl::mrNo : vcl::mrYes;
+        return a;
+    }
+    void ModalFormShown(vcl::TCustomForm& form) override {
+        modals.push_back(form.Name());
+        modalCaptions.push_back(form.Caption());
+        if (auto it = byName.find(form.Name()); it != byName.end())
+            it->second(form);
+        else if (modal)
+            modal(form);
+        if (form.ModalResult() == vcl::mrNone) form.SetModalResult(vcl::mrCancel);
+    }
+
+private:
+    vcl::TDialogService* previous_;
+};
+
+// The first column of the first row as text ("" for none or null); the query must succeed.
+inline std::string ScalarOf(common::TmySQL_Work& work, const std::string& select) {
+    data::TClientDataSet ds;
+    work.OpenQuery(select, "clProbe", ds);
+    EXPECT_EQ(work.GetErrorText(), "");
+    if (!ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return "";
+    return ds.Fields()[0].AsString();
+}
+
+} // namespace clientcards::testing
