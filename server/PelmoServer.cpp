@@ -92,6 +92,35 @@ bool ValidComponentName(const std::string& name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// What PairNameFree asks of a prepared name, worked out once for every session: its lower-case forms,
+// the position of the first prepared name equal to it but for case, and that of the query it is the
+// provider of ("ds" + a prepared name), else npos.
+struct PreparedNameKeys {
+    bool valid = false;
+    std::string lower, providerLower;
+    std::size_t first = std::string::npos, queryOf = std::string::npos;
+};
+
+const std::vector<PreparedNameKeys>& PreparedKeys() {
+    static const std::vector<PreparedNameKeys> keys = [] {
+        const auto& names = PreparedProviderNames();
+        const auto& byName = PreparedByName();
+        std::vector<PreparedNameKeys> v(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            v[i].valid = ValidComponentName(names[i]);
+            v[i].lower = Lower(names[i]);
+            v[i].providerLower = Lower("ds" + names[i]);
+            v[i].first = byName.at(v[i].lower);
+            std::string_view query = QueryNameOfProvider(names[i]);
+            if (query.empty()) continue;
+            auto it = byName.find(Lower(std::string(query)));
+            if (it != byName.end()) v[i].queryOf = it->second;
+        }
+        return v;
+    }();
+    return keys;
+}
+
 constexpr int kPreparedTimeout = 30;
 constexpr int kExeTimeout = 600;
 
@@ -173,7 +202,7 @@ void TPelmoServer::SetConnectString(int configIndex) {
     pendingOrder_.resize(names.size(), kNotPending);
     std::vector<std::size_t> deferred;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (!PairNameFree(names[i])) continue;
+        if (!PreparedNameFree(i)) continue;
         pendingOrder_[i] = 0; // taken, so that a repeat in other letter case is not
         ++pendingCount_;
         deferred.push_back(i);
@@ -237,6 +266,15 @@ bool TPelmoServer::PairNameFree(const std::string& name) const {
     // A prepared pair not made yet holds its provider's name too.
     std::string_view query = QueryNameOfProvider(name);
     return query.empty() || PendingPair(query) == std::string::npos;
+}
+
+bool TPelmoServer::PreparedNameFree(std::size_t index) const {
+    // PairNameFree(PreparedProviderNames()[index]) without making its keys again
+    const PreparedNameKeys& k = PreparedKeys()[index];
+    auto pending = [&](std::size_t i) { return pendingCount_ != 0 && pendingOrder_[i] != kNotPending; };
+    if (!k.valid || queries_.count(k.lower) != 0 || pending(k.first) || tables_.count(k.lower) != 0) return false;
+    if (providerNames_.count(k.lower) != 0 || providerNames_.count(k.providerLower) != 0) return false;
+    return k.queryOf == std::string::npos || !pending(k.queryOf);
 }
 
 bool TPelmoServer::AddPair(const std::string& name, ado::TADOConnection* connection,

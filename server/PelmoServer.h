@@ -157,6 +157,7 @@ private:
                  const std::string& connectionString, int timeout);
     // Whether a pair of that query name may be made: a valid name that no component has taken.
     bool PairNameFree(const std::string& name) const;
+    bool PreparedNameFree(std::size_t index) const; // of PreparedProviderNames()[index]
     // The position in PreparedProviderNames() of the prepared pair of that query name not made yet, or
     // npos; MakePending makes it.
     std::size_t PendingPair(std::string_view queryName) const;

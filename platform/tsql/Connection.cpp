@@ -103,12 +103,12 @@ void FnObjectName(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Engine* e = EngineOf(ctx);
     int64_t id = sqlite3_value_int64(argv[0]);
     for (auto& [k, cat] : e->catalogs) {
-        for (auto& [n, t] : cat.tables)
+        for (auto& [n, t] : cat.objects->tables)
             if (t->id == id) return sqlite3_result_text(ctx, t->name.c_str(), -1, SQLITE_TRANSIENT);
-        for (auto& [n, r] : cat.routines)
+        for (auto& [n, r] : cat.objects->routines)
             if (r->id == id) return sqlite3_result_text(ctx, r->name.c_str(), -1, SQLITE_TRANSIENT);
     }
-    for (auto& [n, t] : e->tempCatalog.tables)
+    for (auto& [n, t] : e->tempCatalog.objects->tables)
         if (t->id == id) return sqlite3_result_text(ctx, t->name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_result_null(ctx);
 }

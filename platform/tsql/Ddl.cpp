@@ -204,6 +204,7 @@ static void FillColumns(TableInfo& t, const std::vector<ColumnDef>& defs, std::v
 void Engine::ExecCreateTable(const Stmt& s, Frame& f) {
     ObjectName n = s.target;
     bool temp = !n.name.empty() && n.name[0] == '#';
+    if (!temp) OwnCatalogs();
     if (FindTable(n, false) || (!temp && (FindRoutine(n) || FindSynonym(n)))) {
         SqlError e(2714, 16, 6, "There is already an object named '" + n.name + "' in the database.", s.line);
         throw e;
@@ -220,7 +221,7 @@ void Engine::ExecCreateTable(const Stmt& s, Frame& f) {
     FillColumns(*t, s.columnDefs, t->constraints, s.constraints, *this);
     CreateSqliteTable(*t, t->constraints, f);
     SaveTable(*t);
-    cat->tables[Key(t->schema, t->name)] = t;
+    cat->objects->tables[Key(t->schema, t->name)] = t;
     if (temp && f.depth > 0) f.tempTables.push_back(t->name);
     BumpCatalogVersion(t->db);
 }
@@ -259,6 +260,7 @@ void Engine::RebuildTable(TableInfo& t, TableInfo& next, const std::map<std::str
 }
 
 void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
+    OwnCatalogs();
     auto t = FindTable(s.target, false);
     if (!t || t->type != 'U') {
         SqlError e(4902, 16, 1,
@@ -357,7 +359,6 @@ void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
                 if (Fold(c.defaultName) == Fold(n)) {
                     c.defaultText.clear();
                     c.defaultName.clear();
-                    c.defaultExpr.reset();
                     found = true;
                 }
             for (size_t k = 0; k < t->constraints.size(); ++k)
@@ -406,6 +407,8 @@ void Engine::ExecAlterTable(const Stmt& s, Frame& f) {
 
 void Engine::ExecDrop(const Stmt& s, Frame& f) {
     (void)f;
+    for (const auto& n : s.names)
+        if (n.name.empty() || n.name[0] != '#') OwnCatalogs();
     for (const auto& n : s.names) {
         if (s.objectType == "SYNONYM") {
             const SynonymInfo* syn = FindSynonym(n);
@@ -419,7 +422,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
             DbCatalog* cat = CatalogFor(n.db);
             DeleteObject(cat->sqliteName, syn->id);
             const std::string db = cat->sqliteName;
-            cat->synonyms.erase(Key(n.schema, n.name));
+            cat->objects->synonyms.erase(Key(n.schema, n.name));
             BumpCatalogVersion(db);
         } else if (s.objectType == "TABLE" || s.objectType == "VIEW") {
             auto t = FindTable(n, false);
@@ -435,7 +438,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
             if (t->type == 'U') {
                 // referenced by a foreign key of another table?
                 for (auto& [k, cat] : catalogs)
-                    for (auto& [kn, other] : cat.tables)
+                    for (auto& [kn, other] : cat.objects->tables)
                         if (other != t)
                             for (const auto& c : other->constraints)
                                 if (c.kind == "FOREIGN KEY" && Fold(c.refTable) == Fold(t->DisplayName()))
@@ -447,13 +450,14 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
                 Exec("DROP TABLE " + t->SqlRef());
             }
             if (t->db == "temp") {
-                tempCatalog.tables.erase(Key("dbo", t->name));
+                tempCatalog.objects->tables.erase(Key("dbo", t->name));
                 ++tempVersion;
                 continue;
             }
             DeleteObject(t->db, t->id);
+            parsedBodies.erase(t.get()); // a running statement may still use its parse
             for (auto& [k, cat] : catalogs)
-                if (cat.sqliteName == t->db) cat.tables.erase(Key(t->schema, t->name));
+                if (cat.sqliteName == t->db) cat.objects->tables.erase(Key(t->schema, t->name));
             BumpCatalogVersion(t->db);
         } else if (s.objectType == "PROCEDURE" || s.objectType == "FUNCTION") {
             auto r = FindRoutine(n);
@@ -467,8 +471,9 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
                     s.line);
             }
             DeleteObject(r->db, r->id);
+            parsedBodies.erase(r.get()); // the running procedure keeps its parse
             for (auto& [k, cat] : catalogs)
-                if (cat.sqliteName == r->db) cat.routines.erase(Key(r->schema, r->name));
+                if (cat.sqliteName == r->db) cat.objects->routines.erase(Key(r->schema, r->name));
             BumpCatalogVersion(r->db);
         } else if (s.objectType == "INDEX") {
             std::string idx = n.name;
@@ -486,7 +491,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
             }
             Exec("DROP INDEX " + QuoteIdent(idx));
             for (auto& [k, cat] : catalogs)
-                for (auto& [tn, tbl] : cat.tables) {
+                for (auto& [tn, tbl] : cat.objects->tables) {
                     auto& cs = tbl->constraints;
                     size_t before = cs.size();
                     cs.erase(std::remove_if(cs.begin(), cs.end(),
@@ -507,7 +512,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
                                s.line);
             }
             DeleteObject("main", tt->id);
-            catalogs[""].types.erase(Key(tt->schema, tt->name));
+            catalogs[""].objects->types.erase(Key(tt->schema, tt->name));
             BumpCatalogVersion("main");
         } else {
             NotSupported("DROP " + s.objectType);
@@ -517,6 +522,7 @@ void Engine::ExecDrop(const Stmt& s, Frame& f) {
 
 void Engine::ExecCreateIndex(const Stmt& s, Frame& f) {
     (void)f;
+    OwnCatalogs();
     auto t = FindTable(s.target, false);
     if (!t || t->type != 'U')
         throw SqlError(1088, 16, 12,
@@ -563,6 +569,7 @@ void Engine::ExecCreateIndex(const Stmt& s, Frame& f) {
 
 void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
     (void)f;
+    OwnCatalogs();
     ObjectName n = s.target;
     DbCatalog* cat = CatalogFor(n.db);
     if (!cat) throw SqlError(2702, 16, 2, "Database '" + n.db + "' does not exist.", s.line);
@@ -581,7 +588,7 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
         t->definition = s.definition;
         FillColumns(*t, s.columnDefs, t->constraints, s.constraints, *this);
         SaveTable(*t);
-        cat->types[Key(t->schema, t->name)] = t;
+        cat->objects->types[Key(t->schema, t->name)] = t;
         BumpCatalogVersion(t->db);
         return;
     }
@@ -609,7 +616,7 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
         sqlite3_bind_text(st, 4, baseText.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int64(st, 5, std::stoll(Now()));
         Step(st);
-        cat->synonyms[Key(syn.schema, syn.name)] = syn;
+        cat->objects->synonyms[Key(syn.schema, syn.name)] = syn;
         BumpCatalogVersion(cat->sqliteName);
         return;
     }
@@ -630,13 +637,13 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
         t->type = 'V';
         if (!existing) t->id = NextObjectId(*this, t->db);
         t->definition = s.definition;
-        if (t->parsed) ForgetBatch(t->parsed.get());
-        t->parsed = std::make_shared<Batch>(Parse(t->definition));
+        ForgetParsed(t.get());
+        const std::shared_ptr<Batch> body = ViewBatch(*t);
         // the columns of the view, checked now
         Prepared scratch;
         Frame empty;
         Translator tr(*this, empty, scratch);
-        const Stmt& cv = *t->parsed->statements.at(0);
+        const Stmt& cv = *body->statements.at(0);
         const Stmt* sel = nullptr;
         for (const auto& st : cv.body)
             if (st->kind == StmtKind::Select) sel = st.get();
@@ -651,7 +658,7 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
             t->columns.push_back(c);
         }
         SaveTable(*t);
-        cat->tables[Key(t->schema, t->name)] = t;
+        cat->objects->tables[Key(t->schema, t->name)] = t;
         BumpCatalogVersion(t->db);
         return;
     }
@@ -685,12 +692,10 @@ void Engine::ExecCreateRoutine(const Stmt& s, Frame& f) {
         def = "CREATE" + rest;
     }
     r->definition = def;
-    if (r->parsed) ForgetBatch(r->parsed.get());
-    r->parsed.reset();
-    r->create = nullptr;
+    ForgetParsed(r.get());
     RoutineCreate(*r);
     SaveRoutine(*r);
-    cat->routines[Key(r->schema, r->name)] = r;
+    cat->objects->routines[Key(r->schema, r->name)] = r;
     BumpCatalogVersion(r->db);
 }
 

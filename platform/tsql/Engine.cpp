@@ -54,18 +54,6 @@ int TableInfo::IdentityColumn() const {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> r;
-    if (s.empty()) return r;
-    size_t b = 0;
-    for (;;) {
-        size_t p = s.find('\x1f', b);
-        r.push_back(s.substr(b, p == std::string::npos ? std::string::npos : p - b));
-        if (p == std::string::npos) break;
-        b = p + 1;
-    }
-    return r;
-}
 
 std::string JoinU(const std::vector<std::string>& v) {
     std::string r;
@@ -153,34 +141,6 @@ int64_t LocalNowTicks() {
                      (us % 1000000) * 10);
 }
 
-const char* kCatalogDdl[] = {
-    "CREATE TABLE IF NOT EXISTS %s.tsql_objects(id INTEGER PRIMARY KEY, schema_name TEXT, name TEXT, type "
-    "TEXT, "
-    "definition TEXT, sqlite_name TEXT, create_date INTEGER, modify_date INTEGER)",
-    "CREATE TABLE IF NOT EXISTS %s.tsql_columns(object_id INTEGER, column_id INTEGER, name TEXT, type_name "
-    "TEXT, "
-    "system_type_id INTEGER, max_length INTEGER, precision INTEGER, scale INTEGER, length INTEGER, "
-    "is_nullable "
-    "INTEGER, is_identity INTEGER, seed INTEGER, increment INTEGER, default_text TEXT, default_name TEXT, "
-    "computed_text TEXT, collation_name TEXT)",
-    "CREATE TABLE IF NOT EXISTS %s.tsql_constraints(object_id INTEGER, name TEXT, kind TEXT, columns TEXT, "
-    "ref_table TEXT, ref_columns TEXT, on_delete TEXT, on_update TEXT, check_text TEXT)",
-    "CREATE TABLE IF NOT EXISTS %s.tsql_parameters(object_id INTEGER, parameter_id INTEGER, name TEXT, "
-    "type_name "
-    "TEXT, system_type_id INTEGER, max_length INTEGER, precision INTEGER, scale INTEGER, length INTEGER, "
-    "is_output "
-    "INTEGER, has_default INTEGER, user_type TEXT)",
-    "CREATE TABLE IF NOT EXISTS %s.tsql_meta(key TEXT PRIMARY KEY, value INTEGER)",
-};
-
-// Look-up paths of the catalog views: a table's columns by its id, an object by its name (compared as the
-// views compare it). Without them a join of the table and column views scans every column and builds a
-// temporary index of the objects on every run.
-const char* kCatalogIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS %s.tsql_columns_by_object ON tsql_columns(object_id, column_id)",
-    "CREATE INDEX IF NOT EXISTS %s.tsql_objects_by_name ON tsql_objects(name COLLATE TSQL_CI)",
-};
-
 } // namespace
 
 // ---- lifecycle --------------------------------------------------------------------------------------------
@@ -215,29 +175,18 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 void Engine::Close() {
     batchCache.Clear();
     shapeCache.Clear();
+    parsedBodies.clear();
+    defaultExprs.clear();
     prepared.clear();
     for (auto& [k, st] : stmtCache)
         sqlite3_finalize(st);
     stmtCache.clear();
     catalogs.clear();
-    tempCatalog.tables.clear();
-    tempCatalog.types.clear();
+    retiredCatalogs.clear();
+    tempCatalog.objects->tables.clear();
+    tempCatalog.objects->types.clear();
     if (db) sqlite3_close_v2(db);
     db = nullptr;
-}
-
-void Engine::EnsureCatalogTables(const std::string& sqliteDb) {
-    for (const char* ddl : kCatalogDdl) {
-        char buf[1024];
-        std::snprintf(buf, sizeof buf, ddl, QuoteIdent(sqliteDb).c_str());
-        Exec(buf);
-    }
-    Exec("INSERT OR IGNORE INTO " + QuoteIdent(sqliteDb) + ".tsql_meta(key, value) VALUES('version', 0)");
-    for (const char* ddl : kCatalogIndexes) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, ddl, QuoteIdent(sqliteDb).c_str());
-        Exec(buf);
-    }
 }
 
 void Engine::AttachDb(const std::string& name, const std::string& file) {
@@ -268,164 +217,6 @@ void Engine::ForgetBatch(const Batch* b) {
     for (const void* k : it->second)
         prepared.erase(k);
     batchKeys.erase(it);
-}
-
-void Engine::LoadCatalog(DbCatalog& cat) {
-    std::string q = QuoteIdent(cat.sqliteName);
-    for (auto& [k, r] : cat.routines)
-        if (r->parsed) ForgetBatch(r->parsed.get());
-    for (auto& [k, t] : cat.tables)
-        if (t->parsed) ForgetBatch(t->parsed.get());
-    cat.tables.clear();
-    cat.routines.clear();
-    cat.types.clear();
-    cat.synonyms.clear();
-    std::map<int64_t, std::shared_ptr<TableInfo>> byId;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       ("SELECT id, schema_name, name, type, definition, sqlite_name, create_date FROM " + q +
-                        ".tsql_objects")
-                           .c_str(),
-                       -1, &st, nullptr);
-    auto text = [&](int c) {
-        const char* p = (const char*)sqlite3_column_text(st, c);
-        return p ? std::string(p) : std::string();
-    };
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string type = text(3);
-        if (type == "U" || type == "V" || type == "TT") {
-            auto t = std::make_shared<TableInfo>();
-            t->id = sqlite3_column_int64(st, 0);
-            t->db = cat.sqliteName;
-            t->schema = text(1);
-            t->name = text(2);
-            t->type = type == "TT" ? 'T' : type[0];
-            t->definition = text(4);
-            t->sqliteName = text(5);
-            t->created = std::to_string(sqlite3_column_int64(st, 6));
-            byId[t->id] = t;
-            if (type == "TT")
-                cat.types[Key(t->schema, t->name)] = t;
-            else
-                cat.tables[Key(t->schema, t->name)] = t;
-        } else if (type == "SN") {
-            SynonymInfo syn;
-            syn.id = sqlite3_column_int64(st, 0);
-            syn.schema = text(1);
-            syn.name = text(2);
-            const std::string base = text(4); // schema.name
-            const size_t dot = base.find('.');
-            syn.baseSchema = dot == std::string::npos ? "dbo" : base.substr(0, dot);
-            syn.baseName = dot == std::string::npos ? base : base.substr(dot + 1);
-            cat.synonyms[Key(syn.schema, syn.name)] = syn;
-        } else {
-            auto r = std::make_shared<RoutineInfo>();
-            r->id = sqlite3_column_int64(st, 0);
-            r->db = cat.sqliteName;
-            r->schema = text(1);
-            r->name = text(2);
-            r->type = type;
-            r->definition = text(4);
-            cat.routines[Key(r->schema, r->name)] = r;
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(
-        db,
-        ("SELECT object_id, name, type_name, length, precision, scale, is_nullable, is_identity, seed, "
-         "increment, default_text, default_name, computed_text, collation_name FROM " +
-         q + ".tsql_columns ORDER BY object_id, column_id")
-            .c_str(),
-        -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        auto it = byId.find(sqlite3_column_int64(st, 0));
-        if (it == byId.end()) continue;
-        ColumnInfo c;
-        c.name = text(1);
-        TypeId id = TypeId::SqlVariant;
-        LookupTypeName(text(2), id);
-        c.type.id = id;
-        c.type.length = sqlite3_column_int(st, 3);
-        c.type.precision = sqlite3_column_int(st, 4);
-        c.type.scale = sqlite3_column_int(st, 5);
-        c.nullable = sqlite3_column_int(st, 6) != 0;
-        c.identity = sqlite3_column_int(st, 7) != 0;
-        c.seed = sqlite3_column_int64(st, 8);
-        c.increment = sqlite3_column_int64(st, 9);
-        c.defaultText = text(10);
-        c.defaultName = text(11);
-        c.computedText = text(12);
-        c.collationName = text(13);
-        if (!c.collationName.empty()) CollationFromName(c.collationName, c.coll);
-        it->second->columns.push_back(std::move(c));
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(db,
-                       ("SELECT object_id, name, kind, columns, ref_table, ref_columns, on_delete, "
-                        "on_update, check_text FROM " +
-                        q + ".tsql_constraints")
-                           .c_str(),
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        auto it = byId.find(sqlite3_column_int64(st, 0));
-        if (it == byId.end()) continue;
-        ConstraintInfo c;
-        c.name = text(1);
-        c.kind = text(2);
-        c.columns = Split(text(3));
-        c.refTable = text(4);
-        c.refColumns = Split(text(5));
-        c.onDelete = text(6);
-        c.onUpdate = text(7);
-        c.checkText = text(8);
-        it->second->constraints.push_back(std::move(c));
-    }
-    sqlite3_finalize(st);
-    sqlite3_prepare_v2(db, ("SELECT value FROM " + q + ".tsql_meta WHERE key='version'").c_str(), -1, &st,
-                       nullptr);
-    if (sqlite3_step(st) == SQLITE_ROW) cat.loadedVersion = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    ++version;
-}
-
-void Engine::CheckCatalogFresh() {
-    // inside our own transaction we hold the write lock: nobody else can change the catalog
-    if (tranCount > 0) return;
-    // another connection may have changed the catalog: compare the version counters
-    sqlite3_stmt* st = Prepare("PRAGMA data_version");
-    int64_t dv = -1;
-    if (sqlite3_step(st) == SQLITE_ROW) dv = sqlite3_column_int64(st, 0);
-    sqlite3_reset(st);
-    if (dv == dataVersion) return;
-    dataVersion = dv;
-    for (auto& [k, cat] : catalogs) {
-        sqlite3_stmt* vs =
-            Prepare("SELECT value FROM " + QuoteIdent(cat.sqliteName) + ".tsql_meta WHERE key='version'");
-        int64_t v = -1;
-        if (sqlite3_step(vs) == SQLITE_ROW) v = sqlite3_column_int64(vs, 0);
-        sqlite3_reset(vs);
-        if (v != cat.loadedVersion) LoadCatalog(cat);
-    }
-}
-
-void Engine::BumpCatalogVersion(const std::string& sqliteDb) {
-    if (sqliteDb == "temp") {
-        ++tempVersion;
-        return;
-    }
-    ++version;
-    Exec("UPDATE " + QuoteIdent(sqliteDb) + ".tsql_meta SET value = value + 1 WHERE key='version'");
-    for (auto& [k, cat] : catalogs) {
-        if (cat.sqliteName != sqliteDb) continue;
-        sqlite3_stmt* vs =
-            Prepare("SELECT value FROM " + QuoteIdent(cat.sqliteName) + ".tsql_meta WHERE key='version'");
-        if (sqlite3_step(vs) == SQLITE_ROW) cat.loadedVersion = sqlite3_column_int64(vs, 0);
-        sqlite3_reset(vs);
-    }
-    // our own change must not look like another connection's
-    sqlite3_stmt* st = Prepare("PRAGMA data_version");
-    if (sqlite3_step(st) == SQLITE_ROW) dataVersion = sqlite3_column_int64(st, 0);
-    sqlite3_reset(st);
 }
 
 // ---- sqlite helpers
@@ -527,7 +318,7 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         if (target && verbS == "DELETE") {
             // find a table that references this one
             for (auto& [k, cat] : catalogs)
-                for (auto& [n, t] : cat.tables)
+                for (auto& [n, t] : cat.objects->tables)
                     for (const auto& con : t->constraints)
                         if (con.kind == "FOREIGN KEY" && Fold(con.refTable) == Fold(target->DisplayName()))
                             throw SqlError(
@@ -606,34 +397,34 @@ DbCatalog* Engine::CatalogFor(const std::string& dbPart) {
 std::shared_ptr<TableInfo> Engine::FindTable(const ObjectName& n, bool synonyms) {
     if (deferred && deferred->count(Fold(n.name))) return nullptr;
     if (!n.name.empty() && n.name[0] == '#') {
-        auto it = tempCatalog.tables.find(Key("dbo", n.name));
-        return it == tempCatalog.tables.end() ? nullptr : it->second;
+        auto it = tempCatalog.objects->tables.find(Key("dbo", n.name));
+        return it == tempCatalog.objects->tables.end() ? nullptr : it->second;
     }
     DbCatalog* cat = CatalogFor(n.db);
     if (!cat) return nullptr;
-    auto it = cat->tables.find(Key(n.schema, n.name));
-    if (it != cat->tables.end()) return it->second;
+    auto it = cat->objects->tables.find(Key(n.schema, n.name));
+    if (it != cat->objects->tables.end()) return it->second;
     if (!synonyms) return nullptr;
-    auto syn = cat->synonyms.find(Key(n.schema, n.name));
-    if (syn == cat->synonyms.end()) return nullptr;
+    auto syn = cat->objects->synonyms.find(Key(n.schema, n.name));
+    if (syn == cat->objects->synonyms.end()) return nullptr;
     // a synonym names a table of its own database, never another synonym
-    auto base = cat->tables.find(Key(syn->second.baseSchema, syn->second.baseName));
-    return base == cat->tables.end() ? nullptr : base->second;
+    auto base = cat->objects->tables.find(Key(syn->second.baseSchema, syn->second.baseName));
+    return base == cat->objects->tables.end() ? nullptr : base->second;
 }
 
 const SynonymInfo* Engine::FindSynonym(const ObjectName& n) {
     if (n.name.empty() || n.name[0] == '#') return nullptr;
     DbCatalog* cat = CatalogFor(n.db);
     if (!cat) return nullptr;
-    auto it = cat->synonyms.find(Key(n.schema, n.name));
-    return it == cat->synonyms.end() ? nullptr : &it->second;
+    auto it = cat->objects->synonyms.find(Key(n.schema, n.name));
+    return it == cat->objects->synonyms.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<RoutineInfo> Engine::FindRoutine(const ObjectName& n) {
     DbCatalog* cat = CatalogFor(n.db);
     if (!cat) return nullptr;
-    auto it = cat->routines.find(Key(n.schema, n.name));
-    return it == cat->routines.end() ? nullptr : it->second;
+    auto it = cat->objects->routines.find(Key(n.schema, n.name));
+    return it == cat->objects->routines.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<TableInfo> Engine::FindType(const std::string& name) {
@@ -641,8 +432,8 @@ std::shared_ptr<TableInfo> Engine::FindType(const std::string& name) {
     size_t dot = name.rfind('.');
     std::string k =
         dot == std::string::npos ? Key("dbo", name) : Key(name.substr(0, dot), name.substr(dot + 1));
-    auto it = cat.types.find(k);
-    return it == cat.types.end() ? nullptr : it->second;
+    auto it = cat.objects->types.find(k);
+    return it == cat.objects->types.end() ? nullptr : it->second;
 }
 
 std::string Engine::Now() const {
@@ -714,16 +505,6 @@ void Engine::DeleteObject(const std::string& sqliteDb, int64_t id) {
     Exec("DELETE FROM " + q + ".tsql_columns WHERE object_id=" + ids);
     Exec("DELETE FROM " + q + ".tsql_constraints WHERE object_id=" + ids);
     Exec("DELETE FROM " + q + ".tsql_parameters WHERE object_id=" + ids);
-}
-
-const Stmt* Engine::RoutineCreate(RoutineInfo& r) {
-    if (!r.parsed) {
-        r.parsed = std::make_shared<Batch>(Parse(r.definition));
-        r.create = r.parsed->statements.empty() ? nullptr : r.parsed->statements[0].get();
-        if (!r.create || r.create->kind != StmtKind::CreateRoutine)
-            NotSupported("the stored definition of " + r.name);
-    }
-    return r.create;
 }
 
 void Engine::SaveRoutine(RoutineInfo& r) {
@@ -1130,7 +911,10 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         if (xactAbort && tranCount > 0) RollbackAll();
     }
     frames.pop_back();
-    if (frames.empty()) retired.clear();
+    if (frames.empty()) {
+        retired.clear();
+        retiredCatalogs.clear();
+    }
     if (doomed && tranCount > 0) {
         RollbackAll();
         SqlError e(3998, 16, 1,
@@ -1157,13 +941,13 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
 
 void Engine::EndFrame(Frame& f) {
     for (const std::string& t : f.tempTables) {
-        auto it = tempCatalog.tables.find(Key("dbo", t));
-        if (it == tempCatalog.tables.end()) continue;
+        auto it = tempCatalog.objects->tables.find(Key("dbo", t));
+        if (it == tempCatalog.objects->tables.end()) continue;
         try {
             Exec("DROP TABLE IF EXISTS " + it->second->SqlRef());
         } catch (...) {
         }
-        tempCatalog.tables.erase(it);
+        tempCatalog.objects->tables.erase(it);
         ++tempVersion;
     }
     f.tempTables.clear();

@@ -42,7 +42,6 @@ struct ColumnInfo {
     int64_t seed = 1, increment = 1;
     std::string defaultText, defaultName, computedText, collationName;
     Collation coll = Collation::CI;
-    std::shared_ptr<Expr> defaultExpr; // parsed lazily
 };
 
 struct ConstraintInfo {
@@ -61,8 +60,7 @@ struct TableInfo {
     std::string sqliteName; // quoted SQLite table name without the schema
     std::vector<ColumnInfo> columns;
     std::vector<ConstraintInfo> constraints;
-    std::string definition; // views: CREATE VIEW text
-    std::shared_ptr<Batch> parsed;
+    std::string definition; // views: CREATE VIEW text (parsed per connection: Engine::ViewBatch)
     std::string created;
 
     int FindColumn(std::string_view name) const;
@@ -77,10 +75,8 @@ struct RoutineInfo {
     std::string db = "main";
     std::string schema = "dbo", name;
     std::string type; // P, FN, IF, TF
-    std::string definition;
+    std::string definition; // parsed once per connection: Engine::RoutineBatch
     std::string created;
-    std::shared_ptr<Batch> parsed; // parsed once per connection
-    const Stmt* create = nullptr;  // the CREATE statement inside parsed
 };
 
 // Another name of a table or view (CREATE SYNONYM name FOR schema.base).
@@ -90,13 +86,21 @@ struct SynonymInfo {
     std::string baseSchema = "dbo", baseName;
 };
 
-struct DbCatalog {
-    std::string sqliteName;                                   // main or attached
-    std::string dbName;                                       // T-SQL database name
+// The objects of one database's catalog. As read from the file they are shared, read-only, by every
+// connection of the process that reads the same catalog (Catalog.cpp); a connection that changes its
+// catalog works on a copy of its own from then on (Engine::OwnCatalogs).
+struct CatalogObjects {
     std::map<std::string, std::shared_ptr<TableInfo>> tables; // key: schema.name folded
     std::map<std::string, SynonymInfo> synonyms;              // key: schema.name folded
     std::map<std::string, std::shared_ptr<RoutineInfo>> routines;
     std::map<std::string, std::shared_ptr<TableInfo>> types;
+};
+
+struct DbCatalog {
+    std::string sqliteName; // main or attached
+    std::string dbName;     // T-SQL database name
+    std::shared_ptr<CatalogObjects> objects = std::make_shared<CatalogObjects>();
+    bool shared = false; // `objects` are shared with other connections: never changed in place
     int64_t loadedVersion = -1;
 };
 
@@ -319,7 +323,12 @@ struct Engine {
     void OpenFile(const std::string& path, const ConnectionOptions& opts);
     void Close();
     void EnsureCatalogTables(const std::string& sqliteDb);
-    void LoadCatalog(DbCatalog& cat);
+    void LoadCatalog(DbCatalog& cat); // from the process's shared catalogs, or read from the file
+    void ReadCatalog(CatalogObjects& objects, const std::string& sqliteDb);
+    // Before a statement changes the catalog: the catalogs this connection shares become copies of
+    // its own (the shared ones stay alive until the batch ends, for the pointers into them).
+    void OwnCatalogs();
+    std::vector<std::shared_ptr<CatalogObjects>> retiredCatalogs;
     void CheckCatalogFresh();
     void BumpCatalogVersion(const std::string& sqliteDb);
     void AttachDb(const std::string& name, const std::string& file);
@@ -343,7 +352,21 @@ struct Engine {
     void SaveTable(const TableInfo& t);
     void DeleteObject(const std::string& sqliteDb, int64_t id);
     void SaveRoutine(RoutineInfo& r);
-    const Stmt* RoutineCreate(RoutineInfo& r);
+    // The parsed definitions of views and routines, made once per connection (the catalog's objects
+    // may be shared by connections; a parsed batch carries this connection's prepared statements).
+    struct ParsedBody {
+        std::shared_ptr<Batch> batch;
+        const Stmt* create = nullptr; // a routine's CREATE statement inside batch
+        std::string db;               // the SQLite schema of the object
+    };
+    std::unordered_map<const void*, ParsedBody> parsedBodies; // key: the TableInfo or RoutineInfo
+    std::shared_ptr<Batch> ViewBatch(const TableInfo& view);
+    std::shared_ptr<Batch> RoutineBatch(const RoutineInfo& r);
+    const Stmt* RoutineCreate(const RoutineInfo& r);
+    void ForgetParsed(const void* object); // its definition changed or it went
+    // Column defaults parsed once per connection, by their text.
+    std::unordered_map<std::string, std::shared_ptr<Expr>> defaultExprs;
+    const Expr& DefaultExpr(const std::string& text);
     std::string Now() const;
 
     // ---- execution ----

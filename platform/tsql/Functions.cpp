@@ -1533,7 +1533,7 @@ void FnUdf(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     std::string db = ArgText(argv[1]);
     for (auto& [k, cat] : e->catalogs) {
         if (cat.sqliteName != db) continue;
-        for (auto& [n, ri] : cat.routines)
+        for (auto& [n, ri] : cat.objects->routines)
             if (ri->id == id) r = ri.get();
     }
     if (!r) Raise(4121, "Cannot find the user-defined function.");

@@ -172,8 +172,8 @@ int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Fram
     nf.depth = caller.depth + 1;
     nf.routine = &r;
     nf.procName = r.name;
-    nf.batch = r.parsed.get();
-    std::shared_ptr<Batch> keep = r.parsed;
+    std::shared_ptr<Batch> keep = RoutineBatch(r);
+    nf.batch = keep.get();
     std::vector<std::pair<std::string, std::string>> outputs;
     FrameGuard guard{*this, nf};
     BindArguments(*this, cs->params, args, caller, nf, r.name, s, outputs);
@@ -327,8 +327,8 @@ Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
     nf.isFunction = true;
     nf.routine = &r;
     nf.procName = r.name;
-    nf.batch = r.parsed.get();
-    std::shared_ptr<Batch> keep = r.parsed;
+    std::shared_ptr<Batch> keep = RoutineBatch(r);
+    nf.batch = keep.get();
     FrameGuard guard{*this, nf};
     for (size_t k = 0; k < cs->params.size(); ++k) {
         Variable v;
@@ -356,8 +356,8 @@ std::shared_ptr<TableInfo> Engine::RunTableFunction(RoutineInfo& r, std::vector<
     nf.isFunction = true;
     nf.routine = &r;
     nf.procName = r.name;
-    nf.batch = r.parsed.get();
-    std::shared_ptr<Batch> keep = r.parsed;
+    std::shared_ptr<Batch> keep = RoutineBatch(r);
+    nf.batch = keep.get();
     for (size_t k = 0; k < cs->params.size(); ++k) {
         Variable v;
         v.type = cs->params[k].type;

@@ -77,6 +77,7 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
             p.assignVars = tq.sqlNames; // remembered for the insert
         });
         ObjectName target = spec->into;
+        if (target.name.empty() || target.name[0] != '#') OwnCatalogs();
         if (FindTable(target)) {
             SqlError e(2714, 16, 6, "There is already an object named '" + target.name + "' in the database.",
                        s.line);
@@ -107,7 +108,7 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
         t->id = temp ? -(++tableVarCounter) : 0;
         CreateSqliteTable(*t, {}, f);
         if (temp) {
-            tempCatalog.tables[Key("dbo", t->name)] = t;
+            tempCatalog.objects->tables[Key("dbo", t->name)] = t;
             if (f.depth > 0) f.tempTables.push_back(t->name);
             ++tempVersion;
         } else {
@@ -118,7 +119,7 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
             t->created = Now();
             SaveTable(*t);
             for (auto& [k, cat] : catalogs)
-                if (cat.sqliteName == t->db) cat.tables[Key(t->schema, t->name)] = t;
+                if (cat.sqliteName == t->db) cat.objects->tables[Key(t->schema, t->name)] = t;
             BumpCatalogVersion(t->db);
         }
         std::vector<std::string> names = q.assignVars;
@@ -200,14 +201,8 @@ static std::shared_ptr<TableInfo> ResolveTarget(Engine& e, const Stmt& s, Frame&
 }
 
 static std::string DefaultSql(Engine& e, Translator& tr, const ColumnInfo& c) {
-    (void)e;
     if (c.defaultText.empty()) return "NULL";
-    if (!c.defaultExpr) {
-        Batch b = Parse("SELECT " + c.defaultText);
-        auto& q = b.statements.at(0)->query;
-        const_cast<ColumnInfo&>(c).defaultExpr = std::shared_ptr<Expr>(std::move(q->spec->items.at(0).expr));
-    }
-    return tr.Convert(tr.Expr(*c.defaultExpr, nullptr), c.type, true);
+    return tr.Convert(tr.Expr(e.DefaultExpr(c.defaultText), nullptr), c.type, true);
 }
 
 static std::string OutputClause(Translator& tr, const Stmt& s, const TableInfo& t,

@@ -1233,7 +1233,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
         eng_.Exec(ddl + ")");
         s.sources.push_back(TableSource(*info, alias));
         prep_.extra.push_back(info.get());
-        eng_.tempCatalog.types["$keep" + tname] = info;
+        eng_.tempCatalog.objects->types["$keep" + tname] = info;
         return info->SqlRef() + " AS " + qa;
     }
     case TableRef::Named: {
@@ -1279,8 +1279,8 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
         }
         std::string alias = t.alias.empty() ? t.name.name : t.alias;
         if (tbl->type == 'V') {
-            if (!tbl->parsed) tbl->parsed = std::make_shared<Batch>(Parse(tbl->definition));
-            const Stmt& cv = *tbl->parsed->statements.at(0);
+            const std::shared_ptr<Batch> body = eng_.ViewBatch(*tbl);
+            const Stmt& cv = *body->statements.at(0);
             const Stmt* sel = nullptr;
             for (const auto& st : cv.body)
                 if (st->kind == StmtKind::Select) sel = st.get();

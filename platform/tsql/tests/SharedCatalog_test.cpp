@@ -1,0 +1,184 @@
+// The connections of a process to one database read its catalog once and share it: a change of the
+// catalog made through one of them must be seen by the others, and never by a connection to another
+// file, even one copied from the same file.
+
+#include "tsql/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace tsql;
+
+namespace {
+
+// The rows of every result ("a,b;c,d"), results split by " | ", errors as "E<number>".
+std::string Answer(Connection& con, const std::string& batch) {
+    BufferedSink sink;
+    con.Execute(batch, sink);
+    std::ostringstream out;
+    bool first = true;
+    for (const auto& r : sink.results) {
+        if (!first) out << " | ";
+        first = false;
+        for (size_t k = 0; k < r.rows.size(); ++k) {
+            if (k) out << ";";
+            for (size_t i = 0; i < r.rows[k].size(); ++i)
+                out << (i ? "," : "") << FormatValue(r.rows[k][i], r.columns[i].type);
+        }
+    }
+    for (const auto& e : sink.errors) out << (first ? "" : " ") << "E" << e.Number();
+    return out.str();
+}
+
+class SharedCatalogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tsql_sharedcat_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = (dir_ / "shared.db").string();
+        Connection::Open(file_)->Query("create table dbo.Base (id int primary key, name varchar(20) null)\n"
+                                       "insert into dbo.Base values (1, 'one'), (2, 'two')");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+    std::string file_;
+};
+
+struct DdlStep {
+    const char* ddl;   // run on the connection that changes the catalog
+    const char* check; // run on the other one afterwards
+    const char* expected;
+};
+
+TEST_F(SharedCatalogTest, ChangesOfOneConnectionAreSeenByTheOthers) {
+    const DdlStep steps[] = {
+        {"create table dbo.T (a int not null, b varchar(10) null)", "insert into dbo.T(a) values (1) select * from dbo.T",
+         "1,NULL"},
+        {"alter table dbo.T add c varchar(5) not null constraint DF_T_c default 'x'",
+         "insert into dbo.T(a) values (2) select a, c from dbo.T order by a", "1,x;2,x"},
+        {"alter table dbo.T drop constraint DF_T_c", "insert into dbo.T(a, c) values (3, 'y') select count(*) from dbo.T",
+         "3"},
+        {"alter table dbo.T alter column b nvarchar(20) null",
+         "update dbo.T set b = N'Ёжик' where a = 1 select b from dbo.T where a = 1", "Ёжик"},
+        {"alter table dbo.T drop column b", "select * from dbo.T where a = 1", "1,x"},
+        {"create view dbo.V as select id, name from dbo.Base where id > 1", "select * from dbo.V", "2,two"},
+        {"alter view dbo.V as select name, id * 10 as id10 from dbo.Base", "select * from dbo.V order by id10",
+         "one,10;two,20"},
+        {"create procedure dbo.P @x int as select @x + 1 as r", "exec dbo.P 41", "42"},
+        {"alter procedure dbo.P @x int as select @x * 2 as r, 'new' as w", "exec dbo.P 21", "42,new"},
+        {"create function dbo.F(@x int) returns int as begin return @x - 1 end", "select dbo.F(10)", "9"},
+        {"create index IX_T_a on dbo.T(a)", "select count(*) from dbo.T where a = 2", "1"},
+        {"drop procedure dbo.P", "exec dbo.P 1", "E2812"},
+        {"drop view dbo.V", "select * from dbo.V", "E208"},
+        {"drop table dbo.T", "select * from dbo.T", "E208"},
+        {"select id, name into dbo.Copy from dbo.Base", "select name from dbo.Copy order by id", "one;two"},
+    };
+    // both directions: the first connection changes, the second reads, and the other way round
+    for (int direction = 0; direction < 2; ++direction) {
+        auto a = Connection::Open(file_);
+        auto b = Connection::Open(file_);
+        Connection& changer = direction == 0 ? *a : *b;
+        Connection& reader = direction == 0 ? *b : *a;
+        // the reader has read (and shares) the catalog before each change
+        ASSERT_EQ(Answer(reader, "select count(*) from dbo.Base"), "2");
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::string("direction ") + std::to_string(direction) + ": " + step.ddl);
+            ASSERT_EQ(Answer(changer, step.ddl), "");
+            EXPECT_EQ(Answer(reader, step.check), step.expected);
+            // a connection opened now reads the same
+            auto fresh = Connection::Open(file_);
+            EXPECT_EQ(Answer(*fresh, "select count(*) from dbo.Base"), "2");
+        }
+        ASSERT_EQ(Answer(changer, "drop table dbo.Copy drop function dbo.F"), "");
+    }
+}
+
+TEST_F(SharedCatalogTest, ACopyOfTheFileAndAFileMadeAgainKeepTheirOwnCatalogs) {
+    auto original = Connection::Open(file_);
+    ASSERT_EQ(Answer(*original, "select count(*) from dbo.Base"), "2");
+    const std::string copyFile = (dir_ / "copy.db").string();
+    fs::copy_file(file_, copyFile);
+    for (const char* ext : {"-wal", "-shm"})
+        if (fs::exists(file_ + ext)) fs::copy_file(file_ + ext, copyFile + ext);
+    auto copy = Connection::Open(copyFile);
+    ASSERT_EQ(Answer(*copy, "alter table dbo.Base add extra int null"), "");
+    ASSERT_EQ(Answer(*copy, "create view dbo.OnlyInCopy as select id from dbo.Base"), "");
+    // the original, and a connection opened to it now, still have their own catalog
+    EXPECT_EQ(Answer(*original, "select * from dbo.Base where id = 1"), "1,one");
+    EXPECT_EQ(Answer(*original, "select * from dbo.OnlyInCopy"), "E208");
+    auto again = Connection::Open(file_);
+    EXPECT_EQ(Answer(*again, "select * from dbo.Base where id = 1"), "1,one");
+    EXPECT_EQ(Answer(*again, "select * from dbo.OnlyInCopy"), "E208");
+    // a second connection to the copy sees its change
+    auto copy2 = Connection::Open(copyFile);
+    EXPECT_EQ(Answer(*copy2, "select * from dbo.Base where id = 1"), "1,one,NULL");
+    EXPECT_EQ(Answer(*copy2, "select count(*) from dbo.OnlyInCopy"), "2");
+
+    // the same change on the original: the same catalog version, other objects
+    ASSERT_EQ(Answer(*original, "alter table dbo.Base add other varchar(3) not null default 'o'"), "");
+    ASSERT_EQ(Answer(*original, "create view dbo.OnlyInOriginal as select name from dbo.Base"), "");
+    auto third = Connection::Open(file_);
+    EXPECT_EQ(Answer(*third, "select * from dbo.Base where id = 2"), "2,two,o");
+    EXPECT_EQ(Answer(*third, "select * from dbo.OnlyInCopy"), "E208");
+    auto copy3 = Connection::Open(copyFile);
+    EXPECT_EQ(Answer(*copy3, "select * from dbo.OnlyInOriginal"), "E208");
+
+    // a file made again under the same name with other objects
+    copy.reset();
+    copy2.reset();
+    copy3.reset();
+    for (const char* ext : {"", "-wal", "-shm"})
+        fs::remove(copyFile + ext);
+    auto made = Connection::Open(copyFile);
+    ASSERT_EQ(Answer(*made, "create table dbo.Base (id int primary key, code char(2) null)"), "");
+    ASSERT_EQ(Answer(*made, "insert into dbo.Base values (7, 'ab')"), "");
+    auto madeAgain = Connection::Open(copyFile);
+    EXPECT_EQ(Answer(*madeAgain, "select * from dbo.Base"), "7,ab");
+    EXPECT_EQ(Answer(*madeAgain, "select * from dbo.OnlyInCopy"), "E208");
+}
+
+TEST_F(SharedCatalogTest, ARolledBackChangeIsNotShared) {
+    auto a = Connection::Open(file_);
+    ASSERT_EQ(Answer(*a, "begin tran create table dbo.Gone (x int) create procedure dbo.GoneP as select 1"),
+              "");
+    // opened while the change is not committed; the change then rolled back
+    ASSERT_EQ(Answer(*a, "rollback"), "");
+    auto b = Connection::Open(file_);
+    EXPECT_EQ(Answer(*b, "select * from dbo.Gone"), "E208");
+    EXPECT_EQ(Answer(*b, "exec dbo.GoneP"), "E2812");
+    EXPECT_EQ(Answer(*b, "select name from dbo.Base where id = 2"), "two");
+}
+
+// Connections on their own threads run the same procedure, view and column default: what each
+// parses of the shared catalog is its own.
+TEST_F(SharedCatalogTest, ConnectionsOnThreadsUseTheSharedObjectsAtOnce) {
+    Connection::Open(file_)->Query(
+        "create table dbo.Log (id int identity primary key, who int not null, at varchar(8) not null default 'now')\n"
+        "exec('create view dbo.Names as select id, upper(name) as name from dbo.Base')\n"
+        "exec('create procedure dbo.Add @who int as insert into dbo.Log(who) values (@who) "
+        "select count(*) from dbo.Names where id <= @who')");
+    std::vector<std::string> failures(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            auto con = Connection::Open(file_);
+            for (int i = 0; i < 50; ++i) {
+                std::string got = Answer(*con, "exec dbo.Add " + std::to_string(t % 2 + 1));
+                if (got != std::to_string(t % 2 + 1)) failures[t] = got;
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    for (const auto& f : failures)
+        EXPECT_EQ(f, "");
+    auto con = Connection::Open(file_);
+    EXPECT_EQ(Answer(*con, "select count(*), min(at), max(at) from dbo.Log"), "200,now,now");
+}
+
+} // namespace
