@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 using namespace data;
@@ -98,8 +99,35 @@ void BM_EditAllAfterDelete(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The first pass alone: every record edited once after the delete (its original values kept by the
+// change log), on a dataset made afresh outside the timing for each pass.
+void BM_EditAllOnceAfterDelete(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ds = std::make_unique<TClientDataSet>();
+        MakeStructure(*ds);
+        Fill(*ds, rows);
+        ds->First();
+        ds->Delete();
+        ds->MergeChangeLog();
+        TField& sum = ds->FieldByName("SUM");
+        state.ResumeTiming();
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            ds->Edit();
+            sum.SetAsFloat(sum.AsFloat() + 1);
+            ds->Post();
+        }
+        state.PauseTiming();
+        ds.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_EditAllOnceAfterDelete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditAllAfterDelete)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendRows)
     ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2, 3, 4}})

@@ -80,6 +80,7 @@ void RecordStore::Remove(std::uint64_t id) {
 void RecordStore::Clear() {
     rows.clear();
     where_.clear();
+    spare_.clear();
     ++layout_;
     log.clear();
     Touch();
@@ -96,11 +97,24 @@ void RecordStore::MergeChangeLog() {
     if (std::erase_if(rows, [](const auto& r) { return r->Deleted(); }) > 0) ++layout_;
     for (auto& r : rows) {
         r->status = TUpdateStatus::usUnmodified;
+        if (!r->orig.empty()) KeepSpare(std::move(r->orig));
         r->orig.clear();
         r->assigned.clear();
     }
     log.clear();
     Touch();
+}
+
+void RecordStore::KeepSpare(CellRow&& row) {
+    if (row.empty() || spare_.size() >= rows.size()) return;
+    spare_.push_back(std::move(row));
+}
+
+CellRow RecordStore::TakeSpare() {
+    if (spare_.empty()) return {};
+    CellRow row = std::move(spare_.back());
+    spare_.pop_back();
+    return row;
 }
 
 bool RecordStore::Revert(std::uint64_t id) {

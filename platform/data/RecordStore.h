@@ -64,6 +64,12 @@ public:
     bool UndoLast();
     void CancelAll();
     void Touch() { ++version; }
+    // Rows of values no record holds any more (the original values a merge let go, an edit buffer
+    // cancelled), kept with their cells so that an edit copies into them without allocating: a text
+    // cell copied onto a text cell keeps its room. At most one a record.
+    void KeepSpare(CellRow&& row);
+    CellRow TakeSpare();
+    void ClearSpare() { spare_.clear(); }
 
 private:
     std::size_t Position(std::uint64_t id) const; // rows.size() when the id is not there
@@ -72,6 +78,7 @@ private:
     mutable std::uint64_t mappedLayout_ = ~std::uint64_t{0};
     mutable std::unordered_map<std::uint64_t, std::size_t> where_;
     mutable std::uint64_t shift_ = 0; // id - 1 - position of the record found last off its id's position
+    std::vector<CellRow> spare_;
 };
 
 } // namespace data

@@ -737,6 +737,7 @@ void TDataSet::Edit() {
     if (RecordsReadOnly()) throw rtl::EDatabaseError("Cannot modify a read-only dataset");
     if (BeforeEdit) BeforeEdit(*this);
     const RecordEntry* e = CurrentEntry();
+    if (buf_.empty()) buf_ = store_->TakeSpare(); // cells whose room the copy reuses
     buf_ = e->cur;
     bufAssigned_ = e->assigned;
     editId_ = e->id;
@@ -986,8 +987,7 @@ void TDataSet::InternalPost(bool inserting) {
             u.assigned = e->assigned;
             if (e->status == TUpdateStatus::usUnmodified) {
                 u.curIsOrig = true; // u.orig: the record had none
-                // An unmodified record's orig is empty, but may keep the room of the values an earlier
-                // merge let go: it changes places with cur, and the room goes on to the edit buffer below.
+                // An unmodified record's orig is empty: it changes places with cur.
                 e->orig.clear();
                 std::swap(e->orig, e->cur);
                 e->status = TUpdateStatus::usModified;
@@ -997,9 +997,10 @@ void TDataSet::InternalPost(bool inserting) {
             }
             s.log.push_back(std::move(u));
         }
-        // The edit buffer's cells move into the record; the buffer keeps whatever room the record had
-        // spare, so that the next Edit copies into it without allocating (no allocation per edit once a
-        // dataset has been edited and merged).
+        // The edit buffer's cells move into the record. Values replaced that no log step keeps become a
+        // spare row, as do the original values a merge lets go: the next Edit copies into one of them
+        // without allocating (no allocation per edit once a dataset has been edited and merged).
+        store_->KeepSpare(std::move(e->cur));
         e->cur.clear();
         std::swap(e->cur, buf_);
         if (!bufAssigned_.empty()) e->assigned = bufAssigned_;
@@ -1013,6 +1014,7 @@ void TDataSet::Cancel() {
     if (state_ != TDataSetState::dsEdit && state_ != TDataSetState::dsInsert) return;
     if (BeforeCancel) BeforeCancel(*this);
     state_ = TDataSetState::dsBrowse;
+    store_->KeepSpare(std::move(buf_));
     buf_.clear();
     bufAssigned_.clear();
     modified_ = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace data;
@@ -201,6 +202,86 @@ TEST(TClientDataSet, EditRoundsAfterDeleteAndMergeKeepEachRowsValues) {
         EXPECT_EQ(ds.ChangeCount(), 0);
     }
     EXPECT_EQ(ds.RecordCount(), 5);
+}
+
+// An edit copies into a row that no record holds any more (the original values a merge let go, a
+// cancelled edit buffer, values replaced without a log): it must start from the record's own values,
+// nulls included, and post and log only those.
+TEST(TClientDataSet, EditsStartFromTheRecordsOwnValuesWhateverRowTheyReuse) {
+    auto editAll = [](TClientDataSet& ds, const std::string& tag) {
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            const int id = ds.FieldByName("ID").AsInteger();
+            ds.Edit();
+            if (id == 2 && tag == "second") {
+                ds.FieldByName("NAME").Clear();
+                ds.FieldByName("GDG").Clear();
+            } else {
+                ds.FieldByName("NAME").SetAsString(tag + " name, long enough to live on the heap " +
+                                                   std::to_string(id));
+                ds.FieldByName("GDG").SetAsBytes(std::string(40, static_cast<char>('a' + id)) + tag);
+            }
+            ds.Post();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(TClientDataSet&)> before;
+    };
+    const Case cases[] = {
+        {"after merges of edits", [&](TClientDataSet& ds) {
+             editAll(ds, "first");
+             ds.MergeChangeLog();
+             editAll(ds, "second"); // pet2 null now, the spare rows hold texts
+             ds.MergeChangeLog();
+         }},
+        {"after a cancelled edit", [&](TClientDataSet& ds) {
+             editAll(ds, "first");
+             ds.MergeChangeLog();
+             ds.First();
+             ds.Edit();
+             ds.FieldByName("NAME").SetAsString("cancelled, and long enough to live on the heap");
+             ds.Cancel();
+         }},
+        {"after edits without a log", [&](TClientDataSet& ds) {
+             ds.SetLogChanges(false);
+             editAll(ds, "first");
+             editAll(ds, "second");
+             ds.SetLogChanges(true);
+         }},
+    };
+    auto values = [](TClientDataSet& ds) {
+        std::vector<std::string> v;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            for (const char* f : {"ID", "NAME", "GDG"})
+                v.push_back(ds.FieldByName(f).IsNull() ? "<null>" : ds.FieldByName(f).AsBytes());
+        return v;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TClientDataSet ds;
+        MakePets(ds, 4);
+        c.before(ds);
+        const std::vector<std::string> before = values(ds);
+        std::size_t k = 0;
+        for (ds.First(); !ds.Eof(); ds.Next(), k += 3) {
+            ds.Edit();
+            for (const char* f : {"ID", "NAME", "GDG"}) {
+                const std::string& want = before[k + (f[0] == 'I' ? 0 : f[0] == 'N' ? 1 : 2)];
+                EXPECT_EQ(ds.FieldByName(f).IsNull() ? "<null>" : ds.FieldByName(f).AsBytes(), want) << f;
+            }
+            ds.FieldByName("NAME").SetAsString("n" + std::to_string(ds.FieldByName("ID").AsInteger()));
+            ds.Post();
+        }
+        EXPECT_EQ(Names(ds), "n1,n2,n3,n4");
+        std::vector<std::string> old;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            old.push_back(ds.FieldByName("NAME").OldValue().IsNull() ? "<null>"
+                                                                      : ds.FieldByName("NAME").OldValue().AsString());
+        EXPECT_EQ(old, (std::vector<std::string>{before[1], before[4], before[7], before[10]}));
+        EXPECT_EQ(ds.ChangeCount(), 4);
+        ds.CancelUpdates();
+        EXPECT_EQ(values(ds), before);
+    }
 }
 
 TEST(TClientDataSet, DeltaRows) {
