@@ -54,3 +54,25 @@ BEGIN
     ORDER BY ORDINAL_POSITION;
 END
 GO
+IF OBJECT_ID(N'dbo.prsys_kartadocum_listUserShablones') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_kartadocum_listUserShablones
+GO
+-- The templates of a kind for its list: every personal template of the author and every template that
+-- is not personal, with the kind's name, the author's name, the template table (TNN: repl_sh_ + the
+-- kind's TNN) and the counts of its services and materials (none are kept here yet).
+CREATE PROCEDURE dbo.prsys_kartadocum_listUserShablones
+    @idglobal_Clinic uniqueidentifier,
+    @idAvtor int,
+    @DocumType nvarchar(5)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT s.ids, s.nams, s.isself, s.dt, s.idavtor, s.HH_DOCCODE, k.HH_DOC_NAME, u.NameDoc,
+           N'repl_sh_' + k.TNN AS TNN, 0 AS cnt_Services, 0 AS cnt_materials
+    FROM dbo.HH_SHA s
+    LEFT JOIN dbo.cfg_HH_DOC_CODES k ON k.HH_DOC_CODE = s.HH_DOCCODE
+    LEFT JOIN dbo.mkuser u ON u.IDDoctor = s.idavtor
+    WHERE s.HH_DOCCODE = @DocumType AND (s.idavtor = @idAvtor OR ISNULL(s.isself, 0) = 0)
+    ORDER BY s.nams;
+END
+GO
