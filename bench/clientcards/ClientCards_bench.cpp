@@ -5,6 +5,7 @@
 // documents journal holds 20 visits of 3 documents each (all 20 in the short list), on a connection that
 // counts the queries of the load (queries: datasets opened and batches executed; calls: every server call).
 
+#include "CountingConnection.h"
 #include "InProcessServer.h"
 
 #include "common/entry/ModuleEntry.h"
@@ -26,31 +27,6 @@
 
 namespace {
 
-// The server's dispatch with every call counted.
-class CountingDispatch : public com::IDispatchObject {
-public:
-    com::DispatchPtr inner;
-    int queries = 0, calls = 0;
-    com::DispId GetIDOfName(std::string_view name) override { return inner->GetIDOfName(name); }
-    rtl::Variant Invoke(com::DispId id, com::InvokeKind kind, std::span<rtl::Variant> args) override {
-        ++calls;
-        return inner->Invoke(id, kind, args);
-    }
-    rtl::Variant InvokeByName(std::string_view name, com::InvokeKind kind, std::span<rtl::Variant> args) override {
-        ++calls;
-        if (rtl::SameText(name, "AS_GetRecords") || rtl::SameText(name, "AS_Execute")) ++queries;
-        return inner->InvokeByName(name, kind, args);
-    }
-};
-
-class CountingConnection : public remote::TCustomRemoteServer {
-public:
-    std::shared_ptr<CountingDispatch> counter = std::make_shared<CountingDispatch>();
-
-protected:
-    com::DispatchPtr DoConnect() override { return counter; }
-};
-
 struct CardBench {
     InProcessServer server{"clientcards_bench"};
     std::unique_ptr<common::TModuleLibrary> lib;
@@ -60,37 +36,39 @@ struct CardBench {
     CardBench() {
         common::TmySQL_Work work(nullptr);
         work.SetRemoteServer(server.connection.get());
-        work.ExecSQL(common::TmySQL_Work::Lines({
-            "insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog, mkpas, Lock) "
-            "values (newid(), dbo.getClinicID(), 1, 42, N'Иванова', N'пароль', 0);",
-            "insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname) values (null, N'Карта', 0, "
-            "'TnewMorda');",
-            "insert into dbo.mkuscl (id, idclass, isenable) select 1, idobject, 1 from dbo.mkclasses where "
-            "classname='TnewMorda';",
-            "insert into dbo.Clients (ID_Client, FAMIL, tel_sot, smssend) values ('BC1', N'Петров', N'+79001234567', 1);",
-            "insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd) values "
-            "('BK1', 'BC1', N'Рекс', 1, '20200101'), ('BK2', 'BC1', N'Мурка', 2, '20210101'), "
-            "('BK3', 'BC1', N'Кеша', 1, '20220101');"}));
+        work.ExecSQL(common::TmySQL_Work::Lines(
+            {"insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog, mkpas, "
+             "Lock) "
+             "values (newid(), dbo.getClinicID(), 1, 42, N'Иванова', N'пароль', 0);",
+             "insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname) values (null, "
+             "N'Карта', 0, "
+             "'TnewMorda');",
+             "insert into dbo.mkuscl (id, idclass, isenable) select 1, idobject, 1 from dbo.mkclasses where "
+             "classname='TnewMorda';",
+             "insert into dbo.Clients (ID_Client, FAMIL, tel_sot, smssend) values ('BC1', N'Петров', "
+             "N'+79001234567', 1);",
+             "insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd) values "
+             "('BK1', 'BC1', N'Рекс', 1, '20200101'), ('BK2', 'BC1', N'Мурка', 2, '20210101'), "
+             "('BK3', 'BC1', N'Кеша', 1, '20220101');"}));
         // the journal of "BJ1": 20 visits of 3 documents each, the doctor's short list of 20 events
-        work.ExecSQL(common::TmySQL_Work::Lines({
-            "insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd, idgr_pets) values "
-            "('BJ1', 'BC1', N'Бим', 1, '20190101', newid());",
-            "declare @i int = 1;",
-            "while @i <= 20",
-            "begin",
-            "    declare @v nvarchar(50) = N'BV' + CAST(@i AS nvarchar(10));",
-            "    declare @d datetime = DATEADD(day, @i, '20250101');",
-            "    insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, docum_code_p, HH_DOC_CODE, "
-            "IDKART, DatDoc, isDell, gl_docum_code, TDOC, N_US_KINDVIS) values (dbo.getClinicID(), @v, null, 'QV', "
-            "'BJ1', @d, 0, newid(), 2, N'Осмотр'), (dbo.getClinicID(), @v + N'-1', @v, 'OSM', 'BJ1', @d, 0, newid(), "
-            "null, null), (dbo.getClinicID(), @v + N'-2', @v, 'OSM', 'BJ1', @d, 0, newid(), null, null), "
-            "(dbo.getClinicID(), @v + N'-3', @v, 'PRM', 'BJ1', @d, 0, newid(), null, null);",
-            "    insert into dbo.AA_AA_CLIENT_SERVICE (ID_CLIENTA, docum_code) values ('BC1', @v);",
-            "    insert into dbo.AA_B_BILL (ID_CLIENTA, docum_code) values ('BC1', @v);",
-            "    set @i = @i + 1;",
-            "end;",
-            "declare @clinic uniqueidentifier = dbo.getClinicID();",
-            "exec dbo.prsys_update_settings_treeparams 1300, 20, 42, @clinic;"}));
+        work.ExecSQL(common::TmySQL_Work::Lines(
+            {"insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd, idgr_pets) values "
+             "('BJ1', 'BC1', N'Бим', 1, '20190101', newid());",
+             "declare @i int = 1;", "while @i <= 20", "begin",
+             "    declare @v nvarchar(50) = N'BV' + CAST(@i AS nvarchar(10));",
+             "    declare @d datetime = DATEADD(day, @i, '20250101');",
+             "    insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, docum_code_p, "
+             "HH_DOC_CODE, "
+             "IDKART, DatDoc, isDell, gl_docum_code, TDOC, N_US_KINDVIS) values (dbo.getClinicID(), @v, "
+             "null, 'QV', "
+             "'BJ1', @d, 0, newid(), 2, N'Осмотр'), (dbo.getClinicID(), @v + N'-1', @v, 'OSM', 'BJ1', @d, 0, "
+             "newid(), "
+             "null, null), (dbo.getClinicID(), @v + N'-2', @v, 'OSM', 'BJ1', @d, 0, newid(), null, null), "
+             "(dbo.getClinicID(), @v + N'-3', @v, 'PRM', 'BJ1', @d, 0, newid(), null, null);",
+             "    insert into dbo.AA_AA_CLIENT_SERVICE (ID_CLIENTA, docum_code) values ('BC1', @v);",
+             "    insert into dbo.AA_B_BILL (ID_CLIENTA, docum_code) values ('BC1', @v);",
+             "    set @i = @i + 1;", "end;", "declare @clinic uniqueidentifier = dbo.getClinicID();",
+             "exec dbo.prsys_update_settings_treeparams 1300, 20, 42, @clinic;"}));
         os::SetModuleFolder(std::filesystem::path(CLIENTCARDS_FILE).parent_path());
         lib = common::TModuleLibrary::Open("clientcards", false);
         see = lib->Function<common::TKartaSee>("KartaSee", false);
@@ -134,15 +112,24 @@ void BM_KartaSee_First(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_KartaSee_First)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)
+BENCHMARK(BM_KartaSee_First)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_KartaSee_Reopen(benchmark::State& state) {
     auto& b = Bench();
     b.Open(b.server.connection.get());
-    for (auto _ : state) state.SetIterationTime(b.Open(b.server.connection.get()));
+    for (auto _ : state)
+        state.SetIterationTime(b.Open(b.server.connection.get()));
 }
-BENCHMARK(BM_KartaSee_Reopen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3)
+BENCHMARK(BM_KartaSee_Reopen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 void BM_KartaSee_Journal(benchmark::State& state) {
@@ -162,7 +149,11 @@ void BM_KartaSee_Journal(benchmark::State& state) {
     state.counters["queries"] = queries;
     state.counters["calls"] = calls;
 }
-BENCHMARK(BM_KartaSee_Journal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)
+BENCHMARK(BM_KartaSee_Journal)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

@@ -244,3 +244,64 @@ BEGIN
     COMMIT TRANSACTION;
 END
 GO
+IF OBJECT_ID(N'dbo.prsys_ListBillsOfKarta') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_ListBillsOfKarta
+GO
+-- The bills of the client whose card the document belongs to, newest first.
+CREATE PROCEDURE dbo.prsys_ListBillsOfKarta
+    @idglobal_clinic uniqueidentifier,
+    @docum_code nvarchar(50)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @client nvarchar(50);
+    SELECT TOP 1 @client = p.ID_Client FROM dbo.repl_hh_history_documents h
+    INNER JOIN dbo.Pacients p ON p.IDKART = h.IDKART
+    WHERE h.docum_code = @docum_code AND h.idglobal_clinic = @idglobal_clinic;
+    SELECT ID_BILL, gl_id_bill, NOMBER_BILL, DATE_BILL AS date_bill, SUMMA AS summa_bill
+    FROM dbo.AA_B_BILL
+    WHERE ID_CLIENTA = @client AND ISNULL(isDell, 0) = 0
+    ORDER BY DATE_BILL DESC, ID_BILL DESC;
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_CopyServicesFromBillInNewDocument') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_CopyServicesFromBillInNewDocument
+GO
+-- The services of a bill as new lines of the document (the bill's counts and prices, the doctor given,
+-- the materials of their consumption norms), in one transaction.
+CREATE PROCEDURE dbo.prsys_CopyServicesFromBillInNewDocument
+    @idglobal_Clinic uniqueidentifier,
+    @docum_code nvarchar(150),
+    @gl_id_bill uniqueidentifier,
+    @IDDoctor int
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @bill int;
+    DECLARE @client nvarchar(50);
+    DECLARE @ind int;
+    DECLARE @service int;
+    DECLARE @count float;
+    DECLARE @price money;
+    SELECT @bill = ID_BILL, @client = ID_CLIENTA FROM dbo.AA_B_BILL WHERE gl_id_bill = @gl_id_bill;
+    IF @bill IS NULL
+    BEGIN
+        RAISERROR(N'Счет не найден', 16, 1);
+        RETURN;
+    END
+    BEGIN TRANSACTION;
+    SET @ind = 0;
+    WHILE 1 = 1
+    BEGIN
+        SELECT TOP 1 @ind = IND_SERVICES, @service = ID_SVC_SERVICES, @count = SERVICE_COUNT, @price = PRICE
+        FROM dbo.AA_AA_CLIENT_SERVICE WHERE IDBILL = @bill AND IND_SERVICES > @ind ORDER BY IND_SERVICES;
+        IF @@ROWCOUNT = 0
+            BREAK;
+        EXEC dbo.repl_CVT_INSERTSERVICEWITHMATERIALS_IN_SVCLIST @client, @docum_code, @service, @IDDoctor, @IDDoctor,
+            @idglobal_Clinic;
+        UPDATE dbo.AA_AA_CLIENT_SERVICE SET SERVICE_COUNT = @count, PRICE = @price
+        WHERE IND_SERVICES = (SELECT MAX(IND_SERVICES) FROM dbo.AA_AA_CLIENT_SERVICE WHERE docum_code = @docum_code);
+    END
+    COMMIT TRANSACTION;
+END
+GO

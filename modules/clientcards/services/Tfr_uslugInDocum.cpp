@@ -1,6 +1,7 @@
 #include "modules/clientcards/services/Tfr_uslugInDocum.h"
 
 #include "modules/clientcards/services/Tfr_EditServDataNew.h"
+#include "modules/clientcards/services/Tfr_listBillsOfClienta.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -72,6 +73,10 @@ const vcl::TMethodTable<Tfr_uslugInDocum>& Tfr_uslugInDocum::Methods() {
         {"DBGridEh2DblClick", &Tfr_uslugInDocum::DBGridEh2DblClick},
         {"miReturnClick", &Tfr_uslugInDocum::miReturnClick},
         {"N23Click", &Tfr_uslugInDocum::N23Click},
+        {"N15Click", &Tfr_uslugInDocum::N15Click},
+        {"N17Click", &Tfr_uslugInDocum::N17Click},
+        {"N13Click", &Tfr_uslugInDocum::N13Click},
+        {"N12Click", &Tfr_uslugInDocum::N12Click},
         {"N6Click", &Tfr_uslugInDocum::N6Click},
         {"N21Click", &Tfr_uslugInDocum::N21Click},
         {"N5Click", &Tfr_uslugInDocum::N5Click},
@@ -105,6 +110,11 @@ Tfr_uslugInDocum::Tfr_uslugInDocum(vcl::TComponent* owner) : vcl::TFrame(owner) 
     clAllMaterials = &vcl::FindAs<vcl::TClientDataSetComponent>(*this, "clAllMaterials")->DataSet();
     DBGridEh1->SetPopupMenu(pmServices);
     pmBill = vcl::FindAs<vcl::TPopupMenu>(*this, "pmBill");
+    pmSkidka = vcl::FindAs<vcl::TPopupMenu>(*this, "pmSkidka");
+    N15 = vcl::FindAs<vcl::TMenuItem>(*this, "N15");
+    N17 = vcl::FindAs<vcl::TMenuItem>(*this, "N17");
+    N13 = vcl::FindAs<vcl::TMenuItem>(*this, "N13");
+    N12 = vcl::FindAs<vcl::TMenuItem>(*this, "N12");
     N23 = vcl::FindAs<vcl::TMenuItem>(*this, "N23");
     N6 = vcl::FindAs<vcl::TMenuItem>(*this, "N6");
     N21 = vcl::FindAs<vcl::TMenuItem>(*this, "N21");
@@ -497,7 +507,18 @@ void Tfr_uslugInDocum::DeleteService() {
 }
 
 void Tfr_uslugInDocum::CopyFromBill() {
-    // the chooser of an earlier bill comes with the bill making
+    vcl::TForm form(nullptr);
+    form.SetCaption("Выберите счет откуда копировать услуги");
+    form.SetBorderStyle(vcl::bsToolWindow);
+    auto* bills = new Tfr_listBillsOfClienta(&form);
+    bills->SetRemoteServer(server_);
+    bills->DocumCode = DocText("docum_code");
+    bills->IdDoctor =
+        DocFieldNull("IDDoctor") ? 0 : document_->DataSet()->FieldByName("IDDoctor").AsInteger();
+    bills->IdGlobalClinic = DocText("idglobal_clinic");
+    bills->LoadBills();
+    form.SetPosition(vcl::poMainFormCenter);
+    if (form.ShowModal() == vcl::mrOk) RefreshData();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -577,7 +598,7 @@ void Tfr_uslugInDocum::ServicesKey(int key, vcl::TShiftState shift) {
                 ShowRefusal(kDeleteBilled);
         }
     } else if (key == vcl::VK_F3) {
-        if (CanOperateService() && OnFitDiscount) OnFitDiscount();
+        if (CanOperateService()) FitDiscountToBillSum();
     }
 }
 

@@ -122,8 +122,6 @@ public:
     // The steps that other parts of the tab supply; until then they do nothing.
     // The service editor of a line (after the edit checks).
     std::function<void(const std::string& glIndServices, int indServices)> OnEditLine;
-    // F3 on a line that may still be changed: fit the bill's discount to a sum.
-    std::function<void()> OnFitDiscount;
     // The picker of AddService while it is open (tests drive it).
     Tfrm_smallList* Picker() const { return picker_; }
 
@@ -178,6 +176,22 @@ public:
     // until the receipt frames take the document's lines by register.
     void PrintCheckWithPayment(int kind);
     std::function<void(int kind)> OnPrintCheck;
+    // ---- discounts (Tfr_uslugInDocumDiscounts.cpp)
+    vcl::TPopupMenu* pmSkidka; // the drop-down of "Скидка"
+    vcl::TMenuItem *N15, *N17, *N13, *N12;
+    void FitDiscountToServiceSum();
+    void FitDiscountToBillSum();
+    void SetDiscountOnWorks();
+    void SetDiscountOnAll();
+    void N15Click(vcl::TObject* Sender);
+    void N17Click(vcl::TObject* Sender);
+    void N13Click(vcl::TObject* Sender);
+    void N12Click(vcl::TObject* Sender);
+    // A typed sum as a number literal rounded half away from zero to kopecks ("1000.00"); a typed
+    // percentage with "," read as "." ("5.5000"). EConvertError for text that is no number.
+    static std::string MoneyLiteral(const std::string& typed);
+    static std::string PercentLiteral(const std::string& typed);
+
     // The loyalty command "Применить", run when the loyalty gate refuses a bill; until it is built: nothing.
     std::function<void()> OnApplyUDS;
 
@@ -207,6 +221,8 @@ private:
     bool DailyReportCondition() { return IsDailyReportCheckOff() || IsDailyReportOpen(); }
     void PressBalanceHook();
     void PressBillsRefresh();
+    bool DiscountGuards();
+    std::string ClientDiscountPercent();
     bool billBusy_ = false;
     int filial_ = 0; // the current clinic's number, taken when a bill is made
     bool receiptGroupVisible_ = false;

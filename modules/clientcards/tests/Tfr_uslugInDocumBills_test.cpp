@@ -5,6 +5,7 @@
 #include "ServicesTabFixture.h"
 
 #include "modules/clientcards/services/Tfr_StockVariant.h"
+#include "modules/clientcards/services/Tfr_listBillsOfClienta.h"
 
 #include "os/TRegistry.h"
 #include "vcl/Dialogs.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using clientcards::Tfr_listBillsOfClienta;
 using clientcards::Tfr_StockVariant;
 
 constexpr const char* kConfirm =
@@ -347,6 +349,45 @@ TEST_F(ServicesBillsTest, TheMenuGroupsFollowTheirParameters) {
     EXPECT_FALSE(tab->N4->Visible());
     EXPECT_FALSE(tab->NSepKkm->Visible());
     EXPECT_TRUE(tab->N6->Visible());
+}
+
+TEST_F(ServicesBillsTest, CopyingFromAnEarlierBillTakesItsCountsAndPricesAndSkipsABillWithoutKey) {
+    Exec("insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, IDKART, DatDoc) values ('" +
+         std::string(kClinic) + "', 'D-1', 'K1', '20261201')");
+    const std::string line = AddLine(2);
+    Exec("update dbo.AA_AA_CLIENT_SERVICE set SERVICE_COUNT=3, PRICE=1100 where gl_IND_SERVICES='" + line +
+         "'");
+    Host();
+    vcl::TDialogScript script;
+    script.Answer(kConfirm, vcl::mrYes);
+    tab->N6Click(nullptr);
+    // an old bill of the client without its global key, newer than the real one
+    Exec("insert into dbo.AA_B_BILL (ID_CLIENTA, NOMBER_BILL, DATE_BILL, SUMMA, isDell) values ('CL1', "
+         "N'old', "
+         "dateadd(day, 1, getdate()), 10, 0)");
+    script.OnModal("", [&](vcl::TCustomForm& form) {
+        EXPECT_EQ(form.Caption(), "Выберите счет откуда копировать услуги");
+        Tfr_listBillsOfClienta* bills = nullptr;
+        for (int i = 0; i < form.ComponentCount(); ++i)
+            if (auto* f = dynamic_cast<Tfr_listBillsOfClienta*>(form.Components(i))) bills = f;
+        ASSERT_NE(bills, nullptr);
+        ASSERT_EQ(bills->clBills->RecordCount(), 2);
+        bills->clBills->First(); // the bill without a key
+        vcl::TColor colour = vcl::clWhite;
+        EXPECT_TRUE(bills->RowColour(colour));
+        EXPECT_EQ(colour, vcl::RGB(255, 128, 128));
+        bills->btnChoose->Click();
+        EXPECT_EQ(form.ModalResult(), vcl::mrNone);
+        bills->clBills->Next();
+        EXPECT_FALSE(bills->RowColour(colour));
+        bills->btnChoose->Click();
+    });
+    tab->btnCopyFrom->Click();
+    EXPECT_EQ(script.Problems(), "");
+    EXPECT_EQ(ListColumn("SERVICE_COUNT"), (std::vector<std::string>{"3", "3"}));
+    EXPECT_EQ(ListColumn("ITOGO"), (std::vector<std::string>{"3300", "3300"}));
+    EXPECT_EQ(ListColumn("IDBILL")[1], "NULL");
+    EXPECT_EQ(Scalar("select count(*) from dbo.AA_AA_CLIENT_MATERIALS where docum_code='D-1'"), "4");
 }
 
 } // namespace
