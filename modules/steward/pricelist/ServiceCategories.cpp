@@ -1,6 +1,7 @@
 // Categories of services: the list of a clinic's categories and the double list of one category.
 
 #include "modules/steward/pricelist/ServiceCategories.h"
+#include "modules/steward/pricelist/RowMarks.h"
 
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -80,21 +81,6 @@ bool TServ_InPanelList::RowMarked() const {
     common::Quietly([&] { marked = clLoadData->FieldByName("isSelected").AsBoolean(); });
     return marked;
 }
-
-namespace {
-void SetRowMark(data::TClientDataSet& ds, int how) {
-    data::TField& f = ds.FieldByName("isSelected");
-    const bool value = how < 0 ? !f.AsBoolean() : how == 1;
-    ds.Edit();
-    try {
-        f.SetAsBoolean(value);
-        ds.Post();
-    } catch (const std::exception&) {
-        ds.Cancel();
-        throw;
-    }
-}
-} // namespace
 
 void TServ_InPanelList::ToggleMark() {
     common::Quietly([&] {

@@ -2,6 +2,7 @@
 // the selection marks, the switches, the keys of the grid and the period pane.
 
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
+#include "modules/steward/pricelist/RowMarks.h"
 
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/foundation/Quietly.h"
@@ -54,6 +55,8 @@ Tfr_uslugiPriceWork::Tfr_uslugiPriceWork(vcl::TWinControl* owner) : common::Tfr_
     BuildServiceMenu();
     BuildGroupMenu();
     BuildGroupEditor();
+    BuildNormsTab();
+    common::Quietly([&] { CreateNormsTable(); }); // a failure is ignored
     SetShowStatusBar(true);
     SetupServiceColumns();
 }
@@ -461,7 +464,7 @@ void Tfr_uslugiPriceWork::ForEachRow(const std::function<void(data::TClientDataS
     ds.EnableControls();
 }
 
-void Tfr_uslugiPriceWork::SetMark(data::TClientDataSet& ds, int how) {
+void SetRowMark(data::TClientDataSet& ds, int how) {
     data::TField& f = ds.FieldByName("isSelected");
     const bool value = how < 0 ? !f.AsBoolean() : how == 1;
     ds.Edit();
@@ -475,17 +478,17 @@ void Tfr_uslugiPriceWork::SetMark(data::TClientDataSet& ds, int how) {
 }
 
 void Tfr_uslugiPriceWork::SelectAllServices() {
-    ForEachRow([this](data::TClientDataSet& ds) { SetMark(ds, 1); });
+    ForEachRow([](data::TClientDataSet& ds) { SetRowMark(ds, 1); });
 }
 void Tfr_uslugiPriceWork::ClearServiceSelection() {
-    ForEachRow([this](data::TClientDataSet& ds) { SetMark(ds, 0); });
+    ForEachRow([](data::TClientDataSet& ds) { SetRowMark(ds, 0); });
 }
 void Tfr_uslugiPriceWork::InvertServiceSelection() {
-    ForEachRow([this](data::TClientDataSet& ds) { SetMark(ds, -1); });
+    ForEachRow([](data::TClientDataSet& ds) { SetRowMark(ds, -1); });
 }
 void Tfr_uslugiPriceWork::ToggleServiceSelection() {
     common::Quietly([&] {
-        if (clLoadData->Active() && !clLoadData->IsEmpty()) SetMark(*clLoadData, -1);
+        if (clLoadData->Active() && !clLoadData->IsEmpty()) SetRowMark(*clLoadData, -1);
     });
     DBGridEh1->Invalidate();
 }

@@ -30,6 +30,9 @@ class TcxTextEdit;
 class TPopupMenu;
 class TMenuItem;
 class TForm;
+class TcxCheckBox;
+class TDBGridEh;
+class TClientDataSetComponent;
 } // namespace vcl
 namespace common {
 class TvxDataTreeView;
@@ -131,6 +134,32 @@ public:
     void ShowServiceCategories();
     Tmkp_panelServiceKategors* CategoriesPanel = nullptr;
 
+    // ---- consumption norms of the third tab (Tfr_uslugiPriceWorkNorms.cpp)
+    void CreateNormsTable();
+    // The services whose codes the ranges text names (pr_select_filter_services), under "clFilterServ".
+    void FindServicesByRanges();
+    // The materials by code or name under "clListmaSee".
+    void FindMaterialsForNorms();
+    // Enter in the materials grid: the current material joins the norms without a quantity.
+    void AddMaterialToNorms();
+    // A double click on a found service: the service editor, then the found list again.
+    void EditFoundService();
+    // "Обработка данных": asks, then each norm into each found service, service by service; a failure is
+    // shown and stops, the pairs done keep their change. The services are found again afterwards.
+    void RzButton2Click();
+    data::TClientDataSet& Norms();
+    data::TClientDataSet& FoundServices();
+    data::TClientDataSet& FoundMaterials();
+    vcl::TDBGridEh* grNorms = nullptr;
+    vcl::TDBGridEh* grFoundServices = nullptr;
+    vcl::TDBGridEh* grMaterials = nullptr;
+    vcl::TcxTextEdit* edRanges = nullptr;       // "Укажите диапазоны услуг"
+    vcl::TcxTextEdit* edMaterialSearch = nullptr;
+    vcl::TcxCheckBox* cbKeepTotal = nullptr;    // "Оставить общую стоимость услуги без изменения"
+    vcl::TRzButton* btnFindServices = nullptr;  // "Поиск услуг"
+    vcl::TRzButton* btnProcess = nullptr;       // "Обработка данных"
+    vcl::TRzPanel* pnMaterials = nullptr;       // "Список материалов"
+
     // ---- group commands (Tfr_uslugiPriceWorkGroups.cpp)
     void AddMainGroup();
     void AddChildGroup();
@@ -218,16 +247,21 @@ private:
     void BuildGroupMenu();
     void BuildGroupEditor();
     void BuildMarkImages();
+    void BuildNormsTab();
+    vcl::TClientDataSetComponent* clNorms = nullptr;
+    vcl::TClientDataSetComponent* clFilterServ = nullptr;
+    vcl::TClientDataSetComponent* clListmaSee = nullptr;
     void DrawMarks(const vcl::TRect& rect, vcl::TColumnEh* column);
     void OpenList(const std::string& batch);
     // Walks every row from the first with fn (a row that cannot be read or written is skipped) and
     // comes back to the record number.
     void ForEachRow(const std::function<void(data::TClientDataSet&)>& fn);
-    void SetMark(data::TClientDataSet& ds, int how); // 1 set, 0 clear, -1 invert
     // The current row's field as text, empty when it cannot be read.
     std::string RowText(const char* field) const;
     bool RowIsGroup() const;
     void ExecShow(const std::string& batch);
+    // The increase of the marked services' cost by the procedure.
+    void IncreaseCost(const char* procedure, int percent);
     void ExecClipboard(const std::string& batch);
     std::string ClinicLiteralLine() const;
 

@@ -406,7 +406,7 @@ void Tfr_uslugiPriceWork::AskServiceCostIncrease(bool serviceCost) {
     ReloadServices();
 }
 
-void Tfr_uslugiPriceWork::IncreaseWorkCost(int percent) {
+void Tfr_uslugiPriceWork::IncreaseCost(const char* procedure, int percent) {
     rtl::TStringList sql;
     sql.Add("declare @codesServ nvarchar(max);");
     sql.Add("declare @idglobal_clinic uniqueidentifier;");
@@ -415,21 +415,14 @@ void Tfr_uslugiPriceWork::IncreaseWorkCost(int percent) {
     SQLWork->SetRemoteServer(server_);
     sql.Add("set @idglobal_clinic=" + TmySQL_Work::Quoted(SQLWork->GetClinicID()) + ";");
     sql.Add("set @valueProcent=" + std::to_string(percent) + ";");
-    sql.Add("exec  [dbo].[prsys_admin_setServicesIncreesWokrCost] @idglobal_Clinic,@codesServ,@valueProcent;");
+    sql.Add(std::string("exec  [dbo].[") + procedure + "] @idglobal_Clinic,@codesServ,@valueProcent;");
     ExecShow(sql.Text());
 }
 
+void Tfr_uslugiPriceWork::IncreaseWorkCost(int percent) { IncreaseCost("prsys_admin_setServicesIncreesWokrCost", percent); }
+
 void Tfr_uslugiPriceWork::IncreaseServiceCost(int percent) {
-    rtl::TStringList sql;
-    sql.Add("declare @codesServ nvarchar(max);");
-    sql.Add("declare @idglobal_clinic uniqueidentifier;");
-    sql.Add("declare @valueProcent int;");
-    sql.Add("set @codesServ=" + TmySQL_Work::QuotedN(CodesServOfList(GetSelectedServiceKeys())) + ";");
-    SQLWork->SetRemoteServer(server_);
-    sql.Add("set @idglobal_clinic=" + TmySQL_Work::Quoted(SQLWork->GetClinicID()) + ";");
-    sql.Add("set @valueProcent=" + std::to_string(percent) + ";");
-    sql.Add("exec  [dbo].[prsys_admin_setServicesIncreesServCost] @idglobal_Clinic,@codesServ,@valueProcent;");
-    ExecShow(sql.Text());
+    IncreaseCost("prsys_admin_setServicesIncreesServCost", percent);
 }
 
 // The status accounting of the marked services, stored through the database (the items once only asked).
