@@ -1,0 +1,31 @@
+// The columns of the price list's small lists.
+
+#include "modules/steward/pricelist/ListColumns.h"
+
+#include "common/frames/Tfr_listSystemModuls.h"
+
+#include "data/TDataSource.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/DataComponents.h"
+
+namespace steward {
+
+void AddColumns(vcl::TDBGridEh& grid, std::initializer_list<ColumnSpec> columns, bool sortOnTitle) {
+    for (const auto& c : columns) {
+        auto& column = grid.AddColumn(c.field);
+        column.SetTitleCaption(c.title);
+        if (c.width > 0) column.SetWidth(c.width);
+        column.SetTitleButton(sortOnTitle);
+    }
+}
+
+data::TDataSource* EditSource(common::Tfr_listSystemModuls& list) {
+    if (auto* found = dynamic_cast<vcl::TDataSourceComponent*>(list.FindComponent("dsclEditData")))
+        return found->SourcePtr();
+    auto* source = new vcl::TDataSourceComponent(&list);
+    source->SetName("dsclEditData");
+    source->Source().SetDataSet(list.clEditData);
+    return source->SourcePtr();
+}
+
+} // namespace steward

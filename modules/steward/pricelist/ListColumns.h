@@ -1,0 +1,31 @@
+#pragma once
+// The columns of the price list's small lists, and the edit panel's data source: field, title ("Группа|Поле" for a two-level title) and
+// width (0 leaves the grid's own); every title sorts on click unless told otherwise.
+
+#include <initializer_list>
+
+namespace common {
+class Tfr_listSystemModuls;
+}
+namespace data {
+class TDataSource;
+}
+namespace vcl {
+class TDBGridEh;
+}
+
+namespace steward {
+
+struct ColumnSpec {
+    const char* field;
+    const char* title;
+    int width;
+};
+
+void AddColumns(vcl::TDBGridEh& grid, std::initializer_list<ColumnSpec> columns, bool sortOnTitle = true);
+
+// A data source over the list's edit dataset for the editors of its edit panel (made once, owned by the
+// list).
+data::TDataSource* EditSource(common::Tfr_listSystemModuls& list);
+
+} // namespace steward
