@@ -58,49 +58,62 @@ CREATE PROCEDURE dbo.pr_import_services
 AS
 BEGIN
     SET NOCOUNT ON;
-    DECLARE @rows TABLE (id_row int, groupname nvarchar(250), codeserv nvarchar(50), servname nvarchar(250),
-                         price money);
-    INSERT INTO @rows (id_row, groupname, codeserv, servname, price)
-    SELECT t.id_row, LTRIM(RTRIM(t.groupname)), LTRIM(RTRIM(t.codeserv)), t.servname, t.price
+    -- the clinic's rows with a group, the last of each code
+    CREATE TABLE #rows (codeserv nvarchar(50) NOT NULL PRIMARY KEY, id_row int, groupname nvarchar(250),
+                         servname nvarchar(250), price money, idgroup int NULL, idservice int NULL);
+    INSERT INTO #rows (codeserv, id_row, groupname, servname, price)
+    SELECT ISNULL(LTRIM(RTRIM(t.codeserv)), N''), t.id_row, LTRIM(RTRIM(t.groupname)), t.servname, t.price
     FROM dbo.tmp_price_serv t
-    WHERE t.idglobal_Clinic = @idglobal_Clinic AND t.groupname IS NOT NULL AND LTRIM(RTRIM(t.groupname)) <> N''
-      AND NOT EXISTS (SELECT 1 FROM dbo.tmp_price_serv t2
-                      WHERE t2.idglobal_Clinic = @idglobal_Clinic AND t2.groupname IS NOT NULL
-                        AND ISNULL(LTRIM(RTRIM(t2.codeserv)), N'') = ISNULL(LTRIM(RTRIM(t.codeserv)), N'')
-                        AND t2.id_row > t.id_row);
+    INNER JOIN (SELECT MAX(id_row) AS id_row FROM dbo.tmp_price_serv
+                WHERE idglobal_Clinic = @idglobal_Clinic AND groupname IS NOT NULL AND LTRIM(RTRIM(groupname)) <> N''
+                GROUP BY ISNULL(LTRIM(RTRIM(codeserv)), N'')) last ON last.id_row = t.id_row;
+    -- groups by name, made when missing
+    CREATE TABLE #groups (groupname nvarchar(250) NOT NULL PRIMARY KEY, idgroup int NULL);
+    INSERT INTO #groups (groupname) SELECT DISTINCT groupname FROM #rows;
+    UPDATE g SET idgroup = (SELECT MIN(s.ID_SVC_SERVICES) FROM dbo.SVC_SERVICES s
+                            WHERE s.idglobal_clinic = @idglobal_Clinic AND s.kind = 1 AND s.NameServices = g.groupname)
+    FROM #groups g;
     DECLARE @base int;
     SELECT @base = ISNULL(MAX(ID_SVC_SERVICES), 0) FROM dbo.SVC_SERVICES;
     INSERT INTO dbo.SVC_SERVICES (ID_SVC_SERVICES, gl_id_svc_services, idglobal_clinic, kind, NameServices, IsCommon)
     SELECT @base + ROW_NUMBER() OVER (ORDER BY g.groupname), NEWID(), @idglobal_Clinic, 1, g.groupname, 1
-    FROM (SELECT DISTINCT groupname FROM @rows) g
-    WHERE NOT EXISTS (SELECT 1 FROM dbo.SVC_SERVICES s
-                      WHERE s.idglobal_clinic = @idglobal_Clinic AND s.kind = 1 AND s.NameServices = g.groupname);
+    FROM #groups g WHERE g.idgroup IS NULL;
+    UPDATE g SET idgroup = s.ID_SVC_SERVICES
+    FROM #groups g
+    INNER JOIN dbo.SVC_SERVICES s ON s.idglobal_clinic = @idglobal_Clinic AND s.kind = 1 AND s.NameServices = g.groupname
+    WHERE g.idgroup IS NULL;
+    UPDATE r SET idgroup = g.idgroup FROM #rows r INNER JOIN #groups g ON g.groupname = r.groupname;
+    -- services by code in the clinic: updated, or made when missing
+    UPDATE r SET idservice = s.ID_SVC_SERVICES
+    FROM #rows r
+    INNER JOIN dbo.SVC_SERVICES s ON s.CodeServicesFull = r.codeserv
+    WHERE s.idglobal_clinic = @idglobal_Clinic AND ISNULL(s.kind, 0) = 0;
     UPDATE s
     SET NameServices = r.servname, PriceWork = ISNULL(r.price, 0), DTBEG = @dtopen, DTEND = NULL,
-        ID_SVC_SERVICES_P = (SELECT MIN(g.ID_SVC_SERVICES) FROM dbo.SVC_SERVICES g
-                             WHERE g.idglobal_clinic = @idglobal_Clinic AND g.kind = 1 AND g.NameServices = r.groupname)
+        ID_SVC_SERVICES_P = r.idgroup
     FROM dbo.SVC_SERVICES s
-    INNER JOIN @rows r ON r.codeserv = s.CodeServicesFull
-    WHERE s.idglobal_clinic = @idglobal_Clinic AND ISNULL(s.kind, 0) = 0;
+    INNER JOIN #rows r ON r.idservice = s.ID_SVC_SERVICES;
     SELECT @base = ISNULL(MAX(ID_SVC_SERVICES), 0) FROM dbo.SVC_SERVICES;
+    UPDATE r SET idservice = @base + n.rn
+    FROM #rows r
+    INNER JOIN (SELECT codeserv, ROW_NUMBER() OVER (ORDER BY id_row) AS rn FROM #rows WHERE idservice IS NULL) n
+        ON n.codeserv = r.codeserv;
     INSERT INTO dbo.SVC_SERVICES (ID_SVC_SERVICES, gl_id_svc_services, idglobal_clinic, kind, CodeServicesFull,
                                   NameServices, ID_SVC_SERVICES_P, IsCommon, PriceWork, DTBEG, PrintMat,
                                   DntPrintService, idTypeChangePriceWrk)
-    SELECT @base + ROW_NUMBER() OVER (ORDER BY r.id_row), NEWID(), @idglobal_Clinic, 0, r.codeserv, r.servname,
-           (SELECT MIN(g.ID_SVC_SERVICES) FROM dbo.SVC_SERVICES g
-            WHERE g.idglobal_clinic = @idglobal_Clinic AND g.kind = 1 AND g.NameServices = r.groupname),
-           1, ISNULL(r.price, 0), @dtopen, 0, 0, 0
-    FROM @rows r
-    WHERE NOT EXISTS (SELECT 1 FROM dbo.SVC_SERVICES s
-                      WHERE s.idglobal_clinic = @idglobal_Clinic AND ISNULL(s.kind, 0) = 0
-                        AND s.CodeServicesFull = r.codeserv);
+    SELECT r.idservice, NEWID(), @idglobal_Clinic, 0, r.codeserv, r.servname, r.idgroup, 1, ISNULL(r.price, 0), @dtopen,
+           0, 0, 0
+    FROM #rows r
+    WHERE r.idservice > @base;
+    -- the total as the recalculation counts it
     UPDATE s
     SET PriceServices = ROUND(ISNULL(s.PriceWork, 0)
                               + CASE WHEN ISNULL(s.KofMaterials, 0) <> 0 THEN ISNULL(s.PriceMaterials, 0) ELSE 0 END
                               + CASE WHEN ISNULL(s.isCalcSumWrk, 0) = 1 THEN ISNULL(s.PriceOther, 0) ELSE 0 END, 2)
     FROM dbo.SVC_SERVICES s
-    INNER JOIN @rows r ON r.codeserv = s.CodeServicesFull
-    WHERE s.idglobal_clinic = @idglobal_Clinic AND ISNULL(s.kind, 0) = 0;
+    INNER JOIN #rows r ON r.idservice = s.ID_SVC_SERVICES;
+    DROP TABLE #groups;
+    DROP TABLE #rows;
 END
 GO
 IF OBJECT_ID(N'dbo.prsxum_ImportStorServicesFromXLS') IS NOT NULL

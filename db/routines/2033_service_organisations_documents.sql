@@ -35,6 +35,25 @@ BEGIN
     ORDER BY s.name_StorOrgServices;
 END
 GO
+-- The cost and count of a service's outside services, from its links (in every clinic's row).
+IF OBJECT_ID(N'dbo.prsys_admin_services_SumOtherServices') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_admin_services_SumOtherServices
+GO
+CREATE PROCEDURE dbo.prsys_admin_services_SumOtherServices
+    @idgl_svc_services uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    UPDATE dbo.SVC_SERVICES
+    SET PriceOther = (SELECT CAST(ISNULL(SUM(ISNULL(l.count_serv, 1) * ISNULL(s.Price_StorOrgServices, 0)), 0) AS money)
+                      FROM dbo.sxum_svc_services_StorOrgServices l
+                      INNER JOIN dbo.sxum_StorOrgServices s ON s.id_StorOrgServices = l.id_StorOrgServices
+                      WHERE l.gl_id_svc_services = @idgl_svc_services),
+        CountPositionsOfOtherServices = (SELECT COUNT(*) FROM dbo.sxum_svc_services_StorOrgServices l
+                                         WHERE l.gl_id_svc_services = @idgl_svc_services)
+    WHERE gl_id_svc_services = @idgl_svc_services;
+END
+GO
 -- A link of a service to an open outside service (once); the service's outside cost follows its links.
 IF OBJECT_ID(N'dbo.prsys_admin_services_AddServInServ') IS NOT NULL
     DROP PROCEDURE dbo.prsys_admin_services_AddServInServ
@@ -55,14 +74,7 @@ BEGIN
         INSERT INTO dbo.sxum_svc_services_StorOrgServices (id_glPositionServ, gl_id_svc_services, id_StorOrgServices,
                                                            count_serv)
         VALUES (NEWID(), @idgl_svc_services, @id_StorOrgServices, 1);
-    UPDATE dbo.SVC_SERVICES
-    SET PriceOther = (SELECT CAST(ISNULL(SUM(ISNULL(l.count_serv, 1) * ISNULL(s.Price_StorOrgServices, 0)), 0) AS money)
-                      FROM dbo.sxum_svc_services_StorOrgServices l
-                      INNER JOIN dbo.sxum_StorOrgServices s ON s.id_StorOrgServices = l.id_StorOrgServices
-                      WHERE l.gl_id_svc_services = @idgl_svc_services),
-        CountPositionsOfOtherServices = (SELECT COUNT(*) FROM dbo.sxum_svc_services_StorOrgServices l
-                                         WHERE l.gl_id_svc_services = @idgl_svc_services)
-    WHERE gl_id_svc_services = @idgl_svc_services;
+    EXEC dbo.prsys_admin_services_SumOtherServices @idgl_svc_services;
 END
 GO
 IF OBJECT_ID(N'dbo.pr_cl_tab_del_sxum_svc_services_StorOrgServices') IS NOT NULL
@@ -76,14 +88,7 @@ BEGIN
     DECLARE @gl uniqueidentifier;
     SELECT @gl = gl_id_svc_services FROM dbo.sxum_svc_services_StorOrgServices WHERE id_glPositionServ = @id_glPositionServ;
     DELETE FROM dbo.sxum_svc_services_StorOrgServices WHERE id_glPositionServ = @id_glPositionServ;
-    UPDATE dbo.SVC_SERVICES
-    SET PriceOther = (SELECT CAST(ISNULL(SUM(ISNULL(l.count_serv, 1) * ISNULL(s.Price_StorOrgServices, 0)), 0) AS money)
-                      FROM dbo.sxum_svc_services_StorOrgServices l
-                      INNER JOIN dbo.sxum_StorOrgServices s ON s.id_StorOrgServices = l.id_StorOrgServices
-                      WHERE l.gl_id_svc_services = @gl),
-        CountPositionsOfOtherServices = (SELECT COUNT(*) FROM dbo.sxum_svc_services_StorOrgServices l
-                                         WHERE l.gl_id_svc_services = @gl)
-    WHERE gl_id_svc_services = @gl;
+    EXEC dbo.prsys_admin_services_SumOtherServices @gl;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_admin_ListServOrganisations') IS NOT NULL
@@ -390,5 +395,18 @@ BEGIN
                                  WHERE id_var_field = @id_var_field);
     ELSE
         DELETE FROM dbo.cfg_services_documents_fields WHERE id_var_field = @id_var_field;
+END
+GO
+-- A service of the newer layout closed when open, opened when closed.
+IF OBJECT_ID(N'dbo.repl_pr_changeSostService') IS NOT NULL
+    DROP PROCEDURE dbo.repl_pr_changeSostService
+GO
+CREATE PROCEDURE dbo.repl_pr_changeSostService
+    @idsvc_services uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    UPDATE dbo.xum_svc_services SET isclose = CASE WHEN ISNULL(isclose, 0) = 1 THEN 0 ELSE 1 END
+    WHERE idsvc_services = @idsvc_services;
 END
 GO

@@ -119,3 +119,42 @@ IF OBJECT_ID(N'dbo.cfg_services_documents_fields') IS NULL
         HH_NAMEFIELD nvarchar(150) NULL
     )
 GO
+-- The newer layout of the price list: a service common to all clinics, its groups, and each clinic's prices.
+IF OBJECT_ID(N'dbo.xum_svc_group') IS NULL
+    CREATE TABLE dbo.xum_svc_group (
+        idsvc_group uniqueidentifier NOT NULL PRIMARY KEY,
+        name_svc_group nvarchar(250) NULL,
+        code_svc_group nvarchar(50) NULL,
+        idsvc_group_p uniqueidentifier NULL,
+        isclose bit NULL
+    )
+GO
+IF OBJECT_ID(N'dbo.xum_svc_services') IS NULL
+    CREATE TABLE dbo.xum_svc_services (
+        idsvc_services uniqueidentifier NOT NULL PRIMARY KEY,
+        code_services nvarchar(50) NULL,
+        name_services nvarchar(250) NULL,
+        TxtStandart nvarchar(max) NULL,
+        idsvc_group uniqueidentifier NULL,
+        isclose bit NULL,
+        see_standart bit NULL,
+        color_svc nvarchar(20) NULL,
+        GDS nvarchar(10) NULL,
+        DescrServices nvarchar(500) NULL
+    )
+GO
+IF OBJECT_ID(N'dbo.xum_svc_clinica_services') IS NULL
+    CREATE TABLE dbo.xum_svc_clinica_services (
+        idsvc_clinica_service uniqueidentifier NOT NULL PRIMARY KEY,
+        idsvc_service uniqueidentifier NOT NULL,
+        idglobal_clinic uniqueidentifier NOT NULL,
+        PriceWork money NULL,
+        PriceMaterials money NULL,
+        KofMaterials bit NULL,
+        DTBEG datetime NULL,
+        DTEND datetime NULL,
+        PrintMat bit NULL,
+        DntPrintService bit NULL,
+        PriceServices money NULL
+    )
+GO

@@ -19,6 +19,20 @@ void AddColumns(vcl::TDBGridEh& grid, std::initializer_list<ColumnSpec> columns,
     }
 }
 
+vcl::TDBGridEh* MakeGrid(vcl::TWinControl& parent, const char* name, data::TDataSource* source, bool readOnly,
+                         int left, int top, int width, int height) {
+    auto* grid = new vcl::TDBGridEh(&parent);
+    grid->SetName(name);
+    grid->SetParent(&parent);
+    if (width > 0)
+        grid->SetBounds(left, top, width, height);
+    else
+        grid->SetAlign(vcl::alClient);
+    grid->SetReadOnly(readOnly);
+    grid->SetDataSource(source);
+    return grid;
+}
+
 data::TDataSource* EditSource(common::Tfr_listSystemModuls& list) {
     if (auto* found = dynamic_cast<vcl::TDataSourceComponent*>(list.FindComponent("dsclEditData")))
         return found->SourcePtr();

@@ -12,7 +12,8 @@ class TDataSource;
 }
 namespace vcl {
 class TDBGridEh;
-}
+class TWinControl;
+} // namespace vcl
 
 namespace steward {
 
@@ -23,6 +24,10 @@ struct ColumnSpec {
 };
 
 void AddColumns(vcl::TDBGridEh& grid, std::initializer_list<ColumnSpec> columns, bool sortOnTitle = true);
+
+// A grid of the list's own on parent over source: filling the parent, or at the bounds given (width > 0).
+vcl::TDBGridEh* MakeGrid(vcl::TWinControl& parent, const char* name, data::TDataSource* source, bool readOnly,
+                         int left = 0, int top = 0, int width = 0, int height = 0);
 
 // A data source over the list's edit dataset for the editors of its edit panel (made once, owned by the
 // list).

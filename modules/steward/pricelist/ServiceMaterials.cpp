@@ -54,12 +54,7 @@ Tfr_PodborMateriala::Tfr_PodborMateriala(vcl::TComponent* owner)
     cbDefaultCategor->SetBounds(430, 6, 200, 17);
     cbDefaultCategor->SetChecked(true);
     clWsdesad = results_.get();
-    DBGridEh1 = new vcl::TDBGridEh(this);
-    DBGridEh1->SetName("DBGridEh1");
-    DBGridEh1->SetParent(this);
-    DBGridEh1->SetBounds(0, 32, 640, 368);
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1 = MakeGrid(*this, "DBGridEh1", source_.get(), true, 0, 32, 640, 368);
     AddColumns(*DBGridEh1, {{"CodeMaterial", "Код материала", 80},
                             {"NameMaterial", "Наименование", 250},
                             {"NameEdism", "Ед.измерения", 80},
@@ -261,12 +256,7 @@ Tfrb_SerchCombMater::Tfrb_SerchCombMater(vcl::TComponent* owner)
     SetKeyPreview(true);
     clEdism = edism_.get();
     clCombs = combs_.get();
-    DBGridEh1 = new vcl::TDBGridEh(this);
-    DBGridEh1->SetName("DBGridEh1");
-    DBGridEh1->SetParent(this);
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1 = MakeGrid(*this, "DBGridEh1", source_.get(), true);
     AddColumns(*DBGridEh1, {{"ID_SVC_MATERIALS_COMB", "Код", 60},
                             {"CodeMaterial", "Код", 80},
                             {"NameMaterial", "Материал", 250},
@@ -326,11 +316,7 @@ Tfrb_listMatInService::Tfrb_listMatInService(vcl::TComponent* owner)
     SetName("frb_listMatInService");
     SetCaption("Перечень материалов, применяемых в услуге");
     clListMatInService = list_.get();
-    DBGridEh1 = new vcl::TDBGridEh(this);
-    DBGridEh1->SetName("DBGridEh1");
-    DBGridEh1->SetParent(this);
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1 = MakeGrid(*this, "DBGridEh1", source_.get(), false);
     AddColumns(*DBGridEh1, {{"ID_SVC_MATERIAL_COMB", "Материал|Код", 60},
                             {"NameMaterial", "Материал|Наименование", 250},
                             {"MaterialConsumptionRate", "Расход по норме", 80},

@@ -75,12 +75,7 @@ Tfr_listStorOrgServ::Tfr_listStorOrgServ(vcl::TComponent* owner)
     edFind->SetParent(this);
     edFind->SetBounds(100, 4, 300, 21);
     clListOrgservs = results_.get();
-    DBGridEh1 = new vcl::TDBGridEh(this);
-    DBGridEh1->SetName("DBGridEh1");
-    DBGridEh1->SetParent(this);
-    DBGridEh1->SetBounds(0, 32, 600, 328);
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1 = MakeGrid(*this, "DBGridEh1", source_.get(), true, 0, 32, 600, 328);
     AddColumns(*DBGridEh1, {{"SGS1", "", 18},
                             {"Code_StorOrgServices", "Код услуги", 80},
                             {"name_StorOrgServices", "Наименование", 200},
