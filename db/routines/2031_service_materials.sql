@@ -12,17 +12,6 @@ SELECT c.ID_SVC_MATERIAL_COMB AS ID_SVC_MATERIALS_COMB, m.CodeMaterial,
 FROM dbo.SVC_MATERIAL_COMB c
 INNER JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = c.ID_SVC_MATERIALS
 GO
-IF OBJECT_ID(N'dbo.fnsys_kvoservice_getDefaultIdCategor') IS NOT NULL
-    DROP FUNCTION dbo.fnsys_kvoservice_getDefaultIdCategor
-GO
--- The default price category; the list prices stand for it while the database keeps no categories.
-CREATE FUNCTION dbo.fnsys_kvoservice_getDefaultIdCategor ()
-RETURNS uniqueidentifier
-AS
-BEGIN
-    RETURN NULL;
-END
-GO
 IF OBJECT_ID(N'dbo.prsys_admin_materialSeach') IS NOT NULL
     DROP PROCEDURE dbo.prsys_admin_materialSeach
 GO

@@ -93,10 +93,6 @@ IF OBJECT_ID(N'dbo.tmp_import_locks') IS NULL
         idOwner uniqueidentifier NOT NULL
     )
 GO
--- A material-unit combination by its global key.
-IF COL_LENGTH('dbo.SVC_MATERIAL_COMB', 'gl_id_svc_materials_comb') IS NULL
-    ALTER TABLE dbo.SVC_MATERIAL_COMB ADD gl_id_svc_materials_comb uniqueidentifier NULL
-GO
 -- The fields of a document kind as the document editor lays them out, and the fields a service fills in
 -- a linked document.
 IF OBJECT_ID(N'dbo.cfg_editor_fieldsOfDocument') IS NULL
