@@ -471,16 +471,16 @@ Tfr_userpays::Tfr_userpays(vcl::TComponent* owner, data::TDataSource* row) : vcl
         l->SetCaption(caption);
         top += 18;
     };
-    const auto place = [&](auto* c, int width) {
+    const auto place = [&](vcl::TControl* c, int width) {
         c->SetParent(this);
         c->SetBounds(8, top, width, 24);
         top += 30;
-        return c;
     };
     const auto lookup = [&](const char* caption, const char* field, data::TDataSource* list, const char* key,
                             const char* shown) {
         label(caption);
-        auto* c = place(new vcl::TDBLookupComboBox(this), 400);
+        auto* c = new vcl::TDBLookupComboBox(this);
+        place(c, 400);
         c->SetDataSource(row);
         c->SetDataField(field);
         c->SetListSource(list);
@@ -498,20 +498,24 @@ Tfr_userpays::Tfr_userpays(vcl::TComponent* owner, data::TDataSource* row) : vcl
     edDate->SetKind(vcl::dtkDate);
     edDate->SetDataSource(row);
     edDate->SetDataField("DTP");
-    edTime = place(new vcl::TDBDateTimeEdit(this), 100);
-    edTime->SetLeft(166);
+    edTime = new vcl::TDBDateTimeEdit(this);
+    edTime->SetParent(this);
+    edTime->SetBounds(166, top, 100, 24);
+    top += 30;
     edTime->SetKind(vcl::dtkTime);
     edTime->SetFormat("HH:mm");
     edTime->SetDataSource(row);
     edTime->SetDataField("DTP");
     label("№ платежного документа");
-    edNomber = place(new vcl::TDBEdit(this), 200);
+    edNomber = new vcl::TDBEdit(this);
+    place(edNomber, 200);
     edNomber->SetDataSource(row);
     edNomber->SetDataField("DOCNOMBER");
     cbKassa = lookup("Терминал для учета оплат пластиковыми картами:", "IDKASSA", kassaSource_.get(), "idkassa",
                      "nkassa");
     label("Сумма платежа:");
-    edSumma = place(new vcl::TDBEdit(this), 150);
+    edSumma = new vcl::TDBEdit(this);
+    place(edSumma, 150);
     edSumma->SetDataSource(row);
     edSumma->SetDataField("VL");
     cbVidr = lookup("Оплата:", "idvidr", vidrSource_.get(), "idvidr", "nvidr");
@@ -521,7 +525,8 @@ Tfr_userpays::Tfr_userpays(vcl::TComponent* owner, data::TDataSource* row) : vcl
     edDocum->SetBounds(8, top, 300, 24);
     edDocum->SetDataSource(row);
     edDocum->SetDataField("DOCUM_CODE");
-    btnDocum = place(new vcl::TButton(this), 30);
+    btnDocum = new vcl::TButton(this);
+    place(btnDocum, 30);
     btnDocum->SetLeft(312);
     btnDocum->SetCaption("...");
     btnDocum->SetHint("Выбрать из списка");
