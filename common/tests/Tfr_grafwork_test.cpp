@@ -5,7 +5,7 @@
 #include "common/reception/TOperator.h"
 #include "common/schedule/Tfr_grafwork.h"
 #include "common/schedule/Tfr_insTimeNewGW.h"
-#include "common/tests/ExecutorFixture.h"
+#include "common/tests/WorkingTimeFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -25,20 +25,15 @@
 namespace {
 
 using common::Tfr_grafwork;
-using common::testing::ExecutorTest;
 
-constexpr const char* kClinicId = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 constexpr const char* kCatDay = "C0000000-0000-4000-8000-000000000001";   // "Дневная", default, clLime
 constexpr const char* kCatNight = "C0000000-0000-4000-8000-000000000002"; // "Ночная", clBlue
 
 // Doctor 5 in February 2026 (1 February is a Sunday): 08:00 - 14:00 on the 2nd (day category, worked as
 // planned) and the 3rd (no category, actual time shorter), 20:00 - 08:00 on the 7th (a Saturday; night
 // category, nothing entered); one interval of another doctor.
-class MonthEditorTest : public ExecutorTest {
+class MonthEditorTest : public common::testing::WorkingTimeTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    Tfr_grafwork* editor = nullptr;
-
     void SetUp() override {
         ExecutorTest::SetUp();
         Exec(std::string(R"(
@@ -59,23 +54,6 @@ insert into repl_AAV_LISTGWORK (idr, idglobal_Clinic, IDDoctor, DTBeg, DTEnd, fa
         editor->IdDoctor = "5";
         editor->MonthDate = rtl::EncodeDateTime(2026, 2, 10, 12, 0, 0, 0);
         window->Show();
-    }
-    void TearDown() override {
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
-    }
-    // The doctor's intervals as "yyyymmdd hh:nn-yyyymmdd hh:nn", in order.
-    std::vector<std::string> Intervals(int doctor = 5) {
-        data::TClientDataSet ds;
-        work->OpenQuery("select DTBeg, DTEnd from repl_AAV_LISTGWORK where IDDoctor=" + std::to_string(doctor) +
-                            " order by DTBeg",
-                        "clCheckGW", ds);
-        std::vector<std::string> out;
-        for (ds.First(); !ds.Eof(); ds.Next())
-            out.push_back(rtl::FormatDateTime("yyyymmdd hh:nn", ds.FieldByName("DTBeg").AsDateTime()) + "-" +
-                          rtl::FormatDateTime("yyyymmdd hh:nn", ds.FieldByName("DTEnd").AsDateTime()));
-        return out;
     }
     // Puts the cursor on the range's row and the day's column.
     void Focus(const std::string& range, int day) {

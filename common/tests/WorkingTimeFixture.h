@@ -41,7 +41,7 @@ protected:
         ExecutorTest::TearDown();
     }
     // The doctor's intervals as "yyyymmdd hh:nn-yyyymmdd hh:nn", in order.
-    std::vector<std::string> Intervals(int doctor) {
+    std::vector<std::string> Intervals(int doctor = 5) {
         data::TClientDataSet ds;
         work->OpenQuery("select DTBeg, DTEnd from repl_AAV_LISTGWORK where IDDoctor=" + std::to_string(doctor) +
                             " order by DTBeg",
