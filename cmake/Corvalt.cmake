@@ -75,18 +75,30 @@ function(corvalt_library name)
     endif()
 endfunction()
 
-# corvalt_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds])
-# One GoogleTest binary per component, registered with CTest as one test.
+# corvalt_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds] [SHARDS n])
+# One GoogleTest binary per component, registered with CTest as one test, or with SHARDS as n tests
+# (<name>_1 .. <name>_n) that each run every n-th case of the program, so that `ctest -j` spreads a long
+# program over the cores and each part keeps its own time-out.
 function(corvalt_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+        add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${sanitizer_env}")
+        return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        add_test(NAME ${name}_${number} COMMAND ${name} --gtest_brief=1)
+        set_tests_properties(${name}_${number} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "${sanitizer_env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
 
 # corvalt_program(<name> SOURCES ... [DEPS ...])
