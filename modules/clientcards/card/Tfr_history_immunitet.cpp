@@ -1,5 +1,7 @@
 #include "modules/clientcards/card/Tfr_history_immunitet.h"
 
+#include "modules/clientcards/card/CardFrameKit.h"
+
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
@@ -17,15 +19,8 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-template <class C> C* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
-                           int width, int height) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
+using kit::Make;
+using kit::MakeProviderOn;
 
 } // namespace
 

@@ -283,6 +283,8 @@ public:
     std::vector<vcl::TControl*> InformerFrames;
     void ShowInformer(vcl::TObject* Sender);
     void ClearInformer();
+    // The bonus account (Tag 701) when no registered maker gives it.
+    vcl::TControl* MakeBonusFrame();
     void RzToolButton8Click(vcl::TObject* Sender = nullptr);
     void RzToolButton9Click(vcl::TObject* Sender = nullptr);
     // The producer of the default feeding recommendations.

@@ -5,7 +5,10 @@
 
 #include "modules/clientcards/card/TnewMorda.h"
 
+#include "modules/clientcards/card/CardFrameKit.h"
+
 #include "modules/clientcards/card/CardInformer.h"
+#include "modules/clientcards/card/Tfr_history_bonusov.h"
 #include "modules/clientcards/card/Tfr_history_immunitet.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
@@ -30,34 +33,17 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
+using kit::Make;
+using kit::MakeProviderOn;
+void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
+    kit::BindOn(ds, server, name, text);
+    ds.Open();
+}
 
 std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 IInformerFrames* g_informerFrames = nullptr;
 
-template <class C> C* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
-                           int width, int height) {
-    auto* c = new C(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
-void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
-    rtl::Variant result;
-    server->AppServer()->Call("MakeProvider", {name, com::ByRef(result)});
-}
-
-// Opens `text` on the provider "ds" + name into `ds`, the provider made first.
-void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
-    ds.Close();
-    MakeProviderOn(server, name);
-    ds.SetRemoteServer(server);
-    ds.SetProviderName("ds" + name);
-    ds.SetCommandText(text);
-    ds.Open();
-}
 
 std::string FirstText(data::TClientDataSet& ds) {
     return ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString();
@@ -253,12 +239,29 @@ void TnewMorda::ShowInformer(vcl::TObject* Sender) {
         return;
     }
     rzInformer2->SetCaption(caption);
-    if (auto* frames = CardInformerFrames())
-        if (auto* frame = frames->Create(tag, *this, *rzInformer2)) {
-            InformerFrames.push_back(frame);
-            rzInformer2->Dock(*frame);
-        }
+    vcl::TControl* frame = nullptr;
+    if (auto* frames = CardInformerFrames()) frame = frames->Create(tag, *this, *rzInformer2);
+    if (!frame && tag == 701) frame = MakeBonusFrame();
+    if (frame) {
+        InformerFrames.push_back(frame);
+        rzInformer2->Dock(*frame);
+    }
     rzInformer2->SetVisible(true);
+}
+
+// The bonus account of the client, its buttons by the rights of their elements.
+vcl::TControl* TnewMorda::MakeBonusFrame() {
+    auto* frame = new Tfr_history_bonusov(rzInformer2);
+    frame->SetParent(rzInformer2);
+    frame->RemoteServer = server_;
+    frame->ClientCode = IdClient;
+    frame->DoctorId = IdDoctor;
+    frame->BalanceButton = rzBtnBalance;
+    frame->LoadBonuses();
+    frame->RzButton1->SetEnabled(worker_->CheckElementAccess("E8386650-18BF-4B28-B4B9-DEAE9E5CB21E") == 0);
+    frame->RzButton3->SetEnabled(worker_->CheckElementAccess("BDB4BA63-62CD-450C-A0DD-76C49132061B") == 0);
+    frame->RzButton2->SetEnabled(worker_->CheckElementAccess("33264AC6-1E8E-4E67-9DB3-B2088A0F53AD") == 0);
+    return frame;
 }
 
 // ---- the charts

@@ -1,0 +1,235 @@
+#include "modules/clientcards/card/Tfr_SMS_MEssage.h"
+
+#include "modules/clientcards/card/CardFrameKit.h"
+
+#include "common/foundation/TmySQL_Work.h"
+#include "common/reception/SMSConnect.h"
+
+#include "com/Dispatch.h"
+#include "data/TClientDataSet.h"
+#include "remote/Connections.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <exception>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+using kit::Make;
+using kit::MakeProviderOn;
+
+std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
+
+// Characters of a UTF-8 text.
+int Characters(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+} // namespace
+
+// ---- templates
+
+Tfr_sms_shablones::Tfr_sms_shablones(vcl::TComponent* owner)
+    : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()) {
+    SetName("fr_sms_shablones");
+    SetBounds(0, 0, 400, 240);
+}
+
+Tfr_sms_shablones::~Tfr_sms_shablones() = default;
+
+void Tfr_sms_shablones::LoadTemplates() {
+    try {
+        list_->Close();
+        rtl::Variant result;
+        RemoteServer->AppServer()->Call("MakeProvider", {std::string("clListSmsShablones"), com::ByRef(result)});
+        list_->SetRemoteServer(RemoteServer);
+        list_->SetProviderName("dsclListSmsShablones");
+        list_->SetCommandText("exec dbo.pr_select_v01_cfg_sms_shablones ");
+        list_->Open();
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
+    } catch (const std::exception& e) {
+        vcl::ShowMessage(e.what());
+    }
+}
+
+void Tfr_sms_shablones::Choose() {
+    if (!list_->Active() || list_->IsEmpty() || !OnChoose) return;
+    OnChoose(list_->FieldByName("text_sms_shablone").AsString());
+}
+
+// ---- the message window
+
+Tfr_SMS_MEssage::Tfr_SMS_MEssage(vcl::TComponent* owner) : vcl::TFrame(owner), sms_(new common::TSMSConnect(this)) {
+    SetName("fr_SMS_MEssage");
+    SetBounds(0, 0, 420, 320);
+    Make<vcl::TRzLabel>(this, this, "lbNumberTitle", 8, 8, 120, 17)->SetCaption("Текст на номер:");
+    lbNumber = Make<vcl::TRzLabel>(this, this, "lbNumber", 130, 8, 200, 17);
+    Make<vcl::TRzLabel>(this, this, "lbSignatureTitle", 8, 28, 120, 17)->SetCaption("Подпись в сообщении:");
+    lbSignature = Make<vcl::TRzLabel>(this, this, "lbSignature", 130, 28, 200, 17);
+    lbTemplates = Make<vcl::TRzLabel>(this, this, "lbTemplates", 8, 48, 200, 17);
+    lbTemplates->SetCaption("ВЫБРАТЬ ИЗ ШАБЛОНОВ");
+    lbTemplates->OnClick = [this](vcl::TObject*) { ToggleTemplates(); };
+    pnWriting = Make<vcl::TPanel>(this, this, "pnWriting", 0, 70, 420, 210);
+    pnWriting->SetCaption("");
+    mmText = Make<vcl::TMemo>(this, pnWriting, "mmText", 8, 4, 404, 170);
+    mmText->OnChange = [this](vcl::TObject*) { lbCount->SetCaption(std::to_string(CharacterCount())); };
+    Make<vcl::TRzLabel>(this, pnWriting, "lbCountTitle", 8, 182, 100, 17)->SetCaption("Число символов");
+    lbCount = Make<vcl::TRzLabel>(this, pnWriting, "lbCount", 110, 182, 60, 17);
+    lbCount->SetCaption("0");
+    pnTemplates = Make<vcl::TPanel>(this, this, "pnTemplates", 0, 70, 420, 210);
+    pnTemplates->SetCaption("");
+    pnTemplates->SetVisible(false);
+    Templates = new Tfr_sms_shablones(this);
+    Templates->SetParent(pnTemplates);
+    Templates->OnChoose = [this](const std::string& text) {
+        SetText(text);
+        ToggleTemplates();
+    };
+    btnSend = Make<vcl::TRzButton>(this, this, "btnSend", 226, 286, 90, 28);
+    btnSend->SetCaption("Отправить");
+    btnSend->OnClick = [this](vcl::TObject* s) { btnSendClick(s); };
+    btnCancel = Make<vcl::TRzButton>(this, this, "btnCancel", 322, 286, 90, 28);
+    btnCancel->SetCaption("Отмена");
+    btnCancel->SetModalResult(vcl::mrCancel);
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetWidth(Width() + 20);
+        form->SetHeight(Height() + 30);
+        SetParent(form);
+        SetAlign(vcl::alClient);
+    }
+}
+
+Tfr_SMS_MEssage::~Tfr_SMS_MEssage() = default;
+
+void Tfr_SMS_MEssage::PrepareMessage() {
+    sms_->SetRemoteServer(RemoteServer);
+    sms_->Phone = MobileNumber;
+    lbSignature->SetCaption(Signature);
+    lbNumber->SetCaption(MobileNumber);
+    sms_->PrepearData();
+    btnSend->SetEnabled(sms_->SettingsRead() && sms_->SendingAllowed);
+}
+
+void Tfr_SMS_MEssage::SetText(const std::string& text) {
+    mmText->Lines().SetText(text);
+    lbCount->SetCaption(std::to_string(CharacterCount()));
+}
+
+// The memo's text without the line break the list of lines puts after its last line.
+static std::string MemoText(const vcl::TMemo& memo) {
+    std::string text = memo.Lines().Text();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    return text;
+}
+
+int Tfr_SMS_MEssage::CharacterCount() const { return Characters(MemoText(*mmText)) + Characters(Signature); }
+
+void Tfr_SMS_MEssage::ToggleTemplates() {
+    ShowingTemplates = !ShowingTemplates;
+    lbTemplates->SetCaption(ShowingTemplates ? "ВЕРНУТЬСЯ К СООБЩЕНИЮ" : "ВЫБРАТЬ ИЗ ШАБЛОНОВ");
+    pnWriting->SetVisible(!ShowingTemplates);
+    pnTemplates->SetVisible(ShowingTemplates);
+    if (ShowingTemplates) {
+        Templates->RemoteServer = RemoteServer;
+        Templates->LoadTemplates();
+    }
+}
+
+void Tfr_SMS_MEssage::btnSendClick(vcl::TObject*) {
+    sms_->PrepearData();
+    const bool allowed = sms_->SettingsRead() && sms_->SendingAllowed;
+    btnSend->SetEnabled(allowed);
+    sms_->MessageText = MemoText(*mmText) + Signature;
+    sms_->ClientId = ClientCode;
+    if (allowed) {
+        std::string reply;
+        sms_->SendMessage(reply);
+    }
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) form->SetModalResult(vcl::mrOk);
+}
+
+// ---- the list
+
+Tfr_listClientaSMS::Tfr_listClientaSMS(vcl::TComponent* owner)
+    : vcl::TFrame(owner), work_(new TmySQL_Work(this)), list_(std::make_unique<data::TClientDataSet>()) {
+    SetName("fr_listClientaSMS");
+    SetBounds(0, 0, 700, 300);
+}
+
+Tfr_listClientaSMS::~Tfr_listClientaSMS() = default;
+
+void Tfr_listClientaSMS::LoadSmsList() {
+    list_->Close();
+    work_->OpenQuery(TmySQL_Work::Lines({"declare @idClienta nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
+                                         "set @idClienta=" + Q(ClientCode) + ";", "set @idglobal_Clinic=" + Q(ClinicKey) + ";",
+                                         "exec dbo.prsys_sms_SeeListSmsOfClient @idClienta,@idglobal_Clinic;"}),
+                     "clListSMSofCL", *list_);
+    work_->ShowErrors();
+}
+
+void Tfr_listClientaSMS::LoadConsent() {
+    MobileNumber.clear();
+    SmsAllowed = false;
+    try {
+        data::TClientDataSet ds;
+        work_->OpenQuery(TmySQL_Work::Lines({"select [Tel_sot],[smssend] from [repl_Clients]", "where [id_client]=" + Q(ClientCode),
+                                             "and [idglobal_Clinic]=" + Q(ClinicKey)}),
+                         "clrwqazs", ds);
+        work_->ShowErrors();
+        if (!ds.Active() || ds.IsEmpty()) return;
+        const auto& phone = ds.FieldByName("Tel_sot");
+        const auto& allowed = ds.FieldByName("smssend");
+        MobileNumber = phone.IsNull() ? std::string() : rtl::Trim(phone.AsString());
+        SmsAllowed = !allowed.IsNull() && allowed.AsBoolean();
+    } catch (const std::exception&) {
+        MobileNumber.clear();
+        SmsAllowed = false;
+    }
+}
+
+void Tfr_listClientaSMS::LoadSignature() {
+    try {
+        data::TClientDataSet ds;
+        work_->OpenQuery("select ISNULL(ISNULL(sms_podpis, ShName), N" + Q(kDefaultSignature) +
+                             ") from [dbo].[repl_fn_tab_listClinic]() where idglobal_Clinic=dbo.getClinicID()",
+                         "clrwqazs", ds);
+        if (!ds.Active()) throw std::runtime_error(work_->GetErrorText());
+        Signature = ds.IsEmpty() ? std::string(kDefaultSignature) : ds.Fields()[0].AsString();
+    } catch (const std::exception&) {
+        Signature = "ветклиника";
+    }
+}
+
+void Tfr_listClientaSMS::CreateMessage() {
+    LoadConsent();
+    LoadSignature();
+    if (!SmsAllowed || MobileNumber.empty()) return;
+    {
+        auto form = std::make_unique<vcl::TForm>(nullptr);
+        form->SetFormStyle(vcl::fsStayOnTop);
+        form->SetCaption("Создание SMS сообщения");
+        form->SetPosition(vcl::poMainFormCenter);
+        auto* message = new Tfr_SMS_MEssage(form.get());
+        message->MobileNumber = MobileNumber;
+        message->RemoteServer = work_->RemoteServer();
+        message->ClientCode = ClientCode;
+        message->ClinicKey = ClinicKey;
+        message->Signature = Signature;
+        message->PrepareMessage();
+        form->ShowModal();
+    }
+    LoadSmsList();
+}
+
+} // namespace clientcards

@@ -1,0 +1,275 @@
+#include "modules/clientcards/card/Tfr_inputCall.h"
+
+#include "modules/clientcards/card/CardFrameKit.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "com/Dispatch.h"
+#include "data/TClientDataSet.h"
+#include "os/Paths.h"
+#include "remote/Connections.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <exception>
+#include <fstream>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+using kit::Make;
+using kit::MakeProviderOn;
+void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
+    kit::BindOn(ds, server, name, text);
+}
+
+std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
+
+std::string FieldText(data::TClientDataSet& ds, const char* name) {
+    const auto& f = ds.FieldByName(name);
+    return f.IsNull() ? std::string() : f.AsString();
+}
+
+} // namespace
+
+// ---- the history
+
+Tfr_historyOfCalls::Tfr_historyOfCalls(vcl::TComponent* owner)
+    : vcl::TFrame(owner), calls_(std::make_unique<data::TClientDataSet>()) {
+    SetName("fr_historyOfCalls");
+    SetBounds(0, 0, 700, 300);
+}
+
+Tfr_historyOfCalls::~Tfr_historyOfCalls() = default;
+
+void Tfr_historyOfCalls::LoadCalls() {
+    std::string text =
+        IsGlobal ? TmySQL_Work::Lines({"   SELECT A2.ID_CLIENT, dbo.repl_fn_getPetInfo(A1.IDKART_P, A1.idglobal_Clinic) AS PINFO,  "
+                                       "A1.* FROM repl_VV_HISTORY_CALL a1 ",
+                                       "   LEFT JOIN Pacients A2 ON A2.IDKart=A1.IDKART_P    ",
+                                       "   WHERE A2.ID_CLIENT=" + Q(ClientCode) + " and A1.idglobal_clinic=" + Q(ClinicKey)})
+                 : TmySQL_Work::Lines({"   SELECT A2.ID_CLIENT, dbo.fn_getPetInfo(A1.IDKART_P) AS PINFO,  A1.* FROM VV_HISTORY_CALL a1 ",
+                                       "   LEFT JOIN Pacients A2 ON A2.IDKart=A1.IDKART_P    ",
+                                       "   WHERE A2.ID_CLIENT=" + Q(ClientCode)});
+    text += "\r\n ORDER BY A1.DTCALL DESC ";
+    Bind(*calls_, RemoteServer, "cllstcallss", text);
+    calls_->Open();
+    calls_->SetReadOnly(true);
+}
+
+vcl::TColor Tfr_historyOfCalls::RowColour(const std::string& stateKey) {
+    struct State {
+        const char* key;
+        vcl::TColor colour;
+    } states[] = {{"{6089538B-AB5E-4C91-B30A-4769F55702BA}", 16574428},
+                  {"{056F0D19-777F-45BE-AE7F-7B20E5419631}", 14089981},
+                  {"{FCCCE62C-521F-4047-B4EC-842518E8531C}", 5615291}};
+    std::string key = stateKey;
+    if (!key.empty() && key.front() != '{') key = "{" + key + "}";
+    for (const auto& s : states)
+        if (rtl::SameText(key, s.key)) return s.colour;
+    return vcl::clNone;
+}
+
+// ---- the entry window
+
+Tfr_inputCall::Tfr_inputCall(vcl::TComponent* owner)
+    : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()), themes_(std::make_unique<data::TClientDataSet>()),
+      states_(std::make_unique<data::TClientDataSet>()), authors_(std::make_unique<data::TClientDataSet>()),
+      work_(new TmySQL_Work(this)) {
+    SetName("fr_inputCall");
+    SetBounds(0, 0, 520, 360);
+    Make<vcl::TRzLabel>(this, this, "lbPhones", 8, 8, 200, 17)->SetCaption("Список телефонных номеров:");
+    lbPhones = Make<vcl::TListBox>(this, this, "lbPhones_", 8, 28, 200, 120);
+    lbPhones->OnClick = [this](vcl::TObject*) { PhoneSelected(); };
+    lbPhones->OnDblClick = [this](vcl::TObject*) { ChooseNumber(); };
+    btnChoose = Make<vcl::TRzButton>(this, this, "btnChoose", 8, 152, 90, 25);
+    btnChoose->SetCaption("Выбрать");
+    btnChoose->SetEnabled(false);
+    btnChoose->OnClick = [this](vcl::TObject*) { ChooseNumber(); };
+    gbCall = Make<vcl::TGroupBox>(this, this, "gbCall", 216, 8, 296, 300);
+    gbCall->SetEnabled(false);
+    Make<vcl::TRzLabel>(this, gbCall, "lbTheme", 8, 16, 120, 17)->SetCaption("Тема звонка:");
+    cbTheme = Make<vcl::TComboBox>(this, gbCall, "cbTheme", 8, 34, 280, 21);
+    cbTheme->SetTag(70066);
+    Make<vcl::TRzLabel>(this, gbCall, "lbState", 8, 60, 120, 17)->SetCaption("Состояние звонка:");
+    cbState = Make<vcl::TComboBox>(this, gbCall, "cbState", 8, 78, 280, 21);
+    cbState->SetTag(70067);
+    Make<vcl::TRzLabel>(this, gbCall, "lbComment", 8, 104, 120, 17)->SetCaption("Комментарий:");
+    mmComment = Make<vcl::TMemo>(this, gbCall, "mmComment", 8, 122, 280, 80);
+    Make<vcl::TRzLabel>(this, gbCall, "lbNumber", 8, 208, 120, 17)->SetCaption("Телефонный номер:");
+    edNumber = Make<vcl::TEdit>(this, gbCall, "edNumber", 8, 226, 280, 21);
+    edNumber->SetReadOnly(true);
+    btnOk = Make<vcl::TRzButton>(this, this, "btnOk", 326, 320, 90, 28);
+    btnOk->SetCaption("ОК");
+    btnOk->SetEnabled(false);
+    btnOk->OnClick = [this](vcl::TObject* s) { btnOkClick(s); };
+    btnCancel = Make<vcl::TRzButton>(this, this, "btnCancel", 422, 320, 90, 28);
+    btnCancel->SetCaption("Отмена");
+    btnCancel->SetModalResult(vcl::mrCancel);
+    if (auto* form = dynamic_cast<vcl::TForm*>(owner); form && form->ClassName() == "TForm") {
+        form->SetWidth(Width() + 20);
+        form->SetHeight(Height() + 30);
+        form->SetPosition(vcl::poMainFormCenter);
+        form->SetCaption("Учет исходящего вызова");
+        SetParent(form);
+        SetAlign(vcl::alClient);
+    }
+}
+
+Tfr_inputCall::~Tfr_inputCall() = default;
+
+void Tfr_inputCall::SetRemoteServer(remote::TCustomRemoteServer* server) {
+    RemoteServer = server;
+    work_->SetRemoteServer(server);
+}
+
+void Tfr_inputCall::LoadPhoneNumbers() {
+    auto& items = lbPhones->Items();
+    items.Clear();
+    data::TClientDataSet ds;
+    work_->OpenQuery(TmySQL_Work::Lines({"declare @petCard nvarchar(50);", "declare @idglobal_clinic uniqueidentifier;",
+                                         "set @petCard=" + Q(CardCode) + ";", "set @idglobal_clinic=" + Q(ClinicKey) + ";",
+                                         "exec dbo.prsys_call_list_tels_by_petCard @petCard,@idglobal_clinic;"}),
+                     "fcfghnv", ds);
+    work_->ShowErrors();
+    if (work_->ErrorCount() != 0 || !ds.Active()) return;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const std::pair<const char*, const char*> kinds[] = {
+            {"Tel_dom", " (дом.)"}, {"Tel_sot", " (моб.)"}, {"Tel_rab", " (раб.)"}, {"Fax", " (факс.)"}};
+        for (const auto& [field, suffix] : kinds)
+            if (auto* f = ds.FindField(field); f && !f->IsNull()) items.Add(f->AsString() + suffix);
+    }
+}
+
+void Tfr_inputCall::PhoneSelected() { btnChoose->SetEnabled(lbPhones->ItemIndex() >= 0); }
+
+void Tfr_inputCall::ChooseNumber() {
+    if (lbPhones->ItemIndex() < 0) {
+        vcl::MessageDlg("Выберите телефон!", vcl::mtWarning, vcl::mbOK);
+        return;
+    }
+    LoadCallLists();
+    StartCall();
+    btnChoose->SetEnabled(false);
+}
+
+void Tfr_inputCall::LoadCallLists() {
+    const std::string clinic = TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
+                                                   "set @idglobal_clinic=" + Q(ClinicKey) + ";"});
+    work_->OpenQuery(clinic + "\r\nexec dbo.prsys_call_list_repl_spc_temacall @idglobal_clinic;", "fghvdf", *themes_);
+    work_->ShowErrors();
+    work_->OpenQuery(clinic + "\r\nexec dbo.prsys_call_list_repl_spc_sostcall @idglobal_clinic;", "fghvdf", *states_);
+    work_->ShowErrors();
+    Bind(*authors_, RemoteServer, "clldocsr",
+         (IsGlobal ? TmySQL_Work::Lines({"select A1.id_mklog_clinic, A1.NameDoc+' ('+A2.namefilial+')' As FIO from repl_mkuser A1",
+                                         "left join dbo.repl_fn_tab_listClinic() A2 ON A2.idglobal_Clinic=A1.idglobal_Clinic"})
+                   : std::string("select A1.idDoctor, A1.NameDoc As FIO from mkuser A1")) +
+             "\r\n order by A1.NAmeDoc ");
+    authors_->Open();
+    auto fill = [](vcl::TComboBox& box, data::TClientDataSet& ds, const char* name) {
+        box.Items().Clear();
+        if (!ds.Active()) return;
+        for (ds.First(); !ds.Eof(); ds.Next()) box.Items().Add(FieldText(ds, name));
+    };
+    fill(*cbTheme, *themes_, "ntemacall");
+    fill(*cbState, *states_, "nsostcall");
+}
+
+void Tfr_inputCall::StartCall() {
+    auto& row = *row_;
+    Bind(row, RemoteServer, "clInpNCall", "select top 0 * from repl_HH_HISTORY_CALLS WHERE IDKART_P=" + Q(CardCode));
+    row.Open();
+    row.Insert();
+    data::TClientDataSet key;
+    Bind(key, RemoteServer, "clgidcde", "select newid()");
+    key.Open();
+    CallKey = key.Fields()[0].AsString();
+    row.FieldByName("IDCALL").SetAsString(CallKey);
+    row.FieldByName("inoutput").SetAsBoolean(false);
+    rtl::Variant now;
+    RemoteServer->AppServer()->Call("GetSystemDT", {com::ByRef(now)});
+    row.FieldByName("DTCALL").SetAsDateTime(now.AsDateTime());
+    row.FieldByName("IDKART_P").SetAsString(CardCode);
+    gbCall->SetEnabled(true);
+    btnOk->SetEnabled(true);
+    lbPhones->SetEnabled(false);
+    const std::string number = lbPhones->Items()[lbPhones->ItemIndex()];
+    row.FieldByName("callnomber").SetAsString(number);
+    edNumber->SetText(number);
+    row.FieldByName("idglobal_clinic").SetAsString(ClinicKey);
+    CheckRequiredFields();
+}
+
+void Tfr_inputCall::SetTheme(int index) {
+    cbTheme->SetItemIndex(index);
+    if (themes_->Active() && index >= 0 && row_->Active()) {
+        themes_->SetRecNo(index + 1);
+        row_->FieldByName("idtemacall").SetAsString(FieldText(*themes_, "idtemacall"));
+    }
+    CheckRequiredFields();
+}
+
+void Tfr_inputCall::SetState(int index) {
+    cbState->SetItemIndex(index);
+    if (states_->Active() && index >= 0 && row_->Active()) {
+        states_->SetRecNo(index + 1);
+        row_->FieldByName("idsost").SetAsString(FieldText(*states_, "idsostcall"));
+    }
+    CheckRequiredFields();
+}
+
+void Tfr_inputCall::SetComment(const std::string& text) {
+    mmComment->Lines().SetText(text);
+    if (row_->Active()) row_->FieldByName("txtcall").SetAsString(text);
+    CheckRequiredFields();
+}
+
+void Tfr_inputCall::CheckRequiredFields() {
+    auto empty = [&](const char* field) {
+        return !row_->Active() || row_->IsEmpty() || FieldText(*row_, field).empty();
+    };
+    const bool theme = empty("idtemacall"), state = empty("idsost"), comment = empty("txtcall");
+    cbTheme->SetColor(theme ? kRequired : vcl::clWindow);
+    cbState->SetColor(state ? kRequired : vcl::clWindow);
+    mmComment->SetColor(comment ? kRequired : vcl::clWindow);
+    btnOk->SetEnabled(!theme && !state && !comment);
+}
+
+void Tfr_inputCall::Close(int result) {
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) form->SetModalResult(result);
+}
+
+void Tfr_inputCall::btnOkClick(vcl::TObject*) {
+    auto& row = *row_;
+    if (row.State() == data::TDataSetState::dsEdit || row.State() == data::TDataSetState::dsInsert) row.Post();
+    if (SaveCall()) Close(vcl::mrOk);
+}
+
+bool Tfr_inputCall::SaveCall() {
+    auto& row = *row_;
+    const std::string statement =
+        "insert into [dbo].[repl_HH_HISTORY_CALLS] (IDCALL, IDKART_P, IDKART, DTCALL, inoutput, idtemacall, idsost, txtcall, "
+        "callnomber, idglobal_clinic, id_avtor_global) values (" +
+        Q(FieldText(row, "IDCALL")) + ", " + Q(FieldText(row, "IDKART_P")) + ", " + Q(FieldText(row, "IDKART_P")) +
+        ", dbo.fn_GateDate(), 0, " + Q(FieldText(row, "idtemacall")) + ", " + Q(FieldText(row, "idsost")) + ", " +
+        Q(FieldText(row, "txtcall")) + ", " + Q(FieldText(row, "callnomber")) + ", " + Q(FieldText(row, "idglobal_clinic")) +
+        ", dbo.fn_get_id_avtor_user_ByID(" + std::to_string(DoctorId) + ", dbo.getClinicID()))";
+    try {
+        data::TClientDataSet ds;
+        Bind(ds, RemoteServer, "clispolnfg", statement);
+        ds.Execute();
+        return true;
+    } catch (const std::exception&) {
+        vcl::ShowMessage("Ошибка записи!");
+        std::ofstream(os::MapPath("c:\\err_008.sql"), std::ios::binary) << statement;
+        return false;
+    }
+}
+
+} // namespace clientcards

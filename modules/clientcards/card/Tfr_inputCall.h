@@ -1,0 +1,111 @@
+#pragma once
+// The calls of a card: Tfr_historyOfCalls, the read-only history of the calls about the animals of one
+// client (the toolbar's pop-up list 201), and Tfr_inputCall, the modal window "Учет исходящего вызова":
+// one of the owner's phone numbers (with its kind suffix) is chosen, the theme, state and comment are
+// required, and the call is inserted with the database's time (dbo.fn_GateDate()). A refused insert
+// shows "Ошибка записи!", writes the statement to "c:\err_008.sql" and keeps the window open, so that
+// the opener never links a call that was not stored.
+
+#include "vcl/Forms.h"
+
+#include <memory>
+#include <string>
+
+namespace data {
+class TClientDataSet;
+}
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TListBox;
+class TMemo;
+class TRzButton;
+class TRzLabel;
+class TEdit;
+class TComboBox;
+class TGroupBox;
+} // namespace vcl
+namespace common {
+class TmySQL_Work;
+}
+
+namespace clientcards {
+
+class Tfr_historyOfCalls : public vcl::TFrame {
+public:
+    explicit Tfr_historyOfCalls(vcl::TComponent* owner);
+    ~Tfr_historyOfCalls() override;
+
+    remote::TCustomRemoteServer* RemoteServer = nullptr;
+    std::string ClientCode;
+    std::string ClinicKey;
+    bool IsGlobal = false;
+    data::TClientDataSet& Calls() { return *calls_; } // cllstcallss
+
+    void LoadCalls();
+    // The background of a row by its state (clNone: the grid's own).
+    static vcl::TColor RowColour(const std::string& stateKey);
+    // The picture of a row: 59 outgoing, 60 incoming.
+    static int RowPicture(bool incoming) { return incoming ? 60 : 59; }
+
+private:
+    std::unique_ptr<data::TClientDataSet> calls_;
+};
+
+class Tfr_inputCall : public vcl::TFrame {
+public:
+    static constexpr vcl::TColor kRequired = 13685501;
+
+    // On a plain form: the form is sized, centred and captioned "Учет исходящего вызова".
+    explicit Tfr_inputCall(vcl::TComponent* owner);
+    ~Tfr_inputCall() override;
+
+    remote::TCustomRemoteServer* RemoteServer = nullptr;
+    int DoctorId = 0;
+    std::string CardCode;
+    std::string ClinicKey;
+    bool IsGlobal = false;
+    std::string CallKey;
+    common::TmySQL_Work& SqlWork() { return *work_; }
+    void SetRemoteServer(remote::TCustomRemoteServer* server);
+
+    data::TClientDataSet& Row() { return *row_; }         // clInpNCall
+    data::TClientDataSet& Themes() { return *themes_; }   // clsp_temacall
+    data::TClientDataSet& States() { return *states_; }   // clsp_sostcall
+    data::TClientDataSet& Authors() { return *authors_; } // clldocsr
+    std::string AuthorKeyField() const { return IsGlobal ? "id_mklog_clinic" : "iddoctor"; }
+
+    vcl::TListBox* lbPhones;   // "Список телефонных номеров:"
+    vcl::TRzButton* btnChoose; // "Выбрать"
+    vcl::TGroupBox* gbCall;    // the call fields
+    vcl::TComboBox* cbTheme;   // "Тема звонка:" (idtemacall)
+    vcl::TComboBox* cbState;   // "Состояние звонка:" (idsost)
+    vcl::TMemo* mmComment;     // "Комментарий:" (txtcall)
+    vcl::TEdit* edNumber;      // "Телефонный номер:" (read-only)
+    vcl::TRzButton* btnOk;     // "ОК"
+    vcl::TRzButton* btnCancel; // "Отмена"
+
+    void LoadPhoneNumbers();
+    // The selected line enables "Выбрать".
+    void PhoneSelected();
+    // A double click on the list or "Выбрать".
+    void ChooseNumber();
+    void LoadCallLists();
+    void StartCall();
+    // The theme (index into Themes), the state (into States) and the comment of the row.
+    void SetTheme(int index);
+    void SetState(int index);
+    void SetComment(const std::string& text);
+    void CheckRequiredFields();
+    void btnOkClick(vcl::TObject* Sender = nullptr);
+    // The insert of the row; false when the database refused it (shown, written to c:\err_008.sql).
+    bool SaveCall();
+
+private:
+    void Close(int result);
+    std::unique_ptr<data::TClientDataSet> row_, themes_, states_, authors_;
+    common::TmySQL_Work* work_;
+};
+
+} // namespace clientcards

@@ -1,0 +1,172 @@
+// The calls of a card over the real server: the owner's phone lines with their suffixes, the required
+// fields, a call saved with the database's time, a refused insert keeping the window, and the history.
+
+#include "CardWindowFixture.h"
+
+#include "modules/clientcards/card/Tfr_inputCall.h"
+
+#include "data/TClientDataSet.h"
+#include "os/Paths.h"
+#include "rtl/DateTime.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using clientcards::Tfr_historyOfCalls;
+using clientcards::Tfr_inputCall;
+
+constexpr const char* kTheme = "{1A1A1A1A-0000-0000-0000-000000000001}";
+constexpr const char* kState = "{056F0D19-777F-45BE-AE7F-7B20E5419631}";
+
+class CallsTest : public clientcards::testing::CardWindowTest {
+protected:
+    void SetUp() override {
+        CardWindowTest::SetUp();
+        Exec(std::string("insert into dbo.repl_spc_temacall (idtemacall, idglobal_clinic, ntemacall) values ('") + kTheme +
+             "', " + Clinic() + ", N'Напоминание')");
+        Exec(std::string("insert into dbo.repl_spc_sostcall (idsostcall, idglobal_clinic, nsostcall) values ('") + kState +
+             "', " + Clinic() + ", N'Дозвонились')");
+    }
+    struct Window {
+        std::unique_ptr<vcl::TForm> form = std::make_unique<vcl::TForm>(nullptr);
+        Tfr_inputCall* frame = new Tfr_inputCall(form.get());
+    };
+    Window Open(const std::string& card = "K1") {
+        Window w;
+        w.frame->SetRemoteServer(&connection);
+        w.frame->DoctorId = 42;
+        w.frame->CardCode = card;
+        w.frame->ClinicKey = kClinic;
+        w.frame->LoadPhoneNumbers();
+        w.frame->CheckRequiredFields();
+        return w;
+    }
+};
+
+TEST_F(CallsTest, ThePhoneLinesOfTheOwnerWithTheirKinds) {
+    struct Case {
+        const char* home;
+        const char* mobile;
+        const char* work;
+        const char* fax;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {nullptr, "+79001234567", nullptr, nullptr, {"+79001234567 (моб.)"}},
+        {"4951112233", "+79001234567", "4952223344", "4953334455",
+         {"4951112233 (дом.)", "+79001234567 (моб.)", "4952223344 (раб.)", "4953334455 (факс.)"}},
+        {nullptr, nullptr, nullptr, nullptr, {}},
+    };
+    auto value = [](const char* v) { return v ? std::string("N'") + v + "'" : std::string("null"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.size());
+        Exec("update dbo.Clients set Tel_dom=" + value(c.home) + ", tel_sot=" + value(c.mobile) + ", Tel_rab=" +
+             value(c.work) + ", Fax=" + value(c.fax) + " where ID_Client='CL1'");
+        vcl::TDialogScript script;
+        auto w = Open();
+        EXPECT_EQ(w.frame->lbPhones->Items().ToVector(), c.lines);
+        EXPECT_FALSE(w.frame->btnChoose->Enabled());
+        if (c.lines.empty()) {
+            script.Answer("Выберите телефон!", vcl::mrOk);
+            w.frame->ChooseNumber();
+            EXPECT_FALSE(w.frame->gbCall->Enabled());
+        }
+        EXPECT_EQ(script.Problems(), "");
+    }
+}
+
+TEST_F(CallsTest, ACallNeedsItsThreeFieldsAndIsStoredWithTheDatabasesTime) {
+    vcl::TDialogScript script;
+    auto w = Open();
+    auto& f = *w.frame;
+    f.lbPhones->SetItemIndex(0);
+    f.PhoneSelected();
+    EXPECT_TRUE(f.btnChoose->Enabled());
+    f.ChooseNumber();
+    EXPECT_TRUE(f.gbCall->Enabled());
+    EXPECT_FALSE(f.lbPhones->Enabled());
+    EXPECT_FALSE(f.btnChoose->Enabled());
+    EXPECT_EQ(f.edNumber->Text(), "+79001234567 (моб.)");
+    // each of the three required: coloured until filled, "ОК" only with all of them
+    EXPECT_FALSE(f.btnOk->Enabled());
+    EXPECT_EQ(f.cbTheme->Color(), Tfr_inputCall::kRequired);
+    f.SetTheme(0);
+    EXPECT_EQ(f.cbTheme->Color(), vcl::clWindow);
+    EXPECT_FALSE(f.btnOk->Enabled());
+    f.SetState(0);
+    EXPECT_FALSE(f.btnOk->Enabled());
+    EXPECT_EQ(f.mmComment->Color(), Tfr_inputCall::kRequired);
+    f.SetComment("Напомнили о прививке, 'завтра'");
+    EXPECT_TRUE(f.btnOk->Enabled());
+    // the time shown is not the one stored
+    f.Row().FieldByName("DTCALL").SetAsDateTime(rtl::EncodeDate(2001, 1, 1));
+    f.btnOk->Click();
+    EXPECT_EQ(w.form->ModalResult(), vcl::mrOk);
+    EXPECT_EQ(Scalar("select callnomber from dbo.repl_HH_HISTORY_CALLS where IDCALL='" + f.CallKey + "'"), "+79001234567 (моб.)");
+    EXPECT_EQ(Scalar("select txtcall from dbo.repl_HH_HISTORY_CALLS"), "Напомнили о прививке, 'завтра'");
+    EXPECT_EQ(Scalar("select IDKART_P + '/' + IDKART from dbo.repl_HH_HISTORY_CALLS"), "K1/K1");
+    EXPECT_EQ(Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS where DTCALL > dateadd(hour, -1, getdate())"), "1");
+    EXPECT_EQ(Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS A1 join dbo.repl_mkuser A2 on "
+                     "A2.id_mklog_clinic=A1.id_avtor_global where A2.IDDoctor=42"),
+              "1");
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// A refused insert is shown and written to its file, and the window stays: nothing links a call that
+// was not stored.
+TEST_F(CallsTest, ARefusedInsertKeepsTheWindowOpen) {
+    vcl::TDialogScript script;
+    auto w = Open();
+    auto& f = *w.frame;
+    f.lbPhones->SetItemIndex(0);
+    f.ChooseNumber();
+    f.SetTheme(0);
+    f.SetState(0);
+    f.SetComment("звонок");
+    Exec("insert into dbo.repl_HH_HISTORY_CALLS (IDCALL, idglobal_clinic) values ('" + f.CallKey + "', " + Clinic() + ")");
+    script.Answer("Ошибка записи!", vcl::mrOk);
+    f.btnOkClick();
+    EXPECT_EQ(w.form->ModalResult(), 0);
+    EXPECT_EQ(script.Problems(), "");
+    std::ifstream file(os::MapPath("c:\\err_008.sql"));
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str().rfind("insert into [dbo].[repl_HH_HISTORY_CALLS] (IDCALL,", 0), 0u) << text.str();
+}
+
+TEST_F(CallsTest, TheHistoryOfTheClientsCallsNewestFirstWithTheirColours) {
+    Exec("insert into dbo.repl_HH_HISTORY_CALLS (IDCALL, idglobal_clinic, IDKART_P, DTCALL, inoutput, idsost, callnomber) "
+         "values (newid(), " + Clinic() + ", 'K1', '20260301', 0, '" + kState + "', N'1 (моб.)'), (newid(), " + Clinic() +
+         ", 'K2', '20260302', 1, null, N'2 (дом.)')");
+    Tfr_historyOfCalls history(nullptr);
+    history.RemoteServer = &connection;
+    history.ClientCode = "CL1";
+    history.ClinicKey = kClinic;
+    for (bool global : {false, true}) {
+        SCOPED_TRACE(global);
+        history.IsGlobal = global;
+        history.LoadCalls();
+        auto& calls = history.Calls();
+        ASSERT_EQ(calls.RecordCount(), 2);
+        calls.First();
+        EXPECT_EQ(calls.FieldByName("callnomber").AsString(), "2 (дом.)");
+        EXPECT_EQ(Tfr_historyOfCalls::RowPicture(calls.FieldByName("inoutput").AsBoolean()), 60);
+        calls.Next();
+        EXPECT_EQ(calls.FieldByName("nsostcall").AsString(), "Дозвонились");
+        EXPECT_EQ(Tfr_historyOfCalls::RowColour(calls.FieldByName("idsost").AsString()), 14089981);
+    }
+    struct Case {
+        const char* state;
+        vcl::TColor colour;
+    } cases[] = {{"{6089538B-AB5E-4C91-B30A-4769F55702BA}", 16574428}, {"fccce62c-521f-4047-b4ec-842518e8531c", 5615291},
+                 {"{00000000-0000-0000-0000-000000000000}", vcl::clNone}, {"", vcl::clNone}};
+    for (const auto& c : cases) EXPECT_EQ(Tfr_historyOfCalls::RowColour(c.state), c.colour) << c.state;
+}
+
+} // namespace
