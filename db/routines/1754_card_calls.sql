@@ -1,4 +1,4 @@
--- The calls of a card: the database's time of a call, the author of a call by doctor, the phones of
+-- The calls of a card: the database's time of a call, the phones of
 -- the owner of a card, the themes and states of a clinic and the views of the call history.
 -- The columns the call window writes (the table is the journal's; the journal reads IDKART).
 IF COL_LENGTH(N'dbo.repl_HH_HISTORY_CALLS', N'IDKART_P') IS NULL
@@ -30,17 +30,6 @@ RETURNS datetime
 AS
 BEGIN
     RETURN GETDATE();
-END
-GO
-IF OBJECT_ID(N'dbo.fn_get_id_avtor_user_ByID') IS NOT NULL
-    DROP FUNCTION dbo.fn_get_id_avtor_user_ByID
-GO
--- The clinic's user key of a doctor.
-CREATE FUNCTION dbo.fn_get_id_avtor_user_ByID (@iddoctor int, @idglobal_clinic uniqueidentifier)
-RETURNS uniqueidentifier
-AS
-BEGIN
-    RETURN (SELECT TOP 1 id_mklog_clinic FROM dbo.repl_mkuser WHERE IDDoctor = @iddoctor AND idglobal_clinic = @idglobal_clinic);
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_call_list_tels_by_petCard') IS NOT NULL
@@ -89,7 +78,7 @@ SELECT A1.IDCALL, ISNULL(A1.IDKART_P, A1.IDKART) AS IDKART_P, A1.DTCALL, A1.inou
 FROM dbo.repl_HH_HISTORY_CALLS A1
 LEFT JOIN dbo.repl_spc_temacall A2 ON A2.idtemacall = A1.idtemacall
 LEFT JOIN dbo.repl_spc_sostcall A3 ON A3.idsostcall = A1.idsost
-LEFT JOIN dbo.repl_mkuser A4 ON A4.id_mklog_clinic = A1.id_avtor_global
+LEFT JOIN dbo.repl_mkuser A4 ON A4.id_mklog_global = A1.id_avtor_global
 GO
 IF OBJECT_ID(N'dbo.VV_HISTORY_CALL') IS NOT NULL
     DROP VIEW dbo.VV_HISTORY_CALL

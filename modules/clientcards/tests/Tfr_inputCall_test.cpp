@@ -112,9 +112,6 @@ TEST_F(CallsTest, ACallNeedsItsThreeFieldsAndIsStoredWithTheDatabasesTime) {
     EXPECT_EQ(Scalar("select txtcall from dbo.repl_HH_HISTORY_CALLS"), "Напомнили о прививке, 'завтра'");
     EXPECT_EQ(Scalar("select IDKART_P + '/' + IDKART from dbo.repl_HH_HISTORY_CALLS"), "K1/K1");
     EXPECT_EQ(Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS where DTCALL > dateadd(hour, -1, getdate())"), "1");
-    EXPECT_EQ(Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS A1 join dbo.repl_mkuser A2 on "
-                     "A2.id_mklog_clinic=A1.id_avtor_global where A2.IDDoctor=42"),
-              "1");
     EXPECT_EQ(script.Problems(), "");
 }
 
