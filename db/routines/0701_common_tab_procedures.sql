@@ -1,5 +1,7 @@
 -- The parameter lists of the per-table procedures pr_cl_tab_ins_<table> and pr_cl_tab_upd_<table>
--- (@oper 'insert' or 'update'), in parameter order, as the generic row insert and update read them.
+-- (@oper 'insert' or 'update'), in parameter order, as the generic row insert and update read them. The
+-- visit documents name their tables by kind: NULL is the header table repl_hh_history_documents, a kind code
+-- of cfg_HH_DOC_CODES its data table repl_ + mTableName; any other text is the table itself.
 -- The universal form gives the same columns.
 IF OBJECT_ID(N'dbo.pr_cl_editor_get_params_of_tab_procedures') IS NOT NULL
     DROP PROCEDURE dbo.pr_cl_editor_get_params_of_tab_procedures
@@ -10,9 +12,18 @@ CREATE PROCEDURE dbo.pr_cl_editor_get_params_of_tab_procedures
 AS
 BEGIN
     SET NOCOUNT ON;
+    DECLARE @table nvarchar(128);
     DECLARE @proc nvarchar(160);
+    IF @tab_name IS NULL
+        SET @table = N'repl_hh_history_documents';
+    ELSE
+    BEGIN
+        SELECT @table = N'repl_' + mTableName FROM dbo.cfg_HH_DOC_CODES
+        WHERE HH_DOC_CODE = @tab_name AND mTableName IS NOT NULL;
+        IF @table IS NULL SET @table = @tab_name;
+    END
     SET @proc = CASE WHEN @oper = N'insert' THEN N'pr_cl_tab_ins_' WHEN @oper = N'update' THEN N'pr_cl_tab_upd_' END
-        + @tab_name;
+        + @table;
     SELECT PARAMETER_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE
     FROM INFORMATION_SCHEMA.PARAMETERS
     WHERE SPECIFIC_SCHEMA = N'dbo' AND SPECIFIC_NAME = @proc AND ORDINAL_POSITION > 0

@@ -1,0 +1,95 @@
+#pragma once
+// What a visit document uses of frames other areas build: the services and materials tab and the bills and
+// delivery notes tab (the bills and payments area registers their factory), and the input assistant of memo
+// fields (the layout menu tree's area). Without a registered factory the tabs stay empty and the assistant
+// does not open; tests register recording fakes.
+
+#include <memory>
+#include <string>
+
+namespace data {
+class TDataSource;
+}
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TComponent;
+class TControl;
+class TToolButton;
+class TWinControl;
+} // namespace vcl
+namespace common {
+class Tfr_printWebForm;
+}
+
+namespace clientcards {
+
+// The services and materials of a document (its header row as the document source).
+class IDocumentServices {
+public:
+    virtual ~IDocumentServices() = default;
+    virtual vcl::TControl* Control() = 0;
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetDocumentSource(data::TDataSource* header) = 0;
+    virtual void SetLogin(const std::string& login) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetBalanceButton(vcl::TToolButton* button) = 0;
+    // The bills tab's refresh button, pressed after a change of the services.
+    virtual void SetBillsRefreshButton(vcl::TControl* button) = 0;
+    virtual vcl::TControl* RefreshButton() = 0;
+    virtual void LoadClientServices() = 0;
+    virtual void LoadAllMaterials() = 0;
+};
+
+// The bills and delivery notes of a document.
+class IDocumentBills {
+public:
+    virtual ~IDocumentBills() = default;
+    virtual vcl::TControl* Control() = 0;
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetDocumentSource(data::TDataSource* header) = 0;
+    virtual void SetLogin(const std::string& login) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetWebForm(common::Tfr_printWebForm* form) = 0;
+    virtual void SetServicesRefreshButton(vcl::TControl* button) = 0;
+    virtual vcl::TControl* RefreshButton() = 0;
+    virtual void LoadData() = 0;
+};
+
+class IDocumentTabsFactory {
+public:
+    virtual ~IDocumentTabsFactory() = default;
+    // New frames owned by `owner`.
+    virtual std::unique_ptr<IDocumentServices> CreateServices(vcl::TComponent* owner) = 0;
+    virtual std::unique_ptr<IDocumentBills> CreateBills(vcl::TComponent* owner) = 0;
+};
+
+// The pop-up multi-line editor and input assistant of a memo field.
+class IInputAssistant {
+public:
+    virtual ~IInputAssistant() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetFieldName(const std::string& field) = 0;
+    virtual void SetKindCode(const std::string& kind) = 0;
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void Load() = 0;
+    virtual void Show() = 0;
+    // The memo that receives the assistant's text, with its class name.
+    virtual void SetTarget(vcl::TWinControl* memo, const std::string& className) = 0;
+};
+
+class IInputAssistantFactory {
+public:
+    virtual ~IInputAssistantFactory() = default;
+    // A hidden assistant panel on the page host.
+    virtual std::unique_ptr<IInputAssistant> Create(vcl::TWinControl* host) = 0;
+};
+
+// The registered factories (null: none); the registrar keeps the object alive.
+IDocumentTabsFactory* DocumentTabsFactory();
+void RegisterDocumentTabsFactory(IDocumentTabsFactory* factory);
+IInputAssistantFactory* InputAssistantFactory();
+void RegisterInputAssistantFactory(IInputAssistantFactory* factory);
+
+} // namespace clientcards
