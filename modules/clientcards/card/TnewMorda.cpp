@@ -6,8 +6,11 @@
 #include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/card/TmkTreeSettings.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
+#include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
+#include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "common/foundation/FormPanel.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/WebSbp.h"
@@ -356,7 +359,27 @@ void TnewMorda::GetInfoAboutClient() {
     ShowSmsState();
 }
 
-void TnewMorda::OpenEditedDocument() {}              // the documents come with their own part
+void TnewMorda::OpenEditedDocument() {
+    DocumentPanel->SetVisible(false);
+    try {
+        delete DocumentFrame.get();
+    } catch (const std::exception&) {
+    }
+    DocumentFrame = new Tfrm_NewMordaDocumentaEdit(DocumentPanel->Form());
+    Tmkrt_Document& doc = *DocumentFrame->Document;
+    doc.SetRemoteServer(server_);
+    doc.IdGlobalClinic = worker_->GetClinicID();
+    doc.WebForm = CardPrintForm;
+    doc.SetLogin(Login);
+    doc.IdKart = IdKart;
+    doc.DocumCode = DocCodeToEdit;
+    doc.DocKind = doc.fn_get_hh_doc_code();
+    DocumentPanel->SetCaption("Редактирование документа: " + DocCodeToEdit);
+    doc.OpenDocument();
+    DocumentFrame->ShowDocument();
+    DocumentPanel->SetVisible(true);
+    JournalTree->prsys_SelectNodeByDocumentCode(DocCodeToEdit);
+}
 
 void TnewMorda::ShareServerWithJournal() { JournalTree->RemoteServer = server_; }
 

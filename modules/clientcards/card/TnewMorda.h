@@ -69,6 +69,7 @@ class TmkUniversalPanel;
 class Tfr_PanInsrtr;
 class TmkTreeHistory;
 class Tfr_history_immunitet;
+class Tfrm_NewMordaDocumentaEdit;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -166,6 +167,8 @@ public:
     Tfr_PanInsrtr* Toolbar; // on RzPanel6
     vcl::TPanel* fcont_PanelDocumenta;
     common::TmkS_CustomFormPanel* DocumentPanel;
+    // The document frame DocumentPanel holds (at most one).
+    vcl::TRef<Tfrm_NewMordaDocumentaEdit> DocumentFrame;
     common::TmkS_CustomFormPanel* OwnerDataPanel;
     TmkUniversalPanel* CallCommentsPanel;
     TmkUniversalPanel* ImmunityPanel;

@@ -1,0 +1,305 @@
+#include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
+
+#include "modules/clientcards/documents/DocumentHooks.h"
+#include "modules/clientcards/documents/Tmkrt_Document.h"
+
+#include "common/documents/LayoutClasses.h"
+#include "common/foundation/FormPanel.h"
+
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "rtl/Exception.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/Dialogs.h"
+#include "vcl/VendorClasses.h"
+
+namespace clientcards {
+
+namespace {
+
+template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
+                           int width = 150, int height = 21) {
+    auto* c = new T(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+void CopyFieldOf(vcl::TcxDBLabel* pane) {
+    try {
+        if (pane->Field()) vcl::Clipboard().SetAsText(pane->Field()->AsString());
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+Tfrm_NewMordaDocumentaEdit::Tfrm_NewMordaDocumentaEdit(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    common::RegisterLayoutClasses();
+    SetName("frm_NewMordaDocumentaEdit");
+    SetBounds(0, 0, 1047, 670);
+    auto* header = Make<vcl::TRzPanel>(this, this, "RzPanelHeader", 0, 0, 1047, 90);
+    header->SetAlign(vcl::alTop);
+    auto* bottom = Make<vcl::TRzPanel>(this, this, "RzPanelButtons", 0, 630, 1047, 40);
+    bottom->SetAlign(vcl::alBottom);
+    auto* status = Make<vcl::TRzPanel>(this, this, "RzPanelStatus", 0, 610, 1047, 20);
+    status->SetAlign(vcl::alBottom);
+
+    dcsp_doctor = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_doctor", 8, 8);
+    dcsp_assistent = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_assistent", 170, 8);
+    dcsp_lechdoctor = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_lechdoctor", 332, 8);
+    dcsp_sostslu = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_sostslu", 494, 8);
+    dcsp_prognos = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_prognos", 656, 8);
+    cxDBCheckBox1 = Make<vcl::TcxDBCheckBox>(this, header, "cxDBCheckBox1", 8, 40, 110);
+    cxDBCheckBox1->SetCaption("Лист ожиданий");
+    cxDBCheckBox2 = Make<vcl::TcxDBCheckBox>(this, header, "cxDBCheckBox2", 120, 40, 90);
+    cxDBCheckBox2->SetCaption("по записи");
+    lbStart = Make<vcl::TLabel>(this, header, "lbStart", 220, 42, 40);
+    lbStart->SetCaption("Начало");
+    cxDBTimeEdit1 = Make<common::TcxDBTimeEdit>(this, header, "cxDBTimeEdit1", 262, 40, 80);
+    lbSpecial = Make<vcl::TLabel>(this, header, "lbSpecial", 350, 42, 70);
+    lbSpecial->SetCaption("Специалист");
+    cxDBLookupComboBox1 = Make<vcl::TcxDBLookupComboBox>(this, header, "cxDBLookupComboBox1", 424, 40);
+    cxDateDocument1 = Make<vcl::TcxDBDateEdit>(this, header, "cxDateDocument1", 600, 40, 100);
+    cxTimeDocument1 = Make<common::TcxDBTimeEdit>(this, header, "cxTimeDocument1", 704, 40, 80);
+    cxDateDocument1->SetVisible(false);
+    cxTimeDocument1->SetVisible(false);
+
+    const struct {
+        vcl::TcxDBLabel** pane;
+        const char* name;
+        const char* hint;
+    } panes[] = {{&rzDbStatusKarta, "rzDbStatusKarta", "Код амбулатороной карты"},
+                 {&rzDbStatusDocumCode, "rzDbStatusDocumCode", "Номер документа"},
+                 {&rzDbStatusDocumDate, "rzDbStatusDocumDate", "Дата документа"},
+                 {&rzDbStatusOperator, "rzDbStatusOperator", ""},
+                 {&rzDbStatusLastEdit, "rzDbStatusLastEdit", ""}};
+    int left = 0;
+    for (const auto& p : panes) {
+        *p.pane = Make<vcl::TcxDBLabel>(this, status, p.name, left, 2, 200, 16);
+        (*p.pane)->SetHint(p.hint);
+        (*p.pane)->SetShowHint(*p.hint != 0);
+        left += 205;
+    }
+    rzDbStatusDocumDate->OnDblClick = [this](vcl::TObject* s) { rzDbStatusDocumDateDblClick(s); };
+
+    rzSaveBtn = Make<vcl::TRzButton>(this, bottom, "rzSaveBtn", 8, 8, 100, 25);
+    rzSaveBtn->SetCaption("Сохранить");
+    rzSaveBtn->OnClick = [this](vcl::TObject* s) { rzSaveBtnClick(s); };
+    rzCancelBtn = Make<vcl::TRzButton>(this, bottom, "rzCancelBtn", 112, 8, 100, 25);
+    rzCancelBtn->SetCaption("Отмена");
+    rzCancelBtn->OnClick = [this](vcl::TObject* s) { rzCancelBtnClick(s); };
+    RzButton1 = Make<vcl::TRzButton>(this, bottom, "RzButton1", 216, 8, 100, 25);
+    RzButton1->SetCaption("Шаблоны");
+    RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
+    imAutoSave = Make<vcl::TImage>(this, bottom, "imAutoSave", 330, 8, 24, 24);
+    rztxAutoSave = Make<vcl::TRzLabel>(this, bottom, "rztxAutoSave", 358, 12, 100, 16);
+    rztxAutoSave->SetCaption("Сохранение...");
+
+    RzPageControl1 = Make<vcl::TPageControl>(this, this, "RzPageControl1", 0, 90, 1047, 520);
+    RzPageControl1->SetAlign(vcl::alClient);
+    const struct {
+        vcl::TTabSheet** sheet;
+        const char* name;
+        const char* caption;
+        int image;
+    } sheets[] = {{&tabSheetDocument, "tabSheetDocument", "Документ", 3},
+                  {&tabSheetServices, "tabSheetServices", "Услуги и материалы", 7},
+                  {&tabSheetInvoices, "tabSheetInvoices", "Счета и накладные", 9}};
+    for (const auto& s : sheets) {
+        *s.sheet = new vcl::TTabSheet(this);
+        (*s.sheet)->SetName(s.name);
+        (*s.sheet)->SetPageControl(RzPageControl1);
+        (*s.sheet)->SetCaption(s.caption);
+        (*s.sheet)->SetImageIndex(s.image);
+    }
+
+    // 1. a form owner takes the frame's size and a margin; 2. the frame fills its owner
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetWidth(Width() + 20);
+        form->SetHeight(Height() + 30);
+        SetParent(form);
+        form->OnCloseQuery = [this](vcl::TObject*, bool& canClose) { canClose = CloseQuery(); };
+    } else if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) {
+        SetParent(parent);
+    }
+    SetAlign(vcl::alClient);
+    // 3. the document and its pages on "Документ"
+    Document = new Tmkrt_Document(this);
+    Document->PageHost()->SetParent(tabSheetDocument);
+    Document->PageHost()->SetAlign(vcl::alClient);
+    // 5. the services and bills tabs, each with the other's refresh button
+    IDocumentServices* services = Document->ServicesFrame();
+    IDocumentBills* bills = Document->BillsFrame();
+    if (services && services->Control()) {
+        services->Control()->SetParent(tabSheetServices);
+        services->Control()->SetAlign(vcl::alClient);
+    }
+    if (bills && bills->Control()) {
+        bills->Control()->SetParent(tabSheetInvoices);
+        bills->Control()->SetAlign(vcl::alClient);
+    }
+    if (services && bills) {
+        services->SetBillsRefreshButton(bills->RefreshButton());
+        bills->SetServicesRefreshButton(services->RefreshButton());
+    }
+    // 6.
+    imAutoSave->SetVisible(false);
+    rztxAutoSave->SetVisible(false);
+}
+
+Tfrm_NewMordaDocumentaEdit::~Tfrm_NewMordaDocumentaEdit() {
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) form->OnCloseQuery = nullptr;
+    Destroying();
+}
+
+void Tfrm_NewMordaDocumentaEdit::SetLogin(const std::string& login) {
+    Login = login;
+    if (IDocumentServices* s = Document->ServicesFrame()) s->SetLogin(login);
+    if (IDocumentBills* b = Document->BillsFrame()) b->SetLogin(login);
+}
+
+void Tfrm_NewMordaDocumentaEdit::SetIdGlobalClinic(const std::string& clinic) {
+    IdGlobalClinic = clinic;
+    if (IDocumentServices* s = Document->ServicesFrame()) s->SetIdGlobalClinic(clinic);
+}
+
+void Tfrm_NewMordaDocumentaEdit::SetBalanceButton(vcl::TToolButton* button) {
+    BalanceButton = button;
+    if (IDocumentServices* s = Document->ServicesFrame()) s->SetBalanceButton(button);
+}
+
+void Tfrm_NewMordaDocumentaEdit::BindHeaderEditors() {
+    data::TDataSource* header = Document->GetHeaderSource();
+    const struct {
+        vcl::TcxDBLookupComboBox* control;
+        const char* field;
+        data::TDataSource* list;
+        const char* key;
+        const char* shown;
+    } lookups[] = {
+        {dcsp_doctor, "IDDoctor", Document->GetDoctorsSource(), "iddoctor", "nameDoc"},
+        {dcsp_assistent, "IDAssistent", Document->GetDoctorsSource(), "iddoctor", "nameDoc"},
+        {dcsp_lechdoctor, "IDLECHDOCTOR", Document->GetDoctorsSource(), "iddoctor", "nameDoc"},
+        {dcsp_sostslu, "IDSLU", Document->GetCaseStateSource(), "IDSLU", "NameSlu"},
+        {dcsp_prognos, "IDPROGNOS", Document->GetPrognosSource(), "id_prognos", "nameprognos"},
+        {cxDBLookupComboBox1, "rsp_id_spetial", Document->GetSpecialSource(), "iddoctorspecial", "namespecial"},
+    };
+    for (const auto& l : lookups) {
+        l.control->SetDataSource(header);
+        l.control->SetDataField(l.field);
+        l.control->SetListSource(l.list);
+        l.control->SetKeyField(l.key);
+        l.control->SetListField(l.shown);
+    }
+    const struct {
+        vcl::TDBControlLink* control;
+        const char* field;
+    } fields[] = {{cxDBCheckBox1, "rsp_isSet"},          {cxDBCheckBox2, "rsp_isByRecord"},
+                  {cxDBTimeEdit1, "rsp_timeRecord"},     {rzDbStatusKarta, "IDKart_P"},
+                  {rzDbStatusDocumCode, "docum_code"},   {rzDbStatusDocumDate, "DatDoc"},
+                  {rzDbStatusOperator, "NameOperator"},  {rzDbStatusLastEdit, "dtLastEdit"},
+                  {cxDateDocument1, "DatDoc"},           {cxTimeDocument1, "DatDoc"}};
+    for (const auto& f : fields) {
+        f.control->SetDataSource(header);
+        f.control->SetDataField(f.field);
+    }
+}
+
+void Tfrm_NewMordaDocumentaEdit::ShowDocument() {
+    BindHeaderEditors();
+    Document->LoadHeaderLookups();
+    const bool wait = Document->SheetWait;
+    for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{lbSpecial, cxDBLookupComboBox1, cxDBCheckBox1,
+                                                                   cxDBCheckBox2, cxDBTimeEdit1})
+        c->SetVisible(wait);
+    lbStart->SetVisible(true);
+    tabSheetServices->SetEnabled(Document->H_USLUG);
+    tabSheetServices->SetCaption(Document->H_USLUG ? "Услуги и материалы" : "Услуги и материалы (недоступно)");
+    tabSheetInvoices->SetEnabled(Document->H_BILLS);
+    tabSheetInvoices->SetCaption(Document->H_BILLS ? "Счета и накладные" : "Счета и накладные (недоступно)");
+}
+
+void Tfrm_NewMordaDocumentaEdit::rzSaveBtnClick(vcl::TObject*) {
+    rzSaveBtn->SetEnabled(false);
+    try {
+        imAutoSave->SetVisible(true);
+        rztxAutoSave->SetVisible(true);
+        vcl::Application->ProcessMessages();
+        Document->Save();
+        cxDateDocument1->SetVisible(false);
+        cxTimeDocument1->SetVisible(false);
+        imAutoSave->SetVisible(false);
+        rztxAutoSave->SetVisible(false);
+    } catch (const std::exception&) {
+    }
+    rzSaveBtn->SetEnabled(true);
+}
+
+bool Tfrm_NewMordaDocumentaEdit::HasPendingEdits() const {
+    for (data::TClientDataSet* ds : {&Document->HeaderData(), &Document->DocumentData()})
+        if (ds->State() == data::TDataSetState::dsInsert || ds->State() == data::TDataSetState::dsEdit) return true;
+    return false;
+}
+
+void Tfrm_NewMordaDocumentaEdit::DropPendingEdits() {
+    for (data::TClientDataSet* ds : {&Document->HeaderData(), &Document->DocumentData()})
+        if (ds->State() == data::TDataSetState::dsInsert || ds->State() == data::TDataSetState::dsEdit) ds->Cancel();
+}
+
+void Tfrm_NewMordaDocumentaEdit::CloseWindow() {
+    for (vcl::TControl* c = Parent(); c; c = c->Parent())
+        if (auto* panel = dynamic_cast<common::TmkS_CustomFormPanel*>(c)) {
+            panel->ClosePanel();
+            return;
+        }
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) {
+        if (form->Modal())
+            form->SetModalResult(vcl::mrCancel);
+        else
+            form->Close();
+    }
+}
+
+void Tfrm_NewMordaDocumentaEdit::rzCancelBtnClick(vcl::TObject*) {
+    DropPendingEdits();
+    CloseWindow();
+}
+
+bool Tfrm_NewMordaDocumentaEdit::CloseQuery() {
+    if (!HasPendingEdits()) return true;
+    if (vcl::MessageDlg("Сохранить изменения в документе?", vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes) {
+        Document->Save();
+        return !HasPendingEdits();
+    }
+    DropPendingEdits();
+    return true;
+}
+
+void Tfrm_NewMordaDocumentaEdit::RzButton1Click(vcl::TObject*) {
+    if (Document->DocKind == "QV") {
+        vcl::MessageDlg("Установка шаблонов на визит запрещена!", vcl::mtWarning, vcl::mbOK);
+        return;
+    }
+    if (OnOpenTemplates) OnOpenTemplates(*this);
+}
+
+void Tfrm_NewMordaDocumentaEdit::N1Click(vcl::TObject*) {
+    CopyFieldOf(rzDbStatusDocumCode);
+}
+
+void Tfrm_NewMordaDocumentaEdit::MenuItem1Click(vcl::TObject*) {
+    CopyFieldOf(rzDbStatusKarta);
+}
+
+void Tfrm_NewMordaDocumentaEdit::rzDbStatusDocumDateDblClick(vcl::TObject*) {
+    cxDateDocument1->SetVisible(true);
+    cxTimeDocument1->SetVisible(true);
+    try {
+        cxDateDocument1->SetFocus();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace clientcards

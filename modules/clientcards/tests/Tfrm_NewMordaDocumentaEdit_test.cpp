@@ -1,0 +1,207 @@
+// The document edit frame over the real server in-process: the tabs and the waiting-list block by kind,
+// "Шаблоны" refused on a visit, the save button's indicator and date editors, "Отмена" and closing with
+// unsaved edits.
+
+#include "DocumentFixture.h"
+
+#include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
+
+#include "common/foundation/FormPanel.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
+
+#include "data/TClientDataSet.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using clientcards::Tfrm_NewMordaDocumentaEdit;
+using data::TDataSetState;
+
+class DocumentEditFrameTest : public clientcards::testing::DocumentTest {
+protected:
+    // A new document of the kind shown in the frame on its own window.
+    Tfrm_NewMordaDocumentaEdit* Show(vcl::TForm& form, const std::string& kind) {
+        auto* frame = new Tfrm_NewMordaDocumentaEdit(&form);
+        auto& doc = *frame->Document;
+        doc.SetRemoteServer(&connection);
+        doc.IdGlobalClinic = kClinic;
+        doc.SetLogin("Иванова");
+        doc.IdKart = "K1";
+        doc.DocKind = kind;
+        doc.ParentCode = "XX";
+        doc.NewDocument();
+        frame->ShowDocument();
+        return frame;
+    }
+};
+
+TEST_F(DocumentEditFrameTest, TabsAndTheWaitingListBlockFollowTheKind) {
+    struct Case {
+        const char* kind;
+        bool wait, services, bills;
+    } cases[] = {{"EXM", false, true, false}, {"QV", true, false, true}, {"NOF", false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        vcl::TDialogScript script;
+        vcl::TForm form(nullptr);
+        Tfrm_NewMordaDocumentaEdit* frame = Show(form, c.kind);
+        EXPECT_EQ(form.Width(), 1047 + 20);
+        EXPECT_EQ(form.Height(), 670 + 30);
+        EXPECT_EQ(frame->Align(), vcl::alClient);
+        EXPECT_EQ(frame->cxDBCheckBox1->Visible(), c.wait);
+        EXPECT_EQ(frame->cxDBLookupComboBox1->Visible(), c.wait);
+        EXPECT_EQ(frame->lbSpecial->Visible(), c.wait);
+        EXPECT_TRUE(frame->lbStart->Visible());
+        EXPECT_EQ(frame->tabSheetServices->Enabled(), c.services);
+        EXPECT_EQ(frame->tabSheetServices->Caption(),
+                  c.services ? "Услуги и материалы" : "Услуги и материалы (недоступно)");
+        EXPECT_EQ(frame->tabSheetInvoices->Enabled(), c.bills);
+        EXPECT_EQ(frame->tabSheetInvoices->Caption(), c.bills ? "Счета и накладные" : "Счета и накладные (недоступно)");
+        // the header editors on the header row and their lists
+        EXPECT_EQ(frame->dcsp_doctor->DataSource(), frame->Document->GetHeaderSource());
+        EXPECT_EQ(frame->dcsp_doctor->ListSource(), frame->Document->GetDoctorsSource());
+        EXPECT_EQ(frame->dcsp_doctor->Text(), "Иванова И.И.");
+        EXPECT_EQ(frame->rzDbStatusDocumCode->Caption(), frame->Document->DocumCode);
+        EXPECT_EQ(frame->Document->PageHost()->Parent(), frame->tabSheetDocument);
+        EXPECT_EQ(script.Problems(), "");
+    }
+}
+
+TEST_F(DocumentEditFrameTest, TemplatesAreRefusedOnAVisit) {
+    for (const char* kind : {"QV", "EXM"}) {
+        SCOPED_TRACE(kind);
+        vcl::TDialogScript script;
+        vcl::TForm form(nullptr);
+        Tfrm_NewMordaDocumentaEdit* frame = Show(form, kind);
+        int opened = 0;
+        frame->OnOpenTemplates = [&](Tfrm_NewMordaDocumentaEdit&) { ++opened; };
+        if (std::string(kind) == "QV") script.Answer("Установка шаблонов на визит запрещена!", vcl::mrOk);
+        frame->RzButton1->Click();
+        EXPECT_EQ(opened, std::string(kind) == "QV" ? 0 : 1);
+        EXPECT_EQ(script.Problems(), "");
+    }
+}
+
+TEST_F(DocumentEditFrameTest, SaveShowsItsIndicatorAndHidesTheDateEditors) {
+    vcl::TDialogScript script;
+    vcl::TForm form(nullptr);
+    Tfrm_NewMordaDocumentaEdit* frame = Show(form, "EXM");
+    auto& d = frame->Document->DocumentData();
+    d.FieldByName("TEMPERATURE").SetAsFloat(38.0);
+    d.FieldByName("ANAMNESIS").SetAsString("x");
+    d.FieldByName("WEIGHT").SetAsFloat(3.5);
+    frame->rzDbStatusDocumDate->OnDblClick(frame->rzDbStatusDocumDate);
+    EXPECT_TRUE(frame->cxDateDocument1->Visible());
+    EXPECT_TRUE(frame->cxTimeDocument1->Visible());
+    bool shownDuringSave = false;
+    frame->Document->OnCheckDirectionsForClose = [&](clientcards::Tmkrt_Document&) {
+        shownDuringSave = frame->rztxAutoSave->Visible() && !frame->rzSaveBtn->Enabled();
+    };
+    frame->rzSaveBtn->Click();
+    EXPECT_TRUE(shownDuringSave);
+    EXPECT_FALSE(frame->rztxAutoSave->Visible());
+    EXPECT_FALSE(frame->imAutoSave->Visible());
+    EXPECT_TRUE(frame->rzSaveBtn->Enabled());
+    EXPECT_FALSE(frame->cxDateDocument1->Visible());
+    EXPECT_EQ(Count("dbo.repl_doc_exam"), 1);
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// "Отмена" drops the pending edits and closes; closing with unsaved edits asks whether to save them.
+TEST_F(DocumentEditFrameTest, CancelDropsTheEditsAndClosingAsksAboutUnsavedOnes) {
+    {
+        vcl::TDialogScript script;
+        vcl::TForm form(nullptr);
+        Tfrm_NewMordaDocumentaEdit* frame = Show(form, "EXM");
+        form.Show();
+        frame->rzCancelBtn->Click();
+        EXPECT_FALSE(form.Visible());
+        EXPECT_EQ(frame->Document->HeaderData().State(), TDataSetState::dsBrowse);
+        EXPECT_EQ(frame->Document->DocumentData().State(), TDataSetState::dsBrowse);
+        EXPECT_TRUE(script.Shown().empty());
+        EXPECT_EQ(script.Problems(), "");
+    }
+    struct Case {
+        int answer;
+        bool filled;
+        bool closes;
+        int saved;
+    } cases[] = {{vcl::mrNo, true, true, 0}, {vcl::mrYes, true, true, 1}, {vcl::mrYes, false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.answer) + (c.filled ? " filled" : " empty"));
+        Exec("delete from dbo.repl_doc_exam");
+        Exec("delete from dbo.repl_hh_history_documents");
+        vcl::TDialogScript script;
+        vcl::TForm form(nullptr);
+        Tfrm_NewMordaDocumentaEdit* frame = Show(form, "EXM");
+        auto& d = frame->Document->DocumentData();
+        if (c.filled) {
+            d.FieldByName("TEMPERATURE").SetAsFloat(38.0);
+            d.FieldByName("ANAMNESIS").SetAsString("x");
+            d.FieldByName("WEIGHT").SetAsFloat(3.5);
+        }
+        script.Answer("Сохранить изменения в документе?", c.answer);
+        if (!c.filled) script.Answer("Имеются незаполненные поля! Сохранение невозможно!", vcl::mrOk);
+        EXPECT_EQ(form.CloseQuery(), c.closes);
+        EXPECT_EQ(Count("dbo.repl_doc_exam"), c.saved);
+        EXPECT_EQ(script.Problems(), "");
+        // once nothing is pending, closing asks nothing
+        if (c.closes) {
+            EXPECT_TRUE(form.CloseQuery());
+            EXPECT_EQ(script.Shown().size(), c.filled || c.answer == vcl::mrNo ? 1u : 2u);
+        }
+    }
+}
+
+// The card's load opens the document to edit in its document panel, one frame at a time.
+TEST_F(DocumentEditFrameTest, TheCardOpensTheDocumentToEditInItsPanel) {
+    vcl::TDialogScript script;
+    {
+        auto doc = MakeDocument();
+        doc->NewDocument();
+        auto& d = doc->DocumentData();
+        d.FieldByName("TEMPERATURE").SetAsFloat(38.0);
+        d.FieldByName("ANAMNESIS").SetAsString("x");
+        d.FieldByName("WEIGHT").SetAsFloat(3.5);
+        d.FieldByName("ID_BREED").SetAsInteger(1);
+        doc->Save();
+    }
+    clientcards::TnewMorda window(nullptr);
+    window.Login = "Иванова";
+    window.SetRemoteServer(&connection);
+    window.IdKart = "K1";
+    window.IdGlobalClinic = kClinic;
+    window.DocCodeToEdit = "101";
+    window.OpenEditedDocument();
+    Tfrm_NewMordaDocumentaEdit* frame = window.DocumentFrame;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(window.DocumentPanel->Visible());
+    EXPECT_EQ(window.DocumentPanel->Caption(), "Редактирование документа: 101");
+    clientcards::Tmkrt_Document& doc = *frame->Document;
+    EXPECT_EQ(doc.DocKind, "EXM");
+    EXPECT_EQ(doc.IdGlobalClinic, kClinic);
+    EXPECT_EQ(doc.WebForm, window.CardPrintForm);
+    EXPECT_EQ(doc.DocumentData().FieldByName("TEMPERATURE").AsFloat(), 38.0);
+    EXPECT_EQ(doc.Pages().Count(), 4);
+    EXPECT_EQ(frame->rzDbStatusKarta->Caption(), "K1");
+    // edited and saved from the panel
+    doc.DocumentData().Edit();
+    doc.DocumentData().FieldByName("TEMPERATURE").SetAsFloat(39.5);
+    frame->rzSaveBtn->Click();
+    EXPECT_EQ(doc.DocumentData().State(), TDataSetState::dsBrowse);
+    // opening again replaces the frame
+    window.OpenEditedDocument();
+    EXPECT_NE(window.DocumentFrame.get(), nullptr);
+    EXPECT_EQ(window.DocumentFrame->Document->DocumentData().FieldByName("TEMPERATURE").AsFloat(), 39.5);
+    int frames = 0;
+    for (int i = 0; i < window.DocumentPanel->Form()->ComponentCount(); ++i)
+        if (dynamic_cast<Tfrm_NewMordaDocumentaEdit*>(window.DocumentPanel->Form()->Components(i))) ++frames;
+    EXPECT_EQ(frames, 1);
+    EXPECT_EQ(script.Problems(), "");
+}
+
+} // namespace
