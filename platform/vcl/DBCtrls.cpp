@@ -416,6 +416,10 @@ std::string TDBLookupComboBox::ListText() const {
 
 void TDBLookupComboBox::RefreshList() {
     if (!listLink_.owner || IsDestroying()) return;
+    // a walk of a list that another look-up of the same list is making changes nothing: its end
+    // notifies every link of the list, and answering it with a walk of our own would never end
+    static thread_local std::vector<const data::TDataSet*> walking;
+    if (std::find(walking.begin(), walking.end(), listLink_.DataSet()) != walking.end()) return;
     keys_.clear();
     std::vector<std::string> items;
     auto* ds = listLink_.DataSet();
@@ -425,6 +429,11 @@ void TDBLookupComboBox::RefreshList() {
     if (ds && ds->Active() && !keyField_.empty() && !listField_.empty()) {
         auto& key = ds->FieldByName(keyField_);
         auto mark = ds->GetBookmark();
+        walking.push_back(ds);
+        struct WalkEnd {
+            std::vector<const data::TDataSet*>& list;
+            ~WalkEnd() { list.pop_back(); }
+        } walkEnd{walking};
         ds->DisableControls();
         try {
             for (ds->First(); !ds->Eof(); ds->Next()) {

@@ -415,3 +415,31 @@ TEST_F(Pets, ReadOnlyClientDataSetTakesNoTyping) {
     EXPECT_EQ(ds.FieldByName("NAME").AsString(), "Rex");
     ds.SetReadOnly(false);
 }
+
+TEST_F(Lookup, LookUpsSharingOneListBuildTheirListsOnce) {
+    // a document page binds many editors to one reference book: each look-up walks the list once per
+    // change, and the end of one's walk does not set the others walking again
+    struct Counter : data::TDataLink {
+        int changes = 0;
+        void DataSetChanged() override { ++changes; }
+    } counter;
+    counter.SetDataSource(&kindSrc);
+    std::vector<std::unique_ptr<TDBLookupComboBox>> lookups;
+    for (int i = 0; i < 8; ++i) {
+        auto& lc = *lookups.emplace_back(std::make_unique<TDBLookupComboBox>(nullptr));
+        lc.SetKeyField("KID");
+        lc.SetListField("TITLE");
+        lc.SetListSource(&kindSrc);
+        lc.SetDataSource(&src);
+        lc.SetDataField("KIND");
+    }
+    counter.changes = 0;
+    kinds.AppendRecord({rtl::Variant(4), rtl::Variant("Dove"), rtl::Variant("V")});
+    EXPECT_LE(counter.changes, 3 * 8); // a few for each look-up, not walks answering walks
+    for (auto& lc : lookups) {
+        EXPECT_EQ(lc->Items().Count(), 4);
+        EXPECT_EQ(lc->Text(), "Dog"); // Rex is KIND 2
+    }
+    EXPECT_EQ(kinds.RecNo(), 4);
+    counter.SetDataSource(nullptr);
+}
