@@ -374,6 +374,9 @@ TEST_F(WebClientTest, SelfSignedServiceIsRefusedUnlessTheMachineTrustsIt) {
     client->SetServerUrl(secure.Url(""));
     client->SetPath("/rpc");
     client->SetParseErrors(false);
+    // the handshakes of a sanitized build on a busy machine take longer than the clients' own 1.5 s
+    client->SetConnectTimeout(15000);
+    client->SetReadTimeout(15000);
     EXPECT_FALSE(common::TrustAnyCertificate());
     EXPECT_THROW(client->PostJson("{}"), net::ETlsError);
     EXPECT_EQ(secure.RequestCount(), 0u);
