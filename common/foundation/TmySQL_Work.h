@@ -139,6 +139,9 @@ public:
     void UpdateRecordUniversal();
     // "variable=literal" for the DefaultDataSet field named like the parameter without its first
     // character; "" for a type it cannot write.
+    // The declared type of the current row of a procedure's parameter list (DATA_TYPE with its length,
+    // or its precision and scale, (10,3) for a numeric without them): "nvarchar(40)", "numeric(12,2)".
+    static std::string DeclaredParameterType(const data::TClientDataSet& list);
     std::string FieldToSQLValue(const std::string& paramName, const std::string& variable,
                                 const std::string& sqlType);
 

@@ -104,6 +104,28 @@ std::string LengthSuffix(const data::TField& length) {
 
 } // namespace
 
+std::string TmySQL_Work::DeclaredParameterType(const data::TClientDataSet& list) {
+    const std::string dataType = list.FieldByName("DATA_TYPE").AsString();
+    const std::string type = rtl::LowerCase(dataType);
+    std::string declared = dataType;
+    if (type == "text" || type == "ntext") {
+        declared = "nvarchar(max)";
+    } else if (type == "image") {
+        declared = "varbinary(max)";
+    } else if (type.find("char") != std::string::npos || type == "binary" || type == "varbinary") {
+        declared += LengthSuffix(list.FieldByName("CHARACTER_MAXIMUM_LENGTH"));
+    } else if (type == "numeric" || type == "decimal") {
+        const data::TField* precision = list.FindField("NUMERIC_PRECISION");
+        const data::TField* scale = list.FindField("NUMERIC_SCALE");
+        if (precision && !precision->IsNull() && precision->AsInteger() > 0)
+            declared += "(" + std::to_string(precision->AsInteger()) + "," +
+                        std::to_string(scale && !scale->IsNull() ? scale->AsInteger() : 0) + ")";
+        else
+            declared += "(10,3)";
+    }
+    return declared;
+}
+
 std::string TmySQL_Work::FieldToSQLValue(const std::string& paramName, const std::string& variable,
                                          const std::string& sqlType) {
     const data::TField& field =
@@ -164,23 +186,7 @@ std::string TmySQL_Work::BuildRowSQL(RowOp op, bool universal) {
         ++n;
         const std::string variable = "@p" + std::to_string(n);
         const std::string dataType = list.FieldByName("DATA_TYPE").AsString();
-        const std::string type = rtl::LowerCase(dataType);
-        std::string declared = dataType;
-        if (type == "text" || type == "ntext") {
-            declared = "nvarchar(max)";
-        } else if (type == "image") {
-            declared = "varbinary(max)";
-        } else if (type.find("char") != std::string::npos || type == "binary" || type == "varbinary") {
-            declared += LengthSuffix(list.FieldByName("CHARACTER_MAXIMUM_LENGTH"));
-        } else if (type == "numeric" || type == "decimal") {
-            const data::TField& precision = list.FieldByName("NUMERIC_PRECISION");
-            const data::TField& scale = list.FieldByName("NUMERIC_SCALE");
-            if (!precision.IsNull() && precision.AsInteger() > 0)
-                declared += "(" + std::to_string(precision.AsInteger()) + "," +
-                            std::to_string(scale.IsNull() ? 0 : scale.AsInteger()) + ")";
-            else
-                declared += "(10,3)";
-        }
+        const std::string declared = DeclaredParameterType(list);
         declarations += "declare " + variable + " " + declared + ";\r\n";
         assignments += "set " +
                        FieldToSQLValue(list.FieldByName("PARAMETER_NAME").AsString(), variable, dataType) +

@@ -73,25 +73,7 @@ std::string TSQL_Work::MakeSQL(bool insert) {
             ++n;
             const std::string variable = "@p" + std::to_string(n);
             const std::string dataType = list.FieldByName("DATA_TYPE").AsString();
-            const std::string type = rtl::LowerCase(dataType);
-            std::string declared = dataType;
-            if (type == "text" || type == "ntext") {
-                declared = "nvarchar(max)";
-            } else if (type == "image") {
-                declared = "varbinary(max)";
-            } else if (type.find("char") != std::string::npos || type == "binary" || type == "varbinary") {
-                const data::TField& length = list.FieldByName("CHARACTER_MAXIMUM_LENGTH");
-                if (!length.IsNull())
-                    declared += length.AsInteger() == -1 ? "(max)" : "(" + std::to_string(length.AsInteger()) + ")";
-            } else if (type == "numeric" || type == "decimal") {
-                const data::TField* precision = list.FindField("NUMERIC_PRECISION");
-                const data::TField* scale = list.FindField("NUMERIC_SCALE");
-                if (precision && !precision->IsNull() && precision->AsInteger() > 0)
-                    declared += "(" + std::to_string(precision->AsInteger()) + "," +
-                                std::to_string(scale && !scale->IsNull() ? scale->AsInteger() : 0) + ")";
-                else
-                    declared += "(10,3)";
-            }
+            const std::string declared = common::TmySQL_Work::DeclaredParameterType(list);
             declarations += "declare " + variable + " " + declared + ";\r\n";
             assignments +=
                 "set " + ParamValueSQL(list.FieldByName("PARAMETER_NAME").AsString(), variable, dataType) + ";\r\n";
