@@ -93,6 +93,9 @@ using TLoadSprav = void (*)(AppHandle app, Text book, bool flag, Server server);
 using TPrintClientBill = void (*)(AppHandle app, Server server, Text client, int bill);
 using TPrintMAIN_LIST = void (*)(AppHandle app, Text card, Text kind, Server server);
 using TPrintUniversalDOC = void (*)(AppHandle app, Server server, int kind, int mode, rtl::Variant card);
+// docexport: DocumBegin (application handle, card code, document code, mode name, user id, login, server):
+// opens a document of the card in the outside document library.
+using TDocumBegin = void (*)(AppHandle app, Text card, Text code, Text mode, int userId, Text login, Server server);
 
 // ---- texts across an entry
 

@@ -188,6 +188,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     // their own part
     JournalTree = new TmkTreeHistory(RzPanel54);
     UseJournalTree(*JournalTree);
+    CreateJournalCommands();
     // 7. the document view for printing, on a parentless form, given to the toolbar frame
     CardPrintWindow = new vcl::TForm(nullptr);
     CardPrintForm = new common::Tfr_printWebForm(CardPrintWindow);
@@ -359,14 +360,18 @@ void TnewMorda::GetInfoAboutClient() {
     ShowSmsState();
 }
 
-void TnewMorda::OpenEditedDocument() {
+Tfrm_NewMordaDocumentaEdit& TnewMorda::NewDocumentPanelFrame() {
     DocumentPanel->SetVisible(false);
     try {
         delete DocumentFrame.get();
     } catch (const std::exception&) {
     }
     DocumentFrame = new Tfrm_NewMordaDocumentaEdit(DocumentPanel->Form());
-    Tmkrt_Document& doc = *DocumentFrame->Document;
+    return *DocumentFrame;
+}
+
+void TnewMorda::OpenEditedDocument() {
+    Tmkrt_Document& doc = *NewDocumentPanelFrame().Document;
     doc.SetRemoteServer(server_);
     doc.IdGlobalClinic = worker_->GetClinicID();
     doc.WebForm = CardPrintForm;
@@ -569,8 +574,6 @@ void TnewMorda::Prepear_PanelInstrumentov() {
     Toolbar->IsGlobal = IsGlobalBase();
     BindDocumentButtons();
 }
-
-void TnewMorda::BindDocumentButtons() {} // the document commands come with their own part
 
 void TnewMorda::LOADDATA_BUTTONS() {
     Toolbar->IdKart = IdKart;

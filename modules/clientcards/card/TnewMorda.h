@@ -17,6 +17,7 @@
 
 #include "vcl/Forms.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,7 @@ class Tfr_PanInsrtr;
 class TmkTreeHistory;
 class Tfr_history_immunitet;
 class Tfrm_NewMordaDocumentaEdit;
+class TsHrono;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -293,6 +295,44 @@ public:
     // The producer of the default feeding recommendations.
     static constexpr const char* kProducer = "{5382DF19-B2BE-4531-AE8E-0D58F935BEFF}";
 
+    // ---- the document commands (TnewMordaDocuments.cpp)
+    // DoCardCommand is the OnClick of the toolbar's document buttons and menu items (by their Tag). Every
+    // command that creates, edits, deletes or copies a document of the card - from the toolbar and from
+    // the journal's pop-up menu alike - first checks that the card is of the current clinic ("Это карта
+    // не вашей клиники!").
+    vcl::TPopupMenu* popMenTree;    // the journal's pop-up menu
+    vcl::TRzPanel* rzJournalHeader; // over the journal: its pictures and links
+    vcl::TRzToolButton* rzJournalExpand;   // "Развернуть все узлы"
+    vcl::TRzToolButton* rzJournalCollapse; // "Свернуть все узлы"
+    vcl::TRzToolButton* rzJournalSettings; // "Индивидуальные настройки"
+    vcl::TRzToolButton* rzJournalSort;     // "Сменить вид сортировки"
+    vcl::TRzLabel* rzJournalListLink;      // "весь список" / "Краткий список"
+    // The menu item of the journal's pop-up menu with the caption (nullptr when none).
+    vcl::TMenuItem* JournalMenuItem(const std::string& caption) const;
+    void DoCardCommand(vcl::TObject* Sender);
+    // The own-card guard: false, after the message, when the card is of another clinic.
+    bool CheckOwnCard();
+    // Mode 1 creates a document of the selector's kind in a modal window, mode 2 opens the selected
+    // entry's document in DocumentPanel; other modes do nothing.
+    void AddDocument(int mode, std::uint8_t selector);
+    void DeleteSelectedDocument();
+    void DeleteDocument(const std::string& code);
+    void RemoveFromWaitSheet(const TsHrono& visit);
+    void CopyDocument();
+    void RefreshAfterCommand();
+    // Re-reads the owner row (clINfoAboutClient) from the server.
+    void RefreshOwnerRow();
+    bool IsPetInPit();
+    void CorrectOldDocuments();
+    // Opens a document in the outside library "docexport" (mode 1 a new one, 2 edit, 3 view).
+    void OpenDocumentInOutsideModule(int mode, const std::string& code, remote::TCustomRemoteServer* server,
+                                     const std::string& login, int userId, const std::string& card,
+                                     std::intptr_t app);
+    void CollapseJournal();
+    void ExpandJournal();
+    // The link "весь список": the short list off or on, then the journal reloaded.
+    void ToggleJournalList();
+
     // ---- modes and the load
     void SET_REZHIM_WORK();
     void MakeEditViewKarta();
@@ -393,6 +433,12 @@ private:
     void PostJsonToView(const std::string& url, const std::string& key, const std::string& host,
                         const std::string& json);
     void ShowLoadFailure(const std::string& step, const std::string& error);
+    // The journal's pop-up menu and header (TnewMordaDocuments.cpp).
+    void CreateJournalCommands();
+    // DocumentPanel hidden, its former frame freed and a new one made on it (DocumentFrame).
+    Tfrm_NewMordaDocumentaEdit& NewDocumentPanelFrame();
+    // Load_JurnalDocumentov with its warning "Err Load_JurnalDocumentov_NewVersion()" on failure.
+    void ReloadJournalWarning();
     std::string Clinic() const;
     remote::TCustomRemoteServer* server_ = nullptr;
     common::TmySQL_Work* worker_;
