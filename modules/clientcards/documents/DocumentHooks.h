@@ -1,8 +1,9 @@
 #pragma once
 // What a visit document uses of frames other areas build: the services and materials tab and the bills and
-// delivery notes tab (the bills and payments area registers their factory), and the input assistant of memo
-// fields (the layout menu tree's area). Without a registered factory the tabs stay empty and the assistant
-// does not open; tests register recording fakes.
+// delivery notes tab and the directions list of the directions section (the bills and payments area
+// registers their factories), and the input assistant of memo fields (the layout menu tree's area).
+// Without a registered factory the tabs and the directions page stay empty and the assistant does not
+// open; tests register recording fakes.
 
 #include <memory>
 #include <string>
@@ -21,7 +22,8 @@ class TWinControl;
 } // namespace vcl
 namespace common {
 class Tfr_printWebForm;
-}
+class TmySQL_Work;
+} // namespace common
 
 namespace clientcards {
 
@@ -40,6 +42,9 @@ public:
     virtual vcl::TControl* RefreshButton() = 0;
     virtual void LoadClientServices() = 0;
     virtual void LoadAllMaterials() = 0;
+    // The user id of a login (kept by the frame as its user) and the user's rights on the frame.
+    virtual int GetUserIdByLogin(const std::string& login) = 0;
+    virtual void ApplyRights() = 0;
 };
 
 // The bills and delivery notes of a document.
@@ -54,7 +59,28 @@ public:
     virtual void SetWebForm(common::Tfr_printWebForm* form) = 0;
     virtual void SetServicesRefreshButton(vcl::TControl* button) = 0;
     virtual vcl::TControl* RefreshButton() = 0;
+    virtual void SetUserId(int id) = 0;
     virtual void LoadData() = 0;
+};
+
+// The directions list of a document's directions section (a list frame of the bills and payments area).
+class IDocumentDirections {
+public:
+    virtual ~IDocumentDirections() = default;
+    virtual vcl::TControl* Control() = 0;
+    // The connection of the list and of its SQL worker.
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetDocumentSource(data::TDataSource* header) = 0;
+    virtual common::TmySQL_Work& SqlWork() = 0;
+    virtual void SetIdDoctor(int id) = 0;
+    virtual void LoadData() = 0;
+};
+
+class IDocumentDirectionsFactory {
+public:
+    virtual ~IDocumentDirectionsFactory() = default;
+    // A new list on the section's panel.
+    virtual std::unique_ptr<IDocumentDirections> Create(vcl::TWinControl* panel) = 0;
 };
 
 class IDocumentTabsFactory {
@@ -91,5 +117,7 @@ IDocumentTabsFactory* DocumentTabsFactory();
 void RegisterDocumentTabsFactory(IDocumentTabsFactory* factory);
 IInputAssistantFactory* InputAssistantFactory();
 void RegisterInputAssistantFactory(IInputAssistantFactory* factory);
+IDocumentDirectionsFactory* DocumentDirectionsFactory();
+void RegisterDocumentDirectionsFactory(IDocumentDirectionsFactory* factory);
 
 } // namespace clientcards

@@ -24,6 +24,7 @@ namespace {
 
 IDocumentTabsFactory* g_tabs = nullptr;
 IInputAssistantFactory* g_assistant = nullptr;
+IDocumentDirectionsFactory* g_directions = nullptr;
 
 using common::TmySQL_Work;
 
@@ -50,6 +51,12 @@ IInputAssistantFactory* InputAssistantFactory() {
 }
 void RegisterInputAssistantFactory(IInputAssistantFactory* factory) {
     g_assistant = factory;
+}
+IDocumentDirectionsFactory* DocumentDirectionsFactory() {
+    return g_directions;
+}
+void RegisterDocumentDirectionsFactory(IDocumentDirectionsFactory* factory) {
+    g_directions = factory;
 }
 
 Tmkrt_Document_Spravochnik::Tmkrt_Document_Spravochnik()
@@ -126,7 +133,13 @@ Tmkrt_Document::~Tmkrt_Document() {
     }
     services_.reset();
     bills_.reset();
+    directions_.reset();
     Destroying();
+}
+
+IDocumentDirections* Tmkrt_Document::SetDirectionsList(std::unique_ptr<IDocumentDirections> list) {
+    directions_ = std::move(list);
+    return directions_.get();
 }
 
 void Tmkrt_Document::SetRemoteServer(remote::TCustomRemoteServer* server) {
@@ -288,7 +301,7 @@ void Tmkrt_Document::BuildPages() {
             vcl::ShowMessage(std::string("LoadConteiner_oldSystem_Document() :") + e.what());
         }
     } else if (FormVersion == 2) {
-        if (OnLoadNewSystemPages) OnLoadNewSystemPages(*this);
+        LoadConteiner_newSystem_Document();
     }
 }
 

@@ -17,6 +17,7 @@
 
 namespace data {
 class TClientDataSet;
+class TDataSet;
 class TDataSource;
 } // namespace data
 namespace remote {
@@ -42,6 +43,7 @@ namespace clientcards {
 
 class IDocumentServices;
 class IDocumentBills;
+class IDocumentDirections;
 
 // The vertical scroll bar of a layout page: its change moves the page's inner panel.
 class TPageScrollBar : public vcl::TCustomControl {
@@ -125,11 +127,23 @@ private:
 };
 
 // The catalogue page editor of second-version kinds, as far as the document reaches it: the same
-// reference books in the same order.
+// reference books in the same order, and the steps by which the document fills and starts it.
 class IDocumentCatalogue {
 public:
     virtual ~IDocumentCatalogue() = default;
     virtual Tmkrt_Document_Spravochniks& Spravochniks() = 0;
+    virtual void Show() = 0;
+    virtual void SetHhDocCode(const std::string& kind) = 0;
+    virtual common::TmySQL_Work& SqlWork() = 0;
+    // The data source of the document's data row (the page set's hidden grid).
+    virtual void SetDataSource(data::TDataSource* source) = 0;
+    virtual void SetGlDocumCode(const std::string& code) = 0;
+    virtual void LoadPages() = 0;
+    virtual void SetWebForm(common::Tfr_printWebForm* form) = 0;
+    virtual void AddMenuGroup(const std::string& code, const std::string& caption) = 0;
+    virtual void AddMenuItem(const std::string& parent, const std::string& code, const std::string& caption) = 0;
+    virtual void SetHeaderDataSet(data::TDataSet* header) = 0;
+    virtual void OpenDefaultPage() = 0;
 };
 
 class Tmkrt_Document : public vcl::TComponent {
@@ -203,10 +217,14 @@ public:
     // pages from stored layouts
     void LoadConteiner_oldSystem_Document();
     void Load_Left_Menu_of_Document();
-    // The sections of the kind's flags and the second-version page set come with their own parts; the
-    // document calls these steps where they belong.
-    std::function<void(Tmkrt_Document&)> OnLoadSections;        // Load_Dopolnitelnoe_menu
-    std::function<void(Tmkrt_Document&)> OnLoadNewSystemPages;  // LoadConteiner_newSystem_Document
+    // The sections the kind's flags switch on (Tmkrt_DocumentSections.cpp), each in its own guard; the
+    // services and bills frames are loaded only with H_USLUG / H_BILLS.
+    void Load_Dopolnitelnoe_menu();
+    // Second-version kinds: the catalogue page set filled, started and given the sections.
+    void LoadConteiner_newSystem_Document();
+    IDocumentDirections* DirectionsList() const { return directions_.get(); }
+    IDocumentDirections* SetDirectionsList(std::unique_ptr<IDocumentDirections> list);
+    // The directions step comes with its own part; the document calls it where it belongs.
     std::function<void(Tmkrt_Document&)> OnCreateDirectionsForm; // CreateDirectionsForm
     std::function<void(Tmkrt_Document&)> OnCheckDirectionsForClose;
     void LoadSpravochniks();
@@ -264,6 +282,7 @@ private:
     vcl::TPageControl* pageControl_ = nullptr;
     std::unique_ptr<IDocumentServices> services_;
     std::unique_ptr<IDocumentBills> bills_;
+    std::unique_ptr<IDocumentDirections> directions_;
     std::unique_ptr<IInputAssistant> assistant_;
 };
 

@@ -212,7 +212,7 @@ void Tmkrt_Document::Load_Left_Menu_of_Document() {
         }
     }
     try {
-        if (OnLoadSections) OnLoadSections(*this);
+        Load_Dopolnitelnoe_menu();
     } catch (const std::exception& e) {
         vcl::ShowMessage(std::string("Load_Dopolnitelnoe_menu()->") + e.what());
     }

@@ -68,7 +68,7 @@ protected:
         Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in (N'EXM', N'QV', N'NOF')");
         Exec("insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, mTableName, IDGUID, EnableDo, H_USLUG, "
              "H_BILLS, H_DIAGNOS, h_SheetWait, idFormVersion) values "
-             "(N'EXM', N'Осмотр', N'doc_exam', '" + std::string(kKindGuid) + "', 1, 1, 0, 1, 0, null), "
+             "(N'EXM', N'Осмотр', N'doc_exam', '" + std::string(kKindGuid) + "', 1, 1, 0, 0, 0, null), "
              "(N'QV', N'Визит', N'doc_exam', newid(), 1, 0, 1, 0, 1, 1), "
              "(N'NOF', N'Без флагов', N'doc_exam', newid(), null, null, null, null, null, null)");
         Exec("insert into dbo.sys_code_generators (idglobal_Clinic, idNameTab, prefix, lastValue) values (" + c +

@@ -218,8 +218,7 @@ TEST_F(DocumentObjectTest, F3OpensTheBookOfTheLookupsField) {
         script.OnModal("frmRefBook", [](vcl::TCustomForm& form) { form.SetModalResult(vcl::mrCancel); });
         script.Answer("Err GetTableName()", vcl::mrOk);
         auto doc = MakeDocument();
-        doc->UserId = 7;
-        doc->NewDocument();
+        doc->NewDocument(); // the user id of the login: 1
         auto* breed = PageControl<vcl::TcxDBLookupComboBox>(*doc, 0, "lcBreed");
         auto* appetite = PageControl<vcl::TcxDBLookupComboBox>(*doc, 2, "lcAppetite");
         const int poroda = Count("dbo.poroda");
@@ -240,8 +239,8 @@ TEST_F(DocumentObjectTest, F3OpensTheBookOfTheLookupsField) {
     }
     auto lib = os::TLibrary::Load("refbooks");
     EXPECT_EQ(std::string(lib->Function<const char* (*)()>("RefbooksCalls")()),
-              std::string("LoadSpravN_User|poroda|0|7|1\nLoadSpravN_User|") + kAppetiteBook +
-                  "|0|7|1\nLoadSpravN_User||0|7|1\n");
+              std::string("LoadSpravN_User|poroda|0|1|1\nLoadSpravN_User|") + kAppetiteBook +
+                  "|0|1|1\nLoadSpravN_User||0|1|1\n");
     common::ReleaseRefBooks();
     os::SetModuleFolder({});
 }
