@@ -212,21 +212,27 @@ GO
 IF OBJECT_ID(N'dbo.prsys_seeListFindServicesInClinic') IS NOT NULL
     DROP PROCEDURE dbo.prsys_seeListFindServicesInClinic
 GO
--- The services of the price list whose code or name contains the text (all for an empty text).
+-- The services of the price list whose code or name contains the text (all for an empty text): those of
+-- the clinic and those of no clinic, with their global key, period and group. A row of the clinic's price
+-- list has its name and total in NameServices and PriceServices.
 CREATE PROCEDURE dbo.prsys_seeListFindServicesInClinic
     @idglobal_Clinic uniqueidentifier,
     @NameService nvarchar(150)
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT ID_SVC_SERVICES, isHaveStatus, useUDSCanSpis, CodeServicesFull, NAME_SERVICE AS NameServices,
-           PRICE AS PriceServices, CAST(1 AS bit) AS IsCommon, CAST(NULL AS nvarchar(250)) AS group_service,
-           ISNULL(see_standart, 0) AS see_standart, color_svc, TxtStandart
-    FROM dbo.SVC_SERVICES
-    WHERE ISNULL(kind, 0) = 0
-      AND (ISNULL(@NameService, N'') = N'' OR NAME_SERVICE LIKE N'%' + @NameService + N'%'
-           OR CodeServicesFull LIKE N'%' + @NameService + N'%')
-    ORDER BY NAME_SERVICE;
+    SELECT s.ID_SVC_SERVICES, s.gl_id_svc_services, s.isHaveStatus, s.useUDSCanSpis, s.CodeServicesFull,
+           COALESCE(s.NAME_SERVICE, s.NameServices) AS NameServices, COALESCE(s.PRICE, s.PriceServices) AS PriceServices,
+           CAST(1 AS bit) AS IsCommon, COALESCE(g.NAME_SERVICE, g.NameServices) AS group_service,
+           ISNULL(s.see_standart, 0) AS see_standart, s.color_svc, s.TxtStandart, s.DTBEG, s.DTEND,
+           CAST(NULL AS nvarchar(1)) AS SSGE
+    FROM dbo.SVC_SERVICES s
+    LEFT JOIN dbo.SVC_SERVICES g ON g.ID_SVC_SERVICES = s.ID_SVC_SERVICES_P
+    WHERE ISNULL(s.kind, 0) = 0
+      AND (s.idglobal_clinic IS NULL OR s.idglobal_clinic = @idglobal_Clinic)
+      AND (ISNULL(@NameService, N'') = N'' OR COALESCE(s.NAME_SERVICE, s.NameServices) LIKE N'%' + @NameService + N'%'
+           OR s.CodeServicesFull LIKE N'%' + @NameService + N'%')
+    ORDER BY COALESCE(s.NAME_SERVICE, s.NameServices);
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_listSpActiveUsers') IS NOT NULL

@@ -2,6 +2,7 @@
 // the selection marks, the switches, the keys of the grid and the period pane.
 
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
+#include "modules/steward/pricelist/NewServices.h"
 #include "modules/steward/pricelist/RowMarks.h"
 
 #include "common/catalog/Tfr_EditGroupSVS.h"
@@ -49,6 +50,7 @@ Tfr_uslugiPriceWork::Tfr_uslugiPriceWork(vcl::TWinControl* owner) : common::Tfr_
     LoadProviderName = "clUslugEdit";
     operator_ = new common::TOperator(this);
     ShowDialog = [](vcl::TForm& form) { return form.ShowModal(); };
+    InstallDefaultWindows();
     BuildMarkImages();
     BuildLayout();
     BuildToolbar();
@@ -98,6 +100,7 @@ void Tfr_uslugiPriceWork::BuildLayout() {
     tsNewView = tab("новый вид");
     tsNorms = tab("Установка норм расхода");
     PageControl1->SetActivePage(tsServices);
+    NewView = new Tfr_new_services_edit(tsNewView);
 
     pnTree = new vcl::TRzPanel(this);
     pnTree->SetParent(tsServices);
@@ -176,6 +179,9 @@ void Tfr_uslugiPriceWork::SetServer(remote::TCustomRemoteServer* server) {
 void Tfr_uslugiPriceWork::Start() {
     SetupGroupsTree();
     LoadPharmacyServiceId();
+    // the newer layout's view reads its clinics, groups and prices; its failure leaves the tab as it is
+    NewView->SetRemoteServer(server_);
+    common::Quietly([&] { NewView->Start(); });
 }
 
 void Tfr_uslugiPriceWork::SetupGroupsTree() {

@@ -43,6 +43,8 @@ class Tfr_EditGroupSVS;
 namespace steward {
 
 class Tmkp_panelServiceKategors;
+class Tmkp_panelFirmaGroups;
+class Tfr_new_services_edit;
 
 // The rights of the toolbar buttons, in the order they are asked.
 struct PriceListRight {
@@ -133,6 +135,10 @@ public:
     // "Настройка Категорий #Tag": the categories panel over the frame with the clinic's categories.
     void ShowServiceCategories();
     Tmkp_panelServiceKategors* CategoriesPanel = nullptr;
+    // "Настройка Услуги - ККМ": the cash register groups panel over the frame with the clinic's groups, its
+    // register models and stocks.
+    void ShowCashRegisterGroups();
+    Tmkp_panelFirmaGroups* CashRegisterPanel = nullptr;
 
     // ---- consumption norms of the third tab (Tfr_uslugiPriceWorkNorms.cpp)
     void CreateNormsTable();
@@ -172,11 +178,13 @@ public:
     void ChangeGroupPrice();
     int GroupEditorMode() const { return groupMode_; }
 
-    // ---- windows the commands open, shown modally; tests replace these to look at them instead.
+    // ---- windows the commands open, shown modally; tests replace ShowDialog to answer them.
     // The window with what it holds (the editor, the history, the picker ...).
     std::function<int(vcl::TForm&)> ShowDialog;
-    // The editor of one service (the service editor of the price list), given the mode (1 new, 2 edit),
-    // the group (new), the service's keys (edit); returns when it is closed. Empty: the item does nothing.
+    // The four hooks below open the price list's own windows by default (Tfr_uslugiPriceWorkWindows.cpp),
+    // each shown through ShowDialog; a host may replace them, an emptied one makes its item do nothing.
+    // The editor of one service (Tfr_editService), given the mode (1 new, 2 edit), the group (new), the
+    // service's keys (edit); returns when it is closed.
     struct ServiceEditorRequest {
         int mode = 0;
         std::string groupKey;
@@ -185,17 +193,20 @@ public:
         std::string clinicKey;
     };
     std::function<void(Tfr_uslugiPriceWork&, const ServiceEditorRequest&)> ServiceEditor;
-    // The change of group of services: the chosen group's key, or empty when cancelled.
+    // The change of group of services (Tfr_changeGroupOfServices): the chosen group's key, or empty when
+    // cancelled.
     std::function<std::string(Tfr_uslugiPriceWork&, const std::string& serviceKey)> ChooseGroup;
-    // The services imports (other: the laboratory or outside services of one group); empty: nothing.
+    // The services imports: "Импорт данных" (Tfr_tmp_importservices), or with other the laboratory or
+    // outside services of one group (T_mkImportUniversalLaboratServices).
     std::function<void(Tfr_uslugiPriceWork&, bool other)> ServicesImport;
-    // The materials of a service; empty: the item does nothing.
+    // The materials of a service (Tfrb_listMatInService, its combination picker through ShowDialog too).
     std::function<void(Tfr_uslugiPriceWork&, const std::string& serviceKey)> MaterialsOfService;
 
     // ---- components made by the frame
     vcl::TPageControl* PageControl1 = nullptr;
     vcl::TTabSheet* tsServices = nullptr; // "Услуги"
     vcl::TTabSheet* tsNewView = nullptr;  // "новый вид"
+    Tfr_new_services_edit* NewView = nullptr; // the newer layout's view docked in "новый вид"
     vcl::TTabSheet* tsNorms = nullptr;    // "Установка норм расхода"
     vcl::TRzPanel* pnTree = nullptr;
     common::TvxDataTreeView* GroupsTree = nullptr;
@@ -248,6 +259,7 @@ private:
     void BuildGroupEditor();
     void BuildMarkImages();
     void BuildNormsTab();
+    void InstallDefaultWindows();
     vcl::TClientDataSetComponent* clNorms = nullptr;
     vcl::TClientDataSetComponent* clFilterServ = nullptr;
     vcl::TClientDataSetComponent* clListmaSee = nullptr;

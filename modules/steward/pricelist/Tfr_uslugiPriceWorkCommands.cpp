@@ -1,6 +1,7 @@
 // The price list's service commands: the toolbar with its rights, the import menu and the grid's menu.
 // Every batch goes through the frame's executor; values enter as quoted literals.
 
+#include "modules/steward/pricelist/CashRegisterGroups.h"
 #include "modules/steward/pricelist/PriceListHooks.h"
 #include "modules/steward/pricelist/ServiceCategories.h"
 #include "modules/steward/pricelist/ServiceKeyList.h"
@@ -149,7 +150,7 @@ void Tfr_uslugiPriceWork::BuildServiceMenu() {
     item(root, "История изменения услуги (расширенный формат)", [this] { ShowExtendedHistory(); });
     item(root, "-");
     vcl::TMenuItem* more = item(root, "Дополнительно");
-    item(more, "Настройка Услуги - ККМ");
+    item(more, "Настройка Услуги - ККМ", [this] { ShowCashRegisterGroups(); });
     item(more, "-");
     item(more, "Проставить тип изменения стоимости работ по умолчанию", [this] { SetDefaultWorkCostChangeType(); });
     item(more, "-");
@@ -508,6 +509,22 @@ void Tfr_uslugiPriceWork::ShowServiceCategories() {
     CategoriesPanel->SetClinic(SQLWork->GetClinicID());
     CategoriesPanel->SetVisible(true);
     CategoriesPanel->List->LoadData();
+}
+
+void Tfr_uslugiPriceWork::ShowCashRegisterGroups() {
+    if (!CashRegisterPanel) {
+        CashRegisterPanel = new Tmkp_panelFirmaGroups(this);
+        CashRegisterPanel->SetVisible(false);
+    }
+    Tmk_FirmaGroups& list = *CashRegisterPanel->List;
+    list.RemoteServer = server_;
+    list.SQLWork->SetRemoteServer(server_);
+    SQLWork->SetRemoteServer(server_);
+    CashRegisterPanel->SetClinic(SQLWork->GetClinicID());
+    CashRegisterPanel->SetVisible(true);
+    list.LoadModels();
+    list.LoadStocks();
+    list.LoadData();
 }
 
 // ---- imports
