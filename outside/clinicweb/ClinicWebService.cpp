@@ -68,6 +68,21 @@ void TClinicWebService::ClearLog() {
     log_.clear();
 }
 
+void TClinicWebService::SetDatabase(std::string path) {
+    std::lock_guard lock(logMutex_);
+    database_ = std::move(path);
+}
+
+std::string TClinicWebService::Database() const {
+    std::lock_guard lock(logMutex_);
+    return database_;
+}
+
+void TClinicWebService::DropNextBillsReply() {
+    std::lock_guard lock(logMutex_);
+    dropNextBills_ = true;
+}
+
 void TClinicWebService::SetNextLinkId(std::string id) {
     std::lock_guard lock(logMutex_);
     nextLinkId_ = std::move(id);
@@ -105,7 +120,9 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
     if (q != std::string::npos) call.Query = request.Target.substr(q + 1);
     call.Headers = request.Headers;
     call.Body = AsUtf8(request.Body);
-    const bool rpc = IsPost(request.Method) && request.Header("Content-Type").find("json") != std::string::npos;
+    // JSON-RPC by its content type, or by its body (clients that post JSON as a form, as Indy's do)
+    const bool rpc = IsPost(request.Method) && (request.Header("Content-Type").find("json") != std::string::npos ||
+                                                !ReadRpc(call.Body).Method.empty());
     if (rpc) {
         const RpcCall read = ReadRpc(call.Body);
         call.RpcMethod = read.Method;
@@ -116,10 +133,17 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
     netpeer::ScriptedReply reply;
     if (!Authorized(request)) {
         reply = Denied();
+    } else if (rpc && call.Path == "/bills" && !Database().empty() &&
+               (call.RpcMethod == "bills.details" || call.RpcMethod == "bills.prepay")) {
+        reply = netpeer::ScriptedReply::Ok(BillsReply(call), "application/json; charset=utf-8");
+        std::lock_guard lock(logMutex_);
+        reply.Drop = dropNextBills_;
+        dropNextBills_ = false;
     } else if (rpc && (call.Path == "/rpc" || call.Path == "/bills")) {
+        const std::string bill = call.RpcMethod == "billprint" ? BillPrintHtml(call) : std::string();
         reply = Html(200, "<p id=\"path\">" + Escape(call.Path) + "</p><h1 id=\"method\">" + Escape(call.RpcMethod) +
                               "</h1><p id=\"rpc-id\">" + Escape(call.RpcId) + "</p><pre id=\"params\">" +
-                              Escape(call.Params) + "</pre>");
+                              Escape(call.Params) + "</pre>" + bill);
     } else if (rpc && (call.Path == "/link" || call.Path == "/doclink")) {
         std::lock_guard lock(logMutex_);
         if (linkStatus_ != 0) {

@@ -2,7 +2,9 @@
 // TClinicWebService: the local clinic web service as the card and the documents meet it, served on a
 // loopback port (built on netpeer::ClinicWebPeer, whose key check and own pages it keeps).
 //
-//   POST /rpc, /bills          JSON-RPC 2.0: an HTML page naming the path, the method, the id and the params
+//   POST /rpc, /bills          JSON-RPC 2.0: an HTML page naming the path, the method, the id and the params;
+//                              with a database set, "bills.details" and "bills.prepay" on /bills answer
+//                              JSON from it and "billprint" on /rpc adds the bill to the page (ClinicBills.cpp)
 //   POST /link, /doclink       JSON-RPC 2.0: a JSON reply {"jsonrpc": "2.0", "result": {"id": <link id>},
 //                              "id": <request id>}; link ids "LNK-1", "LNK-2", ... unless one is set
 //   GET  /v10/recom/edit       an HTML page naming the page and its "gl-docum-code"
@@ -53,11 +55,28 @@ public:
     // Link requests answer with this HTTP status and an empty body (0: normally).
     void SetLinkStatus(int status);
 
+    // The clinic database (a file of the embedded engine) that the bill methods read and write; each
+    // request opens its own connection to it.
+    void SetDatabase(std::string path);
+    // The reply to the next "/bills" request is dropped after the request was served: the connection
+    // closes without an answer, as when the network fails on the way back.
+    void DropNextBillsReply();
+
     // The value of "name=" in a query or a post-data text: from the name to the next "&" or the end.
     static std::string ParameterOf(const std::string& text, const std::string& name);
 
 private:
     netpeer::ScriptedReply Serve(const netpeer::RecordedRequest& request);
+    // "bills.details" and "bills.prepay": the JSON-RPC reply; a repeated request id gets its first reply.
+    std::string BillsReply(const Call& call);
+    // The bill's table of "billprint" (empty without a database or a bill).
+    std::string BillPrintHtml(const Call& call);
+    std::string Database() const;
+
+    std::string database_;
+    bool dropNextBills_ = false;
+    std::mutex billsMutex_; // one bill request at a time
+    std::map<std::string, std::string> billsReplies_; // method and request id -> first reply
 
     mutable std::mutex logMutex_;
     std::vector<Call> log_;

@@ -1,0 +1,548 @@
+#include "modules/clientcards/money/Tfr_paySvodBill.h"
+
+#include "common/foundation/JetApi.h"
+#include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/WebSbp.h"
+#include "common/kassa/Tmknew_KKM.h"
+
+#include "data/TClientDataSet.h"
+#include "os/TRegistry.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/CurrencyEdit.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+
+#include <stdexcept>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+
+std::string WithoutBraces(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != '{' && c != '}') out += c;
+    return out;
+}
+
+// A text as the inside of a JSON string.
+std::string JsonEscaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string Lit(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out;
+}
+
+void ErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }
+
+std::string CurrencyText(rtl::Currency v) { return rtl::FloatToStrF(v.ToDouble(), rtl::ffCurrency, 15, 2); }
+
+std::string Selected(const vcl::TComboBox& box, const std::vector<std::string>& ids) {
+    const int i = box.ItemIndex();
+    if (i < 0 || i >= static_cast<int>(ids.size())) return {};
+    return ids[static_cast<std::size_t>(i)];
+}
+
+} // namespace
+
+Tfr_paySvodBill::Tfr_paySvodBill(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    SetName("fr_paySvodBill");
+    SetWidth(560);
+    SetHeight(360);
+    sql_ = std::make_unique<TmySQL_Work>(this);
+    http_ = new common::Tmknew_HTTP(this);
+    sbp_ = new common::Tmknew_WebSBP(this);
+
+    const auto label = [this](vcl::TWinControl* parent, const char* caption, int left, int top) {
+        auto* l = new vcl::TLabel(this);
+        l->SetParent(parent);
+        l->SetBounds(left, top, 240, 18);
+        l->SetCaption(caption);
+        return l;
+    };
+    const auto radio = [this](const char* caption, int top, int kind) {
+        auto* r = new vcl::TRadioButton(this);
+        r->SetParent(this);
+        r->SetBounds(12, top, 360, 20);
+        r->SetCaption(caption);
+        r->SetTag(kind);
+        r->OnClick = [this, kind](vcl::TObject*) { ApplyPayKind(kind); };
+        return r;
+    };
+    label(this, "Сумма сводного счета:", 12, 8);
+    lbSumma = label(this, "", 200, 8);
+    label(this, "Баланс л/с:", 12, 30);
+    lbBalance = label(this, "", 200, 30);
+    rbCash = radio("Наличными (вся сумма) без учета л/с", 56, 1);
+    rbCard = radio("Картой (вся сумма)  без учета л/с", 78, 2);
+    rbMixed = radio("Часть наличными, остаток картой  без учета л/с", 100, 3);
+    rbAdvance = radio("Зачет аванса + наличными + остаток картой", 122, 4);
+
+    gbPay = new vcl::TGroupBox(this);
+    gbPay->SetParent(this);
+    gbPay->SetBounds(12, 148, 340, 110);
+    gbPay->SetCaption("Оплата");
+    label(gbPay, "Наличными", 8, 20);
+    edCash = new vcl::TCurrencyEdit(this);
+    edCash->SetParent(gbPay);
+    edCash->SetBounds(100, 18, 110, 22);
+    edCashText = new vcl::TEdit(this);
+    edCashText->SetParent(gbPay);
+    edCashText->SetBounds(216, 18, 110, 22);
+    edCashText->SetEnabled(false);
+    label(gbPay, "Остаток картой", 8, 48);
+    lbCardRest = label(gbPay, "", 120, 48);
+    lbAdvance = label(gbPay, "Аванс", 8, 76);
+    edCash->OnValueChanged = [this](vcl::TObject*) {
+        if (inCashChange_) return;
+        SetCashSum(rtl::Currency(edCash->Value()));
+        btnPay->SetEnabled(true);
+    };
+    edCash->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) { CashKeyDown(key); };
+
+    gbTerminal = new vcl::TGroupBox(this);
+    gbTerminal->SetParent(this);
+    gbTerminal->SetBounds(360, 148, 190, 56);
+    gbTerminal->SetCaption("Банковский терминал");
+    cbTerminal = new vcl::TComboBox(this);
+    cbTerminal->SetParent(gbTerminal);
+    cbTerminal->SetBounds(8, 22, 174, 22);
+    cbTerminal->SetStyle(vcl::csDropDownList);
+
+    label(this, "Укажите ККМ", 360, 212);
+    cbKKM = new vcl::TComboBox(this);
+    cbKKM->SetParent(this);
+    cbKKM->SetBounds(360, 232, 190, 22);
+    cbKKM->SetStyle(vcl::csDropDownList);
+
+    btnPay = new vcl::TButton(this);
+    btnPay->SetParent(this);
+    btnPay->SetBounds(12, 300, 160, 32);
+    btnPay->SetCaption("Оплатить");
+    RzButton1 = new vcl::TButton(this);
+    RzButton1->SetParent(this);
+    RzButton1->SetBounds(360, 300, 120, 32);
+    RzButton1->SetCaption("Тест ККМ");
+    RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
+
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetClientWidth(Width() + 20);
+        form->SetClientHeight(Height() + 30);
+    }
+    if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
+    SetAlign(vcl::alClient);
+
+    rbCash->SetChecked(true);
+    ApplyPayKind(1);
+    SetSumma(rtl::Currency());
+    SetPrepaidSum(rtl::Currency());
+    useAdvance_ = false;
+}
+
+Tfr_paySvodBill::~Tfr_paySvodBill() = default;
+
+std::string Tfr_paySvodBill::PrepaidTerminal() const {
+    os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+    if (reg.OpenKeyReadOnly("SOFTWARE\\CORVALT\\MAIN") && reg.ValueExists("PrepaidTerminal")) {
+        const std::string value = WithoutBraces(reg.ReadString("PrepaidTerminal"));
+        if (!value.empty()) return value;
+    }
+    return kPrepaidTerminalDefault;
+}
+
+// ---- state and display
+
+void Tfr_paySvodBill::ShowAmounts() {
+    edCashText->SetText(CurrencyText(cash_));
+    lbCardRest->SetCaption(CurrencyText(card_));
+}
+
+void Tfr_paySvodBill::SetSumma(rtl::Currency v) {
+    sum_ = v;
+    std::string text;
+    try {
+        text = CurrencyText(v);
+    } catch (const std::exception&) {
+        text = "Error";
+    }
+    SetSummaText(text);
+    edCash->SetMinValue(0);
+    edCash->SetMaxValue(v.ToDouble());
+}
+
+void Tfr_paySvodBill::SetSummaText(const std::string& text) { lbSumma->SetCaption(text); }
+
+void Tfr_paySvodBill::SetCashSum(rtl::Currency v) {
+    cash_ = v;
+    RecalcCardRest();
+    inCashChange_ = true;
+    edCash->SetValue(v.ToDouble());
+    inCashChange_ = false;
+    ShowAmounts();
+}
+
+void Tfr_paySvodBill::SetCardRest(rtl::Currency v) {
+    card_ = v;
+    ShowAmounts();
+}
+
+void Tfr_paySvodBill::SetPrepaidSum(rtl::Currency v) {
+    advance_ = v;
+    lbAdvance->SetCaption("Аванс " + CurrencyText(v));
+}
+
+void Tfr_paySvodBill::SetLSRest(rtl::Currency v) {
+    balance_ = v;
+    lbBalance->SetCaption(CurrencyText(v));
+}
+
+void Tfr_paySvodBill::SetShowAdvance(bool v) { lbAdvance->SetVisible(v); }
+
+void Tfr_paySvodBill::RecalcCardRest() { SetCardRest(useAdvance_ ? sum_ - cash_ - advance_ : sum_ - cash_); }
+
+void Tfr_paySvodBill::ApplyPayKind(int kind) {
+    kind_ = kind;
+    useAdvance_ = kind == 4;
+    switch (kind) {
+    case 1:
+        SetCashSum(sum_);
+        break;
+    case 2:
+    case 4:
+        SetCashSum(rtl::Currency());
+        break;
+    default:
+        RecalcCardRest();
+        break;
+    }
+    gbPay->SetEnabled(kind >= 3);
+    btnPay->SetEnabled(kind <= 2);
+    gbTerminal->SetVisible(kind >= 2);
+    SetShowAdvance(kind == 4);
+}
+
+void Tfr_paySvodBill::CashKeyDown(int& key) {
+    if (key != vcl::VK_RETURN) {
+        btnPay->SetEnabled(false);
+        return;
+    }
+    try {
+        edCash->ValidateEdit();
+    } catch (const rtl::Exception&) {
+        return;
+    }
+    const auto typed = vcl::TCurrencyFormat::Parse(edCash->Text());
+    if (typed && *typed == 0) {
+        RecalcCardRest();
+        btnPay->SetEnabled(true);
+    }
+}
+
+// ---- lists
+
+void Tfr_paySvodBill::LoadTerminals() {
+    data::TClientDataSet ds;
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;",
+                                        "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                        "exec dbo.prsys_admin_listTerminals @idglobal_Clinic;"}),
+                    "clTerminals", ds);
+    cbTerminal->Items().Clear();
+    TerminalIds.clear();
+    if (sql_->ErrorCount() > 0) {
+        sql_->ShowErrors();
+    } else {
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            TerminalIds.push_back(ds.FieldByName("idkassa").AsString());
+            cbTerminal->Items().Add(ds.FieldByName("nkassa").AsString());
+        }
+    }
+    data::TClientDataSet def;
+    sql_->OpenQuery("select dbo.fnsys_getDefaultBankTerminal() as idTerminal", "clDefTerminal", def);
+    cbTerminal->SetItemIndex(-1);
+    if (sql_->ErrorCount() == 0 && def.Active() && !def.Eof()) {
+        const std::string id = "{" + def.Fields()[0].AsString() + "}";
+        for (std::size_t i = 0; i < TerminalIds.size(); ++i)
+            if (rtl::SameText(TerminalIds[i], id)) cbTerminal->SetItemIndex(static_cast<int>(i));
+    }
+    LoadRegisters();
+}
+
+void Tfr_paySvodBill::LoadRegisters() {
+    data::TClientDataSet ds;
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
+                                        "set @idglobal_clinic=dbo.getClinicID();",
+                                        "exec dbo.prsys_admin_kkmKvoList @idglobal_clinic;"}),
+                    "clKkmList", ds);
+    cbKKM->Items().Clear();
+    KKMIds.clear();
+    if (sql_->ErrorCount() == 0)
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            KKMIds.push_back(ds.FieldByName("idkkm").AsString());
+            cbKKM->Items().Add(ds.FieldByName("kkm_discribtion").AsString());
+        }
+    data::TClientDataSet def;
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @idmodul nvarchar(10);",
+                                        "set @idglobal_Clinic=dbo.getClinicID();", "set @idmodul='kvo';",
+                                        "select [dbo].[fnsys_kkm_getDefault_idkkm](@idmodul,@idglobal_Clinic);"}),
+                    "clDefKkm", def);
+    cbKKM->SetItemIndex(-1);
+    if (sql_->ErrorCount() == 0 && def.Active() && !def.Eof() && !def.Fields()[0].IsNull()) {
+        const std::string id = def.Fields()[0].AsString();
+        for (std::size_t i = 0; i < KKMIds.size(); ++i)
+            if (rtl::SameText(KKMIds[i], id)) cbKKM->SetItemIndex(static_cast<int>(i));
+    }
+}
+
+std::string Tfr_paySvodBill::GetSelectedTerminal() const { return WithoutBraces(Selected(*cbTerminal, TerminalIds)); }
+
+std::string Tfr_paySvodBill::GetSelectedKKM() const { return Selected(*cbKKM, KKMIds); }
+
+std::string Tfr_paySvodBill::GetClientEmail() {
+    data::TClientDataSet ds;
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
+                                        "set @id_Client='" + Lit(IdClient) + "'",
+                                        "set @idglobal_Clinic=dbo.getClinicID()",
+                                        "select [dbo].[repl_fn_getEmailClienta](@id_Client, @idglobal_Clinic);"}),
+                    "clEmail", ds);
+    if (sql_->ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return {};
+    return ds.Fields()[0].AsString();
+}
+
+// ---- the requests
+
+std::string Tfr_paySvodBill::MoneyToJson(rtl::Currency v) {
+    std::string text = rtl::CurrToStr(v);
+    for (char& c : text)
+        if (c == ',') c = '.';
+    return text;
+}
+
+std::string Tfr_paySvodBill::DetailsParams() const {
+    return "{\"idcard\" : \"" + JsonEscaped(IdCard) + "\",\"idclinic\":\"" + JsonEscaped(WithoutBraces(IdGlobalClinic)) +
+           "\",\"iduser\":\"" + std::to_string(IdUser) + "\"}";
+}
+
+std::string Tfr_paySvodBill::PaymentObject() const {
+    const std::string cash = MoneyToJson(cash_), card = MoneyToJson(card_);
+    const std::string terminal = JsonEscaped(GetSelectedTerminal());
+    const bool noCard = card_ == rtl::Currency();
+    if (kind_ == 1 || (kind_ == 3 && noCard)) return "{\"vidpay\":\"cash\",\"sumcash\":" + cash + "}";
+    if (kind_ == 2) return "{\"vidpay\":\"card\",\"sumcard\":" + card + ",\"idterminal\":\"" + terminal + "\"}";
+    if (kind_ == 3)
+        return "{\"vidpay\":\"mesh\",\"sumcash\":" + cash + ", \"sumcard\":" + card + ",\"idterminal\":\"" + terminal +
+               "\"}";
+    return "{\"vidpay\":\"prepaid\",\"sumcash\":" + cash + ", \"sumcard\":" + card + ",\"idterminal\":\"" +
+           (noCard ? JsonEscaped(PrepaidTerminal()) : terminal) + "\", \"sumprepays\":" + MoneyToJson(advance_) + "}";
+}
+
+std::string Tfr_paySvodBill::PayParams() const {
+    return "{\"bills\":" + bills_ + "," + "\"pays\":" + PaymentObject() + ",\"iduser\":" + std::to_string(IdUser) +
+           ",\"idcard\":\"" + JsonEscaped(IdCard) + "\",\"idclinic\":\"" + JsonEscaped(WithoutBraces(IdGlobalClinic)) +
+           "\"}";
+}
+
+void Tfr_paySvodBill::Post(const std::string& method, const std::string& id, const std::string& params) {
+    sbp_->Rpc().SetMethod(method);
+    sbp_->Rpc().SetId(id);
+    sbp_->Rpc().SetParams(params);
+    http_->SetBaseUrl(sbp_->ServerUrl());
+    http_->SetPath("/bills");
+    http_->PostJson(sbp_->Rpc().BuildRequest());
+}
+
+void Tfr_paySvodBill::LoadBillDetails() {
+    sbp_->Worker().SetRemoteServer(sql_->RemoteServer());
+    sbp_->ConnectData().Worker().SetRemoteServer(sql_->RemoteServer());
+    http_->Worker().SetRemoteServer(sql_->RemoteServer());
+    sbp_->LoadSettings();
+    sbp_->SetPath("/bills");
+    http_->LoadServiceSettings();
+    try {
+        Post("bills.details", sql_->NewGUID(), DetailsParams());
+    } catch (const rtl::Exception& e) {
+        ErrorBox(e.Message());
+        return;
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+        return;
+    }
+    if (http_->StatusCode() != 200) return;
+    data::TClientDataSet ds;
+    http_->SaveJsonResult("bills.details", http_->ResponseLines().Text(), ds);
+    try {
+        if (!ds.Active() || ds.Eof()) throw std::runtime_error("Нет данных сводного счета");
+        SetSumma(ds.FieldByName("SumBill").AsCurrency());
+        SetBillsJson(ds.FieldByName("bills").AsString());
+        SetLSRest(ds.FieldByName("lsrest").AsCurrency());
+        SetUseAdvance(ds.FieldByName("isimprest").AsBoolean());
+        SetPrepaidSum(ds.FieldByName("imprest").AsCurrency());
+        rbAdvance->SetChecked(true);
+        ApplyPayKind(4);
+    } catch (const rtl::Exception& e) {
+        ErrorBox(e.Message());
+    } catch (const std::exception& e) {
+        ErrorBox(e.what());
+    }
+}
+
+void Tfr_paySvodBill::PayBills() {
+    if (kind_ >= 2 && GetSelectedTerminal().empty() && card_ != rtl::Currency()) {
+        ErrorBox("Укажите банковский терминал!");
+        return;
+    }
+    btnPay->SetEnabled(false);
+    sbp_->Worker().SetRemoteServer(sql_->RemoteServer());
+    sbp_->ConnectData().Worker().SetRemoteServer(sql_->RemoteServer());
+    sbp_->LoadSettings();
+    sbp_->SetPath("/bills");
+    const std::string params = PayParams();
+    // A payment whose reply was lost goes again under its first id: the service then makes it only once.
+    const std::string id = !pendingId_.empty() && pendingParams_ == params ? pendingId_ : sql_->NewGUID();
+    pendingId_ = id;
+    pendingParams_ = params;
+    try {
+        Post("bills.prepay", id, params);
+    } catch (const rtl::Exception& e) {
+        btnPay->SetEnabled(true);
+        ErrorBox(e.Message());
+        return;
+    } catch (const std::exception& e) {
+        btnPay->SetEnabled(true);
+        ErrorBox(e.what());
+        return;
+    }
+    pendingId_.clear();
+    pendingParams_.clear();
+    if (http_->StatusCode() != 200) {
+        btnPay->SetEnabled(true);
+        ErrorBox("Ошибка сервера: " + std::to_string(http_->StatusCode()) + "\r" + http_->ResponseLines().Text());
+        return;
+    }
+    std::string idLink;
+    data::TClientDataSet ds;
+    http_->SaveJsonResult("bills.prepay", http_->ResponseLines().Text(), ds);
+    try {
+        if (ds.Active() && !ds.Eof() && !ds.FieldByName("idlink").IsNull()) idLink = ds.FieldByName("idlink").AsString();
+    } catch (const rtl::Exception& e) {
+        ErrorBox(e.Message());
+    }
+    if (idLink.empty()) {
+        ErrorBox("Не могу напечатать чек! Напечатайте из раздела платежей!");
+        return;
+    }
+    PrintLinkCheck(idLink);
+}
+
+// ---- the register
+
+void Tfr_paySvodBill::PrintLinkCheck(const std::string& idLink) {
+    const std::string kkm = GetSelectedKKM();
+    if (kkm.empty()) {
+        ErrorBox("Укажите ККМ !");
+        return;
+    }
+    common::Tmknew_KKM processor(nullptr);
+    processor.SqlWork().SetRemoteServer(sql_->RemoteServer());
+    processor.SetUserLog(Login);
+    processor.SetIdGlobalClinic(IdGlobalClinic);
+    processor.SetSkipHeader(false);
+    processor.SetBuyerEmail(GetClientEmail());
+    processor.SetIdModulSystem(common::kModuleSales);
+    processor.SetIdLink(idLink);
+    processor.SetIdKKM(kkm);
+    processor.LoadKKMSettings();
+    processor.PrintSellCheckOfLink();
+}
+
+int Tfr_paySvodBill::TestKKM() {
+    const std::string kkm = GetSelectedKKM();
+    if (kkm.empty()) {
+        ErrorBox("Укажите ККМ !");
+        return kKkmNotChosen;
+    }
+    common::Tmknew_KKM processor(nullptr);
+    processor.SqlWork().SetRemoteServer(sql_->RemoteServer());
+    processor.SetUserLog(Login);
+    processor.SetIdGlobalClinic(IdGlobalClinic);
+    processor.SetSkipHeader(false);
+    processor.SetBuyerEmail(GetClientEmail());
+    processor.SetIdModulSystem(common::kModuleSales);
+    processor.SetIdKKM(kkm);
+    auto& log = processor.Log();
+    try {
+        processor.LoadKKMSettings();
+    } catch (const rtl::Exception& e) {
+        ErrorBox("Err -> " + e.Message());
+    }
+    auto& kassa = processor.Kassa();
+    try {
+        kassa.OpenKKM();
+        kassa.QueryStatus();
+    } catch (const rtl::Exception& e) {
+        log.Add("Err -> " + e.Message());
+        log.SaveToFile();
+    }
+    try {
+        log.Add("Серийный номер ккм : " + kassa._statusSerialNumber);
+        log.Add("Состояние смены: " + std::to_string(kassa._statusShiftState));
+        log.Add("Версия прошивки: " + kassa._statusUnitVersion);
+        log.SaveToFile();
+    } catch (const rtl::Exception& e) {
+        log.Add("Ошибка - " + e.Message());
+        log.SaveToFile();
+    }
+    int result = 0;
+    try {
+        processor.QueryShift();
+    } catch (const rtl::Exception& e) {
+        log.Add("Err -> " + e.Message());
+        processor.SetShiftState(-1);
+    }
+    switch (processor.Kassa()._ShiftState) {
+    case -1: result = kKkmUnreadable; break;
+    case 0: result = kKkmShiftClosed; break;
+    case 1: result = kKkmReady; break;
+    case 2: result = kKkmShiftExpired; break;
+    default: result = 0; break;
+    }
+    try {
+        kassa.CloseKKM();
+    } catch (const rtl::Exception&) {
+    }
+    return result;
+}
+
+void Tfr_paySvodBill::RzButton1Click(vcl::TObject*) {
+    const int result = TestKKM();
+    const char* text = result == kKkmReady           ? "ККМ Готов к работе!"
+                       : result == kKkmNotChosen     ? "Просьба вначале выбрать ККМ!"
+                       : result == kKkmShiftExpired  ? "Смена в ККМ истекла. Сформируйте Z отчет и откройте смену!"
+                       : result == kKkmShiftClosed   ? "Смена в ККМ закрыта, требуется ее открыть!"
+                                                     : nullptr;
+    if (text) vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
+}
+
+} // namespace clientcards
