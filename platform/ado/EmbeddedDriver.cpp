@@ -165,7 +165,18 @@ Cell ToCell(const tsql::Value& v, TFieldType type) {
     case TStorage::Bytes:
         return Cell{v.Str()};
     default:
-        if (v.Kind() == K::Guid) return Cell{"{" + data::UpperText(v.Str()) + "}"};
+        if (v.Kind() == K::Guid) {
+            const std::string& g = v.Str();
+            std::string out;
+            out.reserve(g.size() + 2);
+            out += '{';
+            for (char ch : g) {
+                if (static_cast<unsigned char>(ch) >= 0x80) return Cell{"{" + data::UpperText(g) + "}"};
+                out += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+            }
+            out += '}';
+            return Cell{std::move(out)};
+        }
         if (v.Kind() == K::Text || v.Kind() == K::Binary) return Cell{v.Str()};
         if (v.Kind() == K::Decimal) return Cell{tsql::FormatDecimal(v.AsInt(), v.Scale())};
         return Cell{v.ToText()};

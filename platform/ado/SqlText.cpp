@@ -71,7 +71,7 @@ std::vector<std::string> ParseParamNames(std::string_view sql) {
 
 std::string TranslateParams(std::string_view sql, std::vector<std::pair<std::string, std::string>>& names) {
     names.clear();
-    std::string upper = data::UpperText(sql);
+    std::string upper; // the statement in capitals, made at its first parameter
     std::string out;
     std::size_t last = 0;
     Walk(sql, [&](std::size_t b, std::size_t e, std::string_view name) {
@@ -81,6 +81,7 @@ std::string TranslateParams(std::string_view sql, std::vector<std::pair<std::str
         if (var.empty()) {
             // A variable of the batch with the same name keeps its own meaning.
             std::string candidate(name);
+            if (upper.empty()) upper = data::UpperText(sql);
             if (upper.find("@" + data::UpperText(candidate)) != std::string::npos)
                 candidate = "__p_" + candidate;
             var = candidate;
@@ -169,11 +170,20 @@ std::string BaseTableOf(std::string_view s) {
     return {};
 }
 
-std::string TSQLStrings::Text() const {
-    std::string out;
-    for (auto& l : lines_)
-        out += l + "\r\n";
-    return out;
+const std::string& TSQLStrings::Text() const {
+    if (!textMade_) {
+        std::size_t size = 0;
+        for (auto& l : lines_)
+            size += l.size() + 2;
+        text_.clear();
+        text_.reserve(size);
+        for (auto& l : lines_) {
+            text_ += l;
+            text_ += "\r\n";
+        }
+        textMade_ = true;
+    }
+    return text_;
 }
 
 void TSQLStrings::SetText(std::string_view text) {
@@ -202,6 +212,7 @@ void TSQLStrings::Clear() {
 }
 
 void TSQLStrings::Changed() {
+    textMade_ = false;
     if (OnChange) OnChange();
 }
 

@@ -22,7 +22,8 @@ std::string BaseTableOf(std::string_view sql);
 // The SQL property: lines of text.
 class TSQLStrings {
 public:
-    std::string Text() const;
+    // The lines, each ended by CR LF (made once after each change).
+    const std::string& Text() const;
     void SetText(std::string_view text);
     void Add(std::string line);
     void Clear();
@@ -33,6 +34,8 @@ public:
 private:
     void Changed();
     std::vector<std::string> lines_;
+    mutable std::string text_;
+    mutable bool textMade_ = true; // no lines: the empty text
 };
 
 } // namespace ado

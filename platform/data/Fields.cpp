@@ -279,6 +279,15 @@ bool IsNumericType(TFieldType t) {
 
 bool SameText(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
+    // byte by byte while both are ASCII (ASCII letters fold among themselves), by code points from the
+    // first byte that is not
+    while (i < a.size() && j < b.size()) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if ((x | y) >= 0x80) break;
+        if (x != y && FoldCase(x) != FoldCase(y)) return false;
+        ++i;
+        ++j;
+    }
     while (i < a.size() && j < b.size())
         if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
     return i == a.size() && j == b.size();

@@ -146,6 +146,7 @@ void TDataSet::BindFields() {
                 d.Precision = f->Precision();
             }
     }
+    std::size_t madeNow = 0; // default fields made now, at the front
     if (!haveData) {
         // Default fields, in definition order, ahead of any calculated ones.
         std::vector<std::unique_ptr<TField>> made;
@@ -160,6 +161,7 @@ void TDataSet::BindFields() {
             f->default_ = true;
             made.push_back(std::move(f));
         }
+        madeNow = made.size();
         for (auto& f : fields_.list_)
             made.push_back(std::move(f));
         fields_.list_ = std::move(made);
@@ -179,9 +181,12 @@ void TDataSet::BindFields() {
             if (f->Origin().empty()) f->SetOrigin(fieldDefs_[d].Origin);
         }
     }
-    for (auto& f : fields_)
-        if (f->FieldKind() == TFieldKind::fkData && fieldDefs_.IndexOf(f->FieldName()) < 0)
-            throw rtl::EDatabaseError("Field '" + f->FieldName() + "' not found");
+    // (the fields made above from the definitions have theirs)
+    for (std::size_t i = madeNow; i < fields_.list_.size(); ++i) {
+        const TField& f = *fields_.list_[i];
+        if (f.FieldKind() == TFieldKind::fkData && fieldDefs_.IndexOf(f.FieldName()) < 0)
+            throw rtl::EDatabaseError("Field '" + f.FieldName() + "' not found");
+    }
 }
 
 void TDataSet::LayoutLoadedRows(std::size_t from) {

@@ -16,14 +16,18 @@ IProviderSupport::~IProviderSupport() = default;
 
 namespace {
 
-std::string StripBrackets(std::string_view s) {
+std::string_view StripBracketsView(std::string_view s) {
     while (!s.empty() && s.front() == ' ')
         s.remove_prefix(1);
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     if (s.size() >= 2 && ((s.front() == '[' && s.back() == ']') || (s.front() == '"' && s.back() == '"')))
         s = s.substr(1, s.size() - 2);
-    return std::string(s);
+    return s;
+}
+
+std::string StripBrackets(std::string_view s) {
+    return std::string(StripBracketsView(s));
 }
 
 // The last part of a dotted name ("dbo.T" -> "T"), without brackets.
@@ -76,19 +80,36 @@ std::string QuoteName(std::string_view name) {
     return out;
 }
 
-// Origin "table.column": splits at the last dot outside brackets.
-bool SplitOrigin(const std::string& origin, std::string& table, std::string& column) {
+// The last dot outside brackets of an origin "table.column", npos when there is none.
+std::size_t OriginCut(std::string_view origin) {
     int depth = 0;
-    std::size_t cut = std::string::npos;
+    std::size_t cut = std::string_view::npos;
     for (std::size_t i = 0; i < origin.size(); ++i) {
         if (origin[i] == '[') ++depth;
         if (origin[i] == ']') --depth;
         if (origin[i] == '.' && depth == 0) cut = i;
     }
+    return cut;
+}
+
+// Origin "table.column": splits at the last dot outside brackets.
+bool SplitOrigin(const std::string& origin, std::string& table, std::string& column) {
+    const std::size_t cut = OriginCut(origin);
     if (cut == std::string::npos) return false;
     table = origin.substr(0, cut);
-    column = StripBrackets(origin.substr(cut + 1));
+    column = StripBrackets(std::string_view(origin).substr(cut + 1));
     return !column.empty();
+}
+
+// The column of a field for its table's key: the column part of its origin, else its name.
+std::string_view KeyColumnOf(const TField& f) {
+    const std::string& origin = f.Origin();
+    const std::size_t cut = OriginCut(origin);
+    if (cut != std::string::npos) {
+        std::string_view column = StripBracketsView(std::string_view(origin).substr(cut + 1));
+        if (!column.empty()) return column;
+    }
+    return f.FieldName();
 }
 
 struct Column {
@@ -297,10 +318,10 @@ DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
         d.Hidden = !f.Visible() || (f.ProviderFlags() & pfHidden);
         d.Origin = f.Origin();
         d.InKey = (f.ProviderFlags() & pfInKey) != 0;
-        for (auto& k : keys) {
-            std::string t, c;
-            std::string col = SplitOrigin(f.Origin(), t, c) ? c : f.FieldName();
-            if (SameText(col, k)) d.InKey = true;
+        if (!keys.empty()) {
+            const std::string_view col = KeyColumnOf(f);
+            for (auto& k : keys)
+                if (SameText(col, k)) d.InKey = true;
         }
         p.fields.push_back(std::move(d));
     }

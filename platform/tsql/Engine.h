@@ -3,6 +3,7 @@
 
 #include "tsql/Ast.h"
 #include "tsql/Connection.h"
+#include "tsql/Parser.h"
 #include "tsql/Text.h"
 
 #include <functional>
@@ -278,6 +279,7 @@ struct Engine {
     // The parsed batch of `text` (its hidden variables put into `top`), from a cache or parsed now;
     // throws what Parse throws.
     std::shared_ptr<Batch> BatchFor(std::string_view text, const std::string& paramsKey, Frame& top);
+    std::vector<Token> lexed; // BatchFor's tokens, their room kept from batch to batch
     std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
     void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;

@@ -148,9 +148,9 @@ Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlTy
     case TypeId::UniqueIdentifier: {
         if (stype == SQLITE_BLOB)
             return Convert(Value::Binary(std::string(txt, n)), SqlType::Of(TypeId::VarBinary), t);
-        std::string s(txt, n), c;
-        if (ParseGuid(s, c)) return Value::Guid(c);
-        return Value::Guid(s);
+        std::string c;
+        if (ParseGuid(std::string_view(txt, static_cast<size_t>(n)), c)) return Value::Guid(std::move(c));
+        return Value::Guid(std::string(txt, n));
     }
     case TypeId::Binary:
     case TypeId::VarBinary:

@@ -43,6 +43,12 @@ bool IsIdentChar(unsigned char c) {
 
 std::vector<Token> Lex(std::string_view s) {
     std::vector<Token> out;
+    Lex(s, out);
+    return out;
+}
+
+void Lex(std::string_view s, std::vector<Token>& out) {
+    out.clear();
     size_t i = 0;
     int line = 1;
     auto push = [&](Tok k, std::string text, size_t b, int tokenLine = 0) {
@@ -53,7 +59,7 @@ std::vector<Token> Lex(std::string_view s) {
         t.pos = b;
         t.end = i;
         if (k == Tok::Ident || k == Tok::QIdent) {
-            if (Utf8Length(t.text) > 128)
+            if (t.text.size() > 128 && Utf8Length(t.text) > 128)
                 RaiseAborting(103, 15, 4,
                               "The identifier that starts with '" + Utf8Prefix(t.text, 128) +
                                   "' is too long. Maximum length is 128.",
@@ -221,30 +227,21 @@ std::vector<Token> Lex(std::string_view s) {
             out.back().upper = "$";
             continue;
         }
-        static const char* ops2[] = {
-            "<=", ">=", "<>", "!=", "!<", "!>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "::"};
-        std::string op;
-        for (const char* o : ops2) {
-            if (s.substr(i, 2) == o) {
-                op = o;
-                break;
-            }
-        }
-        if (op.empty()) {
-            if (std::strchr("(),.;=<>+-*/%&|^~!:{}", (char)c) == nullptr) {
-                SyntaxError(std::string(1, (char)c), line);
-            }
-            op = std::string(1, (char)c);
-        }
-        i += op.size();
-        push(Tok::Op, op, b);
+        // two-character operators: <= >= <> != !< !> += -= *= /= %= &= |= ^= ::
+        const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+        const bool two = c != 0 && ((next == '=' && std::strchr("<>!+-*/%&|^", (char)c) != nullptr) ||
+                                    (c == '<' && next == '>') || (c == '!' && (next == '<' || next == '>')) ||
+                                    (c == ':' && next == ':'));
+        if (!two && std::strchr("(),.;=<>+-*/%&|^~!:{}", (char)c) == nullptr)
+            SyntaxError(std::string(1, (char)c), line);
+        i += two ? 2 : 1;
+        push(Tok::Op, std::string(s.substr(b, i - b)), b);
     }
     Token e;
     e.kind = Tok::End;
     e.line = line;
     e.pos = e.end = s.size();
     out.push_back(e);
-    return out;
 }
 
 std::vector<ScriptBatch> SplitScript(std::string_view script) {

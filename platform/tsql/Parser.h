@@ -21,6 +21,8 @@ struct Token {
 };
 
 std::vector<Token> Lex(std::string_view source);
+// The same into out (emptied first), whose room is used again.
+void Lex(std::string_view source, std::vector<Token>& out);
 
 Batch Parse(std::string_view source);
 Batch Parse(std::string_view source, std::vector<Token> tokens); // tokens: Lex(source)

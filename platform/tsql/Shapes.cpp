@@ -178,7 +178,8 @@ std::shared_ptr<Batch> Engine::CachedText(const std::string& key, std::string_vi
 std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string& paramsKey, Frame& top) {
     // a text that holds the shape's marker byte is kept by its whole text only
     if (text.find('\x01') != std::string_view::npos) return CachedText(std::string(text) + paramsKey, text);
-    std::vector<Token> toks = Lex(text);
+    std::vector<Token>& toks = lexed;
+    Lex(text, toks);
     std::string key;
     key.reserve(text.size() + paramsKey.size() + 16);
     size_t last = 0;

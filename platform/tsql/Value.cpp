@@ -1133,7 +1133,7 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
         if (v.Kind() == ValueKind::Text) {
             std::string c;
             if (!ParseGuid(v.Str(), c)) ConversionFailed(v, from, to);
-            return Value::Guid(c);
+            return Value::Guid(std::move(c));
         }
         if (v.Kind() == ValueKind::Binary && v.Str().size() >= 16) {
             static const char* hx = "0123456789ABCDEF";
@@ -1350,17 +1350,18 @@ bool ParseGuid(std::string_view text, std::string& canonical) {
     std::string_view s = Trim(text);
     if (s.size() == 38 && s.front() == '{' && s.back() == '}') s = s.substr(1, 36);
     if (s.size() != 36) return false;
-    canonical.clear();
+    char out[36];
     for (size_t i = 0; i < 36; ++i) {
         char c = s[i];
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (c != '-') return false;
-            canonical += '-';
+            out[i] = '-';
             continue;
         }
         if (HexDigit(c) < 0) return false;
-        canonical += (char)((c >= 'a' && c <= 'f') ? c - 32 : c);
+        out[i] = (char)((c >= 'a' && c <= 'f') ? c - 32 : c);
     }
+    canonical.assign(out, 36);
     return true;
 }
 

@@ -57,6 +57,23 @@ protected:
 
 } // namespace
 
+TEST(TSQLStrings, TextFollowsEveryChangeOfTheLines) {
+    TSQLStrings sql;
+    EXPECT_EQ(sql.Text(), "");
+    sql.SetText("select *\r\nfrom T\nwhere 1 = 1");
+    EXPECT_EQ(sql.Text(), "select *\r\nfrom T\r\nwhere 1 = 1\r\n");
+    sql.Add("order by 1");
+    EXPECT_EQ(sql.Count(), 4);
+    EXPECT_EQ(sql.Text(), "select *\r\nfrom T\r\nwhere 1 = 1\r\norder by 1\r\n");
+    TSQLStrings copy = sql;
+    sql.SetText("select 2");
+    EXPECT_EQ(sql.Text(), "select 2\r\n");
+    EXPECT_EQ(copy.Text(), "select *\r\nfrom T\r\nwhere 1 = 1\r\norder by 1\r\n");
+    sql.Clear();
+    EXPECT_EQ(sql.Text(), "");
+    EXPECT_EQ(copy.Count(), 4);
+}
+
 TEST_F(EmbeddedDb, QueryOpensWithFieldsAndParameters) {
     TADOQuery q("qClients");
     q.SetConnection(&con);

@@ -79,6 +79,39 @@ TEST(TDataSet, StatesAndNavigation) {
     EXPECT_THROW(ds.First(), rtl::EDatabaseError);
 }
 
+TEST(TDataSet, FieldNamesCompareWithoutLetterCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"ID_SCLAD", "id_sclad", true},
+        {"Name", "NAMF", false},
+        {"Name", "Name1", false},
+        {"", "", true},
+        {"a", "", false},
+        {"a_1", "A_1", true},
+        {"a@", "A`", false},      // '@' and '`' are no letters of one another
+        {"Шприц", "шПРИЦ", true}, // Cyrillic
+        {"ёлка", "ЁЛКА", true},
+        {"idШ", "IDш", true}, // ASCII, then Cyrillic
+        {"idШ", "idЩ", false},
+        {"idA", "idА", false},        // Latin A against Cyrillic А
+        {"K", "\xE2\x84\xAA", false}, // the Kelvin sign is no K here
+        {"a\x80", "A\x80", true},     // stray bytes compare as themselves
+        {"a\x80", "a\x81", false},
+        {"a\x80", "a", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(SameText(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
+    TClientDataSet ds;
+    MakeGoods(ds);
+    EXPECT_EQ(&ds.FieldByName("Gl_IsDell"), ds.FindField("gl_isdell"));
+    EXPECT_EQ(ds.FieldByName("name").FieldName(), "NAME");
+}
+
 TEST(TDataSet, FieldErrorsAndConversions) {
     TClientDataSet ds;
     MakeGoods(ds);
