@@ -5,20 +5,31 @@
 IF OBJECT_ID(N'dbo.VV_SERVICES_IN_CHECK') IS NOT NULL
     DROP VIEW dbo.VV_SERVICES_IN_CHECK
 GO
--- The services of a document as receipt positions: the price, the discounted price and the sum (the
--- discounted price times the count, rounded once, so that it may differ from the rounded price times the
--- count).
+-- The services of a document that no bill holds yet, as receipt positions: the price, the discounted price
+-- and the sum. A line with a discount in money (SKIDKA_SUM) sums to its price times its count rounded to
+-- kopecks less that discount, as its bill does; otherwise the discounted price times the count, rounded
+-- once (so that it may differ from the rounded price times the count). The register a line is sold
+-- through rides along (idkkm).
 CREATE VIEW dbo.VV_SERVICES_IN_CHECK
 AS
-SELECT s.IND_SERVICES AS nrow, s.DOCCODE AS DOCUM_CODE, v.NAME_SERVICE AS NameServices,
+SELECT s.IND_SERVICES AS nrow, COALESCE(s.docum_code, s.DOCCODE) AS DOCUM_CODE, v.NAME_SERVICE AS NameServices,
        CAST(s.PRICE AS money) AS SERVICE_PRICE,
-       CAST(ROUND(s.PRICE * (100 - ISNULL(s.SERVICE_PROCENT, 0)) / 100, 2) AS money) AS PriceW_Skidka,
-       CAST(s.PRICE - ROUND(s.PRICE * (100 - ISNULL(s.SERVICE_PROCENT, 0)) / 100, 2) AS money) AS Price_Skidka,
+       CAST(CASE WHEN s.SKIDKA_SUM IS NULL THEN ROUND(s.PRICE * (100 - ISNULL(s.SERVICE_PROCENT, 0)) / 100, 2)
+                 WHEN ISNULL(s.SERVICE_COUNT, 0) = 0 THEN s.PRICE
+                 ELSE ROUND((ROUND(s.PRICE * s.SERVICE_COUNT, 2) - s.SKIDKA_SUM) / s.SERVICE_COUNT, 2)
+            END AS money) AS PriceW_Skidka,
+       CAST(s.PRICE - CASE WHEN s.SKIDKA_SUM IS NULL THEN ROUND(s.PRICE * (100 - ISNULL(s.SERVICE_PROCENT, 0)) / 100, 2)
+                           WHEN ISNULL(s.SERVICE_COUNT, 0) = 0 THEN s.PRICE
+                           ELSE ROUND((ROUND(s.PRICE * s.SERVICE_COUNT, 2) - s.SKIDKA_SUM) / s.SERVICE_COUNT, 2)
+                      END AS money) AS Price_Skidka,
        s.SERVICE_COUNT, ISNULL(s.SERVICE_PROCENT, 0) AS SERVICE_PROCENT,
-       CAST(ROUND(s.PRICE * (100 - ISNULL(s.SERVICE_PROCENT, 0)) / 100 * ISNULL(s.SERVICE_COUNT, 0), 2) AS money) AS SUMMA,
-       0 AS NalogProcent
+       CAST(CASE WHEN s.SKIDKA_SUM IS NULL
+                 THEN ROUND(s.PRICE * (100 - ISNULL(s.SERVICE_PROCENT, 0)) / 100 * ISNULL(s.SERVICE_COUNT, 0), 2)
+                 ELSE ROUND(s.PRICE * ISNULL(s.SERVICE_COUNT, 0), 2) - s.SKIDKA_SUM END AS money) AS SUMMA,
+       0 AS NalogProcent, s.idkkm
 FROM dbo.AA_AA_CLIENT_SERVICE s
 LEFT JOIN dbo.SVC_SERVICES v ON v.ID_SVC_SERVICES = s.ID_SVC_SERVICES
+WHERE s.IDBILL IS NULL
 GO
 IF OBJECT_ID(N'dbo.VV_MATERIALS_IN_CHECK') IS NOT NULL
     DROP VIEW dbo.VV_MATERIALS_IN_CHECK
@@ -33,8 +44,8 @@ FROM dbo.AA_D_MATERDOCUMS m
 INNER JOIN dbo.AA_D_STOCKDOCUMS d ON d.ID_DOCUM = m.ID_DOCUM
 LEFT JOIN dbo.SVC_MATERIALS sm ON sm.ID_SVC_MATERIALS = m.ID_SVC_MATERIALS
 GO
--- The positions of a services document that go through one register (every position of the document: the
--- register's service groups are not kept here).
+-- The positions of a services document that go through one register: its lines without a bill bound to
+-- that register.
 IF OBJECT_ID(N'dbo.prsys_bill_kkm_listServicesOfDocumentForCheck') IS NOT NULL
     DROP PROCEDURE dbo.prsys_bill_kkm_listServicesOfDocumentForCheck
 GO
@@ -45,7 +56,7 @@ CREATE PROCEDURE dbo.prsys_bill_kkm_listServicesOfDocumentForCheck
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT * FROM dbo.VV_SERVICES_IN_CHECK WHERE DOCUM_CODE = @docum_code ORDER BY nrow;
+    SELECT * FROM dbo.VV_SERVICES_IN_CHECK WHERE DOCUM_CODE = @docum_code AND idkkm = @idkkm ORDER BY nrow;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_bill_kkm_getSummBillOfDocumentForCheck') IS NOT NULL
@@ -59,7 +70,7 @@ CREATE PROCEDURE dbo.prsys_bill_kkm_getSummBillOfDocumentForCheck
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT @SummaBill = SUM(SUMMA) FROM dbo.VV_SERVICES_IN_CHECK WHERE DOCUM_CODE = @docum_code;
+    SELECT @SummaBill = SUM(SUMMA) FROM dbo.VV_SERVICES_IN_CHECK WHERE DOCUM_CODE = @docum_code AND idkkm = @idkkm;
 END
 GO
 -- The tax type code of advance payments (deposits and their returns): VAT 20/120.
@@ -86,7 +97,9 @@ BEGIN
                       WHEN 2 THEN CAST('D7B5244B-5F19-419D-A7CE-02AC213B3DBD' AS uniqueidentifier) END;
 END
 GO
--- The sale of a document: its bill with the positions sold, the payment and the receipt's row.
+-- The sale of a document: its bill with the positions sold, the payment and the receipt's row. A services
+-- document's bill takes its lines without a bill (by register: only those bound to @idkkm), which then
+-- carry the bill.
 IF OBJECT_ID(N'dbo.pr_KKM_InsertNew') IS NOT NULL
     DROP PROCEDURE dbo.pr_KKM_InsertNew
 GO
@@ -124,8 +137,9 @@ BEGIN
         RETURN;
     DECLARE @newbill int;
     BEGIN TRAN;
-    INSERT INTO dbo.AA_B_BILL (ID_CLIENTA, NOMBER_BILL, DATE_BILL, SUMMA, DOCUM_CODE, idglobal_clinic, isDell)
-    VALUES (@idclient, @ncheck, @dtcheck, @summa, @docum_code, @idglobal_clinic, 0);
+    INSERT INTO dbo.AA_B_BILL (ID_CLIENTA, NOMBER_BILL, DATE_BILL, SUMMA, DOCUM_CODE, idglobal_clinic, isDell,
+                               gl_id_bill)
+    VALUES (@idclient, @ncheck, @dtcheck, @summa, @docum_code, @idglobal_clinic, 0, NEWID());
     SET @newbill = SCOPE_IDENTITY();
     IF LEFT(@docum_code, 3) = 'AP-'
         INSERT INTO dbo.AA_B_BILL_POSITIONS (ID_BILL, nrow, NameServices, SERVICE_PRICE, PriceW_Skidka, Price_Skidka,
@@ -138,7 +152,12 @@ BEGIN
                                              SERVICE_COUNT, SERVICE_PROCENT, SUMMA)
         SELECT @newbill, nrow, NameServices, SERVICE_PRICE, PriceW_Skidka, Price_Skidka, SERVICE_COUNT,
                SERVICE_PROCENT, SUMMA
-        FROM dbo.VV_SERVICES_IN_CHECK WHERE DOCUM_CODE = @docum_code;
+        FROM dbo.VV_SERVICES_IN_CHECK
+        WHERE DOCUM_CODE = @docum_code AND (ISNULL(@isByKKM, 0) = 0 OR idkkm = @idkkm);
+    IF LEFT(@docum_code, 3) <> 'AP-'
+        UPDATE dbo.AA_AA_CLIENT_SERVICE SET IDBILL = @newbill
+        WHERE COALESCE(docum_code, DOCCODE) = @docum_code AND IDBILL IS NULL
+          AND (ISNULL(@isByKKM, 0) = 0 OR idkkm = @idkkm);
     INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, ID_BILL)
     VALUES (@idclient, @dtcheck, 1, @summa, @mklog, dbo.fnsys_kkm_vidrOfKind(@idvidpay), @idcheck, @newbill);
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, iddoctor, idbill, docum_code, sumsale, sumpay, sumback,

@@ -141,15 +141,16 @@ BEGIN
     SET @gl = NEWID();
     BEGIN TRANSACTION;
     INSERT INTO dbo.AA_AA_CLIENT_SERVICE (ID_CLIENTA, DOCCODE, docum_code, ID_SVC_SERVICES, SERVICE_COUNT, PRICE,
-                                          gl_IND_SERVICES, idglobal_clinic, IDDoctor)
-    SELECT @ID_CLIENTA, @DOCUM_CODE, @DOCUM_CODE, ID_SVC_SERVICES, 1, ISNULL(PRICE, 0), @gl, @idglobal_Clinic, @IDDoctor
+                                          gl_IND_SERVICES, idglobal_clinic, IDDoctor, IDOperator)
+    SELECT @ID_CLIENTA, @DOCUM_CODE, @DOCUM_CODE, ID_SVC_SERVICES, 1, ISNULL(PRICE, 0), @gl, @idglobal_Clinic, @IDDoctor,
+           @IDUser
     FROM dbo.SVC_SERVICES WHERE ID_SVC_SERVICES = @ID_SERVICE;
     INSERT INTO dbo.AA_AA_CLIENT_MATERIALS (IND_SERVICES, ID_CLIENTA, ID_SVC_SERVICES, ID_SVC_MATERIALS, COUNTS, PRICE,
                                             gl_IND_SERVICES, idglobal_clinic, docum_code, KindStroki, DELTA_COUNT,
-                                            TER_ENABLE, TER_COUNT, dntSpis)
+                                            TER_ENABLE, TER_COUNT, dntSpis, gl_ID_SRV_SERV_MAT, ID_SVC_MATERIAL_COMB)
     SELECT SCOPE_IDENTITY(), @ID_CLIENTA, r.ID_SVC_SERVICES, c.ID_SVC_MATERIALS, r.MCOUNT, ISNULL(sm.PRICE, 0),
            @gl, @idglobal_Clinic, @DOCUM_CODE, 1, 0, CASE WHEN ISNULL(r.TER_ENABLE, 0) = 0 THEN 0 ELSE 1 END,
-           r.TER_COUNT, 0
+           r.TER_COUNT, 0, NEWID(), c.ID_SVC_MATERIAL_COMB
     FROM dbo.SVC_MaterialConsumptionRate r
     INNER JOIN dbo.SVC_MATERIAL_COMB c ON c.ID_SVC_MATERIAL_COMB = r.ID_SVC_MATERIAL_COMB
     LEFT JOIN dbo.SVC_MATERIALS sm ON sm.ID_SVC_MATERIALS = c.ID_SVC_MATERIALS

@@ -1,5 +1,7 @@
 #include "modules/clientcards/services/Tfr_uslugInDocum.h"
 
+#include "modules/clientcards/services/Tfr_EditCurrentService.h"
+
 #include "modules/clientcards/services/Tfr_EditServDataNew.h"
 #include "modules/clientcards/services/Tfr_listBillsOfClienta.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
@@ -15,9 +17,11 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <memory>
@@ -467,7 +471,29 @@ void Tfr_uslugInDocum::EditService() {
             return;
         }
     }
-    if (OnEditLine) OnEditLine(gl, ind);
+    {
+        vcl::TForm form(nullptr);
+        form.SetName("frmEditCurrentService");
+        form.SetCaption("Редактирование услуги. Ввод материалов");
+        form.SetPosition(vcl::poMainFormCenter);
+        auto* editor = new Tfr_EditCurrentService(&form);
+        editor->SetRemoteServer(server_);
+        editor->IdGlobalClinic = worker_->GetClinicID();
+        editor->GlIndServices = gl;
+        editor->IndServices = ind;
+        bool sums = false;
+        try {
+            sums = CheckRight("{0E7CF9FC-78BA-42B0-B304-5FF5A3E457F1}");
+        } catch (const rtl::Exception&) {
+        }
+        editor->pnlSums->SetVisible(sums);
+        editor->LoadService();
+        const bool discounts = btnSkidka->Enabled();
+        editor->rzBtnSetSkidMats->SetEnabled(discounts && !editor->OverallInput());
+        editor->rgWorks->SetEnabled(discounts && !editor->OverallInput());
+        editor->rgOverall->SetEnabled(discounts);
+        form.ShowModal();
+    }
     RefreshData();
 }
 

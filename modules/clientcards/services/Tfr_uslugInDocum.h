@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace data {
 class TClientDataSet;
@@ -119,9 +120,6 @@ public:
     void MaterialsDoubleClick(const std::string& fieldName);
     void ClearFreeMaterials();
 
-    // The steps that other parts of the tab supply; until then they do nothing.
-    // The service editor of a line (after the edit checks).
-    std::function<void(const std::string& glIndServices, int indServices)> OnEditLine;
     // The picker of AddService while it is open (tests drive it).
     Tfrm_smallList* Picker() const { return picker_; }
 
@@ -172,10 +170,19 @@ public:
     void N4Click(vcl::TObject* Sender);
     void N9Click(vcl::TObject* Sender);
     void N10Click(vcl::TObject* Sender);
-    // The register receipt of the free lines (kind 0 cash, 1 card): a step of its own (OnPrintCheck)
-    // until the receipt frames take the document's lines by register.
+    // ---- the register receipt of the free lines (Tfr_uslugInDocumKkm.cpp), kind 0 cash, 1 card: with a
+    // default register of the card one receipt frame per register the lines are bound to, shown in turn;
+    // without one the register chooser (a single register is taken unshown) and one frame of all lines.
     void PrintCheckWithPayment(int kind);
-    std::function<void(int kind)> OnPrintCheck;
+    // The card's default register ("" when none).
+    std::string DefaultRegister();
+    // The registers of the document's lines without a bill, in the order of their first line.
+    std::vector<std::string> RegistersOfDocument();
+    // The register chosen in Tfr_ListKKMKvos ("" when cancelled or none).
+    std::string ChooseRegister();
+    // Sets up the receipt frame of one register on a new form owned by the tab and shows it modally;
+    // byRegister: only the lines bound to that register.
+    void ShowCheckFrame(const std::string& idkkm, int kind, bool byRegister);
     // ---- discounts (Tfr_uslugInDocumDiscounts.cpp)
     vcl::TPopupMenu* pmSkidka; // the drop-down of "Скидка"
     vcl::TMenuItem *N15, *N17, *N13, *N12;
@@ -222,6 +229,8 @@ private:
     void PressBalanceHook();
     void PressBillsRefresh();
     bool DiscountGuards();
+    // The client's SMS number (sms) or e-mail for the receipt's buyer contact.
+    std::string ClientContact(bool sms);
     std::string ClientDiscountPercent();
     bool billBusy_ = false;
     int filial_ = 0; // the current clinic's number, taken when a bill is made

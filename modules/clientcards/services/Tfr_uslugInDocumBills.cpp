@@ -296,11 +296,6 @@ void Tfr_uslugInDocum::N4Click(vcl::TObject*) {
     });
 }
 
-void Tfr_uslugInDocum::PrintCheckWithPayment(int kind) {
-    // The receipt through the register frames comes with the registers of the document's bills.
-    if (OnPrintCheck) OnPrintCheck(kind);
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Write-off
 

@@ -1,0 +1,620 @@
+#include "modules/clientcards/services/Tfr_EditCurrentService.h"
+
+#include "modules/clientcards/services/Tfr_uslugInDocum.h"
+#include "modules/clientcards/services/Tfrb_sprav_materialov.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "rtl/Exception.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+
+#include <memory>
+
+namespace clientcards {
+
+using common::TmySQL_Work;
+
+namespace {
+
+bool Editing(const data::TDataSet& ds) {
+    return ds.State() == data::TDataSetState::dsEdit || ds.State() == data::TDataSetState::dsInsert;
+}
+
+template <class Control>
+Control* Place(Control* c, vcl::TWinControl* parent, int left, int top, int width, int height) {
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+vcl::TLabel* MakeLabel(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& text, int left, int top,
+                     int width = 150) {
+    auto* l = Place(new vcl::TLabel(owner), parent, left, top, width, 16);
+    l->SetCaption(text);
+    return l;
+}
+
+vcl::TDBEdit* MakeEdit(vcl::TComponent* owner, vcl::TWinControl* parent, data::TDataSource* source, const char* field,
+                   int left, int top, int width = 120) {
+    auto* e = Place(new vcl::TDBEdit(owner), parent, left, top, width, 22);
+    e->SetDataSource(source);
+    e->SetDataField(field);
+    return e;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Tfr_EditCurrentService
+
+Tfr_EditCurrentService::Tfr_EditCurrentService(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    SetName("fr_EditCurrentService");
+    SetWidth(1000);
+    SetHeight(620);
+    clInfoClientService = new data::TClientDataSet();
+    clListMaterialsInServ = new data::TClientDataSet();
+    clkdUsers = new data::TClientDataSet();
+    serviceSource_ = new data::TDataSource(clInfoClientService);
+    materialsSource_ = new data::TDataSource(clListMaterialsInServ);
+    usersSource_ = new data::TDataSource(clkdUsers);
+
+    auto* top = Place(new vcl::TPanel(this), this, 0, 0, 1000, 250);
+    top->SetAlign(vcl::alTop);
+    top->SetCaption("");
+    MakeLabel(this, top, "Наименование услуги", 8, 8);
+    auto* name = Place(new vcl::TDBText(this), top, 160, 8, 600, 16);
+    name->SetDataSource(serviceSource_);
+    name->SetDataField("NameServices");
+    MakeLabel(this, top, "Количество", 8, 34);
+    edCount = MakeEdit(this, top, serviceSource_, "SERVICE_COUNT", 160, 32, 80);
+    MakeLabel(this, top, "Ответственный", 8, 60);
+    lcDoctor = Place(new vcl::TDBLookupComboBox(this), top, 160, 58, 250, 22);
+    lcDoctor->SetDataSource(serviceSource_);
+    lcDoctor->SetDataField("IDDoctor");
+    lcDoctor->SetListSource(usersSource_);
+    lcDoctor->SetKeyField("IDDoctor");
+    lcDoctor->SetListField("NameDoc");
+    const auto shown = [&](const char* caption, const char* field, int left, int top_) {
+        MakeLabel(this, top, caption, left, top_);
+        auto* t = Place(new vcl::TDBText(this), top, left + 150, top_, 120, 16);
+        t->SetDataSource(serviceSource_);
+        t->SetDataField(field);
+    };
+    shown("Оператор", "OperatorName", 430, 34);
+    shown("Цена, со скидкой", "new_service_price", 430, 60);
+    shown("Стоимость услуг", "new_service_cost", 430, 86);
+    shown("Цена", "nw_besSk_service_sum", 430, 112);
+    pnlSums = Place(new vcl::TPanel(this), top, 720, 30, 270, 130);
+    pnlSums->SetCaption("");
+    const auto sum = [&](const char* caption, const char* field, int top_) {
+        MakeLabel(this, pnlSums, caption, 4, top_, 110);
+        auto* t = Place(new vcl::TDBText(this), pnlSums, 120, top_, 140, 16);
+        t->SetDataSource(serviceSource_);
+        t->SetDataField(field);
+    };
+    sum("работы", "nw_spr_stoim_wrk", 4);
+    sum("работы со скидкой", "nw_summa_stoim_wrk", 24);
+    sum("материалы", "nw_summa_stoim_mats", 44);
+    sum("материалы без скидки", "besSK_sum_mat", 64);
+    sum("стор.услуги", "nw_summa_stoim_storserv", 84);
+    rgWorks = Place(new vcl::TRadioGroup(this), top, 8, 140, 250, 90);
+    rgWorks->SetCaption("Скидки на работы");
+    rgWorks->SetItems({"%", "Суммой"});
+    rgWorks->OnClick = [this](vcl::TObject*) { WorksChoiceChanged(); };
+    edWorksPercent = MakeEdit(this, top, serviceSource_, "nw_skidka_procent_stoim_wrk", 270, 160);
+    edWorksSum = MakeEdit(this, top, serviceSource_, "nw_skidka_sum_stoim_wrk", 270, 190);
+    rgOverall = Place(new vcl::TRadioGroup(this), top, 420, 140, 250, 90);
+    rgOverall->SetCaption("Общая скидка");
+    rgOverall->SetItems({"Вводится", "Рассчитывается"});
+    rgOverall->OnClick = [this](vcl::TObject*) { OverallChoiceChanged(); };
+    edOverallPercent = MakeEdit(this, top, serviceSource_, "nw_valuePercentSkidkaOnAll", 680, 160);
+    lbOverallPercent = Place(new vcl::TDBText(this), top, 680, 190, 120, 16);
+    lbOverallPercent->SetDataSource(serviceSource_);
+    lbOverallPercent->SetDataField("nw_valuePercentSkidkaOnAll");
+    btnSave = Place(new vcl::TButton(this), top, 880, 200, 100, 26);
+    btnSave->SetCaption("Сохранить");
+    btnSave->OnClick = [this](vcl::TObject*) { SaveService(); };
+
+    auto* tools = Place(new vcl::TPanel(this), this, 0, 250, 1000, 34);
+    tools->SetAlign(vcl::alTop);
+    tools->SetCaption("Материалы, в услуге");
+    const auto button = [&](vcl::TButton*& b, const char* caption, int left, int width) {
+        b = Place(new vcl::TButton(this), tools, left, 4, width, 26);
+        b->SetCaption(caption);
+    };
+    button(btnAddMaterial, "Добавить", 200, 90);
+    button(btnEditMaterial, "Редактировать", 294, 110);
+    button(btnDeleteMaterial, "Удалить", 408, 90);
+    button(rzBtnSetSkidMats, "Установить % скидки на материалы", 502, 260);
+    btnAddMaterial->OnClick = [this](vcl::TObject*) { AddMaterial(); };
+    btnEditMaterial->OnClick = [this](vcl::TObject*) { EditMaterialCount(); };
+    btnDeleteMaterial->OnClick = [this](vcl::TObject*) { DeleteMaterial(); };
+    rzBtnSetSkidMats->OnClick = [this](vcl::TObject* s) { rzBtnSetSkidMatsClick(s); };
+
+    gridMaterials = Place(new vcl::TDBGridEh(this), this, 0, 284, 1000, 336);
+    gridMaterials->SetAlign(vcl::alClient);
+    gridMaterials->SetDataSource(materialsSource_);
+    gridMaterials->SetReadOnly(true);
+    gridMaterials->SetSortLocal(true);
+    gridMaterials->SetFrozenCols(1);
+    gridMaterials->SetRowLines(3);
+    gridMaterials->SetFooterRowCount(2);
+    const auto column = [&](const char* field, const char* title, int width) -> vcl::TColumnEh& {
+        auto& c = gridMaterials->AddColumn(field);
+        c.SetTitleCaption(title);
+        c.SetWidth(width);
+        c.SetTitleButton(true);
+        return c;
+    };
+    column("CodeMaterial", "Код", 60);
+    column("SGSisMarking", "в спр. марк.", 40);
+    column("", "Маркировка| ", 24);
+    column("", "Маркировка|Код", 80);
+    column("NameMaterial", "Наименование", 200);
+    column("", "Не списывать", 40).SetCheckboxes(true);
+    column("NameEdismTerapia", "Терапия|Ед.изм.", 60);
+    column("TER_COUNT", "Терапия|Кол-во", 60);
+    column("TER_ENABLE", "Терапия|Use", 40);
+    column("NameEdism", "для 1 услуги|Ед.изм.", 60);
+    column("MATERIAL_PRICE", "для 1 услуги|Цена", 70);
+    column("MATERIAL_COUNT", "для 1 услуги|Количество", 70);
+    column("MATERIAL_PROCENT", "для 1 услуги|% скидки", 60);
+    auto& perService = column("sumMatWithSkidka", "для 1 услуги|Сумма с учетом скидки", 90);
+    perService.SetFooterValue("Стоимость м-ов на 1усл.");
+    column("REAL_COUNT", "Требуется всего", 70);
+    column("SumAllMatWithSkidka", "Всего сумма с учетом скидки", 90);
+    column("SumAllMatSkidka", "Всего сумма скидки", 90);
+    column("text_LIBFPTR_PARAM_TAX_TYPE", "НДС", 60);
+    gridMaterials->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                                            vcl::TGridDrawState) { MaterialRowColour(background); };
+    gridMaterials->OnDblClick = [this](vcl::TObject*) { EditMaterialCount(); };
+    gridMaterials->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) { MaterialsKey(key); };
+
+    worker_ = new TmySQL_Work(this);
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetClientWidth(Width() + 20);
+        form->SetClientHeight(Height() + 30);
+        SetParent(form);
+    }
+    SetAlign(vcl::alClient);
+}
+
+Tfr_EditCurrentService::~Tfr_EditCurrentService() {
+    gridMaterials->SetDataSource(nullptr);
+    DestroyComponents(); // the controls bound to the sources go before them
+    delete serviceSource_;
+    delete materialsSource_;
+    delete usersSource_;
+    delete clInfoClientService;
+    delete clListMaterialsInServ;
+    delete clkdUsers;
+}
+
+void Tfr_EditCurrentService::SetRemoteServer(remote::TCustomRemoteServer* server) {
+    worker_->SetRemoteServer(server);
+}
+
+bool Tfr_EditCurrentService::WorksBySum() const {
+    return rgWorks->ItemIndex() == 1;
+}
+bool Tfr_EditCurrentService::OverallInput() const {
+    return rgOverall->ItemIndex() == 0;
+}
+
+bool Tfr_EditCurrentService::CanOperate() {
+    data::TClientDataSet ds;
+    worker_->OpenQuery(TmySQL_Work::Lines({"declare @gl_id_service uniqueidentifier;",
+                                           "set @gl_id_service=" + TmySQL_Work::Quoted(GlIndServices) + ";",
+                                           "exec dbo.prsys_check_services_for_operation @gl_id_service;"}),
+                       "dsfdcfghjgd", ds);
+    if (worker_->ErrorCount() > 0) {
+        worker_->ShowErrors();
+        return false;
+    }
+    return ds.Active() && !ds.IsEmpty() && !ds.Fields()[0].IsNull() && ds.Fields()[0].AsBoolean();
+}
+
+void Tfr_EditCurrentService::LoadService() {
+    clInfoClientService->Close();
+    worker_->OpenQuery(
+        TmySQL_Work::Lines({"declare @gl_id_client_services uniqueidentifier;",
+                            "declare @idglobal_Clinic uniqueidentifier;",
+                            "set @gl_id_client_services=" + TmySQL_Work::Quoted(GlIndServices) + ";",
+                            "set @idglobal_Clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+                            "exec dbo.prsys_kartadocum_seeServiceForEdit @gl_id_client_services,@idglobal_Clinic;"}),
+        "clInfoClientService", *clInfoClientService);
+    if (!worker_->GetErrorText().empty()) vcl::MessageDlg(worker_->GetErrorText(), vcl::mtError, vcl::mbOK);
+    SelectChoices();
+    worker_->OpenQuery("exec dbo.prsys_kartadocum_listUsers", "clkdUsers", *clkdUsers);
+    LoadMaterials();
+}
+
+void Tfr_EditCurrentService::SelectChoices() {
+    const auto flag = [this](const char* name) {
+        if (!clInfoClientService->Active() || clInfoClientService->IsEmpty()) return false;
+        const auto* f = clInfoClientService->FindField(name);
+        return f && !f->IsNull() && f->AsBoolean();
+    };
+    rgWorks->SetItemIndex(flag("nw_is_skidka_sum_stoim_wrk") ? 1 : 0);
+    rgOverall->SetItemIndex(flag("nw_is_SkidkaOnAllInput") ? 0 : 1);
+    // the editors follow the loaded choices without putting the row into edit mode
+    edWorksPercent->SetVisible(!WorksBySum());
+    edWorksSum->SetVisible(WorksBySum());
+    edOverallPercent->SetVisible(OverallInput());
+    lbOverallPercent->SetVisible(!OverallInput());
+    rgWorks->SetEnabled(!OverallInput());
+    rzBtnSetSkidMats->SetEnabled(!OverallInput());
+}
+
+void Tfr_EditCurrentService::LoadMaterials() {
+    worker_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @ind_services_p int;",
+                                           "set @idglobal_Clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+                                           "set @ind_services_p=" + std::to_string(IndServices) + ";",
+                                           "exec dbo.prsys_kartadocum_listMaterialsInService @idglobal_Clinic,"
+                                           "@ind_services_p;"}),
+                       "clListMaterialsInServ", *clListMaterialsInServ);
+    worker_->ShowErrors();
+}
+
+void Tfr_EditCurrentService::WorksChoiceChanged() {
+    edWorksPercent->SetVisible(!WorksBySum());
+    edWorksSum->SetVisible(WorksBySum());
+    if (clInfoClientService->Active() && !clInfoClientService->IsEmpty() && !Editing(*clInfoClientService))
+        clInfoClientService->Edit();
+}
+
+void Tfr_EditCurrentService::OverallChoiceChanged() {
+    const bool input = OverallInput();
+    edOverallPercent->SetVisible(input);
+    lbOverallPercent->SetVisible(!input);
+    rgWorks->SetEnabled(!input);
+    rzBtnSetSkidMats->SetEnabled(!input);
+    if (clInfoClientService->Active() && !clInfoClientService->IsEmpty() && !Editing(*clInfoClientService))
+        clInfoClientService->Edit();
+}
+
+void Tfr_EditCurrentService::SaveService() {
+    if (!CanOperate()) {
+        vcl::MessageDlg("Сохранение не возможно! Услуга вошла в счет!", vcl::mtError, vcl::mbOK);
+        return;
+    }
+    auto& row = *clInfoClientService;
+    try {
+        if (!Editing(row)) row.Edit();
+    } catch (const rtl::Exception&) {
+    }
+    if (!Editing(row)) return;
+    row.Post();
+    if (WorksBySum()) {
+        const auto money = [&](const char* name) {
+            const auto& f = row.FieldByName(name);
+            return f.IsNull() ? rtl::Currency() : f.AsCurrency();
+        };
+        if (money("nw_spr_stoim_wrk") - money("nw_skidka_sum_stoim_wrk") < rtl::Currency()) {
+            edWorksSum->SetColor(vcl::clRed);
+            return;
+        }
+    }
+    edWorksSum->SetColor(vcl::clWindow);
+    worker_->SetDefaultDataSet(&row);
+    const auto set = [&](const char* variable, const char* type) {
+        return "set " + worker_->FieldToSQLValue(variable, variable, type) + ";";
+    };
+    std::string works, overall;
+    if (WorksBySum())
+        works = TmySQL_Work::Lines({"set @is_sum_wrk=1;", "set @nw_skidka_procent_stoim_wrk=0;",
+                                    set("@nw_skidka_sum_stoim_wrk", "money")});
+    else
+        works = TmySQL_Work::Lines({"set @is_sum_wrk=0;", set("@nw_skidka_procent_stoim_wrk", "real"),
+                                    "set @nw_skidka_sum_stoim_wrk=null;"});
+    const std::string batch = TmySQL_Work::Lines(
+        {"declare @service_count int;", "declare @Service_procent real;", "declare @is_sum_wrk bit;",
+         "declare @nw_skidka_procent_stoim_wrk real;", "declare @nw_skidka_sum_stoim_wrk money;",
+         "declare @IDDoctor int;", "declare @idglobal_Clinic uniqueidentifier;",
+         "declare @gl_ind_services uniqueidentifier;", "declare @nw_is_SkidkaOnAllInput bit;",
+         "declare @nw_valuePercentSkidkaOnAll real;", set("@service_count", "int"), set("@Service_procent", "real"),
+         set("@IDDoctor", "int"), works,
+         OverallInput() ? "set @nw_is_SkidkaOnAllInput=1;" : "set @nw_is_SkidkaOnAllInput=0;",
+         set("@nw_valuePercentSkidkaOnAll", "real"),
+         "set @idglobal_Clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+         "set @gl_ind_services=" + TmySQL_Work::Quoted(GlIndServices) + ";",
+         "exec dbo.prsys_kartadocum_SetCountProcentOfService @service_count,@Service_procent,@IDDoctor,"
+         "@idglobal_Clinic,@gl_ind_services,@is_sum_wrk,@nw_skidka_procent_stoim_wrk,@nw_skidka_sum_stoim_wrk,"
+         "@nw_is_SkidkaOnAllInput,@nw_valuePercentSkidkaOnAll;"});
+    worker_->ExecSQL(batch);
+    worker_->ShowErrors();
+    LoadService();
+}
+
+int Tfr_EditCurrentService::MaterialRow() const {
+    try {
+        return clListMaterialsInServ->Active() ? clListMaterialsInServ->RecNo() : 0;
+    } catch (const rtl::Exception&) {
+        return 0;
+    }
+}
+
+void Tfr_EditCurrentService::GoToMaterialRow(int row) {
+    try {
+        if (row > 0 && clListMaterialsInServ->Active() && !clListMaterialsInServ->IsEmpty())
+            clListMaterialsInServ->SetRecNo(row);
+    } catch (const rtl::Exception&) {
+    }
+}
+
+void Tfr_EditCurrentService::AddMaterial() {
+    if (!CanOperate()) {
+        vcl::MessageDlg("Услуга вошла в счет. Добавление материалов запрещено!", vcl::mtWarning, vcl::mbOK);
+        return;
+    }
+    std::unique_ptr<Tfrb_sprav_materialov> picker(new Tfrb_sprav_materialov(this));
+    picker_ = picker.get();
+    picker->SetRemoteServer(worker_->RemoteServer());
+    picker->SetCaption("Справочник Материал-Ед.изм");
+    picker->LoadAll();
+    picker->DBGridEh1->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
+        if (key == vcl::VK_RETURN) picker_->ShowCountPanel();
+    };
+    picker->btnOk->OnClick = [this](vcl::TObject*) { AddPickedMaterial(); };
+    picker->SetPosition(vcl::poMainFormCenter);
+    picker->ShowModal();
+    picker_ = nullptr;
+}
+
+void Tfr_EditCurrentService::AddPickedMaterial() {
+    if (!picker_ || !picker_->clList->Active() || picker_->clList->IsEmpty()) return;
+    const std::string comb = picker_->clList->FieldByName("ID_SVC_MATERIALS_COMB").AsString();
+    std::string count = "1";
+    try {
+        count = Tfr_uslugInDocum::PercentLiteral(picker_->edCount->Text());
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+        count = "1";
+    }
+    worker_->ExecSQL(TmySQL_Work::Lines(
+        {"declare @idglobal_Clinic uniqueidentifier; ", "declare @int_id_service_comb int; ",
+         "declare @int_id_service int;", "declare @defCount float;", "declare @procent_skidki_material float;",
+         "set @defCount=" + count + ";", "set @idglobal_Clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+         "set @int_id_service_comb=" + std::to_string(std::stoi(comb)) + ";",
+         "set @int_id_service=" + std::to_string(IndServices) + ";", "set @procent_skidki_material=0;",
+         "exec dbo.prsys_kartadocum_AddMaterialInService @idglobal_Clinic,@int_id_service_comb,@int_id_service,"
+         "@defCount,@procent_skidki_material;"}));
+    if (worker_->ErrorCount() == 0) {
+        SaveService();
+        LoadService();
+        LoadMaterials();
+    } else {
+        vcl::MessageDlg(worker_->GetErrorText(), vcl::mtError, vcl::mbOK);
+    }
+    picker_->BackToSearch();
+}
+
+void Tfr_EditCurrentService::EditMaterialCount() {
+    if (!CanOperate()) {
+        vcl::MessageDlg("Услуга вошла в счет. Редактирование материалов запрещено!", vcl::mtWarning, vcl::mbOK);
+        return;
+    }
+    if (!clListMaterialsInServ->Active() || clListMaterialsInServ->IsEmpty()) return;
+    {
+        Tfrm_Countrec dialog(this, materialsSource_, worker_->RemoteServer());
+        dialog.SetCaption("Количество материала в счете и истории болезни");
+        dialog.LoadUnits(IdGlobalClinic);
+        if (dialog.ShowModal() == vcl::mrOk && Editing(*clListMaterialsInServ)) {
+            auto& m = *clListMaterialsInServ;
+            m.Post();
+            worker_->SetDefaultDataSet(&m);
+            const auto set = [&](const char* variable, const char* type) {
+                return "set " + worker_->FieldToSQLValue(variable, variable, type) + ";";
+            };
+            worker_->ExecSQL(TmySQL_Work::Lines(
+                {"declare @gl_ID_SRV_SERV_MAT  uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
+                 "declare @MATERIAL_COUNT float;", "declare @TER_ENABLE bit;", "declare @TER_EDISM int;",
+                 "declare @TER_COUNT float;", set("@gl_ID_SRV_SERV_MAT", "uniqueidentifier"),
+                 "set @idglobal_Clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+                 set("@MATERIAL_COUNT", "float"), set("@TER_ENABLE", "bit"), set("@TER_COUNT", "float"),
+                 set("@TER_EDISM", "int"),
+                 "exec dbo.prsys_kartadocum_SetUpdateMaterialInService @gl_ID_SRV_SERV_MAT,@idglobal_Clinic,"
+                 "@MATERIAL_COUNT,@TER_ENABLE,@TER_EDISM,@TER_COUNT;"}));
+            if (worker_->ErrorCount() > 0) vcl::ShowMessage(worker_->GetErrorText());
+        } else if (Editing(*clListMaterialsInServ)) {
+            clListMaterialsInServ->Cancel();
+        }
+    }
+    LoadService();
+}
+
+void Tfr_EditCurrentService::DeleteMaterial() {
+    if (!clListMaterialsInServ->Active() || clListMaterialsInServ->IsEmpty()) return;
+    const auto& key = clListMaterialsInServ->FieldByName("gl_ID_SRV_SERV_MAT");
+    if (key.IsNull()) return;
+    const std::string gl = key.AsString();
+    if (vcl::MessageDlg("Вы действительно хотите удалить материал?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    if (!CanOperate()) return;
+    const int row = MaterialRow();
+    worker_->ExecSQL(TmySQL_Work::Lines(
+        {"declare @gl_ID_SRV_SERV_MAT uniqueidentifier;", "declare @idglobal_clinic uniqueidentifier;",
+         "set @gl_ID_SRV_SERV_MAT=" + TmySQL_Work::Quoted(gl) + ";",
+         "set @idglobal_clinic=" + TmySQL_Work::Quoted(IdGlobalClinic) + ";",
+         "exec [dbo].[prsys_kartadocum_DellMaterialInService] @gl_ID_SRV_SERV_MAT,@idglobal_clinic;"}));
+    LoadMaterials();
+    GoToMaterialRow(row);
+    LoadService();
+}
+
+void Tfr_EditCurrentService::rzBtnSetSkidMatsClick(vcl::TObject*) {
+    const int row = MaterialRow();
+    SaveService();
+    GoToMaterialRow(row);
+    std::string typed = "0";
+    if (!vcl::InputQuery("Скидка", "Введите %  (+ это скидка/ - это наценка)", typed) || typed.empty()) return;
+    if (!clListMaterialsInServ->Active() || clListMaterialsInServ->IsEmpty()) return;
+    std::string percent;
+    try {
+        percent = Tfr_uslugInDocum::PercentLiteral(typed);
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+        return;
+    }
+    const auto& m = *clListMaterialsInServ;
+    worker_->ExecSQL(TmySQL_Work::Lines(
+        {"declare @idglobal_Clinic uniqueidentifier;", "declare @gl_ID_SRV_SERV_MAT  uniqueidentifier;",
+         "declare @percent_material float;",
+         "set @idglobal_Clinic=" + TmySQL_Work::Quoted(m.FieldByName("idglobal_Clinic").AsString()) + ";",
+         "set @gl_ID_SRV_SERV_MAT=" + TmySQL_Work::Quoted(m.FieldByName("gl_ID_SRV_SERV_MAT").AsString()) + ";",
+         "set @percent_material=" + percent + ";",
+         "exec dbo.prsys_karta_docum_mater_SetSkidka @idglobal_Clinic,@gl_ID_SRV_SERV_MAT,@percent_material;"}));
+    worker_->ShowErrors();
+    LoadService();
+    GoToMaterialRow(row);
+}
+
+void Tfr_EditCurrentService::MaterialsKey(int key) {
+    if (key == vcl::VK_RETURN || key == vcl::VK_F2)
+        EditMaterialCount();
+    else if (key == vcl::VK_DELETE)
+        DeleteMaterial();
+    else if (key == vcl::VK_INSERT)
+        AddMaterial();
+}
+
+bool Tfr_EditCurrentService::MaterialRowColour(vcl::TColor& colour) const {
+    if (!clListMaterialsInServ->Active() || clListMaterialsInServ->IsEmpty()) return false;
+    const auto* f = clListMaterialsInServ->FindField("gl_ind_services");
+    if (!f || !f->IsNull()) return false;
+    colour = vcl::clRed;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tfrm_Countrec
+
+Tfrm_Countrec::Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material,
+                             remote::TCustomRemoteServer* server)
+    : vcl::TForm(owner), material_(material) {
+    SetName("frm_Countrec");
+    SetClientWidth(460);
+    SetClientHeight(330);
+    SetPosition(vcl::poMainFormCenter);
+    clSPEdismNew = new data::TClientDataSet();
+    unitsSource_ = new data::TDataSource(clSPEdismNew);
+    worker_ = new TmySQL_Work(this);
+    worker_->SetRemoteServer(server);
+    auto* bill = Place(new vcl::TGroupBox(this), this, 8, 8, 440, 56);
+    bill->SetCaption("Для услуги при выставлении счета");
+    MakeLabel(this, bill, "Количество:", 8, 24, 100);
+    edCount = MakeEdit(this, bill, material, "MATERIAL_COUNT", 120, 22);
+    auto* therapy = Place(new vcl::TGroupBox(this), this, 8, 70, 440, 110);
+    therapy->SetCaption("Для Терапии");
+    auto* use = Place(new vcl::TDBCheckBox(this), therapy, 8, 22, 200, 18);
+    use->SetCaption("Включать в терапию");
+    use->SetDataSource(material);
+    use->SetDataField("TER_ENABLE");
+    MakeLabel(this, therapy, "Ед.изм.", 8, 50, 100);
+    lcTerEdism = Place(new vcl::TDBLookupComboBox(this), therapy, 120, 48, 200, 22);
+    lcTerEdism->SetDataSource(material);
+    lcTerEdism->SetDataField("TER_EDISM");
+    lcTerEdism->SetListSource(unitsSource_);
+    lcTerEdism->SetKeyField("ID_E");
+    lcTerEdism->SetListField("N_E");
+    MakeLabel(this, therapy, "Количество:", 8, 80, 100);
+    edTerCount = MakeEdit(this, therapy, material, "TER_COUNT", 120, 78);
+    auto* info = Place(new vcl::TGroupBox(this), this, 8, 186, 440, 100);
+    info->SetCaption("Инфо");
+    MakeLabel(this, info, "Масса животного, кг", 8, 20, 200);
+    MakeLabel(this, info, "Список диагнозов ", 8, 38, 200);
+    MakeLabel(this, info, "Норма расхода активного в-ва в мг/кг", 8, 56, 260);
+    MakeLabel(this, info, "внимание! это  среднее справочное значение!", 8, 74, 300);
+    btnAbout = Place(new vcl::TButton(this), info, 320, 20, 110, 26);
+    btnAbout->SetCaption("О препарате...");
+    btnAbout->OnClick = [this](vcl::TObject*) { ShowAbout(); };
+    btnOk = Place(new vcl::TButton(this), this, 260, 294, 90, 28);
+    btnOk->SetCaption("ОК");
+    btnOk->SetModalResult(vcl::mrOk);
+    btnCancel = Place(new vcl::TButton(this), this, 358, 294, 90, 28);
+    btnCancel->SetCaption("Отмена");
+    btnCancel->SetModalResult(vcl::mrCancel);
+    const auto enterPressesOk = [this](vcl::TObject*, int& key, vcl::TShiftState) {
+        if (key == vcl::VK_RETURN) {
+            btnOk->SetFocus();
+            btnOk->Click();
+        }
+    };
+    edCount->OnKeyDown = enterPressesOk;
+    edTerCount->OnKeyDown = enterPressesOk;
+    OnActivate = [this](vcl::TObject*) { edCount->SetFocus(); };
+}
+
+Tfrm_Countrec::~Tfrm_Countrec() {
+    DestroyComponents();
+    delete unitsSource_;
+    delete clSPEdismNew;
+}
+
+void Tfrm_Countrec::LoadUnits(const std::string& clinic) {
+    worker_->OpenQuery(TmySQL_Work::Lines({"select N_E , ID_E from repl_AA_D_EDISMLIST",
+                                           "where idglobal_Clinic=" + TmySQL_Work::Quoted(clinic)}),
+                       "clSPEdismNew", *clSPEdismNew);
+}
+
+void Tfrm_Countrec::ShowAbout() {
+    auto* ds = material_ ? material_->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty()) return;
+    const auto* id = ds->FindField("id_svc_materials");
+    const auto* clinic = ds->FindField("idglobal_Clinic");
+    vcl::TForm form(this);
+    form.SetName("frmAboutMaterials");
+    auto* about = new Tfr_aboutMaterials(&form);
+    about->SetRemoteServer(worker_->RemoteServer());
+    about->LoadMaterial(clinic && !clinic->IsNull() ? clinic->AsString() : std::string(),
+                        id && !id->IsNull() ? id->AsInteger() : 0);
+    form.ShowModal();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tfr_aboutMaterials
+
+Tfr_aboutMaterials::Tfr_aboutMaterials(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    SetName("fr_aboutMaterials");
+    SetWidth(420);
+    SetHeight(300);
+    MakeLabel(this, this, "Описание:", 8, 8);
+    lbText = Place(new vcl::TLabel(this), this, 8, 28, 400, 220);
+    lbText->SetWordWrap(true);
+    btnOk = Place(new vcl::TButton(this), this, 320, 260, 90, 28);
+    btnOk->SetCaption("ОК");
+    btnOk->SetModalResult(vcl::mrOk);
+    worker_ = new TmySQL_Work(this);
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetClientWidth(Width() + 20);
+        form->SetClientHeight(Height() + 30);
+        form->SetPosition(vcl::poMainFormCenter);
+        SetParent(form);
+    }
+}
+
+void Tfr_aboutMaterials::SetRemoteServer(remote::TCustomRemoteServer* server) {
+    worker_->SetRemoteServer(server);
+}
+
+void Tfr_aboutMaterials::LoadMaterial(const std::string& clinic, int idSvcMaterials) {
+    data::TClientDataSet ds;
+    worker_->OpenQuery(
+        TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @id_svc_materials int;",
+                            clinic.empty() ? "set @idglobal_Clinic=dbo.getClinicID(); "
+                                           : "set @idglobal_Clinic=" + TmySQL_Work::Quoted(clinic) + "; ",
+                            "set @id_svc_materials=" + std::to_string(idSvcMaterials),
+                            "select ShortOpisanie from repl_svc_materials where idglobal_Clinic=@idglobal_Clinic and "
+                            "id_svc_materials=@id_svc_materials"}),
+        "clInfoMatSeeMMM", ds);
+    worker_->ShowErrors();
+    lbText->SetCaption(ds.Active() && !ds.IsEmpty() && !ds.Fields()[0].IsNull() ? ds.Fields()[0].AsString() : "");
+}
+
+} // namespace clientcards
