@@ -289,6 +289,31 @@ BEGIN
     COMMIT TRANSACTION;
 END
 GO
+IF OBJECT_ID(N'dbo.prsys_kartadocum_materialOfFreeLine') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_kartadocum_materialOfFreeLine
+GO
+-- The line of a material line while the line has no bill and no loyalty operation, the line's count, the
+-- material's price and its count for one service; raises otherwise (@gl_ind_services null).
+CREATE PROCEDURE dbo.prsys_kartadocum_materialOfFreeLine
+    @gl_ID_SRV_SERV_MAT uniqueidentifier,
+    @gl_ind_services uniqueidentifier OUTPUT,
+    @count float OUTPUT,
+    @price money OUTPUT,
+    @perService float OUTPUT
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SET @gl_ind_services = NULL;
+    SELECT @gl_ind_services = s.gl_IND_SERVICES, @count = ISNULL(s.SERVICE_COUNT, 0), @price = ISNULL(m.PRICE, 0),
+           @perService = CASE WHEN ISNULL(s.SERVICE_COUNT, 0) = 0 THEN ISNULL(m.COUNTS, 0)
+                              ELSE ISNULL(m.COUNTS, 0) / s.SERVICE_COUNT END
+    FROM dbo.AA_AA_CLIENT_MATERIALS m
+    INNER JOIN dbo.AA_AA_CLIENT_SERVICE s ON s.gl_IND_SERVICES = m.gl_IND_SERVICES
+    WHERE m.gl_ID_SRV_SERV_MAT = @gl_ID_SRV_SERV_MAT AND s.IDBILL IS NULL AND s.iduds_uuid IS NULL;
+    IF @gl_ind_services IS NULL
+        RAISERROR(N'Услуга вошла в счет', 16, 1);
+END
+GO
 IF OBJECT_ID(N'dbo.prsys_kartadocum_SetUpdateMaterialInService') IS NOT NULL
     DROP PROCEDURE dbo.prsys_kartadocum_SetUpdateMaterialInService
 GO
@@ -308,16 +333,10 @@ BEGIN
     DECLARE @count float;
     DECLARE @price money;
     DECLARE @old float;
-    SELECT @gl = s.gl_IND_SERVICES, @count = ISNULL(s.SERVICE_COUNT, 0), @price = ISNULL(m.PRICE, 0),
-           @old = CASE WHEN ISNULL(s.SERVICE_COUNT, 0) = 0 THEN ISNULL(m.COUNTS, 0) ELSE ISNULL(m.COUNTS, 0) / s.SERVICE_COUNT END
-    FROM dbo.AA_AA_CLIENT_MATERIALS m
-    INNER JOIN dbo.AA_AA_CLIENT_SERVICE s ON s.gl_IND_SERVICES = m.gl_IND_SERVICES
-    WHERE m.gl_ID_SRV_SERV_MAT = @gl_ID_SRV_SERV_MAT AND s.IDBILL IS NULL AND s.iduds_uuid IS NULL;
+    EXEC dbo.prsys_kartadocum_materialOfFreeLine @gl_ID_SRV_SERV_MAT, @gl_ind_services = @gl OUTPUT,
+         @count = @count OUTPUT, @price = @price OUTPUT, @perService = @old OUTPUT;
     IF @gl IS NULL
-    BEGIN
-        RAISERROR(N'Услуга вошла в счет', 16, 1);
         RETURN;
-    END
     IF ISNULL(@MATERIAL_COUNT, 0) <= 0
     BEGIN
         RAISERROR(N'Количество материала должно быть больше нуля', 16, 1);
@@ -347,18 +366,13 @@ BEGIN
     SET NOCOUNT ON;
     SET XACT_ABORT ON;
     DECLARE @gl uniqueidentifier;
+    DECLARE @count float;
     DECLARE @price money;
     DECLARE @old float;
-    SELECT @gl = s.gl_IND_SERVICES, @price = ISNULL(m.PRICE, 0),
-           @old = CASE WHEN ISNULL(s.SERVICE_COUNT, 0) = 0 THEN ISNULL(m.COUNTS, 0) ELSE ISNULL(m.COUNTS, 0) / s.SERVICE_COUNT END
-    FROM dbo.AA_AA_CLIENT_MATERIALS m
-    INNER JOIN dbo.AA_AA_CLIENT_SERVICE s ON s.gl_IND_SERVICES = m.gl_IND_SERVICES
-    WHERE m.gl_ID_SRV_SERV_MAT = @gl_ID_SRV_SERV_MAT AND s.IDBILL IS NULL AND s.iduds_uuid IS NULL;
+    EXEC dbo.prsys_kartadocum_materialOfFreeLine @gl_ID_SRV_SERV_MAT, @gl_ind_services = @gl OUTPUT,
+         @count = @count OUTPUT, @price = @price OUTPUT, @perService = @old OUTPUT;
     IF @gl IS NULL
-    BEGIN
-        RAISERROR(N'Услуга вошла в счет', 16, 1);
         RETURN;
-    END
     BEGIN TRANSACTION;
     DELETE FROM dbo.AA_AA_CLIENT_MATERIALS WHERE gl_ID_SRV_SERV_MAT = @gl_ID_SRV_SERV_MAT;
     UPDATE dbo.AA_AA_CLIENT_SERVICE SET PRICE = ISNULL(PRICE, 0) - ROUND(@price * @old, 2) WHERE gl_IND_SERVICES = @gl;
@@ -379,14 +393,13 @@ BEGIN
     SET NOCOUNT ON;
     SET XACT_ABORT ON;
     DECLARE @gl uniqueidentifier;
-    SELECT @gl = s.gl_IND_SERVICES FROM dbo.AA_AA_CLIENT_MATERIALS m
-    INNER JOIN dbo.AA_AA_CLIENT_SERVICE s ON s.gl_IND_SERVICES = m.gl_IND_SERVICES
-    WHERE m.gl_ID_SRV_SERV_MAT = @gl_ID_SRV_SERV_MAT AND s.IDBILL IS NULL AND s.iduds_uuid IS NULL;
+    DECLARE @count float;
+    DECLARE @price money;
+    DECLARE @old float;
+    EXEC dbo.prsys_kartadocum_materialOfFreeLine @gl_ID_SRV_SERV_MAT, @gl_ind_services = @gl OUTPUT,
+         @count = @count OUTPUT, @price = @price OUTPUT, @perService = @old OUTPUT;
     IF @gl IS NULL
-    BEGIN
-        RAISERROR(N'Услуга вошла в счет', 16, 1);
         RETURN;
-    END
     IF @percent_material > 100
     BEGIN
         RAISERROR(N'Скидка больше 100%%', 16, 1);

@@ -356,27 +356,14 @@ void Tfr_EditCurrentService::AddMaterial() {
     std::unique_ptr<Tfrb_sprav_materialov> picker(new Tfrb_sprav_materialov(this));
     picker_ = picker.get();
     picker->SetRemoteServer(worker_->RemoteServer());
-    picker->SetCaption("Справочник Материал-Ед.изм");
-    picker->LoadAll();
-    picker->DBGridEh1->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
-        if (key == vcl::VK_RETURN) picker_->ShowCountPanel();
-    };
-    picker->btnOk->OnClick = [this](vcl::TObject*) { AddPickedMaterial(); };
-    picker->SetPosition(vcl::poMainFormCenter);
-    picker->ShowModal();
+    picker->PickWithCounts([this] { AddPickedMaterial(); });
     picker_ = nullptr;
 }
 
 void Tfr_EditCurrentService::AddPickedMaterial() {
     if (!picker_ || !picker_->clList->Active() || picker_->clList->IsEmpty()) return;
     const std::string comb = picker_->clList->FieldByName("ID_SVC_MATERIALS_COMB").AsString();
-    std::string count = "1";
-    try {
-        count = Tfr_uslugInDocum::PercentLiteral(picker_->edCount->Text());
-    } catch (const rtl::Exception& e) {
-        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
-        count = "1";
-    }
+    const std::string count = picker_->CountLiteral();
     worker_->ExecSQL(TmySQL_Work::Lines(
         {"declare @idglobal_Clinic uniqueidentifier; ", "declare @int_id_service_comb int; ",
          "declare @int_id_service int;", "declare @defCount float;", "declare @procent_skidki_material float;",

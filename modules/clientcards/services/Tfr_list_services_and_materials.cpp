@@ -352,27 +352,14 @@ void Tfr_Edit_shablone_ServMat::AddMaterial() {
     std::unique_ptr<Tfrb_sprav_materialov> picker(new Tfrb_sprav_materialov(this));
     picker_ = picker.get();
     picker->SetRemoteServer(worker_->RemoteServer());
-    picker->SetCaption("Справочник Материал-Ед.изм");
-    picker->LoadAll();
-    picker->DBGridEh1->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
-        if (key == vcl::VK_RETURN) picker_->ShowCountPanel();
-    };
-    picker->btnOk->OnClick = [this](vcl::TObject*) { AddPickedMaterial(); };
-    picker->SetPosition(vcl::poMainFormCenter);
-    picker->ShowModal();
+    picker->PickWithCounts([this] { AddPickedMaterial(); });
     picker_ = nullptr;
 }
 
 void Tfr_Edit_shablone_ServMat::AddPickedMaterial() {
     if (!picker_) return;
     const std::string comb = KeyOf(*picker_->clList, "gl_id_svc_materials_comb");
-    std::string count = "1";
-    try {
-        count = Tfr_uslugInDocum::PercentLiteral(picker_->edCount->Text());
-    } catch (const rtl::Exception& e) {
-        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
-        count = "1";
-    }
+    const std::string count = picker_->CountLiteral();
     worker_->ExecSQL(TmySQL_Work::Lines(
         {"declare @idglobal_Clinic uniqueidentifier; ", "declare @gl_id_svc_materials_comb uniqueidentifier; ",
          "declare @idShabloneService uniqueidentifier;", "declare @defCount float;",

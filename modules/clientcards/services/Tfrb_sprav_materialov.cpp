@@ -1,9 +1,13 @@
 #include "modules/clientcards/services/Tfrb_sprav_materialov.h"
 
+#include "modules/clientcards/services/Tfr_uslugInDocum.h"
+
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
+#include "rtl/Exception.h"
+#include "vcl/Dialogs.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -156,6 +160,26 @@ void Tfrb_sprav_materialov::Search() {
              "@isSeePriceBayer,@isDefaultCategor,@idCategor;"}),
         "cllobimmatdo", *clList);
     worker_->ShowErrors();
+}
+
+void Tfrb_sprav_materialov::PickWithCounts(std::function<void()> onPicked) {
+    SetCaption("Справочник Материал-Ед.изм");
+    LoadAll();
+    DBGridEh1->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
+        if (key == vcl::VK_RETURN) ShowCountPanel();
+    };
+    btnOk->OnClick = [onPicked = std::move(onPicked)](vcl::TObject*) { onPicked(); };
+    SetPosition(vcl::poMainFormCenter);
+    ShowModal();
+}
+
+std::string Tfrb_sprav_materialov::CountLiteral() {
+    try {
+        return Tfr_uslugInDocum::PercentLiteral(edCount->Text());
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+        return "1";
+    }
 }
 
 void Tfrb_sprav_materialov::ShowCountPanel() {

@@ -7,6 +7,7 @@
 
 #include "vcl/Forms.h"
 
+#include <functional>
 #include <string>
 
 namespace data {
@@ -51,8 +52,14 @@ public:
     void LoadAll();
     void SetupColumns();
     void Search();
+    // Shown modally to pick materials with counts: captioned "Справочник Материал-Ед.изм", loaded, centred on
+    // the main form; Enter in the grid shows the count panel, its "ОК" runs onPicked.
+    void PickWithCounts(std::function<void()> onPicked);
     // The count panel shown with "1", focused and selected (the callers' Enter in the grid).
     void ShowCountPanel();
+    // The count box's text as a number literal with "." ("," read as "."); text that is no number shows
+    // its conversion error and gives "1".
+    std::string CountLiteral();
     // After a material is added: the search box focused and selected, the count panel hidden.
     void BackToSearch();
 
