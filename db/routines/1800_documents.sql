@@ -87,6 +87,7 @@ BEGIN
     SELECT TOP 0 h.docum_code, h.docum_code_p, h.DatDoc, h.IDKart_P, h.HH_DOC_CODE, h.idclinik_p, h.iddoctor,
         h.idglobal_clinic, h.gl_docum_code, h.idOperator, h.dtLastEdit, h.rsp_isSet, h.rsp_timeRecord,
         h.rsp_isByRecord, h.rsp_id_spetial, h.IDAssistent, h.IDLECHDOCTOR, h.IDSLU, h.IDPROGNOS,
+        h.DTBEG, h.isleft, h.whomakeleft, h.txt_plandiagnost, h.txt_vypprocedures, h.recom_korm,
         CAST(NULL AS nvarchar(150)) AS NameOperator
     FROM dbo.repl_hh_history_documents h;
 END
@@ -103,6 +104,7 @@ BEGIN
     SELECT h.docum_code, h.docum_code_p, h.DatDoc, h.IDKart_P, h.HH_DOC_CODE, h.idclinik_p, h.iddoctor,
         h.idglobal_clinic, h.gl_docum_code, h.idOperator, h.dtLastEdit, h.rsp_isSet, h.rsp_timeRecord,
         h.rsp_isByRecord, h.rsp_id_spetial, h.IDAssistent, h.IDLECHDOCTOR, h.IDSLU, h.IDPROGNOS,
+        h.DTBEG, h.isleft, h.whomakeleft, h.txt_plandiagnost, h.txt_vypprocedures, h.recom_korm,
         (SELECT TOP 1 u.NameDoc FROM dbo.repl_mkuser u
          WHERE u.idglobal_clinic = h.idglobal_clinic AND u.IDDoctor = h.idOperator) AS NameOperator
     FROM dbo.repl_hh_history_documents h
@@ -239,16 +241,24 @@ CREATE PROCEDURE dbo.pr_cl_tab_ins_repl_hh_history_documents
     @IDAssistent int,
     @IDLECHDOCTOR int,
     @IDSLU int,
-    @IDPROGNOS int
+    @IDPROGNOS int,
+    @DTBEG datetime = NULL,
+    @isleft bit = NULL,
+    @whomakeleft nvarchar(255) = NULL,
+    @txt_plandiagnost nvarchar(max) = NULL,
+    @txt_vypprocedures nvarchar(max) = NULL,
+    @recom_korm nvarchar(max) = NULL
 AS
 BEGIN
     SET NOCOUNT ON;
     INSERT INTO dbo.repl_hh_history_documents (docum_code, docum_code_p, DatDoc, IDKart_P, IDKART, HH_DOC_CODE,
         idclinik_p, iddoctor, idglobal_clinic, gl_docum_code, idOperator, dtLastEdit, rsp_isSet, rsp_timeRecord,
-        rsp_isByRecord, rsp_id_spetial, IDAssistent, IDLECHDOCTOR, IDSLU, IDPROGNOS, isDell)
+        rsp_isByRecord, rsp_id_spetial, IDAssistent, IDLECHDOCTOR, IDSLU, IDPROGNOS, DTBEG, isleft, whomakeleft,
+        txt_plandiagnost, txt_vypprocedures, recom_korm, isDell)
     VALUES (@docum_code, @docum_code_p, @DatDoc, @IDKart_P, @IDKart_P, @HH_DOC_CODE, @idclinik_p, @iddoctor,
         @idglobal_clinic, @gl_docum_code, @idOperator, @dtLastEdit, @rsp_isSet, @rsp_timeRecord, @rsp_isByRecord,
-        @rsp_id_spetial, @IDAssistent, @IDLECHDOCTOR, @IDSLU, @IDPROGNOS, 0);
+        @rsp_id_spetial, @IDAssistent, @IDLECHDOCTOR, @IDSLU, @IDPROGNOS, @DTBEG, @isleft, @whomakeleft,
+        @txt_plandiagnost, @txt_vypprocedures, @recom_korm, 0);
 END
 GO
 IF OBJECT_ID(N'dbo.pr_cl_tab_upd_repl_hh_history_documents') IS NOT NULL
@@ -273,7 +283,13 @@ CREATE PROCEDURE dbo.pr_cl_tab_upd_repl_hh_history_documents
     @IDAssistent int,
     @IDLECHDOCTOR int,
     @IDSLU int,
-    @IDPROGNOS int
+    @IDPROGNOS int,
+    @DTBEG datetime = NULL,
+    @isleft bit = NULL,
+    @whomakeleft nvarchar(255) = NULL,
+    @txt_plandiagnost nvarchar(max) = NULL,
+    @txt_vypprocedures nvarchar(max) = NULL,
+    @recom_korm nvarchar(max) = NULL
 AS
 BEGIN
     SET NOCOUNT ON;
@@ -281,7 +297,9 @@ BEGIN
         IDKART = @IDKart_P, HH_DOC_CODE = @HH_DOC_CODE, idclinik_p = @idclinik_p, iddoctor = @iddoctor,
         gl_docum_code = @gl_docum_code, idOperator = @idOperator, dtLastEdit = @dtLastEdit, rsp_isSet = @rsp_isSet,
         rsp_timeRecord = @rsp_timeRecord, rsp_isByRecord = @rsp_isByRecord, rsp_id_spetial = @rsp_id_spetial,
-        IDAssistent = @IDAssistent, IDLECHDOCTOR = @IDLECHDOCTOR, IDSLU = @IDSLU, IDPROGNOS = @IDPROGNOS
+        IDAssistent = @IDAssistent, IDLECHDOCTOR = @IDLECHDOCTOR, IDSLU = @IDSLU, IDPROGNOS = @IDPROGNOS,
+        DTBEG = @DTBEG, isleft = @isleft, whomakeleft = @whomakeleft, txt_plandiagnost = @txt_plandiagnost,
+        txt_vypprocedures = @txt_vypprocedures, recom_korm = @recom_korm
     WHERE docum_code = @docum_code AND idglobal_clinic = @idglobal_clinic;
 END
 GO

@@ -5,6 +5,8 @@
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "modules/clientcards/documents/DocumentHooks.h"
+#include "modules/clientcards/documents/Tfr_PlanDiagnostiki.h"
+#include "modules/clientcards/documents/Tfr_VactinNewSee.h"
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -51,6 +53,37 @@ vcl::TControl* MakeDiagnoses(Tmkrt_Document& doc, vcl::TPanel& panel) {
     return frame;
 }
 
+vcl::TControl* MakeVaccinations(Tmkrt_Document& doc, vcl::TPanel& panel) {
+    auto* frame = new Tfr_VactinNewSee(&panel);
+    frame->SetParent(&panel);
+    frame->SetAlign(vcl::alClient);
+    frame->SetRemoteServer(doc.RemoteServer());
+    frame->dsDocInfo()->SetDataSet(&doc.HeaderData());
+    frame->LoadVaccinations();
+    return frame;
+}
+
+vcl::TControl* MakePlan(Tmkrt_Document& doc, vcl::TPanel& panel) {
+    auto* frame = new Tfr_PlanDiagnostiki(&panel);
+    frame->SetParent(&panel);
+    frame->dsDocInfo()->SetDataSet(&doc.HeaderData());
+    for (vcl::TcxDBMemo* memo : {frame->mmPlan, frame->mmProcedures}) {
+        memo->OnMouseUp = [&doc](vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
+            doc.MemoMouseUp(sender, static_cast<int>(button), shift, x, y);
+        };
+        memo->OnDblClick = [](vcl::TObject*) {};
+    }
+    return frame;
+}
+
+vcl::TControl* MakeFeeding(Tmkrt_Document& doc, vcl::TPanel& panel) {
+    auto* frame = new Tfr_REcomKormleniePonvel(&panel);
+    frame->SetParent(&panel);
+    frame->SetRemoteServer(doc.RemoteServer());
+    frame->dsDoc()->SetDataSet(&doc.HeaderData());
+    return frame;
+}
+
 vcl::TControl* MakeDirections(Tmkrt_Document& doc, vcl::TPanel& panel);
 
 // In the order the sections are added.
@@ -58,15 +91,15 @@ const Section kSections[] = {
     {[](const Tmkrt_Document& d) { return d.H_MONITORS; }, "Мониторинг", "Мониторинг показателей...", "monitor_pok", 1,
      "Показатели", nullptr},
     {[](const Tmkrt_Document& d) { return d.H_VACTIN; }, "Вакцинации", "Вакцинации", "make_vactinations", 2,
-     "Список сделанных вакцин", nullptr},
+     "Список сделанных вакцин", MakeVaccinations},
     {[](const Tmkrt_Document& d) { return d.h_PlanDiagnost || d.h_ExecProcedures; }, "План диагностики и вып.процедуры",
-     "План диагностики и вып.процедуры", "make_plandianost", 2, "План диагностики и вып.процедуры", nullptr},
+     "План диагностики и вып.процедуры", "make_plandianost", 2, "План диагностики и вып.процедуры", MakePlan},
     {[](const Tmkrt_Document& d) { return d.H_DIAGNOS; }, "Диагнозы", "Диагнозы", "make_diagnos", 3, "Внести диагнозы",
      MakeDiagnoses},
     {[](const Tmkrt_Document& d) { return d.H_RECOMEND; }, "Рекомендации", "Рекомендации", "make_recomendation", 4,
      "Внести рекомендации", nullptr},
     {[](const Tmkrt_Document& d) { return d.H_RECOMKORM; }, "Кормление", "Рекомендации по кормлению",
-     "make_korm_recomendation", 5, "Рекомендации по кормлению", nullptr},
+     "make_korm_recomendation", 5, "Рекомендации по кормлению", MakeFeeding},
     {[](const Tmkrt_Document& d) { return d.H_CONTROL; }, "Контроль", "Контроль", "make_control", 6,
      "Поставить на контроль", nullptr},
     {[](const Tmkrt_Document& d) { return d.H_NAPRAV; }, "Направления", "Направления к ...", "make_naprav", 7,

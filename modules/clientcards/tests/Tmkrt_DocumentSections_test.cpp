@@ -7,11 +7,16 @@
 
 #include "modules/clientcards/documents/DocumentHooks.h"
 
+#include "modules/clientcards/documents/Tfr_PlanDiagnostiki.h"
+#include "modules/clientcards/documents/Tfr_VactinNewSee.h"
+
 #include "common/documents/Tfr_newListDiagnosSee.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
+#include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/GroupBar.h"
@@ -304,6 +309,56 @@ TEST_F(DocumentSectionsTest, ASecondVersionKindFillsTheCatalogueWithItsItems) {
     EXPECT_EQ(catalogue.books.Count(), doc->Spravochniks().Count());
     const std::vector<Entry> all = Sections();
     ExpectSections(Built(*doc, 0, 0), {all[0], all[1], all[2], all[5], all[6], all[7]});
+}
+
+// The plan and feeding pages and the vaccinations page edit the header row: nothing is written until the
+// document saves it, and the saved row carries the texts typed (the plan memo's Ctrl + mouse-up reaches
+// the document's input assistant, which is not registered here and so opens nothing).
+TEST_F(DocumentSectionsTest, HeaderPagesWriteThroughTheDocumentsSave) {
+    Exec("update dbo.cfg_HH_DOC_CODES set h_PlanDiagnost=1, H_RECOMKORM=1, H_VACTIN=1 where HH_DOC_CODE=N'EXM'");
+    vcl::TDialogScript script;
+    auto doc = MakeDocument();
+    doc->NewDocument();
+    auto frameOn = [&](int page) -> vcl::TComponent* {
+        const clientcards::Tmkrt_DocumentPage& p = doc->Pages().GetItem(page);
+        for (int i = 0; i < p.TabSheet->ComponentCount(); ++i)
+            if (auto* panel = dynamic_cast<vcl::TPanel*>(p.TabSheet->Components(i)))
+                if (panel->ComponentCount() > 0) return panel->Components(0);
+        return nullptr;
+    };
+    auto* vaccinations = dynamic_cast<clientcards::Tfr_VactinNewSee*>(frameOn(4));
+    auto* plan = dynamic_cast<clientcards::Tfr_PlanDiagnostiki*>(frameOn(5));
+    auto* feeding = dynamic_cast<clientcards::Tfr_REcomKormleniePonvel*>(frameOn(6));
+    ASSERT_NE(vaccinations, nullptr);
+    ASSERT_NE(plan, nullptr);
+    ASSERT_NE(feeding, nullptr);
+    EXPECT_TRUE(vaccinations->clListVCNewSee().Active());
+    EXPECT_EQ(plan->mmPlan->DataField(), "txt_plandiagnost");
+    EXPECT_EQ(plan->mmProcedures->DataField(), "txt_vypprocedures");
+    data::TClientDataSet& h = doc->HeaderData();
+    h.FieldByName("txt_plandiagnost").SetAsString("УЗИ");
+    h.FieldByName("txt_vypprocedures").SetAsString("осмотр");
+    h.FieldByName("recom_korm").SetAsString("диета O'Brien");
+    h.FieldByName("DTBEG").SetAsDateTime(rtl::EncodeDate(2024, 3, 1));
+    // the kind's required fields
+    doc->DocumentData().FieldByName("TEMPERATURE").SetAsFloat(38.5);
+    doc->DocumentData().FieldByName("ANAMNESIS").SetAsString("нет");
+    doc->DocumentData().FieldByName("WEIGHT").SetAsFloat(12);
+    EXPECT_EQ(plan->mmPlan->Text(), "УЗИ");
+    EXPECT_EQ(feeding->mmKorm->Text(), "диета O'Brien");
+    plan->mmPlan->OnMouseUp(plan->mmPlan, vcl::mbLeft, vcl::ssCtrl, 1, 1);
+    EXPECT_EQ(Count("dbo.repl_hh_history_documents where docum_code=N'101'"), 0);
+    doc->Save();
+    EXPECT_EQ(script.Problems(), "");
+    data::TClientDataSet row;
+    work->OpenQuery("select txt_plandiagnost, txt_vypprocedures, recom_korm, DTBEG from dbo.repl_hh_history_documents "
+                    "where docum_code=N'101'",
+                    "clSecTestRow", row);
+    ASSERT_FALSE(row.IsEmpty());
+    EXPECT_EQ(rtl::Trim(row.Fields()[0].AsString()), "УЗИ");
+    EXPECT_EQ(rtl::Trim(row.Fields()[1].AsString()), "осмотр");
+    EXPECT_EQ(rtl::Trim(row.Fields()[2].AsString()), "диета O'Brien");
+    EXPECT_EQ(rtl::FormatDateTime("yyyy-mm-dd", row.Fields()[3].AsDateTime()), "2024-03-01");
 }
 
 } // namespace
