@@ -2,6 +2,7 @@
 
 #include "common/documents/Tfr_Listdiagnos.h"
 
+#include "common/documents/ProvidedQuery.h"
 #include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -149,12 +150,7 @@ void Tfr_Listdiagnos::SetRemoteServer(remote::TCustomRemoteServer* server) {
 }
 
 void Tfr_Listdiagnos::OpenList(const std::string& batch) {
-    list_->Close();
-    work_->MakeProvider("clListDiagosoff");
-    list_->SetProviderName("dsclListDiagosoff");
-    list_->SetRemoteServer(server_);
-    list_->SetCommandText(batch);
-    list_->Open();
+    OpenProvided(*work_, *list_, "clListDiagosoff", batch);
 }
 
 void Tfr_Listdiagnos::LoadLists() {
@@ -162,14 +158,11 @@ void Tfr_Listdiagnos::LoadLists() {
     groupKeys_.clear();
     try {
         data::TClientDataSet groups;
-        work_->MakeProvider("clLisGrDiagS");
-        groups.SetProviderName("dsclLisGrDiagS");
-        groups.SetRemoteServer(server_);
-        groups.SetCommandText(TmySQL_Work::Lines(
-            {"SELECT * FROM mk_Diagnos",
-             "WHERE (IsDirectory=1) and ((isClose=0) or (isClose is NULL)) and (not (iddc_p is NULL))",
-             "ORDER BY DiagnosName"}));
-        groups.Open();
+        OpenProvided(*work_, groups, "clLisGrDiagS",
+                     TmySQL_Work::Lines(
+                         {"SELECT * FROM mk_Diagnos",
+                          "WHERE (IsDirectory=1) and ((isClose=0) or (isClose is NULL)) and (not (iddc_p is NULL))",
+                          "ORDER BY DiagnosName"}));
         for (groups.First(); !groups.Eof(); groups.Next()) {
             cbGroups->Items().Add(groups.FieldByName("DiagnosName").AsString());
             groupKeys_.push_back(groups.FieldByName("iddc").AsString());
@@ -264,12 +257,7 @@ void Tfr_Listdiagnos::AddDiagnosis(int kindCode) {
 
 void Tfr_Listdiagnos::ExecBatch(const std::string& batch) {
     try {
-        data::TClientDataSet ds;
-        work_->MakeProvider("cldiagaddme");
-        ds.SetProviderName("dscldiagaddme");
-        ds.SetRemoteServer(server_);
-        ds.SetCommandText(batch);
-        ds.Execute();
+        ExecProvided(*work_, "cldiagaddme", batch);
     } catch (const rtl::Exception& e) {
         ErrorBox("Err in query :" + e.Message() + "\r" + batch);
     }
@@ -338,12 +326,7 @@ void Tfr_UtochDiagnos::SetRemoteServer(remote::TCustomRemoteServer* server) {
 }
 
 void Tfr_UtochDiagnos::Open(data::TClientDataSet& ds, const std::string& name, const std::string& batch) {
-    ds.Close();
-    work_->MakeProvider(name);
-    ds.SetProviderName("ds" + name);
-    ds.SetRemoteServer(server_);
-    ds.SetCommandText(batch);
-    ds.Open();
+    OpenProvided(*work_, ds, name, batch);
 }
 
 void Tfr_UtochDiagnos::LoadDiagnosis() {

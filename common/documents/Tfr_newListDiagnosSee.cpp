@@ -2,6 +2,7 @@
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
 
+#include "common/documents/ProvidedQuery.h"
 #include "common/documents/Tfr_Listdiagnos.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -169,12 +170,8 @@ bool Tfr_newListDiagnosSee::HeaderInserting() const {
 void Tfr_newListDiagnosSee::LoadAll_new_Diagnos() {
     try {
         const std::string code = HeaderCode();
-        list_->Close();
-        work_->MakeProvider("clListDNewSe");
-        list_->SetProviderName("dsclListDNewSe");
-        list_->SetRemoteServer(server_);
-        list_->SetCommandText("select * from dbo.fn_tab_list_diagnosov_of_document(" + TmySQL_Work::Quoted(code) + ")");
-        list_->Open();
+        OpenProvided(*work_, *list_, "clListDNewSe",
+                     "select * from dbo.fn_tab_list_diagnosov_of_document(" + TmySQL_Work::Quoted(code) + ")");
     } catch (const rtl::Exception& e) {
         vcl::ShowMessage("LoadAll_new_Diagnos() :" + e.Message());
     }
@@ -224,12 +221,8 @@ void Tfr_newListDiagnosSee::RemoveDiagnosis() {
     const int key = FlagValue(*list_, "IDDD");
     if (key == 0) return;
     if (vcl::MessageDlg("Внимание! Удаление диагноза! Вы уверены?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) return;
-    data::TClientDataSet ds;
-    work_->MakeProvider("cldeldiagfocn");
-    ds.SetProviderName("dscldeldiagfocn");
-    ds.SetRemoteServer(server_);
-    ds.SetCommandText(TmySQL_Work::Lines({"delete from dbo.HH_DIAGNOS_DOCUMS", "where IDDD=" + std::to_string(key)}));
-    ds.Execute();
+    ExecProvided(*work_, "cldeldiagfocn",
+                 TmySQL_Work::Lines({"delete from dbo.HH_DIAGNOS_DOCUMS", "where IDDD=" + std::to_string(key)}));
     LoadAll_new_Diagnos();
 }
 

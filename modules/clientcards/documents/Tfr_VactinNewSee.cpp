@@ -2,6 +2,7 @@
 
 #include "modules/clientcards/documents/Tfr_VactinNewSee.h"
 
+#include "common/documents/ProvidedQuery.h"
 #include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -222,12 +223,7 @@ void Tfr_VactinNewSee::SetRemoteServer(remote::TCustomRemoteServer* server) {
 }
 
 void Tfr_VactinNewSee::Open(data::TClientDataSet& ds, const std::string& name, const std::string& batch) {
-    ds.Close();
-    work_->MakeProvider(name);
-    ds.SetProviderName("ds" + name);
-    ds.SetRemoteServer(server_);
-    ds.SetCommandText(batch);
-    ds.Open();
+    common::OpenProvided(*work_, ds, name, batch);
 }
 
 std::string Tfr_VactinNewSee::ScalarText(const std::string& name, const std::string& batch) {
@@ -438,12 +434,7 @@ void Tfr_VactinNewSee::DeleteClick() {
     data::TField* key = FieldOf(list_.get(), "IDVAC");
     if (Empty(key) || list_->IsEmpty()) return;
     if (vcl::MessageDlg("Вы хотите удалить запись ?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) return;
-    data::TClientDataSet ds;
-    work_->MakeProvider("cldelvacnew");
-    ds.SetProviderName("dscldelvacnew");
-    ds.SetRemoteServer(server_);
-    ds.SetCommandText("DELETE FROM HH_VACTIN_NEW WHERE  IDVAC=" + TmySQL_Work::Quoted(key->AsString()));
-    ds.Execute();
+    common::ExecProvided(*work_, "cldelvacnew", "DELETE FROM HH_VACTIN_NEW WHERE  IDVAC=" + TmySQL_Work::Quoted(key->AsString()));
     list_->Refresh();
 }
 
