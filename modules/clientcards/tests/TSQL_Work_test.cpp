@@ -80,7 +80,7 @@ TEST_F(DocumentSaveTest, TheDataRowsBatchExactly) {
     int declared = 0;
     for (std::size_t at = batch.find("declare @p"); at != std::string::npos; at = batch.find("declare @p", at + 1))
         ++declared;
-    EXPECT_EQ(declared, 19);
+    EXPECT_EQ(declared, 25); // 19, and the vaccination, plan and feeding fields
     EXPECT_NE(batch.find("\r\nEXEC [dbo].[pr_cl_tab_ins_repl_hh_history_documents] @p1,"), std::string::npos);
     EXPECT_NE(batch.find("set @p1=N'101';"), std::string::npos);
     EXPECT_EQ(script.Problems(), "");
@@ -262,7 +262,7 @@ TEST_F(DocumentSaveTest, TheParameterListsServeBothCallers) {
         const char* first;
         int count;
     } cases[] = {
-        {"NULL,'insert'", "@docum_code", 19},
+        {"NULL,'insert'", "@docum_code", 25},
         {"'EXM','update'", "@DOCUM_CODE", 12},
         {"'cl_editor_sample','insert'", "@id_sample", 23},
         {"'NOSUCHKIND','insert'", "", 0},
