@@ -1,5 +1,5 @@
--- The payments of a client for the card's payments frame, the payment row of its editor, the row
--- procedures of the editor's table and the payment commands.
+-- The payments of a client for the card's payments frame (an advance given back is marked returned), the
+-- payment row of its editor, the row procedures of the editor's table and the payment commands.
 IF OBJECT_ID(N'dbo.prsys_karta_ListPaysOfClient') IS NOT NULL
     DROP PROCEDURE dbo.prsys_karta_ListPaysOfClient
 GO
@@ -9,8 +9,10 @@ CREATE PROCEDURE dbo.prsys_karta_ListPaysOfClient
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT p.idpays, p.idcheck, p.idLink, p.idSvodReport, p.idvidr, p.ID_BILL AS id_bill, p.idbonus,
-           p.isPrepaid, p.isReturnPrepaid, p.VL, k.nkindpay, p.DTP, p.DOCNOMBER, t.nkassa,
+    SELECT p.idpays, p.ID_PAY, p.idcheck, p.idLink, p.idSvodReport, p.idvidr, p.ID_BILL AS id_bill, p.idbonus,
+           p.isPrepaid,
+           CASE WHEN EXISTS (SELECT 1 FROM dbo.AA_B_PAYS r WHERE r.idPayBack = p.ID_PAY) THEN CAST(1 AS bit)
+                ELSE p.isReturnPrepaid END AS isReturnPrepaid, p.VL, k.nkindpay, p.DTP, p.DOCNOMBER, t.nkassa,
            p.Userlog AS OPERATOR, f.namefilial AS FNAM, u.NameDoc AS Doctor, CAST(NULL AS nvarchar(100)) AS Pet
     FROM dbo.AA_B_PAYS p
     LEFT JOIN dbo.SPK_KINDPAY k ON k.idkindpay = p.IDKINDPAY

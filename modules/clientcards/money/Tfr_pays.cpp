@@ -99,6 +99,10 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
     N1->OnClick = [this](vcl::TObject*) { EditPay(1); };
     N11->OnClick = [this](vcl::TObject*) { EditPay(11); };
     miSBP->OnClick = [](vcl::TObject*) { Warn("Зарезервировано."); };
+    miDepositCash->OnClick = [this](vcl::TObject*) { DepositThroughKKM(0); };
+    miDepositCard->OnClick = [this](vcl::TObject*) { DepositThroughKKM(1); };
+    miDepositTransfer->OnClick = [this](vcl::TObject*) { DepositThroughKKM(2); };
+    btnReturnRest->OnClick = [this](vcl::TObject*) { ReturnPersonalAccountRest(); };
     btnAdd->OnClick = [this](vcl::TObject*) {
         const auto p = btnAdd->ClientToScreen({0, btnAdd->Height()});
         pmAdd->Popup(p.X, p.Y);
@@ -141,6 +145,20 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
     miRefresh = item(pmGrid, "Обновить", 0);
     N15 = item(pmGrid, "Сменить вид оплаты безнала (Карта или через Р\\С)", 0);
     N22 = item(pmGrid, "Отвязать платеж от суточного отчета", 0);
+    miReturnLS = item(pmGrid, "Печатать чек возврата с Л/С", 0);
+    miReturnPrepaid = item(pmGrid, "Печать чека возврата аванса", 0);
+    miLinkCheck = item(pmGrid, "Печатать чек (общий счет)", 0);
+    miLinkReturnCheck = item(pmGrid, "Печатать чек возврата (общий счет)", 0);
+    miReturnLS->OnClick = [this](vcl::TObject*) { ReturnPersonalAccountRest(); };
+    miReturnPrepaid->OnClick = [this](vcl::TObject*) { ReturnPrepaid(); };
+    miLinkCheck->OnClick = [this](vcl::TObject*) { PrintLinkCheck(); };
+    miLinkReturnCheck->OnClick = [this](vcl::TObject*) { PrintLinkReturnCheck(); };
+    pmReturnRest = new vcl::TPopupMenu(this);
+    miRestCash = item(pmReturnRest, "Выдать наличными (ККМ)", 0);
+    miRestCard = item(pmReturnRest, "Возврат на пластик (ККМ)", 1);
+    miRestTransfer = item(pmReturnRest, "Возврат на р/с (ККМ)", 2);
+    for (auto* rest : {miRestCash, miRestCard, miRestTransfer})
+        rest->OnClick = [this, rest](vcl::TObject*) { ReturnRest(rest->Tag()); };
     miRefresh->OnClick = [this](vcl::TObject*) { LoadPaysOfClient(); };
     N15->OnClick = [this](vcl::TObject* s) { N15Click(s); };
     N22->OnClick = [this](vcl::TObject* s) { N22Click(s); };

@@ -7,6 +7,7 @@
 // client's rest is recomputed and the host's data set refreshed. Tfr_userpays is the modal editor of one
 // payment.
 
+#include "rtl/Currency.h"
 #include "vcl/Forms.h"
 
 #include <memory>
@@ -85,6 +86,15 @@ public:
     vcl::TMenuItem* miRefresh;
     vcl::TMenuItem* N15; // card <-> bank transfer
     vcl::TMenuItem* N22; // detach from the daily report
+    vcl::TMenuItem* miReturnLS;        // "Печатать чек возврата с Л/С"
+    vcl::TMenuItem* miReturnPrepaid;   // "Печать чека возврата аванса"
+    vcl::TMenuItem* miLinkCheck;       // "Печатать чек (общий счет)"
+    vcl::TMenuItem* miLinkReturnCheck; // "Печатать чек возврата (общий счет)"
+    // The paybacks of the balance through the receipt printing frame; no control of the frame opens it.
+    vcl::TPopupMenu* pmReturnRest;
+    vcl::TMenuItem* miRestCash;     // "Выдать наличными (ККМ)"
+    vcl::TMenuItem* miRestCard;     // "Возврат на пластик (ККМ)"
+    vcl::TMenuItem* miRestTransfer; // "Возврат на р/с (ККМ)"
 
     void LoadPaysOfClient();
     void ApplyRights();
@@ -95,6 +105,26 @@ public:
     void RzToolButton1Click(vcl::TObject* sender);
     void N15Click(vcl::TObject* sender);
     void N22Click(vcl::TObject* sender);
+    // ---- register commands (Tfr_paysKKM.cpp): deposits and paybacks of the balance through the receipt
+    // printing frame on a form never shown, pressed from code; the payback of the balance, the return of
+    // an advance and the summary-bill receipts through the receipt processor. The register is chosen in
+    // the chooser "frmChooseKKM"; the list is reloaded afterwards.
+    std::string GetClientPhone();
+    std::string GetClientEmail();
+    rtl::Currency GetClientRest();
+    void RecalcRest();
+    // kind 0 cash, 1 card, 2 bank transfer
+    void DepositThroughKKM(int kind);
+    void ReturnPersonalAccountRest();
+    void ReturnPrepaid();
+    void PrintLinkCheck();
+    void PrintLinkReturnCheck();
+    // The payback of the whole balance in cash (0), to the card (1) or to the settlement account (2).
+    void ReturnRest(int kind);
+    void ReturnRestCash(rtl::Currency balance) { ReturnRestByFrame(0, balance); }
+    void ReturnRestCard(rtl::Currency balance) { ReturnRestByFrame(1, balance); }
+    void ReturnRestTransfer(rtl::Currency balance) { ReturnRestByFrame(2, balance); }
+
     // The bonus deletion as it is sent: one batch, all or nothing.
     std::string BonusDeletionBatch(const std::string& idpays, const std::string& idbonus) const;
 
@@ -109,6 +139,8 @@ private:
     void DeleteBonusPayment();
     void AfterChange();
     void RecalcAndRefreshHost();
+    void ReturnRestByFrame(int kind, rtl::Currency balance);
+    void ReloadQuietly();
 
     std::unique_ptr<common::TmySQL_Work> sql_;
     std::unique_ptr<data::TClientDataSet> list_, row_;
