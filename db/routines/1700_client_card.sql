@@ -127,13 +127,15 @@ BEGIN
         SELECT ISNULL(c.bnrest, 0) AS CLREST, @sumusl AS SUMUSL, c.ID_CLIENT, c.NameTypeClients, c.Discont,
                c.FAMIL AS FIO, c.Adress, CAST(ISNULL(c.isAten, 0) AS bit) AS isAtenClient,
                CAST(ISNULL(c.Urist, 0) AS bit) AS Urist, c.idglobal_clinic, c.ixColor, c.tel_sot,
-               CAST(ISNULL(c.smssend, 0) AS bit) AS smssend
+               CAST(ISNULL(c.smssend, 0) AS bit) AS smssend, c.id_grclients
         FROM dbo.repl_Clients c WHERE c.idglobal_clinic = @idglobal_Clinic AND c.ID_CLIENT = @idClienta;
     ELSE
         SELECT ISNULL(c.bnrest, 0) AS CLREST, @sumusl AS SUMUSL, c.ID_Client AS ID_CLIENT, c.NameTypeClients,
                c.Discont, c.FAMIL AS FIO, c.Adress, CAST(ISNULL(c.isAten, 0) AS bit) AS isAtenClient,
                CAST(ISNULL(c.Urist, 0) AS bit) AS Urist, ISNULL(c.idglobal_clinic, dbo.getClinicID()) AS idglobal_clinic,
-               c.ixColor, c.tel_sot, CAST(ISNULL(c.smssend, 0) AS bit) AS smssend
+               c.ixColor, c.tel_sot, CAST(ISNULL(c.smssend, 0) AS bit) AS smssend,
+               (SELECT TOP 1 r.id_grclients FROM dbo.repl_Clients r
+                WHERE r.ID_CLIENT = c.ID_Client AND r.idglobal_clinic = dbo.getClinicID()) AS id_grclients
         FROM dbo.Clients c WHERE c.ID_Client = @idClienta;
 END
 GO

@@ -20,6 +20,7 @@ class TCustomRemoteServer;
 namespace vcl {
 class TForm;
 class TWinControl;
+class TRzToolButton;
 } // namespace vcl
 
 namespace clientcards {
@@ -84,12 +85,109 @@ public:
     virtual void FocusList() = 0;
 };
 
-// The pop-up list panels of a window (made hidden with the window as owner).
+// The common part of the pop-up list panels the card's commands open: the panel shown, the list's
+// connection, its load.
+class ICardListPanel {
+public:
+    virtual ~ICardListPanel() = default;
+    virtual void ShowPanel() = 0;
+    virtual void SetListServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void LoadData() = 0;
+};
+
+// The payment of the client's summary bill (the frame of the panel "Оплата сводного счета").
+class ISummaryBillPayment {
+public:
+    virtual ~ISummaryBillPayment() = default;
+    virtual void SetWorkerServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdKart(const std::string& card) = 0;
+    virtual void SetIdDoctor(int idDoctor) = 0;
+    virtual void SetLogin(const std::string& login) = 0;
+    virtual void SetIdClient(const std::string& client) = 0;
+    // The card's "Баланс", clicked by the frame after a payment.
+    virtual void SetBalanceButton(vcl::TRzToolButton* button) = 0;
+    virtual void LoadTerminals() = 0;
+    virtual void LoadBillDetails() = 0;
+    // The three payment choices (cash, card, part cash).
+    virtual void SetPaymentChoicesEnabled(bool enabled) = 0;
+    virtual double SummarySum() = 0;
+    virtual void SetPanelVisible(bool visible) = 0;
+};
+
+// The summary bills of the card.
+class ISummaryBills : public ICardListPanel {
+public:
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdKart(const std::string& card) = 0;
+};
+
+// The work plans of the card with their "Добавить план" sub-panel.
+class IWorkPlans : public ICardListPanel {
+public:
+    virtual void SetIdKart(const std::string& card) = 0;
+    virtual void SetIdGlobalClinicKart(const std::string& clinic) = 0;
+    virtual void SetVariantIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdDoctor(int idDoctor) = 0;
+    virtual void SetWorkerLogin(const std::string& login) = 0;
+    virtual void ApplyRights() = 0;
+};
+
+// The prescriptions of a journal entry; the card prints the current row (its grid's double click and
+// its print button call `print`).
+class IPrescriptions : public ICardListPanel {
+public:
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdKart(const std::string& card) = 0;
+    virtual void SetDocumCode(const std::string& code) = 0;
+    virtual void SetHronoCode(const std::string& glDocumCode) = 0;
+    // The list: "is_issued", "id_prescription_form", "nomber_prescription".
+    virtual data::TClientDataSet& List() = 0;
+    virtual void SetOnPrint(std::function<void()> print) = 0;
+};
+
+// The drug requirements of a journal entry.
+class IRequirements : public ICardListPanel {
+public:
+    virtual void SetWorkerServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetOnlyCard(bool on) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdUser(int idDoctor) = 0;
+    virtual void SetIdKart(const std::string& card) = 0;
+    virtual void SetDocumCode(const std::string& code) = 0;
+    virtual void SetGlDocumCode(const std::string& glDocumCode) = 0;
+};
+
+// The drug test panel.
+class IDrugTest {
+public:
+    virtual ~IDrugTest() = default;
+    virtual void SetWorkerServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void ShowPanel() = 0;
+};
+
+// The deleted documents of the card.
+class IDeletedDocuments : public ICardListPanel {
+public:
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    virtual void SetIdKart(const std::string& card) = 0;
+};
+
+// The pop-up list panels of a window (made hidden with the window as owner); a panel its area does not
+// give is null, and the command that opens it does nothing.
 class ICardPanels {
 public:
     virtual ~ICardPanels() = default;
     virtual IActiveDirections* ActiveDirections() = 0;
     virtual IRecommendationTemplates* RecommendationTemplates() { return nullptr; }
+    virtual ISummaryBillPayment* SummaryBillPayment() { return nullptr; }
+    virtual ISummaryBills* SummaryBills() { return nullptr; }
+    virtual IWorkPlans* WorkPlans() { return nullptr; }
+    virtual IPrescriptions* Prescriptions() { return nullptr; }
+    virtual IRequirements* Requirements() { return nullptr; }
+    virtual IDrugTest* DrugTest() { return nullptr; }
+    virtual IDeletedDocuments* DeletedDocuments() { return nullptr; }
 };
 
 class ICardFrames {

@@ -26,6 +26,8 @@ public:
     virtual int SelectedKind() = 0;
     // gl_docum_code of the selected entry.
     virtual std::string SelectedGlDocumCode() = 0;
+    // The document code of the selected entry ("" without one).
+    virtual std::string SelectedDocumCode() = 0;
 
     // ---- the node
     virtual std::string GetGlobalCodeOfNode() = 0;

@@ -2,6 +2,8 @@
 
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 
+#include "modules/clientcards/card/Tfr_SMS_MEssage.h"
+#include "modules/clientcards/card/Tfr_inputCall.h"
 #include "modules/clientcards/card/Tfr_teksostkart.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -102,9 +104,27 @@ void Tfr_PanInsrtr::ShowPopup(vcl::TObject* Sender) {
             view->LoadHistory();
             break;
         }
-        case 201:   // the calls history comes with the calls of a card
-        case 77001: // the SMS list and a new SMS come with the SMS of a client
-        case 77002:
+        case 201: {
+            auto* calls = new Tfr_historyOfCalls(popup_);
+            calls->SetParent(popup_);
+            calls->RemoteServer = server_;
+            calls->ClientCode = IdClient;
+            calls->ClinicKey = IdGlobalClinic;
+            calls->IsGlobal = IsGlobal;
+            calls->LoadCalls();
+            break;
+        }
+        case 77001:
+        case 77002: {
+            auto* sms = new Tfr_listClientaSMS(popup_);
+            sms->SetParent(popup_);
+            sms->SqlWork().SetRemoteServer(worker_->RemoteServer());
+            sms->ClientCode = IdClient;
+            sms->ClinicKey = IdGlobalClinic;
+            sms->LoadSmsList();
+            if (tag == 77002) sms->btnCreate->Click();
+            break;
+        }
         default: break;
         }
         popup_->SetTag(tag);

@@ -15,8 +15,8 @@
 // and the open code's letter.
 //
 // Pop-up window. ShowPopup places the window under the sender and shows there the frame of the
-// sender's Tag (101 the current state, 102 the history; 201 and 77001/77002, the calls and SMS lists,
-// come with their own part and show nothing yet); the same Tag again closes it, any other Tag only
+// sender's Tag (101 the current state, 102 the history, 201 the client's calls, 77001 the client's SMS,
+// 77002 the same list that then starts a new message); the same Tag again closes it, any other Tag only
 // clears it. The window appears or hides at the tick of an 800 ms timer.
 //
 // Prints. The outpatient card (the print-mode dialog starting at the registry value "H_EXCEL": the card

@@ -165,6 +165,9 @@ Tfr_listClientaSMS::Tfr_listClientaSMS(vcl::TComponent* owner)
     : vcl::TFrame(owner), work_(new TmySQL_Work(this)), list_(std::make_unique<data::TClientDataSet>()) {
     SetName("fr_listClientaSMS");
     SetBounds(0, 0, 700, 300);
+    btnCreate = Make<vcl::TRzButton>(this, this, "btnCreate", 4, 4, 160, 25);
+    btnCreate->SetCaption("Создать сообщение");
+    btnCreate->OnClick = [this](vcl::TObject*) { CreateMessage(); };
 }
 
 Tfr_listClientaSMS::~Tfr_listClientaSMS() = default;

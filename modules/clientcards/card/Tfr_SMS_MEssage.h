@@ -97,6 +97,7 @@ public:
     bool SmsAllowed = false;
     std::string Signature;
     data::TClientDataSet& Messages() { return *list_; }
+    vcl::TRzButton* btnCreate; // "Создать сообщение"
 
     void LoadSmsList();
     void LoadConsent();

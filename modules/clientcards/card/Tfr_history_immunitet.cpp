@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/Tfr_history_immunitet.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/Tmkrt_ListVactinations.h"
 
 #include "common/foundation/TmySQL_Work.h"
 
@@ -13,6 +14,7 @@
 #include "vcl/VendorClasses.h"
 
 #include <exception>
+#include <memory>
 
 namespace clientcards {
 
@@ -33,6 +35,7 @@ Tfr_history_immunitet::Tfr_history_immunitet(vcl::TComponent* owner) : vcl::TFra
     rzBtnSeeVactins = Make<vcl::TRzToolButton>(this, rzStatus, "rzBtnSeeVactins", 272, 1, 24, 24);
     rzBtnSeeVactins->SetHint("Показать список сделанных вакцин");
     rzBtnSeeVactins->SetEnabled(false);
+    rzBtnSeeVactins->OnClick = [this](vcl::TObject*) { ShowVaccinationList(); };
     vcl::TProgressBar** bars[] = {&pbInf, &pbLeshay, &pbBesh, &pbChuma};
     const char* names[] = {"pbInf", "pbLeshay", "pbBesh", "pbChuma"};
     const char* captions[] = {"Инфекции", "Дермотофитоз", "Бешенство", "Чума плотоядных"};
@@ -43,6 +46,20 @@ Tfr_history_immunitet::Tfr_history_immunitet(vcl::TComponent* owner) : vcl::TFra
         (*bars[i])->SetRange(0, 100);
         SetPercent(**bars[i], 0);
     }
+}
+
+void Tfr_history_immunitet::ShowVaccinationList() {
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    auto* list = new Tmkrt_ListVactinations(form.get());
+    list->SetParent(form.get());
+    list->SetAlign(vcl::alClient);
+    list->RemoteServer = RemoteServer;
+    list->IdKart = IdKart;
+    list->IdGlobalClinic = IdGlobalClinic;
+    list->LoadData();
+    form->SetCaption("Список сделанных вакцин");
+    form->SetPosition(vcl::poMainFormCenter);
+    form->ShowModal();
 }
 
 vcl::TColor Tfr_history_immunitet::BarColour(int percent) {

@@ -3,7 +3,8 @@
 // иммунитета": whether active vaccinations exist (the status panel) and, for four disease groups, a
 // percentage bar whose colour follows its value (BarColour). The state comes from
 // pr_fn_list_sostoyanie_immuniteta for the card code and clinic set before LoadState; a failing load
-// shows its message and leaves the previous display.
+// shows its message and leaves the previous display. "Показать список сделанных вакцин" opens the card's
+// vaccinations (Tmkrt_ListVactinations) in a modal window.
 
 #include "vcl/Forms.h"
 
@@ -40,6 +41,7 @@ public:
     vcl::TProgressBar* pbChuma;  // "Чума плотоядных"
 
     void LoadState();
+    void ShowVaccinationList();
     // A bar's percentage; its colour follows (BarColour).
     static void SetPercent(vcl::TProgressBar& bar, int percent);
     // below 20, 20-39, 40-60, 61-80, 81-95, 96 and above

@@ -329,15 +329,15 @@ void TmkJournalPrints::PrintListDirections() {
     prsys_get_json_result(link_->GetResponseText());
 }
 
-std::string TmkJournalPrints::prsys_get_json_result(const std::string& reply) {
+std::string ReadDocLinkReply(TmySQL_Work& worker, const std::string& reply) {
     const std::string batch = TmySQL_Work::Lines({"declare @idPath int;", "declare @uds_JSON nvarchar(max);",
                                                   "set @idPath=1;",
                                                   "set @uds_JSON='" + common::ReplyToBase64(reply) + "'" + ";",
                                                   "exec dbo.prsys_Doclink_readDataFromJSON @idPath,@uds_JSON;"});
     data::TClientDataSet ds;
-    worker_->OpenQuery(batch, "fgbcdfg", ds);
-    if (worker_->ErrorCount() > 0) {
-        worker_->ShowErrors();
+    worker.OpenQuery(batch, "fgbcdfg", ds);
+    if (worker.ErrorCount() > 0) {
+        worker.ShowErrors();
         return {};
     }
     try {
@@ -347,5 +347,7 @@ std::string TmkJournalPrints::prsys_get_json_result(const std::string& reply) {
         return {};
     }
 }
+
+std::string TmkJournalPrints::prsys_get_json_result(const std::string& reply) { return ReadDocLinkReply(*worker_, reply); }
 
 } // namespace clientcards

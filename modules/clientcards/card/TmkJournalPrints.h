@@ -66,6 +66,9 @@ std::string JournalNodeHtml(common::TmySQL_Work& worker, const TJournalNode& nod
 std::string BareGuid(const std::string& text);
 // {"name" : "value", ...} on one line, in the order given.
 std::string JsonParams(std::initializer_list<std::pair<const char*, std::string>> members);
+// The link id of a link service's reply (Base64 through prsys_Doclink_readDataFromJSON, "dsfgbcdfg"):
+// "res" when "ErrCode" is 200; "" otherwise, and after a failure the worker offers (ShowErrors).
+std::string ReadDocLinkReply(common::TmySQL_Work& worker, const std::string& reply);
 
 class TmkJournalPrints {
 public:

@@ -235,6 +235,8 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     CreateDocumentView();
     // the contracts, groups, informers and the immunity state (TnewMordaInformer.cpp)
     CreateSideParts();
+    // the services without bills, the schedule and the other commands (TnewMordaCommands.cpp)
+    CreateCommandParts();
     DoCreate();
 }
 
@@ -350,7 +352,6 @@ void TnewMorda::GetInfoAboutClient() {
                                             "select namefilial  from [dbo].[repl_fn_tab_listClinic]() where idglobal_clinic=" +
                                                 Q(clinic),
                                             "clglobidsee777"));
-        // the call comments frame takes the clinic with its own part
     });
     const auto& color = row.FieldByName("ixColor");
     const vcl::TColor strip = color.IsNull() ? vcl::RGB(128, 128, 128) : vcl::StringToColor(color.AsString());
@@ -358,6 +359,7 @@ void TnewMorda::GetInfoAboutClient() {
     rzHeaderToolbar->SetColor(strip);
     RzDBEdit1Change();
     ShowSmsState();
+    Quiet([&] { LoadCallComments(); });
 }
 
 Tfrm_NewMordaDocumentaEdit& TnewMorda::NewDocumentPanelFrame() {

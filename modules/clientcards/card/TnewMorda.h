@@ -25,7 +25,8 @@
 
 namespace data {
 class TClientDataSet;
-}
+class TDataSource;
+} // namespace data
 namespace remote {
 class TCustomRemoteServer;
 }
@@ -44,6 +45,7 @@ class TRadioButton;
 class TControl;
 class TPopupMenu;
 class TMenuItem;
+class TDBGridEh;
 template <class Form> class TMethodTable;
 } // namespace vcl
 namespace web {
@@ -72,6 +74,8 @@ class TmkTreeHistory;
 class Tfr_history_immunitet;
 class Tfrm_NewMordaDocumentaEdit;
 class TsHrono;
+class Tfr_listHist_Dogovors;
+class Tfrkart_calls_comments;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -173,6 +177,10 @@ public:
     vcl::TRef<Tfrm_NewMordaDocumentaEdit> DocumentFrame;
     common::TmkS_CustomFormPanel* OwnerDataPanel;
     TmkUniversalPanel* CallCommentsPanel;
+    Tfrkart_calls_comments* CallCommentsFrame; // on CallCommentsPanel
+    vcl::TRzToolButton* rzBtnCallComments;     // "Посмотреть историю общения call операторов"
+    // The comments of the client (with the owner row): its clinic, the current clinic and the login.
+    void LoadCallComments();
     TmkUniversalPanel* ImmunityPanel;
     TmkTreeHistory* JournalTree; // the documents journal on RzPanel54
     vcl::TForm* CardPrintWindow;
@@ -250,6 +258,10 @@ public:
     void SignDopSoglash();
     void ShowDopSoglash();
     void ShowDopSoglashHistory();
+    // The panel of the client's legal documents (its contracts tree) and the header's "История договоров".
+    TmkUniversalPanel* DogovorsPanel;
+    Tfr_listHist_Dogovors* DogovorsFrame;
+    vcl::TRzToolButton* RzToolButton12;
 
     // ---- the client's groups across clinics (TnewMordaGroups.cpp)
     static constexpr vcl::TColor kOwnClinicRow = 3144484;
@@ -264,6 +276,12 @@ public:
     // The background of a row of the two group grids by the row's clinic.
     vcl::TColor GroupRowColour(const std::string& rowClinic);
     void LoadPetsOfDiscountCard(const std::string& clinic, const std::string& clientCode);
+    // The attach windows: the current discount card to another group (N2Click), other groups merged into
+    // the current one (N5Click), the animal's current card to another animal group (N3Click).
+    void AttachToAnotherGroup(int mode);
+    void N2Click(vcl::TObject* Sender = nullptr);
+    void N5Click(vcl::TObject* Sender = nullptr);
+    void N3Click(vcl::TObject* Sender = nullptr);
     void N30Click(vcl::TObject* Sender = nullptr);            // cancel the merge of the current row's card
     void RzToolButton14Click(vcl::TObject* Sender = nullptr); // copy the card into the current clinic
     void ShowGroupContacts();
@@ -332,6 +350,41 @@ public:
     void ExpandJournal();
     // The link "весь список": the short list off or on, then the journal reloaded.
     void ToggleJournalList();
+
+    // ---- the card's other commands (TnewMordaCommands.cpp); DoCardCommand runs the outgoing call (508),
+    // the active directions (517), all directions (51701), the summary bill's payment (521), the summary
+    // bills (522) and the work plans (523)
+    void RegisterOutgoingCall();
+    // The services of the client's documents that are in no bill (the header value "SUMUSL").
+    static constexpr vcl::TColor kServicesColour = 15396075;
+    TmkUniversalPanel* rzServiceInformer; // "Услуги не попавшие в счета"
+    vcl::TRzToolButton* RzToolButton21;   // "Обновить"
+    vcl::TRzToolButton* RzToolButton24;   // "Выставить счета"
+    vcl::TDBGridEh* DBGridEh7;
+    data::TClientDataSet* clServWBilss;
+    void RzDBLabel2Click(vcl::TObject* Sender = nullptr);
+    void LoadServicesWithoutBills();
+    void RzToolButton24Click(vcl::TObject* Sender = nullptr);
+    // The row's document in the document panel: the row's clinic in the document, the card's in the frame.
+    void DBGridEh7DblClick(vcl::TObject* Sender = nullptr);
+    vcl::TRzToolButton* RzToolButton16; // "Переход к расписанию врачей"
+    void RzToolButton16Click(vcl::TObject* Sender = nullptr);
+    void CopyCardCode();
+    void CopyClientId();
+
+    // ---- the commands of the pop-up panels of other areas (TnewMordaPanels.cpp, CardHooks.h)
+    static constexpr const char* kPaymentChoicesParam = "387B824F-71E7-48FA-A2C6-F9E12CC3425B";
+    void PaySummaryBill();
+    void ShowSummaryBills();
+    void ShowWorkPlans();
+    void ShowActiveDirectionsPanel();
+    // The prescriptions and the requirements of the selected journal entry (a document of kind 0, 1, 2,
+    // 10, 11, 12, 14 or 15), only in a card of the current clinic.
+    void ShowPrescriptions();
+    void PrintPrescription();
+    void ShowRequirements();
+    void ShowDrugTest();
+    void ShowDeletedDocuments();
 
     // ---- modes and the load
     void SET_REZHIM_WORK();
@@ -427,6 +480,11 @@ private:
     void CreateDocumentView();
     // The contract buttons, the group lists and panels, the informers and the immunity frame.
     void CreateSideParts();
+    void CreateCommandParts();
+    void CreateContractsPanel();
+    void PrepareContractsFrame();
+    void BindCommandButton(int tag);
+    bool DocumentEntryOfOwnClinic();
     // Builds a request on a JSON client: path, method, a fresh id, params.
     template <class Client> void BuildRequest(Client& client, const std::string& path, const std::string& method,
                                               const std::string& params);
@@ -445,6 +503,8 @@ private:
     std::unique_ptr<ICardPanels> panels_;
     std::unique_ptr<ICardJournal> treeJournal_;
     std::vector<std::unique_ptr<data::TClientDataSet>> groupSets_;
+    std::vector<std::unique_ptr<data::TClientDataSet>> commandSets_;
+    std::unique_ptr<data::TDataSource> servicesSource_;
     int smsPicture_ = 0;
     std::string smsHint_;
 };

@@ -1,14 +1,19 @@
 // The client's contract and the current animal's additional agreement on the card window: their states
-// read from the database, the blinking of the two buttons on Timer2 and Timer3, and the commands that
-// conclude, sign and cancel them. What each command changes is the stored procedures' business; the
+// read from the database, the blinking of the two buttons on Timer2 and Timer3, the commands that
+// conclude, sign and cancel them, the panel of the client's legal documents (the contracts tree), the
+// contract's print and the history window of the agreement. What each command changes is the stored procedures' business; the
 // window passes the keys and reads the states again.
 
 #include "modules/clientcards/card/TnewMorda.h"
 
+#include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
 #include "modules/clientcards/card/Tfr_selListSelfOrgs.h"
+#include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/WebSbp.h"
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
@@ -17,6 +22,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
 #include <memory>
@@ -229,13 +235,53 @@ void TnewMorda::rzOtmenaDogClick(vcl::TObject*) {
     CheckDopSoglashState();
 }
 
-// The history and the print of the contract live in the contracts panel of the bills and payments area.
+void TnewMorda::CreateContractsPanel() {
+    DogovorsPanel = new TmkUniversalPanel(this);
+    DogovorsPanel->SetCaption("История юридических документов клиента");
+    DogovorsPanel->SetLeft(150);
+    DogovorsPanel->SetTop(100);
+    DogovorsFrame = new Tfr_listHist_Dogovors(DogovorsPanel);
+    DogovorsFrame->SetBounds(0, 0, 800, 600 - Txumfr_NonModalPanels::kStripHeight);
+    DogovorsPanel->Dock(*DogovorsFrame);
+    RzToolButton12 = kit::Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton12", 0, 0, 24, 24);
+    RzToolButton12->SetHint("История договоров");
+    RzToolButton12->OnClick = [this](vcl::TObject*) { ShowDogovorsHistory(); };
+    auto* menu = new vcl::TPopupMenu(this);
+    auto* print = new vcl::TMenuItem(this);
+    print->SetCaption("Печать договора");
+    print->OnClick = [this](vcl::TObject*) { PrintDogovor(); };
+    menu->Items()->Add(print);
+    rzDogovorBtn->SetPopupMenu(menu);
+}
+
+void TnewMorda::PrepareContractsFrame() {
+    auto& frame = *DogovorsFrame;
+    frame.SetIdDogovora(IdDogovora);
+    frame.SetIdDopSoglash(IdDopSoglash);
+    frame.IdClienta = IdClient;
+    frame.IdDoctor = IdDoctor;
+    frame.SqlWork().SetRemoteServer(worker_->RemoteServer());
+    frame.RemoteServer = server_;
+}
+
 void TnewMorda::ShowDogovorsHistory() {
+    DogovorsPanel->SetVisible(true);
+    PrepareContractsFrame();
+    DogovorsFrame->LoadData();
+    DogovorsFrame->LinkClient->Worker().SetRemoteServer(server_);
+    DogovorsFrame->LinkClient->LoadSettings();
+    DogovorsFrame->rzTV2->SetFocus();
     Check_sost_Dogovora();
     CheckDopSoglashState();
 }
 
-void TnewMorda::PrintDogovor() {}
+void TnewMorda::PrintDogovor() {
+    PrepareContractsFrame();
+    DogovorsFrame->LoadData();
+    DogovorsFrame->LinkClient->Worker().SetRemoteServer(server_);
+    DogovorsFrame->LinkClient->LoadSettings();
+    DogovorsFrame->PrintDogovor(IdDogovora);
+}
 
 void TnewMorda::rzDopSoglBtnClick(vcl::TObject*) {
     if (!rtl::SameText(GetCurrentClinicId(), IdGlobalClinic)) {
@@ -291,6 +337,18 @@ void TnewMorda::ShowDopSoglash() {
     CardPrintForm->ShowHtml();
 }
 
-void TnewMorda::ShowDopSoglashHistory() {} // the agreement history window comes with the contracts frames
+void TnewMorda::ShowDopSoglashHistory() {
+    auto form = std::make_unique<vcl::TForm>(this);
+    auto* history = new Tfr_listHistDopSoglash(form.get());
+    history->RemoteServer = server_;
+    history->IdDopSoglash = IdDopSoglash;
+    history->IdDoctor = IdDoctor;
+    history->PrintWindow = CardPrintWindow;
+    history->PrintForm = CardPrintForm;
+    history->LoadData();
+    form->SetCaption("История дополнительных соглашений.");
+    form->SetPosition(vcl::poMainFormCenter);
+    form->ShowModal();
+}
 
 } // namespace clientcards

@@ -386,7 +386,18 @@ void TnewMorda::DoCardCommand(vcl::TObject* Sender) {
             WarningBox(kNoRegister);
         }
         break;
-    default: return; // the other commands of the toolbar come with their own parts
+    case 508:
+        if (!CheckOwnCard()) return;
+        RegisterOutgoingCall();
+        break;
+    case 517: ShowActiveDirectionsPanel(); return;
+    case 51701:
+        if (Journal) Journal->PrintListDirections();
+        return;
+    case 521: PaySummaryBill(); return;
+    case 522: ShowSummaryBills(); return;
+    case 523: ShowWorkPlans(); return;
+    default: return;
     }
     RefreshOwnerRow();
     Quiet([&] { LoadINfoImmunitet(); });

@@ -1,11 +1,13 @@
 // The client's groups on the card window: the group's discount cards in every clinic with the group's
 // balance and address, the animal's cards in every clinic (whose animal group the journal reads), the
-// animal cards of a chosen discount card, the cancel of an animal card's merge, the copy of the card
-// into the current clinic and the group's phones and e-mails. The lists swallow their open errors and
+// animal cards of a chosen discount card, the windows that attach a discount card to another group,
+// merge groups and attach an animal card to another animal group, the cancel of an animal card's merge,
+// the copy of the card into the current clinic and the group's phones and e-mails. The lists swallow their open errors and
 // stay empty; the linking itself is the stored procedures'.
 
 #include "modules/clientcards/card/TnewMorda.h"
 
+#include "modules/clientcards/card/Tfr_Privyska_another_group.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -22,6 +24,7 @@
 
 #include <exception>
 #include <fstream>
+#include <memory>
 
 namespace clientcards {
 
@@ -123,6 +126,59 @@ void TnewMorda::LoadPetsOfDiscountCard(const std::string& clinic, const std::str
     } catch (const std::exception&) {
         vcl::ShowMessage(text);
     }
+}
+
+namespace {
+
+// A modal window for `frame`, centred and captioned; freed when it closes.
+void ShowAttachWindow(vcl::TForm& form, vcl::TControl& frame, const char* caption) {
+    form.SetClientWidth(frame.Width());
+    form.SetClientHeight(frame.Height());
+    frame.SetAlign(vcl::alClient);
+    form.SetPosition(vcl::poMainFormCenter);
+    form.SetCaption(caption);
+    form.ShowModal();
+}
+
+} // namespace
+
+void TnewMorda::AttachToAnotherGroup(int mode) {
+    auto& row = *clGrListCients;
+    if (!row.Active() || row.IsEmpty()) return;
+    auto form = std::make_unique<vcl::TForm>(this);
+    auto* frame = new Tfr_Privyska_another_group(form.get());
+    frame->SetParent(form.get());
+    frame->RemoteServer = server_;
+    frame->edSearch->SetText(row.FieldByName("FIO_CL").AsString());
+    frame->CurrentGroup = row.FieldByName("id_grclients").AsString();
+    frame->CardClinic = row.FieldByName("idglobal_clinic").AsString();
+    frame->ClientCode = row.FieldByName("ID_CLIENT").AsString();
+    frame->Mode = mode;
+    frame->ApplyMode();
+    frame->Search();
+    ShowAttachWindow(*form, *frame,
+                     mode == 1 ? "Выбор группы л/с для присоединения текущей карты"
+                               : "Выбор групп л/с для присоединения к текущей группе дисконов");
+}
+
+void TnewMorda::N2Click(vcl::TObject*) { AttachToAnotherGroup(1); }
+
+void TnewMorda::N5Click(vcl::TObject*) { AttachToAnotherGroup(2); }
+
+void TnewMorda::N3Click(vcl::TObject*) {
+    auto& row = *clListKartsPetsSee;
+    if (!row.Active() || row.IsEmpty()) return;
+    auto form = std::make_unique<vcl::TForm>(this);
+    auto* frame = new Tfr_Privyska_Ambulator_another_group(form.get());
+    frame->SetParent(form.get());
+    frame->RemoteServer = server_;
+    if (clINfoAboutClient->Active())
+        if (auto* group = clINfoAboutClient->FindField("id_grclients")) frame->OwnerGroup = group->AsString();
+    frame->CurrentPetGroup = row.FieldByName("idgr_pets").AsString();
+    frame->CardCode = row.FieldByName("IDKART").AsString();
+    frame->CardClinic = row.FieldByName("idglobal_clinic").AsString();
+    frame->LoadData();
+    ShowAttachWindow(*form, *frame, "Выбор амбулаторной карты для присоединения текущей карты");
 }
 
 void TnewMorda::N30Click(vcl::TObject*) {

@@ -107,6 +107,10 @@ public:
         auto* e = tree_.sHronoSelected();
         return e ? e->gl_docum_code : std::string();
     }
+    std::string SelectedDocumCode() override {
+        auto* e = tree_.sHronoSelected();
+        return e ? e->GetDocumCode() : std::string();
+    }
     std::string GetGlobalCodeOfNode() override { return tree_.GetGlobalCodeOfNode(); }
     std::string GetLabTemplateOfNode() override { return tree_.GetLabTemplateOfNode(); }
     std::string GetLabServiceOfNode() override { return tree_.GetLabServiceOfNode(); }
@@ -343,6 +347,28 @@ void TnewMorda::ShowRecommendationsHistory() {
     CardPrintForm->SetAuthorization(CardLinkClient->ApiKey());
     CardPrintForm->SetUrlPath(CardLinkClient->Path());
     CardPrintForm->PostJson(CardLinkClient->Rpc().BuildRequest());
+}
+
+void TnewMorda::PrintPrescription() {
+    auto* list = panels_ ? panels_->Prescriptions() : nullptr;
+    if (!list) return;
+    auto& row = list->List();
+    if (!row.Active() || row.IsEmpty()) return;
+    const auto& issued = row.FieldByName("is_issued");
+    if (issued.IsNull() || !issued.AsBoolean()) return;
+    const std::string form = row.FieldByName("id_prescription_form").AsString();
+    const std::string number = row.FieldByName("nomber_prescription").AsString();
+    CardPrintWindow->SetCaption("Печать рецепта № " + number);
+    CardPrintWindow->Show();
+    CardPrintForm->HtmlLines().SetText("Выполняется запрос...");
+    CardPrintForm->ShowHtml();
+    CardPrintForm->SetRemoteServer(server_);
+    CardPrintForm->LoadServiceSettings();
+    BuildRequest(*CardLinkClient, "/rpc", "print.prescription", JsonParams({{"gl-docum-code", BareGuid(form)}}));
+    CardPrintForm->SetAuthorization(CardLinkClient->ApiKey());
+    CardPrintForm->SetUrlPath(CardLinkClient->Path());
+    CardPrintForm->PostJson(CardLinkClient->Rpc().BuildRequest());
+    CardPrintWindow->BringToFront();
 }
 
 void TnewMorda::ShowLabRegistersReport() {

@@ -80,8 +80,9 @@ TEST_F(ToolbarTest, ThePopupTogglesByTagAndShowsAtTheTimersTick) {
     clock.AdvanceMs(800);
     EXPECT_FALSE(popup.Visible());
 
-    // Tags without a frame here clear the window and show nothing
-    for (auto* b : {bar->RzToolButton6, bar->RzToolButton4, bar->RzToolButton7, bar->RzToolButton10}) {
+    // a Tag without a frame here clears the window and shows nothing (201, 77001 and 77002 show the
+    // client's lists: TnewMordaCommands_test)
+    for (auto* b : {bar->RzToolButton6}) {
         SCOPED_TRACE(b->Name());
         bar->rzb_move_TekSost->Click();
         clock.AdvanceMs(800);

@@ -1,19 +1,27 @@
 // The client's groups on the card window over a central base with two clinics: the group's discount
 // cards with the group's balance and address, the animal's cards and their animal group (which the
-// journal reads), row colours, the contacts, the cancel of a merge and the copy of a card.
+// journal reads), row colours, the contacts, the attach and merge windows (marks toggling, refused
+// batches shown and written), the cancel of a merge and the copy of a card.
 
 #include "CardWindowFixture.h"
 
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/card/Tfr_Privyska_another_group.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "data/TClientDataSet.h"
+#include "os/Paths.h"
 #include "rtl/Strings.h"
+#include "vcl/Menus.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -136,6 +144,220 @@ TEST_F(GroupsTest, CopyingACardOfAnotherClinicAndAFailureOfferedForSaving) {
     script.Answer("создать карту в текущей клинике", vcl::mrYes).Answer("Сохранить на диск?", vcl::mrNo);
     w->RzToolButton14Click();
     EXPECT_EQ(script.Problems(), "");
+}
+
+// ---- the attach and merge windows
+
+constexpr const char* kGroup2 = "{0C0C0C0C-0000-0000-0000-000000000002}";
+constexpr const char* kGroup3 = "{0C0C0C0C-0000-0000-0000-000000000003}";
+constexpr const char* kPetGroup2 = "{0D0D0D0D-0000-0000-0000-000000000002}";
+constexpr const char* kErrorQuestion = "Ошибка выполнения запроса. Показать текст ошибки?";
+
+class AttachWindowsTest : public GroupsTest {
+protected:
+    void SetUp() override {
+        GroupsTest::SetUp();
+        Exec(std::string("insert into dbo.main_grclients (id_grclients, fio_grclients, adress_grclients) values ('") +
+             kGroup2 + "', N'Петров Иван', N'Тверь'), ('" + kGroup3 + "', N'Петрова Анна', null)");
+        Exec(std::string("update dbo.repl_Clients set id_grclients='") + kGroup2 + "' where ID_CLIENT='N8'");
+        Exec(std::string("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL, id_grclients) values ('") +
+             kOther + "', 'N9', N'Петрова', '" + kGroup3 + "')");
+        Exec(std::string("update dbo.repl_Pacients set idgr_pets='") + kPetGroup2 + "' where IDKART='S2'");
+        std::filesystem::remove(os::MapPath("c:\\err_pr_001.sql"));
+        std::filesystem::remove(os::MapPath("c:\\err_pr_002.sql"));
+    }
+    std::string Group(const char* client) {
+        return rtl::UpperCase(Scalar(std::string("select id_grclients from dbo.repl_Clients where ID_CLIENT='") + client + "'"));
+    }
+    static std::string FileText(const char* path) {
+        std::ifstream file(os::MapPath(path));
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    static bool Locate(data::TClientDataSet& ds, const char* field, const std::string& value) {
+        for (ds.First(); !ds.Eof(); ds.Next())
+            if (rtl::SameText(ds.FieldByName(field).AsString(), value)) return true;
+        return false;
+    }
+    // The current row of the window's group list on CL1, its window handed to `handler`.
+    template <class Frame, class Handler> void OpenOn(TnewMorda& w, void (TnewMorda::*command)(vcl::TObject*), Handler handler) {
+        vcl::TDialogScript outer;
+        int windows = 0;
+        outer.OnModal("", [&](vcl::TCustomForm& form) {
+            ++windows;
+            Frame* frame = nullptr;
+            for (int i = 0; i < form.ComponentCount() && !frame; ++i) frame = dynamic_cast<Frame*>(form.Components(i));
+            ASSERT_NE(frame, nullptr);
+            handler(form, *frame);
+        });
+        (w.*command)(nullptr);
+        EXPECT_EQ(windows, 1);
+        EXPECT_EQ(outer.Problems(), "");
+    }
+};
+
+TEST_F(AttachWindowsTest, TheDiscountCardIsAttachedToAnotherGroupAndARefusalIsShownAndWritten) {
+    auto w = Loaded();
+    ASSERT_TRUE(Locate(*w->clGrListCients, "ID_CLIENT", "CL1"));
+    OpenOn<clientcards::Tfr_Privyska_another_group>(*w, &TnewMorda::N2Click, [&](vcl::TCustomForm& form, auto& f) {
+        EXPECT_EQ(form.Caption(), "Выбор группы л/с для присоединения текущей карты");
+        EXPECT_EQ(f.Mode, 1);
+        EXPECT_EQ(f.ClientCode, "CL1");
+        EXPECT_TRUE(rtl::SameText(f.CardClinic, kClinic));
+        EXPECT_EQ(f.edSearch->Text(), "Петров П.П.");
+        EXPECT_EQ(f.Groups().RecordCount(), 1); // searched at once by the owner's name
+        EXPECT_TRUE(f.miAttach->Enabled());
+        EXPECT_FALSE(f.miMark->Enabled());
+        EXPECT_FALSE(f.btnRun->Visible());
+        f.edSearch->SetText("Петров");
+        int enter = vcl::VK_RETURN;
+        f.edSearch->OnKeyDown(f.edSearch, enter, vcl::TShiftState{});
+        EXPECT_EQ(f.Groups().RecordCount(), 3);
+        EXPECT_EQ(f.RowColour(kGroup), clientcards::Tfr_Privyska_another_group::kCurrentGroup);
+        EXPECT_EQ(f.RowColour(kGroup2), vcl::clWhite);
+
+        vcl::TDialogScript script;
+        ASSERT_TRUE(Locate(f.Groups(), "id_grclients", kGroup));
+        f.miAttach->Click(); // the own group: no question
+        ASSERT_TRUE(Locate(f.Groups(), "id_grclients", kGroup2));
+        script.Answer("привязать клиента к другой группе", vcl::mrNo);
+        f.miAttach->Click();
+        EXPECT_EQ(Group("CL1"), kGroup);
+        script.Answer("привязать клиента к другой группе", vcl::mrYes);
+        f.miAttach->Click();
+        EXPECT_EQ(Group("CL1"), kGroup2);
+        EXPECT_EQ(script.Problems(), "");
+
+        // the group gone meanwhile: the database refuses, the batch is shown and written, the window stays
+        Exec(std::string("delete from dbo.main_grclients where id_grclients='") + kGroup3 + "'");
+        ASSERT_TRUE(Locate(f.Groups(), "id_grclients", kGroup3));
+        script.Answer("привязать клиента к другой группе", vcl::mrYes).Answer(kErrorQuestion, vcl::mrNo);
+        f.miAttach->Click();
+        EXPECT_EQ(Group("CL1"), kGroup2);
+        EXPECT_EQ(FileText("c:\\err_pr_001.sql"),
+                  std::string("EXEC  dbo.repl_pr_change_global_group_clienta 'CL1','") + w->IdGlobalClinic + "','" +
+                      kGroup3 + "'");
+        EXPECT_EQ(form.ModalResult(), 0);
+        EXPECT_EQ(script.Problems(), "");
+        form.SetModalResult(vcl::mrCancel);
+    });
+}
+
+TEST_F(AttachWindowsTest, MarkedGroupsToggleAndMergeInTheOrderOfMarking) {
+    auto w = Loaded();
+    ASSERT_TRUE(Locate(*w->clGrListCients, "ID_CLIENT", "CL1"));
+    OpenOn<clientcards::Tfr_Privyska_another_group>(*w, &TnewMorda::N5Click, [&](vcl::TCustomForm& form, auto& f) {
+        EXPECT_EQ(form.Caption(), "Выбор групп л/с для присоединения к текущей группе дисконов");
+        EXPECT_FALSE(f.miAttach->Enabled());
+        EXPECT_TRUE(f.miMark->Enabled());
+        EXPECT_TRUE(f.btnRun->Visible());
+        EXPECT_FALSE(f.btnRun->Enabled());
+        f.edSearch->SetText("Петров");
+        f.Search();
+        auto mark = [&](const char* group) {
+            ASSERT_TRUE(Locate(f.Groups(), "id_grclients", group));
+            f.miMark->Click();
+        };
+        struct Step {
+            const char* group;
+            std::vector<std::string> marked;
+        } steps[] = {{kGroup, {}}, // the own group cannot be marked
+                     {kGroup3, {kGroup3}},
+                     {kGroup3, {}}, // a second mark removes it
+                     {kGroup3, {kGroup3}},
+                     {kGroup2, {kGroup3, kGroup2}}};
+        for (const auto& s : steps) {
+            SCOPED_TRACE(s.group);
+            mark(s.group);
+            std::vector<std::string> marked;
+            for (const auto& g : f.MarkedGroups) marked.push_back(rtl::UpperCase(g));
+            EXPECT_EQ(marked, s.marked);
+            EXPECT_EQ(f.btnRun->Enabled(), !s.marked.empty());
+        }
+        EXPECT_EQ(f.RowColour(kGroup2), clientcards::Tfr_Privyska_another_group::kMarkedGroup);
+        EXPECT_EQ(f.RowColour(kGroup), clientcards::Tfr_Privyska_another_group::kCurrentGroup);
+        TakeTexts();
+        f.btnRun->Click();
+        EXPECT_EQ(form.ModalResult(), vcl::mrOk);
+        const auto texts = TakeTexts();
+        EXPECT_LT(IndexOf(texts, kGroup3), IndexOf(texts, kGroup2)); // in the order of marking
+        for (const char* client : {"CL1", "N7", "N8", "N9"}) EXPECT_EQ(Group(client), kGroup) << client;
+        EXPECT_EQ(Scalar("select count(*) from dbo.main_grclients"), "1");
+    });
+}
+
+TEST_F(AttachWindowsTest, ARefusedMergeIsShownOnceWithEveryBatchAndTheOthersStillRun) {
+    auto w = Loaded();
+    ASSERT_TRUE(Locate(*w->clGrListCients, "ID_CLIENT", "CL1"));
+    OpenOn<clientcards::Tfr_Privyska_another_group>(*w, &TnewMorda::N5Click, [&](vcl::TCustomForm& form, auto& f) {
+        f.edSearch->SetText("Петров");
+        f.Search();
+        for (const char* group : {kGroup2, kGroup3}) {
+            ASSERT_TRUE(Locate(f.Groups(), "id_grclients", group));
+            f.miMark->Click();
+        }
+        // the current group gone: both merges are refused
+        Exec(std::string("delete from dbo.main_grclients where id_grclients='") + kGroup + "'");
+        vcl::TDialogScript script;
+        script.Answer(kErrorQuestion, vcl::mrYes).Answer("Текст скопировать в буфер?", vcl::mrNo);
+        script.SetAcceptPlainMessages(true);
+        TakeTexts();
+        f.btnRun->Click();
+        EXPECT_EQ(IndexOf(TakeTexts(), kGroup3), 1); // the second batch ran after the first failed
+        EXPECT_EQ(form.ModalResult(), vcl::mrOk);
+        const std::string shown = f.SqlWork().GetErrorText();
+        EXPECT_NE(shown.find(kGroup2), std::string::npos);
+        EXPECT_NE(shown.find(kGroup3), std::string::npos);
+        EXPECT_NE(FileText("c:\\err_pr_001.sql").find(kGroup3), std::string::npos);
+        EXPECT_EQ(Group("N8"), kGroup2);
+        EXPECT_EQ(script.Problems(), "");
+    });
+}
+
+TEST_F(AttachWindowsTest, TheAnimalCardJoinsTheAnimalGroupOfTheChosenCard) {
+    auto w = Loaded();
+    ASSERT_TRUE(Locate(*w->clListKartsPetsSee, "IDKART", "K1"));
+    OpenOn<clientcards::Tfr_Privyska_Ambulator_another_group>(*w, &TnewMorda::N3Click, [&](vcl::TCustomForm& form,
+                                                                                            auto& f) {
+        using Frame = clientcards::Tfr_Privyska_Ambulator_another_group;
+        EXPECT_EQ(form.Caption(), "Выбор амбулаторной карты для присоединения текущей карты");
+        EXPECT_EQ(f.lbCaption->Caption(), "Все Карты группы клиента");
+        EXPECT_TRUE(rtl::SameText(f.OwnerGroup, kGroup)) << f.OwnerGroup;
+        EXPECT_EQ(f.CardCode, "K1");
+        EXPECT_EQ(f.Cards().RecordCount(), 3); // K1, S1 and S2 of the owner's group
+        // colours: the current animal group green, the cell "Кратко" of the group under the cursor yellow
+        struct Case {
+            const char* cursorOn;
+            const char* group;
+            vcl::TColor row, petInfo;
+        } cases[] = {{"S2", kPetGroup2, vcl::clWhite, Frame::kSelectedGroup},
+                     {"S2", kPetGroup, Frame::kCurrentGroup, Frame::kCurrentGroup},
+                     {"S1", kPetGroup, Frame::kCurrentGroup, Frame::kSelectedGroup},
+                     {"S1", kPetGroup2, vcl::clWhite, vcl::clWhite}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.cursorOn) + " " + c.group);
+            ASSERT_TRUE(Locate(f.Cards(), "IDKart", c.cursorOn));
+            f.CursorOnCurrentRow();
+            EXPECT_EQ(f.RowColour(c.group), c.row);
+            EXPECT_EQ(f.PetInfoColour(c.group), c.petInfo);
+        }
+        vcl::TDialogScript script;
+        ASSERT_TRUE(Locate(f.Cards(), "IDKart", "S1"));
+        f.miAttach->Click(); // the same animal group: no question
+        ASSERT_TRUE(Locate(f.Cards(), "IDKart", "S2"));
+        script.Answer("привязать животное к другой группе", vcl::mrYes);
+        f.miAttach->Click();
+        EXPECT_EQ(rtl::UpperCase(Scalar("select idgr_pets from dbo.repl_Pacients where IDKART='K1'")), kPetGroup2);
+        // refused: shown and written
+        Exec("drop procedure dbo.repl_pr_change_global_group_pet");
+        script.Answer("привязать животное к другой группе", vcl::mrYes).Answer(kErrorQuestion, vcl::mrNo);
+        f.miAttach->Click();
+        EXPECT_EQ(FileText("c:\\err_pr_002.sql").rfind("EXEC  dbo.repl_pr_change_global_group_pet 'K1',", 0), 0u);
+        EXPECT_EQ(form.ModalResult(), 0);
+        EXPECT_EQ(script.Problems(), "");
+        form.SetModalResult(vcl::mrCancel);
+    });
 }
 
 } // namespace

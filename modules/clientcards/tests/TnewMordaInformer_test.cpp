@@ -5,12 +5,15 @@
 
 #include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/Tfr_history_immunitet.h"
+#include "modules/clientcards/card/Tmkrt_ListVactinations.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "chart/Chart.h"
+#include "data/TClientDataSet.h"
 #include "rtl/DateTime.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -231,6 +234,25 @@ TEST_F(InformerTest, TheImmunityStateOfTheCardAndAFailureKeepsTheBars) {
     EXPECT_EQ(f.pbInf->BarColor(), 16446505);
     EXPECT_EQ(f.pbBesh->Position(), 0);
     EXPECT_EQ(f.pbBesh->BarColor(), 255);
+    // the list of the card's vaccinations, newest first, without edit buttons
+    int windows = 0;
+    script.OnModal("", [&](vcl::TCustomForm& form) {
+        ++windows;
+        EXPECT_EQ(form.Caption(), "Список сделанных вакцин");
+        clientcards::Tmkrt_ListVactinations* list = nullptr;
+        for (int i = 0; i < form.ComponentCount() && !list; ++i)
+            list = dynamic_cast<clientcards::Tmkrt_ListVactinations*>(form.Components(i));
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->RzToolButton1->Visible());
+        auto& rows = *list->clLoadData;
+        ASSERT_EQ(rows.RecordCount(), 2);
+        rows.First();
+        EXPECT_EQ(rows.FieldByName("vactinname").AsString(), "Нобивак");
+        EXPECT_EQ(list->DBGridEh1->Columns(4).TitleCaption(), "Предполагаемая дата ревакцинации");
+        form.SetModalResult(vcl::mrCancel);
+    });
+    f.rzBtnSeeVactins->Click();
+    EXPECT_EQ(windows, 1);
     // another card without vaccinations
     auto other = Loaded("K2");
     EXPECT_EQ(other->ImmunityFrame->rzStatus->Caption(), "НЕТ АКТИВНЫХ ВАКЦИНАЦИЙ !!!");
@@ -238,8 +260,9 @@ TEST_F(InformerTest, TheImmunityStateOfTheCardAndAFailureKeepsTheBars) {
     // a failing load shows its message and keeps the bars
     Exec("drop procedure dbo.pr_fn_list_sostoyanie_immuniteta");
     script.SetAcceptPlainMessages(true);
+    const auto before = script.Texts().size();
     w->LoadINfoImmunitet();
-    EXPECT_EQ(script.Texts().size(), 1u);
+    EXPECT_EQ(script.Texts().size(), before + 1);
     EXPECT_EQ(f.pbInf->Position(), 80);
 }
 

@@ -4,6 +4,7 @@
 // setting), the bill details, the visit history by mode, the export to the word processor, the
 // print-window reports and templates, and the print buttons that call the journal.
 
+#include "FakeJournal.h"
 #include "JournalWebFixture.h"
 
 #include "modules/clientcards/card/CardHooks.h"
@@ -37,45 +38,7 @@ using clientcards::testing::JournalWebTest;
 constexpr const char* kGl = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
 constexpr const char* kBare = "0F8FAD5B-D9CB-469F-A165-70867728950E";
 
-// A journal with one selected node, recording what the window asks of it.
-class FakeJournal : public clientcards::ICardJournal {
-public:
-    bool nodes = true, selected = true, canPrint = true, hasBill = false;
-    std::string text = "Визит", html = "<html><body>своя страница журнала</body></html>";
-    int kind = 0;
-    std::vector<std::string> calls;
-    vcl::TRzPanel* filesPanel = nullptr;
-    clientcards::Tfr_listFilesAtt* filesFrame = nullptr;
-
-    bool HasNodes() override { return nodes; }
-    bool HasSelectedNode() override { return selected; }
-    std::string SelectedNodeText() override { return text; }
-    int SelectedKind() override { return kind; }
-    std::string SelectedGlDocumCode() override { return "{11111111-2222-3333-4444-555555555555}"; }
-    std::string GetGlobalCodeOfNode() override { return kGl; }
-    std::string GetLabTemplateOfNode() override { return "{AAAAAAAA-0000-0000-0000-000000000001}"; }
-    std::string GetLabServiceOfNode() override { return "{BBBBBBBB-0000-0000-0000-000000000002}"; }
-    bool CanPrintNode() override { return canPrint; }
-    bool NodeHasBill() override { return hasBill; }
-    void SeeListFiles(vcl::TRzPanel* panel, clientcards::Tfr_listFilesAtt* files) override {
-        filesPanel = panel;
-        filesFrame = files;
-        calls.push_back("SeeListFiles");
-    }
-    std::string fn_get_html_ofNode() override {
-        calls.push_back("html");
-        return html;
-    }
-    void SetTopOnly(bool on) override { calls.push_back(on ? "top only" : "full list"); }
-    void Load_Hronoses_Events() override { calls.push_back("load"); }
-    void PrintDocument() override { calls.push_back("PrintDocument"); }
-    void PrintBill() override { calls.push_back("PrintBill"); }
-    void PrintActBill() override { calls.push_back("PrintActBill"); }
-    void AddFiles() override { calls.push_back("AddFiles"); }
-    void PrintOpenWeb() override { calls.push_back("PrintOpenWeb"); }
-    void PrintNorms() override { calls.push_back("PrintNorms"); }
-    void PrintListDirections() override { calls.push_back("PrintListDirections"); }
-};
+using clientcards::testing::FakeJournal;
 
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

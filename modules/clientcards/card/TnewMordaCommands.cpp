@@ -1,0 +1,281 @@
+// The card window's other commands: the outgoing call, the journal menu's items of the panels of
+// TnewMordaPanels.cpp, the services of the client's documents that are in no bill (a floating list whose double click
+// opens the row's document in the document panel), the appointment schedule window, the information box
+// and the two copies to the clipboard.
+
+#include "modules/clientcards/card/TnewMorda.h"
+
+#include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardJournal.h"
+#include "modules/clientcards/card/Tfr_PanInsrtr.h"
+#include "modules/clientcards/card/Tfr_inputCall.h"
+#include "modules/clientcards/card/Tfrkart_calls_comments.h"
+#include "modules/clientcards/card/TmkUniversalPanel.h"
+#include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
+#include "modules/clientcards/documents/Tmkrt_Document.h"
+
+#include "common/foundation/FormPanel.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
+#include "common/foundation/TmySQL_Work.h"
+#include "common/reception/TOperator.h"
+#include "common/schedule/TmkDayGrid.h"
+#include "common/schedule/Tfr_VarRaspis.h"
+
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <exception>
+#include <memory>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+using kit::Make;
+
+std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
+
+std::string ErrorText(const std::exception& e) {
+    if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
+    return e.what();
+}
+
+// Runs one step; a failure is shown in an error box and the caller goes on.
+template <typename F> void ShownStep(F step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        vcl::MessageDlg(ErrorText(e), vcl::mtError, vcl::mbOK);
+    }
+}
+
+std::string TextOf(data::TClientDataSet& ds, const char* name) {
+    const auto& f = ds.FieldByName(name);
+    return f.IsNull() ? std::string() : f.AsString();
+}
+
+} // namespace
+
+void TnewMorda::CreateCommandParts() {
+    // the services without bills: a floating list with its toolbar, hidden
+    clServWBilss = commandSets_.emplace_back(std::make_unique<data::TClientDataSet>()).get();
+    servicesSource_ = std::make_unique<data::TDataSource>();
+    servicesSource_->SetDataSet(clServWBilss);
+    rzServiceInformer = new TmkUniversalPanel(this);
+    rzServiceInformer->SetCaption("Услуги не попавшие в счета");
+    rzServiceInformer->SetLeft(200);
+    rzServiceInformer->SetTop(120);
+    auto* body = Make<vcl::TPanel>(this, rzServiceInformer, "pnServiceInformer", 0, 0, 620, 300);
+    body->SetCaption("");
+    auto* bar = Make<vcl::TRzToolbar>(this, body, "rzServiceToolbar", 0, 0, 620, 28);
+    bar->SetAlign(vcl::alTop);
+    RzToolButton21 = Make<vcl::TRzToolButton>(this, bar, "RzToolButton21", 0, 0, 90, 26);
+    RzToolButton21->SetCaption("Обновить");
+    RzToolButton21->OnClick = [this](vcl::TObject*) { LoadServicesWithoutBills(); };
+    RzToolButton24 = Make<vcl::TRzToolButton>(this, bar, "RzToolButton24", 92, 0, 120, 26);
+    RzToolButton24->SetCaption("Выставить счета");
+    RzToolButton24->OnClick = [this](vcl::TObject* s) { RzToolButton24Click(s); };
+    DBGridEh7 = Make<vcl::TDBGridEh>(this, body, "DBGridEh7", 0, 28, 620, 272);
+    DBGridEh7->SetAlign(vcl::alClient);
+    DBGridEh7->SetDataSource(servicesSource_.get());
+    DBGridEh7->SetReadOnly(true);
+    DBGridEh7->SetSortLocal(true);
+    DBGridEh7->SetRowLines(2);
+    DBGridEh7->SetAutoFitColWidths(true);
+    const struct {
+        const char* field;
+        const char* title;
+        int width;
+    } columns[] = {{"idkart", "Питомец|Карта", 82},          {"PetINfo", "Питомец|Инфо", 100},
+                   {"DatDoc", "Документ|Дата", 99},          {"hh_doc_name", "Документ|Наименование", 127},
+                   {"sumserv", "Сумма услуг, руб", 93},      {"docum_code", "Номер документа", 98}};
+    for (const auto& c : columns) {
+        auto& column = DBGridEh7->AddColumn(c.field);
+        column.SetTitleCaption(c.title);
+        column.SetTitleButton(true);
+        column.SetWidth(c.width);
+        column.SetColor(kServicesColour);
+    }
+    DBGridEh7->OnDblClick = [this](vcl::TObject* s) { DBGridEh7DblClick(s); };
+    rzServiceInformer->Dock(*body);
+    lbSUMUSL->OnClick = [this](vcl::TObject* s) { RzDBLabel2Click(s); };
+
+    // the header's schedule button; "Информация"
+    RzToolButton16 = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton16", 0, 0, 24, 24);
+    RzToolButton16->SetHint("Переход к расписанию врачей");
+    RzToolButton16->OnClick = [this](vcl::TObject* s) { RzToolButton16Click(s); };
+    rzBtnInfo->OnClick = [](vcl::TObject*) { vcl::MessageDlg("Карта создана ...", vcl::mtWarning, vcl::mbOK); };
+
+    // the call-centre operators' comments in their panel, shown by the header's picture
+    CallCommentsFrame = new Tfrkart_calls_comments(CallCommentsPanel);
+    CallCommentsFrame->SetParent(CallCommentsPanel);
+    CallCommentsPanel->Dock(*CallCommentsFrame);
+    rzBtnCallComments = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "rzBtnCallComments", 0, 0, 24, 24);
+    rzBtnCallComments->SetHint("Посмотреть историю общения call операторов");
+    rzBtnCallComments->OnClick = [this](vcl::TObject*) { CallCommentsPanel->SetVisible(true); };
+
+    // the panel of the client's legal documents (TnewMordaContracts.cpp)
+    CreateContractsPanel();
+
+    // the journal menu's items of the panels (TnewMordaPanels.cpp)
+    const struct {
+        const char* caption;
+        void (TnewMorda::*run)();
+    } items[] = {{"Рецепты", &TnewMorda::ShowPrescriptions},
+                 {"Требования", &TnewMorda::ShowRequirements},
+                 {"Тест требования", &TnewMorda::ShowDrugTest},
+                 {"Удаленные документы", &TnewMorda::ShowDeletedDocuments}};
+    for (const auto& item : items)
+        if (auto* mi = JournalMenuItem(item.caption)) mi->OnClick = [this, run = item.run](vcl::TObject*) { (this->*run)(); };
+}
+
+// ---- the outgoing call
+
+void TnewMorda::RegisterOutgoingCall() {
+    auto form = std::make_unique<vcl::TForm>(this);
+    auto* call = new Tfr_inputCall(form.get());
+    call->SetRemoteServer(server_);
+    call->DoctorId = IdDoctor;
+    call->CardCode = IdKart;
+    call->ClinicKey = GetCurrentClinicId();
+    call->IsGlobal = IsGlobalBase();
+    call->LoadPhoneNumbers();
+    call->CheckRequiredFields();
+    form->SetPosition(vcl::poMainFormCenter);
+    if (form->ShowModal() != vcl::mrOk) return;
+    try {
+        Load_JurnalDocumentov();
+    } catch (const std::exception&) {
+    }
+}
+
+// ---- the services without bills
+
+void TnewMorda::RzDBLabel2Click(vcl::TObject*) {
+    if (rzServiceInformer->Visible()) return;
+    rzServiceInformer->SetVisible(true);
+    LoadServicesWithoutBills();
+}
+
+void TnewMorda::LoadServicesWithoutBills() {
+    clServWBilss->Close();
+    worker_->OpenQuery("exec dbo.pr_xumnew_karta_list_services_without_bills " + Q(IdGlobalClinic) + "," + Q(IdClient),
+                       "clServWBilss", *clServWBilss);
+    worker_->ShowErrors();
+    try {
+        clServWBilss->Open();
+    } catch (const std::exception&) {
+    }
+}
+
+void TnewMorda::RzToolButton24Click(vcl::TObject*) {
+    if (vcl::MessageDlg("Внимание! Будут выставлены счета без оплаты! Вы уверены?", vcl::mtWarning,
+                        vcl::mbYes | vcl::mbNo) != vcl::mrYes)
+        return;
+    vcl::ShowMessage("Функция временно недоступна.");
+    rzBtnBalance->Click();
+    RzToolButton21->Click();
+}
+
+void TnewMorda::DBGridEh7DblClick(vcl::TObject*) {
+    auto& row = *clServWBilss;
+    if (!row.Active() || row.IsEmpty()) return;
+    const std::string code = TextOf(row, "docum_Code");
+    if (code.empty()) return;
+    try {
+        delete DocumentFrame.get();
+    } catch (const std::exception&) {
+    }
+    DocumentFrame = new Tfrm_NewMordaDocumentaEdit(DocumentPanel->Form());
+    Tmkrt_Document& doc = *DocumentFrame->Document;
+    doc.SetRemoteServer(server_);
+    doc.IdGlobalClinic = TextOf(row, "idglobal_clinic");
+    doc.WebForm = CardPrintForm;
+    doc.SetLogin(Login);
+    doc.SqlWork().Login = Login;
+    doc.SqlWork().Password = Password;
+    doc.SetParamFlag(JournalMode ? 1 : 0);
+    doc.IdKart = TextOf(row, "idkart");
+    doc.DocumCode = code;
+    doc.DocKind = doc.fn_get_hh_doc_code();
+    DocumentFrame->SetLogin(Login);
+    DocumentFrame->SetIdGlobalClinic(IdGlobalClinic);
+    DocumentPanel->SetCaption("Редактирование документа: " + code + " /Логин: " + Login);
+    doc.OpenDocument();
+    DocumentFrame->ShowDocument();
+    DocumentPanel->SetVisible(true);
+}
+
+// ---- the appointment schedule
+
+void TnewMorda::RzToolButton16Click(vcl::TObject*) {
+    auto form = std::make_unique<vcl::TForm>(this);
+    auto* frame = new common::Tfr_VarRaspis(form.get());
+    frame->SetRemoteServer(server_);
+    frame->Operator->Login = Login;
+    frame->Operator->Password = Password;
+    frame->Operator->SetRemoteServer(server_);
+    frame->Operator->LoadDoctorByLogin();
+    frame->PrintForm = CardPrintWindow;
+    frame->PrintWebForm = CardPrintForm;
+    frame->SetWriteKartData(true);
+    ShownStep([&] { frame->SetClientFio(clINfoAboutClient->FieldByName("FIO").AsString()); });
+    ShownStep([&] { frame->SetClientPhone(clINfoAboutClient->FieldByName("tel_sot").AsString()); });
+    ShownStep([&] { frame->SetPetInfo(clInfPetKratko->FieldByName("PINFO").AsString()); });
+    ShownStep([&] { frame->SetIdKart(clInfPetKratko->FieldByName("idKart").AsString()); });
+    ShownStep([&] { frame->SetIdGlobalClinicKart(clInfPetKratko->FieldByName("idglobal_Clinic").AsString()); });
+    frame->SetCardMode(true);
+    frame->InitDayGrid();
+    frame->Prepear_Load_DatasSafe();
+    frame->DayGrid->DateLabel = frame->Label2;
+    frame->RzCalendar1->SetDate(rtl::Date());
+    frame->Prepear_Load_Datas();
+    frame->LoadMessengerConnectData();
+    try {
+        frame->DayGrid->SetColWidths(1, 300);
+    } catch (const std::exception&) {
+    }
+    frame->DayGrid->Operator().Login = Login;
+    frame->DayGrid->Operator().Password = Password;
+    form->SetCaption("Запись на прием");
+    form->SetWidth(1024);
+    form->SetHeight(600);
+    form->SetPosition(vcl::poMainFormCenter);
+    form->ShowModal();
+}
+
+// ---- the operators' comments
+
+void TnewMorda::LoadCallComments() {
+    auto& comments = *CallCommentsFrame;
+    comments.RemoteServer = server_;
+    comments.ClientId = IdClient;
+    comments.ClientClinic = IdGlobalClinic;
+    if (clINfoAboutClient->Active() && !clINfoAboutClient->IsEmpty())
+        if (auto* clinic = clINfoAboutClient->FindField("idglobal_clinic"); clinic && !clinic->IsNull())
+            comments.ClientClinic = clinic->AsString();
+    comments.CurrentClinic = GetCurrentClinicId();
+    comments.Login = Login;
+    comments.LoadComments();
+}
+
+// ---- the copies
+
+void TnewMorda::CopyCardCode() { vcl::Clipboard().SetAsText(clInfPetKratko->FieldByName("idkart").AsString()); }
+
+void TnewMorda::CopyClientId() { vcl::Clipboard().SetAsText(clINfoAboutClient->FieldByName("ID_CLIENT").AsString()); }
+
+} // namespace clientcards
