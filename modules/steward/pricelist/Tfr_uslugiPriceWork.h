@@ -165,6 +165,8 @@ public:
     vcl::TRzButton* btnFindServices = nullptr;  // "Поиск услуг"
     vcl::TRzButton* btnProcess = nullptr;       // "Обработка данных"
     vcl::TRzPanel* pnMaterials = nullptr;       // "Список материалов"
+    vcl::TRzPanel* pnMaterialsCaption = nullptr; // its caption bar: a left press moves the panel
+    vcl::TRzPanel* pnMaterialsGrip = nullptr;    // its left grip: a click hides the panel
 
     // ---- group commands (Tfr_uslugiPriceWorkGroups.cpp)
     void AddMainGroup();
@@ -236,6 +238,8 @@ public:
     vcl::TMenuItem* miImportData = nullptr;
     // the group editor panel "Редактирование группы"
     vcl::TRzPanel* pnGroupEditor = nullptr;
+    vcl::TRzPanel* pnGroupEditorCaption = nullptr; // a left press moves the panel
+    vcl::TRzPanel* pnGroupEditorGrip = nullptr;    // a double click hides the panel
     common::Tfr_EditGroupSVS* GroupEditor = nullptr;
     vcl::TRzButton* btnGroupOk = nullptr;
     vcl::TRzButton* btnGroupCancel = nullptr;

@@ -1,5 +1,6 @@
 // The group commands of the price list: the tree's menu and the group editor panel.
 
+#include "modules/steward/pricelist/FloatingPanel.h"
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
 
 #include "common/catalog/Tfr_EditGroupSVS.h"
@@ -96,6 +97,10 @@ void Tfr_uslugiPriceWork::BuildGroupEditor() {
     btnGroupCancel->SetCaption("Отмена");
     btnGroupCancel->SetBounds(325, 5, 85, 25);
     btnGroupCancel->OnClick = [this](vcl::TObject*) { CancelGroup(); };
+    const FloatingPanelChrome chrome =
+        AddFloatingChrome(this, pnGroupEditor, "Редактирование группы", GripHides::OnDoubleClick);
+    pnGroupEditorCaption = chrome.caption;
+    pnGroupEditorGrip = chrome.grip;
 }
 
 void Tfr_uslugiPriceWork::ExecClipboard(const std::string& batch) {

@@ -2,6 +2,7 @@
 // consumes (the norms table, in memory), the services found by ranges of codes, and the processing that
 // puts every norm into every found service, service by service, stopping at the first failure.
 
+#include "modules/steward/pricelist/FloatingPanel.h"
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
 
 #include "common/foundation/Quietly.h"
@@ -190,6 +191,10 @@ void Tfr_uslugiPriceWork::BuildNormsTab() {
         if (key == vcl::VK_ESCAPE) common::Quietly([&] { edMaterialSearch->SetFocus(); });
         if (key == vcl::VK_RETURN) AddMaterialToNorms();
     };
+    const FloatingPanelChrome materialsChrome =
+        AddFloatingChrome(this, pnMaterials, "Список материалов", GripHides::OnClick);
+    pnMaterialsCaption = materialsChrome.caption;
+    pnMaterialsGrip = materialsChrome.grip;
 }
 
 void Tfr_uslugiPriceWork::CreateNormsTable() {

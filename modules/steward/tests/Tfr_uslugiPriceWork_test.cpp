@@ -294,3 +294,56 @@ TEST_F(PriceListFrameTest, ThePharmacyServiceIsReadAndAFailureLeavesItEmpty) {
 }
 
 } // namespace
+
+// The floating panels of the norms tab and of the group editor, driven by the mouse through the form: a
+// left press on the caption bar asks the window system to move the panel, a right one does not; the left
+// grip hides the materials panel on a click and the group editor only on a double click.
+TEST_F(PriceListFrameTest, TheFloatingPanelsMoveByTheirCaptionAndHideByTheirGrip) {
+    form->SetBounds(0, 0, 1200, 800);
+    auto lastCommand = [](vcl::TControl* panel) -> std::intptr_t {
+        std::intptr_t out = 0;
+        for (const auto& m : panel->Messages())
+            if (m.Msg == vcl::WM_SYSCOMMAND) out = m.WParam;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        vcl::TTabSheet* page;
+        vcl::TControl* panel;
+        vcl::TControl* caption;
+        vcl::TControl* grip;
+        bool doubleClick;
+    } cases[] = {
+        {"materials", frame->tsNorms, frame->pnMaterials, frame->pnMaterialsCaption, frame->pnMaterialsGrip, false},
+        {"group editor", frame->tsServices, frame->pnGroupEditor, frame->pnGroupEditorCaption,
+         frame->pnGroupEditorGrip, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->PageControl1->SetActivePage(c.page);
+        c.panel->SetVisible(true);
+        // the caption spans the top inside the panel's border, the grip the left edge below the top bars
+        const int border = c.caption->Left();
+        EXPECT_LE(border, 2);
+        EXPECT_EQ(c.caption->Top(), border);
+        EXPECT_EQ(c.caption->Width(), c.panel->Width() - 2 * border);
+        EXPECT_EQ(c.grip->Left(), border);
+        EXPECT_GE(c.grip->Top(), c.caption->Top() + c.caption->Height());
+        EXPECT_GT(c.grip->Height(), 20);
+
+        vcl::TInput::MouseDown(c.caption, vcl::mbRight, vcl::ssRight, 40, 5);
+        vcl::TInput::MouseUp(c.caption, vcl::mbRight, 0, 40, 5);
+        EXPECT_EQ(lastCommand(c.panel), 0) << "a right press moves nothing";
+        vcl::TInput::MouseDown(c.caption, vcl::mbLeft, vcl::ssLeft, 40, 5);
+        vcl::TInput::MouseUp(c.caption, vcl::mbLeft, 0, 40, 5);
+        EXPECT_EQ(lastCommand(c.panel), static_cast<std::intptr_t>(vcl::SC_DRAGMOVE));
+        EXPECT_TRUE(c.panel->Visible());
+
+        vcl::TInput::ClickAt(c.grip, 4, 20);
+        EXPECT_EQ(c.panel->Visible(), c.doubleClick) << "a single click on the grip";
+        if (c.doubleClick) {
+            vcl::TInput::DblClickAt(c.grip, 4, 20);
+            EXPECT_FALSE(c.panel->Visible());
+        }
+    }
+}
