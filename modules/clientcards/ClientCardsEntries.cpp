@@ -5,6 +5,7 @@
 
 #include "common/entry/ModuleEntry.h"
 #include "modules/clientcards/card/CardEntries.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/MoneySeams.h"
 
 #include "vcl/Forms.h"
@@ -13,6 +14,8 @@ using common::EntryText;
 
 // the bills and payments area's services in the card's seams, once the library is loaded
 static const bool g_moneyServices = (clientcards::RegisterMoneyServices(), true);
+// the memos' input assistant of the documents
+static const bool g_documentServices = (clientcards::RegisterDocumentServices(), true);
 
 CORVALT_MODULE_ENTRY void KartaSee(common::AppHandle app, common::Text login, common::Text password,
                                    common::Text card, common::Text openCode, common::Server server) {

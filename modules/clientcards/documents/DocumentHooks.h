@@ -1,9 +1,9 @@
 #pragma once
 // What a visit document uses of frames other areas build: the services and materials tab and the bills and
 // delivery notes tab and the directions list of the directions section (the bills and payments area
-// registers their factories), and the input assistant of memo fields (the layout menu tree's area).
-// Without a registered factory the tabs and the directions page stay empty and the assistant does not
-// open; tests register recording fakes.
+// registers their factories), and the input assistant of memo fields (the comment templates' panel,
+// registered by RegisterDocumentServices). Without a registered factory the tabs and the directions page
+// stay empty and the assistant does not open; tests register recording fakes.
 
 #include <memory>
 #include <string>
@@ -119,5 +119,9 @@ IInputAssistantFactory* InputAssistantFactory();
 void RegisterInputAssistantFactory(IInputAssistantFactory* factory);
 IDocumentDirectionsFactory* DocumentDirectionsFactory();
 void RegisterDocumentDirectionsFactory(IDocumentDirectionsFactory* factory);
+// The memos' assistant over the comment templates' panel of the common library (Tmk_CustomMediaTree), and
+// its registration, which the card library runs when it loads.
+IInputAssistantFactory& MediaTreeAssistantFactory();
+void RegisterDocumentServices();
 
 } // namespace clientcards

@@ -1,6 +1,7 @@
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
 
 #include "modules/clientcards/documents/DocumentHooks.h"
+#include "modules/clientcards/documents/Tfr_listShablones.h"
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "common/documents/LayoutClasses.h"
@@ -12,6 +13,8 @@
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
+
+#include <memory>
 
 namespace clientcards {
 
@@ -282,7 +285,21 @@ void Tfrm_NewMordaDocumentaEdit::RzButton1Click(vcl::TObject*) {
         vcl::MessageDlg("Установка шаблонов на визит запрещена!", vcl::mtWarning, vcl::mbOK);
         return;
     }
-    if (OnOpenTemplates) OnOpenTemplates(*this);
+    std::unique_ptr<vcl::TForm> window(new vcl::TForm(this));
+    window->SetName("frmListShablones");
+    window->SetPosition(vcl::poMainFormCenter);
+    auto* list = new Tfr_listShablones(window.get());
+    list->SetParent(window.get());
+    list->SetAlign(vcl::alClient);
+    window->SetWidth(list->Width() + 20);
+    window->SetHeight(list->Height() + 30);
+    list->SetRemoteServer(Document->RemoteServer());
+    list->Login = Document->Login;
+    list->DocKind = Document->DocKind;
+    list->SaveButton = rzSaveBtn;
+    list->dsUprav().SetDataSet(&Document->DocumentData());
+    list->LoadList();
+    window->ShowModal();
 }
 
 void Tfrm_NewMordaDocumentaEdit::N1Click(vcl::TObject*) {

@@ -64,6 +64,7 @@ public:
 
     void rzSaveBtnClick(vcl::TObject* sender);
     void rzCancelBtnClick(vcl::TObject* sender);
+    // "Шаблоны": the personal templates of the kind (Tfr_listShablones) in a modal window; refused on a visit.
     void RzButton1Click(vcl::TObject* sender);
     void N1Click(vcl::TObject* sender);         // the number's "Копировать код"
     void MenuItem1Click(vcl::TObject* sender);  // the card's "Копировать код"
@@ -72,8 +73,6 @@ public:
     // Whether the document may close: unsaved edits ask "Сохранить изменения в документе?"; Yes saves
     // (true once saved), No drops the edits.
     bool CloseQuery();
-    // The personal templates of the kind (opened by "Шаблоны"); without it the button opens nothing.
-    std::function<void(Tfrm_NewMordaDocumentaEdit&)> OnOpenTemplates;
 
 private:
     void BindHeaderEditors();

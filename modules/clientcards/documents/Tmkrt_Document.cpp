@@ -4,6 +4,7 @@
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "modules/clientcards/documents/DocumentHooks.h"
+#include "modules/clientcards/documents/Tfr_Bolvanka.h"
 
 #include "common/documents/LayoutClasses.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -89,26 +90,13 @@ Tmkrt_Document::Tmkrt_Document(vcl::TComponent* owner) : vcl::TComponent(owner) 
         lists_[i] = std::make_unique<data::TClientDataSet>();
         listSources_[i] = std::make_unique<data::TDataSource>(lists_[i].get());
     }
-    // the page host: the left menu of groups and pages, the caption strip, the page control
-    pageHost_ = new vcl::TFrame(this);
+    // the page host: the document's blank with its menu and caption strip, the page control beside it
+    blank_ = new Tfr_Bolvanka(this);
+    pageHost_ = blank_;
     pageHost_->SetName("PageHost");
     pageHost_->SetBounds(0, 0, 1000, 600);
-    auto* left = new vcl::TRzPanel(pageHost_);
-    left->SetParent(pageHost_);
-    left->SetAlign(vcl::alLeft);
-    left->SetWidth(200);
-    groupBar_ = new vcl::TRzGroupBar(pageHost_);
-    groupBar_->SetName("RzGroupBar1");
-    groupBar_->SetParent(left);
-    groupBar_->SetAlign(vcl::alClient);
-    auto* strip = new vcl::TRzPanel(pageHost_);
-    strip->SetName("RzPanel8");
-    strip->SetParent(pageHost_);
-    strip->SetAlign(vcl::alTop);
-    strip->SetHeight(20);
-    captionLabel_ = new vcl::TRzLabel(pageHost_);
-    captionLabel_->SetName("RzLabel1");
-    captionLabel_->SetParent(strip);
+    groupBar_ = blank_->RzGroupBar1;
+    captionLabel_ = blank_->RzLabel1;
     pageControl_ = new vcl::TPageControl(pageHost_);
     pageControl_->SetParent(pageHost_);
     pageControl_->SetAlign(vcl::alClient);

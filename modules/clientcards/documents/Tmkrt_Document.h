@@ -65,6 +65,8 @@ private:
 };
 class IInputAssistant;
 class Tmkrt_Document;
+class Tfr_Bolvanka;
+class TmkDirectionsForm;
 
 // One page of a document: a stored layout page (Kind 0) or a section page (Kind 1 to 7).
 class Tmkrt_DocumentPage {
@@ -196,8 +198,10 @@ public:
     Tmkrt_Document_Spravochniks& Spravochniks() { return spravochniks_; }
     std::vector<std::string>& RequiredFields() { return requiredFields_; }
     vcl::TPageControl* PageControl() const { return pageControl_; }
-    // The page host: the left menu of groups and page items, the caption label, the page control.
+    // The page host: the document's blank (its left menu of groups and page items and the caption label of
+    // its strip) with the page control beside the menu.
     vcl::TFrame* PageHost() const { return pageHost_; }
+    Tfr_Bolvanka* Blank() const { return blank_; }
     vcl::TRzGroupBar* GroupBar() const { return groupBar_; }
     vcl::TRzLabel* CaptionLabel() const { return captionLabel_; }
     IDocumentServices* ServicesFrame() const { return services_.get(); }
@@ -224,9 +228,12 @@ public:
     void LoadConteiner_newSystem_Document();
     IDocumentDirections* DirectionsList() const { return directions_.get(); }
     IDocumentDirections* SetDirectionsList(std::unique_ptr<IDocumentDirections> list);
-    // The directions step comes with its own part; the document calls it where it belongs.
-    std::function<void(Tmkrt_Document&)> OnCreateDirectionsForm; // CreateDirectionsForm
-    std::function<void(Tmkrt_Document&)> OnCheckDirectionsForClose;
+    // The hidden panel of the directions ready for closing on the page host (600 by 400, centred), made
+    // with the pages of a first-version layout; CheckDirectionsForClose (the end of Save) shows it when
+    // directions of the document are ready to be closed.
+    void CreateDirectionsForm();
+    TmkDirectionsForm* DirectionsForm() const { return directionsForm_; }
+    bool CheckDirectionsForClose();
     void LoadSpravochniks();
     void CloseSpravochniks();
     // The key and type of the field's reference book (key empty and type 0 without a setting).
@@ -277,6 +284,8 @@ private:
     Tmkrt_Document_Spravochniks spravochniks_;
     std::vector<std::string> requiredFields_;
     vcl::TFrame* pageHost_ = nullptr;
+    Tfr_Bolvanka* blank_ = nullptr;
+    TmkDirectionsForm* directionsForm_ = nullptr;
     vcl::TRzGroupBar* groupBar_ = nullptr;
     vcl::TRzLabel* captionLabel_ = nullptr;
     vcl::TPageControl* pageControl_ = nullptr;

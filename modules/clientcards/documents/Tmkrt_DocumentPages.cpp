@@ -129,7 +129,7 @@ void Tmkrt_Document::LoadConteiner_oldSystem_Document() {
     if (FormVersion != 1) return;
     try {
         Load_Left_Menu_of_Document();
-        if (OnCreateDirectionsForm) OnCreateDirectionsForm(*this);
+        CreateDirectionsForm();
     } catch (const std::exception& e) {
         vcl::ShowMessage(std::string("Load_Left_Menu_of_Document->") + e.what());
     }

@@ -5,6 +5,7 @@
 
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 #include "modules/clientcards/documents/TSQL_Work.h"
+#include "modules/clientcards/documents/TmkDirections.h"
 
 #include "common/foundation/TmySQL_Work.h"
 
@@ -138,7 +139,19 @@ void Tmkrt_Document::Save() {
         vcl::MessageDlg("! Имеются незаполненные поля! Сохранение невозможно!", vcl::mtError, vcl::mbOK);
     }
     pages_.MarkRequiredFields();
-    if (OnCheckDirectionsForClose) OnCheckDirectionsForClose(*this);
+    CheckDirectionsForClose();
+}
+
+void Tmkrt_Document::CreateDirectionsForm() {
+    if (directionsForm_) return;
+    directionsForm_ = new TmkDirectionsForm(pageHost_);
+    directionsForm_->SetVisible(false);
+    directionsForm_->SetBounds((pageHost_->Width() - 600) / 2, (pageHost_->Height() - 400) / 2, 600, 400);
+}
+
+bool Tmkrt_Document::CheckDirectionsForClose() {
+    if (!directionsForm_) return false; // a second-version layout has no panel
+    return clientcards::CheckDirectionsForClose(*sqlWork_, GetGlDocumCode(), IdOperator, *directionsForm_);
 }
 
 void Tmkrt_Document::PostAndSave() {

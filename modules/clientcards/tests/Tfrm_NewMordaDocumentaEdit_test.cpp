@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 using clientcards::Tfrm_NewMordaDocumentaEdit;
@@ -78,11 +80,19 @@ TEST_F(DocumentEditFrameTest, TemplatesAreRefusedOnAVisit) {
         vcl::TForm form(nullptr);
         Tfrm_NewMordaDocumentaEdit* frame = Show(form, kind);
         int opened = 0;
-        frame->OnOpenTemplates = [&](Tfrm_NewMordaDocumentaEdit&) { ++opened; };
+        script.OnModal("frmListShablones", [&](vcl::TCustomForm& window) {
+            ++opened;
+            window.SetModalResult(vcl::mrCancel);
+        });
         if (std::string(kind) == "QV") script.Answer("Установка шаблонов на визит запрещена!", vcl::mrOk);
         frame->RzButton1->Click();
         EXPECT_EQ(opened, std::string(kind) == "QV" ? 0 : 1);
-        EXPECT_EQ(script.Problems(), "");
+        if (std::string(kind) == "QV") {
+            EXPECT_EQ(script.Pending(), 1); // the window's handler stays unused
+            EXPECT_TRUE(script.Failures().empty());
+        } else {
+            EXPECT_EQ(script.Problems(), "");
+        }
     }
 }
 
@@ -98,10 +108,15 @@ TEST_F(DocumentEditFrameTest, SaveShowsItsIndicatorAndHidesTheDateEditors) {
     EXPECT_TRUE(frame->cxDateDocument1->Visible());
     EXPECT_TRUE(frame->cxTimeDocument1->Visible());
     bool shownDuringSave = false;
-    frame->Document->OnCheckDirectionsForClose = [&](clientcards::Tmkrt_Document&) {
-        shownDuringSave = frame->rztxAutoSave->Visible() && !frame->rzSaveBtn->Enabled();
+    // the directions check is the save's last query
+    auto proxy = connection.proxy;
+    proxy->local["as_getrecords"] = [&, raw = proxy.get()](std::span<rtl::Variant> args) {
+        if (args[4].AsString().find("prsys_kiosk_direct_listDirectsReadyForCloseOfDocument_sql") != std::string::npos)
+            shownDuringSave = frame->rztxAutoSave->Visible() && !frame->rzSaveBtn->Enabled();
+        return raw->inner->InvokeByName("AS_GetRecords", com::InvokeKind::Method, args);
     };
     frame->rzSaveBtn->Click();
+    proxy->local.erase("as_getrecords");
     EXPECT_TRUE(shownDuringSave);
     EXPECT_FALSE(frame->rztxAutoSave->Visible());
     EXPECT_FALSE(frame->imAutoSave->Visible());
