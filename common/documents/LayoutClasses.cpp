@@ -55,6 +55,12 @@ void Register() {
     AddNested("TcxDBCheckBox", {"ValueChecked", "ValueUnchecked"});
     AddNested("TcxDBMemo", {"ScrollBars"});
     AddNested("TcxDBDateEdit", {"Kind"});
+    // the combo box's list: written as "Properties.Items.Strings" by the nested "Properties.Items", and read
+    // back by that whole dotted name (the designer has no "Properties" object to walk through)
+    AddNested("TcxDBComboBox", {"Items"});
+    TPropInfo items = NotWritten("TcxDBComboBox", "Items");
+    items.Name = "Properties.Items.Strings";
+    TClassRegistry::Instance().AddProperties("TcxDBComboBox", {items});
 }
 
 } // namespace

@@ -80,6 +80,7 @@ TEST(LayoutClasses, DataFieldsAndDesignerPropertiesSurviveTheRoundTrip) {
     combo->SetName("cbColour");
     combo->SetParent(&written);
     combo->SetDataField("COLOUR");
+    combo->SetItems({"белый", "рыжий 'в пятнах'"});
     auto* memo = new vcl::TcxDBMemo(&written);
     memo->SetName("mmAnamnesis");
     memo->SetParent(&written);
@@ -102,9 +103,11 @@ TEST(LayoutClasses, DataFieldsAndDesignerPropertiesSurviveTheRoundTrip) {
     for (const char* nested : {"DataBinding.DataField = 'TEMPERATURE'", "Properties.ValueChecked = '1'",
                                "Properties.ValueUnchecked = '0'", "DataBinding.DataField = 'COLOUR'",
                                "Properties.ScrollBars = ssVertical", "Properties.KeyFieldNames = 'ID'",
-                               "Properties.ListFieldNames = 'NAME'", "object tmVisit: TcxDBTimeEdit"})
+                               "Properties.ListFieldNames = 'NAME'", "object tmVisit: TcxDBTimeEdit",
+                               "Properties.Items.Strings = ("})
         EXPECT_NE(text.find(nested), std::string::npos) << nested << "\n" << text;
-    for (const char* flat : {"\n    DataField =", "\n    ValueChecked =", "\n    ScrollBars =", "\n    KeyField ="})
+    for (const char* flat : {"\n    DataField =", "\n    ValueChecked =", "\n    ScrollBars =", "\n    KeyField =",
+                             "\n    Items.Strings ="})
         EXPECT_EQ(text.find(flat), std::string::npos) << flat << "\n" << text;
 
     vcl::TPanel page(nullptr);
@@ -125,6 +128,7 @@ TEST(LayoutClasses, DataFieldsAndDesignerPropertiesSurviveTheRoundTrip) {
     EXPECT_EQ(c->ValueChecked(), "1");
     EXPECT_EQ(c->ValueUnchecked(), "0");
     EXPECT_EQ(common::LayoutDataField(*cb), "COLOUR");
+    EXPECT_EQ(cb->Items().ToVector(), (std::vector<std::string>{"белый", "рыжий 'в пятнах'"}));
     EXPECT_EQ(m->ScrollBars(), vcl::ssVertical);
     EXPECT_EQ(tm->Kind(), vcl::dtkTime);
     EXPECT_EQ(common::LayoutDataField(*tm), "TIME_VISIT");
