@@ -221,6 +221,8 @@ TEST_F(DocumentSectionsTest, AKindWithEveryFlagGetsEachSectionInOrder) {
     ExpectSections(Built(*doc, 2, 4), Sections());
 
     std::vector<std::string> painted;
+    // the bar on its own, wide and high enough for every caption (in the blank it fills the menu's tab)
+    doc->GroupBar()->SetAlign(vcl::alNone);
     doc->GroupBar()->SetBounds(0, 0, 200, 2000);
     for (const auto& op : doc->GroupBar()->PaintToOps()) {
         if (op.Kind == vcl::TDrawKind::Text) painted.push_back(op.Text);
