@@ -458,6 +458,16 @@ void Tfr_paySvodBill::PayBills() {
 
 // ---- the register
 
+void Tfr_paySvodBill::SetUpProcessor(common::Tmknew_KKM& processor, const std::string& kkm) {
+    processor.SqlWork().SetRemoteServer(sql_->RemoteServer());
+    processor.SetUserLog(Login);
+    processor.SetIdGlobalClinic(IdGlobalClinic);
+    processor.SetSkipHeader(false);
+    processor.SetBuyerEmail(GetClientEmail());
+    processor.SetIdModulSystem(common::kModuleSales);
+    processor.SetIdKKM(kkm);
+}
+
 void Tfr_paySvodBill::PrintLinkCheck(const std::string& idLink) {
     const std::string kkm = GetSelectedKKM();
     if (kkm.empty()) {
@@ -465,14 +475,8 @@ void Tfr_paySvodBill::PrintLinkCheck(const std::string& idLink) {
         return;
     }
     common::Tmknew_KKM processor(nullptr);
-    processor.SqlWork().SetRemoteServer(sql_->RemoteServer());
-    processor.SetUserLog(Login);
-    processor.SetIdGlobalClinic(IdGlobalClinic);
-    processor.SetSkipHeader(false);
-    processor.SetBuyerEmail(GetClientEmail());
-    processor.SetIdModulSystem(common::kModuleSales);
+    SetUpProcessor(processor, kkm);
     processor.SetIdLink(idLink);
-    processor.SetIdKKM(kkm);
     processor.LoadKKMSettings();
     processor.PrintSellCheckOfLink();
 }
@@ -484,13 +488,7 @@ int Tfr_paySvodBill::TestKKM() {
         return kKkmNotChosen;
     }
     common::Tmknew_KKM processor(nullptr);
-    processor.SqlWork().SetRemoteServer(sql_->RemoteServer());
-    processor.SetUserLog(Login);
-    processor.SetIdGlobalClinic(IdGlobalClinic);
-    processor.SetSkipHeader(false);
-    processor.SetBuyerEmail(GetClientEmail());
-    processor.SetIdModulSystem(common::kModuleSales);
-    processor.SetIdKKM(kkm);
+    SetUpProcessor(processor, kkm);
     auto& log = processor.Log();
     try {
         processor.LoadKKMSettings();

@@ -31,6 +31,7 @@ class TRadioButton;
 namespace common {
 class TmySQL_Work;
 class Tmknew_HTTP;
+class Tmknew_KKM;
 class Tmknew_WebSBP;
 } // namespace common
 
@@ -126,6 +127,8 @@ private:
     void CashKeyDown(int& key);
     // Posts a request on "/bills" (the service's address from the fast-payment client).
     void Post(const std::string& method, const std::string& id, const std::string& params);
+    // The receipt processor on the frame's connection, login, clinic, client e-mail and the register.
+    void SetUpProcessor(common::Tmknew_KKM& processor, const std::string& kkm);
 
     std::unique_ptr<common::TmySQL_Work> sql_;
     common::Tmknew_HTTP* http_;

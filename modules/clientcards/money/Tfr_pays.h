@@ -32,7 +32,8 @@ class TDataSource;
 
 namespace common {
 class TmySQL_Work;
-}
+class Tmknew_KKM;
+} // namespace common
 
 namespace clientcards {
 
@@ -141,6 +142,8 @@ private:
     void RecalcAndRefreshHost();
     void ReturnRestByFrame(int kind, rtl::Currency balance);
     void ReloadQuietly();
+    // The receipt processor on the frame's connection, login, clinic and client e-mail, for the module.
+    void SetUpProcessor(common::Tmknew_KKM& m, const char* module);
 
     std::unique_ptr<common::TmySQL_Work> sql_;
     std::unique_ptr<data::TClientDataSet> list_, row_;

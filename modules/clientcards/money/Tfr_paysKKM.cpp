@@ -65,7 +65,27 @@ bool CheckAnswer(TmySQL_Work& sql, const std::string& batch, rtl::Currency* valu
     return true;
 }
 
+// A value of the client in the current clinic: the select after the declarations of both.
+std::string ClientValue(TmySQL_Work& sql, const std::string& client, const std::string& select, const char* name) {
+    TClientDataSet ds;
+    sql.OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
+                                      "set @id_Client='" + Lit(client) + "'", "set @idglobal_Clinic=dbo.getClinicID()",
+                                      select}),
+                  name, ds);
+    if (sql.ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return {};
+    return ds.Fields()[0].AsString();
+}
+
 } // namespace
+
+void Tfr_pays::SetUpProcessor(common::Tmknew_KKM& m, const char* module) {
+    m.SqlWork().SetRemoteServer(sql_->RemoteServer());
+    m.SetUserLog(Login);
+    m.SetIdGlobalClinic(IdGlobalClinic);
+    m.SetSkipHeader(false);
+    m.SetIdModulSystem(module);
+    m.SetBuyerEmail(GetClientEmail());
+}
 
 void Tfr_pays::ReloadQuietly() {
     try {
@@ -75,25 +95,13 @@ void Tfr_pays::ReloadQuietly() {
 }
 
 std::string Tfr_pays::GetClientPhone() {
-    TClientDataSet ds;
-    sql_->OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @id_Client='" + Lit(IdClient) + "'",
-                                        "set @idglobal_Clinic=dbo.getClinicID()",
-                                        "select rtrim(dbo.repl_fn_getClientSMS_Nomer(@id_Client, @idglobal_Clinic));"}),
-                    "clClientPhone", ds);
-    if (sql_->ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return {};
-    return ds.Fields()[0].AsString();
+    return ClientValue(*sql_, IdClient, "select rtrim(dbo.repl_fn_getClientSMS_Nomer(@id_Client, @idglobal_Clinic));",
+                       "clClientPhone");
 }
 
 std::string Tfr_pays::GetClientEmail() {
-    TClientDataSet ds;
-    sql_->OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @id_Client='" + Lit(IdClient) + "'",
-                                        "set @idglobal_Clinic=dbo.getClinicID()",
-                                        "select [dbo].[repl_fn_getEmailClienta](@id_Client, @idglobal_Clinic);"}),
-                    "clClientEmail", ds);
-    if (sql_->ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return {};
-    return ds.Fields()[0].AsString();
+    return ClientValue(*sql_, IdClient, "select [dbo].[repl_fn_getEmailClienta](@id_Client, @idglobal_Clinic);",
+                       "clClientEmail");
 }
 
 rtl::Currency Tfr_pays::GetClientRest() {
@@ -184,12 +192,7 @@ void Tfr_pays::ReturnPersonalAccountRest() {
         c.edSumma->SetValue(balance.ToDouble());
         if (chooser.Show()) {
             common::Tmknew_KKM m(nullptr);
-            m.SqlWork().SetRemoteServer(sql_->RemoteServer());
-            m.SetUserLog(Login);
-            m.SetIdGlobalClinic(IdGlobalClinic);
-            m.SetSkipHeader(false);
-            m.SetIdModulSystem(common::kModulePaybacks);
-            m.SetBuyerEmail(GetClientEmail());
+            SetUpProcessor(m, common::kModulePaybacks);
             m.LoadDepartments();
             m.SetIdVidPay(c.IdVidPay);
             if (c.IdVidPay.empty()) {
@@ -236,12 +239,7 @@ void Tfr_pays::ReturnPrepaid() {
         CheckAnswer(*sql_, TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "set @idpays='" + Lit(idpays) + "';",
                                                "exec dbo.prsys_kiosk_sbp_check_PrepaidForReturn @idpays;"}))) {
         common::Tmknew_KKM m(nullptr);
-        m.SqlWork().SetRemoteServer(sql_->RemoteServer());
-        m.SetUserLog(Login);
-        m.SetIdGlobalClinic(IdGlobalClinic);
-        m.SetSkipHeader(false);
-        m.SetIdModulSystem(common::kModulePaybacks);
-        m.SetBuyerEmail(GetClientEmail());
+        SetUpProcessor(m, common::kModulePaybacks);
         m.SetIdPay(idpay);
         m.SetIdVidPay(idvidr);
         m.SetIdKKM(chooser.frame->GetSelectedKKM());
@@ -260,12 +258,7 @@ void Tfr_pays::PrintLinkCheck() {
     if (link.empty()) return;
     vcl::ShowMessage("Печать чека по сводному счету " + link);
     common::Tmknew_KKM m(nullptr);
-    m.SqlWork().SetRemoteServer(sql_->RemoteServer());
-    m.SetUserLog(Login);
-    m.SetIdGlobalClinic(IdGlobalClinic);
-    m.SetSkipHeader(false);
-    m.SetBuyerEmail(GetClientEmail());
-    m.SetIdModulSystem(common::kModuleSales);
+    SetUpProcessor(m, common::kModuleSales);
     m.SetIdLink(link);
     const std::string kkm = m.LoadDefaultKKM();
     if (kkm.empty()) {
@@ -289,12 +282,7 @@ void Tfr_pays::PrintLinkReturnCheck() {
     vcl::ShowMessage("Печать чека ВОЗВРАТА по сводному счету " + link);
     {
         common::Tmknew_KKM m(nullptr);
-        m.SqlWork().SetRemoteServer(sql_->RemoteServer());
-        m.SetUserLog(Login);
-        m.SetIdGlobalClinic(IdGlobalClinic);
-        m.SetSkipHeader(false);
-        m.SetBuyerEmail(GetClientEmail());
-        m.SetIdModulSystem(common::kModuleSales);
+        SetUpProcessor(m, common::kModuleSales);
         m.SetIdLink(link);
         m.SetIdKKM(kkm);
         vcl::ShowMessage("ккм ... возврат " + kkm);

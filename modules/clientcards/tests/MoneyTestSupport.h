@@ -3,6 +3,7 @@
 // to handlers, and the first value of a probe query.
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/kassa/TAtolKassa.h"
 
 #include "data/TClientDataSet.h"
 #include "vcl/Dialogs.h"
@@ -58,6 +59,25 @@ inline std::string ScalarOf(common::TmySQL_Work& work, const std::string& select
     EXPECT_EQ(work.GetErrorText(), "");
     if (!ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return "";
     return ds.Fields()[0].AsString();
+}
+
+// The emulated register "kkm1" (its settings given) with its shift open, cash in it, the shift recorded as
+// `session`, and the login "admin" as doctor 7.
+inline void OpenShiftOfKkm1(common::TmySQL_Work& work, const char* settings, const std::string& session) {
+    common::TAtolKassa kassa(nullptr);
+    kassa.ApplyDeviceSettings(settings);
+    kassa.OpenShift();
+    ASSERT_EQ(kassa.CashIncome(rtl::Currency(50000)), 0);
+    for (const std::string& batch :
+         {"insert into dbo.AA_KKM_SESSIONS (idSession, idglobal_clinic, SNKKM, dtOpen) values ('" + session +
+              "', dbo.getClinicID(), '" + kassa.QuerySerialNumber() + "', '20240305 09:00:00')",
+          std::string("delete from dbo.mkuser where mklog='admin'"),
+          std::string("insert into dbo.mkuser (mklog, IDDoctor, NameDoc, ShotNameDoc) values ('admin', 7, "
+                      "N'Иванова А. П.', N'Иванова А. П.')")}) {
+        work.Errors().Clear();
+        work.ExecSQL(batch);
+        ASSERT_EQ(work.GetErrorText(), "");
+    }
 }
 
 } // namespace clientcards::testing

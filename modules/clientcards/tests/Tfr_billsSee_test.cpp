@@ -46,16 +46,8 @@ protected:
             if (vcl::Screen->Forms(i)->Name() == "frmMoneyBack") delete vcl::Screen->Forms(i);
         KassaTest::SetUp();
         clock.SetAutoAdvance(true);
-        auto k = std::make_unique<common::TAtolKassa>(nullptr);
-        k->ApplyDeviceSettings(kKkm1Settings);
-        k->OpenShift();
-        ASSERT_EQ(k->CashIncome(rtl::Currency(50000)), 0);
-        Exec("insert into dbo.AA_KKM_SESSIONS (idSession, idglobal_clinic, SNKKM, dtOpen) values "
-             "('5E550000-0000-4000-8000-000000000003', dbo.getClinicID(), '" + k->QuerySerialNumber() +
-             "', '20240305 09:00:00')");
-        Exec("delete from dbo.mkuser where mklog='admin'");
-        Exec("insert into dbo.mkuser (mklog, IDDoctor, NameDoc, ShotNameDoc) values ('admin', 7, N'Иванова А. П.', "
-             "N'Иванова А. П.')");
+        clientcards::testing::OpenShiftOfKkm1(*work, kKkm1Settings, "5E550000-0000-4000-8000-000000000003");
+        if (HasFatalFailure()) return;
         Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog, NameDoc) values (newid(), '" +
              std::string(kClinic) + "', 5, 7, N'admin', N'Иванова А. П.')");
         Exec("insert into dbo.Clients (ID_Client, FAMIL, Email, tel_sot) values ('BC1', N'Счетов С.С.', "

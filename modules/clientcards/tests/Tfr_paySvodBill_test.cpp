@@ -38,16 +38,8 @@ protected:
     void SetUp() override {
         KassaTest::SetUp();
         clock.SetAutoAdvance(true);
-        auto k = std::make_unique<common::TAtolKassa>(nullptr);
-        k->ApplyDeviceSettings(kKkm1Settings);
-        k->OpenShift();
-        ASSERT_EQ(k->CashIncome(rtl::Currency(50000)), 0);
-        Exec("insert into dbo.AA_KKM_SESSIONS (idSession, idglobal_clinic, SNKKM, dtOpen) values "
-             "('5E550000-0000-4000-8000-000000000004', dbo.getClinicID(), '" + k->QuerySerialNumber() +
-             "', '20240305 09:00:00')");
-        Exec("delete from dbo.mkuser where mklog='admin'");
-        Exec("insert into dbo.mkuser (mklog, IDDoctor, NameDoc, ShotNameDoc) values ('admin', 7, N'Иванова А. П.', "
-             "N'Иванова А. П.')");
+        clientcards::testing::OpenShiftOfKkm1(*work, kKkm1Settings, "5E550000-0000-4000-8000-000000000004");
+        if (HasFatalFailure()) return;
         Exec("insert into dbo.Clients (ID_Client, FAMIL, Email, tel_sot) values ('SB1', N'Сводов С.С.', "
              "'sb1@example.com', '+79005550102')");
         // two open bills of 200 and 150, a deleted one, one already in a summary bill, and an advance of 100

@@ -40,16 +40,8 @@ protected:
             if (vcl::Screen->Forms(i)->Name() == "frmKassApparat") delete vcl::Screen->Forms(i);
         KassaTest::SetUp();
         clock.SetAutoAdvance(true);
-        auto k = std::make_unique<common::TAtolKassa>(nullptr);
-        k->ApplyDeviceSettings(kKkm1Settings);
-        k->OpenShift();
-        ASSERT_EQ(k->CashIncome(rtl::Currency(50000)), 0);
-        Exec("insert into dbo.AA_KKM_SESSIONS (idSession, idglobal_clinic, SNKKM, dtOpen) values "
-             "('5E550000-0000-4000-8000-000000000005', dbo.getClinicID(), '" + k->QuerySerialNumber() +
-             "', '20240305 09:00:00')");
-        Exec("delete from dbo.mkuser where mklog='admin'");
-        Exec("insert into dbo.mkuser (mklog, IDDoctor, NameDoc, ShotNameDoc) values ('admin', 7, N'Иванова А. П.', "
-             "N'Иванова А. П.')");
+        clientcards::testing::OpenShiftOfKkm1(*work, kKkm1Settings, "5E550000-0000-4000-8000-000000000005");
+        if (HasFatalFailure()) return;
         Exec("insert into dbo.Clients (ID_Client, FAMIL, Email, tel_sot, Urist) values ('RK1', N'Кассов К.К.', "
              "'rk1@example.com', '+79005550103', 0)");
         form = std::make_unique<vcl::TForm>(nullptr);
