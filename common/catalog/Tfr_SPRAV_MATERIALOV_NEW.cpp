@@ -102,6 +102,7 @@ Tfr_SPRAV_MATERIALOV_NEW::Tfr_SPRAV_MATERIALOV_NEW(vcl::TWinControl* owner)
     if (owner) SetParent(owner);
     SetAlign(vcl::alClient);
     ShowDialog = [](vcl::TForm& form) { return form.ShowModal(); };
+    InstallEditors();
     dsMaterials_->SetDataSet(spMaterials_.get());
     BuildPictures();
     BuildLayout();

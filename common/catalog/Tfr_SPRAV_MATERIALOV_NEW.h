@@ -164,6 +164,9 @@ public:
     void EditMaterialProperties(int materialId);
     void DeleteMaterial(int materialId);
     void ShowBarcodes(); // F4
+    void ShowNameHistory();
+    void ShowPriceHistory();
+    void ShowReceiptsHistory();
 
     // ---- commands on the selection (the keys as @q_JSON; the author by the login)
     std::string Login;
@@ -189,8 +192,8 @@ public:
 
     // ---- windows the commands open, shown modally; a test replaces this to look at them.
     std::function<int(vcl::TForm&)> ShowDialog;
-    // The editors of other screens, given the frame; empty: the command does nothing. Each returns the
-    // modal result (mrOk when something was saved).
+    // The editors the commands open, given the frame: the dialogs of MaterialDialogs.h and the tax type
+    // picker unless replaced; empty: the command does nothing.
     // The material card: mode 1 new (the group key), 2 edit (the row's GUID and id); after a new
     // material is saved it returns its group key through groupKey.
     std::function<int(Tfr_SPRAV_MATERIALOV_NEW&, int mode, std::string& groupKey)> MaterialCard;
@@ -256,6 +259,7 @@ protected:
     bool RowIsNull(const char* field) const;
 
 private:
+    void InstallEditors();
     void BuildLayout();
     void BuildToolbar();
     void BuildGrid();

@@ -3,12 +3,15 @@
 // the group commands of the tree.
 
 #include "common/catalog/MaterialCodes.h"
+#include "common/catalog/MaterialDialogs.h"
+#include "common/catalog/MaterialHistories.h"
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/foundation/FormPanel.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/TvxDataTreeView.h"
+#include "common/rights/Tfr_histmatprice.h"
 
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
@@ -35,18 +38,60 @@ vcl::TMenuItem* AddItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const ch
 
 } // namespace
 
+void Tfr_SPRAV_MATERIALOV_NEW::InstallEditors() {
+    MaterialCard = [](Tfr_SPRAV_MATERIALOV_NEW& f, int mode, std::string& groupKey) {
+        vcl::TForm window(&f);
+        auto* card = new Tfr_EditNameOfMateriala(&window);
+        card->SetServer(f.Server());
+        card->EditMode = mode;
+        card->idglobal_Clinic = f.ClinicId;
+        if (mode == 1) card->id_svc_materials_p = groupKey;
+        else card->gl_id_svc_materials = f.CurrentMaterialGuid();
+        card->LoadData();
+        const int result = f.ShowDialog(window);
+        if (result == vcl::mrOk && mode == 1) groupKey = card->GroupKey();
+        return result;
+    };
+    GroupPicker = [](Tfr_SPRAV_MATERIALOV_NEW& f, const std::string& keys) {
+        vcl::TForm window(&f);
+        auto* picker = new Tfr_new_group_of_materials(&window);
+        picker->SetServer(f.Server());
+        picker->idglobal_Clinic = f.ClinicId;
+        picker->LoadGroups();
+        picker->MaterialKeys = keys;
+        window.SetBorderStyle(vcl::bsToolWindow);
+        window.SetCaption("Установка группы для выбранного списка материалов");
+        window.SetPosition(vcl::poMainFormCenter);
+        f.ShowDialog(window);
+    };
+    ChooseMarkGroup = [](Tfr_SPRAV_MATERIALOV_NEW& f) {
+        vcl::TForm window(&f);
+        auto* marks = new Tfr_edit_sprmat_groupmarks(&window);
+        marks->SetServer(f.Server());
+        marks->LoadData();
+        return f.ShowDialog(window) == vcl::mrOk ? marks->MarkGroup() : std::string();
+    };
+    ChooseTax = [](Tfr_SPRAV_MATERIALOV_NEW& f) {
+        vcl::TForm window(&f);
+        auto* tax = new Tfr_TaxSet(&window);
+        tax->SQLWork->SetRemoteServer(f.Server());
+        tax->LoadTaxTypes();
+        return f.ShowDialog(window) == vcl::mrOk ? tax->TaxType() : -1;
+    };
+}
+
 void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     pmGrid = new vcl::TPopupMenu(this);
     vcl::TMenuItem* root = pmGrid->Items();
     auto item = [this](vcl::TMenuItem* parent, const char* caption, std::function<void()> run = nullptr) {
         return AddItem(this, parent, caption, std::move(run));
     };
-    item(root, "История изменения наименования материала");
+    item(root, "История изменения наименования материала", [this] { ShowNameHistory(); });
     item(root, "Цена. Установить цену - F1", [this] {
         EditUnitsAndPrices();
         RefetchList();
     });
-    item(root, "История изменения цены");
+    item(root, "История изменения цены", [this] { ShowPriceHistory(); });
     item(root, "Редактировать наименование - F2", [this] {
         EditMaterialName(2);
         RefetchList();
@@ -107,7 +152,7 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     });
     item(settings, "Категории цен");
     item(settings, "Список фиксированных цен");
-    item(root, "История поступления материала");
+    item(root, "История поступления материала", [this] { ShowReceiptsHistory(); });
     item(root, "История покупки/продажи помесячно")->SetEnabled(false); // shows nothing
     item(root, "Всем пустым выставить категорию цены по умолчанию", [this] { SetDefaultCategoriesOnEmpty(); });
     vcl::TMenuItem* tsd = item(root, "ТСД");
@@ -189,6 +234,42 @@ void Tfr_SPRAV_MATERIALOV_NEW::DeleteMaterial(int materialId) {
                       TmySQL_Work::Quoted(ClinicId));
     ds.Execute(); // a failure reaches the caller; the list is not refreshed
     RefetchList();
+}
+
+// ---- the histories of the current row
+
+void Tfr_SPRAV_MATERIALOV_NEW::ShowNameHistory() {
+    vcl::TForm window(this);
+    window.SetCaption("История изменения наименования материала");
+    window.SetBorderStyle(vcl::bsToolWindow);
+    window.SetPosition(vcl::poMainFormCenter);
+    auto* history = new Tfr_histNMaterials(&window);
+    history->Work().SetRemoteServer(server_);
+    history->LoadData(RowText("ID_SVC_MATERIALS"));
+    ShowDialog(window);
+}
+
+void Tfr_SPRAV_MATERIALOV_NEW::ShowPriceHistory() {
+    vcl::TForm window(this);
+    window.SetCaption("История изменения цены ");
+    window.SetBorderStyle(vcl::bsToolWindow);
+    window.SetPosition(vcl::poMainFormCenter);
+    auto* history = new Tfr_histmatprice(&window, THistPriceBuild::Steward);
+    history->SetRemoteServer(server_);
+    history->CombId = std::to_string(rtl::StrToIntDef(RowText("ID_SVC_MATERIALS_COMB"), 0));
+    history->Clinic = ClinicId;
+    history->LoadData();
+    ShowDialog(window);
+}
+
+void Tfr_SPRAV_MATERIALOV_NEW::ShowReceiptsHistory() {
+    vcl::TForm window(this);
+    auto* history = new Tfr_histmaterbay(&window);
+    history->SetServer(server_);
+    history->UnitKey = RowText("id_edism");
+    history->MaterialKey = RowText("id_svc_Materials");
+    history->LoadData();
+    ShowDialog(window);
 }
 
 // ---- commands over the selection

@@ -47,28 +47,29 @@ RETURN (
            ISNULL(m.NameMaterial, m.NAME_MATERIAL) AS NameMaterial, ISNULL(g.NameMaterial, g.NAME_MATERIAL) AS NameGroup,
            CAST(ISNULL(m.isClose, 0) AS bit) AS isClose, CAST(ISNULL(m.isMarking, 0) AS bit) AS isMarking,
            CAST(ISNULL(m.isRecept, 0) AS bit) AS isRecept, CAST(ISNULL(c.isinet, 0) AS bit) AS isinet,
-           CAST(CASE WHEN @seeFixPrice = 1 AND EXISTS (SELECT 1 FROM dbo.repl_aa_fixed_materials f
-                     WHERE f.NameFixMaterial = ISNULL(m.NameMaterial, m.NAME_MATERIAL) AND f.NameFixEdism = e.N_EDISM)
-                THEN 1 ELSE 0 END AS bit) AS isFixPrice,
-           CASE WHEN @seeFixPrice = 1 THEN (SELECT MAX(f.FixPrice) FROM dbo.repl_aa_fixed_materials f
-                WHERE f.NameFixMaterial = ISNULL(m.NameMaterial, m.NAME_MATERIAL) AND f.NameFixEdism = e.N_EDISM) END AS FixPrice,
+           CAST(CASE WHEN f.FixPrice IS NOT NULL THEN 1 ELSE 0 END AS bit) AS isFixPrice, f.FixPrice,
            k.NameCategor, c.PRICE_MATERIALS,
            dbo.fnsys_admin_TaxTypeName(c.id_LIBFPTR_PARAM_TAX_TYPE) AS text_LIBFPTR_PARAM_TAX_TYPE,
            c.DTBEG AS dtbeg, c.DTEND AS dtend, CAST(ISNULL(c.isauto, 0) AS bit) AS isauto, c.pcadd,
-           (SELECT MAX(u.NameDoc) FROM dbo.mkuser u WHERE u.IDDOCTOR = c.idAvtor) AS Avtor, c.DTLastChange,
+           u.NameDoc AS Avtor, c.DTLastChange,
            CAST(ISNULL(c.isTSD, 0) AS bit) AS isTSD, CAST(ISNULL(c.isTSDShCode, 0) AS bit) AS isTSDShCode,
-           CAST(CASE WHEN EXISTS (SELECT 1 FROM dbo.repl_SCodeMaterials s
-                     WHERE s.id_svc_materials = m.ID_SVC_MATERIALS AND s.idglobal_Clinic = @idglobal_Clinic)
-                THEN 1 ELSE 0 END AS bit) AS isHaveSCode,
+           CAST(CASE WHEN s.id_svc_materials IS NOT NULL THEN 1 ELSE 0 END AS bit) AS isHaveSCode,
            CAST(NULL AS nvarchar(1)) AS SGS2, CAST(NULL AS nvarchar(1)) AS SS, CAST(NULL AS nvarchar(1)) AS SGS3,
            CAST(NULL AS nvarchar(1)) AS SGS_Close, CAST(NULL AS nvarchar(1)) AS SGSisMarking
-    FROM dbo.SVC_MATERIALS m
-    INNER JOIN dbo.SVC_MATERIAL_COMB c ON c.ID_SVC_MATERIALS = m.ID_SVC_MATERIALS AND c.idglobal_Clinic = @idglobal_Clinic
+    FROM dbo.SVC_MATERIAL_COMB c
+    INNER JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = c.ID_SVC_MATERIALS
     LEFT JOIN dbo.SVC_MATERIALS g ON g.ID_SVC_MATERIALS = m.ID_SVC_MATERIALS_P
     LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = c.ID_EDISM
     LEFT JOIN dbo.cfgmat_listCategors k ON k.idCategor = c.idCategor
-    WHERE m.idglobal_clinic = @idglobal_Clinic AND ISNULL(m.Kind, 1) = 1
-      AND (@seeOnlyActive = 0 OR dbo.fn_checkrealdate(c.DTBEG, c.DTEND, GETDATE()) = 1)
+    LEFT JOIN (SELECT IDDOCTOR, MAX(NameDoc) AS NameDoc FROM dbo.mkuser GROUP BY IDDOCTOR) u ON u.IDDOCTOR = c.idAvtor
+    LEFT JOIN (SELECT DISTINCT id_svc_materials FROM dbo.repl_SCodeMaterials WHERE idglobal_Clinic = @idglobal_Clinic) s
+           ON s.id_svc_materials = m.ID_SVC_MATERIALS
+    LEFT JOIN (SELECT NameFixMaterial, NameFixEdism, MAX(FixPrice) AS FixPrice FROM dbo.repl_aa_fixed_materials
+               GROUP BY NameFixMaterial, NameFixEdism) f
+           ON @seeFixPrice = 1 AND f.NameFixMaterial = ISNULL(m.NameMaterial, m.NAME_MATERIAL) AND f.NameFixEdism = e.N_EDISM
+    WHERE c.idglobal_Clinic = @idglobal_Clinic AND m.idglobal_clinic = @idglobal_Clinic AND ISNULL(m.Kind, 1) = 1
+      AND (@seeOnlyActive = 0 OR ((c.DTBEG IS NULL OR CAST(c.DTBEG AS date) <= CAST(GETDATE() AS date))
+                                  AND (c.DTEND IS NULL OR CAST(c.DTEND AS date) >= CAST(GETDATE() AS date))))
       AND (@isSeeNonZeroPosition = 0 OR ISNULL(c.PRICE_MATERIALS, 0) <> 0)
       AND (ISNULL(@isSetFilter, 0) = 0 OR @Filter IS NULL
            OR CHARINDEX('''' + CAST(c.idCategor AS nvarchar(40)) + '''',
