@@ -11,7 +11,7 @@ SELECT c.ID_SVC_MATERIAL_COMB AS id_svc_materials_comb, c.ID_SVC_MATERIALS,
        ISNULL(m.NameMaterial, m.NAME_MATERIAL) AS NameMaterial,
        ISNULL(c.ID_EDISM, m.ID_EDISM) AS ID_EDISM, e.N_EDISM AS N_E, m.CODMAT AS codmat, m.NPROISV AS nproisv,
        m.PRICE, m.ID_SVC_MATERIALS_P, e.N_EDISM AS NameEdism, m.PRICE AS PRICE_MATERIALS, m.DescrMaterial,
-       m.ARTICUL, c.SSEE, m.Kind
+       m.ARTICUL, c.SSEE, m.Kind, m.CodeMaterial
 FROM dbo.SVC_MATERIAL_COMB c
 INNER JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = c.ID_SVC_MATERIALS
 LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = ISNULL(c.ID_EDISM, m.ID_EDISM)

@@ -1,0 +1,101 @@
+#pragma once
+// Tfr_MaterialsVariant: the older catalogue of materials, the material-unit links of VV_SVC_MATERIALS_COMB
+// with their prices, alone or beside the tree of material groups read level by level from SVC_MATERIALS.
+// The lists go through the session's prepared providers ("dsclAllMaterials", "dsclEdism", "dsclDONL").
+//
+// The search finds links whose code begins with the text and, when none does, those whose name holds
+// it. Groups are made through prsys_admin_materials_AddNewDetailGroupMaterials and deleted through
+// prsys_admin_material_DellGroupMaterials, which refuses a group that still holds groups or materials;
+// materials are deleted through pr_repl_DeleteSVC_MATERIALS. The material card gets the clinic and the
+// material's global key read by its integer key. Windows go through ShowDialog.
+
+#include "vcl/Forms.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace data {
+class TClientDataSet;
+class TDataSource;
+} // namespace data
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TDBGridEh;
+class TRzPanel;
+class TRzLabel;
+class TRzToolButton;
+class TcxTextEdit;
+class TStatusBar;
+class TStatusPanel;
+class TTreeView;
+class TTreeNode;
+} // namespace vcl
+
+namespace common {
+
+class TmySQL_Work;
+
+class Tfr_MaterialsVariant : public vcl::TFrame {
+public:
+    explicit Tfr_MaterialsVariant(vcl::TComponent* owner);
+    ~Tfr_MaterialsVariant() override;
+
+    void SetServer(remote::TCustomRemoteServer* server);
+    const std::string& ViewStatus() const { return status_; } // "1" links in force, "0" all
+    bool ListLayout() const { return listLayout_; }
+
+    void LoadMaterials();
+    void LoadGroupTree();
+    void LoadGroupLevel(vcl::TTreeNode* parent);
+    void ApplyLayout();
+    void ApplySplitOrientation();
+    void ToggleLayout();         // "Показать/Скрыть наименование групп"
+    void ToggleViewStatus();     // a double click on the status pane
+    void Search();               // each change of the search box
+    void OpenMaterialCard(int mode); // 1 new, 2 the current row's material
+    void OpenUnitsAndPrices();
+    void CreateGroup();          // "Создать новую группу материалов"
+    void DeleteGroup();          // "Удалить группу материалов"
+    void DeleteMaterial();       // "Удалить материал"
+    // The group key of a tree node (-1 for none).
+    int NodeKey(const vcl::TTreeNode* node) const;
+
+    data::TClientDataSet& List() { return *list_; }
+    const std::string& LastListSQL() const { return lastSQL_; }
+    std::function<int(vcl::TForm&)> ShowDialog;
+    // The units and prices of a material (the links' editor); empty: nothing.
+    std::function<void(Tfr_MaterialsVariant&, int materialId)> UnitsAndPrices;
+
+    vcl::TRzPanel* pnTree = nullptr;
+    vcl::TTreeView* Tree = nullptr;
+    vcl::TRzLabel* lbSplit = nullptr;   // "Горизонтально" / "Вертикально"
+    vcl::TRzLabel* lbListCaption = nullptr; // "Список" / the group's name
+    vcl::TRzToolButton* btnAdd = nullptr;    // "Добавить материал"
+    vcl::TRzToolButton* btnEdit = nullptr;   // "Редактировать материал"
+    vcl::TRzToolButton* btnDelete = nullptr; // "Удалить материал"
+    vcl::TcxTextEdit* edSearch = nullptr;
+    vcl::TDBGridEh* Grid = nullptr;
+    vcl::TStatusBar* StatusBar = nullptr;
+    vcl::TStatusPanel* spBegin = nullptr;  // "Действует с "
+    vcl::TStatusPanel* spEnd = nullptr;    // "по:"
+    vcl::TStatusPanel* spStatus = nullptr; // "Действующие" / "Весь список"
+
+private:
+    void OpenList(const std::string& sql);
+    void Exec(const std::string& sql);
+    std::string RowText(const char* field) const;
+
+    remote::TCustomRemoteServer* server_ = nullptr;
+    std::unique_ptr<TmySQL_Work> work_;
+    std::unique_ptr<data::TClientDataSet> list_, units_;
+    std::unique_ptr<data::TDataSource> dsList_;
+    std::string status_ = "1";
+    bool listLayout_ = true;
+    bool horizontal_ = true;
+    std::string lastSQL_;
+};
+
+} // namespace common

@@ -1,0 +1,154 @@
+// The older catalogue of materials against the real server in-process on the reference database: the
+// search by code falling back to the name, the lists of both layouts, the tree level by level, and the
+// group and material deletions that the database refuses while something still depends on them.
+
+#include "common/catalog/Tfr_MaterialsVariant.h"
+#include "common/tests/ExecutorFixture.h"
+
+#include "data/TClientDataSet.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/TreeView.h"
+#include "vcl/VendorClasses.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using common::Tfr_MaterialsVariant;
+
+class MaterialsVariantTest : public common::testing::ExecutorTest {
+protected:
+    std::unique_ptr<vcl::TForm> form;
+    Tfr_MaterialsVariant* frame = nullptr;
+
+    void SetUp() override {
+        ExecutorTest::SetUp();
+        const std::string c = std::string("'") + kClinic + "'";
+        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, Kind, ID_SVC_MATERIALS_P, idglobal_clinic, "
+             "gl_id_svc_materials) values (9900, N'Перевязка', 0, NULL, " + c + ", NEWID()), "
+             "(9901, N'Бинты', 0, 9900, " + c + ", NEWID()), (9902, N'Пустая', 0, 9900, " + c + ", NEWID())");
+        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, CodeMaterial, Kind, ID_SVC_MATERIALS_P, "
+             "idglobal_clinic, gl_id_svc_materials) values "
+             "(9905, N'Бинт', N'B-1', 1, 9901, " + c + ", NEWID()), (9906, N'Вата B-1 д''Арк', N'V-1', 1, 9901, " + c +
+             ", NEWID()), (9907, N'Марля', N'M-1', 1, 9901, " + c + ", NEWID())");
+        Exec("insert into dbo.SVC_MATERIAL_COMB (ID_SVC_MATERIAL_COMB, ID_SVC_MATERIALS, ID_EDISM, SSEE, idglobal_Clinic) "
+             "values (9951, 9905, 1, 1, " + c + "), (9952, 9906, 1, 1, " + c + "), (9953, 9907, 1, 0, " + c + ")");
+        form = std::make_unique<vcl::TForm>(nullptr);
+        frame = new Tfr_MaterialsVariant(form.get());
+        frame->SetServer(&connection);
+    }
+    void TearDown() override {
+        form.reset();
+        ExecutorTest::TearDown();
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> v;
+        auto& ds = frame->List();
+        if (!ds.Active()) return v;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            if (ds.FieldByName("ID_SVC_MATERIALS").AsInteger() >= 9900) v.push_back(ds.FieldByName("NameMaterial").AsString());
+        return v;
+    }
+    vcl::TTreeNode* Node(const std::string& caption) {
+        for (vcl::TTreeNode* n = frame->Tree->Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text() == caption) return n;
+        return nullptr;
+    }
+    std::string Value(const std::string& select) {
+        data::TClientDataSet ds;
+        work->OpenQuery(select, "clMatVarProbe", ds);
+        EXPECT_EQ(work->GetErrorText(), "");
+        return ds.Active() && !ds.IsEmpty() ? ds.Fields()[0].AsString() : std::string();
+    }
+};
+
+TEST_F(MaterialsVariantTest, TheSearchTakesACodePrefixAndFallsBackToTheName) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"B-", {"Бинт"}},                  // the code begins with it
+        {"-1", {"Вата B-1 д'Арк"}},        // no code begins with it: the names holding it
+        {"д'Арк", {"Вата B-1 д'Арк"}},     // a quote reaches the database as a literal
+        {"Марля", {}},                     // links not in force are not searched
+        {"1%", {}},                        // a pattern character is a character
+        {"", {"Бинт", "Вата B-1 д'Арк"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        frame->edSearch->SetText(k.text);
+        EXPECT_EQ(Names(), k.names);
+    }
+}
+
+TEST_F(MaterialsVariantTest, BothLayoutsAndTheViewStatus) {
+    frame->LoadMaterials();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Бинт", "Вата B-1 д'Арк"}));
+    EXPECT_FALSE(frame->btnAdd->Visible()) << "the material buttons only in the tree layout";
+    frame->ToggleViewStatus();
+    EXPECT_EQ(frame->spStatus->Text(), "Весь список");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Бинт", "Вата B-1 д'Арк", "Марля"}));
+    frame->ToggleViewStatus();
+
+    frame->ToggleLayout();
+    EXPECT_TRUE(frame->btnAdd->Visible());
+    std::vector<std::string> nodes;
+    for (vcl::TTreeNode* n = frame->Tree->Items().GetFirstNode(); n; n = n->GetNext())
+        if (n->Text() == "Перевязка" || n->Level() > 0) nodes.push_back(std::string(n->Level(), ' ') + n->Text());
+    EXPECT_EQ(nodes, (std::vector<std::string>{"Перевязка", " Бинты", " Пустая"}));
+    frame->LoadMaterials();
+    EXPECT_FALSE(frame->List().Active()) << "no group chosen: nothing listed";
+    frame->Tree->SetSelected(Node("Бинты"));
+    frame->Tree->OnClick(frame->Tree);
+    EXPECT_EQ(frame->lbListCaption->Caption(), "Бинты");
+    EXPECT_NE(frame->LastListSQL().find("WHERE SSEE=1 AND ID_SVC_MATERIALS_P=9901"), std::string::npos);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Бинт", "Вата B-1 д'Арк"}));
+}
+
+TEST_F(MaterialsVariantTest, AGroupWithMaterialsIsNotDeletedAndAnEmptyOneIs) {
+    frame->ToggleLayout();
+    vcl::TDialogScript script;
+    // a top-level group: nothing asked, nothing deleted
+    frame->Tree->SetSelected(Node("Перевязка"));
+    frame->DeleteGroup();
+    // a group with materials: the database refuses, the group stays
+    frame->Tree->SetSelected(Node("Бинты"));
+    script.Answer("Вы действительно хотите удалить каталог материалов?", vcl::mrYes);
+    EXPECT_ANY_THROW(frame->DeleteGroup());
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9901"), "1");
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where ID_SVC_MATERIALS_P = 9901"), "3");
+    frame->Tree->SetSelected(Node("Пустая"));
+    script.Answer("Вы действительно хотите удалить каталог материалов?", vcl::mrYes);
+    frame->DeleteGroup();
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9902"), "0");
+    EXPECT_EQ(Node("Пустая"), nullptr);
+    // a new group under the selected top group
+    frame->Tree->SetSelected(Node("Бинты"));
+    script.AnswerText("Стерильные");
+    frame->CreateGroup();
+    ASSERT_NE(Node("Стерильные"), nullptr);
+    EXPECT_EQ(Node("Стерильные")->Parent()->Text(), "Перевязка") << "the parent of a child node";
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(MaterialsVariantTest, AMaterialWithLinksIsNotDeletedAndTheCardGetsTheRowsMaterial) {
+    frame->LoadMaterials();
+    frame->List().First();
+    vcl::TDialogScript script;
+    script.Answer("Вы действительно хотите удалить материал?", vcl::mrYes);
+    EXPECT_ANY_THROW(frame->DeleteMaterial());
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9905"), "1");
+    std::string shown;
+    frame->ShowDialog = [&](vcl::TForm& window) {
+        shown = window.Caption();
+        return static_cast<int>(vcl::mrCancel);
+    };
+    frame->OpenMaterialCard(2);
+    EXPECT_EQ(shown, "Редактирование наименование и кода материала") << "the row of its clinic found by the key";
+    EXPECT_EQ(script.Problems(), "");
+}
+
+} // namespace
