@@ -149,7 +149,7 @@ void Tfr_EditNameOfMateriala::OpenByMaterialId(int materialId, const std::string
     } else {
         EditMode = 2;
         data::TClientDataSet ds;
-        work_->OpenQuery("select gl_id_svc_materials from dbo.repl_svc_materials where ID_SVC_MATERIALS=" +
+        work_->OpenQuery("select gl_id_svc_materials from dbo.SVC_MATERIALS where ID_SVC_MATERIALS=" +
                              std::to_string(materialId) + " and idglobal_clinic=" + TmySQL_Work::Quoted(idglobal_Clinic),
                          "clEdMatByIdTn", ds);
         work_->ShowErrors();
@@ -269,13 +269,13 @@ void Tfr_new_group_of_materials::LoadGroups() {
     groups_->Close();
     groups_->SetRemoteServer(server_);
     groups_->SetProviderName("dsclsplistgrMatclinc");
-    groups_->SetCommandText(" SELECT NameMaterial, ID_SVC_MATERIALS FROM repl_SVC_MATERIALS  \r\n WHERE idglobal_Clinic=" +
+    groups_->SetCommandText(" SELECT NameMaterial, ID_SVC_MATERIALS FROM SVC_MATERIALS  \r\n WHERE idglobal_Clinic=" +
                             TmySQL_Work::Quoted(idglobal_Clinic) + " and Kind=0  \r\norder by  NameMaterial \r\n");
     groups_->Open();
 }
 
 std::string Tfr_new_group_of_materials::BuildMoveSQL(int groupKey) const {
-    return "update dbo.repl_svc_materials \r\nset id_svc_materials_p=" + std::to_string(groupKey) +
+    return "update dbo.SVC_MATERIALS \r\nset id_svc_materials_p=" + std::to_string(groupKey) +
            "\r\nwhere idglobal_clinic=" + TmySQL_Work::Quoted(idglobal_Clinic) + "\r\n and id_svc_materials in (\r\n" +
            MaterialKeys + ")\r\n";
 }

@@ -98,7 +98,3 @@ IF OBJECT_ID(N'dbo.repl_aa_fixed_materials') IS NULL
         dtput datetime NULL
     )
 GO
--- The material rows of every clinic under the name the catalogue's dialogs read and write them by.
-IF OBJECT_ID(N'dbo.repl_svc_materials') IS NULL
-    CREATE SYNONYM dbo.repl_svc_materials FOR dbo.SVC_MATERIALS
-GO
