@@ -11,14 +11,15 @@ BEGIN
     SET NOCOUNT ON;
     SELECT p.idpays, p.ID_PAY, p.idcheck, p.idLink, p.idSvodReport, p.idvidr, p.ID_BILL AS id_bill, p.idbonus,
            p.isPrepaid,
-           CASE WHEN EXISTS (SELECT 1 FROM dbo.AA_B_PAYS r WHERE r.idPayBack = p.ID_PAY) THEN CAST(1 AS bit)
-                ELSE p.isReturnPrepaid END AS isReturnPrepaid, p.VL, k.nkindpay, p.DTP, p.DOCNOMBER, t.nkassa,
+           CASE WHEN r.idPayBack IS NOT NULL THEN CAST(1 AS bit) ELSE p.isReturnPrepaid END AS isReturnPrepaid, p.VL, k.nkindpay, p.DTP, p.DOCNOMBER, t.nkassa,
            p.Userlog AS OPERATOR, f.namefilial AS FNAM, u.NameDoc AS Doctor, CAST(NULL AS nvarchar(100)) AS Pet
     FROM dbo.AA_B_PAYS p
     LEFT JOIN dbo.SPK_KINDPAY k ON k.idkindpay = p.IDKINDPAY
     LEFT JOIN dbo.AA_BANK_TERMINALS t ON t.idkassa = p.IDKASSA
     LEFT JOIN dbo.listfilials f ON f.idfilial = p.IDClinik
     LEFT JOIN dbo.mkuser u ON u.IDDOCTOR = p.IDDOCTOR
+    LEFT JOIN (SELECT DISTINCT b.idPayBack FROM dbo.AA_B_PAYS b
+               WHERE b.ID_CLIENTA = @IdClienta AND b.idPayBack IS NOT NULL) r ON r.idPayBack = p.ID_PAY
     WHERE p.ID_CLIENTA = @IdClienta
     ORDER BY p.DTP, p.ID_PAY;
 END
