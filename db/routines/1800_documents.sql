@@ -254,11 +254,16 @@ BEGIN
     INSERT INTO dbo.repl_hh_history_documents (docum_code, docum_code_p, DatDoc, IDKart_P, IDKART, HH_DOC_CODE,
         idclinik_p, iddoctor, idglobal_clinic, gl_docum_code, idOperator, dtLastEdit, rsp_isSet, rsp_timeRecord,
         rsp_isByRecord, rsp_id_spetial, IDAssistent, IDLECHDOCTOR, IDSLU, IDPROGNOS, DTBEG, isleft, whomakeleft,
-        txt_plandiagnost, txt_vypprocedures, recom_korm, isDell)
+        txt_plandiagnost, txt_vypprocedures, recom_korm, isDell, TDOC)
     VALUES (@docum_code, @docum_code_p, @DatDoc, @IDKart_P, @IDKart_P, @HH_DOC_CODE, @idclinik_p, @iddoctor,
         @idglobal_clinic, @gl_docum_code, @idOperator, @dtLastEdit, @rsp_isSet, @rsp_timeRecord, @rsp_isByRecord,
         @rsp_id_spetial, @IDAssistent, @IDLECHDOCTOR, @IDSLU, @IDPROGNOS, @DTBEG, @isleft, @whomakeleft,
-        @txt_plandiagnost, @txt_vypprocedures, @recom_korm, 0);
+        @txt_plandiagnost, @txt_vypprocedures, @recom_korm, 0,
+        -- the journal kind of the kinds the card creates: a visit (primary without a parent, secondary under
+        -- one), a home visit, the two stays, a discharge and a laboratory register; other kinds have none
+        CASE @HH_DOC_CODE WHEN N'QV' THEN CASE WHEN @docum_code_p IS NULL THEN 2 ELSE 3 END
+            WHEN N'QSL' THEN 5 WHEN N'QSG' THEN 6 WHEN N'QSI' THEN 7 WHEN N'QSV' THEN 8 WHEN N'LBR' THEN 9
+            ELSE NULL END);
 END
 GO
 IF OBJECT_ID(N'dbo.pr_cl_tab_upd_repl_hh_history_documents') IS NOT NULL

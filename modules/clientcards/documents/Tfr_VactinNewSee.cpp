@@ -292,6 +292,13 @@ void Tfr_VactinNewSee::AddClick() {
     edit_->Insert();
     edit_->FieldByName("idvac").SetAsString(key);
     edit_->FieldByName("DOCUM_CODE").SetAsString(FieldOf(header_->DataSet(), "DOCUM_CODE")->AsString());
+    // the card's immunity state finds a vaccination by its card
+    for (const char* card : {"IDKART", "IDKart_P"}) {
+        if (data::TField* kart = FieldOf(header_->DataSet(), card); !Empty(kart)) {
+            edit_->FieldByName("IDKART").SetAsString(kart->AsString());
+            break;
+        }
+    }
     edit_->FieldByName("issms").SetAsBoolean(true);
     edit_->FieldByName("do1").SetAsBoolean(false);
     edit_->FieldByName("do3").SetAsBoolean(false);

@@ -290,3 +290,36 @@ TEST_F(DocumentSaveTest, TheParameterListsServeBothCallers) {
 }
 
 } // namespace
+
+// A document the card creates is filed under its journal kind, so the card's journal lists it: a primary
+// visit, a secondary visit under it, a home visit, the two stays, a discharge and a laboratory register;
+// other kinds get none.
+TEST_F(DocumentSaveTest, ASavedDocumentIsFiledUnderItsJournalKind) {
+    struct Case {
+        const char* kind;
+        const char* parent;
+        const char* journalKind;
+    } cases[] = {
+        {"QV", "XX", "2"},   {"QV", "P-1", "3"},  {"QSL", "XX", "5"}, {"QSG", "XX", "6"},
+        {"QSI", "XX", "7"},  {"QSV", "P-1", "8"}, {"LBR", "XX", "9"}, {"NOF", "XX", ""},
+        {"LBN", "P-1", ""},
+    };
+    Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in (N'QSL', N'QSG', N'QSI', N'QSV', N'LBR', N'LBN')");
+    Exec("insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, mTableName, IDGUID, EnableDo) select k.code, "
+         "k.code, N'doc_exam', newid(), 1 from (select N'QSL' as code union all select N'QSG' union all select "
+         "N'QSI' union all select N'QSV' union all select N'LBR' union all select N'LBN') k");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " under " + c.parent);
+        vcl::TDialogScript script;
+        auto doc = MakeDocument(c.kind);
+        doc->ParentCode = c.parent;
+        doc->NewDocument();
+        doc->Save();
+        EXPECT_EQ(script.Problems(), "");
+        data::TClientDataSet ds;
+        work->OpenQuery("select TDOC from dbo.repl_hh_history_documents where docum_code=N'" + doc->DocumCode + "'",
+                        "clJournalKindOfTest", ds);
+        ASSERT_EQ(ds.RecordCount(), 1);
+        EXPECT_EQ(ds.Fields()[0].IsNull() ? "" : ds.Fields()[0].AsString(), c.journalKind);
+    }
+}

@@ -52,9 +52,11 @@ protected:
         header.FieldDefs().Add("DTBEG", data::TFieldType::ftDateTime);
         header.FieldDefs().Add("isleft", data::TFieldType::ftBoolean);
         header.FieldDefs().Add("whomakeleft", data::TFieldType::ftString, 255);
+        header.FieldDefs().Add("IDKart_P", data::TFieldType::ftString, 13);
         header.CreateDataSet();
         header.Append();
         header.FieldByName("DOCUM_CODE").SetAsString("V-9");
+        header.FieldByName("IDKart_P").SetAsString("K1");
         header.FieldByName("DTBEG").SetAsDateTime(rtl::EncodeDate(2024, 3, 1));
         header.Post();
         form = std::make_unique<vcl::TForm>(nullptr);
@@ -116,6 +118,7 @@ TEST_F(VaccinationsTest, ANewRowHasItsDefaultsAndTheIntervalOfTheFirstRow) {
     EXPECT_EQ(script.Problems(), "");
     EXPECT_FALSE(frame->pnlEdit->Visible());
     EXPECT_EQ(Stored(), 1);
+    EXPECT_EQ(Count("dbo.HH_VACTIN_NEW where DOCUM_CODE=N'V-9' and IDKART='K1'"), 1); // the card's immunity finds it
     EXPECT_EQ(frame->clListVCNewSee().FieldByName("VACTINNAME").AsString(), "Рабикан");
 
     frame->btnAdd->Click();
