@@ -275,6 +275,8 @@ private:
     std::string SwitchLines(bool withFind) const;
     // The batch on the selection's keys, then the errors offered; true when none was collected.
     bool RunSelectionBatch(const std::string& batch);
+    // A bit set on the selected materials: @variable, then the procedure run over the selection and its author.
+    void SetFlagOfSelectedMaterials(const std::string& variable, int flag, const std::string& procedure);
     std::string AuthorLine();
     void RunCatalogueBatch(const std::string& batch);
     void AddMaterialKey(int id, const std::string& guid);

@@ -300,39 +300,32 @@ std::vector<std::string> MaterialIds(const std::vector<Tfr_SPRAV_MATERIALOV_NEW:
 
 } // namespace
 
-void Tfr_SPRAV_MATERIALOV_NEW::SetMarkingFlag(int flag) {
-    if (vcl::MessageDlg(flag ? "Установить признак маркировки выбранным?" : "Снять признак маркировки выбранным?",
-                        vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
-        return;
+void Tfr_SPRAV_MATERIALOV_NEW::SetFlagOfSelectedMaterials(const std::string& variable, int flag,
+                                                          const std::string& procedure) {
     if (materials_.empty()) return;
     rtl::TStringList sql;
     sql.Add("declare @idglobal_Clinic uniqueidentifier;");
     sql.Add("declare @q_JSON nvarchar(max);");
     sql.Add("declare @idAvtor int;");
-    sql.Add("declare @isMarking bit;");
-    sql.Add(flag ? "set @isMarking=1;" : "set @isMarking=0;");
+    sql.Add("declare @" + variable + " bit;");
+    sql.Add("set @" + variable + (flag ? "=1;" : "=0;"));
     sql.Add("set @idglobal_Clinic=dbo.getClinicID();");
     sql.Add(MaterialCodesLine(MaterialIds(materials_)));
     sql.Add(AuthorLine());
-    sql.Add("exec dbo.prsys_stock_materialMarking_Start @idglobal_Clinic,@q_JSON, @idAvtor, @isMarking;");
+    sql.Add("exec dbo." + procedure + " @idglobal_Clinic,@q_JSON, @idAvtor, @" + variable + ";");
     RunSelectionBatch(sql.Text());
     RefreshKeepingPosition();
 }
 
+void Tfr_SPRAV_MATERIALOV_NEW::SetMarkingFlag(int flag) {
+    if (vcl::MessageDlg(flag ? "Установить признак маркировки выбранным?" : "Снять признак маркировки выбранным?",
+                        vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
+        return;
+    SetFlagOfSelectedMaterials("isMarking", flag, "prsys_stock_materialMarking_Start");
+}
+
 void Tfr_SPRAV_MATERIALOV_NEW::SetPrescriptionFlag(int flag) {
-    if (materials_.empty()) return;
-    rtl::TStringList sql;
-    sql.Add("declare @idglobal_Clinic uniqueidentifier;");
-    sql.Add("declare @q_JSON nvarchar(max);");
-    sql.Add("declare @idAvtor int;");
-    sql.Add("declare @isRecept bit;");
-    sql.Add(flag ? "set @isRecept=1;" : "set @isRecept=0;");
-    sql.Add("set @idglobal_Clinic=dbo.getClinicID();");
-    sql.Add(MaterialCodesLine(MaterialIds(materials_)));
-    sql.Add(AuthorLine());
-    sql.Add("exec dbo.prsys_stock_materialRecept_Start @idglobal_Clinic,@q_JSON, @idAvtor, @isRecept;");
-    RunSelectionBatch(sql.Text());
-    RefreshKeepingPosition();
+    SetFlagOfSelectedMaterials("isRecept", flag, "prsys_stock_materialRecept_Start");
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::AssignGroupToSelected() {
