@@ -3,6 +3,7 @@
 #include "common/foundation/SendMail.h"
 #include "common/foundation/WebTls.h"
 #include "common/reception/WebUniversal.h"
+#include "common/tests/CopyingPageEngine.h"
 #include "common/tests/ExecutorFixture.h"
 
 #include "net/ClinicWebPeer.h"
@@ -173,59 +174,6 @@ TEST_F(PrintWebFormTest, SavingAppendsHtmlAndTheOfficeExportWritesAFileOfItsOwn)
 
 // ---------------------------------------------------------------- the office exports of the page
 
-// A page engine for the exports' select-all and copy: it shows a document as it was given and, once all
-// is selected, gives it as the selection's HTML (and its text without tags), as a browser's copy does.
-class CopyingView : public web::TEngineView {
-public:
-    explicit CopyingView(web::TEngineEvents events) : events_(std::move(events)) {}
-    void SetContent(const std::string& bytes, const std::string&, const std::string& baseUrl) override {
-        shown_ = bytes;
-        url_ = baseUrl;
-        selected_ = false;
-        ended_ = false;
-    }
-    std::string MainFrameSource() override { return shown_; }
-    void RunScript(const std::string&) override {}
-    std::string Evaluate(const std::string&) override { return {}; }
-    void SelectAll() override { selected_ = true; }
-    web::TSelection Selection() override {
-        if (!selected_) return {};
-        std::string text;
-        bool inTag = false;
-        for (char c : shown_) {
-            if (c == '<') inTag = true;
-            else if (c == '>') inTag = false;
-            else if (!inTag) text += c;
-        }
-        return {text, shown_};
-    }
-    void PrintToPdf(const std::string&) override {}
-    void PrintWithPreview() override {}
-    void SetEnabled(bool) override {}
-    void SetZoomFactor(double) override {}
-    void SetAllowedOrigins(const std::vector<std::string>&) override {}
-    void Place(int, int, int, int, bool) override {}
-    void Focus(bool) override {}
-    void Pump(int) override {
-        if (ended_) return;
-        ended_ = true;
-        events_.LoadFinished(true, url_, true);
-    }
-
-private:
-    web::TEngineEvents events_;
-    std::string shown_, url_;
-    bool selected_ = false, ended_ = true;
-};
-
-class CopyingEngine : public web::TEngine {
-public:
-    std::string Name() const override { return "copying page engine"; }
-    std::unique_ptr<web::TEngineView> CreateView(web::TChromium&, web::TEngineEvents events) override {
-        return std::make_unique<CopyingView>(std::move(events));
-    }
-};
-
 com::DispatchPtr Obj(const rtl::Variant& v) {
     auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());
     if (!d) throw std::runtime_error("not an automation object");
@@ -237,7 +185,7 @@ com::DispatchPtr Obj(const rtl::Variant& v) {
 // desktop recorded.
 class PrintWebFormExportTest : public PrintWebFormTest {
 protected:
-    CopyingEngine engine;
+    common::testing::CopyingEngine engine;
     web::TEngine* previousEngine = nullptr;
     std::vector<com::ClassInfo> classes;
     std::map<std::string, com::DispatchPtr> started;

@@ -7,6 +7,7 @@
 #include "modules/clientcards/documents/DocumentHooks.h"
 
 #include "common/documents/LayoutClasses.h"
+#include "common/documents/Tfr_newVidRecomendation.h"
 #include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -20,6 +21,7 @@
 #include "vcl/VendorClasses.h"
 
 #include <algorithm>
+#include <exception>
 #include <charconv>
 
 namespace clientcards {
@@ -231,6 +233,13 @@ void Tmkrt_Document::PageItemClick(vcl::TObject* sender) {
     Tmkrt_DocumentPage& page = pages_.GetItem(index);
     if (page.TabSheet) pageControl_->SetActivePage(page.TabSheet);
     captionLabel_->SetCaption(page.Caption);
+    if (page.Kind != 4) return;
+    try {
+        if (auto* recommendations = dynamic_cast<common::Tfr_newVidRecomendation*>(page.Frame))
+            recommendations->ShowRecomEditPage();
+    } catch (const std::exception& e) {
+        vcl::ShowMessage(std::string("LoadData_Aboute_Recomendations->") + e.what());
+    }
 }
 
 void Tmkrt_Document::PagesChange(vcl::TObject*) {

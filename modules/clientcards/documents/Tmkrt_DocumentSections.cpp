@@ -9,6 +9,7 @@
 #include "modules/clientcards/documents/Tfr_VactinNewSee.h"
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
+#include "common/documents/Tfr_newVidRecomendation.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
@@ -84,6 +85,18 @@ vcl::TControl* MakeFeeding(Tmkrt_Document& doc, vcl::TPanel& panel) {
     return frame;
 }
 
+// Kept in the page's Frame; its editing page is loaded when its item is clicked.
+vcl::TControl* MakeRecommendations(Tmkrt_Document& doc, vcl::TPanel& panel) {
+    auto* frame = new common::Tfr_newVidRecomendation(&panel);
+    frame->SetParent(&panel);
+    frame->SetAlign(vcl::alClient);
+    frame->SetRemoteServer(doc.RemoteServer());
+    frame->dsDoc()->SetDataSet(&doc.HeaderData());
+    frame->Login = doc.Login;
+    frame->SetPrintForm(doc.WebForm);
+    return frame;
+}
+
 vcl::TControl* MakeDirections(Tmkrt_Document& doc, vcl::TPanel& panel);
 
 // In the order the sections are added.
@@ -97,7 +110,7 @@ const Section kSections[] = {
     {[](const Tmkrt_Document& d) { return d.H_DIAGNOS; }, "Диагнозы", "Диагнозы", "make_diagnos", 3, "Внести диагнозы",
      MakeDiagnoses},
     {[](const Tmkrt_Document& d) { return d.H_RECOMEND; }, "Рекомендации", "Рекомендации", "make_recomendation", 4,
-     "Внести рекомендации", nullptr},
+     "Внести рекомендации", MakeRecommendations},
     {[](const Tmkrt_Document& d) { return d.H_RECOMKORM; }, "Кормление", "Рекомендации по кормлению",
      "make_korm_recomendation", 5, "Рекомендации по кормлению", MakeFeeding},
     {[](const Tmkrt_Document& d) { return d.H_CONTROL; }, "Контроль", "Контроль", "make_control", 6,
