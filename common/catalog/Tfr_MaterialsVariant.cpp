@@ -1,6 +1,7 @@
 #include "common/catalog/Tfr_MaterialsVariant.h"
 
 #include "common/catalog/MaterialDialogs.h"
+#include "common/catalog/MaterialUnits.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -40,6 +41,7 @@ Tfr_MaterialsVariant::Tfr_MaterialsVariant(vcl::TComponent* owner)
       units_(std::make_unique<data::TClientDataSet>()), dsList_(std::make_unique<data::TDataSource>()) {
     SetName("fr_MaterialsVariant");
     ShowDialog = [](vcl::TForm& form) { return form.ShowModal(); };
+    UnitsAndPrices = OpenMaterialUnits;
     if (auto* control = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(control);
     SetAlign(vcl::alClient);
     dsList_->SetDataSet(list_.get());

@@ -44,6 +44,7 @@ public:
     ~Tfr_MaterialsVariant() override;
 
     void SetServer(remote::TCustomRemoteServer* server);
+    remote::TCustomRemoteServer* Server() const { return server_; }
     const std::string& ViewStatus() const { return status_; } // "1" links in force, "0" all
     bool ListLayout() const { return listLayout_; }
 
@@ -66,7 +67,7 @@ public:
     data::TClientDataSet& List() { return *list_; }
     const std::string& LastListSQL() const { return lastSQL_; }
     std::function<int(vcl::TForm&)> ShowDialog;
-    // The units and prices of a material (the links' editor); empty: nothing.
+    // The units and prices of a material (the links' editor, OpenMaterialUnits unless replaced).
     std::function<void(Tfr_MaterialsVariant&, int materialId)> UnitsAndPrices;
 
     vcl::TRzPanel* pnTree = nullptr;

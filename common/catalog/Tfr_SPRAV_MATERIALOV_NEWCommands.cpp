@@ -5,6 +5,7 @@
 #include "common/catalog/MaterialCodes.h"
 #include "common/catalog/MaterialDialogs.h"
 #include "common/catalog/MaterialHistories.h"
+#include "common/catalog/MaterialPrices.h"
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/foundation/FormPanel.h"
@@ -39,6 +40,7 @@ vcl::TMenuItem* AddItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const ch
 } // namespace
 
 void Tfr_SPRAV_MATERIALOV_NEW::InstallEditors() {
+    UnitsAndPrices = OpenUnitsAndPrices;
     MaterialCard = [](Tfr_SPRAV_MATERIALOV_NEW& f, int mode, std::string& groupKey) {
         vcl::TForm window(&f);
         auto* card = new Tfr_EditNameOfMateriala(&window);
@@ -150,8 +152,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
         ShowColumns("FixPrice", showFixPrice_);
         RefreshKeepingPosition();
     });
-    item(settings, "Категории цен");
-    item(settings, "Список фиксированных цен");
+    item(settings, "Категории цен", [this] { OpenPriceCategories(*this); });
+    item(settings, "Список фиксированных цен", [this] { OpenFixedPrices(*this); });
     item(root, "История поступления материала", [this] { ShowReceiptsHistory(); });
     item(root, "История покупки/продажи помесячно")->SetEnabled(false); // shows nothing
     item(root, "Всем пустым выставить категорию цены по умолчанию", [this] { SetDefaultCategoriesOnEmpty(); });
