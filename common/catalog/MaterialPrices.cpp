@@ -2,6 +2,7 @@
 
 #include "common/catalog/MaterialPrices.h"
 
+#include "common/catalog/CatalogColumns.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -27,22 +28,6 @@
 namespace common {
 
 namespace {
-
-struct Col {
-    const char* field;
-    const char* title;
-    int width;
-};
-
-void SetColumns(vcl::TDBGridEh& grid, std::initializer_list<Col> columns) {
-    grid.ClearColumns();
-    for (const Col& c : columns) {
-        vcl::TColumnEh& column = grid.AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        column.SetWidth(c.width);
-        column.SetTitleButton(true);
-    }
-}
 
 vcl::TRzLabel* PlaceLabel(vcl::TWinControl& parent, const char* text, int left, int top) {
     auto* l = PlaceControl<vcl::TRzLabel>(parent, "", left, top, 110, 17);
@@ -159,7 +144,7 @@ TMatEdismProperties::TMatEdismProperties(vcl::TWinControl* owner)
     SetName("MatEdismProperties");
     LoadProviderName = "clListCombsOfMaterial";
     EditProviderName = "clEditCombOfMaterial";
-    SetColumns(*DBGridEh1, {{"N_E", "Ед.Измерения", 100},
+    SetCatalogColumns(*DBGridEh1, {{"N_E", "Ед.Измерения", 100},
                             {"NameCategor", "Категория цены", 150},
                             {"price_materials", "Цена", 80},
                             {"text_LIBFPTR_PARAM_TAX_TYPE", "НДС", 80},
@@ -307,7 +292,7 @@ TSpravKategorPrices::TSpravKategorPrices(vcl::TWinControl* owner)
     EditProviderName = "clEditCategorPrice";
     TableName = "cfgmat_listCategors";
     KeyFieldName = "idCategor";
-    SetColumns(*DBGridEh1, {{"NameCategor", "Наименование категории цены", 250}, {"isSystem", "Системная категория", 80}});
+    SetCatalogColumns(*DBGridEh1, {{"NameCategor", "Наименование категории цены", 250}, {"isSystem", "Системная категория", 80}});
     Editor = new Tfr_EditCategorPrice(rzEditPanel);
     Editor->SetParent(rzEditPanel);
     SetEditPanelSize(Editor->Width(), Editor->Height());
@@ -394,7 +379,7 @@ TmkFixedMaterialPrices::TmkFixedMaterialPrices(vcl::TWinControl* owner) : Tfr_li
     sgFile->SetColWidths(0, 50);
     sgFile->SetColWidths(1, 200);
     RzButton1->OnClick = [this](vcl::TObject*) { SaveFixedPricesFromGrid(); };
-    SetColumns(*DBGridEh1, {{"isHaveNameMaterial", "Материал| ", 25},
+    SetCatalogColumns(*DBGridEh1, {{"isHaveNameMaterial", "Материал| ", 25},
                             {"NameFixMaterial", "Материал|Наименование материала", 200},
                             {"isHaveNameEdism", "Ед.измерения| ", 25},
                             {"NameFixEdism", "Ед.измерения|Наименование", 80},

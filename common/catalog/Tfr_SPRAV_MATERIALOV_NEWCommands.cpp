@@ -5,6 +5,7 @@
 #include "common/catalog/MaterialCodes.h"
 #include "common/catalog/MaterialDialogs.h"
 #include "common/catalog/MaterialHistories.h"
+#include "common/catalog/MaterialPanels.h"
 #include "common/catalog/MaterialPrices.h"
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
@@ -41,6 +42,7 @@ vcl::TMenuItem* AddItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const ch
 
 void Tfr_SPRAV_MATERIALOV_NEW::InstallEditors() {
     UnitsAndPrices = OpenUnitsAndPrices;
+    Barcodes = ShowMaterialBarcodes;
     MaterialCard = [](Tfr_SPRAV_MATERIALOV_NEW& f, int mode, std::string& groupKey) {
         vcl::TForm window(&f);
         auto* card = new Tfr_EditNameOfMateriala(&window);
@@ -100,9 +102,9 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     });
     item(root, "Штрих код", [] { vcl::ShowMessage("Быстрая форма штрих-кода"); });
     item(root, "Справочник штрих-кодов - F4", [this] { ShowBarcodes(); });
-    item(root, "Показать список услуг, в которые входит материал по нормам");
+    item(root, "Показать список услуг, в которые входит материал по нормам", [this] { ShowServicesOfMaterial(*this); });
     item(root, "Показать распределение материала по стеллажной карте")->SetEnabled(false);
-    item(root, "Показать остатки материала на складах");
+    item(root, "Показать остатки материала на складах", [this] { ShowMaterialRests(*this); });
     item(root, "Вкл. Выбор связок", [this] { ToggleSelectionMode(); });
     vcl::TMenuItem* choice = item(root, "Выбор материалов");
     choice->SetTag(1);
@@ -161,7 +163,7 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(tsd, "Сгенерировать связки для ТСД", [this] { GenerateTerminalLinks(); });
     item(root, "Обновить связки", [this] { RefreshLinks(); });
     vcl::TMenuItem* more = item(root, "Дополнительно");
-    item(more, "Показать дубли по наименованию");
+    item(more, "Показать дубли по наименованию", [this] { ShowMaterialDoubles(*this); });
     item(more, "Заполнить справочник штрихкодов (1с) на основании поля код (старая версия)",
          [this] { FillBarcodesFromCodes(); });
     item(root, "Справочник лекарственных средств");
