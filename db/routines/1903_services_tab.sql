@@ -18,7 +18,8 @@ BEGIN
            CAST(CASE WHEN EXISTS (SELECT 1 FROM dbo.AA_AA_CLIENT_MATERIALS m
                                   WHERE m.gl_IND_SERVICES = s.gl_IND_SERVICES AND m.KindStroki = 2)
                      THEN 1 ELSE 0 END AS bit) AS isHaveServ,
-           s.nw_is_SkidkaOnAllInput, CAST(0 AS bit) AS isFormGroupService, v.isHaveStatus,
+           s.nw_is_SkidkaOnAllInput, CAST(CASE WHEN s.idkkm IS NULL THEN 0 ELSE 1 END AS bit) AS isFormGroupService,
+           v.isHaveStatus,
            CAST(1 AS bit) AS nw_newFormat, v.useUDSCanSpis,
            v.CodeServicesFull AS ID_SERVICE_CODE_FULL, v.NAME_SERVICE AS NameServices,
            s.PRICE AS nw_besSk_service_sum, s.SERVICE_PROCENT AS nw_valuePercSkonAll,
@@ -121,7 +122,8 @@ IF OBJECT_ID(N'dbo.repl_CVT_INSERTSERVICEWITHMATERIALS_IN_SVCLIST') IS NOT NULL
     DROP PROCEDURE dbo.repl_CVT_INSERTSERVICEWITHMATERIALS_IN_SVCLIST
 GO
 -- A service line of the document at the price list's price, count 1, with the materials of the service's
--- consumption norms, in one transaction.
+-- consumption norms, in one transaction; the line is sold through the register of the cash register group
+-- that holds the service, none when no group of the clinic holds it.
 CREATE PROCEDURE dbo.repl_CVT_INSERTSERVICEWITHMATERIALS_IN_SVCLIST
     @ID_CLIENTA varchar(13),
     @DOCUM_CODE varchar(19),
@@ -138,12 +140,20 @@ BEGIN
         RETURN;
     END
     DECLARE @gl uniqueidentifier;
+    DECLARE @idkkm uniqueidentifier;
     SET @gl = NEWID();
+    -- the register of the clinic's cash register group that holds the service (the first group by name)
+    SELECT TOP 1 @idkkm = g.idKKM
+    FROM dbo.cfg_kkm_FormaGroups_services l
+    INNER JOIN dbo.cfg_kkm_FormaGroups g ON g.idFormaGroupKKM = l.idFormaGroupKKM
+    INNER JOIN dbo.SVC_SERVICES v ON v.gl_id_svc_services = l.gl_id_svc_services
+    WHERE v.ID_SVC_SERVICES = @ID_SERVICE AND g.idglobal_Clinic = @idglobal_Clinic AND g.idKKM IS NOT NULL
+    ORDER BY g.NameFormaGroupKKM, g.idFormaGroupKKM;
     BEGIN TRANSACTION;
     INSERT INTO dbo.AA_AA_CLIENT_SERVICE (ID_CLIENTA, DOCCODE, docum_code, ID_SVC_SERVICES, SERVICE_COUNT, PRICE,
-                                          gl_IND_SERVICES, idglobal_clinic, IDDoctor, IDOperator)
+                                          gl_IND_SERVICES, idglobal_clinic, IDDoctor, IDOperator, idkkm)
     SELECT @ID_CLIENTA, @DOCUM_CODE, @DOCUM_CODE, ID_SVC_SERVICES, 1, ISNULL(PRICE, 0), @gl, @idglobal_Clinic, @IDDoctor,
-           @IDUser
+           @IDUser, @idkkm
     FROM dbo.SVC_SERVICES WHERE ID_SVC_SERVICES = @ID_SERVICE;
     INSERT INTO dbo.AA_AA_CLIENT_MATERIALS (IND_SERVICES, ID_CLIENTA, ID_SVC_SERVICES, ID_SVC_MATERIALS, COUNTS, PRICE,
                                             gl_IND_SERVICES, idglobal_clinic, docum_code, KindStroki, DELTA_COUNT,

@@ -7,6 +7,7 @@
 #include "modules/clientcards/card/CardEntries.h"
 #include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/MoneySeams.h"
+#include "modules/clientcards/services/DocumentTabs.h"
 
 #include "vcl/Forms.h"
 
@@ -16,6 +17,8 @@ using common::EntryText;
 static const bool g_moneyServices = (clientcards::RegisterMoneyServices(), true);
 // the memos' input assistant of the documents
 static const bool g_documentServices = (clientcards::RegisterDocumentServices(), true);
+// the services and bills tabs of a visit document
+static const bool g_documentTabs = (clientcards::RegisterDocumentTabs(), true);
 
 CORVALT_MODULE_ENTRY void KartaSee(common::AppHandle app, common::Text login, common::Text password,
                                    common::Text card, common::Text openCode, common::Server server) {

@@ -69,7 +69,7 @@ public:
     int UserGroup = 0;
     bool MultiClinic = false;
     common::Tfr_printWebForm* PrintView = nullptr;
-    vcl::TButton* ServicesRefreshButton = nullptr;
+    vcl::TControl* ServicesRefreshButton = nullptr; // "Обновить таблицу" of the services tab
     data::TDataSource* HeaderSource; // the document's header row
 
     data::TClientDataSet* clListBillInDoc;

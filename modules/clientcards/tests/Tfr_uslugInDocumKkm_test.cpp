@@ -231,6 +231,53 @@ TEST_F(ServicesKkmTest, ARegisterFailingInItsReceiptLeavesItsLinesUnbilledAndThe
     EXPECT_EQ(Payments(), 2);
 }
 
+// A line added to the document takes the register of the clinic's cash register group that holds its
+// service (of two groups the first by name); a service of no group, or only of another clinic's group,
+// is sold through none. The receipts then go by those registers.
+TEST_F(ServicesKkmTest, ALineIsSoldThroughTheRegisterOfTheCashRegisterGroupOfItsService) {
+    const char* other = "{0C0C0000-0000-4000-8000-0000000000FF}";
+    Exec("update dbo.SVC_SERVICES set gl_id_svc_services='{5E000000-0000-4000-8000-00000000000' + "
+         "cast(ID_SVC_SERVICES as varchar(1)) + '}'");
+    Exec(std::string("insert into dbo.cfg_kkm_FormaGroups (idFormaGroupKKM, idglobal_Clinic, NameFormaGroupKKM, "
+                     "idKKM, ID_SCLAD) values "
+                     "('{6A000000-0000-4000-8000-000000000001}', '") + kClinic + "', N'Услуги', '" + kKkm1 + "', 4), "
+         "('{6A000000-0000-4000-8000-000000000002}', '" + kClinic + "', N'Аптека', '" + kKkm2 + "', 4), "
+         "('{6A000000-0000-4000-8000-000000000003}', '" + other + "', N'Аптека', '" + kKkm2 + "', 4)");
+    Exec(std::string("insert into dbo.cfg_kkm_FormaGroups_services (idFormaGroupKKMService, idFormaGroupKKM, "
+                     "idglobal_Clinic, gl_id_svc_services) values "
+                     "(newid(), '{6A000000-0000-4000-8000-000000000001}', '") + kClinic +
+         "', '{5E000000-0000-4000-8000-000000000001}'), "
+         "(newid(), '{6A000000-0000-4000-8000-000000000001}', '" + kClinic +
+         "', '{5E000000-0000-4000-8000-000000000002}'), "
+         "(newid(), '{6A000000-0000-4000-8000-000000000002}', '" + kClinic +
+         "', '{5E000000-0000-4000-8000-000000000002}'), "
+         "(newid(), '{6A000000-0000-4000-8000-000000000003}', '" + other +
+         "', '{5E000000-0000-4000-8000-000000000003}')");
+    const std::string lines[] = {AddLine(1), AddLine(2), AddLine(3)};
+    const char* expected[] = {kKkm1, kKkm2, nullptr};
+    for (int i = 0; i < 3; ++i) {
+        const std::string kkm = Scalar("select idkkm from dbo.AA_AA_CLIENT_SERVICE where gl_IND_SERVICES='" +
+                                       lines[i] + "'");
+        if (expected[i])
+            EXPECT_TRUE(rtl::SameText(kkm, expected[i])) << i << " " << kkm;
+        else
+            EXPECT_EQ(kkm, "NULL") << i;
+    }
+    Host();
+    std::vector<bool> marks;
+    auto& list = *tab->clClientServices;
+    for (list.First(); !list.Eof(); list.Next())
+        marks.push_back(list.FieldByName("isFormGroupService").AsBoolean());
+    EXPECT_EQ(marks, (std::vector<bool>{true, true, false}));
+    tab->N5Click(nullptr);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].kkm, "kkm1");
+    EXPECT_EQ(frames[0].positions, (std::vector<std::string>{"Осмотр 500"}));
+    EXPECT_EQ(frames[1].kkm, "kkm2");
+    EXPECT_EQ(frames[1].positions, (std::vector<std::string>{"Прививка 1200.5"}));
+    EXPECT_EQ(Count("IDBILL is null"), 1);
+}
+
 TEST_F(ServicesKkmTest, TheFramesThatOpenByTheRegistersOfTheCardAndOfTheLines) {
     struct Case {
         const char* name;
