@@ -6,11 +6,13 @@ IF OBJECT_ID(N'dbo.prsys_services_spreadDiscount') IS NOT NULL
     DROP PROCEDURE dbo.prsys_services_spreadDiscount
 GO
 -- Spreads @discount over the free lines of the document (a negative one is a mark-up); the lines' own
--- percentages are cleared, since their discounts are now sums.
+-- percentages are cleared, since their discounts are now sums. With @iduds_uuid: over the lines without a
+-- bill that loyalty operation took.
 CREATE PROCEDURE dbo.prsys_services_spreadDiscount
     @docum_code nvarchar(50),
     @gl_ind_services uniqueidentifier,
-    @discount money
+    @discount money,
+    @iduds_uuid uniqueidentifier = NULL
 AS
 BEGIN
     SET NOCOUNT ON;
@@ -22,7 +24,8 @@ BEGIN
     DECLARE @share money;
     SELECT @total = SUM(ROUND(PRICE * ISNULL(SERVICE_COUNT, 0), 2)), @last = MAX(IND_SERVICES)
     FROM dbo.AA_AA_CLIENT_SERVICE
-    WHERE docum_code = @docum_code AND IDBILL IS NULL AND iduds_uuid IS NULL
+    WHERE docum_code = @docum_code AND IDBILL IS NULL
+      AND ((@iduds_uuid IS NULL AND iduds_uuid IS NULL) OR iduds_uuid = @iduds_uuid)
       AND (@gl_ind_services IS NULL OR gl_IND_SERVICES = @gl_ind_services);
     IF @total IS NULL
         RETURN;
@@ -37,7 +40,8 @@ BEGIN
     BEGIN
         SELECT TOP 1 @ind = IND_SERVICES, @sum = ROUND(PRICE * ISNULL(SERVICE_COUNT, 0), 2)
         FROM dbo.AA_AA_CLIENT_SERVICE
-        WHERE docum_code = @docum_code AND IDBILL IS NULL AND iduds_uuid IS NULL AND IND_SERVICES > @ind
+        WHERE docum_code = @docum_code AND IDBILL IS NULL AND IND_SERVICES > @ind
+          AND ((@iduds_uuid IS NULL AND iduds_uuid IS NULL) OR iduds_uuid = @iduds_uuid)
           AND (@gl_ind_services IS NULL OR gl_IND_SERVICES = @gl_ind_services)
         ORDER BY IND_SERVICES;
         IF @@ROWCOUNT = 0

@@ -5,6 +5,7 @@
 #include "modules/clientcards/services/Tfr_EditServDataNew.h"
 #include "modules/clientcards/services/Tfr_listBillsOfClienta.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
+#include "modules/clientcards/services/TmkUDSPanel.h"
 
 #include "common/foundation/TmySQL_Work.h"
 
@@ -78,6 +79,8 @@ const vcl::TMethodTable<Tfr_uslugInDocum>& Tfr_uslugInDocum::Methods() {
         {"miReturnClick", &Tfr_uslugInDocum::miReturnClick},
         {"N23Click", &Tfr_uslugInDocum::N23Click},
         {"N15Click", &Tfr_uslugInDocum::N15Click},
+        {"N18Click", &Tfr_uslugInDocum::N18Click},
+        {"N19Click", &Tfr_uslugInDocum::N19Click},
         {"N17Click", &Tfr_uslugInDocum::N17Click},
         {"N13Click", &Tfr_uslugInDocum::N13Click},
         {"N12Click", &Tfr_uslugInDocum::N12Click},
@@ -128,12 +131,19 @@ Tfr_uslugInDocum::Tfr_uslugInDocum(vcl::TComponent* owner) : vcl::TFrame(owner) 
     NSepReceipt = vcl::FindAs<vcl::TMenuItem>(*this, "NSepReceipt");
     N9 = vcl::FindAs<vcl::TMenuItem>(*this, "N9");
     N10 = vcl::FindAs<vcl::TMenuItem>(*this, "N10");
+    pmUDS = vcl::FindAs<vcl::TPopupMenu>(*this, "pmUDS");
+    N18 = vcl::FindAs<vcl::TMenuItem>(*this, "N18");
+    N19 = vcl::FindAs<vcl::TMenuItem>(*this, "N19");
 
     EditServData = new Tfr_EditServDataNew(this);
     EditServData->SetParent(pnlEditor);
     EditServData->SetTop(18);
     worker_ = new TmySQL_Work(this);
     StatusBar1->Panel(2)->SetText("нет карты");
+    UDSPanel = new TmkUDSPanel(this);
+    UDSPanel->SetParent(this);
+    UDSPanel->SetVisible(false);
+    OnApplyUDS = [this] { N18Click(nullptr); };
 
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont&,
                                         vcl::TColor& background, vcl::TGridDrawState) {
@@ -227,6 +237,7 @@ void Tfr_uslugInDocum::LoadClientServices() {
         if (ds.Active() && !ds.IsEmpty()) clientId_ = ds.FieldByName("ID_CLIENT").AsString();
         ds.Close();
     }
+    SetUDSWriteOffState(CanWriteOffUDSPoints());
     receiptGroupVisible_ = GetMenuParamBool(kParamReceiptGroup);
     kkmGroupVisible_ = GetMenuParamBool(kParamKkmGroup);
     for (auto* item : {NSepReceipt, N9, N10})

@@ -9,6 +9,7 @@
 // user row's id; a menu parameter that cannot be read counts as off. Every text goes into a batch as a
 // quoted literal; keys and numbers as plain literals.
 
+#include "rtl/Currency.h"
 #include "vcl/Forms.h"
 
 #include <functional>
@@ -42,6 +43,7 @@ namespace clientcards {
 
 class Tfr_EditServDataNew;
 class Tfrm_smallList;
+class TmkUDSPanel;
 
 class Tfr_uslugInDocum : public vcl::TFrame {
 public:
@@ -199,7 +201,22 @@ public:
     static std::string MoneyLiteral(const std::string& typed);
     static std::string PercentLiteral(const std::string& typed);
 
-    // The loyalty command "Применить", run when the loyalty gate refuses a bill; until it is built: nothing.
+    // ---- loyalty points (Tfr_uslugInDocumLoyalty.cpp)
+    vcl::TPopupMenu* pmUDS; // the drop-down of "Бонусы UDS"
+    vcl::TMenuItem *N18, *N19;
+    TmkUDSPanel* UDSPanel; // hidden until "Применить"
+    void N18Click(vcl::TObject* Sender); // "Применить"
+    void N19Click(vcl::TObject* Sender); // "Вернуть"
+    bool UDSCardEntered() const { return udsCard_; }
+    bool UDSWriteOffAllowed() const { return udsWriteOff_; }
+    void SetUDSCardEntered(bool entered);
+    void SetUDSWriteOffState(bool allowed);
+    void RefreshUDSWriteOffState();
+    bool CanWriteOffUDSPoints();
+    rtl::Currency GetUDSBillTotal();
+    rtl::Currency GetNonUDSBillTotal();
+    std::string GetClientPhone();
+    // The loyalty command run when the loyalty gate refuses a bill: "Применить".
     std::function<void()> OnApplyUDS;
 
 private:
@@ -237,6 +254,10 @@ private:
     bool receiptGroupVisible_ = false;
     bool kkmGroupVisible_ = false;
     Tfrm_smallList* picker_ = nullptr;
+    bool udsCard_ = false;
+    bool udsWriteOff_ = false;
+    // The money of the first column of a batch; 0 with the error shown (prefixed) when it cannot be read.
+    rtl::Currency ReadMoney(const std::string& batch, const std::string& errorPrefix);
 };
 
 } // namespace clientcards

@@ -158,17 +158,26 @@ void Tfr_uslugInDocum::SetDiscountOnAll() {
     RefreshData();
 }
 
+// Each item, once its guards let it run, ends with the loyalty write-off state read again.
 void Tfr_uslugInDocum::N15Click(vcl::TObject*) {
-    if (DiscountGuards()) FitDiscountToServiceSum();
+    if (!DiscountGuards()) return;
+    FitDiscountToServiceSum();
+    RefreshUDSWriteOffState();
 }
 void Tfr_uslugInDocum::N17Click(vcl::TObject*) {
-    if (DiscountGuards()) FitDiscountToBillSum();
+    if (!DiscountGuards()) return;
+    FitDiscountToBillSum();
+    RefreshUDSWriteOffState();
 }
 void Tfr_uslugInDocum::N13Click(vcl::TObject*) {
-    if (DiscountGuards()) SetDiscountOnWorks();
+    if (!DiscountGuards()) return;
+    SetDiscountOnWorks();
+    RefreshUDSWriteOffState();
 }
 void Tfr_uslugInDocum::N12Click(vcl::TObject*) {
-    if (DiscountGuards()) SetDiscountOnAll();
+    if (!DiscountGuards()) return;
+    SetDiscountOnAll();
+    RefreshUDSWriteOffState();
 }
 
 } // namespace clientcards
