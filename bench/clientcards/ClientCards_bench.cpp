@@ -2,8 +2,9 @@
 // a client with three animals, over the application server in-process, through the library loaded by
 // name as a shell loads it. "First" opens the card on a new server connection (its providers not made
 // yet), "Reopen" opens it again on the same connection. "Journal" opens the card of an animal whose
-// documents journal holds 20 visits of 3 documents each (all 20 in the short list), on a connection that
-// counts the queries of the load (queries: datasets opened and batches executed; calls: every server call).
+// documents journal holds 20 visits of 3 documents each (all 20 in the short list). Each counts what one
+// opening sends (queries: datasets opened and batches executed; calls: every server call; providers: the
+// providers asked to be made).
 
 #include "CountingConnection.h"
 #include "InProcessServer.h"
@@ -96,21 +97,46 @@ CardBench& Bench() {
     return b;
 }
 
+// A new counting connection to the in-process server.
+std::unique_ptr<CountingConnection> Connect(CardBench& b) {
+    auto connection = std::make_unique<CountingConnection>();
+    connection->counter->inner = b.server.host->ConnectLocal(pelmora::kPelmoProgId, "bench-key");
+    rtl::Variant err;
+    connection->AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+    return connection;
+}
+
+// The counts of the last opening.
+struct Counts {
+    int queries = 0, calls = 0, providers = 0;
+    void Before(const CountingDispatch& c) { *this = {-c.queries, -c.calls, -c.providers}; }
+    void After(const CountingDispatch& c) {
+        queries += c.queries;
+        calls += c.calls;
+        providers += c.providers;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["queries"] = queries;
+        state.counters["calls"] = calls;
+        state.counters["providers"] = providers;
+    }
+};
+
 void BM_KartaSee_First(benchmark::State& state) {
     auto& b = Bench();
+    Counts counts;
     for (auto _ : state) {
         state.PauseTiming();
-        auto connection = std::make_unique<remote::TLocalConnection>();
-        connection->SetHost(b.server.host.get());
-        connection->SetServerName(pelmora::kPelmoProgId);
-        rtl::Variant err;
-        connection->AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+        auto connection = Connect(b);
+        counts.Before(*connection->counter);
         state.ResumeTiming();
         state.SetIterationTime(b.Open(connection.get()));
         state.PauseTiming();
+        counts.After(*connection->counter);
         connection.reset();
         state.ResumeTiming();
     }
+    counts.Report(state);
 }
 BENCHMARK(BM_KartaSee_First)
     ->UseManualTime()
@@ -121,9 +147,15 @@ BENCHMARK(BM_KartaSee_First)
 
 void BM_KartaSee_Reopen(benchmark::State& state) {
     auto& b = Bench();
-    b.Open(b.server.connection.get());
-    for (auto _ : state)
-        state.SetIterationTime(b.Open(b.server.connection.get()));
+    auto connection = Connect(b);
+    b.Open(connection.get());
+    Counts counts;
+    for (auto _ : state) {
+        counts.Before(*connection->counter);
+        state.SetIterationTime(b.Open(connection.get()));
+        counts.After(*connection->counter);
+    }
+    counts.Report(state);
 }
 BENCHMARK(BM_KartaSee_Reopen)
     ->UseManualTime()
@@ -139,15 +171,13 @@ void BM_KartaSee_Journal(benchmark::State& state) {
     rtl::Variant err;
     connection.AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
     b.Open(&connection, "BJ1"); // the providers made
-    int queries = 0, calls = 0;
+    Counts counts;
     for (auto _ : state) {
-        const int q0 = connection.counter->queries, c0 = connection.counter->calls;
+        counts.Before(*connection.counter);
         state.SetIterationTime(b.Open(&connection, "BJ1"));
-        queries = connection.counter->queries - q0;
-        calls = connection.counter->calls - c0;
+        counts.After(*connection.counter);
     }
-    state.counters["queries"] = queries;
-    state.counters["calls"] = calls;
+    counts.Report(state);
 }
 BENCHMARK(BM_KartaSee_Journal)
     ->UseManualTime()

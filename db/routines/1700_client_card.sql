@@ -90,6 +90,8 @@ AS
 BEGIN
     DECLARE @a bit;
     SELECT TOP 1 @a = isAten FROM dbo.Pacients WHERE IDKART = @IDKART;
+    IF EXISTS (SELECT 1 FROM dbo.ALIST_OPPE WHERE IDKART = @IDKART)
+        SET @a = 1;
     RETURN ISNULL(@a, 0);
 END
 GO
@@ -101,7 +103,9 @@ CREATE FUNCTION dbo.repl_fn_tab_petkratko (@IDKART nvarchar(50), @idglobal_clini
 RETURNS TABLE
 AS
 RETURN (
-    SELECT ISNULL(p.SHORTNAME, N'') + N' (' + p.IDKART + N')' AS PINFO, ISNULL(p.isAten, 0) AS isAtPet,
+    SELECT ISNULL(p.SHORTNAME, N'') + N' (' + p.IDKART + N')' AS PINFO,
+           CAST(CASE WHEN ISNULL(p.isAten, 0) = 1 OR EXISTS (SELECT 1 FROM dbo.ALIST_OPPE m WHERE m.IDKART = p.IDKART)
+                     THEN 1 ELSE 0 END AS bit) AS isAtPet,
            RTRIM(LTRIM(ISNULL(N'пол - ' + s.NamePol, N''))) AS PINFO2, p.*
     FROM dbo.repl_Pacients p
     LEFT JOIN dbo.SP_POL s ON s.id_pol = p.id_pol
@@ -125,13 +129,19 @@ BEGIN
       AND NOT EXISTS (SELECT 1 FROM dbo.AA_B_BILL b WHERE b.ID_CLIENTA = s.ID_CLIENTA AND b.ID_VISITA = s.ID_VISITA);
     IF EXISTS (SELECT 1 FROM dbo.repl_Clients WHERE idglobal_clinic = @idglobal_Clinic AND ID_CLIENT = @idClienta)
         SELECT ISNULL(c.bnrest, 0) AS CLREST, @sumusl AS SUMUSL, c.ID_CLIENT, c.NameTypeClients, c.Discont,
-               c.FAMIL AS FIO, c.Adress, CAST(ISNULL(c.isAten, 0) AS bit) AS isAtenClient,
+               c.FAMIL AS FIO, c.Adress,
+               CAST(CASE WHEN ISNULL(c.isAten, 0) = 1
+                              OR EXISTS (SELECT 1 FROM dbo.ALIST_OPCL m WHERE m.ID_CLIENTA = c.ID_CLIENT)
+                         THEN 1 ELSE 0 END AS bit) AS isAtenClient,
                CAST(ISNULL(c.Urist, 0) AS bit) AS Urist, c.idglobal_clinic, c.ixColor, c.tel_sot,
                CAST(ISNULL(c.smssend, 0) AS bit) AS smssend, c.id_grclients
         FROM dbo.repl_Clients c WHERE c.idglobal_clinic = @idglobal_Clinic AND c.ID_CLIENT = @idClienta;
     ELSE
         SELECT ISNULL(c.bnrest, 0) AS CLREST, @sumusl AS SUMUSL, c.ID_Client AS ID_CLIENT, c.NameTypeClients,
-               c.Discont, c.FAMIL AS FIO, c.Adress, CAST(ISNULL(c.isAten, 0) AS bit) AS isAtenClient,
+               c.Discont, c.FAMIL AS FIO, c.Adress,
+               CAST(CASE WHEN ISNULL(c.isAten, 0) = 1
+                              OR EXISTS (SELECT 1 FROM dbo.ALIST_OPCL m WHERE m.ID_CLIENTA = c.ID_CLIENT)
+                         THEN 1 ELSE 0 END AS bit) AS isAtenClient,
                CAST(ISNULL(c.Urist, 0) AS bit) AS Urist, ISNULL(c.idglobal_clinic, dbo.getClinicID()) AS idglobal_clinic,
                c.ixColor, c.tel_sot, CAST(ISNULL(c.smssend, 0) AS bit) AS smssend,
                (SELECT TOP 1 r.id_grclients FROM dbo.repl_Clients r

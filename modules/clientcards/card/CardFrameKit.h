@@ -5,6 +5,8 @@
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
 
 #include <string>
 
@@ -17,6 +19,19 @@ template <class C> C* Make(vcl::TComponent* owner, vcl::TWinControl* parent, con
     c->SetParent(parent);
     c->SetBounds(left, top, width, height);
     return c;
+}
+
+// A frame made on a form sizes the form to its own size plus (formWidth, formHeight); made on a panel,
+// it sizes the panel to its own width + 10 and height + 20. It fills its owner.
+inline void FitOwner(vcl::TControl& frame, int formWidth, int formHeight) {
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(frame.Owner())) {
+        form->SetClientWidth(frame.Width() + formWidth);
+        form->SetClientHeight(frame.Height() + formHeight);
+    } else if (auto* panel = dynamic_cast<vcl::TCustomPanel*>(frame.Owner())) {
+        panel->SetWidth(frame.Width() + 10);
+        panel->SetHeight(frame.Height() + 20);
+    }
+    frame.SetAlign(vcl::alClient);
 }
 
 inline void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {

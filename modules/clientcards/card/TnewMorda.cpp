@@ -187,6 +187,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     // 5. the journal tree on the journal panel, the window's journal; 6. the attached files come with
     // their own part
     JournalTree = new TmkTreeHistory(RzPanel54);
+    RzPanel54->OnResize = [this](vcl::TObject*) { JournalPanelResized(); };
     UseJournalTree(*JournalTree);
     CreateJournalCommands();
     // 7. the document view for printing, on a parentless form, given to the toolbar frame
@@ -405,8 +406,22 @@ void TnewMorda::Load_JurnalDocumentov() {
     tree.Settings().SizeControl = RzPanel54;
     tree.Load_Hronoses_Events();
     const int width = tree.Settings().WidthLeftTree;
+    sizingJournal_ = true;
     RzPanel54->SetWidth(width > 0 ? width : 255);
+    sizingJournal_ = false;
+    journalSized_ = true;
     tree.LoadLinkSettings();
+}
+
+// A width the user gives the journal panel is kept in the tree settings (not the load's own sizing,
+// nor before the settings were read).
+void TnewMorda::JournalPanelResized() {
+    if (sizingJournal_ || !journalSized_ || !JournalTree) return;
+    auto& settings = JournalTree->Settings();
+    const int width = RzPanel54->Width();
+    if (width == settings.WidthLeftTree) return;
+    settings.WidthLeftTree = width;
+    settings.SaveTreeParam(TmkTreeSettings::kWidthLeftTree, width);
 }
 
 void TnewMorda::SetElementsVisibility() {

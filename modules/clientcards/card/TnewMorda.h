@@ -46,6 +46,8 @@ class TControl;
 class TPopupMenu;
 class TMenuItem;
 class TDBGridEh;
+class TDBMemo;
+class TRzButton;
 template <class Form> class TMethodTable;
 } // namespace vcl
 namespace web {
@@ -76,6 +78,7 @@ class Tfrm_NewMordaDocumentaEdit;
 class TsHrono;
 class Tfr_listHist_Dogovors;
 class Tfrkart_calls_comments;
+class Tfr_listPetsSSee;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -308,10 +311,54 @@ public:
     void ClearInformer();
     // The bonus account (Tag 701) when no registered maker gives it.
     vcl::TControl* MakeBonusFrame();
+    // The attention marks of the owner (410) and of the animal (420), the list of the client's animals
+    // (51), when no registered maker gives them.
+    vcl::TControl* MakeClientAttentionFrame();
+    vcl::TControl* MakePetAttentionFrame();
+    vcl::TControl* MakePetsListFrame();
+    // The buttons that open the informer: "Платежи" (401), "Счета  " (601), "Бонусы" (701) in the header
+    // toolbar, ">>" (51) on the left strip, the open-animal button (15) on the animal strip; the two
+    // attention buttons (410, 420).
+    vcl::TRzToolButton* rzBtnPays;
+    vcl::TRzToolButton* rzBtnBills;
+    vcl::TRzToolButton* rzBtnBonus;
+    vcl::TRzToolButton* rzBtnListPets;
+    vcl::TRzToolButton* rzBtnOpenPet;
+    // The owner row's data source (the payments frame refreshes it after its changes).
+    data::TDataSource* OwnerRowSource() const { return ownerRowSource_.get(); }
     void RzToolButton8Click(vcl::TObject* Sender = nullptr);
     void RzToolButton9Click(vcl::TObject* Sender = nullptr);
     // The producer of the default feeding recommendations.
     static constexpr const char* kProducer = "{5382DF19-B2BE-4531-AE8E-0D58F935BEFF}";
+
+    // ---- the owner's questionnaires (TnewMordaQuestionnaires.cpp): the panel "Анкетирование" with the
+    // choice of a questionnaire, its questions and the answer variants of the current question; a double
+    // click on a variant records it as the client's answer. The choice stays for the window's life.
+    static constexpr vcl::TColor kGivenAnswer = 0x0080FF80; // red 128, green 255, blue 128
+    TmkUniversalPanel* rzInformer_Ankets;
+    vcl::TRzPanel* pnAnketChoice;    // "Укажите тему опроса владельца животного:"
+    vcl::TDBGridEh* DBGridEh3;       // the questionnaires
+    vcl::TRzButton* RzButton1;       // "ОК"
+    vcl::TRzButton* RzButton2;       // "Отмена"
+    vcl::TRzLabel* RzLabel12;        // "Выбрать/Сменить анкету"
+    vcl::TDBGridEh* DBGridEh1;       // the questions
+    vcl::TDBMemo* cxDBTextEdit1;     // the current question's text
+    vcl::TDBGridEh* DBGridEh2;       // the answer variants
+    data::TClientDataSet* clListActiveAncets;
+    data::TClientDataSet* clListVoprosovv;
+    data::TClientDataSet* clListOtvetovv;
+    void RzToolButton10Click(vcl::TObject* Sender = nullptr); // "Анкеты"
+    void LoadQuestionnaires();
+    void LoadQuestions();
+    void RzButton1Click(vcl::TObject* Sender = nullptr); // "ОК"
+    void RzButton2Click(vcl::TObject* Sender = nullptr); // "Отмена"
+    void RzLabel12Click(vcl::TObject* Sender = nullptr);
+    void DBGridEh3DblClick(vcl::TObject* Sender = nullptr);
+    // The answers of the current question (a question without key: none).
+    void cxDBTextEdit1PropertiesChange(vcl::TObject* Sender = nullptr);
+    void DBGridEh2DblClick(vcl::TObject* Sender = nullptr);
+    // The background of the current answer's row.
+    vcl::TColor AnswerColour(vcl::TColor normal) const;
 
     // ---- the document commands (TnewMordaDocuments.cpp)
     // DoCardCommand is the OnClick of the toolbar's document buttons and menu items (by their Tag). Every
@@ -325,6 +372,11 @@ public:
     vcl::TRzToolButton* rzJournalSettings; // "Индивидуальные настройки"
     vcl::TRzToolButton* rzJournalSort;     // "Сменить вид сортировки"
     vcl::TRzLabel* rzJournalListLink;      // "весь список" / "Краткий список"
+    vcl::TRzToolButton* rzJournalHide;     // "Спрятать меню": the journal collapsed to its strip
+    vcl::TRzPanel* rzJournalStrip;         // the collapsed journal; a click shows it again
+    vcl::TRzLabel* rzLabCaptionMenu;       // on the strip: the selected node's caption
+    void HideJournal();
+    void ShowJournal();
     // The menu item of the journal's pop-up menu with the caption (nullptr when none).
     vcl::TMenuItem* JournalMenuItem(const std::string& caption) const;
     void DoCardCommand(vcl::TObject* Sender);
@@ -425,6 +477,8 @@ public:
     bool IsOwnClinicCard();
     bool IsMenuParamOn(const std::string& parameter);
     void SetJournalMode(bool on);
+    // The journal panel resized (RzPanel54's OnResize).
+    void JournalPanelResized();
 
     // ---- owner (new card, owner data, header)
     void NewCardMode();
@@ -480,6 +534,12 @@ private:
     void CreateDocumentView();
     // The contract buttons, the group lists and panels, the informers and the immunity frame.
     void CreateSideParts();
+    void CreateInformerButtons();
+    void CreateQuestionnaireParts();
+    // The owner row, the animal's row and the client's animals for the informer's frames.
+    std::unique_ptr<data::TDataSource> ownerRowSource_, petRowSource_, petsSource_;
+    std::vector<std::unique_ptr<data::TClientDataSet>> questionnaireSets_;
+    std::vector<std::unique_ptr<data::TDataSource>> questionnaireSources_;
     void CreateCommandParts();
     void CreateContractsPanel();
     void PrepareContractsFrame();
@@ -495,6 +555,8 @@ private:
     void CreateJournalCommands();
     // DocumentPanel hidden, its former frame freed and a new one made on it (DocumentFrame).
     Tfrm_NewMordaDocumentaEdit& NewDocumentPanelFrame();
+    // The services tab's calculate-balance button runs RecalcBalance.
+    void BindServicesBalance(Tfrm_NewMordaDocumentaEdit& frame);
     // Load_JurnalDocumentov with its warning "Err Load_JurnalDocumentov_NewVersion()" on failure.
     void ReloadJournalWarning();
     std::string Clinic() const;
@@ -505,6 +567,7 @@ private:
     std::vector<std::unique_ptr<data::TClientDataSet>> groupSets_;
     std::vector<std::unique_ptr<data::TClientDataSet>> commandSets_;
     std::unique_ptr<data::TDataSource> servicesSource_;
+    bool sizingJournal_ = false, journalSized_ = false;
     int smsPicture_ = 0;
     std::string smsHint_;
 };

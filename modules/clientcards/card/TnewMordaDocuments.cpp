@@ -13,6 +13,7 @@
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/card/TmkTreeSettings.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
@@ -248,6 +249,41 @@ void TnewMorda::CreateJournalCommands() {
     rzJournalListLink->SetCaption("весь список");
     rzJournalListLink->SetBounds(100, 4, 100, 16);
     rzJournalListLink->OnClick = [this](vcl::TObject*) { ToggleJournalList(); };
+    rzJournalHide = tool("rzJournalHide", "Спрятать меню", 204, [this] { HideJournal(); });
+
+    // the collapsed journal: a narrow strip with the selected node's caption; a click shows the journal
+    rzJournalStrip = new vcl::TRzPanel(this);
+    rzJournalStrip->SetName("rzJournalStrip");
+    rzJournalStrip->SetParent(RzPanel54->Parent());
+    rzJournalStrip->SetAlign(vcl::alLeft);
+    rzJournalStrip->SetBounds(RzPanel54->Left(), RzPanel54->Top(), 22, RzPanel54->Height());
+    rzJournalStrip->SetCaption("");
+    rzJournalStrip->SetVisible(false);
+    rzJournalStrip->OnClick = [this](vcl::TObject*) { ShowJournal(); };
+    auto* show = new vcl::TRzToolButton(this);
+    show->SetName("rzJournalShow");
+    show->SetParent(rzJournalStrip);
+    show->SetHint("Показать меню");
+    show->SetBounds(0, 0, 22, 22);
+    rzLabCaptionMenu = new vcl::TRzLabel(this);
+    rzLabCaptionMenu->SetName("rzLabCaptionMenu");
+    rzLabCaptionMenu->SetParent(rzJournalStrip);
+    rzLabCaptionMenu->SetBounds(2, 26, 18, RzPanel54->Height() - 30);
+    rzLabCaptionMenu->SetAngle(90);
+    rzLabCaptionMenu->SetCaption("");
+    rzLabCaptionMenu->OnClick = [this](vcl::TObject*) { ShowJournal(); };
+}
+
+void TnewMorda::HideJournal() {
+    auto* node = JournalTree ? JournalTree->Selected() : nullptr;
+    rzLabCaptionMenu->SetCaption(node ? node->Text() : std::string());
+    RzPanel54->SetVisible(false);
+    rzJournalStrip->SetVisible(true);
+}
+
+void TnewMorda::ShowJournal() {
+    rzJournalStrip->SetVisible(false);
+    RzPanel54->SetVisible(true);
 }
 
 vcl::TMenuItem* TnewMorda::JournalMenuItem(const std::string& caption) const {
@@ -460,6 +496,7 @@ void TnewMorda::AddDocument(int mode, std::uint8_t selector) {
         doc.DocKind = doc.fn_get_hh_doc_code();
         frame.SetLogin(Login);
         frame.SetIdGlobalClinic(clinic);
+        BindServicesBalance(frame);
         DocumentPanel->SetCaption("Редактирование документа: " + code + " /Логин: " + Login);
         doc.OpenDocument();
         frame.ShowDocument();
@@ -491,6 +528,7 @@ void TnewMorda::AddDocument(int mode, std::uint8_t selector) {
     frame->SetLogin(Login);
     frame->SetIdGlobalClinic(IdGlobalClinic);
     frame->SetBalanceButton(rzBtnBalance);
+    BindServicesBalance(*frame);
     // 5. the selector's kind, parent and clinic, when its condition holds
     NewDocumentPlan plan;
     const auto entryCode = [&] { return entry ? entry->GetDocumCode() : std::string(); };
@@ -617,6 +655,13 @@ void TnewMorda::OpenDocumentInOutsideModule(int mode, const std::string& code, r
         ErrorBox("Функция DocumBegin отсутствует!.");
     }
     Quiet([&] { library.reset(); });
+}
+
+void TnewMorda::BindServicesBalance(Tfrm_NewMordaDocumentaEdit& frame) {
+    IDocumentServices* services = frame.Document->ServicesFrame();
+    if (!services) return;
+    if (vcl::TControl* button = services->CalcBalanceButton())
+        button->OnClick = [this](vcl::TObject*) { RecalcBalance(); };
 }
 
 } // namespace clientcards

@@ -8,6 +8,8 @@
 #include "modules/clientcards/card/CardFrameKit.h"
 
 #include "modules/clientcards/card/CardInformer.h"
+#include "modules/clientcards/card/Tfr_ClientAtten.h"
+#include "modules/clientcards/card/Tfr_listPetsSSee.h"
 #include "modules/clientcards/card/Tfr_history_bonusov.h"
 #include "modules/clientcards/card/Tfr_history_immunitet.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
@@ -17,11 +19,14 @@
 #include "chart/Chart.h"
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/ListView.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -154,6 +159,40 @@ void TnewMorda::CreateSideParts() {
     ImmunityFrame = new Tfr_history_immunitet(ImmunityPanel);
     ImmunityFrame->SetParent(ImmunityPanel);
     ImmunityPanel->Dock(*ImmunityFrame);
+
+    CreateInformerButtons();
+    CreateQuestionnaireParts();
+}
+
+void TnewMorda::CreateInformerButtons() {
+    ownerRowSource_ = std::make_unique<data::TDataSource>(clINfoAboutClient);
+    petRowSource_ = std::make_unique<data::TDataSource>(clInfPetKratko);
+    petsSource_ = std::make_unique<data::TDataSource>(clListPTS);
+    // a refreshed row shows its marks on the attention buttons
+    clINfoAboutClient->AfterRefresh = [this](data::TDataSet&) { RzDBEdit1Change(); };
+    clInfPetKratko->AfterRefresh = [this](data::TDataSet&) { RzDBEdit3Change(); };
+    const struct {
+        vcl::TRzToolButton** button;
+        vcl::TWinControl* parent;
+        const char* name;
+        const char* caption;
+        int tag, left, top, width;
+    } buttons[] = {{&rzBtnPays, rzHeaderToolbar, "rzBtnPays", "Платежи", 401, 434, 0, 60},
+                   {&rzBtnBills, rzHeaderToolbar, "rzBtnBills", "Счета  ", 601, 496, 0, 60},
+                   {&rzBtnBonus, rzHeaderToolbar, "rzBtnBonus", "Бонусы", 701, 558, 0, 60},
+                   {&rzBtnListPets, rzLeftStrip, "rzBtnListPets", ">>", 51, 2, 2, 28},
+                   {&rzBtnOpenPet, rzPetStrip, "rzBtnOpenPet", "", 15, 794, 2, 28}};
+    for (const auto& b : buttons) {
+        *b.button = Make<vcl::TRzToolButton>(this, b.parent, b.name, b.left, b.top, b.width, 28);
+        (*b.button)->SetCaption(b.caption);
+        (*b.button)->SetTag(b.tag);
+        (*b.button)->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
+    }
+    rzBtnOpenPet->SetHint("Открыть данные животного");
+    rzBtnAtenClient->SetTag(410);
+    rzBtnAtenClient->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
+    rzBtnAtenPet->SetTag(420);
+    rzBtnAtenPet->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
 }
 
 // ---- the informer
@@ -241,7 +280,15 @@ void TnewMorda::ShowInformer(vcl::TObject* Sender) {
     rzInformer2->SetCaption(caption);
     vcl::TControl* frame = nullptr;
     if (auto* frames = CardInformerFrames()) frame = frames->Create(tag, *this, *rzInformer2);
-    if (!frame && tag == 701) frame = MakeBonusFrame();
+    if (!frame) {
+        switch (tag) {
+        case 51: frame = MakePetsListFrame(); break;
+        case 410: frame = MakeClientAttentionFrame(); break;
+        case 420: frame = MakePetAttentionFrame(); break;
+        case 701: frame = MakeBonusFrame(); break;
+        default: break;
+        }
+    }
     if (frame) {
         InformerFrames.push_back(frame);
         rzInformer2->Dock(*frame);
@@ -261,6 +308,56 @@ vcl::TControl* TnewMorda::MakeBonusFrame() {
     frame->RzButton1->SetEnabled(worker_->CheckElementAccess("E8386650-18BF-4B28-B4B9-DEAE9E5CB21E") == 0);
     frame->RzButton3->SetEnabled(worker_->CheckElementAccess("BDB4BA63-62CD-450C-A0DD-76C49132061B") == 0);
     frame->RzButton2->SetEnabled(worker_->CheckElementAccess("33264AC6-1E8E-4E67-9DB3-B2088A0F53AD") == 0);
+    return frame;
+}
+
+// The user id of the login in the card's clinic (0 when it has none).
+static int UserIdOf(common::TmySQL_Work& worker, const std::string& login, const std::string& clinic) {
+    const std::string id = worker.GetUserIdByLogin(login, clinic);
+    try {
+        return id.empty() ? 0 : std::stoi(id);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+vcl::TControl* TnewMorda::MakeClientAttentionFrame() {
+    auto* frame = new Tfr_ClientAtten(rzInformer2);
+    frame->SetParent(rzInformer2);
+    frame->RemoteServer = server_;
+    frame->ClientCode = IdClient;
+    frame->RowSource = ownerRowSource_.get();
+    worker_->SetRemoteServer(server_);
+    frame->UserId = UserIdOf(*worker_, Login, IdGlobalClinic);
+    frame->LoadMarks();
+    return frame;
+}
+
+vcl::TControl* TnewMorda::MakePetAttentionFrame() {
+    auto* frame = new Tfr_PetAtten(rzInformer2);
+    frame->SetParent(rzInformer2);
+    frame->RemoteServer = server_;
+    frame->CardCode = IdKart;
+    frame->RowSource = petRowSource_.get();
+    worker_->SetRemoteServer(server_);
+    frame->UserId = UserIdOf(*worker_, Login, IdGlobalClinic);
+    frame->LoadMarks();
+    return frame;
+}
+
+vcl::TControl* TnewMorda::MakePetsListFrame() {
+    auto* frame = new Tfr_listPetsSSee(rzInformer2);
+    frame->SetParent(rzInformer2);
+    frame->RemoteServer = server_;
+    frame->CardCode = IdKart;
+    frame->DBGridEh1->SetDataSource(petsSource_.get());
+    frame->lvPets->OnClick = [this, frame](vcl::TObject*) { SelectPet(frame->SelectedCard()); };
+    frame->DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                                               vcl::TGridDrawState) {
+        if (clListPTS->Active() && !clListPTS->IsEmpty())
+            background = PetsGridCellColour(clListPTS->FieldByName("IDKART").AsString());
+    };
+    frame->FillList();
     return frame;
 }
 

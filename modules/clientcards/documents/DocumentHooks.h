@@ -37,6 +37,8 @@ public:
     virtual void SetLogin(const std::string& login) = 0;
     virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
     virtual void SetBalanceButton(vcl::TToolButton* button) = 0;
+    // The frame's own button whose click the card binds to its balance recalculation (none: null).
+    virtual vcl::TControl* CalcBalanceButton() { return nullptr; }
     // The bills tab's refresh button, pressed after a change of the services.
     virtual void SetBillsRefreshButton(vcl::TControl* button) = 0;
     virtual vcl::TControl* RefreshButton() = 0;

@@ -1,9 +1,14 @@
 #include "modules/clientcards/money/MoneySeams.h"
 
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/TmkJournalPrints.h"
+#include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/money/PrintKit.h"
 #include "modules/clientcards/money/Tfr_billsSee.h"
+#include "modules/clientcards/money/Tfr_pays.h"
+
+#include "common/foundation/TmySQL_Work.h"
 
 #include "vcl/Forms.h"
 
@@ -40,11 +45,32 @@ private:
     }
 };
 
+// The client's payments in the card's informer (Tag 401); the other Tags are the card's own.
+class InformerPayments : public IInformerFrames {
+public:
+    vcl::TControl* Create(int tag, TnewMorda& window, vcl::TWinControl& parent) override {
+        if (tag != 401) return nullptr;
+        auto* frame = new Tfr_pays(&parent);
+        frame->SetParent(&parent);
+        frame->SqlWork().SetRemoteServer(window.RemoteServer());
+        frame->Login = window.Login;
+        frame->UserGroup = window.IdUser;
+        frame->HostSource = window.OwnerRowSource();
+        frame->IdClient = window.IdClient;
+        frame->IdGlobalClinic = window.IdGlobalClinic;
+        frame->LoadPaysOfClient();
+        frame->SetCanEditReportedPays(window.JournalMode);
+        return frame;
+    }
+};
+
 } // namespace
 
 void RegisterMoneyServices() {
     static JournalBillsOfDocument bills;
     RegisterJournalBills(&bills);
+    static InformerPayments payments;
+    RegisterInformerFrames(&payments);
     RegisterCardPrintKit(&MoneyPrintKit());
 }
 

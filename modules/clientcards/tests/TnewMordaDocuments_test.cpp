@@ -9,6 +9,7 @@
 
 #include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/documents/Tfrm_DocumentCheck.h"
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
 #include "modules/clientcards/documents/Tmkrt_Document.h"
@@ -382,6 +383,55 @@ TEST_F(DocumentCommandsTest, EditingOpensTheEntryInTheDocumentPanel) {
     EXPECT_EQ(script.Problems(), "");
 }
 
+// The services tab of a document the card opens: its calculate-balance button recalculates the card's
+// balance (here a document opened in the document panel; a new document's window binds it alike).
+class BalanceServices : public clientcards::IDocumentServices {
+public:
+    explicit BalanceServices(vcl::TComponent* owner) : button(new vcl::TRzToolButton(owner)) {}
+    vcl::TRzToolButton* button;
+    vcl::TControl* Control() override { return nullptr; }
+    void SetRemoteServer(remote::TCustomRemoteServer*) override {}
+    void SetDocumentSource(data::TDataSource*) override {}
+    void SetLogin(const std::string&) override {}
+    void SetIdGlobalClinic(const std::string&) override {}
+    void SetBalanceButton(vcl::TToolButton*) override {}
+    vcl::TControl* CalcBalanceButton() override { return button; }
+    void SetBillsRefreshButton(vcl::TControl*) override {}
+    vcl::TControl* RefreshButton() override { return nullptr; }
+    void LoadClientServices() override {}
+    void LoadAllMaterials() override {}
+    int GetUserIdByLogin(const std::string&) override { return 0; }
+    void ApplyRights() override {}
+};
+
+class BalanceTabs : public clientcards::IDocumentTabsFactory {
+public:
+    std::vector<vcl::TRzToolButton*> buttons;
+    std::unique_ptr<clientcards::IDocumentServices> CreateServices(vcl::TComponent* owner) override {
+        auto services = std::make_unique<BalanceServices>(owner);
+        buttons.push_back(services->button);
+        return services;
+    }
+    std::unique_ptr<clientcards::IDocumentBills> CreateBills(vcl::TComponent*) override { return nullptr; }
+};
+
+TEST_F(DocumentCommandsTest, TheServicesTabRecalculatesTheCardsBalance) {
+    BalanceTabs tabs;
+    clientcards::RegisterDocumentTabsFactory(&tabs);
+    struct Unregister {
+        ~Unregister() { clientcards::RegisterDocumentTabsFactory(nullptr); }
+    } unregister;
+    auto w = Open();
+    ASSERT_NE(Select(*w, hrono::Document, "D11"), nullptr);
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    Command(*w, 504);
+    ASSERT_EQ(tabs.buttons.size(), 1u);
+    TakeTexts();
+    tabs.buttons[0]->Click();
+    EXPECT_NE(IndexOf(TakeTexts(), "CVT_GLOBAL_RECALC_REST 'CL1'"), -1);
+}
+
 // Deleting asks the fixed question; Yes marks the document deleted, No keeps it; another clinic's entry is
 // refused; an entry without a document deletes nothing; the journal is reloaded every time.
 TEST_F(DocumentCommandsTest, DeletingAsksAndRefusesAnotherClinicsEntry) {
@@ -547,6 +597,30 @@ TEST_F(DocumentCommandsTest, ToolbarAndMenuRefusalsAndConfirmations) {
 
 // The journal's header: the list link switches between the short and the full list with its captions, the
 // pictures collapse and expand the tree, the sort link flips the sort.
+// "Спрятать меню" collapses the journal to its strip with the selected node's caption (empty without
+// one); the strip's own picture does nothing, a click on the strip shows the journal again.
+TEST_F(DocumentCommandsTest, TheJournalCollapsesToItsStripAndComesBack) {
+    auto w = Open();
+    auto* node = Select(*w, hrono::Document, "D11");
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(w->rzJournalStrip->Visible());
+    w->rzJournalHide->Click();
+    EXPECT_FALSE(w->RzPanel54->Visible());
+    EXPECT_TRUE(w->rzJournalStrip->Visible());
+    EXPECT_EQ(w->rzLabCaptionMenu->Caption(), w->JournalTree->Selected()->Text());
+    EXPECT_NE(w->rzLabCaptionMenu->Caption(), "");
+    static_cast<vcl::TControl*>(w->FindComponent("rzJournalShow"))->Click();
+    EXPECT_TRUE(w->rzJournalStrip->Visible());
+    w->rzJournalStrip->Click();
+    EXPECT_TRUE(w->RzPanel54->Visible());
+    EXPECT_FALSE(w->rzJournalStrip->Visible());
+    w->JournalTree->SetSelected(nullptr);
+    w->rzJournalHide->Click();
+    EXPECT_EQ(w->rzLabCaptionMenu->Caption(), "");
+    w->rzLabCaptionMenu->Click();
+    EXPECT_TRUE(w->RzPanel54->Visible());
+}
+
 TEST_F(DocumentCommandsTest, TheJournalHeaderSwitchesTheListAndTheSort) {
     Setting(1300, 3);
     auto w = Open();

@@ -4,8 +4,10 @@
 
 #include "JournalFixture.h"
 
+#include "modules/clientcards/card/TmkTreeSettings.h"
 #include "modules/clientcards/card/TnewMorda.h"
 
+#include "data/TClientDataSet.h"
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
 
@@ -67,6 +69,35 @@ TEST_F(WindowJournalTest, TheLoadShowsTheJournalOfTheAnimalAndSizesItsPanel) {
              "delete from dbo.AA_AA_CLIENT_SERVICE; delete from dbo.AA_B_BILL; delete from dbo.HH_RECOMEND; "
              "delete from dbo.MK_ATF");
     }
+}
+
+// A width the user gives the journal panel is stored for the doctor and clinic and sizes the next card's
+// panel; the load's own sizing stores nothing.
+TEST_F(WindowJournalTest, AWidthGivenToTheJournalPanelIsKeptForTheNextCard) {
+    MakeLocal();
+    Setting(1000, 340);
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    auto stored = [&] {
+        data::TClientDataSet ds;
+        work->OpenQuery("select ValueInt from dbo.repl_treeparams_users where code_param=1000", "clWidthOfTest", ds);
+        std::vector<int> out;
+        for (ds.First(); ds.Active() && !ds.Eof(); ds.Next()) out.push_back(ds.Fields()[0].AsInteger());
+        return out;
+    };
+    {
+        auto w = Open();
+        EXPECT_EQ(w->RzPanel54->Width(), 340);
+        EXPECT_EQ(stored(), std::vector<int>{340});
+        w->RzPanel54->SetHeight(w->RzPanel54->Height() + 20); // the height alone stores nothing
+        EXPECT_EQ(stored(), std::vector<int>{340});
+        w->RzPanel54->SetWidth(410);
+        EXPECT_EQ(stored(), std::vector<int>{410});
+        EXPECT_EQ(w->JournalTree->Settings().WidthLeftTree, 410);
+    }
+    auto next = Open();
+    EXPECT_EQ(next->RzPanel54->Width(), 410);
+    EXPECT_EQ(stored(), std::vector<int>{410});
 }
 
 } // namespace
