@@ -183,6 +183,26 @@ Cell ToCell(const tsql::Value& v, TFieldType type) {
     }
 }
 
+// ToCell for a value the caller lets go: texts, bytes and GUIDs move into the cell without a copy (a
+// GUID read from the database has room for its braces).
+Cell TakeCell(tsql::Value& v, TFieldType type) {
+    using K = tsql::ValueKind;
+    if (v.IsNull()) return Cell{};
+    const TStorage storage = data::StorageOf(type);
+    if (storage == TStorage::Bytes) return Cell{v.TakeStr()};
+    if (storage != TStorage::Text) return ToCell(v, type);
+    if (v.Kind() == K::Text || v.Kind() == K::Binary) return Cell{v.TakeStr()};
+    if (v.Kind() != K::Guid) return ToCell(v, type);
+    for (char ch : v.Str())
+        if (static_cast<unsigned char>(ch) >= 0x80) return ToCell(v, type);
+    std::string g = v.TakeStr();
+    for (char& ch : g)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
+    g.insert(g.begin(), '{');
+    g.push_back('}');
+    return Cell{std::move(g)};
+}
+
 tsql::SqlType SqlTypeOfField(TFieldType t) {
     using I = tsql::TypeId;
     switch (t) {
@@ -302,6 +322,8 @@ public:
     void OnResultSet(const std::vector<tsql::ColumnMeta>& columns) override {
         ResultSet rs;
         types.clear();
+        types.reserve(columns.size());
+        rs.columns.reserve(columns.size());
         for (auto& c : columns) {
             ColumnInfo ci;
             ci.name = c.name;
@@ -323,11 +345,12 @@ public:
         }
         results.sets.push_back(std::move(rs));
     }
-    void OnRow(const std::vector<tsql::Value>& row) override {
+    // The engine's values move into the cells (the engine reads every value anew for the next row).
+    void OnRowToKeep(std::vector<tsql::Value>& row) override {
         data::CellRow cells;
         cells.reserve(row.size());
         for (std::size_t i = 0; i < row.size() && i < types.size(); ++i)
-            cells.push_back(ToCell(row[i], types[i]));
+            cells.push_back(TakeCell(row[i], types[i]));
         results.sets.back().rows.push_back(std::move(cells));
     }
     void OnMessage(const std::string& text) override { results.messages.push_back(text); }

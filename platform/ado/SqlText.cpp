@@ -14,6 +14,7 @@ bool NameChar(char c) {
 
 // Calls visit(pos, name) for each :name; returns nothing. Skips literals and comments.
 template <class F> void Walk(std::string_view s, F visit) {
+    if (s.find(':') == std::string_view::npos) return; // most statements: no parameter, no walk
     std::size_t i = 0;
     while (i < s.size()) {
         char c = s[i];

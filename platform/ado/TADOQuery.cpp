@@ -56,19 +56,21 @@ void TADOQuery::InternalOpen() {
     if (r.sets.empty()) throw rtl::EDatabaseError("CommandText does not return a result set");
     ResultSet& rs = r.sets.back();
     FieldDefs().Clear();
+    FieldDefs().Items().reserve(rs.columns.size());
     resultTable_.clear();
     for (auto& c : rs.columns) {
-        std::string name = c.name;
+        std::string name = std::move(c.name);
         // Unnamed expressions get the names the class library gives them.
         if (name.empty()) name = "COLUMN" + std::to_string(FieldDefs().Count() + 1);
         while (FieldDefs().IndexOf(name) >= 0)
             name += "_1";
-        data::TFieldDef& d = FieldDefs().Add(name, c.type, c.size);
+        data::TFieldDef& d = FieldDefs().Add(std::move(name), c.type, c.size);
         d.Precision = c.precision;
         d.Scale = c.scale;
         d.Required = false;
         if (!c.baseTable.empty() && !c.baseColumn.empty()) {
-            d.Origin = c.baseTable + "." + c.baseColumn;
+            d.Origin.reserve(c.baseTable.size() + 1 + c.baseColumn.size());
+            d.Origin.append(c.baseTable).append(1, '.').append(c.baseColumn);
             if (resultTable_.empty()) resultTable_ = c.baseTable;
         }
     }

@@ -639,6 +639,8 @@ DataPacket DecodeBinaryPacket(std::string_view bytes) {
     std::uint64_t nf = r.VarU();
     if (nf > r.Left() / 6 || nf > 65535) Damaged("too many fields");
     std::vector<TStorage> st;
+    st.reserve(static_cast<std::size_t>(nf));
+    p.fields.reserve(static_cast<std::size_t>(nf));
     for (std::uint64_t i = 0; i < nf; ++i) {
         TFieldDef f;
         f.Name = r.Str();

@@ -64,7 +64,10 @@ void TClientDataSet::InternalOpen() {
         if (BeforeGetRecords) BeforeGetRecords(*this, ownerData_);
         rtl::Variant v = FetchPacket(packetRecords_, grMetaData | grReset);
         DataPacket p = DecodePacket(PacketBytes(v));
-        FillDefs(p);
+        FieldDefs().Clear();
+        FieldDefs().Items().reserve(p.fields.size());
+        for (auto& f : p.fields) // moved: the packet keeps only their count, for its rows
+            FieldDefs().Items().push_back(std::move(f));
         AppendPacketRows(p, false);
         if (AfterGetRecords) AfterGetRecords(*this, ownerData_);
         return;
@@ -164,6 +167,7 @@ void TClientDataSet::Execute() {
 
 void TClientDataSet::FillDefs(const DataPacket& packet) {
     FieldDefs().Clear();
+    FieldDefs().Items().reserve(packet.fields.size());
     for (auto& f : packet.fields)
         FieldDefs().Items().push_back(f);
 }
@@ -171,6 +175,8 @@ void TClientDataSet::FillDefs(const DataPacket& packet) {
 void TClientDataSet::AppendPacketRows(DataPacket& packet, bool keepStates) {
     RecordStore& s = *store_;
     std::size_t nf = packet.fields.size();
+    if (const std::size_t need = s.rows.size() + packet.rows.size(); need > s.rows.capacity())
+        s.rows.reserve(std::max(need, 2 * s.rows.capacity())); // packet after packet still grows geometrically
     for (std::size_t i = 0; i < packet.rows.size(); ++i) {
         PacketRow& r = packet.rows[i];
         if (r.cells.size() != nf)

@@ -150,6 +150,7 @@ void TDataSet::BindFields() {
     if (!haveData) {
         // Default fields, in definition order, ahead of any calculated ones.
         std::vector<std::unique_ptr<TField>> made;
+        made.reserve(static_cast<std::size_t>(fieldDefs_.Count()) + fields_.list_.size());
         for (auto& d : fieldDefs_) {
             auto f = std::make_unique<TField>(d.Name, d.DataType, d.Size);
             f->SetRequired(d.Required);
@@ -172,6 +173,7 @@ void TDataSet::BindFields() {
     }
     defToField_.assign(static_cast<std::size_t>(fieldDefs_.Count()), -1);
     dataFields_.clear();
+    dataFields_.reserve(static_cast<std::size_t>(fieldDefs_.Count()));
     for (int d = 0; d < fieldDefs_.Count(); ++d) {
         TField* f = FindField(fieldDefs_[d].Name);
         if (f && f->FieldKind() == TFieldKind::fkData) {

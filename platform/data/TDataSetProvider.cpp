@@ -302,6 +302,7 @@ DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
         std::string table = ps->PSGetTableName();
         if (!table.empty()) keys = ps->PSGetKeyFields(table);
     }
+    p.fields.reserve(df.size());
     for (int fi : df) {
         const TField& f = ds.Fields()[fi];
         TFieldDef d;

@@ -410,6 +410,7 @@ std::vector<std::uint8_t> Session::Call(std::span<const std::uint8_t> payload, b
             reply.result = call.name.empty() ? obj.Invoke(call.dispId, kind, call.args)
                                              : obj.InvokeByName(call.name, kind, call.args);
             // Send back what the callee may have written: its by-reference and out parameters.
+            reply.written.reserve(call.args.size());
             for (std::size_t i = 0; i < call.args.size(); ++i) {
                 const bool writes = member ? (!member->variadic && i < member->params.size() &&
                                               com::WritesBack(member->params[i].kind))

@@ -60,10 +60,11 @@ void Writer::Raw(std::span<const std::uint8_t> bytes) {
 
 void Writer::Blob(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > 0xFFFFFFFFu) throw EProtocolError("Byte array too long to send");
-    // Room for what usually follows a large array too (the rest of the message), so that the buffer is
-    // not moved again; small arrays grow the buffer as any other value does.
+    // Room for what usually follows the array too (the rest of the message: some small values), so that
+    // the buffer is not moved again; a small array does not get kilobytes it never uses.
     const std::size_t need = buf_.size() + 4 + bytes.size();
-    if (need > buf_.capacity()) buf_.reserve(std::max(need + 4096, buf_.capacity() * 2));
+    if (need > buf_.capacity())
+        buf_.reserve(std::max(need + std::min<std::size_t>(4096, 256 + bytes.size() / 4), buf_.capacity() * 2));
     U32(static_cast<std::uint32_t>(bytes.size()));
     Raw(bytes);
 }
@@ -263,6 +264,7 @@ namespace {
 
 Writer Start(MessageType type) {
     Writer w;
+    w.Buffer().reserve(256); // a call or reply of a few values without growing the buffer on the way
     w.BeginFrame();
     w.U8(static_cast<std::uint8_t>(type));
     return w;

@@ -1,6 +1,8 @@
 #include "rtl/Encoding.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace rtl {
 
@@ -177,6 +179,13 @@ void Utf8Append(std::string& out, char32_t ch) {
 bool IsValidUtf8(std::string_view text) noexcept {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // eight ASCII bytes at a time (most texts are ASCII, or mostly)
+        std::uint64_t eight;
+        if (pos + 8 <= text.size() &&
+            (std::memcpy(&eight, text.data() + pos, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            pos += 8;
+            continue;
+        }
         auto b = static_cast<unsigned char>(text[pos]);
         if (b < 0x80) {
             ++pos;

@@ -5,11 +5,18 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+
 namespace tsql {
 
 ResultSink::~ResultSink() = default;
 void ResultSink::OnResultSet(const std::vector<ColumnMeta>&) {}
 void ResultSink::OnRow(const std::vector<Value>&) {}
+void ResultSink::OnRowToKeep(std::vector<Value>& row) {
+    OnRow(row);
+}
 void ResultSink::OnResultEnd(int64_t) {}
 void ResultSink::OnMessage(const std::string&) {}
 void ResultSink::OnError(const SqlError&) {}
@@ -34,6 +41,14 @@ void BufferedSink::OnRowsAffected(int64_t count) {
 
 struct Connection::Impl {
     Engine engine;
+    // The primary keys asked for, by the table's text as given, while the catalog stays as it was
+    // when they were looked up (a provider asks for the same few tables after every query).
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> keys;
+    int64_t keysVersion = -1, keysTempVersion = -1;
 };
 
 namespace {
@@ -222,8 +237,17 @@ std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
     // the key as the last batch saw the catalog (a provider asks right after its query); the catalog
     // is read fresh only when the connection has not checked it since it opened
     if (e.dataVersion < 0) e.CheckCatalogFresh();
+    Impl& m = *impl_;
+    if (m.keysVersion != e.version || m.keysTempVersion != e.tempVersion || m.keys.size() >= 256) {
+        m.keys.clear();
+        m.keysVersion = e.version;
+        m.keysTempVersion = e.tempVersion;
+    }
+    if (auto known = m.keys.find(table); known != m.keys.end()) return known->second;
     auto t = e.FindTable(ParseName(table));
-    return t ? t->PrimaryKey() : std::vector<std::string>{};
+    std::vector<std::string> key = t ? t->PrimaryKey() : std::vector<std::string>{};
+    m.keys.emplace(std::string(table), key);
+    return key;
 }
 
 std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view routine) {

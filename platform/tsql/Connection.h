@@ -53,6 +53,9 @@ public:
     virtual ~ResultSink();
     virtual void OnResultSet(const std::vector<ColumnMeta>& columns);
     virtual void OnRow(const std::vector<Value>& row);
+    // The same row, for a sink that keeps the values: it may move them out (the engine fills every
+    // value of the row anew before the next one). Calls OnRow unless overridden.
+    virtual void OnRowToKeep(std::vector<Value>& row);
     virtual void OnResultEnd(int64_t rowCount);
     virtual void OnMessage(const std::string& text); // PRINT, RAISERROR of severity 10 and below
     virtual void OnError(const SqlError& error);

@@ -757,7 +757,7 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
                 }
                 for (size_t i = 0; i < row.size(); ++i)
                     row[i] = ReadColumn(st, (int)i, p.columns[i].type);
-                sink->OnRow(row);
+                sink->OnRowToKeep(row);
             }
             ++n;
         }
@@ -817,6 +817,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         Counting(ResultSink& i, int& e) : inner(i), errors(e) {}
         void OnResultSet(const std::vector<ColumnMeta>& c) override { inner.OnResultSet(c); }
         void OnRow(const std::vector<Value>& r) override { inner.OnRow(r); }
+        void OnRowToKeep(std::vector<Value>& r) override { inner.OnRowToKeep(r); }
         void OnResultEnd(int64_t n) override { inner.OnResultEnd(n); }
         void OnMessage(const std::string& t) override { inner.OnMessage(t); }
         void OnError(const SqlError& e) override {

@@ -149,6 +149,7 @@ Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlTy
         if (stype == SQLITE_BLOB)
             return Convert(Value::Binary(std::string(txt, n)), SqlType::Of(TypeId::VarBinary), t);
         std::string c;
+        c.reserve(38); // room for the braces of a client's form, added in place (ado's cells)
         if (ParseGuid(std::string_view(txt, static_cast<size_t>(n)), c)) return Value::Guid(std::move(c));
         return Value::Guid(std::string(txt, n));
     }

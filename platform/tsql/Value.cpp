@@ -1358,8 +1358,11 @@ bool ParseGuid(std::string_view text, std::string& canonical) {
             out[i] = '-';
             continue;
         }
-        if (HexDigit(c) < 0) return false;
-        out[i] = (char)((c >= 'a' && c <= 'f') ? c - 32 : c);
+        if (c >= 'a' && c <= 'f')
+            c = (char)(c - 32);
+        else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+        out[i] = c;
     }
     canonical.assign(out, 36);
     return true;

@@ -100,6 +100,7 @@ public:
     double AsFloat() const { return f_; }
     int Scale() const { return scale_; }          // Decimal scale
     const std::string& Str() const { return s_; } // Text, Binary bytes, Guid text
+    std::string TakeStr() { return std::move(s_); } // the same, moved out (the value keeps its kind)
     int64_t Ticks() const { return i_; }
 
     // Loose views for callers: the value as a double / 64-bit integer / text (ToText: CAST to nvarchar).

@@ -105,6 +105,58 @@ TEST_F(EmbeddedDb, QueryOpensWithFieldsAndParameters) {
     EXPECT_TRUE(q.IsEmpty());
 }
 
+// Texts, bytes and GUIDs come from the engine's row into the records: every record keeps its own values,
+// whatever the rows before and after it held (nulls between them, short and long texts).
+TEST_F(EmbeddedDb, EveryRecordKeepsItsOwnTextsAndGuids) {
+    con.Execute("create table dbo.Kinds (ID int not null primary key, G uniqueidentifier null, "
+                "T nvarchar(100) null, B varbinary(max) null, M nvarchar(max) null)");
+    struct Row {
+        int id;
+        const char* g; // as inserted
+        const char* t;
+        const char* b; // hex digits of the bytes
+        const char* gOut, *tOut, *bOut;
+    };
+    const Row rows[] = {
+        {1, "'6f9619ff-8b86-d011-b42d-00c04fc964ff'", "N'Иванов Иван Иванович, Омск'", "0x0102", //
+         "{6F9619FF-8B86-D011-B42D-00C04FC964FF}", "Иванов Иван Иванович, Омск", "\x01\x02"},
+        {2, "null", "null", "null", "", "", ""},
+        {3, "'{0AAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}'", "N'short'", "0x", //
+         "{0AAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}", "short", ""},
+        {4, "newid()", "N'a text longer than a short string keeps'", "0x4142434445464748494A4B4C4D4E4F505152",
+         "?", "a text longer than a short string keeps", "ABCDEFGHIJKLMNOPQR"},
+    };
+    for (const Row& r : rows)
+        con.Execute("insert into dbo.Kinds values (" + std::to_string(r.id) + ", " + r.g + ", " + r.t + ", " +
+                    r.b + ", " + r.t + ")");
+    TADOQuery q;
+    q.SetConnection(&con);
+    q.SQL().SetText("select ID, G, T, B, M, T as T2 from dbo.Kinds order by ID");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 4);
+    EXPECT_EQ(q.FieldByName("G").DataType(), TFieldType::ftGuid);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldByName("ID").AsInteger(), r.id);
+        const std::string g = q.FieldByName("G").AsString();
+        if (std::string(r.gOut) == "?") {
+            ASSERT_EQ(g.size(), 38u);
+            EXPECT_EQ(g.front(), '{');
+            EXPECT_EQ(g.back(), '}');
+            EXPECT_EQ(g.find_first_of("abcdef"), std::string::npos) << g;
+        } else {
+            EXPECT_EQ(g, r.gOut);
+        }
+        EXPECT_EQ(q.FieldByName("T").AsString(), r.tOut);
+        EXPECT_EQ(q.FieldByName("M").AsString(), r.tOut);
+        EXPECT_EQ(q.FieldByName("T2").AsString(), r.tOut);
+        EXPECT_EQ(q.FieldByName("B").AsString(), r.bOut);
+        EXPECT_EQ(q.FieldByName("B").IsNull(), std::string(r.b) == "null");
+        q.Next();
+    }
+}
+
 TEST_F(EmbeddedDb, ExecSqlRowsAffectedAndErrors) {
     TADOQuery q;
     q.SetConnection(&con);

@@ -59,6 +59,16 @@ TEST(Utf8, Validation) {
         {"\xF4\x90\x80\x80", false}, // above U+10FFFF
         {"\x80", false},             // lone continuation
         {"\xD0", false},             // truncated
+        // longer texts, read eight ASCII bytes at a time: the fault at every place of a word
+        {"select * from dbo.Clients where ID = 1", true},
+        {"12345678\x80", false},
+        {"1234567\x80z", false},
+        {"12345678abcdefg\x80", false},
+        {"12345678abcdefgh\xC0\xAF", false},
+        {"12345678abcdefgh\xD0", false},
+        {"12345678Ёлка12345678", true},
+        {"Ёлка12345678abcdefgh\xED\xA0\x80", false},
+        {"12345678abcdefgh", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
