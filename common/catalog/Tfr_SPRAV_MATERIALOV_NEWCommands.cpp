@@ -6,6 +6,7 @@
 #include "common/catalog/MaterialDialogs.h"
 #include "common/catalog/MaterialHistories.h"
 #include "common/catalog/MaterialPanels.h"
+#include "common/catalog/MaterialProperties.h"
 #include "common/catalog/MaterialPrices.h"
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
@@ -43,6 +44,7 @@ vcl::TMenuItem* AddItem(vcl::TComponent* owner, vcl::TMenuItem* parent, const ch
 void Tfr_SPRAV_MATERIALOV_NEW::InstallEditors() {
     UnitsAndPrices = OpenUnitsAndPrices;
     Barcodes = ShowMaterialBarcodes;
+    MaterialProperties = OpenMaterialProperties;
     MaterialCard = [](Tfr_SPRAV_MATERIALOV_NEW& f, int mode, std::string& groupKey) {
         vcl::TForm window(&f);
         auto* card = new Tfr_EditNameOfMateriala(&window);
