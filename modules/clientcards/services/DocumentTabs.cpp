@@ -30,6 +30,8 @@ public:
             if (button) button->Click();
         };
     }
+    // The hidden "Calc", which the card binds to its balance recalculation when it opens a document.
+    vcl::TControl* CalcBalanceButton() override { return frame_->rzCalcBalance; }
     void SetBillsRefreshButton(vcl::TControl* button) override { frame_->BillsRefreshButton = button; }
     vcl::TControl* RefreshButton() override { return frame_->RzToolButton2; }
     void LoadClientServices() override { frame_->LoadClientServices(); }

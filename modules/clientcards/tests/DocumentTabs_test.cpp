@@ -119,6 +119,8 @@ TEST_F(DocumentTabsTest, AnOpenedDocumentShowsItsServicesAndBillsAndTheyRefreshE
     // each tab holds the other's refresh button
     EXPECT_EQ(services->BillsRefreshButton, bills->btnRefresh);
     EXPECT_EQ(bills->ServicesRefreshButton, services->RzToolButton2);
+    // the card binds its balance recalculation to the tab's hidden "Calc"
+    EXPECT_EQ(editor->Document->ServicesFrame()->CalcBalanceButton(), services->rzCalcBalance);
 
     // a bill paid with a sales receipt: the bills tab shows it
     const char* confirm = "Внимание, будет сформирован счет, на основании новых введенных услуг! Продолжить?";
