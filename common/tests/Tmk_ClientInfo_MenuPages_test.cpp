@@ -16,9 +16,14 @@
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
 #include "os/EventLoop.h"
+#include "os/Paths.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -213,8 +218,16 @@ TEST_F(ContactPagesTest, TheAddressAndRequisitesPanelsWorkOnTheClientRow) {
     first->cxDBTextEdit9KeyUp(nullptr, enter, 0);
     EXPECT_TRUE(first->AddressPanel->Visible());
     EXPECT_EQ(first->AddressPanel->Caption(), "Заполнение адреса");
-    EXPECT_GE(common::TMyRegionThread::Alive(), 1); // the regions' load (no classifier here: it logs)
+    // the regions' load ran: with no classifier here it ends by logging why it could not open (the thread
+    // may be gone already, so its log is the witness, not its being alive)
     os::EventLoop::Main().ProcessPostedUntil([] { return common::TMyRegionThread::Alive() == 0; });
+    const std::string log = [] {
+        std::ifstream in(os::MapPath(common::TMyRegionThread::kLogFile), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }();
+    EXPECT_EQ(log.rfind("FDMTread.clDS.Open - > ", 0), 0u) << log;
 
     first->RzButton1Click(nullptr);
     EXPECT_TRUE(first->RequisitesPanel->Visible());

@@ -20,6 +20,7 @@
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "os/TLibrary.h"
+#include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
@@ -220,6 +221,49 @@ TEST_F(DocumentCommandsTest, ASecondaryVisitUnderAPrimaryVisitOfAnotherClinicIsS
     w->AddDocument(1, 1);
     EXPECT_EQ(script.Problems(), "");
     EXPECT_EQ(script.Shown().size(), 1u);
+}
+
+// Under a hospital stay of another clinic a document goes to the stay's clinic, while its discharge is the
+// user's clinic's; both take the stay as their parent.
+TEST_F(DocumentCommandsTest, UnderAStayOfAnotherClinicADocumentTakesItsClinicAndADischargeTheUsers) {
+    KindGroups();
+    Exec(std::string("update dbo.repl_hh_history_documents set idglobal_clinic='") + kOther + "' where docum_code='S1'");
+    Exec(std::string("insert into dbo.sys_code_generators (idglobal_Clinic, idNameTab, prefix, lastValue) values ('") +
+         kOther + "', N'hh_history_documents', N'', 200)");
+    auto w = Open();
+    struct Case {
+        int selector;
+        const char* kind;
+        bool ownClinic; // the new document's clinic: the user's, or else the stay's
+        const char* caption;
+    } cases[] = {
+        {10, "OSM", false, "Новый документ в гостинице"},
+        {13, "QSV", true, "Новый Выписка из стационара"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selector);
+        TsHrono* stay = Select(*w, hrono::HospitalStay, "S1");
+        ASSERT_NE(stay, nullptr);
+        ASSERT_FALSE(w->JournalTree->IsOwnClinic(stay->GetClinicId()));
+        vcl::TDialogScript script;
+        Shown shown;
+        OnDocumentWindow(script, shown);
+        if (c.selector == 10) OnKindDialog(script, "Осмотр");
+        w->AddDocument(1, static_cast<std::uint8_t>(c.selector));
+        EXPECT_EQ(script.Problems(), "");
+        ASSERT_TRUE(shown.seen);
+        EXPECT_EQ(shown.kind, c.kind);
+        EXPECT_EQ(shown.parent, "S1");
+        EXPECT_EQ(shown.caption, c.caption);
+        EXPECT_EQ(w->JournalTree->IsOwnClinic(shown.clinic), c.ownClinic) << shown.clinic;
+        if (!c.ownClinic) {
+            EXPECT_TRUE(rtl::SameText(shown.clinic, kOther)) << shown.clinic;
+        }
+        std::vector<std::string> boxes;
+        for (const auto& r : script.Shown())
+            if (r.Request.Text != "frmNewDocument" && r.Request.Text != "frmDocumentCheck") boxes.push_back(r.Request.Text);
+        EXPECT_EQ(boxes, std::vector<std::string>{});
+    }
 }
 
 // A waiting primary visit selected: any creation asks about the waiting list first; Yes takes the visit off
