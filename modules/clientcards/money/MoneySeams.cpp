@@ -4,6 +4,7 @@
 #include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/TmkJournalPrints.h"
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/money/CardPanels.h"
 #include "modules/clientcards/money/PrintKit.h"
 #include "modules/clientcards/money/Tfr_billsSee.h"
 #include "modules/clientcards/money/Tfr_pays.h"
@@ -72,6 +73,7 @@ void RegisterMoneyServices() {
     static InformerPayments payments;
     RegisterInformerFrames(&payments);
     RegisterCardPrintKit(&MoneyPrintKit());
+    RegisterCardPanelsFactory(&MoneyCardPanels());
 }
 
 } // namespace clientcards

@@ -68,6 +68,24 @@ std::string SqlText(const std::string& text) {
     return rtl::QuotedStr(text);
 }
 
+std::string JsonEscaped(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 int MainRegistryInt(const std::string& name, int missingKey, bool* missingValue) {
     if (missingValue) *missingValue = false;
     os::TRegistry reg(os::HKEY_LOCAL_MACHINE);

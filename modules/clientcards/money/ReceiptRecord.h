@@ -31,6 +31,9 @@ void CancelLeftOpenReceipt(common::TAtolKassa& kassa, const TLogLine& log);
 // A text as a T-SQL literal: between single quotes, its single quotes doubled.
 std::string SqlText(const std::string& text);
 
+// A text as the inside of a JSON string: quote and backslash escaped, control characters as \u00XX.
+std::string JsonEscaped(const std::string& text);
+
 // The integer value of HKLM "SOFTWARE\CORVALT\MAIN"; `missingKey` when the key cannot be opened, 0 with
 // `*missingValue` set when the key has no such value.
 int MainRegistryInt(const std::string& name, int missingKey, bool* missingValue = nullptr);

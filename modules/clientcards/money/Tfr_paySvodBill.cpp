@@ -1,4 +1,5 @@
 #include "modules/clientcards/money/Tfr_paySvodBill.h"
+#include "modules/clientcards/money/ReceiptRecord.h"
 
 #include "common/foundation/JetApi.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -25,25 +26,6 @@ std::string WithoutBraces(const std::string& text) {
     std::string out;
     for (char c : text)
         if (c != '{' && c != '}') out += c;
-    return out;
-}
-
-// A text as the inside of a JSON string.
-std::string JsonEscaped(const std::string& text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            static const char* hex = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
     return out;
 }
 

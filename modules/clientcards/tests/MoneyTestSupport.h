@@ -80,4 +80,21 @@ inline void OpenShiftOfKkm1(common::TmySQL_Work& work, const char* settings, con
     }
 }
 
+// The fast-payment connection and the clinic web service's address and key, all on one service.
+inline void PointBillsServiceAt(common::TmySQL_Work& work, const std::string& url, const std::string& key) {
+    for (const std::string& batch :
+         {std::string("delete from dbo.sys_service_connections where service_code='kiosk_sbp'"),
+          std::string("delete from dbo.cfg_menuparametrs_configsettings where idmenu_parametr in "
+                      "('E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9', 'DCE6FF4B-2846-41AF-95B4-11CD1DF50843')"),
+          "insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_sbp', N'" + url +
+              "', N'sbp-key')",
+          "insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values "
+          "('E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9', N'" + url + "'), ('DCE6FF4B-2846-41AF-95B4-11CD1DF50843', N'" + key +
+              "')"}) {
+        work.Errors().Clear();
+        work.ExecSQL(batch);
+        ASSERT_EQ(work.GetErrorText(), "");
+    }
+}
+
 } // namespace clientcards::testing

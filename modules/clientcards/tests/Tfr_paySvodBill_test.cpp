@@ -79,14 +79,7 @@ protected:
     }
     // The fast-payment connection and the clinic web service's address and key, all on this service.
     void PointAt(outside::TClinicWebService& to) {
-        Exec("delete from dbo.sys_service_connections where service_code='kiosk_sbp'");
-        Exec("delete from dbo.cfg_menuparametrs_configsettings where idmenu_parametr in "
-             "('E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9', 'DCE6FF4B-2846-41AF-95B4-11CD1DF50843')");
-        Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_sbp', N'" +
-             to.Url("") + "', N'sbp-key')");
-        Exec("insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values "
-             "('E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9', N'" + to.Url("") + "'), "
-             "('DCE6FF4B-2846-41AF-95B4-11CD1DF50843', N'" + kWebKey + "')");
+        clientcards::testing::PointBillsServiceAt(*work, to.Url(""), kWebKey);
     }
     std::string Scalar(const std::string& select) { return clientcards::testing::ScalarOf(*work, select); }
     std::string Glid(int sum) {

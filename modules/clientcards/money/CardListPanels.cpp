@@ -1,0 +1,503 @@
+#include "modules/clientcards/money/CardListPanels.h"
+
+#include "modules/clientcards/card/Tfr_PanInsrtr.h"
+#include "modules/clientcards/card/Tfr_inputCall.h"
+#include "modules/clientcards/money/ListSupport.h"
+
+#include "common/foundation/TmySQL_Work.h"
+
+#include "com/Dispatch.h"
+#include "remote/Connections.h"
+
+#include "data/TClientDataSet.h"
+#include "os/Udp.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/Strings.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
+
+namespace clientcards {
+
+namespace {
+using common::TmySQL_Work;
+using namespace panels;
+
+constexpr vcl::TColor kClosedDirection = static_cast<vcl::TColor>(0xB4FEB8);
+
+// The first column of a batch's result as text ("" when the batch failed or gave nothing).
+std::string Scalar(TmySQL_Work& sql, const std::string& batch, const char* name) {
+    data::TClientDataSet ds;
+    sql.OpenQuery(batch, name, ds);
+    if (sql.ErrorCount() > 0 || !ds.Active() || ds.IsEmpty() || ds.Fields()[0].IsNull()) return {};
+    return ds.Fields()[0].AsString();
+}
+
+// Two GUID texts with or without their braces, letter case ignored.
+bool SameGuid(const std::string& a, const std::string& b) {
+    const auto bare = [](const std::string& t) {
+        std::string out;
+        for (char c : t)
+            if (c != '{' && c != '}') out += c;
+        return out;
+    };
+    return rtl::SameText(bare(a), bare(b));
+}
+
+// The edit batch of one row by its key through the table's select procedure.
+void SetEditByKey(rtl::TStringList& sql, const std::string& procedure, const std::string& key) {
+    SetBatch(sql, {"declare @idkey uniqueidentifier;"}, {{"@idkey", key}}, "exec " + procedure + " @idkey;");
+}
+} // namespace
+
+// ---- active directions
+
+Tmkrt_ActiveNapravlenieList::Tmkrt_ActiveNapravlenieList(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+    SetName("mkrt_ActiveNapravlenieList");
+    LoadProviderName = "clActiveNapravlenie";
+    SetShowEditButtons(true);
+    RzToolButton1->SetVisible(false);
+    RzToolButton2->SetVisible(false);
+    RzToolButton3->SetVisible(false);
+    SetEditPanelSize(500, 130);
+    DBGridEh1->OnDblClick = [this](vcl::TObject*) { GridDblClick(); };
+    DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont& font,
+                                        vcl::TColor& background, vcl::TGridDrawState) {
+        GetCellParams(column, font, background);
+    };
+    SetupGrid();
+}
+
+void Tmkrt_ActiveNapravlenieList::SetupGrid() {
+    AddColumns(*DBGridEh1, {{"dt_naprav", "Дата и время создания направления", 80, true},
+                            {"name_kind_naprav", "Тема", 200, false},
+                            {"NameDoctorOpen", "Врач инициатор", 120, true},
+                            {"txt_comments", "Комментарий", 180, false},
+                            {"nameAvtor", "Автор", 80, true},
+                            {"NameDoctorClose", "Закрыт|Врач", 80, true},
+                            {"NameAvtorClose", "Закрыт|Оператор", 80, true},
+                            {"dt_close", "Закрыт|Дата", 80, true}});
+    common::Tfr_listSystemModuls::SetupGrid();
+}
+
+void Tmkrt_ActiveNapravlenieList::PrepareLoadSQL() {
+    SetBatch(LoadSQL, {"declare @idglobal_clinic uniqueidentifier;", "declare @idkart nvarchar(50);"},
+             {{"@idglobal_clinic", idGlobalClinic_}, {"@idkart", idKart_}},
+             "exec dbo.prsys_LoadListActiveNapravlenieOfKarta @idglobal_Clinic, @idKart;");
+}
+
+int Tmkrt_ActiveNapravlenieList::LoadCountActive() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    const std::string text = Scalar(
+        *SQLWork,
+        TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @idKart nvarchar(50);",
+                            "declare @countActiveNaprav int;",
+                            "set @idglobal_Clinic=" + TmySQL_Work::Quoted(idGlobalClinic_) + ";",
+                            "set @idKart=" + TmySQL_Work::Quoted(idKart_) + ";",
+                            "exec dbo.prsys_getCountActiveNaprav @idglobal_Clinic,@idKart,@countActiveNaprav="
+                            "@countActiveNaprav output;",
+                            "select @countActiveNaprav;"}),
+        "dscfdfvzxqak");
+    SQLWork->ShowErrors();
+    const int count = rtl::StrToIntDef(text, 0);
+    hasActive_ = count >= 1;
+    return count;
+}
+
+void Tmkrt_ActiveNapravlenieList::GetCellParams(vcl::TColumnEh*, vcl::TFont& font, vcl::TColor& background) {
+    if (FieldText(*clLoadData, "closed_gl_docum_code").empty() || FieldText(*clLoadData, "id_naprav").empty()) return;
+    font.SetStyle(font.Style() | vcl::fsStrikeOut);
+    background = kClosedDirection;
+}
+
+void Tmkrt_ActiveNapravlenieList::GridDblClick() {
+    RzToolButton2->Click();
+}
+
+// ---- deleted documents
+
+Tmkrt_DelletedDocuments::Tmkrt_DelletedDocuments(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+    SetName("mkrt_DelletedDocuments");
+    LoadProviderName = "clDelletedDocuments";
+    SetShowEditButtons(false);
+}
+
+void Tmkrt_DelletedDocuments::PrepareLoadSQL() {
+    SetBatch(LoadSQL, {"declare @idglobal_clinic uniqueidentifier;", "declare @idKart nvarchar(50);"},
+             {{"@idglobal_clinic", idGlobalClinic_}, {"@idKart", idKart_}},
+             "exec dbo.prsys_listDelletedDocuments @idglobal_clinic,@idKart;");
+}
+
+// ---- recommendation templates
+
+Tmkrt_ActiveShabloneRecomendationsList::Tmkrt_ActiveShabloneRecomendationsList(vcl::TWinControl* owner)
+    : common::Tfr_listSystemModuls(owner) {
+    SetName("mkrt_ActiveShabloneRecomendationsList");
+    LoadProviderName = "clShablonesRecom";
+    EditProviderName = "clShablonesRecomEdit";
+    SetShowEditButtons(true);
+    SetEditPanelSize(500, 130);
+    SetupGrid();
+}
+
+void Tmkrt_ActiveShabloneRecomendationsList::SetupGrid() {
+    AddColumns(*DBGridEh1, {{"NShablone", "Тема шаблона", 180, true},
+                            {"NameDoc", "Автор", 80, true},
+                            {"namefilial", "Клиника", 120, true},
+                            {"SGS", " ", 24, false}});
+    common::Tfr_listSystemModuls::SetupGrid();
+}
+
+void Tmkrt_ActiveShabloneRecomendationsList::PrepareLoadSQL() {
+    LoadSQL.Clear();
+    LoadSQL.Add("exec dbo.pr_cl_select_listshablones_recom NULL;");
+}
+
+bool Tmkrt_ActiveShabloneRecomendationsList::MarkShown() const {
+    return clLoadData->Active() && !clLoadData->IsEmpty() && clLoadData->FieldByName("SelfShablone").AsBoolean();
+}
+
+void Tmkrt_ActiveShabloneRecomendationsList::EditRecord(int mode) {
+    SQLWork->SetRemoteServer(RemoteServer);
+    EditSQL.Clear();
+    TableName = "repl_HH_SHABLONES";
+    KeyFieldName = "IDShablone";
+    SQLWork->TableName = TableName;
+    SQLWork->SetDefaultDataSet(clEditData);
+    const std::string key = mode == 1 ? SQLWork->NewGUID() : FieldText(*clLoadData, "IDShablone");
+    if (mode != 1 && key.empty()) return;
+    SetEditByKey(EditSQL, "pr_cl_tab_sel_repl_HH_SHABLONES", key);
+    common::Tfr_listSystemModuls::EditRecord(mode);
+    if (!clEditData->Active()) return;
+    if (mode == 1) {
+        clEditData->Append();
+        clEditData->FieldByName("idShablone").SetAsString(key);
+        clEditData->FieldByName("idglobal_clinic").SetAsString(SQLWork->GetClinicID());
+        clEditData->FieldByName("SelfShablone").SetAsBoolean(false);
+        clEditData->FieldByName("IDDoctor").SetAsInteger(IdDoctor);
+        rzLabelEdPan1->SetCaption("Новый шаблон");
+    } else if (mode == 2) {
+        rzLabelEdPan1->SetCaption("Редактирование тематики шаблона");
+        clEditData->Edit();
+    }
+}
+
+// ---- prescriptions
+
+Tmkrt_ListPrescriptions::Tmkrt_ListPrescriptions(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+    SetName("mkrt_ListPrescriptions");
+    LoadProviderName = "clListPrescriptions";
+    EditProviderName = "clEditPrescription";
+    drugs_ = std::make_unique<data::TClientDataSet>();
+    doctors_ = std::make_unique<data::TClientDataSet>();
+    urgency_ = std::make_unique<data::TClientDataSet>();
+    feeding_ = std::make_unique<data::TClientDataSet>();
+    SetShowPrintButton(true);
+    SetEditPanelSize(600, 420);
+    PopupMenu = new vcl::TPopupMenu(this);
+    auto* issue = new vcl::TMenuItem(this);
+    issue->SetCaption("Выдать рецепт");
+    issue->SetTag(1);
+    issue->OnClick = [this](vcl::TObject*) { MenuClick(1); };
+    PopupMenu->Items()->Add(issue);
+    DBGridEh1->SetPopupMenu(PopupMenu);
+    SetupGrid();
+}
+
+Tmkrt_ListPrescriptions::~Tmkrt_ListPrescriptions() {
+    DBGridEh1->SetPopupMenu(nullptr);
+}
+
+void Tmkrt_ListPrescriptions::SetupGrid() {
+    AddColumns(*DBGridEh1, {{"SGS", " ", 24, false},
+                            {"nomber_prescription", "Рецепт|Номер", 80, true},
+                            {"dt_prescription", "Рецепт|Дата", 80, true},
+                            {"name_prescription_drugs", "Лекарственный препарат", 120, true},
+                            {"NameDoc", "Выдал", 120, true},
+                            {"name_trade_drug", "Торговое наименование", 120, true},
+                            {"registration_nomber", "Регистрационный номер", 120, true},
+                            {"docum_code", "в документе", 120, true}});
+    common::Tfr_listSystemModuls::SetupGrid();
+}
+
+void Tmkrt_ListPrescriptions::PrepareLoadSQL() {
+    SetBatch(LoadSQL, {"declare @idglobal_clinic uniqueidentifier;", "declare @idCardPet nvarchar(50);"},
+             {{"@idglobal_clinic", idGlobalClinic_}, {"@idCardPet", idKart_}},
+             "exec dbo.prsys_drug_listOfCardPet @idglobal_clinic, @idCardPet;");
+}
+
+bool Tmkrt_ListPrescriptions::MarkShown() const {
+    return clLoadData->Active() && !clLoadData->IsEmpty() && clLoadData->FieldByName("is_issued").AsBoolean();
+}
+
+void Tmkrt_ListPrescriptions::LoadReferenceLists() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    const auto open = [this](const std::string& batch, const char* name, data::TClientDataSet& ds) {
+        SQLWork->OpenQuery(batch, name, ds);
+        SQLWork->ShowErrors();
+    };
+    open("exec dbo.prsys_LoadSprOf_Drugs;", "dscvfbnh", *drugs_);
+    open(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
+                             "set @idglobal_clinic=" + TmySQL_Work::Quoted(idGlobalClinic_) + ";",
+                             "exec [dbo].[prsys_raspis_getListDoctors] @idglobal_clinic;"}),
+         "dscvfbnh", *doctors_);
+    open("exec dbo.prsys_spload_cfg_sp_drugs_urgent_or_immediate;", "dscklhdtn", *urgency_);
+    open("exec dbo.prsys_spload_cfg_sp_drugs_relative_feeding;", "dsclrelfeeding", *feeding_);
+}
+
+bool Tmkrt_ListPrescriptions::CanChangePrescription() {
+    const std::string key = FieldText(*clLoadData, "id_prescription_form");
+    SQLWork->SetRemoteServer(RemoteServer);
+    const std::string v = Scalar(*SQLWork,
+                                 TmySQL_Work::Lines({"declare @id_prescription_form uniqueidentifier;",
+                                                     "set @id_prescription_form=" +
+                                                         (key.empty() ? std::string("NULL") : TmySQL_Work::Quoted(key)) + ";",
+                                                     "select dbo.fnsys_canDoOperationWith_drug_prescription_form("
+                                                     "@id_prescription_form) as v1;"}),
+                                 "dsfcesuja");
+    return v == "1" || rtl::SameText(v, "true");
+}
+
+void Tmkrt_ListPrescriptions::EditRecord(int mode) {
+    if ((mode == 2 || mode == 3) && !CanChangePrescription()) return;
+    TableName = "repl_drug_prescription_forms";
+    KeyFieldName = "id_prescription_form";
+    SQLWork->SetRemoteServer(RemoteServer);
+    if (mode == 1 || mode == 2) {
+        EditSQL.Clear();
+        SQLWork->TableName = TableName;
+        SQLWork->SetDefaultDataSet(clEditData);
+        LoadReferenceLists();
+    }
+    const std::string key = mode == 1 ? SQLWork->NewGUID() : FieldText(*clLoadData, "id_prescription_form");
+    if (mode != 3) SetEditByKey(EditSQL, "pr_sel_bykey_repl_drug_prescription_forms", key);
+    common::Tfr_listSystemModuls::EditRecord(mode);
+    if (mode == 3 || !clEditData->Active()) return;
+    if (mode == 1) {
+        clEditData->Append();
+        clEditData->FieldByName("id_prescription_form").SetAsString(key);
+        clEditData->FieldByName("dt_prescription").SetAsDateTime(rtl::Now());
+        clEditData->FieldByName("idglobal_clinic").SetAsString(idGlobalClinic_);
+        clEditData->FieldByName("idCardPet").SetAsString(idKart_);
+        clEditData->FieldByName("docum_code").SetAsString(documCode_);
+        clEditData->FieldByName("isDell").SetAsBoolean(false);
+    } else {
+        clEditData->Edit();
+    }
+}
+
+void Tmkrt_ListPrescriptions::IssuePrescription() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->ExecSQL(TmySQL_Work::Lines(
+        {"declare @id_prescription_form  uniqueidentifier;",
+         "set @id_prescription_form=" + TmySQL_Work::Quoted(FieldText(*clLoadData, "id_prescription_form")) + ";",
+         "exec dbo.prsys_drug_issuing_a_prescription  @id_prescription_form;"}));
+    SQLWork->ShowErrors();
+    RefreshData();
+}
+
+void Tmkrt_ListPrescriptions::MenuClick(int tag) {
+    if (tag != 1 || FieldText(*clLoadData, "id_prescription_form").empty()) return;
+    if (Ask("Вы дейстительно хотите выдать рецепт?")) IssuePrescription();
+}
+
+// ---- work plans
+
+Tmkrt_PlansList::Tmkrt_PlansList(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+    SetName("mkrt_PlansList");
+    LoadProviderName = "clPlansList";
+    EditProviderName = "clPlanEdit";
+    SetShowEditButtons(true);
+    SetShowModSettings(true);
+    SetShowStatusBar(true);
+    DBGridEh1->OnCellClick = [this](vcl::TObject*, vcl::TColumnEh* column) { CellClick(column); };
+    DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont& font,
+                                        vcl::TColor& background, vcl::TGridDrawState) {
+        GetCellParams(column, font, background);
+    };
+    SetupGrid();
+}
+
+void Tmkrt_PlansList::SetupGrid() {
+    AddColumns(*DBGridEh1, {{"isclose", " ", 16, true},
+                            {"SGS", " ", 20, false},
+                            {"plandt", "Дата", 109, true},
+                            {"ParName", "Действие", 180, true},
+                            {"name_spis", "Наименование", 180, true},
+                            {"txtcom", "Примечание", 180, false},
+                            {"Otvetstv", "Ответственный", 120, true},
+                            {"dtrec", "Запись|Дата", 80, true},
+                            {"AvtorUser", "Запись|Автор", 100, true},
+                            {"DataCH", "Дата начала оповещения", 100, true}});
+    common::Tfr_listSystemModuls::SetupGrid();
+}
+
+void Tmkrt_PlansList::PrepareLoadSQL() {
+    SetBatch(LoadSQL, {"declare @idglobal_clinic uniqueidentifier;", "declare @idkart nvarchar(50);"},
+             {{"@idglobal_clinic", cardClinic_}, {"@idkart", idKart_}},
+             "exec dbo.prsys_karta_ListPlansAndRecordsToPriem @idglobal_Clinic, @idKart;");
+}
+
+void Tmkrt_PlansList::ApplyRights() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->IDDoctor = idDoctor_;
+    SQLWork->ClinicId = clinic_;
+    SQLWork->Login = Login;
+    bool granted = false;
+    try {
+        // the rights of the user's group as the server keeps it (the user row's id is no group)
+        rtl::Variant group;
+        RemoteServer->AppServer()->Call("GetUserGroup", {Login, com::ByRef(group)});
+        SQLWork->UserGroupId = group.IsEmpty() || group.IsNull() ? std::string("-1") : std::to_string(group.AsInteger());
+        granted = SQLWork->CheckButGroup("854F6E60-FCB1-4A59-810F-B2EFC8C7C100");
+    } catch (const std::exception&) {
+    }
+    rzModSettings->SetVisible(granted);
+}
+
+bool Tmkrt_PlansList::OwnCard(const char* refusal) {
+    if (SameGuid(clinic_, cardClinic_)) return true;
+    Warn(refusal);
+    return false;
+}
+
+std::string Tmkrt_PlansList::GetAuthorUserId() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    return Scalar(*SQLWork,
+                  TmySQL_Work::Lines({"declare @idUser int;", "declare @idglobal_clinic uniqueidentifier;",
+                                      "set @idUser=" + std::to_string(idDoctor_) + ";",
+                                      "set @idglobal_clinic=" + TmySQL_Work::Quoted(clinic_) + ";",
+                                      "select id_mklog_clinic from repl_mkuser ",
+                                      "where idDoctor=@idUser and idglobal_Clinic=@idglobal_Clinic;"}),
+                  "dscfd1wsd1f");
+}
+
+void Tmkrt_PlansList::EditRecord(int mode) {
+    static const char* const refusals[] = {"Создание плана для чужой карты в этой клинике запрещено!",
+                                           "Редактирование плана чужой карты в этой клинике запрещено!",
+                                           "Удаление плана для чужой карты в этой клинике запрещено!"};
+    if (mode < 1 || mode > 3 || !OwnCard(refusals[mode - 1])) return;
+    if (mode == 3) {
+        DeletePlan();
+        return;
+    }
+    SQLWork->SetRemoteServer(RemoteServer);
+    const std::string key = mode == 1 ? SQLWork->NewGUID() : FieldText(*clLoadData, "guid_plan");
+    if (key.empty()) return;
+    EditSQL.Clear();
+    TableName = "repl_AA_PL_LIST";
+    KeyFieldName = "guid_plan";
+    SQLWork->TableName = TableName;
+    SQLWork->SetDefaultDataSet(clEditData);
+    currentPlan_ = key;
+    const std::string author = mode == 1 ? GetAuthorUserId() : std::string();
+    SetEditByKey(EditSQL, "dbo.pr_sel_bykey_repl_AA_PL_LIST", key);
+    common::Tfr_listSystemModuls::EditRecord(mode);
+    if (!clEditData->Active()) return;
+    if (mode == 1) {
+        clEditData->Append();
+        clEditData->FieldByName("guid_plan").SetAsString(key);
+        clEditData->FieldByName("idcard").SetAsString(idKart_);
+        clEditData->FieldByName("idglobal_clinic").SetAsString(cardClinic_);
+        clEditData->FieldByName("dtrec").SetAsDateTime(rtl::Now());
+        clEditData->FieldByName("isclose").SetAsBoolean(false);
+        clEditData->FieldByName("idpredo").SetAsString("E6660951-A0FF-42E1-8F74-2B3A80D3AAE6");
+        clEditData->FieldByName("countpredo").SetAsInteger(0);
+        if (!PlanGroup.empty()) clEditData->FieldByName("guid_spis").SetAsString(PlanGroup);
+        if (!author.empty()) clEditData->FieldByName("id_avtor_user").SetAsString(author);
+    } else {
+        clEditData->Edit();
+    }
+    clEditData->FieldByName("edit_idglobal_Clinic").SetAsString(clinic_);
+    clEditData->FieldByName("edit_dt").SetAsDateTime(rtl::Now());
+    clEditData->FieldByName("edit_idDoctor").SetAsInteger(idDoctor_);
+}
+
+void Tmkrt_PlansList::UpdatePlanNow() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->ExecSQL(TmySQL_Work::Lines({"declare @guid_plan uniqueidentifier;",
+                                         "set @guid_plan=" + TmySQL_Work::Quoted(currentPlan_) + ";",
+                                         "exec dbo.prsys_admin_exec_update_repl_aa_pl_list_now @guid_plan;"}));
+}
+
+void Tmkrt_PlansList::SendRefresh() {
+    try {
+        os::UdpSocket socket;
+        socket.SendTo("127.0.0.1", static_cast<std::uint16_t>(Tfr_PanInsrtr::NoticePort()), "refresh");
+    } catch (const std::exception&) {
+    }
+}
+
+void Tmkrt_PlansList::AfterInsertSaved() {
+    UpdatePlanNow();
+    SendRefresh();
+}
+
+void Tmkrt_PlansList::AfterEditSaved() {
+    SendRefresh();
+}
+
+void Tmkrt_PlansList::DeletePlan() {
+    const std::string plan = FieldText(*clLoadData, "guid_plan");
+    if (plan.empty() || !Ask("Вы действительно хотите удалить запись плана?")) return;
+    clEditData->Close();
+    data::TClientDataSet ds;
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @guid_plan uniqueidentifier;",
+                                           "set @guid_plan=" + TmySQL_Work::Quoted(plan) + ";",
+                                           "exec dbo.prsys_karta_delete_plan @guid_plan;"}),
+                       "dsEdfvg", ds);
+    SQLWork->ShowErrors();
+    RefreshData();
+}
+
+void Tmkrt_PlansList::CellClick(vcl::TColumnEh* column) {
+    if (!column || column->FieldName() != "isclose" || FieldText(*clLoadData, "guid_plan").empty()) return;
+    RegisterCall();
+}
+
+void Tmkrt_PlansList::RegisterCall() {
+    const std::string plan = FieldText(*clLoadData, "guid_plan");
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    auto* call = new Tfr_inputCall(form.get());
+    call->SetRemoteServer(RemoteServer);
+    call->DoctorId = idDoctor_;
+    call->CardCode = FieldText(*clLoadData, "idKart");
+    call->ClinicKey = FieldText(*clLoadData, "idglobal_clinic");
+    call->LoadPhoneNumbers();
+    call->CheckRequiredFields();
+    form->SetPosition(vcl::poMainFormCenter);
+    if (form->ShowModal() != vcl::mrOk) return;
+    data::TClientDataSet ds;
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @idcall uniqueidentifier;", "declare @guid_plan uniqueidentifier;",
+                                           "set @idcall=" + TmySQL_Work::Quoted(call->CallKey) + ";",
+                                           "set @guid_plan=" + TmySQL_Work::Quoted(plan) + ";",
+                                           "exec dbo.prsys_call_setcall_on_repl_AA_PL_LIST  @idcall,@guid_plan;"}),
+                       "dfsdedsa", ds);
+    if (SQLWork->ErrorCount() > 0)
+        SQLWork->ShowErrors();
+    else if (FieldText(ds, "errcode") == "500")
+        vcl::MessageDlg("Ошибка : " + FieldText(ds, "errmessage"), vcl::mtError, vcl::mbOK);
+    RefreshData();
+}
+
+void Tmkrt_PlansList::GetCellParams(vcl::TColumnEh* column, vcl::TFont& font, vcl::TColor& background) {
+    if (!clLoadData->Active() || clLoadData->IsEmpty()) return;
+    const bool odd = clLoadData->RecNo() % 2 == 1;
+    if (SameGuid(FieldText(*clLoadData, "idglobal_clinic"), clinic_))
+        background = static_cast<vcl::TColor>(odd ? 0xE1FFD2 : 0xB4FEB8);
+    else
+        background = odd ? vcl::clWhite : static_cast<vcl::TColor>(0xE9EBEB);
+    const std::string start = FieldText(*clLoadData, "StartCH");
+    font.SetColor(start == "2" ? vcl::clBlue : start == "3" ? vcl::clRed : vcl::clBlack);
+    if (column && column->FieldName() != "isclose" && !column->FieldName().empty() &&
+        clLoadData->FieldByName("isclose").AsBoolean()) {
+        font.SetStyle(font.Style() | vcl::fsStrikeOut);
+        font.SetColor(vcl::clRed);
+    }
+}
+
+} // namespace clientcards

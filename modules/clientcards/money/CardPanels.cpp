@@ -1,0 +1,220 @@
+// The pop-up panels the client card window makes hidden when it opens (CardHooks.h): the summary bills,
+// the payment of the summary bill, the bills a fast-payment link may pay, the active directions, the
+// recommendation templates, the prescriptions, the work plans and the deleted documents. The window owns
+// the panels (they go with it); the object the factory gives only reaches them.
+
+#include "modules/clientcards/money/CardPanels.h"
+
+#include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/money/CardListPanels.h"
+#include "modules/clientcards/money/CardMoneyPanels.h"
+#include "modules/clientcards/money/Tfr_paySvodBill.h"
+
+#include "common/foundation/TUserInfo.h"
+#include "data/TClientDataSet.h"
+#include "common/foundation/TmySQL_Work.h"
+
+#include "vcl/DBGridEh.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+namespace clientcards {
+
+namespace {
+
+template <class P> P* MakePanel(TnewMorda& window, const char* caption, int width, int height) {
+    auto* panel = new P(&window);
+    panel->SetParent(&window);
+    panel->SetPanelSize(width, height);
+    panel->SetCaption(caption);
+    panel->SetVisible(false);
+    return panel;
+}
+
+class ActiveDirections : public IActiveDirections {
+public:
+    explicit ActiveDirections(TActiveNapravPanel* p) : panel(p) {}
+    TActiveNapravPanel* panel;
+    Tmkrt_ActiveNapravlenieList& List() { return panel->List(); }
+    void SetRemoteServer(remote::TCustomRemoteServer* server) override {
+        List().RemoteServer = server;
+        List().SQLWork->SetRemoteServer(server);
+    }
+    void SetIdKart(const std::string& card) override { List().SetIdKart(card); }
+    void SetIdGlobalClinic(const std::string& clinic) override { List().SetIdGlobalClinic(clinic); }
+    void SetIdDoctor(int idDoctor) override { List().SetIdDoctor(idDoctor); }
+    void LoadData() override { List().LoadData(); }
+    int LoadCountActive() override { return List().LoadCountActive(); }
+    void SetPanelVisible(bool visible) override { panel->SetVisible(visible); }
+};
+
+class RecommendationTemplates : public IRecommendationTemplates {
+public:
+    explicit RecommendationTemplates(TActiveShabloneRecomPanel* p) : panel(p) {}
+    TActiveShabloneRecomPanel* panel;
+    Tmkrt_ActiveShabloneRecomendationsList& List() { return panel->List(); }
+    void SetRemoteServer(remote::TCustomRemoteServer* server) override { List().RemoteServer = server; }
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetWorkerDoctorId(int idDoctor) override {
+        List().IdDoctor = idDoctor;
+        List().SQLWork->IDDoctor = idDoctor;
+    }
+    void SetUserDoctor(const std::string& idDoctor) override {
+        if (List().UserInfo) List().UserInfo->DoctorId = idDoctor;
+    }
+    void LoadData() override { List().LoadData(); }
+    void SetOnOpenTemplate(std::function<void(const std::string&, const std::string&)> open) override {
+        auto& list = List();
+        list.DBGridEh1->OnDblClick = [&list, open](vcl::TObject*) {
+            auto& ds = *list.clLoadData;
+            if (!ds.Active() || ds.IsEmpty()) return;
+            open(ds.FieldByName("IDShablone").AsString(), ds.FieldByName("NShablone").AsString());
+        };
+    }
+    int PanelLeft() override { return panel->Left(); }
+    int PanelWidth() override { return panel->Width(); }
+    void FocusList() override {
+        panel->SetVisible(true);
+        if (List().DBGridEh1->CanFocus()) List().DBGridEh1->SetFocus();
+    }
+};
+
+class SummaryBillPayment : public ISummaryBillPayment {
+public:
+    explicit SummaryBillPayment(TActivePrePayPanel* p) : panel(p) {}
+    TActivePrePayPanel* panel;
+    Tfr_paySvodBill& Frame() { return panel->Frame(); }
+    void SetWorkerServer(remote::TCustomRemoteServer* server) override { Frame().SqlWork().SetRemoteServer(server); }
+    void SetIdGlobalClinic(const std::string& clinic) override { Frame().IdGlobalClinic = clinic; }
+    void SetIdKart(const std::string& card) override { Frame().IdCard = card; }
+    void SetIdDoctor(int idDoctor) override { Frame().IdUser = idDoctor; }
+    void SetLogin(const std::string& login) override { Frame().Login = login; }
+    void SetIdClient(const std::string& client) override { Frame().IdClient = client; }
+    void SetBalanceButton(vcl::TRzToolButton* button) override { panel->BalanceButton = button; }
+    void LoadTerminals() override {
+        Frame().LoadTerminals();
+        Frame().LoadRegisters();
+    }
+    void LoadBillDetails() override {
+        Frame().LoadBillDetails();
+        Frame().btnPay->SetEnabled(true);
+    }
+    void SetPaymentChoicesEnabled(bool enabled) override {
+        Frame().rbCash->SetEnabled(enabled);
+        Frame().rbCard->SetEnabled(enabled);
+        Frame().rbMixed->SetEnabled(enabled);
+    }
+    double SummarySum() override { return Frame().Summa().ToDouble(); }
+    void SetPanelVisible(bool visible) override { panel->SetVisible(visible); }
+};
+
+class SummaryBills : public ISummaryBills {
+public:
+    explicit SummaryBills(TPanel_SvodBills* p) : panel(p) {}
+    TPanel_SvodBills* panel;
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetListServer(remote::TCustomRemoteServer* server) override { panel->List().RemoteServer = server; }
+    void LoadData() override { panel->List().LoadData(); }
+    void SetIdGlobalClinic(const std::string& clinic) override { panel->List().IdGlobalClinic = clinic; }
+    void SetIdKart(const std::string& card) override { panel->List().IdKart = card; }
+};
+
+class WorkPlans : public IWorkPlans {
+public:
+    explicit WorkPlans(TActivePlansPanel* p) : panel(p) {}
+    TActivePlansPanel* panel;
+    Tmkrt_PlansList& List() { return panel->List(); }
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetListServer(remote::TCustomRemoteServer* server) override { List().RemoteServer = server; }
+    void LoadData() override { List().LoadData(); }
+    void SetIdKart(const std::string& card) override { List().SetIdKart(card); }
+    void SetIdGlobalClinicKart(const std::string& clinic) override { List().SetIdGlobalClinicKart(clinic); }
+    void SetVariantIdGlobalClinic(const std::string&) override {}
+    void SetIdGlobalClinic(const std::string& clinic) override { List().SetIdGlobalClinic(clinic); }
+    void SetIdDoctor(int idDoctor) override { List().SetIdDoctor(idDoctor); }
+    void SetWorkerLogin(const std::string& login) override {
+        List().Login = login;
+        List().SQLWork->Login = login;
+    }
+    void ApplyRights() override { List().ApplyRights(); }
+};
+
+class Prescriptions : public IPrescriptions {
+public:
+    explicit Prescriptions(TPanel_PrescriptionForm* p) : panel(p) {}
+    TPanel_PrescriptionForm* panel;
+    Tmkrt_ListPrescriptions& Rx() { return panel->List(); }
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetListServer(remote::TCustomRemoteServer* server) override { Rx().RemoteServer = server; }
+    void LoadData() override { Rx().LoadData(); }
+    void SetIdGlobalClinic(const std::string& clinic) override { Rx().SetIdGlobalClinic(clinic); }
+    void SetIdKart(const std::string& card) override { Rx().SetIdKart(card); }
+    void SetDocumCode(const std::string& code) override { Rx().SetDocumCode(code); }
+    void SetHronoCode(const std::string& glDocumCode) override { Rx().SetHronoCode(glDocumCode); }
+    data::TClientDataSet& List() override { return *Rx().clLoadData; }
+    void SetOnPrint(std::function<void()> print) override {
+        Rx().rzBtnPrintData->OnClick = [print](vcl::TObject*) { print(); };
+        Rx().DBGridEh1->OnDblClick = [print](vcl::TObject*) { print(); };
+    }
+};
+
+class DeletedDocuments : public IDeletedDocuments {
+public:
+    explicit DeletedDocuments(TPanel_DelletedDocuments* p) : panel(p) {}
+    TPanel_DelletedDocuments* panel;
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetListServer(remote::TCustomRemoteServer* server) override { panel->List().RemoteServer = server; }
+    void LoadData() override { panel->List().LoadData(); }
+    void SetIdGlobalClinic(const std::string& clinic) override { panel->List().SetIdGlobalClinic(clinic); }
+    void SetIdKart(const std::string& card) override { panel->List().SetIdKart(card); }
+};
+
+class MoneyPanels : public ICardPanels {
+public:
+    explicit MoneyPanels(TnewMorda& window)
+        : directions_(MakePanel<TActiveNapravPanel>(window, "Активные направления", 600, 400)),
+          templates_(MakePanel<TActiveShabloneRecomPanel>(window, "Шаблоны рекомендаций. Настройка", 600, 400)),
+          payment_(MakePanel<TActivePrePayPanel>(window, "Оплата сводного счета", 600, 400)),
+          summary_(MakePanel<TPanel_SvodBills>(window, "Сводные счета - список", 600, 400)),
+          plans_(MakePanel<TActivePlansPanel>(window, "План работы", 800, 600)),
+          prescriptions_(MakePanel<TPanel_PrescriptionForm>(window, "Список выданных рецептов", 800, 450)),
+          deleted_(MakePanel<TPanel_DelletedDocuments>(window, "Удаленные документы", 600, 400)) {
+        // made like the others; no command of the card shows it
+        MakePanel<TPanel_BillsForPay_SBP>(window, "Счета СБП для оплаты", 600, 400);
+        payment_.panel->CenterInOwner();
+        plans_.panel->CenterInOwner();
+    }
+    IActiveDirections* ActiveDirections() override { return &directions_; }
+    IRecommendationTemplates* RecommendationTemplates() override { return &templates_; }
+    ISummaryBillPayment* SummaryBillPayment() override { return &payment_; }
+    ISummaryBills* SummaryBills() override { return &summary_; }
+    IWorkPlans* WorkPlans() override { return &plans_; }
+    IPrescriptions* Prescriptions() override { return &prescriptions_; }
+    IDeletedDocuments* DeletedDocuments() override { return &deleted_; }
+
+private:
+    class ActiveDirections directions_;
+    class RecommendationTemplates templates_;
+    class SummaryBillPayment payment_;
+    class SummaryBills summary_;
+    class WorkPlans plans_;
+    class Prescriptions prescriptions_;
+    class DeletedDocuments deleted_;
+};
+
+class MoneyPanelsFactory : public ICardPanelsFactory {
+public:
+    std::unique_ptr<ICardPanels> CreatePanels(TnewMorda& window) override {
+        return std::make_unique<MoneyPanels>(window);
+    }
+};
+
+} // namespace
+
+ICardPanelsFactory& MoneyCardPanels() {
+    static MoneyPanelsFactory factory;
+    return factory;
+}
+
+} // namespace clientcards
