@@ -441,3 +441,117 @@ BEGIN
     SELECT 200 AS errcode, N'' AS errmessage;
 END
 GO
+IF OBJECT_ID(N'dbo.prsys_card_list_groupsOfPlans') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_card_list_groupsOfPlans
+GO
+CREATE PROCEDURE dbo.prsys_card_list_groupsOfPlans
+    @idglobal_Clinic uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT guid_spis, name_spis FROM dbo.repl_AA_PL_SPIS
+    WHERE (idglobal_clinic IS NULL OR idglobal_clinic = @idglobal_Clinic) AND ISNULL(isDell, 0) = 0
+    ORDER BY name_spis;
+END
+GO
+-- The directions made from one document, oldest first.
+IF OBJECT_ID(N'dbo.prsys_LoadListNapravlenieOfDocument') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_LoadListNapravlenieOfDocument
+GO
+CREATE PROCEDURE dbo.prsys_LoadListNapravlenieOfDocument
+    @idglobal_Clinic uniqueidentifier,
+    @docum_Code nvarchar(50)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT n.id_napravlenie AS id_naprav, n.dt_naprav,
+           (SELECT TOP 1 u.NameDoc FROM dbo.mkuser u WHERE u.IDDoctor = n.id_operator_open) AS nameAvtor,
+           (SELECT TOP 1 u.NameDoc FROM dbo.mkuser u WHERE u.IDDoctor = n.id_doctor_open) AS NameDoctorOpen,
+           k.name_kind_naprav, n.txt_comments
+    FROM dbo.repl_hh_napravlenie n
+    LEFT JOIN dbo.spsh_napr_kinds k ON k.id_kind_naprav = n.id_kind_naprav
+    WHERE n.idglobal_clinic = @idglobal_Clinic AND n.docum_code = @docum_Code
+    ORDER BY n.dt_naprav;
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_spr_list_spsh_napr_kinds') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_spr_list_spsh_napr_kinds
+GO
+CREATE PROCEDURE dbo.prsys_spr_list_spsh_napr_kinds
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT id_kind_naprav, name_kind_naprav FROM dbo.spsh_napr_kinds ORDER BY name_kind_naprav;
+END
+GO
+IF OBJECT_ID(N'dbo.pr_sel_bykey_repl_hh_napravlenie') IS NOT NULL
+    DROP PROCEDURE dbo.pr_sel_bykey_repl_hh_napravlenie
+GO
+CREATE PROCEDURE dbo.pr_sel_bykey_repl_hh_napravlenie
+    @id_naprav uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT id_napravlenie AS id_naprav, idglobal_clinic, docum_code, gl_docum_Code, dt_naprav, id_operator_open,
+           id_int_sost_naprav, id_doctor_open, id_kind_naprav, txt_comments
+    FROM dbo.repl_hh_napravlenie WHERE id_napravlenie = @id_naprav;
+END
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_ins_repl_hh_napravlenie') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_ins_repl_hh_napravlenie
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_ins_repl_hh_napravlenie
+    @id_naprav uniqueidentifier,
+    @idglobal_clinic uniqueidentifier,
+    @docum_code nvarchar(50),
+    @gl_docum_Code uniqueidentifier,
+    @dt_naprav datetime,
+    @id_operator_open int,
+    @id_int_sost_naprav int,
+    @id_doctor_open int,
+    @id_kind_naprav uniqueidentifier,
+    @txt_comments nvarchar(500)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    INSERT INTO dbo.repl_hh_napravlenie (id_napravlenie, idglobal_clinic, docum_code, gl_docum_Code, dt_naprav,
+        id_operator_open, id_int_sost_naprav, id_doctor_open, id_kind_naprav, txt_comments)
+    VALUES (@id_naprav, @idglobal_clinic, @docum_code, @gl_docum_Code, @dt_naprav, @id_operator_open,
+            @id_int_sost_naprav, @id_doctor_open, @id_kind_naprav, @txt_comments);
+END
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_upd_repl_hh_napravlenie') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_upd_repl_hh_napravlenie
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_upd_repl_hh_napravlenie
+    @id_naprav uniqueidentifier,
+    @idglobal_clinic uniqueidentifier,
+    @docum_code nvarchar(50),
+    @gl_docum_Code uniqueidentifier,
+    @dt_naprav datetime,
+    @id_operator_open int,
+    @id_int_sost_naprav int,
+    @id_doctor_open int,
+    @id_kind_naprav uniqueidentifier,
+    @txt_comments nvarchar(500)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    UPDATE dbo.repl_hh_napravlenie SET idglobal_clinic = @idglobal_clinic, docum_code = @docum_code,
+           gl_docum_Code = @gl_docum_Code, dt_naprav = @dt_naprav, id_operator_open = @id_operator_open,
+           id_int_sost_naprav = @id_int_sost_naprav, id_doctor_open = @id_doctor_open, id_kind_naprav = @id_kind_naprav,
+           txt_comments = @txt_comments
+    WHERE id_napravlenie = @id_naprav;
+END
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_del_repl_hh_napravlenie') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_del_repl_hh_napravlenie
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_del_repl_hh_napravlenie
+    @id_naprav uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DELETE FROM dbo.repl_hh_napravlenie WHERE id_napravlenie = @id_naprav;
+END
+GO

@@ -112,3 +112,12 @@ GO
 IF COL_LENGTH('dbo.repl_AA_PL_LIST', 'isNowUpdated') IS NULL
     ALTER TABLE dbo.repl_AA_PL_LIST ADD isNowUpdated bit NULL
 GO
+-- The plan groups a new plan entry is chosen from (a group of no clinic serves every clinic).
+IF OBJECT_ID(N'dbo.repl_AA_PL_SPIS') IS NULL
+    CREATE TABLE dbo.repl_AA_PL_SPIS (
+        guid_spis uniqueidentifier NOT NULL PRIMARY KEY,
+        idglobal_clinic uniqueidentifier NULL,
+        name_spis nvarchar(255) NULL,
+        isDell bit NULL
+    )
+GO

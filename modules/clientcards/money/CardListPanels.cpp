@@ -4,12 +4,14 @@
 #include "modules/clientcards/card/Tfr_inputCall.h"
 #include "modules/clientcards/money/ListSupport.h"
 
+#include "common/documents/TmkCompMenuTree.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
 #include "remote/Connections.h"
 
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "os/Udp.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -114,6 +116,98 @@ void Tmkrt_ActiveNapravlenieList::GetCellParams(vcl::TColumnEh*, vcl::TFont& fon
 
 void Tmkrt_ActiveNapravlenieList::GridDblClick() {
     RzToolButton2->Click();
+}
+
+// ---- directions of a document
+
+Tmkrt_NapravlenieList::Tmkrt_NapravlenieList(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+    SetName("mkrt_NapravlenieList");
+    LoadProviderName = "clNapravlenieOfDocument";
+    EditProviderName = "clNapravlenieEdit";
+    header_ = std::make_unique<data::TDataSource>();
+    kinds_ = std::make_unique<data::TClientDataSet>();
+    doctors_ = std::make_unique<data::TClientDataSet>();
+    SetupGrid();
+}
+
+Tmkrt_NapravlenieList::~Tmkrt_NapravlenieList() = default;
+
+void Tmkrt_NapravlenieList::SetupGrid() {
+    AddColumns(*DBGridEh1, {{"dt_naprav", "Дата и время создания направления", 80, true},
+                            {"nameAvtor", "Автор", 120, true},
+                            {"NameDoctorOpen", "Врач инициатор", 120, true},
+                            {"name_kind_naprav", "Тема", 250, false},
+                            {"txt_comments", "Комментарий", 80, false}});
+    common::Tfr_listSystemModuls::SetupGrid();
+}
+
+std::string Tmkrt_NapravlenieList::Header(const char* field) const {
+    try {
+        auto* ds = header_->DataSet();
+        return ds ? FieldText(*ds, field) : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string Tmkrt_NapravlenieList::GetIdGlobalClinic() const { return Header("idglobal_clinic"); }
+std::string Tmkrt_NapravlenieList::GetDocumCode() const { return Header("docum_Code"); }
+std::string Tmkrt_NapravlenieList::GetGlDocumCode() const { return Header("gl_docum_code"); }
+
+void Tmkrt_NapravlenieList::PrepareLoadSQL() {
+    SetBatch(LoadSQL,
+             {"declare @idglobal_clinic uniqueidentifier;", "declare @docum_code nvarchar(50);",
+              "declare @gl_docum_code uniqueidentifier;"},
+             {{"@idglobal_clinic", GetIdGlobalClinic()}, {"@docum_code", GetDocumCode()}},
+             "exec dbo.prsys_LoadListNapravlenieOfDocument @idglobal_Clinic, @docum_Code;");
+}
+
+void Tmkrt_NapravlenieList::LoadReferenceLists() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->OpenQuery("exec dbo.prsys_spr_list_spsh_napr_kinds;", "dsclSprKindNaprav", *kinds_);
+    SQLWork->ShowErrors();
+    SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
+                                           "set @idglobal_clinic=dbo.getClinicID();",
+                                           "exec [dbo].[prsys_raspis_getListDoctors] @idglobal_Clinic;"}),
+                       "dsclSprListDoctors", *doctors_);
+    SQLWork->ShowErrors();
+}
+
+void Tmkrt_NapravlenieList::EditRecord(int mode) {
+    LoadReferenceLists();
+    TableName = "repl_hh_napravlenie";
+    KeyFieldName = "id_naprav";
+    if (mode == 3) {
+        common::Tfr_listSystemModuls::EditRecord(mode);
+        return;
+    }
+    const std::string key = mode == 1 ? SQLWork->NewGUID() : FieldText(*clLoadData, "id_naprav");
+    if (key.empty()) return;
+    EditSQL.Clear();
+    SQLWork->TableName = TableName;
+    SQLWork->SetDefaultDataSet(clEditData);
+    SetEditByKey(EditSQL, "pr_sel_bykey_repl_hh_napravlenie", key);
+    common::Tfr_listSystemModuls::EditRecord(mode);
+    if (!clEditData->Active()) return;
+    if (mode == 2) {
+        clEditData->Edit();
+        return;
+    }
+    clEditData->Append();
+    clEditData->FieldByName("id_naprav").SetAsString(key);
+    clEditData->FieldByName("idglobal_clinic").SetAsString(GetIdGlobalClinic());
+    clEditData->FieldByName("docum_code").SetAsString(GetDocumCode());
+    clEditData->FieldByName("gl_docum_Code").SetAsString(GetGlDocumCode());
+    clEditData->FieldByName("dt_naprav").SetAsDateTime(rtl::Now());
+    clEditData->FieldByName("id_operator_open").SetAsInteger(idDoctor_);
+    clEditData->FieldByName("id_int_sost_naprav").SetAsInteger(1);
+    clEditData->FieldByName("id_doctor_open").SetAsInteger(idDoctor_);
+}
+
+void Tmkrt_NapravlenieList::KindKeyUp(int key) {
+    if (key != 114) return;
+    Warn("Добавление типов направлений доступно только из редактора документов!");
+    LoadReferenceLists();
 }
 
 // ---- deleted documents
@@ -482,6 +576,64 @@ void Tmkrt_PlansList::RegisterCall() {
     else if (FieldText(ds, "errcode") == "500")
         vcl::MessageDlg("Ошибка : " + FieldText(ds, "errmessage"), vcl::mtError, vcl::mbOK);
     RefreshData();
+}
+
+// ---- the plan chooser and the plans panel
+
+TActiveVariantPlansPanel::TActiveVariantPlansPanel(vcl::TWinControl* owner) : common::TmkS_CustomFormPanel(owner) {
+    sql_ = std::make_unique<TmySQL_Work>(this);
+    tree_ = new common::TmkCompMenuTree(Form());
+    tree_->SetColor(static_cast<vcl::TColor>(0x414141));
+    tree_->SetItemColor(static_cast<vcl::TColor>(0xB6B6B6));
+    tree_->SetSelectedItemColor(vcl::clRed);
+}
+
+TActiveVariantPlansPanel::~TActiveVariantPlansPanel() = default;
+
+void TActiveVariantPlansPanel::LoadPlanGroups() {
+    data::TClientDataSet ds;
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;",
+                                        "set @idglobal_Clinic=" + TmySQL_Work::Quoted(clinic_) + ";",
+                                        "exec dbo.prsys_card_list_groupsOfPlans @idglobal_Clinic;"}),
+                    "dsfcfgvb", ds);
+    tree_->Clear();
+    if (sql_->ErrorCount() > 0) {
+        sql_->ShowErrors();
+        return;
+    }
+    for (ds.First(); !ds.Eof(); ds.Next())
+        tree_->AddItem(ds.FieldByName("guid_spis").AsString(), ds.FieldByName("name_spis").AsString());
+}
+
+TActivePlansPanel::TActivePlansPanel(vcl::TWinControl* owner) : TListPanel<Tmkrt_PlansList>(owner) {
+    variants_ = new TActiveVariantPlansPanel(this);
+    variants_->SetParent(this);
+    variants_->SetPanelSize(320, 380);
+    variants_->SetCaption("Добавить план");
+    variants_->CenterInOwner();
+    variants_->SetVisible(false);
+    List().RzToolButton1->OnClick = [this](vcl::TObject*) { AddPlanClick(); };
+    variants_->Tree().OnClick = [this](vcl::TObject*) { VariantTreeClick(); };
+}
+
+void TActivePlansPanel::SetIdDoctor(int v) {
+    idDoctor_ = v;
+    List().SetIdDoctor(v);
+}
+
+void TActivePlansPanel::AddPlanClick() {
+    variants_->SetVisible(true);
+    variants_->SqlWork().SetRemoteServer(List().RemoteServer);
+    variants_->LoadPlanGroups();
+}
+
+void TActivePlansPanel::VariantTreeClick() {
+    auto* node = variants_->Tree().Selected();
+    auto* item = node ? static_cast<common::TmkCompItem*>(node->Data()) : nullptr;
+    if (!item) return;
+    List().PlanGroup = item->Code();
+    List().EditRecord(1);
+    variants_->SetVisible(false);
 }
 
 void Tmkrt_PlansList::GetCellParams(vcl::TColumnEh* column, vcl::TFont& font, vcl::TColor& background) {

@@ -14,6 +14,15 @@ class TPopupMenu;
 class TMenuItem;
 } // namespace vcl
 
+namespace data {
+class TDataSource;
+}
+
+namespace common {
+class TmkCompMenuTree;
+class TmySQL_Work;
+} // namespace common
+
 namespace clientcards {
 
 // The open directions (referrals) of a card; a direction closed by a document is struck out.
@@ -38,6 +47,34 @@ private:
     std::string idKart_, idGlobalClinic_;
     int idDoctor_ = 0;
     bool hasActive_ = false;
+};
+
+// The directions made from one visit document (a page of the document editor), over its header row; a new
+// one is open (state 1), by the user's doctor as operator and opening doctor.
+class Tmkrt_NapravlenieList : public common::Tfr_listSystemModuls {
+public:
+    explicit Tmkrt_NapravlenieList(vcl::TWinControl* owner);
+    ~Tmkrt_NapravlenieList() override;
+    void SetIdDoctor(int v) { idDoctor_ = v; }
+    data::TDataSource& HeaderSource() { return *header_; }
+    data::TClientDataSet& Kinds() { return *kinds_; }
+    data::TClientDataSet& Doctors() { return *doctors_; }
+    // The header row's values ("" when they cannot be read).
+    std::string GetIdGlobalClinic() const;
+    std::string GetDocumCode() const;
+    std::string GetGlDocumCode() const;
+    void LoadReferenceLists();
+    void SetupGrid() override;
+    void PrepareLoadSQL() override;
+    void EditRecord(int mode) override;
+    // A key released in the kind look-up: F3 is refused here.
+    void KindKeyUp(int key);
+
+private:
+    std::string Header(const char* field) const;
+    int idDoctor_ = 0;
+    std::unique_ptr<data::TDataSource> header_;
+    std::unique_ptr<data::TClientDataSet> kinds_, doctors_;
 };
 
 // The deleted documents of a card, in the columns the database gives.
@@ -136,10 +173,39 @@ private:
     int idDoctor_ = 0;
 };
 
+// The chooser "Добавить план": the plan groups of a clinic as a menu tree; a click on one starts a new entry.
+class TActiveVariantPlansPanel : public common::TmkS_CustomFormPanel {
+public:
+    explicit TActiveVariantPlansPanel(vcl::TWinControl* owner);
+    ~TActiveVariantPlansPanel() override;
+    common::TmySQL_Work& SqlWork() { return *sql_; }
+    common::TmkCompMenuTree& Tree() { return *tree_; }
+    void SetIdGlobalClinic(const std::string& v) { clinic_ = v; }
+    void LoadPlanGroups();
+
+private:
+    std::unique_ptr<common::TmySQL_Work> sql_;
+    common::TmkCompMenuTree* tree_;
+    std::string clinic_;
+};
+
+// The work plans with their chooser: "Новый" opens the chooser, a chosen group starts the new entry.
+class TActivePlansPanel : public TListPanel<Tmkrt_PlansList> {
+public:
+    explicit TActivePlansPanel(vcl::TWinControl* owner);
+    TActiveVariantPlansPanel& Variants() { return *variants_; }
+    void SetIdDoctor(int v);
+    void AddPlanClick();
+    void VariantTreeClick();
+
+private:
+    TActiveVariantPlansPanel* variants_;
+    int idDoctor_ = 0;
+};
+
 using TActiveNapravPanel = TListPanel<Tmkrt_ActiveNapravlenieList>;
 using TPanel_DelletedDocuments = TListPanel<Tmkrt_DelletedDocuments>;
 using TActiveShabloneRecomPanel = TListPanel<Tmkrt_ActiveShabloneRecomendationsList>;
 using TPanel_PrescriptionForm = TListPanel<Tmkrt_ListPrescriptions>;
-using TActivePlansPanel = TListPanel<Tmkrt_PlansList>;
 
 } // namespace clientcards

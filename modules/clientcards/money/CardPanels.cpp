@@ -1,18 +1,21 @@
 // The pop-up panels the client card window makes hidden when it opens (CardHooks.h): the summary bills,
 // the payment of the summary bill, the bills a fast-payment link may pay, the active directions, the
 // recommendation templates, the prescriptions, the work plans and the deleted documents. The window owns
-// the panels (they go with it); the object the factory gives only reaches them.
+// the panels (they go with it); the object the factory gives only reaches them. And the directions list of
+// a visit document's directions section (DocumentHooks.h), owned by the section's panel.
 
 #include "modules/clientcards/money/CardPanels.h"
 
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/CardListPanels.h"
 #include "modules/clientcards/money/CardMoneyPanels.h"
 #include "modules/clientcards/money/Tfr_paySvodBill.h"
 
 #include "common/foundation/TUserInfo.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "vcl/DBGridEh.h"
@@ -130,9 +133,9 @@ public:
     void LoadData() override { List().LoadData(); }
     void SetIdKart(const std::string& card) override { List().SetIdKart(card); }
     void SetIdGlobalClinicKart(const std::string& clinic) override { List().SetIdGlobalClinicKart(clinic); }
-    void SetVariantIdGlobalClinic(const std::string&) override {}
+    void SetVariantIdGlobalClinic(const std::string& clinic) override { panel->Variants().SetIdGlobalClinic(clinic); }
     void SetIdGlobalClinic(const std::string& clinic) override { List().SetIdGlobalClinic(clinic); }
-    void SetIdDoctor(int idDoctor) override { List().SetIdDoctor(idDoctor); }
+    void SetIdDoctor(int idDoctor) override { panel->SetIdDoctor(idDoctor); }
     void SetWorkerLogin(const std::string& login) override {
         List().Login = login;
         List().SQLWork->Login = login;
@@ -203,6 +206,34 @@ private:
     class DeletedDocuments deleted_;
 };
 
+// The directions list of a document's directions section.
+class DocumentDirections : public IDocumentDirections {
+public:
+    explicit DocumentDirections(Tmkrt_NapravlenieList* l) : list(l) {}
+    Tmkrt_NapravlenieList* list;
+    vcl::TControl* Control() override { return list; }
+    void SetRemoteServer(remote::TCustomRemoteServer* server) override {
+        list->RemoteServer = server;
+        list->SQLWork->SetRemoteServer(server);
+    }
+    void SetDocumentSource(data::TDataSource* header) override {
+        list->HeaderSource().SetDataSet(header ? header->DataSet() : nullptr);
+    }
+    common::TmySQL_Work& SqlWork() override { return *list->SQLWork; }
+    void SetIdDoctor(int id) override { list->SetIdDoctor(id); }
+    void LoadData() override { list->LoadData(); }
+};
+
+class DirectionsFactory : public IDocumentDirectionsFactory {
+public:
+    std::unique_ptr<IDocumentDirections> Create(vcl::TWinControl* panel) override {
+        auto* list = new Tmkrt_NapravlenieList(panel);
+        list->SetParent(panel);
+        list->SetAlign(vcl::alClient);
+        return std::make_unique<DocumentDirections>(list);
+    }
+};
+
 class MoneyPanelsFactory : public ICardPanelsFactory {
 public:
     std::unique_ptr<ICardPanels> CreatePanels(TnewMorda& window) override {
@@ -214,6 +245,11 @@ public:
 
 ICardPanelsFactory& MoneyCardPanels() {
     static MoneyPanelsFactory factory;
+    return factory;
+}
+
+IDocumentDirectionsFactory& MoneyDocumentDirections() {
+    static DirectionsFactory factory;
     return factory;
 }
 

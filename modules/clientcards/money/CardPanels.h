@@ -1,11 +1,13 @@
 #pragma once
-// The factory of the client card's pop-up panels that the bills and payments area gives (CardHooks.h);
-// RegisterMoneyServices registers it.
+// The factories of the client card's pop-up panels (CardHooks.h) and of a visit document's directions list
+// (DocumentHooks.h) that the bills and payments area gives; RegisterMoneyServices registers them.
 
 namespace clientcards {
 
 class ICardPanelsFactory;
+class IDocumentDirectionsFactory;
 
 ICardPanelsFactory& MoneyCardPanels();
+IDocumentDirectionsFactory& MoneyDocumentDirections();
 
 } // namespace clientcards

@@ -4,6 +4,7 @@
 #include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/TmkJournalPrints.h"
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/CardPanels.h"
 #include "modules/clientcards/money/PrintKit.h"
 #include "modules/clientcards/money/Tfr_billsSee.h"
@@ -74,6 +75,7 @@ void RegisterMoneyServices() {
     RegisterInformerFrames(&payments);
     RegisterCardPrintKit(&MoneyPrintKit());
     RegisterCardPanelsFactory(&MoneyCardPanels());
+    RegisterDocumentDirectionsFactory(&MoneyDocumentDirections());
 }
 
 } // namespace clientcards

@@ -2,6 +2,7 @@
 // records each call under the data root; a missing library prints nothing silently; a raising print is
 // shown with its message. The card's print kit seam is the same binding once registered.
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/CardPanels.h"
 #include "modules/clientcards/money/MoneySeams.h"
 #include "modules/clientcards/money/PrintKit.h"
@@ -48,7 +49,9 @@ TEST_F(PrintKitTest, EachBindingCallsItsExportWithItsArguments) {
     clientcards::PrintUniversalDocument(&connection, "K1", 17);
     clientcards::RegisterMoneyServices();
     EXPECT_EQ(clientcards::CardPanelsFactory(), &clientcards::MoneyCardPanels());
-    clientcards::RegisterCardPanelsFactory(nullptr); // the other tests' windows make no panels
+    EXPECT_EQ(clientcards::DocumentDirectionsFactory(), &clientcards::MoneyDocumentDirections());
+    clientcards::RegisterCardPanelsFactory(nullptr); // the other tests' windows and documents go without them
+    clientcards::RegisterDocumentDirectionsFactory(nullptr);
     ASSERT_EQ(clientcards::CardPrintKit(), &clientcards::MoneyPrintKit());
     clientcards::CardPrintKit()->PrintUniversalDOC(&connection, 5, 2, "DOC-7");
     EXPECT_EQ(Calls(), "PrintClientBill|CL1|42|1\nPrintMAIN_LIST|K1|AMB|1\nPrintUniversalDOC|17|3|K1|1\n"
