@@ -60,24 +60,7 @@ BEGIN
     ORDER BY d.DatDoc;
 END
 GO
--- The recommendation templates (@idDoctor NULL: every template), with their author and clinic.
-IF OBJECT_ID(N'dbo.pr_cl_select_listshablones_recom') IS NOT NULL
-    DROP PROCEDURE dbo.pr_cl_select_listshablones_recom
-GO
-CREATE PROCEDURE dbo.pr_cl_select_listshablones_recom
-    @idDoctor int
-AS
-BEGIN
-    SET NOCOUNT ON;
-    SELECT s.IDShablone, s.NShablone, s.idglobal_clinic, ISNULL(s.SelfShablone, 0) AS SelfShablone, s.IDDoctor,
-           (SELECT TOP 1 u.NameDoc FROM dbo.mkuser u WHERE u.IDDoctor = s.IDDoctor) AS NameDoc,
-           (SELECT TOP 1 f.namefilial FROM dbo.repl_listfilials f WHERE f.idglobal_clinic = s.idglobal_clinic) AS namefilial,
-           N'' AS SGS
-    FROM dbo.repl_HH_SHABLONES s
-    WHERE @idDoctor IS NULL OR s.IDDoctor = @idDoctor
-    ORDER BY s.NShablone;
-END
-GO
+-- The row of a recommendation template as its editor shows it (the text is edited elsewhere).
 IF OBJECT_ID(N'dbo.pr_cl_tab_sel_repl_HH_SHABLONES') IS NOT NULL
     DROP PROCEDURE dbo.pr_cl_tab_sel_repl_HH_SHABLONES
 GO

@@ -1,6 +1,6 @@
--- The card's list panels: the directions of documents (their kind, opening and closing), the
--- recommendation templates, the drug prescription forms and the work plan entries of a card (the card and
--- the planned date of an entry are its IDKART and DTPLAN).
+-- The card's list panels: the directions of documents (their kind, opening and closing), the drug
+-- prescription forms and the work plan entries of a card (the card and the planned date of an entry are
+-- its IDKART and DTPLAN).
 IF OBJECT_ID(N'dbo.spsh_napr_kinds') IS NULL
     CREATE TABLE dbo.spsh_napr_kinds (
         id_kind_naprav uniqueidentifier NOT NULL PRIMARY KEY,
@@ -39,15 +39,6 @@ IF COL_LENGTH('dbo.repl_hh_napravlenie', 'dt_close') IS NULL
 GO
 IF COL_LENGTH('dbo.repl_hh_napravlenie', 'closed_gl_docum_code') IS NULL
     ALTER TABLE dbo.repl_hh_napravlenie ADD closed_gl_docum_code uniqueidentifier NULL
-GO
-IF OBJECT_ID(N'dbo.repl_HH_SHABLONES') IS NULL
-    CREATE TABLE dbo.repl_HH_SHABLONES (
-        IDShablone uniqueidentifier NOT NULL PRIMARY KEY,
-        idglobal_clinic uniqueidentifier NULL,
-        NShablone nvarchar(250) NULL,
-        SelfShablone bit NULL,
-        IDDoctor int NULL
-    )
 GO
 IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'dt_prescription') IS NULL
     ALTER TABLE dbo.repl_drug_prescription_forms ADD dt_prescription datetime NULL

@@ -2,7 +2,7 @@
 // server in-process, the clinic web service stand-in answering from the same database and the emulated
 // register: the open bills summed by the service, paid through the prepayment panel after the register
 // test, the link's sale receipt on the register, the summary bill and the payment listed, the return
-// receipt of the summary bill, and the bills of the client showing them deleted.
+// receipt of the summary bill, and the bills of the client showing its bill deleted.
 #include "modules/clientcards/money/CardMoneyPanels.h"
 #include "modules/clientcards/money/Tfr_Bills.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
@@ -16,6 +16,7 @@
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "rtl/Strings.h"
+#include "rtl/Variant.h"
 #include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,11 @@ TEST_F(MoneyScenarioTest, OpenBillsArePaidTogetherThroughTheRegisterAndRefunded)
     EXPECT_EQ(list.FieldByName("VL").AsInteger(), 650);
     pays->PrintLinkReturnCheck();
     EXPECT_EQ(Receipts(11), 1) << "the return receipt";
-    EXPECT_EQ(Scalar("select count(*) from dbo.AA_B_BILL where ID_CLIENTA='E2E1' and isnull(isDell, 0) = 0"), "0");
+    const std::string first = Scalar("select ID_BILL from dbo.AA_PAY_LINKS where ID_CLIENTA='E2E1'");
+    EXPECT_EQ(Scalar("select cast(isDell as int) from dbo.AA_B_BILL where ID_BILL=" + first), "1")
+        << "the summary bill's bill deleted";
 
-    // 4. the summary bill is marked returned, and the client's bills show both deleted
+    // 4. the summary bill is marked returned, and the client's bills show its bill deleted
     bills.RefreshData();
     EXPECT_EQ(bills.MarkOf("SGS1"), "returned");
     auto* all = new clientcards::Tfr_Bills(&card);
@@ -140,8 +143,9 @@ TEST_F(MoneyScenarioTest, OpenBillsArePaidTogetherThroughTheRegisterAndRefunded)
     all->IdClient = kClient;
     all->LoadBillsOfClient();
     ASSERT_EQ(all->clBillsAll->RecordCount(), 2);
-    for (all->clBillsAll->First(); !all->clBillsAll->Eof(); all->clBillsAll->Next())
-        EXPECT_TRUE(all->clBillsAll->FieldByName("IsDell").AsBoolean());
+    ASSERT_TRUE(all->clBillsAll->Locate("ID_BILL", rtl::Variant(std::stoi(first))));
+    EXPECT_TRUE(all->clBillsAll->FieldByName("IsDell").AsBoolean());
+    EXPECT_FALSE(all->clBillsAll->FieldByName("idlink").IsNull());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/Tfr_inputCall.h"
+#include "modules/clientcards/documents/DocumentEditPanels.h"
 #include "modules/clientcards/money/ListSupport.h"
 
 #include "common/documents/TmkCompMenuTree.h"
@@ -16,7 +17,9 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/VendorClasses.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
@@ -64,12 +67,24 @@ Tmkrt_ActiveNapravlenieList::Tmkrt_ActiveNapravlenieList(vcl::TWinControl* owner
     RzToolButton2->SetVisible(false);
     RzToolButton3->SetVisible(false);
     SetEditPanelSize(500, 130);
+    doctors_ = std::make_unique<data::TClientDataSet>();
+    Editor = new Tfruser_ConfermNaprav(rzEditPanel);
+    Editor->dsMainData()->SetDataSet(clEditData);
+    Editor->dsclListDoctrs()->SetDataSet(doctors_.get());
+    Editor->lcDoctorClose->SetDataField("id_doctor_close");
+    Editor->lcDoctorClose->SetKeyField("idDoctor");
+    Editor->lcDoctorClose->SetListField("NameDoc");
     DBGridEh1->OnDblClick = [this](vcl::TObject*) { GridDblClick(); };
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont& font,
                                         vcl::TColor& background, vcl::TGridDrawState) {
         GetCellParams(column, font, background);
     };
     SetupGrid();
+}
+
+Tmkrt_ActiveNapravlenieList::~Tmkrt_ActiveNapravlenieList() {
+    Editor->dsMainData()->SetDataSet(nullptr);
+    Editor->dsclListDoctrs()->SetDataSet(nullptr);
 }
 
 void Tmkrt_ActiveNapravlenieList::SetupGrid() {
@@ -127,10 +142,24 @@ Tmkrt_NapravlenieList::Tmkrt_NapravlenieList(vcl::TWinControl* owner) : common::
     header_ = std::make_unique<data::TDataSource>();
     kinds_ = std::make_unique<data::TClientDataSet>();
     doctors_ = std::make_unique<data::TClientDataSet>();
+    Editor = new Tfruser_EditNaprav(rzEditPanel);
+    Editor->dsMainData()->SetDataSet(clEditData);
+    Editor->dsSpKindNaprav()->SetDataSet(kinds_.get());
+    Editor->dsclListDoctrs()->SetDataSet(doctors_.get());
+    Editor->lcKind->SetListSource(Editor->dsSpKindNaprav());
+    Editor->lcKind->SetKeyField("id_kind_naprav");
+    Editor->lcKind->SetListField("name_kind_naprav");
+    Editor->lcKind->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) { KindKeyUp(key); };
+    Editor->lcDoctorOpen->SetKeyField("idDoctor");
+    Editor->lcDoctorOpen->SetListField("NameDoc");
     SetupGrid();
 }
 
-Tmkrt_NapravlenieList::~Tmkrt_NapravlenieList() = default;
+Tmkrt_NapravlenieList::~Tmkrt_NapravlenieList() {
+    Editor->dsMainData()->SetDataSet(nullptr);
+    Editor->dsSpKindNaprav()->SetDataSet(nullptr);
+    Editor->dsclListDoctrs()->SetDataSet(nullptr);
+}
 
 void Tmkrt_NapravlenieList::SetupGrid() {
     AddColumns(*DBGridEh1, {{"dt_naprav", "Дата и время создания направления", 80, true},
@@ -233,6 +262,8 @@ Tmkrt_ActiveShabloneRecomendationsList::Tmkrt_ActiveShabloneRecomendationsList(v
     EditProviderName = "clShablonesRecomEdit";
     SetShowEditButtons(true);
     SetEditPanelSize(500, 130);
+    Editor = new Tfr_newrec(rzEditPanel);
+    Editor->dsMainData()->SetDataSet(clEditData);
     SetupGrid();
 }
 

@@ -24,11 +24,18 @@ class TmySQL_Work;
 } // namespace common
 
 namespace clientcards {
+class Tfr_newrec;
+class Tfruser_ConfermNaprav;
+class Tfruser_EditNaprav;
+} // namespace clientcards
+
+namespace clientcards {
 
 // The open directions (referrals) of a card; a direction closed by a document is struck out.
 class Tmkrt_ActiveNapravlenieList : public common::Tfr_listSystemModuls {
 public:
     explicit Tmkrt_ActiveNapravlenieList(vcl::TWinControl* owner);
+    ~Tmkrt_ActiveNapravlenieList() override;
     void SetIdKart(const std::string& v) { idKart_ = v; }
     void SetIdGlobalClinic(const std::string& v) { idGlobalClinic_ = v; }
     void SetIdDoctor(int v) { idDoctor_ = v; }
@@ -42,11 +49,14 @@ public:
     int LoadCountActive();
     void GetCellParams(vcl::TColumnEh* column, vcl::TFont& font, vcl::TColor& background);
     void GridDblClick();
+    // The closing editor prepared on the edit panel (nothing opens it).
+    Tfruser_ConfermNaprav* Editor = nullptr;
 
 private:
     std::string idKart_, idGlobalClinic_;
     int idDoctor_ = 0;
     bool hasActive_ = false;
+    std::unique_ptr<data::TClientDataSet> doctors_;
 };
 
 // The directions made from one visit document (a page of the document editor), over its header row; a new
@@ -69,6 +79,7 @@ public:
     void EditRecord(int mode) override;
     // A key released in the kind look-up: F3 is refused here.
     void KindKeyUp(int key);
+    Tfruser_EditNaprav* Editor = nullptr;
 
 private:
     std::string Header(const char* field) const;
@@ -96,6 +107,7 @@ class Tmkrt_ActiveShabloneRecomendationsList : public common::Tfr_listSystemModu
 public:
     explicit Tmkrt_ActiveShabloneRecomendationsList(vcl::TWinControl* owner);
     int IdDoctor = 0; // the SQL worker's doctor
+    Tfr_newrec* Editor = nullptr;
     void SetupGrid() override;
     void PrepareLoadSQL() override;
     void EditRecord(int mode) override;
