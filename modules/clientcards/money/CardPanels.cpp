@@ -1,6 +1,7 @@
 // The pop-up panels the client card window makes hidden when it opens (CardHooks.h): the summary bills,
 // the payment of the summary bill, the bills a fast-payment link may pay, the active directions, the
-// recommendation templates, the prescriptions, the work plans and the deleted documents. The window owns
+// recommendation templates, the prescriptions, the work plans, the deleted documents, and the documents'
+// drug requirements and drug test panel. The window owns
 // the panels (they go with it); the object the factory gives only reaches them. And the directions list of
 // a visit document's directions section (DocumentHooks.h), owned by the section's panel.
 
@@ -9,6 +10,7 @@
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/documents/DocumentHooks.h"
+#include "modules/clientcards/documents/DrugRequirements.h"
 #include "modules/clientcards/money/CardListPanels.h"
 #include "modules/clientcards/money/CardMoneyPanels.h"
 #include "modules/clientcards/money/Tfr_paySvodBill.h"
@@ -173,6 +175,36 @@ public:
     void SetIdKart(const std::string& card) override { panel->List().SetIdKart(card); }
 };
 
+// The drug test panel of the drugs module, as the card shows it.
+class TActiveDrugPanel : public Tdrg_TestDrugPanel {
+public:
+    using Tdrg_TestDrugPanel::Tdrg_TestDrugPanel;
+};
+
+class Requirements : public IRequirements {
+public:
+    explicit Requirements(Tdrg_panel_reqs* p) : panel(p) {}
+    Tdrg_panel_reqs* panel;
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetListServer(remote::TCustomRemoteServer* server) override { panel->Requirements()->RemoteServer = server; }
+    void LoadData() override { panel->Requirements()->LoadData(); }
+    void SetWorkerServer(remote::TCustomRemoteServer* server) override { panel->Worker().SetRemoteServer(server); }
+    void SetOnlyCard(bool on) override { panel->SetOnlyCard(on); }
+    void SetIdGlobalClinic(const std::string& clinic) override { panel->SetIdGlobalClinic(clinic); }
+    void SetIdUser(int idDoctor) override { panel->SetIdUser(idDoctor); }
+    void SetIdKart(const std::string& card) override { panel->SetIdKart(card); }
+    void SetDocumCode(const std::string& code) override { panel->SetDocumCode(code); }
+    void SetGlDocumCode(const std::string& glDocumCode) override { panel->SetGlDocumCode(glDocumCode); }
+};
+
+class DrugTest : public IDrugTest {
+public:
+    explicit DrugTest(TActiveDrugPanel* p) : panel(p) {}
+    TActiveDrugPanel* panel;
+    void SetWorkerServer(remote::TCustomRemoteServer* server) override { panel->Worker().SetRemoteServer(server); }
+    void ShowPanel() override { panel->SetVisible(true); }
+};
+
 class MoneyPanels : public ICardPanels {
 public:
     explicit MoneyPanels(TnewMorda& window)
@@ -182,7 +214,9 @@ public:
           summary_(MakePanel<TPanel_SvodBills>(window, "Сводные счета - список", 600, 400)),
           plans_(MakePanel<TActivePlansPanel>(window, "План работы", 800, 600)),
           prescriptions_(MakePanel<TPanel_PrescriptionForm>(window, "Список выданных рецептов", 800, 450)),
-          deleted_(MakePanel<TPanel_DelletedDocuments>(window, "Удаленные документы", 600, 400)) {
+          deleted_(MakePanel<TPanel_DelletedDocuments>(window, "Удаленные документы", 600, 400)),
+          requirements_(MakePanel<Tdrg_panel_reqs>(window, "Список выданных требований", 800, 600)),
+          drugTest_(MakePanel<TActiveDrugPanel>(window, "Тестовая панель по модулю НП", 800, 600)) {
         // made like the others; no command of the card shows it
         MakePanel<TPanel_BillsForPay_SBP>(window, "Счета СБП для оплаты", 600, 400);
         payment_.panel->CenterInOwner();
@@ -195,6 +229,8 @@ public:
     IWorkPlans* WorkPlans() override { return &plans_; }
     IPrescriptions* Prescriptions() override { return &prescriptions_; }
     IDeletedDocuments* DeletedDocuments() override { return &deleted_; }
+    IRequirements* Requirements() override { return &requirements_; }
+    IDrugTest* DrugTest() override { return &drugTest_; }
 
 private:
     class ActiveDirections directions_;
@@ -204,6 +240,8 @@ private:
     class WorkPlans plans_;
     class Prescriptions prescriptions_;
     class DeletedDocuments deleted_;
+    class Requirements requirements_;
+    class DrugTest drugTest_;
 };
 
 // The directions list of a document's directions section.

@@ -106,6 +106,9 @@ TEST_F(CardListPanelsTest, TheCardShowsItsActiveDirectionsOnlyWhenItHasOpenOnes)
         ASSERT_TRUE(list.clLoadData->Active());
         EXPECT_EQ(list.clLoadData->RecordCount(), c.rows);
         for (const auto& text : dialogs.texts) EXPECT_EQ(text.find("Ошибка выполнения"), std::string::npos) << text;
+        ASSERT_NE(w.Panels(), nullptr);
+        EXPECT_NE(w.Panels()->Requirements(), nullptr) << "the documents' requirements";
+        ASSERT_NE(w.Panels()->DrugTest(), nullptr);
         if (c.rows == 2) { // the fulfilled one is struck out
             list.clLoadData->First();
             vcl::TFont font;
