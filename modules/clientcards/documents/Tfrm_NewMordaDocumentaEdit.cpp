@@ -1,10 +1,12 @@
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
+#include "modules/clientcards/documents/DocumentCatalogue.h"
 
 #include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/documents/Tfr_listShablones.h"
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "common/documents/LayoutClasses.h"
+#include "common/documents/Tmkrt_CatalogEditDocumenta.h"
 #include "common/foundation/FormPanel.h"
 
 #include "data/TClientDataSet.h"
@@ -132,6 +134,11 @@ Tfrm_NewMordaDocumentaEdit::Tfrm_NewMordaDocumentaEdit(vcl::TComponent* owner) :
     Document = new Tmkrt_Document(this);
     Document->PageHost()->SetParent(tabSheetDocument);
     Document->PageHost()->SetAlign(vcl::alClient);
+    // 4. the catalogue page set of second-version kinds, hidden until the document shows it
+    CatalogPages = new common::Tmkrt_CatalogEditDocumenta(tabSheetDocument);
+    CatalogPages->SetVisible(false);
+    catalogue_ = std::make_unique<DocumentCatalogue>(*CatalogPages);
+    Document->Catalogue = catalogue_.get();
     // 5. the services and bills tabs, each with the other's refresh button
     IDocumentServices* services = Document->ServicesFrame();
     IDocumentBills* bills = Document->BillsFrame();
@@ -154,6 +161,8 @@ Tfrm_NewMordaDocumentaEdit::Tfrm_NewMordaDocumentaEdit(vcl::TComponent* owner) :
 
 Tfrm_NewMordaDocumentaEdit::~Tfrm_NewMordaDocumentaEdit() {
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) form->OnCloseQuery = nullptr;
+    // the document goes after the catalogue's view of the page set
+    if (Document) Document->Catalogue = nullptr;
     Destroying();
 }
 

@@ -9,6 +9,7 @@
 #include "vcl/Forms.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace vcl {
@@ -26,11 +27,13 @@ class TToolButton;
 } // namespace vcl
 namespace common {
 class TcxDBTimeEdit;
-}
+class Tmkrt_CatalogEditDocumenta;
+} // namespace common
 
 namespace clientcards {
 
 class Tmkrt_Document;
+class DocumentCatalogue;
 
 class Tfrm_NewMordaDocumentaEdit : public vcl::TFrame {
 public:
@@ -56,6 +59,8 @@ public:
     std::string IdGlobalClinic;
     vcl::TToolButton* BalanceButton = nullptr;
     Tmkrt_Document* Document = nullptr;
+    // The catalogue page set of second-version kinds, hidden on "Документ" until the document shows it.
+    common::Tmkrt_CatalogEditDocumenta* CatalogPages = nullptr;
 
     void SetLogin(const std::string& login);
     void SetIdGlobalClinic(const std::string& clinic);
@@ -79,6 +84,7 @@ private:
     bool HasPendingEdits() const;
     void DropPendingEdits();
     void CloseWindow();
+    std::unique_ptr<DocumentCatalogue> catalogue_;
 };
 
 } // namespace clientcards

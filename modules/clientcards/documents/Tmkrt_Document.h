@@ -35,6 +35,7 @@ class TTabSheet;
 class TWinControl;
 } // namespace vcl
 namespace common {
+class TDocSpravochniks;
 class TmySQL_Work;
 class Tfr_printWebForm;
 } // namespace common
@@ -129,11 +130,12 @@ private:
 };
 
 // The catalogue page editor of second-version kinds, as far as the document reaches it: the same
-// reference books in the same order, and the steps by which the document fills and starts it.
+// reference books in the same order, and the steps by which the document fills and starts it
+// (common::Tmkrt_CatalogEditDocumenta through DocumentCatalogue.h).
 class IDocumentCatalogue {
 public:
     virtual ~IDocumentCatalogue() = default;
-    virtual Tmkrt_Document_Spravochniks& Spravochniks() = 0;
+    virtual common::TDocSpravochniks& Spravochniks() = 0;
     virtual void Show() = 0;
     virtual void SetHhDocCode(const std::string& kind) = 0;
     virtual common::TmySQL_Work& SqlWork() = 0;

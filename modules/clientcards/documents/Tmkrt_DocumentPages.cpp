@@ -8,6 +8,7 @@
 
 #include "common/documents/LayoutClasses.h"
 #include "common/documents/Tfr_newVidRecomendation.h"
+#include "common/documents/Tmkrt_CatalogEditDocumenta.h"
 #include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -258,23 +259,27 @@ void Tmkrt_Document::LoadSpravochniks() {
     for (list.First(); !list.Eof(); list.Next()) {
         ++n;
         const std::string name = std::to_string(n);
-        auto make = [&](Tmkrt_Document_Spravochniks& books) {
-            Tmkrt_Document_Spravochnik& book = books.Add(name);
-            book.SprType = list.FieldByName("typespr").AsInteger();
-            std::string query;
-            if (book.SprType == 0) {
-                book.TableName = list.FieldByName("tablenam").AsString();
-                book.Key = list.FieldByName("HH_SPR").AsString();
-                query = " SELECT * FROM " + book.TableName;
-            } else {
-                book.Key = list.FieldByName("IDSPR").AsString();
-                query = "SELECT * FROM dbo.cfg_MKUSER_SPRVAL WHERE IDSPR=" + TmySQL_Work::Quoted(book.Key);
-            }
-            sqlWork_->OpenQuery(query, "dsclspTs" + name, *book.Data);
-            if (sqlWork_->ErrorCount() > 0) sqlWork_->ShowErrors();
-        };
-        make(spravochniks_);
-        if (Catalogue) make(Catalogue->Spravochniks());
+        Tmkrt_Document_Spravochnik& book = spravochniks_.Add(name);
+        book.SprType = list.FieldByName("typespr").AsInteger();
+        std::string query;
+        if (book.SprType == 0) {
+            book.TableName = list.FieldByName("tablenam").AsString();
+            book.Key = list.FieldByName("HH_SPR").AsString();
+            query = " SELECT * FROM " + book.TableName;
+        } else {
+            book.Key = list.FieldByName("IDSPR").AsString();
+            query = "SELECT * FROM dbo.cfg_MKUSER_SPRVAL WHERE IDSPR=" + TmySQL_Work::Quoted(book.Key);
+        }
+        sqlWork_->OpenQuery(query, "dsclspTs" + name, *book.Data);
+        if (sqlWork_->ErrorCount() > 0) sqlWork_->ShowErrors();
+        // a second-version kind's catalogue keeps its own record of the same book
+        if (!Catalogue || FormVersion != 2) continue;
+        common::TDocSpravochnik* pagesBook = Catalogue->Spravochniks().Add(name);
+        pagesBook->Kind = book.SprType;
+        pagesBook->Name = book.Key;
+        pagesBook->TableName = book.TableName;
+        sqlWork_->OpenQuery(query, "dsclspTs" + name, *pagesBook->DataSet);
+        if (sqlWork_->ErrorCount() > 0) sqlWork_->ShowErrors();
     }
 }
 
@@ -284,7 +289,7 @@ void Tmkrt_Document::CloseSpravochniks() {
         const std::string provider = data.ProviderName();
         data.Close();
         if (provider.size() > 2) sqlWork_->DropProvider(provider.substr(2));
-        if (Catalogue && i < Catalogue->Spravochniks().Count()) Catalogue->Spravochniks().Items(i).Data->Close();
+        if (Catalogue && i < Catalogue->Spravochniks().Count()) Catalogue->Spravochniks().GetItem(i)->DataSet->Close();
     }
 }
 

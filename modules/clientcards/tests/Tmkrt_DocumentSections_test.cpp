@@ -11,6 +11,7 @@
 #include "modules/clientcards/documents/Tfr_VactinNewSee.h"
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
+#include "common/documents/Tmkrt_CatalogEditDocumenta.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -122,9 +123,9 @@ public:
 class FakeCatalogue : public clientcards::IDocumentCatalogue {
 public:
     Calls calls;
-    clientcards::Tmkrt_Document_Spravochniks books;
+    common::TDocSpravochniks books{nullptr};
     common::TmySQL_Work work{nullptr};
-    clientcards::Tmkrt_Document_Spravochniks& Spravochniks() override { return books; }
+    common::TDocSpravochniks& Spravochniks() override { return books; }
     void Show() override { calls.Add("Show"); }
     void SetHhDocCode(const std::string& k) override { calls.Add("HhDocCode " + k); }
     common::TmySQL_Work& SqlWork() override { return work; }
