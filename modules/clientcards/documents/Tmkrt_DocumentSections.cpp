@@ -5,7 +5,9 @@
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "modules/clientcards/documents/DocumentHooks.h"
+#include "modules/clientcards/documents/Tfr_Monitoring.h"
 #include "modules/clientcards/documents/Tfr_PlanDiagnostiki.h"
+#include "modules/clientcards/documents/Tfr_SetDocToControl.h"
 #include "modules/clientcards/documents/Tfr_VactinNewSee.h"
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
@@ -97,12 +99,34 @@ vcl::TControl* MakeRecommendations(Tmkrt_Document& doc, vcl::TPanel& panel) {
     return frame;
 }
 
+vcl::TControl* MakeMonitoring(Tmkrt_Document& doc, vcl::TPanel& panel) {
+    auto* frame = new Tfr_Monitoring(&panel);
+    frame->SetParent(&panel);
+    frame->SetAlign(vcl::alClient);
+    frame->SetRemoteServer(doc.RemoteServer());
+    frame->dsDocInfo()->SetDataSet(&doc.HeaderData());
+    frame->LoadReadings();
+    return frame;
+}
+
+vcl::TControl* MakeControls(Tmkrt_Document& doc, vcl::TPanel& panel) {
+    auto* frame = new Tfr_SetDocToControl(&panel);
+    frame->SetParent(&panel);
+    frame->SetAlign(vcl::alClient);
+    frame->SetRemoteServer(doc.RemoteServer());
+    frame->dsDoc()->SetDataSet(&doc.HeaderData());
+    frame->Login = doc.Login;
+    frame->LoadDepartments();
+    frame->LoadControls();
+    return frame;
+}
+
 vcl::TControl* MakeDirections(Tmkrt_Document& doc, vcl::TPanel& panel);
 
 // In the order the sections are added.
 const Section kSections[] = {
     {[](const Tmkrt_Document& d) { return d.H_MONITORS; }, "Мониторинг", "Мониторинг показателей...", "monitor_pok", 1,
-     "Показатели", nullptr},
+     "Показатели", MakeMonitoring},
     {[](const Tmkrt_Document& d) { return d.H_VACTIN; }, "Вакцинации", "Вакцинации", "make_vactinations", 2,
      "Список сделанных вакцин", MakeVaccinations},
     {[](const Tmkrt_Document& d) { return d.h_PlanDiagnost || d.h_ExecProcedures; }, "План диагностики и вып.процедуры",
@@ -114,7 +138,7 @@ const Section kSections[] = {
     {[](const Tmkrt_Document& d) { return d.H_RECOMKORM; }, "Кормление", "Рекомендации по кормлению",
      "make_korm_recomendation", 5, "Рекомендации по кормлению", MakeFeeding},
     {[](const Tmkrt_Document& d) { return d.H_CONTROL; }, "Контроль", "Контроль", "make_control", 6,
-     "Поставить на контроль", nullptr},
+     "Поставить на контроль", MakeControls},
     {[](const Tmkrt_Document& d) { return d.H_NAPRAV; }, "Направления", "Направления к ...", "make_naprav", 7,
      "Направить ...", MakeDirections},
 };

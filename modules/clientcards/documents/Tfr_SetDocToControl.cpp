@@ -1,0 +1,441 @@
+// The control marks page of a visit document.
+
+#include "modules/clientcards/documents/Tfr_SetDocToControl.h"
+
+#include "common/documents/ProvidedQuery.h"
+#include "common/documents/TmkCompMenuTree.h"
+#include "common/foundation/TmySQL_Work.h"
+
+#include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
+#include "os/Paths.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exception.h"
+#include "rtl/FormatSettings.h"
+#include "rtl/Strings.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+namespace clientcards {
+
+namespace {
+
+using common::TmySQL_Work;
+
+constexpr const char* kTable = "[dbo].[xum_petkontrols]";
+// The columns of a mark in the order the frames read and write them.
+constexpr const char* kColumns[] = {"idkontrol",  "idglobal_clinic", "idkarta",    "idavtor",
+                                    "idavtor_global_clinic", "idotvet", "idotvet_global_clinic", "dtrec",
+                                    "dtbeg",      "dtend",           "prichina_put", "comments",
+                                    "idavotmena", "idavotmena_global_clinic", "prichina_otm", "docum_code",
+                                    "id_otdel"};
+
+template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, int width, int height) {
+    auto* c = new T(owner);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, height);
+    return c;
+}
+
+vcl::TLabel* CaptionLabel(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, const char* text) {
+    auto* l = Make<vcl::TLabel>(owner, parent, left, top, 150, 16);
+    l->SetCaption(text);
+    return l;
+}
+
+} // namespace
+
+std::string ControlFieldLiteral(const data::TField& field) {
+    using F = data::TFieldType;
+    if (field.IsNull()) return "NULL";
+    switch (field.DataType()) {
+    case F::ftSmallint:
+    case F::ftInteger:
+    case F::ftWord:
+    case F::ftAutoInc:
+    case F::ftLargeint:
+        return rtl::IntToStr(field.AsLargeInt());
+    case F::ftBoolean:
+        return field.AsBoolean() ? "1" : "0";
+    case F::ftFloat:
+    case F::ftCurrency:
+    case F::ftBCD:
+    case F::ftFMTBcd: {
+        std::string s = rtl::FloatToStr(field.AsFloat(), rtl::TFormatSettings::Invariant());
+        for (char& c : s)
+            if (c == ',') c = '.';
+        return s;
+    }
+    case F::ftDate:
+    case F::ftTime:
+    case F::ftDateTime:
+    case F::ftTimeStamp:
+        return "'" + rtl::FormatDateTime("yyyymmdd hh:nn:ss", field.AsDateTime()) + "'";
+    default:
+        return TmySQL_Work::QuotedN(field.AsString());
+    }
+}
+
+std::string ControlMarksQuery(const std::string& where, const std::string& order) {
+    return TmySQL_Work::Lines(
+        {"select A1.*, A2.NameDoc as Avtor, A3.NameDoc as Kontroler, A4.NameDoc as avotmena, A5.name_otdel",
+         "from [dbo].[xum_petkontrols] A1",
+         "left join repl_mkuser A2 on A2.idglobal_clinic=A1.idavtor_global_clinic and A2.IDDoctor=A1.idavtor",
+         "left join repl_mkuser A3 on A3.idglobal_clinic=A1.idotvet_global_clinic and A3.IDDoctor=A1.idotvet",
+         "left join repl_mkuser A4 on A4.idglobal_clinic=A1.idavotmena_global_clinic and A4.IDDoctor=A1.idavotmena",
+         "left join xum_sp_otdel A5 on A5.id_otdel=A1.id_otdel", where, order});
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+Tfr_SetDocToControl::Tfr_SetDocToControl(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    SetBounds(0, 0, 900, 500);
+    if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
+    work_ = std::make_unique<TmySQL_Work>(nullptr);
+    for (auto* ds : {&list_, &edit_, &departments_, &authors_, &responsible_})
+        *ds = std::make_unique<data::TClientDataSet>();
+    dsDoc_ = std::make_unique<data::TDataSource>();
+    auto source = [](std::unique_ptr<data::TDataSource>& s, data::TClientDataSet& ds) {
+        s = std::make_unique<data::TDataSource>();
+        s->SetDataSet(&ds);
+    };
+    source(listSource_, *list_);
+    source(editSource_, *edit_);
+    source(departmentsSource_, *departments_);
+    source(authorsSource_, *authors_);
+    source(responsibleSource_, *responsible_);
+
+    ToolBar = Make<vcl::TToolBar>(this, this, 0, 0, 900, 29);
+    ToolBar->SetAlign(vcl::alTop);
+    btnDepartments = new vcl::TToolButton(this);
+    btnDepartments->SetParent(ToolBar);
+    btnDepartments->SetCaption("Отделения");
+    btnDepartments->OnClick = [this](vcl::TObject*) { DepartmentPanel->SetVisible(true); };
+    btnTakeOff = new vcl::TToolButton(this);
+    btnTakeOff->SetParent(ToolBar);
+    btnTakeOff->SetCaption("Снять с контроля");
+    btnTakeOff->OnClick = [this](vcl::TObject*) { TakeOffClick(); };
+
+    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, 0, 29, 900, 471);
+    DBGridEh1->SetAlign(vcl::alClient);
+    DBGridEh1->SetDataSource(listSource_.get());
+    DBGridEh1->SetRowLines(3);
+    const struct {
+        const char* field;
+        const char* title;
+    } columns[] = {{"dtbeg", "Дата"},          {"name_otdel", "Отделение"},
+                   {"Kontroler", "Ответственный"}, {"Avtor", "Автор"},
+                   {"prichina_put", "Причина постановки"}, {"comments", "Кратко"},
+                   {"avotmena", "Кто отменил контроль"}, {"dtend", "Дата отмены"}};
+    for (const auto& c : columns) {
+        vcl::TColumnEh& column = DBGridEh1->AddColumn(c.field);
+        column.SetTitleCaption(c.title);
+        column.SetTitleButton(true);
+    }
+    DBGridEh1->SetSortLocal(true);
+    DBGridEh1->OnDblClick = [this](vcl::TObject*) { GridDblClick(); };
+
+    // the floating department list
+    DepartmentPanel = Make<vcl::TPanel>(this, this, 20, 40, 260, 320);
+    auto* bar = Make<vcl::TPanel>(this, DepartmentPanel, 0, 0, 260, 20);
+    bar->SetAlign(vcl::alTop);
+    bar->SetCaption("Отделения");
+    bar->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+        DepartmentPanel->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+    };
+    auto* close = Make<vcl::TImage>(this, bar, 240, 2, 16, 16);
+    close->OnClick = [this](vcl::TObject*) { DepartmentPanel->SetVisible(false); };
+    Departments = new common::TmkCompMenuTree(DepartmentPanel);
+    Departments->SetColor(vcl::RGB(0x41, 0x41, 0x41));
+    Departments->SetItemColor(vcl::RGB(0xB6, 0xB6, 0xB6));
+    Departments->SetSelectedItemColor(vcl::RGB(0xFF, 0x00, 0x00));
+    Departments->OnClick = [this](vcl::TObject*) { DepartmentClick(); };
+
+    // the edit panel
+    EditPanel = Make<vcl::TPanel>(this, this, 300, 40, 420, 330);
+    EditPanel->SetVisible(false);
+    auto* editBar = Make<vcl::TPanel>(this, EditPanel, 0, 0, 420, 20);
+    editBar->SetAlign(vcl::alTop);
+    editBar->SetCaption("Постановка на Контроль");
+    editBar->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+        EditPanel->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+    };
+    auto* editClose = Make<vcl::TImage>(this, editBar, 400, 2, 16, 16);
+    editClose->OnClick = [this](vcl::TObject*) { CancelClick(); };
+    CaptionLabel(this, EditPanel, 10, 30, "Дата постановки");
+    edDtBeg = Make<vcl::TcxDBDateEdit>(this, EditPanel, 160, 28, 120, 21);
+    CaptionLabel(this, EditPanel, 10, 60, "Отделение");
+    lcOtdel = Make<vcl::TcxDBLookupComboBox>(this, EditPanel, 160, 58, 240, 21);
+    CaptionLabel(this, EditPanel, 10, 90, "Автор");
+    lcAvtor = Make<vcl::TcxDBLookupComboBox>(this, EditPanel, 160, 88, 240, 21);
+    CaptionLabel(this, EditPanel, 10, 120, "Ответственный");
+    lcOtvet = Make<vcl::TcxDBLookupComboBox>(this, EditPanel, 160, 118, 240, 21);
+    CaptionLabel(this, EditPanel, 10, 150, "Причина постановки");
+    edReason = Make<vcl::TcxDBTextEdit>(this, EditPanel, 160, 148, 240, 21);
+    CaptionLabel(this, EditPanel, 10, 180, "Комментарий");
+    mmComments = Make<vcl::TcxDBMemo>(this, EditPanel, 160, 178, 240, 100);
+    btnDone = Make<vcl::TButton>(this, EditPanel, 220, 290, 85, 25);
+    btnDone->SetCaption("Готово");
+    btnDone->OnClick = [this](vcl::TObject*) { DoneClick(); };
+    btnCancel = Make<vcl::TButton>(this, EditPanel, 315, 290, 85, 25);
+    btnCancel->SetCaption("Отмена");
+    btnCancel->OnClick = [this](vcl::TObject*) { CancelClick(); };
+    const struct {
+        vcl::TDBControlLink* control;
+        const char* field;
+    } bound[] = {{edDtBeg, "dtbeg"},       {lcOtdel, "id_otdel"},       {lcAvtor, "idavtor"},
+                 {lcOtvet, "idotvet"},     {edReason, "prichina_put"}, {mmComments, "comments"}};
+    for (const auto& b : bound) {
+        b.control->SetDataSource(editSource_.get());
+        b.control->SetDataField(b.field);
+    }
+    lcOtdel->SetListSource(departmentsSource_.get());
+    lcOtdel->SetKeyField("id_otdel");
+    lcOtdel->SetListField("name_otdel");
+    lcOtdel->SetEnabled(false);
+    lcAvtor->SetListSource(authorsSource_.get());
+    lcAvtor->SetKeyField("IDDoctor");
+    lcAvtor->SetListField("NameDoc");
+    lcAvtor->SetEnabled(false);
+    lcOtvet->SetListSource(responsibleSource_.get());
+    lcOtvet->SetKeyField("IDDoctor");
+    lcOtvet->SetListField("NameDoc");
+    rzLogSave = new vcl::TSaveDialog(this);
+}
+
+Tfr_SetDocToControl::~Tfr_SetDocToControl() {
+    Destroying();
+}
+
+void Tfr_SetDocToControl::SetRemoteServer(remote::TCustomRemoteServer* server) {
+    server_ = server;
+    work_->SetRemoteServer(server);
+}
+
+std::string Tfr_SetDocToControl::Single(const std::string& name, const std::string& batch) {
+    data::TClientDataSet ds;
+    common::OpenProvided(*work_, ds, name, batch);
+    if (!ds.Active() || ds.IsEmpty() || ds.Fields()[0].IsNull()) return {};
+    return ds.Fields()[0].AsString();
+}
+
+bool Tfr_SetDocToControl::IsGlobalDatabase() {
+    data::TClientDataSet ds;
+    common::OpenProvided(*work_, ds, "clchglcl", "select[dbo].[aaa_fn_isglobal]()");
+    return ds.Active() && !ds.IsEmpty() && !ds.Fields()[0].IsNull() && ds.Fields()[0].AsBoolean();
+}
+
+std::string Tfr_SetDocToControl::GetClinicID() {
+    return Single("cldfnewidcl", "select dbo.getClinicID()");
+}
+
+std::string Tfr_SetDocToControl::NewKey() {
+    return Single("cldfnewid", "select newid()");
+}
+
+std::string Tfr_SetDocToControl::GetUserDoctorId() {
+    return Single("cldfnewidclqw", "select iddoctor from repl_mkuser where idglobal_clinic=dbo.getClinicID() and mklog=" +
+                                       TmySQL_Work::Quoted(Login));
+}
+
+void Tfr_SetDocToControl::LoadDepartments() {
+    common::OpenProvided(*work_, *departments_, "clListOtdelC",
+                         "select name_otdel, id_otdel from xum_sp_otdel where ((gl_isdell=0) or (gl_isdell is null)) "
+                         "order by name_otdel");
+    Departments->Clear();
+    for (departments_->First(); !departments_->Eof(); departments_->Next())
+        Departments->AddItem(departments_->FieldByName("id_otdel").AsString(),
+                             departments_->FieldByName("name_otdel").AsString());
+}
+
+void Tfr_SetDocToControl::LoadControls() {
+    global_ = IsGlobalDatabase();
+    data::TDataSet* header = dsDoc_->DataSet();
+    const std::string card = header ? header->FieldByName("IDKart_P").AsString() : std::string();
+    std::string batch;
+    if (global_)
+        batch = ControlMarksQuery("where A1.idglobal_clinic=dbo.getClinicID() and A1.idkarta=" + TmySQL_Work::Quoted(card),
+                                  "order by A1.dtbeg desc, A1.dtrec desc");
+    else
+        // a clinic's own base: its own marks of the card
+        batch = TmySQL_Work::Lines({"select * from [dbo].[xum_petkontrols]",
+                                    "where idglobal_clinic=dbo.getClinicID() and idkarta=" + TmySQL_Work::Quoted(card),
+                                    "order by dtbeg desc, dtrec desc"});
+    common::OpenProvided(*work_, *list_, "clActivContDoc", batch);
+    LoadLookups();
+}
+
+void Tfr_SetDocToControl::LoadLookups() {
+    common::OpenProvided(*work_, *departments_, "clListOtdelC",
+                         "select * from xum_sp_otdel where ((gl_isdell=0) or (gl_isdell is null)) order by name_otdel");
+    authors_->Close();
+    if (!global_) return;
+    const std::string users = TmySQL_Work::Lines(
+        {"select NameDoc, IDDoctor from repl_mkuser ", "where idglobal_clinic=" + TmySQL_Work::Quoted(GetClinicID()),
+         "and ((isdell=0) or (isdell is null)) order by NameDoc"});
+    common::OpenProvided(*work_, *authors_, "clspAvtors", users);
+    common::OpenProvided(*work_, *responsible_, "clOtvetstvsee", users);
+}
+
+void Tfr_SetDocToControl::FreezeDepartments(bool freeze) {
+    DepartmentPanel->SetEnabled(!freeze);
+}
+
+void Tfr_SetDocToControl::DepartmentClick() {
+    vcl::TTreeNode* node = Departments->Selected();
+    auto* item = node ? static_cast<common::TmkCompItem*>(node->Data()) : nullptr;
+    if (!item || item->Code().empty()) return;
+    departmentCode_ = item->Code();
+    EditPanel->SetVisible(true);
+    try {
+        FreezeDepartments(true);
+    } catch (const std::exception& e) {
+        vcl::ShowMessage(std::string("FreezPanel->") + e.what());
+    }
+    try {
+        StartEdit(1);
+    } catch (const std::exception& e) {
+        vcl::ShowMessage(std::string("InsertEdit(1)->") + e.what());
+    }
+}
+
+void Tfr_SetDocToControl::StartEdit(int mode) {
+    edit_->Close();
+    std::string key;
+    if (mode == 1) {
+        key = NewKey();
+    } else {
+        if (!list_->Active() || list_->IsEmpty() || list_->FieldByName("idkontrol").IsNull()) return;
+        key = list_->FieldByName("idkontrol").AsString();
+    }
+    std::string columns;
+    for (const char* c : kColumns) columns += std::string(columns.empty() ? "" : ", ") + "[" + c + "]";
+    common::OpenProvided(*work_, *edit_, "clEdContWsdQs",
+                         "select top 1 " + columns + " from xum_petkontrols where idkontrol=" + TmySQL_Work::Quoted(key));
+    editMode_ = mode;
+    if (mode == 1) {
+        const std::string clinic = GetClinicID();
+        data::TDataSet* header = dsDoc_->DataSet();
+        edit_->Append();
+        edit_->FieldByName("idkontrol").SetAsString(NewKey());
+        edit_->FieldByName("id_otdel").SetAsString(departmentCode_);
+        const std::string doctor = GetUserDoctorId();
+        if (!doctor.empty()) edit_->FieldByName("idavtor").SetAsString(doctor);
+        for (const char* f : {"idavtor_global_clinic", "idglobal_clinic", "idotvet_global_clinic"})
+            edit_->FieldByName(f).SetAsString(clinic);
+        if (header) {
+            edit_->FieldByName("docum_code").SetAsString(header->FieldByName("DOCUM_CODE").AsString());
+            edit_->FieldByName("idkarta").SetAsString(header->FieldByName("IDKart_P").AsString());
+        }
+        edit_->FieldByName("dtrec").SetAsDateTime(rtl::Now());
+        edit_->FieldByName("dtbeg").SetAsDateTime(rtl::Date());
+    } else {
+        if (edit_->IsEmpty()) {
+            editMode_ = 0;
+            return;
+        }
+        edit_->Edit();
+        edit_->FieldByName("dtrec").SetAsDateTime(rtl::Now());
+        FreezeDepartments(true);
+        EditPanel->SetVisible(true);
+    }
+}
+
+void Tfr_SetDocToControl::GridDblClick() {
+    StartEdit(2);
+}
+
+std::string Tfr_SetDocToControl::BuildInsert(const std::string& table) {
+    std::string names, values;
+    for (const char* c : kColumns) {
+        names += std::string(names.empty() ? "" : ",") + c;
+        values += std::string(values.empty() ? "" : ",") + FieldLiteral(edit_->FieldByName(c));
+    }
+    return "insert into " + table + " (" + names + ") values (" + values + ")";
+}
+
+std::string Tfr_SetDocToControl::BuildUpdate(const std::string& table, const std::string& condition) {
+    std::string sets;
+    for (const char* c : kColumns)
+        sets += std::string(sets.empty() ? "" : ",") + c + "=" + FieldLiteral(edit_->FieldByName(c));
+    return "update " + table + " \r\nset " + sets + "\r\n" + condition;
+}
+
+bool Tfr_SetDocToControl::ExecScript(const std::string& batch) {
+    try {
+        common::ExecProvided(*work_, "clexdoprs", batch);
+        return true;
+    } catch (const std::exception&) {
+        if (vcl::MessageDlg("Ошибка выполнения скрипта. Сохранить запрос в файл?", vcl::mtError, vcl::mbYesNo) ==
+            vcl::mrYes) {
+            rzLogSave->SetFileName("error_.sql");
+            if (rzLogSave->Execute() && !rzLogSave->FileName().empty()) {
+                std::ofstream out(os::MapPath(rzLogSave->FileName()), std::ios::binary);
+                out << batch;
+            }
+        }
+        return false;
+    }
+}
+
+void Tfr_SetDocToControl::DoneClick() {
+    if (!edit_->Active()) return;
+    if (edit_->State() == data::TDataSetState::dsInsert || edit_->State() == data::TDataSetState::dsEdit) edit_->Post();
+    bool written = true;
+    if (editMode_ == 1) {
+        written = ExecScript(BuildInsert(kTable));
+        if (written) {
+            list_->Close();
+            LoadControls();
+        }
+    } else if (editMode_ == 2) {
+        written = ExecScript(BuildUpdate(
+            kTable, "where idkontrol=" + TmySQL_Work::Quoted(edit_->FieldByName("idkontrol").AsString()) +
+                        " and idglobal_clinic=" + TmySQL_Work::Quoted(edit_->FieldByName("idglobal_clinic").AsString())));
+        if (written) {
+            try {
+                list_->Refresh();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    // a refused statement keeps the panel and the mark, so "Готово" writes again
+    if (!written) return;
+    editMode_ = 0;
+    EditPanel->SetVisible(false);
+    FreezeDepartments(false);
+}
+
+void Tfr_SetDocToControl::CancelClick() {
+    if (edit_->State() == data::TDataSetState::dsInsert || edit_->State() == data::TDataSetState::dsEdit) edit_->Cancel();
+    editMode_ = 0;
+    EditPanel->SetVisible(false);
+    FreezeDepartments(false);
+}
+
+void Tfr_SetDocToControl::TakeOffClick() {
+    if (!list_->Active() || list_->IsEmpty() || list_->FieldByName("idkontrol").IsNull()) return;
+    const std::string key = list_->FieldByName("idkontrol").AsString();
+    int doctor = 0;
+    const std::string id = GetUserDoctorId();
+    const auto r = std::from_chars(id.data(), id.data() + id.size(), doctor);
+    if (id.empty() || r.ec != std::errc()) {
+        vcl::MessageDlg("'" + id + "' is not a valid integer value", vcl::mtError, vcl::mbOK);
+        return;
+    }
+    ShowTakeOffWindow(server_, doctor, IsGlobalDatabase(), GetClinicID(), key);
+    try {
+        list_->Refresh();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace clientcards
