@@ -4,6 +4,7 @@
 #include "common/documents/Tmkrt_CatalogEditDocumenta.h"
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
+#include "common/documents/Tfr_newVidRecomendation.h"
 #include "common/documents/Tmk_CustomMediaTree.h"
 #include "common/entry/RefBooks.h"
 #include "common/foundation/DocumentMenu.h"
@@ -216,7 +217,14 @@ void Tmkrt_CatalogEditDocumenta::OpenSelectedPage() {
         frame->LoadAll_new_Diagnos();
         frame->LoadOldDiagnoses();
     } else if (code == "xd2") {
-        if (MakeRecommendationsPage) MakeRecommendationsPage(*this, *sheet);
+        auto* frame = new Tfr_newVidRecomendation(sheet);
+        frame->SetParent(sheet);
+        frame->SetAlign(vcl::alClient);
+        frame->SetRemoteServer(Worker().RemoteServer());
+        frame->dsDoc()->SetDataSet(headerSource_->DataSet());
+        frame->Login = Worker().Login;
+        frame->SetPrintForm(WebForm);
+        frame->ShowRecomEditPage();
     }
 }
 

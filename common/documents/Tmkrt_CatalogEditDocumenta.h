@@ -17,7 +17,6 @@
 
 #include "vcl/TypInfo.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -199,10 +198,6 @@ public:
     Tmk_CustomMediaTree* MediaTree = nullptr;
     Tfr_printWebForm* WebForm = nullptr;
     data::TDataSource* HeaderSource() const { return headerSource_.get(); }
-
-    // The recommendations page of the catalogue's item "xd2" on its new tab; without it the tab stays
-    // empty. The host gives the frame the worker's connection and login, the header row and WebForm.
-    std::function<void(Tmkrt_CatalogEditDocumenta& pages, vcl::TTabSheet& sheet)> MakeRecommendationsPage;
 
     void SetGlDocumCode(const std::string& code) { glDocumCode_ = code; }
     void LoadPages();

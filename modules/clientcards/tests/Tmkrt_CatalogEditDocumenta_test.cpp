@@ -8,6 +8,7 @@
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
 
 #include "common/documents/Tfr_newListDiagnosSee.h"
+#include "common/documents/Tfr_newVidRecomendation.h"
 #include "common/documents/Tmk_CustomMediaTree.h"
 #include "common/documents/Tmkrt_CatalogEditDocumenta.h"
 #include "common/entry/RefBooks.h"
@@ -351,7 +352,7 @@ TEST_F(CatalogPagesTest, AnOpenPageIsActivatedAndAClosedOneBuiltAgain) {
                               Element("WEIGHT")->Editor->Width()}));
 }
 
-TEST_F(CatalogPagesTest, TheDiagnosesItemPutsTheDiagnosesPageOnItsTab) {
+TEST_F(CatalogPagesTest, TheDiagnosesAndRecommendationsItemsPutTheirPagesOnTheirTabs) {
     Open();
     OpenItem("xd1");
     vcl::TTabSheet* sheet = pages->RzPageControl1->ActivePage();
@@ -362,10 +363,16 @@ TEST_F(CatalogPagesTest, TheDiagnosesItemPutsTheDiagnosesPageOnItsTab) {
         diagnoses = dynamic_cast<common::Tfr_newListDiagnosSee*>(sheet->Components(i));
     ASSERT_NE(diagnoses, nullptr);
     EXPECT_EQ(diagnoses->dsclPervPriem()->DataSet(), &frame->Document->HeaderData());
-    // "Рекомендации" without a recommendations page: an empty tab
+    // "Рекомендации": the recommendations page on the header row
     OpenItem("xd2");
-    EXPECT_EQ(pages->RzPageControl1->ActivePage()->Caption(), "Рекомендации");
-    EXPECT_EQ(pages->RzPageControl1->ActivePage()->ControlCount(), 0);
+    sheet = pages->RzPageControl1->ActivePage();
+    EXPECT_EQ(sheet->Caption(), "Рекомендации");
+    common::Tfr_newVidRecomendation* recommendations = nullptr;
+    for (int i = 0; i < sheet->ComponentCount() && !recommendations; ++i)
+        recommendations = dynamic_cast<common::Tfr_newVidRecomendation*>(sheet->Components(i));
+    ASSERT_NE(recommendations, nullptr);
+    EXPECT_EQ(recommendations->dsDoc()->DataSet(), &frame->Document->HeaderData());
+    EXPECT_EQ(recommendations->Login, "Иванова");
 }
 
 } // namespace
