@@ -1,5 +1,6 @@
 // The monitoring page of a visit document and the moment window.
 
+#include "modules/clientcards/documents/DocumentFrameKit.h"
 #include "modules/clientcards/documents/Tfr_Monitoring.h"
 
 #include "common/documents/LayoutClasses.h"
@@ -25,20 +26,7 @@ namespace {
 
 using common::TmySQL_Work;
 
-template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, int width, int height) {
-    auto* c = new T(owner);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
-vcl::TToolButton* Button(vcl::TComponent* owner, vcl::TToolBar* bar, const char* caption, std::function<void()> click) {
-    auto* b = new vcl::TToolButton(owner);
-    b->SetParent(bar);
-    b->SetCaption(caption);
-    b->OnClick = [click = std::move(click)](vcl::TObject*) { click(); };
-    return b;
-}
+using docs::Make;
 
 } // namespace
 
@@ -78,8 +66,8 @@ Tfr_Monitoring::Tfr_Monitoring(vcl::TComponent* owner) : vcl::TFrame(owner) {
     docInfo_ = std::make_unique<data::TDataSource>();
     ToolBar = Make<vcl::TToolBar>(this, this, 0, 0, 900, 29);
     ToolBar->SetAlign(vcl::alTop);
-    btnData = Button(this, ToolBar, "Данные", [this] { Pages->SetActivePage(tsData); });
-    btnChart = Button(this, ToolBar, "График", [this] {
+    btnData = docs::ToolButton(this, ToolBar, "Данные", [this] { Pages->SetActivePage(tsData); });
+    btnChart = docs::ToolButton(this, ToolBar, "График", [this] {
         Pages->SetActivePage(tsChart);
         BuildChart();
     });
@@ -94,8 +82,8 @@ Tfr_Monitoring::Tfr_Monitoring(vcl::TComponent* owner) : vcl::TFrame(owner) {
 
     auto* dataBar = Make<vcl::TToolBar>(this, tsData, 0, 0, 900, 29);
     dataBar->SetAlign(vcl::alTop);
-    btnAdd = Button(this, dataBar, "Внести значения", [this] { AddMoment(); });
-    btnClear = Button(this, dataBar, "Очистить все значения", [this] { ClearReadings(); });
+    btnAdd = docs::ToolButton(this, dataBar, "Внести значения", [this] { AddMoment(); });
+    btnClear = docs::ToolButton(this, dataBar, "Очистить все значения", [this] { ClearReadings(); });
     SG1 = Make<vcl::TStringGrid>(this, tsData, 0, 29, 900, 420);
     SG1->SetAlign(vcl::alClient);
     SG1->SetColCount(1);
@@ -117,7 +105,7 @@ Tfr_Monitoring::Tfr_Monitoring(vcl::TComponent* owner) : vcl::TFrame(owner) {
 
     auto* chartBar = Make<vcl::TToolBar>(this, tsChart, 0, 0, 900, 29);
     chartBar->SetAlign(vcl::alTop);
-    btnLegend = Button(this, chartBar, "?", [this] { rzCHPoks->SetVisible(!rzCHPoks->Visible()); });
+    btnLegend = docs::ToolButton(this, chartBar, "?", [this] { rzCHPoks->SetVisible(!rzCHPoks->Visible()); });
     CH1 = Make<chart::TChart>(this, tsChart, 0, 29, 900, 420);
     CH1->SetAlign(vcl::alClient);
     CH1->SetTitle("Мониторинг показателей");

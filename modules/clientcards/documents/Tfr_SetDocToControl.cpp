@@ -1,9 +1,11 @@
 // The control marks page of a visit document.
 
+#include "modules/clientcards/documents/DocumentFrameKit.h"
 #include "modules/clientcards/documents/Tfr_SetDocToControl.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/documents/TmkCompMenuTree.h"
+#include "common/documents/TmkMenuTree.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
@@ -38,12 +40,7 @@ constexpr const char* kColumns[] = {"idkontrol",  "idglobal_clinic", "idkarta", 
                                     "idavotmena", "idavotmena_global_clinic", "prichina_otm", "docum_code",
                                     "id_otdel"};
 
-template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, int width, int height) {
-    auto* c = new T(owner);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
+using docs::Make;
 
 vcl::TLabel* CaptionLabel(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, const char* text) {
     auto* l = Make<vcl::TLabel>(owner, parent, left, top, 150, 16);
@@ -55,32 +52,18 @@ vcl::TLabel* CaptionLabel(vcl::TComponent* owner, vcl::TWinControl* parent, int 
 
 std::string ControlFieldLiteral(const data::TField& field) {
     using F = data::TFieldType;
-    if (field.IsNull()) return "NULL";
     switch (field.DataType()) {
-    case F::ftSmallint:
-    case F::ftInteger:
-    case F::ftWord:
-    case F::ftAutoInc:
-    case F::ftLargeint:
-        return rtl::IntToStr(field.AsLargeInt());
-    case F::ftBoolean:
-        return field.AsBoolean() ? "1" : "0";
-    case F::ftFloat:
-    case F::ftCurrency:
-    case F::ftBCD:
-    case F::ftFMTBcd: {
-        std::string s = rtl::FloatToStr(field.AsFloat(), rtl::TFormatSettings::Invariant());
-        for (char& c : s)
-            if (c == ',') c = '.';
-        return s;
+    case F::ftMemo:
+    case F::ftFmtMemo:
+    case F::ftOraClob:
+    case F::ftGuid:
+        // as typed: no line break added after the lines
+        return field.IsNull() ? std::string("NULL") : TmySQL_Work::QuotedN(field.AsString());
+    default: {
+        std::string literal = common::TmkMenuTree::fn_sql_get_value_to_string(field);
+        if (literal.size() >= 2 && literal.compare(literal.size() - 2, 2, "\r\n") == 0) literal.resize(literal.size() - 2);
+        return literal;
     }
-    case F::ftDate:
-    case F::ftTime:
-    case F::ftDateTime:
-    case F::ftTimeStamp:
-        return "'" + rtl::FormatDateTime("yyyymmdd hh:nn:ss", field.AsDateTime()) + "'";
-    default:
-        return TmySQL_Work::QuotedN(field.AsString());
     }
 }
 
@@ -115,14 +98,8 @@ Tfr_SetDocToControl::Tfr_SetDocToControl(vcl::TComponent* owner) : vcl::TFrame(o
 
     ToolBar = Make<vcl::TToolBar>(this, this, 0, 0, 900, 29);
     ToolBar->SetAlign(vcl::alTop);
-    btnDepartments = new vcl::TToolButton(this);
-    btnDepartments->SetParent(ToolBar);
-    btnDepartments->SetCaption("Отделения");
-    btnDepartments->OnClick = [this](vcl::TObject*) { DepartmentPanel->SetVisible(true); };
-    btnTakeOff = new vcl::TToolButton(this);
-    btnTakeOff->SetParent(ToolBar);
-    btnTakeOff->SetCaption("Снять с контроля");
-    btnTakeOff->OnClick = [this](vcl::TObject*) { TakeOffClick(); };
+    btnDepartments = docs::ToolButton(this, ToolBar, "Отделения", [this] { DepartmentPanel->SetVisible(true); });
+    btnTakeOff = docs::ToolButton(this, ToolBar, "Снять с контроля", [this] { TakeOffClick(); });
 
     DBGridEh1 = Make<vcl::TDBGridEh>(this, this, 0, 29, 900, 471);
     DBGridEh1->SetAlign(vcl::alClient);

@@ -1,5 +1,6 @@
 // The card's list of control marks and the take-off window.
 
+#include "modules/clientcards/documents/DocumentFrameKit.h"
 #include "modules/clientcards/documents/Tfr_SetDocToControl.h"
 
 #include "common/documents/ProvidedQuery.h"
@@ -21,12 +22,7 @@ namespace {
 
 using common::TmySQL_Work;
 
-template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, int width, int height) {
-    auto* c = new T(owner);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
+using docs::Make;
 
 } // namespace
 
@@ -60,14 +56,8 @@ Tfr_list_ActiveControls::Tfr_list_ActiveControls(vcl::TComponent* owner) : vcl::
     source_->SetDataSet(list_.get());
     ToolBar = Make<vcl::TToolBar>(this, this, 0, 0, 900, 29);
     ToolBar->SetAlign(vcl::alTop);
-    btnAdd = new vcl::TToolButton(this);
-    btnAdd->SetParent(ToolBar);
-    btnAdd->SetCaption("Добавить на контроль");
-    btnAdd->OnClick = [this](vcl::TObject*) { AddClick(); };
-    btnTakeOff = new vcl::TToolButton(this);
-    btnTakeOff->SetParent(ToolBar);
-    btnTakeOff->SetCaption("Снять с контроля");
-    btnTakeOff->OnClick = [this](vcl::TObject*) { TakeOffClick(); };
+    btnAdd = docs::ToolButton(this, ToolBar, "Добавить на контроль", [this] { AddClick(); });
+    btnTakeOff = docs::ToolButton(this, ToolBar, "Снять с контроля", [this] { TakeOffClick(); });
     DBGridEh1 = Make<vcl::TDBGridEh>(this, this, 0, 29, 900, 471);
     DBGridEh1->SetAlign(vcl::alClient);
     DBGridEh1->SetDataSource(source_.get());
