@@ -2,6 +2,7 @@
 
 #include "common/catalog/MaterialDialogs.h"
 #include "common/catalog/MaterialUnits.h"
+#include "common/catalog/Tfr_import_materials.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -70,6 +71,9 @@ Tfr_MaterialsVariant::Tfr_MaterialsVariant(vcl::TComponent* owner)
         if (key == vcl::VK_ESCAPE) edSearch->SetText("");
         else if (key == vcl::VK_RETURN) Quietly([&] { Grid->SetFocus(); });
     };
+    btnImport = button("Импорт спиcка материалов через Excel", [this] {
+        OpenMaterialsImport(this, server_, work_->Login, ShowDialog);
+    });
 
     pnTree = new vcl::TRzPanel(this);
     pnTree->SetParent(this);

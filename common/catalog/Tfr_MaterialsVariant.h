@@ -78,6 +78,7 @@ public:
     vcl::TRzToolButton* btnEdit = nullptr;   // "Редактировать материал"
     vcl::TRzToolButton* btnDelete = nullptr; // "Удалить материал"
     vcl::TcxTextEdit* edSearch = nullptr;
+    vcl::TRzToolButton* btnImport = nullptr; // "Импорт спиcка материалов через Excel"
     vcl::TDBGridEh* Grid = nullptr;
     vcl::TStatusBar* StatusBar = nullptr;
     vcl::TStatusPanel* spBegin = nullptr;  // "Действует с "

@@ -5,6 +5,7 @@
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 
 #include "common/catalog/Tfr_EditGroupSVS.h"
+#include "common/catalog/Tfr_import_materials.h"
 #include "common/foundation/FormPanel.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -213,7 +214,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildToolbar() {
         hideWithoutLinks_ = false; // takes effect at the next load
         if (vcl::TMenuItem* it = GridMenuItem("Настройки|Скрыть материалы без связок")) it->SetChecked(false);
     });
-    btnImport = button("Импорт", "Импорт данных по материалам", [] {});
+    btnImport = button("Импорт", "Импорт данных по материалам",
+                       [this] { OpenMaterialsImport(this, server_, Login, ShowDialog); });
     btnFilter = button("Фильтр", "Фильтр категорий цен", [this] { ShowFilterPanel(); });
     btnLayout = button("", "Показать/Скрыть наименование групп", [this] { ToggleLayout(); });
     pnFind = new vcl::TRzPanel(this);

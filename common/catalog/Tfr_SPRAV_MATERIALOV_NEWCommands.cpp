@@ -2,6 +2,7 @@
 // material, the commands over the selection with their @q_JSON key lists, the catalogue-wide batches and
 // the group commands of the tree.
 
+#include "common/catalog/DrugReference.h"
 #include "common/catalog/MaterialCodes.h"
 #include "common/catalog/MaterialDialogs.h"
 #include "common/catalog/MaterialHistories.h"
@@ -168,7 +169,7 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(more, "Показать дубли по наименованию", [this] { ShowMaterialDoubles(*this); });
     item(more, "Заполнить справочник штрихкодов (1с) на основании поля код (старая версия)",
          [this] { FillBarcodesFromCodes(); });
-    item(root, "Справочник лекарственных средств");
+    item(root, "Справочник лекарственных средств", [this] { OpenDrugReference(*this, server_, Login, Pictures); });
     Grid->SetPopupMenu(pmGrid);
 }
 

@@ -23,8 +23,6 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
-#include <cstdlib>
-#include <filesystem>
 
 namespace steward {
 
@@ -32,40 +30,16 @@ namespace {
 
 using common::TmySQL_Work;
 
-constexpr const char* kSheetError = "_Sheet:=_XLS.Workbooks[ExtractFileName(self._fileName)].WorkSheets[1] ";
+using common::ApplyStagedRows;
+using common::ImportFileExists;
+using common::ImportCellText;
+using common::kImportSheetError;
+using common::ParsePriceCell;
+using common::PutImportText;
+using common::SetImportPrice;
+
 // Rows posted between two applications of the staging dataset's changes.
 constexpr int kApplyEvery = 500;
-
-com::DispatchPtr Obj(const rtl::Variant& v) {
-    auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());
-    if (!d) throw rtl::EVariantError("Variant does not reference an automation object");
-    return d;
-}
-
-std::string CellText(const rtl::Variant& v) {
-    if (v.IsEmpty() || v.IsNull()) return {};
-    return v.AsString();
-}
-
-void PutText(data::TField& field, const rtl::Variant& v) {
-    const std::string text = CellText(v);
-    if (text.empty())
-        field.Clear();
-    else
-        field.SetAsString(text);
-}
-
-void SetPrice(data::TField& field, const std::optional<double>& price) {
-    if (price)
-        field.SetAsFloat(*price);
-    else
-        field.Clear();
-}
-
-bool FileThere(const std::string& file) {
-    std::error_code ec;
-    return !file.empty() && std::filesystem::exists(std::filesystem::path(file), ec);
-}
 
 std::string ChooseFile(vcl::TComponent* owner) {
     vcl::TOpenDialog dialog(owner);
@@ -74,120 +48,7 @@ std::string ChooseFile(vcl::TComponent* owner) {
     return dialog.FileName();
 }
 
-// Posted staging rows applied at once; a row the database refuses is dropped. Returns the refusals.
-int ApplyStaged(data::TClientDataSet& ds) {
-    if (ds.ChangeCount() == 0) return 0;
-    const int failed = ds.ApplyUpdates(-1);
-    if (failed > 0) ds.CancelUpdates();
-    return failed;
-}
-
 } // namespace
-
-std::optional<std::optional<double>> ParsePriceCell(const rtl::Variant& value) {
-    if (value.IsEmpty() || value.IsNull()) return std::optional<double>{};
-    if (value.IsNumeric()) return std::optional<double>{value.AsDouble()};
-    std::string text;
-    const std::string raw = value.AsString();
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == ' ' || c == '\t') continue;
-        if (c == '\xC2' && i + 1 < raw.size() && raw[i + 1] == '\xA0') { // a no-break space
-            ++i;
-            continue;
-        }
-        text += c == ',' ? '.' : c;
-    }
-    if (text.empty()) return std::optional<double>{};
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || text.find_first_of("xXpPeEnN") != std::string::npos) return std::nullopt;
-    return std::optional<double>{v};
-}
-
-// ---- the lock of a staging table
-
-TImportLock::TImportLock(std::string table, common::TmySQL_Work& worker) : table_(std::move(table)), worker_(worker) {}
-
-TImportLock::~TImportLock() {
-    try {
-        Release();
-    } catch (const rtl::Exception&) {
-    }
-}
-
-bool TImportLock::Take(const std::string& login) {
-    if (owner_.empty()) owner_ = worker_.NewGUID();
-    data::TClientDataSet ds;
-    worker_.OpenQuery(TmySQL_Work::Lines({"declare @table_name nvarchar(128);", "declare @login nvarchar(100);",
-                                          "declare @idOwner uniqueidentifier;",
-                                          "set @table_name=" + TmySQL_Work::QuotedN(table_) + ";",
-                                          "set @login=" + TmySQL_Work::QuotedN(login) + ";",
-                                          "set @idOwner='" + owner_ + "';",
-                                          "exec dbo.prsys_import_TakeLock @table_name,@login,@idOwner;"}),
-                      "clImportLock", ds);
-    if (worker_.ErrorCount() > 0 || !ds.Active() || ds.IsEmpty()) {
-        vcl::MessageDlg("Не удалось занять таблицу импорта " + table_ + ":\r\n" + worker_.GetErrorText(),
-                        vcl::mtError, vcl::mbOK);
-        return false;
-    }
-    held_ = ds.FieldByName("isTaken").AsInteger() == 1;
-    if (!held_) {
-        const auto& since = ds.FieldByName("dtLock");
-        vcl::MessageDlg("Импорт в таблицу " + table_ + " уже выполняет пользователь " +
-                            ds.FieldByName("login").AsString() +
-                            (since.IsNull() ? std::string() : " (с " + rtl::FormatDateTime("dd.mm.yyyy hh:nn", since.AsDateTime()) + ")") +
-                            ". Дождитесь окончания его импорта.",
-                        vcl::mtWarning, vcl::mbOK);
-    }
-    return held_;
-}
-
-void TImportLock::Release() {
-    if (!held_) return;
-    held_ = false;
-    worker_.ExecSQL(TmySQL_Work::Lines({"declare @table_name nvarchar(128);", "declare @idOwner uniqueidentifier;",
-                                        "set @table_name=" + TmySQL_Work::QuotedN(table_) + ";",
-                                        "set @idOwner='" + owner_ + "';",
-                                        "exec dbo.prsys_import_ReleaseLock @table_name,@idOwner;"}));
-}
-
-// ---- the spreadsheet program
-
-TImportWorkbook::TImportWorkbook() {
-    try {
-        excel_ = com::CreateOleObject("Excel.Application");
-    } catch (const rtl::Exception& e) {
-        vcl::MessageDlg("У вас скорее всего не установлен Excel!\r\n" + e.Message(), vcl::mtWarning, vcl::mbOK);
-    }
-}
-
-TImportWorkbook::~TImportWorkbook() {
-    if (!excel_) return;
-    try {
-        excel_->Call("Quit");
-    } catch (const rtl::Exception&) {
-    }
-}
-
-std::shared_ptr<com::IDispatchObject> TImportWorkbook::OpenFirstSheet(const std::string& file) {
-    if (!excel_) throw rtl::Exception("Excel.Application не создан");
-    try {
-        Obj(excel_->Get("Workbooks"))->Call("Open", {file});
-    } catch (const rtl::Exception&) {
-        // as the spreadsheet program would, the workbook is looked for by name below
-    }
-    auto book = Obj(excel_->Get("Workbooks", {rtl::ExtractFileName(file)}));
-    return Obj(book->Get("WorkSheets", {1}));
-}
-
-int TImportWorkbook::RowCount(com::IDispatchObject& sheet) {
-    return Obj(Obj(sheet.Get("UsedRange"))->Get("Rows"))->Get("Count").AsInteger();
-}
-
-rtl::Variant TImportWorkbook::Cell(com::IDispatchObject& sheet, int row, int column) {
-    return Obj(sheet.Get("Cells", {row, column}))->Get("Value");
-}
 
 // ---- the price list's import
 
@@ -255,8 +116,8 @@ Tfr_tmp_importservices::Tfr_tmp_importservices(vcl::TComponent* owner)
     }
     btnLoad->OnClick = [this](vcl::TObject*) { LoadFile(); };
     btnImport->OnClick = [this](vcl::TObject*) { ImportIntoPrice(); };
-    excel_ = std::make_unique<TImportWorkbook>();
-    lock_ = std::make_unique<TImportLock>("tmp_price_serv", *worker_);
+    excel_ = std::make_unique<common::TImportWorkbook>();
+    lock_ = std::make_unique<common::TImportLock>("tmp_price_serv", *worker_);
     if (auto* form = dynamic_cast<vcl::TForm*>(owner)) {
         SetParent(form);
         SizeOwnerForm(20, 30, false);
@@ -282,7 +143,7 @@ void Tfr_tmp_importservices::AddLog(const std::string& text) {
 
 void Tfr_tmp_importservices::LoadFile() {
     const std::string file = ChooseFile(this);
-    if (FileThere(file)) ReadFile(file);
+    if (ImportFileExists(file)) ReadFile(file);
 }
 
 void Tfr_tmp_importservices::ReadFile(const std::string& file) {
@@ -294,7 +155,7 @@ void Tfr_tmp_importservices::ReadFile(const std::string& file) {
         try {
             sheet = excel_->OpenFirstSheet(file);
         } catch (const rtl::Exception& e) {
-            AddLog(kSheetError + e.Message());
+            AddLog(kImportSheetError + e.Message());
             return;
         }
         worker_->MakeProvider("clrmtmservpr");
@@ -305,40 +166,40 @@ void Tfr_tmp_importservices::ReadFile(const std::string& file) {
         ds.Execute();
         ds.SetCommandText("select [groupname],[codeserv],[servname],[price] from tmp_price_serv");
         ds.Open();
-        const int n = TImportWorkbook::RowCount(*sheet);
+        const int n = common::TImportWorkbook::RowCount(*sheet);
         sgPreview->SetRowCount(n > 1 ? n : 1);
         int posted = 0;
         for (int r = 2; r <= n; ++r) {
             rtl::Variant cells[4];
             for (int c = 0; c < 4; ++c) {
                 try {
-                    cells[c] = TImportWorkbook::Cell(*sheet, r, c + 1);
+                    cells[c] = common::TImportWorkbook::Cell(*sheet, r, c + 1);
                 } catch (const rtl::Exception&) {
                     cells[c] = rtl::Variant();
                 }
             }
             sgPreview->SetCells(0, r - 1, std::to_string(r - 1));
             for (int c = 0; c < 4; ++c)
-                sgPreview->SetCells(c + 1, r - 1, CellText(cells[c]));
+                sgPreview->SetCells(c + 1, r - 1, ImportCellText(cells[c]));
             const auto price = ParsePriceCell(cells[3]);
             if (!price) {
-                AddLog("Строка " + std::to_string(r) + ": цена \"" + CellText(cells[3]) + "\" не число, строка пропущена");
+                AddLog("Строка " + std::to_string(r) + ": цена \"" + ImportCellText(cells[3]) + "\" не число, строка пропущена");
                 continue;
             }
             try {
                 ds.Append();
-                PutText(ds.FieldByName("groupname"), cells[0]);
-                PutText(ds.FieldByName("codeserv"), cells[1]);
-                PutText(ds.FieldByName("servname"), cells[2]);
-                SetPrice(ds.FieldByName("price"), *price);
+                PutImportText(ds.FieldByName("groupname"), cells[0]);
+                PutImportText(ds.FieldByName("codeserv"), cells[1]);
+                PutImportText(ds.FieldByName("servname"), cells[2]);
+                SetImportPrice(ds.FieldByName("price"), *price);
                 ds.Post();
-                if (++posted % kApplyEvery == 0) ApplyStaged(ds);
+                if (++posted % kApplyEvery == 0) ApplyStagedRows(ds);
             } catch (const rtl::Exception& e) {
                 if (ds.State() == data::TDataSetState::dsInsert) ds.Cancel();
                 AddLog("Строка " + std::to_string(r) + ": " + e.Message());
             }
         }
-        ApplyStaged(ds);
+        ApplyStagedRows(ds);
         ds.Close();
         ds.SetCommandText("update tmp_price_serv set idglobal_Clinic=dbo.getClinicID() where idglobal_clinic is null");
         ds.Execute();
@@ -420,8 +281,8 @@ T_mkImportStorServices::T_mkImportStorServices(vcl::TWinControl* owner, bool lab
     RzToolButton3->SetVisible(false);
     AddToolButtons();
     LoadProviderName = laboratory ? "clTmpPriceServLab" : "clTmpPriceServ";
-    excel_ = std::make_unique<TImportWorkbook>();
-    lock_ = std::make_unique<TImportLock>(StagingTable(), *SQLWork);
+    excel_ = std::make_unique<common::TImportWorkbook>();
+    lock_ = std::make_unique<common::TImportLock>(StagingTable(), *SQLWork);
     SetupGrid();
 }
 
@@ -461,7 +322,7 @@ void T_mkImportStorServices::ShowWorkerErrors() {
 
 void T_mkImportStorServices::OpenFile() {
     const std::string file = ChooseFile(this);
-    if (FileThere(file)) ReadFile(file);
+    if (ImportFileExists(file)) ReadFile(file);
 }
 
 void T_mkImportStorServices::ReadFile(const std::string& file) {
@@ -475,16 +336,16 @@ void T_mkImportStorServices::ReadFile(const std::string& file) {
         LoadSQL.SetText(laboratory_ ? "select [codeserv],[servname],[price],[priceAdd] from tmp_price_serv_lab"
                                     : "select [groupname],[codeserv],[servname],[price] from tmp_price_serv");
         LoadData();
-        const int n = TImportWorkbook::RowCount(*sheet);
+        const int n = common::TImportWorkbook::RowCount(*sheet);
         int posted = 0;
         for (int r = 2; r <= n && clLoadData->Active(); ++r) {
             auto text = [&](int column, const char* field) {
-                PutText(clLoadData->FieldByName(field), TImportWorkbook::Cell(*sheet, r, column));
+                PutImportText(clLoadData->FieldByName(field), common::TImportWorkbook::Cell(*sheet, r, column));
             };
             auto price = [&](int column, const char* field) {
-                const auto v = ParsePriceCell(TImportWorkbook::Cell(*sheet, r, column));
+                const auto v = ParsePriceCell(common::TImportWorkbook::Cell(*sheet, r, column));
                 if (!v) return false;
-                SetPrice(clLoadData->FieldByName(field), *v);
+                SetImportPrice(clLoadData->FieldByName(field), *v);
                 return true;
             };
             clLoadData->Append();
@@ -504,14 +365,14 @@ void T_mkImportStorServices::ReadFile(const std::string& file) {
                 continue;
             }
             clLoadData->Post();
-            if (++posted % kApplyEvery == 0) ApplyStaged(*clLoadData);
+            if (++posted % kApplyEvery == 0) ApplyStagedRows(*clLoadData);
         }
-        ApplyStaged(*clLoadData);
+        ApplyStagedRows(*clLoadData);
         RefreshData();
         btnImport->SetEnabled(true);
     } catch (const rtl::Exception& e) {
         if (clLoadData->State() == data::TDataSetState::dsInsert) clLoadData->Cancel();
-        vcl::MessageDlg(kSheetError + e.Message(), vcl::mtError, vcl::mbOK);
+        vcl::MessageDlg(kImportSheetError + e.Message(), vcl::mtError, vcl::mbOK);
     }
 }
 

@@ -10,24 +10,18 @@
 //   T_mkImportUniversalLaboratServices a supplier's laboratory services into one group: tmp_price_serv_lab
 //                                       (code, name, price, margin) -> prsxum_ImportStorServicesLabFromXLS
 //
-// One import per staging table at a time: a window takes the table's lock row (table, login, time) when
-// it starts reading a file and gives it back after its final procedure or when it closes; while another
-// window holds it, reading and importing are refused with a message naming the holder. Prices are read
-// as numbers, texts with a decimal comma or point; a row whose price is a text that is no number is
-// left out (the price list's import logs it). Errors of the final procedures are shown.
+// One import per staging table at a time (the lock of SpreadsheetImport.h). Prices are read as numbers,
+// texts with a decimal comma or point; a row whose price is a text that is no number is left out (the
+// price list's import logs it). Errors of the final procedures are shown.
 
+#include "common/foundation/SpreadsheetImport.h"
 #include "common/frames/Tfr_listSystemModuls.h"
 
-#include "rtl/Variant.h"
 #include "vcl/Forms.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
-namespace com {
-class IDispatchObject;
-}
 namespace data {
 class TClientDataSet;
 class TDataSource;
@@ -45,42 +39,6 @@ class TRzToolButton;
 } // namespace vcl
 
 namespace steward {
-
-// A price cell as a number: numbers as they are, texts with a comma or a point as the decimal separator
-// (blanks ignored); empty for an empty cell; nullopt for a text that is no number.
-std::optional<std::optional<double>> ParsePriceCell(const rtl::Variant& value);
-
-// The lock of one staging table held by one window.
-class TImportLock {
-public:
-    TImportLock(std::string table, common::TmySQL_Work& worker);
-    ~TImportLock();
-    // True when the window holds the table now; otherwise the holder is told in a message.
-    bool Take(const std::string& login);
-    void Release();
-    bool Held() const { return held_; }
-
-private:
-    std::string table_;
-    common::TmySQL_Work& worker_;
-    std::string owner_;
-    bool held_ = false;
-};
-
-// The workbook of the spreadsheet program, owned by a window from creation to destruction.
-class TImportWorkbook {
-public:
-    TImportWorkbook();
-    ~TImportWorkbook();
-    // Opens the file and gives its first worksheet; raises on failure.
-    std::shared_ptr<com::IDispatchObject> OpenFirstSheet(const std::string& file);
-    static int RowCount(com::IDispatchObject& sheet);
-    static rtl::Variant Cell(com::IDispatchObject& sheet, int row, int column);
-    bool Started() const { return excel_ != nullptr; }
-
-private:
-    std::shared_ptr<com::IDispatchObject> excel_;
-};
 
 class Tfr_tmp_importservices : public vcl::TFrame {
 public:
@@ -113,8 +71,8 @@ private:
     std::unique_ptr<remote::TCustomRemoteServer> ownServer_;
     remote::TCustomRemoteServer* remoteServer_ = nullptr;
     std::unique_ptr<common::TmySQL_Work> worker_;
-    std::unique_ptr<TImportWorkbook> excel_;
-    std::unique_ptr<TImportLock> lock_;
+    std::unique_ptr<common::TImportWorkbook> excel_;
+    std::unique_ptr<common::TImportLock> lock_;
     std::string fileName_;
 };
 
@@ -146,8 +104,8 @@ protected:
 private:
     void AddToolButtons();
     bool laboratory_;
-    std::unique_ptr<TImportWorkbook> excel_;
-    std::unique_ptr<TImportLock> lock_;
+    std::unique_ptr<common::TImportWorkbook> excel_;
+    std::unique_ptr<common::TImportLock> lock_;
     std::string fileName_;
 };
 

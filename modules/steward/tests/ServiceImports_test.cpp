@@ -119,7 +119,7 @@ TEST_F(ServiceImportTest, PricesAreReadAsNumbersWithACommaOrAPoint) {
         {std::string("nan"), "refused"},      {std::string("0x10"), "refused"}, {std::string("-7,25"), "-7.25"},
     };
     for (const auto& c : cases) {
-        const auto parsed = steward::ParsePriceCell(c.cell);
+        const auto parsed = common::ParsePriceCell(c.cell);
         std::string got = !parsed ? "refused" : !*parsed ? "none" : "";
         if (got.empty()) {
             char buf[32];
