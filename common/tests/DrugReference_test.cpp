@@ -7,11 +7,10 @@
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/frames/TvxDataTreeView.h"
 #include "common/tests/ExecutorFixture.h"
-#include "platform/office/tests/Fixtures.h"
+#include "common/tests/WorkbookRows.h"
 
 #include "data/TClientDataSet.h"
 #include "office/Automation.h"
-#include "office/Workbook.h"
 #include "os/Paths.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
@@ -51,40 +50,16 @@ protected:
         std::filesystem::create_directories(folder);
     }
     std::string Write(const std::string& name, const Rows& rows) {
-        const auto file = folder / name;
-        const std::string ext = file.extension().string();
-        if (ext == ".xls" || ext == ".XLS") {
-            std::vector<office::test::XlsCell> cells;
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (std::size_t c = 0; c < rows[r].size(); ++c)
-                    if (!rows[r][c].empty())
-                        cells.push_back({static_cast<int>(r), static_cast<int>(c), rtl::Variant(rows[r][c])});
-            office::test::WriteXls(file, "Справочник", cells);
-        } else {
-            office::Workbook book;
-            auto& sheet = book.SheetCount() > 0 ? book.Sheet(0) : book.AddSheet("Справочник");
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (std::size_t c = 0; c < rows[r].size(); ++c)
-                    if (!rows[r][c].empty())
-                        sheet.SetValue(static_cast<int>(r) + 1, static_cast<int>(c) + 1, rows[r][c]);
-            book.Save(file);
+        common::testing::SheetRows cells;
+        for (const auto& row : rows) {
+            cells.emplace_back();
+            for (const std::string& text : row) cells.back().push_back(rtl::Variant(text));
         }
+        const auto file = folder / name;
+        common::testing::WriteSheetRows(file, "Справочник", cells);
         return file.string();
     }
-    std::vector<std::string> Query(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clDrugRows", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        std::vector<std::string> v;
-        if (!ds.Active()) return v;
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            std::string line;
-            for (int i = 0; i < ds.FieldCount(); ++i)
-                line += (i ? "|" : "") + (ds.Fields()[i].IsNull() ? std::string("-") : ds.Fields()[i].AsString());
-            v.push_back(line);
-        }
-        return v;
-    }
+    std::vector<std::string> Query(const std::string& sql) { return common::testing::QueryLines(*work, sql); }
     std::vector<std::string> Staged() {
         return Query("select name_main, name_group, name_drug, name_torg, registr_nomber, name_marker "
                      "from dbo.tmp_drugs order by id_row");

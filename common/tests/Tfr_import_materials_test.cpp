@@ -8,11 +8,10 @@
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/foundation/SpreadsheetImport.h"
 #include "common/tests/ExecutorFixture.h"
-#include "platform/office/tests/Fixtures.h"
+#include "common/tests/WorkbookRows.h"
 
 #include "data/TClientDataSet.h"
 #include "office/Automation.h"
-#include "office/Workbook.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
@@ -22,13 +21,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 
 namespace {
 
 using common::Tfr_import_materials;
-using Rows = std::vector<std::vector<rtl::Variant>>;
+using Rows = common::testing::SheetRows;
 
 constexpr const char* kRetail = "{CA7E0000-0000-4000-8000-00000000A081}";
 
@@ -62,48 +60,10 @@ protected:
     }
     std::string Write(const std::string& name, const Rows& rows) {
         const auto file = folder / name;
-        if (file.extension() == ".xls") {
-            std::vector<office::test::XlsCell> cells;
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (std::size_t c = 0; c < rows[r].size(); ++c)
-                    if (!rows[r][c].IsEmpty()) cells.push_back({static_cast<int>(r), static_cast<int>(c), rows[r][c]});
-            office::test::WriteXls(file, "Материалы", cells);
-        } else {
-            office::Workbook book;
-            auto& sheet = book.SheetCount() > 0 ? book.Sheet(0) : book.AddSheet("Материалы");
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (std::size_t c = 0; c < rows[r].size(); ++c)
-                    if (!rows[r][c].IsEmpty())
-                        sheet.SetValue(static_cast<int>(r) + 1, static_cast<int>(c) + 1, rows[r][c]);
-            auto& other = book.AddSheet("Другой");
-            other.SetValue(2, 3, std::string("не с первого листа"));
-            book.Save(file);
-        }
+        common::testing::WriteSheetRows(file, "Материалы", rows);
         return file.string();
     }
-    std::vector<std::string> Query(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clImportRows", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        std::vector<std::string> v;
-        if (!ds.Active()) return v;
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            std::string line;
-            for (int i = 0; i < ds.FieldCount(); ++i) {
-                const auto& f = ds.Fields()[i];
-                std::string value = f.IsNull() ? "-" : f.AsString();
-                if (!f.IsNull() && (f.DataType() == data::TFieldType::ftCurrency ||
-                                    f.DataType() == data::TFieldType::ftFloat || f.DataType() == data::TFieldType::ftBCD)) {
-                    char buf[32];
-                    std::snprintf(buf, sizeof buf, "%g", f.AsFloat());
-                    value = buf;
-                }
-                line += (i ? "|" : "") + value;
-            }
-            v.push_back(line);
-        }
-        return v;
-    }
+    std::vector<std::string> Query(const std::string& sql) { return common::testing::QueryLines(*work, sql); }
     std::vector<std::string> Staged() {
         return Query("select groupname, codematerial, namematerial, edism, pricemat from dbo.tmp_price_mat "
                      "order by id_row");

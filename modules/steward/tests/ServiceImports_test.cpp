@@ -6,7 +6,7 @@
 #include "modules/steward/pricelist/ServiceImports.h"
 
 #include "common/tests/ExecutorFixture.h"
-#include "platform/office/tests/Fixtures.h"
+#include "common/tests/WorkbookRows.h"
 
 #include "data/TClientDataSet.h"
 #include "office/Automation.h"
@@ -53,49 +53,10 @@ protected:
     // A workbook of the rows in the given format; .xlsx and .ods carry a second sheet that must not be read.
     std::string Write(const std::string& name, const std::vector<std::vector<rtl::Variant>>& rows) {
         const auto file = folder / name;
-        if (file.extension() == ".xls") {
-            std::vector<office::test::XlsCell> cells;
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (std::size_t c = 0; c < rows[r].size(); ++c)
-                    if (!rows[r][c].IsEmpty()) cells.push_back({static_cast<int>(r), static_cast<int>(c), rows[r][c]});
-            office::test::WriteXls(file, "Прайс", cells);
-        } else {
-            office::Workbook book;
-            auto& sheet = book.SheetCount() > 0 ? book.Sheet(0) : book.AddSheet("Прайс");
-            for (std::size_t r = 0; r < rows.size(); ++r)
-                for (std::size_t c = 0; c < rows[r].size(); ++c)
-                    if (!rows[r][c].IsEmpty())
-                        sheet.SetValue(static_cast<int>(r) + 1, static_cast<int>(c) + 1, rows[r][c]);
-            auto& other = book.AddSheet("Другой");
-            for (int r = 1; r <= 20; ++r)
-                other.SetValue(r, 1, std::string("чужая строка"));
-            book.Save(file);
-        }
+        common::testing::WriteSheetRows(file, "Прайс", rows);
         return file.string();
     }
-    std::vector<std::string> Query(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clImportRows", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        std::vector<std::string> v;
-        if (!ds.Active()) return v;
-        for (ds.First(); !ds.Eof(); ds.Next()) {
-            std::string line;
-            for (int i = 0; i < ds.FieldCount(); ++i) {
-                const auto& f = ds.Fields()[i];
-                std::string value = f.IsNull() ? "-" : f.AsString();
-                if (f.DataType() == data::TFieldType::ftCurrency || f.DataType() == data::TFieldType::ftFloat ||
-                    f.DataType() == data::TFieldType::ftBCD) {
-                    char buf[32];
-                    std::snprintf(buf, sizeof buf, "%g", f.AsFloat());
-                    value = f.IsNull() ? "-" : buf;
-                }
-                line += (i ? "|" : "") + value;
-            }
-            v.push_back(line);
-        }
-        return v;
-    }
+    std::vector<std::string> Query(const std::string& sql) { return common::testing::QueryLines(*work, sql); }
     std::vector<std::string> Staged() {
         return Query("select groupname, codeserv, servname, price from dbo.tmp_price_serv order by codeserv");
     }
