@@ -63,24 +63,31 @@ BEGIN
     INSERT INTO dbo.AA_D_EDISMLIST (ID_E, N_EDISM) SELECT idedism, edism FROM #units WHERE idedism > @base;
     UPDATE r SET idedism = u.idedism FROM #rows r INNER JOIN #units u ON u.edism = r.edism;
     -- materials by code, or by name for rows without a code; the last row of a material names it
-    CREATE TABLE #mats (matkey nvarchar(400) NOT NULL PRIMARY KEY, id_row int, idmat int NULL);
+    CREATE TABLE #mats (matkey nvarchar(400) NOT NULL PRIMARY KEY, id_row int, codematerial nvarchar(100) NULL,
+                        namematerial nvarchar(250), idmat int NULL);
     INSERT INTO #mats (matkey, id_row) SELECT matkey, MAX(id_row) FROM #rows GROUP BY matkey;
-    UPDATE t SET idmat = (SELECT MIN(m.ID_SVC_MATERIALS) FROM dbo.SVC_MATERIALS m
-                          WHERE m.idglobal_clinic = @clinic AND ISNULL(m.Kind, 1) = 1
-                            AND ((r.codematerial IS NOT NULL AND m.CodeMaterial = r.codematerial)
-                                 OR (r.codematerial IS NULL AND m.NameMaterial = r.namematerial)))
+    UPDATE t SET codematerial = r.codematerial, namematerial = r.namematerial
     FROM #mats t
     INNER JOIN #rows r ON r.id_row = t.id_row;
+    UPDATE t SET idmat = m.idmat
+    FROM #mats t
+    INNER JOIN (SELECT CodeMaterial, MIN(ID_SVC_MATERIALS) AS idmat FROM dbo.SVC_MATERIALS
+                WHERE idglobal_clinic = @clinic AND ISNULL(Kind, 1) = 1 AND CodeMaterial IS NOT NULL
+                GROUP BY CodeMaterial) m ON m.CodeMaterial = t.codematerial
+    WHERE t.codematerial IS NOT NULL;
+    UPDATE t SET idmat = m.idmat
+    FROM #mats t
+    INNER JOIN (SELECT NameMaterial, MIN(ID_SVC_MATERIALS) AS idmat FROM dbo.SVC_MATERIALS
+                WHERE idglobal_clinic = @clinic AND ISNULL(Kind, 1) = 1 AND NameMaterial IS NOT NULL
+                GROUP BY NameMaterial) m ON m.NameMaterial = t.namematerial
+    WHERE t.codematerial IS NULL;
     SELECT @base = ISNULL(MAX(ID_SVC_MATERIALS), 0) FROM dbo.SVC_MATERIALS;
     UPDATE t SET idmat = @base + n.rn
     FROM #mats t
     INNER JOIN (SELECT matkey, ROW_NUMBER() OVER (ORDER BY id_row) AS rn FROM #mats WHERE idmat IS NULL) n
         ON n.matkey = t.matkey;
     INSERT INTO dbo.SVC_MATERIALS (ID_SVC_MATERIALS, gl_id_svc_materials, idglobal_clinic, Kind, NameMaterial)
-    SELECT t.idmat, NEWID(), @clinic, 1, r.namematerial
-    FROM #mats t
-    INNER JOIN #rows r ON r.id_row = t.id_row
-    WHERE t.idmat > @base;
+    SELECT idmat, NEWID(), @clinic, 1, namematerial FROM #mats WHERE idmat > @base;
     UPDATE m SET NameMaterial = r.namematerial, CodeMaterial = r.codematerial, ID_SVC_MATERIALS_P = r.idgroup
     FROM dbo.SVC_MATERIALS m
     INNER JOIN #mats t ON t.idmat = m.ID_SVC_MATERIALS
@@ -90,11 +97,12 @@ BEGIN
     CREATE TABLE #links (idmat int NOT NULL, idedism int NOT NULL, id_row int, idcomb int NULL,
                          PRIMARY KEY (idmat, idedism));
     INSERT INTO #links (idmat, idedism, id_row) SELECT idmat, idedism, MAX(id_row) FROM #rows GROUP BY idmat, idedism;
-    UPDATE l SET idcomb = (SELECT MIN(c.ID_SVC_MATERIAL_COMB) FROM dbo.SVC_MATERIAL_COMB c
-                           WHERE c.idglobal_Clinic = @clinic AND c.ID_SVC_MATERIALS = l.idmat
-                             AND c.ID_EDISM = l.idedism AND c.idCategor = @idCategor
-                             AND (c.DTEND IS NULL OR CAST(c.DTEND AS date) >= CAST(GETDATE() AS date)))
-    FROM #links l;
+    UPDATE l SET idcomb = c.idcomb
+    FROM #links l
+    INNER JOIN (SELECT ID_SVC_MATERIALS, ID_EDISM, MIN(ID_SVC_MATERIAL_COMB) AS idcomb FROM dbo.SVC_MATERIAL_COMB
+                WHERE idglobal_Clinic = @clinic AND idCategor = @idCategor
+                  AND (DTEND IS NULL OR CAST(DTEND AS date) >= CAST(GETDATE() AS date))
+                GROUP BY ID_SVC_MATERIALS, ID_EDISM) c ON c.ID_SVC_MATERIALS = l.idmat AND c.ID_EDISM = l.idedism;
     UPDATE c SET PRICE_MATERIALS = r.pricemat, DTLastChange = GETDATE()
     FROM dbo.SVC_MATERIAL_COMB c
     INNER JOIN #links l ON l.idcomb = c.ID_SVC_MATERIAL_COMB
