@@ -7,6 +7,7 @@
 #include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/CardPanels.h"
 #include "modules/clientcards/money/PrintKit.h"
+#include "modules/clientcards/money/Tfr_Bills.h"
 #include "modules/clientcards/money/Tfr_billsSee.h"
 #include "modules/clientcards/money/Tfr_pays.h"
 
@@ -47,10 +48,21 @@ private:
     }
 };
 
-// The client's payments in the card's informer (Tag 401); the other Tags are the card's own.
-class InformerPayments : public IInformerFrames {
+// The client's payments (Tag 401) and bills (Tag 601) in the card's informer; the other Tags are the card's own.
+class InformerMoney : public IInformerFrames {
 public:
     vcl::TControl* Create(int tag, TnewMorda& window, vcl::TWinControl& parent) override {
+        if (tag == 601) {
+            auto* frame = new Tfr_Bills(&parent);
+            frame->SetParent(&parent);
+            frame->SetRemoteServer(window.RemoteServer());
+            frame->SqlWork().SetRemoteServer(window.Worker().RemoteServer());
+            frame->IdClient = window.IdClient;
+            frame->PrintView = window.CardPrintForm;
+            frame->PrintForm = window.CardPrintWindow;
+            frame->LoadBillsOfClient();
+            return frame;
+        }
         if (tag != 401) return nullptr;
         auto* frame = new Tfr_pays(&parent);
         frame->SetParent(&parent);
@@ -71,8 +83,8 @@ public:
 void RegisterMoneyServices() {
     static JournalBillsOfDocument bills;
     RegisterJournalBills(&bills);
-    static InformerPayments payments;
-    RegisterInformerFrames(&payments);
+    static InformerMoney informer;
+    RegisterInformerFrames(&informer);
     RegisterCardPrintKit(&MoneyPrintKit());
     RegisterCardPanelsFactory(&MoneyCardPanels());
     RegisterDocumentDirectionsFactory(&MoneyDocumentDirections());

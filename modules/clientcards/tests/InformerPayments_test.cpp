@@ -1,7 +1,8 @@
-// The client's payments in the card window's informer ("Платежи", Tag 401) as the bills and payments area
-// registers them, over the real server in-process: the frame gets the card's connection, login, user,
-// owner row, client and clinic, lists the client's payments and may edit reported payments by the
-// card's journal mode; the card's own contents of the other Tags still come.
+// The client's payments ("Платежи", Tag 401) and bills ("Счета  ", Tag 601) in the card window's informer
+// as the bills and payments area registers them, over the real server in-process: the payments frame gets
+// the card's connection, login, user, owner row, client and clinic, lists the client's payments and may
+// edit reported payments by the card's journal mode; the bills frame gets the card's connections, client
+// and print window and lists the client's bills; the card's own contents of the other Tags still come.
 
 #include "CardWindowFixture.h"
 
@@ -10,6 +11,7 @@
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/money/MoneySeams.h"
+#include "modules/clientcards/money/Tfr_Bills.h"
 #include "modules/clientcards/money/Tfr_pays.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -29,12 +31,13 @@ protected:
     void SetUp() override {
         CardWindowTest::SetUp();
         clientcards::RegisterMoneyServices();
-        const char* element = "A8547689-70F1-409C-9D7F-61425E50D97D";
-        Exec(std::string("insert into dbo.cfg_elements (element_code) values ('") + element + "')");
-        Exec(std::string("insert into dbo.cfg_elements_clinic (element_code, idglobal_Clinic) values ('") + element +
-             "', " + Clinic() + ")");
-        Exec(std::string("insert into dbo.cfg_elements_rights (element_code, idglobal_Clinic, IDDoctor) values ('") +
-             element + "', " + Clinic() + ", 42)");
+        for (const char* element : {"A8547689-70F1-409C-9D7F-61425E50D97D", "4E7A271E-8A21-4B49-B0AD-2622450E6067"}) {
+            Exec(std::string("insert into dbo.cfg_elements (element_code) values ('") + element + "')");
+            Exec(std::string("insert into dbo.cfg_elements_clinic (element_code, idglobal_Clinic) values ('") +
+                 element + "', " + Clinic() + ")");
+            Exec(std::string("insert into dbo.cfg_elements_rights (element_code, idglobal_Clinic, IDDoctor) values ('") +
+                 element + "', " + Clinic() + ", 42)");
+        }
         Exec("insert into dbo.AA_B_PAYS (idpays, ID_CLIENTA, DTP, TYPEPAY, VL) values "
              "(newid(), 'CL1', '20260305 10:00:00', 1, 500), (newid(), 'CL1', '20260306 10:00:00', 1, 250), "
              "(newid(), 'CL2', '20260306 11:00:00', 1, 100)");
@@ -72,6 +75,33 @@ TEST_F(InformerPaymentsTest, ThePaymentsFrameTakesTheCardsContext) {
         ASSERT_EQ(w->InformerFrames.size(), 1u);
         EXPECT_NE(dynamic_cast<clientcards::Tfr_ClientAtten*>(w->InformerFrames[0]), nullptr);
     }
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(InformerPaymentsTest, TheBillsFrameTakesTheCardsContextAndListsTheClientsBills) {
+    Exec(std::string("insert into dbo.AA_B_BILL (ID_CLIENTA, DOCUM_CODE, NOMBER_BILL, DATE_BILL, SUMMA, gl_id_bill, "
+                     "idglobal_clinic, isDell) values ('CL1', 'D-1', N'С-1', '20260305 10:00:00', 200, NEWID(), ") +
+         Clinic() + ", 0), ('CL1', 'D-2', N'С-2', '20260306 10:00:00', 150, NEWID(), " + Clinic() +
+         ", 0), ('CL2', 'D-3', N'С-3', '20260306 11:00:00', 90, NEWID(), " + Clinic() + ", 0)");
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    auto w = Loaded();
+    w->rzBtnBills->Click();
+    EXPECT_EQ(w->rzInformer2->Caption(), "Список всех счетов клиента");
+    ASSERT_EQ(w->InformerFrames.size(), 1u);
+    auto* bills = dynamic_cast<clientcards::Tfr_Bills*>(w->InformerFrames[0]);
+    ASSERT_NE(bills, nullptr);
+    EXPECT_EQ(bills->RemoteServer(), &connection);
+    EXPECT_EQ(bills->SqlWork().RemoteServer(), w->Worker().RemoteServer());
+    EXPECT_EQ(bills->IdClient, "CL1");
+    EXPECT_EQ(bills->PrintView, w->CardPrintForm);
+    EXPECT_EQ(bills->PrintForm, w->CardPrintWindow);
+    EXPECT_EQ(bills->SqlWork().GetErrorText(), "");
+    EXPECT_EQ(bills->clBillsAll->RecordCount(), 2);
+    // the payments take its place, the bills frame freed before them
+    w->rzBtnPays->Click();
+    ASSERT_EQ(w->InformerFrames.size(), 1u);
+    EXPECT_NE(dynamic_cast<clientcards::Tfr_pays*>(w->InformerFrames[0]), nullptr);
     EXPECT_EQ(script.Problems(), "");
 }
 
