@@ -5,6 +5,7 @@
 #include "common/catalog/CatalogColumns.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/foundation/Quietly.h"
+#include "common/foundation/SpreadsheetImport.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/schedule/PlacedControls.h"
 
@@ -23,7 +24,6 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
-#include <filesystem>
 
 namespace common {
 
@@ -46,8 +46,6 @@ com::DispatchPtr Obj(const rtl::Variant& v) {
     if (!d) throw rtl::EVariantError("Variant does not reference an automation object");
     return d;
 }
-
-constexpr const char* kSheetError = "_Sheet:=_XLS.Workbooks[ExtractFileName(self._fileName)].WorkSheets[1] ";
 
 } // namespace
 
@@ -412,8 +410,7 @@ void TmkFixedMaterialPrices::LoadData() {
 void TmkFixedMaterialPrices::ImportFixedPricesFromExcel() {
     OpenDialog->SetTitle("Файл Excel со списком материалов с фиксированными ценами");
     if (!OpenDialog->Execute()) return;
-    std::error_code ec;
-    if (!std::filesystem::exists(OpenDialog->FileName(), ec)) return;
+    if (!common::ImportFileExists(OpenDialog->FileName())) return;
     ReadFile(OpenDialog->FileName());
 }
 
@@ -426,7 +423,7 @@ void TmkFixedMaterialPrices::ReadFile(const std::string& file) {
         try {
             sheet = Obj(Obj(excel_->Get("Workbooks", {rtl::ExtractFileName(file)}))->Get("WorkSheets", {1}));
         } catch (const rtl::Exception& e) {
-            AddLog(kSheetError + e.Message());
+            AddLog(common::kImportSheetError + e.Message());
             return;
         }
         rzProgressPanel->SetVisible(true);
