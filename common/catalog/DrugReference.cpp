@@ -91,8 +91,7 @@ void Tmkrt_UniversalTreeAndList::LoadTree() {
     m.NameField = master_[2];
     m.ParentField = master_[3];
     m.ImageField = master_[4];
-    // without a sort field the tree orders by the name (its statement needs a field there)
-    m.SortField = master_[5].empty() ? master_[2] : master_[5];
+    m.SortField = master_[5];
     m.CodeField = master_[6];
     m.EnableField = master_[7];
     Tree->LoadDetails = true;

@@ -59,7 +59,7 @@ public:
     rtl::TStringList Fields;
     bool AllFields = true;
     std::string IdField, NameField, ParentField;
-    std::string SortField = "0";
+    std::string SortField; // none: siblings as the server returns them
     std::string ImageField, EnableField, CodeField;
     std::string FlagField; // detail only
 

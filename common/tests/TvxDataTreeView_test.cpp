@@ -188,6 +188,22 @@ TEST_F(DataTreeTest, WithoutSortFieldSiblingsComeAsTheServerReturnsThemWithinEac
     EXPECT_EQ(tree->Items().Count(), 5);
 }
 
+// An owner that describes its table and leaves the sort field as it comes gets a statement that runs.
+TEST_F(DataTreeTest, ATableThatSetsNoSortFieldLoads) {
+    auto& m = tree->MasterTable;
+    m.SortField = TInfoTable{}.SortField;
+    m.ImageField.clear();
+    m.EnableField.clear();
+    m.CodeField.clear();
+    tree->LoadDetails = false;
+    dialogs.SetAcceptPlainMessages(true);
+    tree->LoadTree();
+    EXPECT_TRUE(dialogs.Texts().empty()) << dialogs.Texts().front();
+    ASSERT_NE(Find("Швы"), nullptr);
+    EXPECT_EQ(Find("Швы")->Parent(), Find("Хирургия"));
+    EXPECT_EQ(tree->Items().Count(), 5);
+}
+
 TEST_F(DataTreeTest, ALoadErrorIsCopiedAndShown) {
     tree->MasterTable.Table = "dbo.no_such_table";
     dialogs.SetAcceptPlainMessages(true);
