@@ -1,4 +1,5 @@
-// The barcodes, services, rests and duplicates of the catalogue's current material.
+// The barcodes, services, shelves, rests, month history and duplicates of the catalogue's current
+// material.
 
 #include "common/catalog/MaterialPanels.h"
 
@@ -165,6 +166,59 @@ void TmkListServicesOfUseCurrentMaterial::PrepareLoadSQL() {
     LoadSQL.Add("exec dbo.repl_pr_tab_services_have_material @idglobal_Clinic,@id_svc_materials,@id_edism;");
 }
 
+// ---- the shelf map
+
+Tmk_MaterialStockStelPol::Tmk_MaterialStockStelPol(vcl::TWinControl* owner) : Tfr_listSystemModuls(owner) {
+    SetName("mk_MaterialStockStelPol");
+    LoadProviderName = "clStellMapOfMaterial";
+    ShowOnly(*this);
+    SetCatalogColumns(*DBGridEh1, {{"NameStock", "Склад", 120},
+                                   {"PosNomber", "Стеллаж|Номер", 80},
+                                   {"NameStell", "Стеллаж|Наименование", 80},
+                                   {"nomber_shelf", "Полка|№", 80},
+                                   {"NameShelf", "Полка|Название", 80}});
+    DBGridEh1->SetAutoFitColWidths(false);
+}
+
+void Tmk_MaterialStockStelPol::PrepareLoadSQL() {
+    LoadSQL.Clear();
+    LoadSQL.Add("declare @idglobal_Clinic uniqueidentifier;");
+    LoadSQL.Add("declare @gl_id_svc_materials uniqueidentifier;");
+    LoadSQL.Add("set @idglobal_Clinic='" + ClinicId + "';");
+    LoadSQL.Add("set @gl_id_svc_materials='" + MaterialGuid + "';");
+    LoadSQL.Add("exec dbo.prsys_StellMapOfMaterial @idglobal_Clinic, @gl_id_svc_materials;");
+}
+
+// ---- the month history
+
+TmkMonthHistoryOfMaterial::TmkMonthHistoryOfMaterial(vcl::TWinControl* owner) : Tfr_listSystemModuls(owner) {
+    SetName("mkMonthHistoryOfMaterial");
+    LoadProviderName = "clMonthHistoryOfMaterial";
+    ShowOnly(*this);
+    // no title sorts: the months' texts would not sort by time
+    DBGridEh1->ClearColumns();
+    for (const CatalogColumn& c :
+         {CatalogColumn{"MonthYear", "Месяц год", 120},
+          CatalogColumn{"CountFromSuppliers", "Приход|от поставщика|Количество", 120},
+          CatalogColumn{"CountFromMoves", "Приход|от перемещений|Количество", 120}}) {
+        vcl::TColumnEh& column = DBGridEh1->AddColumn(c.field);
+        column.SetTitleCaption(c.title);
+        column.SetWidth(c.width);
+    }
+    DBGridEh1->SetAutoFitColWidths(true);
+}
+
+void TmkMonthHistoryOfMaterial::PrepareLoadSQL() {
+    LoadSQL.Clear();
+    LoadSQL.Add("declare @idglobal_Clinic uniqueidentifier;");
+    LoadSQL.Add("declare @id_svc_materials int;");
+    LoadSQL.Add("declare @id_edism int;");
+    LoadSQL.Add("set @idglobal_Clinic='" + ClinicId + "';");
+    LoadSQL.Add("set @id_svc_materials=" + std::to_string(MaterialId) + ";");
+    LoadSQL.Add("set @id_edism=" + std::to_string(UnitId) + ";");
+    LoadSQL.Add("exec dbo.prsys_stock_monthHistoryOfMaterial @idglobal_Clinic,@id_svc_materials,@id_edism;");
+}
+
 // ---- rests on stocks
 
 Tmk_MaterialRestOnStocks::Tmk_MaterialRestOnStocks(vcl::TWinControl* owner) : Tfr_listSystemModuls(owner) {
@@ -218,6 +272,9 @@ void TmkMaterialsDoubles::TakeName() {
 Tmkrt_ShtrihCodesPanel& BarcodesPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
     return PanelOf<Tmkrt_ShtrihCodesPanel>(catalogue);
 }
+Tmkrt_MaterialStellMapPanel& ShelfMapPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
+    return PanelOf<Tmkrt_MaterialStellMapPanel>(catalogue);
+}
 Tmkrt_MaterialRestOnStocksPanel& RestsPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
     return PanelOf<Tmkrt_MaterialRestOnStocksPanel>(catalogue);
 }
@@ -245,6 +302,30 @@ void ShowServicesOfMaterial(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
     list->SetCaption("Список услуг, в которые входит материал по нормам расхода");
     window.SetCaption("Список услуг, в которые входит материал по нормам расхода");
     catalogue.ShowDialog(window);
+}
+
+void ShowMonthHistoryOfMaterial(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
+    vcl::TForm window(&catalogue);
+    window.SetPosition(vcl::poMainFormCenter);
+    window.SetCaption("История покупки/продажи помесячно - " + catalogue.CurrentMaterialName() + " " +
+                      catalogue.CurrentUnitName());
+    auto* list = new TmkMonthHistoryOfMaterial(&window);
+    list->RemoteServer = catalogue.Server();
+    list->ClinicId = catalogue.ClinicId;
+    list->MaterialId = catalogue.CurrentMaterialId();
+    list->UnitId = catalogue.CurrentUnitId();
+    list->LoadData();
+    catalogue.ShowDialog(window);
+}
+
+void ShowMaterialShelfMap(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
+    Tmkrt_MaterialStellMapPanel& panel = ShelfMapPanel(catalogue);
+    panel.list->RemoteServer = catalogue.Server();
+    panel.list->ClinicId = catalogue.ClinicId;
+    panel.list->MaterialId = catalogue.CurrentMaterialId();
+    panel.list->MaterialGuid = catalogue.CurrentMaterialGuid();
+    panel.list->UnitId = catalogue.CurrentUnitId();
+    Show(panel, "Распределение согласно стеллажной карты " + catalogue.CurrentMaterialName());
 }
 
 void ShowMaterialRests(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {

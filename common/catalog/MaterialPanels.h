@@ -5,10 +5,14 @@
 //   Tmkrt_ShtrihCodesPanel / Tmk_MaterialCodesList   the barcodes by unit, edited in Tfr_EditShtrihCode
 //                                                    (a new barcode gets two new global keys); F4
 //   TmkListServicesOfUseCurrentMaterial              the services whose norms consume it (a window)
+//   Tmkrt_MaterialStellMapPanel / Tmk_MaterialStockStelPol       the shelves of the clinic's racks
+//                                                    that hold it
 //   Tmkrt_MaterialRestOnStocksPanel / Tmk_MaterialRestOnStocks  its rests on the stocks
 //   Tmkrt_DoublesMaterialsPanel / TmkMaterialsDoubles           names carried by several materials; a
 //                                                    double click puts the name into the find box
 //                                                    without finding
+//   TmkMonthHistoryOfMaterial                        what came in month by month in the row's unit,
+//                                                    from suppliers and from moves (a window)
 
 #include "common/foundation/FormPanel.h"
 #include "common/frames/Tfr_listSystemModuls.h"
@@ -70,6 +74,25 @@ public:
     void PrepareLoadSQL() override;
 };
 
+class Tmk_MaterialStockStelPol : public Tfr_listSystemModuls {
+public:
+    explicit Tmk_MaterialStockStelPol(vcl::TWinControl* owner);
+    std::string ClinicId;
+    int MaterialId = 0;
+    std::string MaterialGuid;
+    int UnitId = 0;
+    void PrepareLoadSQL() override;
+};
+
+class TmkMonthHistoryOfMaterial : public Tfr_listSystemModuls {
+public:
+    explicit TmkMonthHistoryOfMaterial(vcl::TWinControl* owner);
+    std::string ClinicId;
+    int MaterialId = 0;
+    int UnitId = 0;
+    void PrepareLoadSQL() override;
+};
+
 class Tmk_MaterialRestOnStocks : public Tfr_listSystemModuls {
 public:
     explicit Tmk_MaterialRestOnStocks(vcl::TWinControl* owner);
@@ -90,17 +113,22 @@ public:
 };
 
 using Tmkrt_ShtrihCodesPanel = TMaterialListPanel<Tmk_MaterialCodesList>;
+using Tmkrt_MaterialStellMapPanel = TMaterialListPanel<Tmk_MaterialStockStelPol>;
 using Tmkrt_MaterialRestOnStocksPanel = TMaterialListPanel<Tmk_MaterialRestOnStocks>;
 using Tmkrt_DoublesMaterialsPanel = TMaterialListPanel<TmkMaterialsDoubles>;
 
-// The catalogue's commands: F4 (the row's material is known), the services window, the rests and the
-// duplicates panels. Each panel is made once, hidden, owned by the catalogue.
+// The catalogue's commands: F4 (the row's material is known), the services and month history windows,
+// the shelf map, the rests and the duplicates panels. Each panel is made once, hidden, owned by the
+// catalogue.
 void ShowMaterialBarcodes(Tfr_SPRAV_MATERIALOV_NEW& catalogue, int materialId);
 void ShowServicesOfMaterial(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
+void ShowMonthHistoryOfMaterial(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
+void ShowMaterialShelfMap(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 void ShowMaterialRests(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 void ShowMaterialDoubles(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 // The catalogue's panels, made on first use.
 Tmkrt_ShtrihCodesPanel& BarcodesPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
+Tmkrt_MaterialStellMapPanel& ShelfMapPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 Tmkrt_MaterialRestOnStocksPanel& RestsPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 Tmkrt_DoublesMaterialsPanel& DoublesPanel(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 

@@ -3,6 +3,7 @@
 #include "common/catalog/MaterialUnits.h"
 
 #include "common/catalog/Tfr_MaterialsVariant.h"
+#include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -362,6 +363,14 @@ void OpenMaterialUnits(Tfr_MaterialsVariant& catalogue, int materialId) {
     units->MaterialId = materialId;
     units->LoadData();
     catalogue.ShowDialog(window);
+}
+
+int ShowShelfAssignment(Tfr_SPRAV_MATERIALOV_NEW& catalogue) {
+    vcl::TForm window(&catalogue);
+    window.SetCaption("Установка связки для выбранных материалов \"Склад - Стеллаж - Полка\"");
+    window.SetPosition(vcl::poMainFormCenter);
+    new Tfr_FormTagStockStelShelf(&window);
+    return catalogue.ShowDialog(window);
 }
 
 } // namespace common

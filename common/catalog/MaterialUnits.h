@@ -40,6 +40,7 @@ namespace common {
 
 class TmySQL_Work;
 class Tfr_MaterialsVariant;
+class Tfr_SPRAV_MATERIALOV_NEW;
 
 class Tfr_MatEdismPropertes : public vcl::TFrame {
 public:
@@ -128,5 +129,8 @@ public:
 
 // The older catalogue's units and prices: the links of the material in a window of their own.
 void OpenMaterialUnits(Tfr_MaterialsVariant& catalogue, int materialId);
+// The shelf choice in its window over the catalogue, run modally; it is given nothing and its result is
+// not used, so the catalogue keeps its item disabled (an "ОК" there would store nothing).
+int ShowShelfAssignment(Tfr_SPRAV_MATERIALOV_NEW& catalogue);
 
 } // namespace common

@@ -7,8 +7,9 @@
 #include "common/catalog/MaterialDialogs.h"
 #include "common/catalog/MaterialHistories.h"
 #include "common/catalog/MaterialPanels.h"
-#include "common/catalog/MaterialProperties.h"
 #include "common/catalog/MaterialPrices.h"
+#include "common/catalog/MaterialProperties.h"
+#include "common/catalog/MaterialUnits.h"
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/foundation/FormPanel.h"
@@ -106,7 +107,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(root, "Штрих код", [] { vcl::ShowMessage("Быстрая форма штрих-кода"); });
     item(root, "Справочник штрих-кодов - F4", [this] { ShowBarcodes(); });
     item(root, "Показать список услуг, в которые входит материал по нормам", [this] { ShowServicesOfMaterial(*this); });
-    item(root, "Показать распределение материала по стеллажной карте")->SetEnabled(false);
+    item(root, "Показать распределение материала по стеллажной карте",
+         [this] { ShowMaterialShelfMap(*this); });
     item(root, "Показать остатки материала на складах", [this] { ShowMaterialRests(*this); });
     item(root, "Вкл. Выбор связок", [this] { ToggleSelectionMode(); });
     vcl::TMenuItem* choice = item(root, "Выбор материалов");
@@ -118,7 +120,10 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     vcl::TMenuItem* with = item(root, "С выбранными материалами...");
     with->SetTag(2);
     item(with, "Назначить выбранным группу", [this] { AssignGroupToSelected(); });
-    item(with, "Назначить для склада стеллаж и полку")->SetEnabled(false); // stores nothing
+    // its window stores nothing: disabled, whatever the mode
+    item(with, "Назначить для склада стеллаж и полку", [this] {
+        ShowShelfAssignment(*this);
+    })->SetEnabled(false);
     item(with, "Закрыть связки", [this] {
         LinkClosePanel->SetVisible(true);
         LinkClosePanel->BringToFront();
@@ -160,7 +165,7 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(settings, "Категории цен", [this] { OpenPriceCategories(*this); });
     item(settings, "Список фиксированных цен", [this] { OpenFixedPrices(*this); });
     item(root, "История поступления материала", [this] { ShowReceiptsHistory(); });
-    item(root, "История покупки/продажи помесячно")->SetEnabled(false); // shows nothing
+    item(root, "История покупки/продажи помесячно", [this] { ShowMonthHistoryOfMaterial(*this); });
     item(root, "Всем пустым выставить категорию цены по умолчанию", [this] { SetDefaultCategoriesOnEmpty(); });
     vcl::TMenuItem* tsd = item(root, "ТСД");
     item(tsd, "Сгенерировать связки для ТСД", [this] { GenerateTerminalLinks(); });
