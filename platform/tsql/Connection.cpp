@@ -279,6 +279,9 @@ std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view rou
 int Connection::TranCount() const {
     return impl_->engine.tranCount;
 }
+int64_t Connection::KeptAnswers() const {
+    return impl_->engine.keptAnswers;
+}
 const std::string& Connection::Path() const {
     return impl_->engine.path;
 }

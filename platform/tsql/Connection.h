@@ -37,6 +37,8 @@ struct ColumnMeta {
     bool identity = false;
     std::string baseTable;  // "dbo.Clients" when the column comes straight from a table, else ""
     std::string baseColumn; // the table's column name
+
+    bool operator==(const ColumnMeta&) const = default;
 };
 
 // A named batch parameter (as sp_executesql declares it) or an EXEC output value.
@@ -104,6 +106,9 @@ struct ConnectionOptions {
     std::string databaseName;  // DB_NAME() and error texts; default: the file name without extension
     // GETDATE(): local time as 100 ns ticks since 0001-01-01; default: the system clock (tests inject theirs)
     std::function<int64_t()> now;
+    // Bytes of results a connection keeps to answer a batch of queries run again while the file has not
+    // changed (docs/tsql.md): as much as SQLite's page cache of a connection holds; 0 keeps none.
+    size_t resultCacheBytes = 2000 * 1024;
 };
 
 class Connection {
@@ -131,6 +136,8 @@ public:
     RoutineParameters(std::string_view routine); // return value first for functions
 
     int TranCount() const;
+    // Batches answered from the results kept for them (ConnectionOptions::resultCacheBytes).
+    int64_t KeptAnswers() const;
     const std::string& Path() const;
     const std::string& DatabaseName() const;
 

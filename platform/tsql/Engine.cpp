@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace tsql {
 
@@ -53,7 +54,6 @@ int TableInfo::IdentityColumn() const {
 }
 
 namespace {
-
 
 std::string JoinU(const std::vector<std::string>& v) {
     std::string r;
@@ -158,8 +158,18 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     }
     sqlite3_busy_timeout(db, opts.busyTimeoutMs);
     dbName = opts.databaseName.empty() ? std::filesystem::path(file).stem().string() : opts.databaseName;
+    InstallAuthorizer(*this);
     RegisterFunctions(db, this);
-    Exec("PRAGMA journal_mode=WAL");
+    {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(st);
+        const char* mode = rc == SQLITE_ROW ? (const char*)sqlite3_column_text(st, 0) : nullptr;
+        walStamps = mode && std::strcmp(mode, "wal") == 0;
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) SqliteError(rc, "PRAGMA journal_mode=WAL");
+    }
+    results.SetBudget(opts.resultCacheBytes);
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec("PRAGMA recursive_triggers=ON");
@@ -173,6 +183,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 }
 
 void Engine::Close() {
+    results.Clear();
     batchCache.Clear();
     shapeCache.Clear();
     parsedBodies.clear();
@@ -566,9 +577,18 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
     if (!p->views.empty() && !p->sql.empty()) p->sql = WithViews(p->views, p->sql);
     if (!p->sql.empty()) {
         ClearPendingError();
+        p->keepsResults = true;
+        authorizing = p.get();
         int rc = sqlite3_prepare_v3(db, p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT,
                                     &p->stmt, nullptr);
+        authorizing = nullptr;
         if (rc != SQLITE_OK) SqliteError(rc, p->sql);
+        // its results follow from the tables it reads and the values it binds alone
+        p->keepsResults = p->keepsResults && p->stmt && sqlite3_stmt_readonly(p->stmt) &&
+                          p->preSteps.empty() && p->assignVars.empty() && !p->usesTemp &&
+                          p->tableVars.empty() && !p->target;
+        for (const auto& name : p->params)
+            if (name.empty() || name[0] == '$') p->keepsResults = false;
     }
     if (f.batch && !slot) batchKeys[f.batch].push_back(key);
     // building may have bumped the version (a table created for a function result)
@@ -723,6 +743,7 @@ Reentry::~Reentry() {
 }
 
 int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
+    if (recording && !p.keepsResults) recording->ok = false;
     Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
@@ -799,10 +820,74 @@ bool OnlyQueries(const Batch& b) {
     return true;
 }
 
+// SELECTs alone, none of them with INTO.
+bool SelectsOnly(const Batch& b) {
+    if (b.statements.empty()) return false;
+    for (const auto& s : b.statements)
+        if (!s || s->kind != StmtKind::Select) return false;
+    return OnlyQueries(b);
+}
+
+// Records what a batch of queries gives its sink, to be kept (Results.cpp); it is the engine's
+// recording while it lives.
+class Recorder : public ResultSink {
+public:
+    Recorder(ResultCache& cache, ResultRecording*& current) : cache_(cache), current_(current) {
+        current_ = &rec_;
+    }
+    ~Recorder() override { current_ = nullptr; }
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void OnResultSet(const std::vector<ColumnMeta>& columns) override {
+        if (!rec_.ok) return;
+        rec_.batch.sets.emplace_back();
+        rec_.batch.sets.back().columns = cache_.Columns(columns);
+        rec_.batch.bytes += sizeof(KeptResultSet);
+    }
+    void OnRow(const std::vector<Value>& row) override {
+        if (!rec_.ok || rec_.batch.sets.empty()) return;
+        KeptResultSet& set = rec_.batch.sets.back();
+        set.values.insert(set.values.end(), row.begin(), row.end());
+        ++set.rows;
+        rec_.batch.bytes += row.size() * sizeof(Value);
+        for (const Value& v : row)
+            if (v.Str().size() > 15) rec_.batch.bytes += v.Str().size() + 1;
+        if (rec_.batch.bytes > cache_.Budget() / 4) Drop(); // too big to be kept: stop copying
+    }
+    void OnResultEnd(int64_t) override {}
+    void OnMessage(const std::string&) override { Drop(); }
+    void OnError(const SqlError&) override { Drop(); }
+    void OnRowsAffected(int64_t) override { Drop(); }
+
+    void Keep(std::string key, const WalStamp& stamp) {
+        if (rec_.ok) cache_.Put(std::move(key), stamp, std::move(rec_.batch));
+    }
+
+private:
+    void Drop() {
+        rec_.ok = false;
+        rec_.batch = KeptBatch();
+    }
+    ResultCache& cache_;
+    ResultRecording*& current_;
+    ResultRecording rec_;
+};
+
 } // namespace
 
 BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
     BatchOutcome out;
+    // a batch of queries run again while the file stayed as it was gives what it gave (Results.cpp)
+    bool mayKeep = results.On() && walStamps && tranCount == 0 && frames.empty();
+    if (mayKeep && params)
+        for (const auto& p : *params)
+            if (p.output) mayKeep = false;
+    std::string resultKey;
+    if (mayKeep) {
+        resultKey = ResultKey(text, params);
+        if (ReplayResults(resultKey, s)) return out;
+    }
     ResultSink* savedSink = sink;
     sink = &s;
     struct Restore {
@@ -814,17 +899,37 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     struct Counting : ResultSink {
         ResultSink& inner;
         int& errors;
+        ResultSink* record = nullptr; // the recording of a batch that may be kept
         Counting(ResultSink& i, int& e) : inner(i), errors(e) {}
-        void OnResultSet(const std::vector<ColumnMeta>& c) override { inner.OnResultSet(c); }
-        void OnRow(const std::vector<Value>& r) override { inner.OnRow(r); }
-        void OnRowToKeep(std::vector<Value>& r) override { inner.OnRowToKeep(r); }
-        void OnResultEnd(int64_t n) override { inner.OnResultEnd(n); }
-        void OnMessage(const std::string& t) override { inner.OnMessage(t); }
+        void OnResultSet(const std::vector<ColumnMeta>& c) override {
+            if (record) record->OnResultSet(c);
+            inner.OnResultSet(c);
+        }
+        void OnRow(const std::vector<Value>& r) override {
+            if (record) record->OnRow(r);
+            inner.OnRow(r);
+        }
+        void OnRowToKeep(std::vector<Value>& r) override {
+            if (record) record->OnRow(r);
+            inner.OnRowToKeep(r);
+        }
+        void OnResultEnd(int64_t n) override {
+            if (record) record->OnResultEnd(n);
+            inner.OnResultEnd(n);
+        }
+        void OnMessage(const std::string& t) override {
+            if (record) record->OnMessage(t);
+            inner.OnMessage(t);
+        }
         void OnError(const SqlError& e) override {
             ++errors;
+            if (record) record->OnError(e);
             inner.OnError(e);
         }
-        void OnRowsAffected(int64_t n) override { inner.OnRowsAffected(n); }
+        void OnRowsAffected(int64_t n) override {
+            if (record) record->OnRowsAffected(n);
+            inner.OnRowsAffected(n);
+        }
     } counting(s, errors);
     sink = &counting;
     struct RestoreOrder {
@@ -854,6 +959,13 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         return out;
     }
     top.batch = batch.get();
+    // A batch of SELECTs alone is recorded to be kept, under the file's stamp read before its snapshot.
+    WalStamp stamp{};
+    std::optional<Recorder> recorder;
+    if (mayKeep && SelectsOnly(*batch) && ReadWalStamp(stamp)) {
+        recorder.emplace(results, recording);
+        counting.record = &*recorder;
+    }
     // Outside a transaction a batch of queries alone reads in one SQLite transaction: the check of the
     // catalog and its statements share one read lock (and one snapshot) instead of taking one each.
     struct ReadTransaction {
@@ -936,6 +1048,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             if (v) p.value = v->value;
         }
     }
+    if (recorder && errors == 0) recorder->Keep(std::move(resultKey), stamp);
     out.errorCount = errors;
     return out;
 }

@@ -6,6 +6,7 @@
 #include "tsql/Parser.h"
 #include "tsql/Text.h"
 
+#include <array>
 #include <functional>
 #include <list>
 #include <map>
@@ -34,6 +35,11 @@ std::string QuoteIdent(std::string_view name);            // "name" with quotes 
 std::string QuoteString(std::string_view s);              // 'text' with quotes doubled
 const char* CollationSqlName(Collation c);                // TSQL_CI / TSQL_CS / TSQL_BIN
 void RegisterFunctions(sqlite3* db, struct Engine* engine);
+// A function the translated SQL may call whose value depends on its arguments alone (a user's
+// function, the clock, NEWID, RAND, the catalog's look-ups are not).
+bool IsPureFunction(std::string_view sqliteName);
+// Watches the statements the engine prepares for what their results depend on (Prepared::keepsResults).
+void InstallAuthorizer(struct Engine& e);
 
 struct ColumnInfo {
     std::string name;
@@ -203,6 +209,9 @@ struct Prepared {
     // the views the statement reads, each one as a common table expression ("name" AS (select)) put in
     // front of the statement: nested views stay flat for SQLite's parser
     std::vector<std::string> views;
+    // its results depend on the database's tables and its bound values alone (Results.cpp): it reads
+    // tables of the main database only and calls no function whose value changes from run to run
+    bool keepsResults = false;
     ~Prepared();
 };
 
@@ -256,6 +265,54 @@ private:
     std::unordered_map<std::string, std::list<std::pair<std::string, BatchShape>>::iterator> index_;
 };
 
+// The WAL index header of the database file as SQLite publishes it in the file's shared memory: a
+// commit by any connection of any process writes a new one (its change counter, frames, checksums).
+using WalStamp = std::array<uint32_t, 12>;
+
+// The results of a batch of queries as its sink received them (Results.cpp).
+struct KeptResultSet {
+    std::shared_ptr<const std::vector<ColumnMeta>> columns;
+    std::vector<Value> values; // the rows one after another
+    int64_t rows = 0;
+};
+
+struct KeptBatch {
+    std::vector<KeptResultSet> sets;
+    size_t bytes = 0; // about what it holds
+};
+
+// The results of batches of queries kept to answer the same batch again while the database file has
+// the stamp they were read under; the least recently used go first beyond a number of bytes.
+class ResultCache {
+public:
+    explicit ResultCache(size_t budget = 0) : budget_(budget) {}
+    void SetBudget(size_t bytes);
+    bool On() const { return budget_ > 0; }
+    // The batch kept under `key`, if the file still has the stamp it was read under; another stamp
+    // makes every kept batch stale (the header never comes back), and they go.
+    const KeptBatch* Find(const std::string& key, const WalStamp& stamp);
+    void Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    void Clear();
+    size_t Budget() const { return budget_; }
+    // The columns of a result set, shared with the kept sets that have the same columns.
+    std::shared_ptr<const std::vector<ColumnMeta>> Columns(const std::vector<ColumnMeta>& columns);
+
+private:
+    using Item = std::pair<std::string, KeptBatch>;
+    size_t budget_;
+    size_t bytes_ = 0;
+    WalStamp stamp_{};
+    std::list<Item> items_; // most recent first
+    std::unordered_map<std::string_view, std::list<Item>::iterator> index_;
+    std::vector<std::shared_ptr<const std::vector<ColumnMeta>>> columns_; // the last few column lists
+};
+
+// What a batch that may be kept gave its sink so far.
+struct ResultRecording {
+    KeptBatch batch;
+    bool ok = true; // every statement keeps its results, and no error, message or count came
+};
+
 // Ends a frame (drops its temporary tables and table variables) when the scope closes.
 struct FrameGuard {
     Engine& e;
@@ -283,6 +340,16 @@ struct Engine {
     std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
     void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
+    // results of batches of queries (Results.cpp)
+    ResultCache results;
+    bool walStamps = false;                 // the file is in WAL mode: its stamp can be read (ReadWalStamp)
+    bool ReadWalStamp(WalStamp& out) const; // false when no whole header could be read
+    ResultRecording* recording = nullptr;   // the batch being recorded, while it runs
+    int64_t keptAnswers = 0;                // batches answered from kept results
+    Prepared* authorizing = nullptr;        // the statement being prepared: the authorizer marks it
+    std::string ResultKey(std::string_view text, const std::vector<Parameter>* params) const;
+    // Answers the batch from the results kept for it; false when none are (or they are stale).
+    bool ReplayResults(const std::string& key, ResultSink& sink);
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache;
     std::vector<std::unique_ptr<Prepared>> retired; // replaced while running; freed when the batch ends
 

@@ -1715,83 +1715,90 @@ void ClearPendingError() {
     g_pendingError.reset();
 }
 
+namespace {
+
+struct F {
+    const char* name;
+    int n;
+    void (*fn)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic;
+};
+
+const F kScalarFunctions[] = {
+    {"tsql_cvt", 3, FnConvert, true},
+    {"tsql_cvt", 4, FnConvert, true},
+    {"tsql_cvt", 5, FnConvert, true},
+    {"tsql_fit", 2, FnFit, true},
+    {"tsql_error", 2, FnError, false},
+    {"tsql_idiv", 2, FnIDiv, true},
+    {"tsql_imod", 2, FnIMod, true},
+    {"tsql_fdiv", 2, FnFDiv, true},
+    {"tsql_dmul", 5, FnDMul, true},
+    {"tsql_ddiv", 5, FnDDiv, true},
+    {"tsql_rescale", 3, FnRescale, true},
+    {"tsql_like", 5, FnLike, true},
+    {"tsql_dateadd", 4, FnDateAdd, true},
+    {"tsql_datediff", 3, FnDateDiff, true},
+    {"tsql_datepart", 2, FnDatePart, true},
+    {"tsql_datename", 2, FnDateName, true},
+    {"tsql_getdate", 0, FnNow, false},
+    {"tsql_getutcdate", 0, FnUtcNow, false},
+    {"tsql_newid", 0, FnNewId, false},
+    {"tsql_eomonth", 1, FnEoMonth, true},
+    {"tsql_eomonth", 2, FnEoMonth, true},
+    {"tsql_len", 1, FnLen, true},
+    {"tsql_left", 2, FnLeft, true},
+    {"tsql_right", 2, FnRight, true},
+    {"tsql_substring", 3, FnSubstring, true},
+    {"tsql_charindex", 4, FnCharIndex, true},
+    {"tsql_patindex", 2, FnPatIndex, true},
+    {"tsql_replace", 4, FnReplace, true},
+    {"tsql_stuff", 4, FnStuff, true},
+    {"tsql_replicate", 2, FnReplicate, true},
+    {"tsql_ltrim", 1, FnLTrim, true},
+    {"tsql_rtrim", 1, FnRTrim, true},
+    {"tsql_ltrim", 2, FnLTrim, true},
+    {"tsql_rtrim", 2, FnRTrim, true},
+    {"tsql_trim", 1, FnTrim, true},
+    {"tsql_upper", 1, FnUpper, true},
+    {"tsql_lower", 1, FnLower, true},
+    {"tsql_char", 1, FnChar, true},
+    {"tsql_nchar", 1, FnNChar, true},
+    {"tsql_unicode", 1, FnUnicode, true},
+    {"tsql_ascii", 1, FnAscii, true},
+    {"tsql_space", 1, FnSpace, true},
+    {"tsql_reverse", 1, FnReverse, true},
+    {"tsql_str", 1, FnStr, true},
+    {"tsql_str", 2, FnStr, true},
+    {"tsql_str", 3, FnStr, true},
+    {"tsql_datalength", 2, FnDataLength, true},
+    {"tsql_round_dec", 5, FnRoundDec, true},
+    {"tsql_round_float", 3, FnRoundFloat, true},
+    {"tsql_round_int", 3, FnRoundInt, true},
+    {"tsql_floor_dec", 2, FnFloorDec, true},
+    {"tsql_ceil_dec", 2, FnCeilDec, true},
+    {"tsql_isnumeric", 1, FnIsNumeric, true},
+    {"tsql_json_value", 2, FnJsonValue, true},
+    {"tsql_openjson_type", 1, FnOpenJsonType, true},
+    {"tsql_format", 3, FnFormat, true},
+    {"tsql_format", 4, FnFormat, true},
+    {"tsql_base64_decode", 1, FnBase64Decode, true},
+    {"tsql_base64_encode", 1, FnBase64Encode, true},
+    {"tsql_binconcat", 2, FnBinConcat, true},
+};
+
+const char* const kMathFunctions[] = {"floor", "ceiling", "sqrt", "power", "exp", "log",   "log10",
+                                      "sin",   "cos",     "tan",  "atan",  "pi",  "square"};
+
+} // namespace
+
 void RegisterFunctions(sqlite3* db, Engine* engine) {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    struct F {
-        const char* name;
-        int n;
-        void (*fn)(sqlite3_context*, int, sqlite3_value**);
-        bool deterministic;
-    };
-    const F fns[] = {
-        {"tsql_cvt", 3, FnConvert, true},
-        {"tsql_cvt", 4, FnConvert, true},
-        {"tsql_cvt", 5, FnConvert, true},
-        {"tsql_fit", 2, FnFit, true},
-        {"tsql_error", 2, FnError, false},
-        {"tsql_idiv", 2, FnIDiv, true},
-        {"tsql_imod", 2, FnIMod, true},
-        {"tsql_fdiv", 2, FnFDiv, true},
-        {"tsql_dmul", 5, FnDMul, true},
-        {"tsql_ddiv", 5, FnDDiv, true},
-        {"tsql_rescale", 3, FnRescale, true},
-        {"tsql_like", 5, FnLike, true},
-        {"tsql_dateadd", 4, FnDateAdd, true},
-        {"tsql_datediff", 3, FnDateDiff, true},
-        {"tsql_datepart", 2, FnDatePart, true},
-        {"tsql_datename", 2, FnDateName, true},
-        {"tsql_getdate", 0, FnNow, false},
-        {"tsql_getutcdate", 0, FnUtcNow, false},
-        {"tsql_newid", 0, FnNewId, false},
-        {"tsql_eomonth", 1, FnEoMonth, true},
-        {"tsql_eomonth", 2, FnEoMonth, true},
-        {"tsql_len", 1, FnLen, true},
-        {"tsql_left", 2, FnLeft, true},
-        {"tsql_right", 2, FnRight, true},
-        {"tsql_substring", 3, FnSubstring, true},
-        {"tsql_charindex", 4, FnCharIndex, true},
-        {"tsql_patindex", 2, FnPatIndex, true},
-        {"tsql_replace", 4, FnReplace, true},
-        {"tsql_stuff", 4, FnStuff, true},
-        {"tsql_replicate", 2, FnReplicate, true},
-        {"tsql_ltrim", 1, FnLTrim, true},
-        {"tsql_rtrim", 1, FnRTrim, true},
-        {"tsql_ltrim", 2, FnLTrim, true},
-        {"tsql_rtrim", 2, FnRTrim, true},
-        {"tsql_trim", 1, FnTrim, true},
-        {"tsql_upper", 1, FnUpper, true},
-        {"tsql_lower", 1, FnLower, true},
-        {"tsql_char", 1, FnChar, true},
-        {"tsql_nchar", 1, FnNChar, true},
-        {"tsql_unicode", 1, FnUnicode, true},
-        {"tsql_ascii", 1, FnAscii, true},
-        {"tsql_space", 1, FnSpace, true},
-        {"tsql_reverse", 1, FnReverse, true},
-        {"tsql_str", 1, FnStr, true},
-        {"tsql_str", 2, FnStr, true},
-        {"tsql_str", 3, FnStr, true},
-        {"tsql_datalength", 2, FnDataLength, true},
-        {"tsql_round_dec", 5, FnRoundDec, true},
-        {"tsql_round_float", 3, FnRoundFloat, true},
-        {"tsql_round_int", 3, FnRoundInt, true},
-        {"tsql_floor_dec", 2, FnFloorDec, true},
-        {"tsql_ceil_dec", 2, FnCeilDec, true},
-        {"tsql_isnumeric", 1, FnIsNumeric, true},
-        {"tsql_json_value", 2, FnJsonValue, true},
-        {"tsql_openjson_type", 1, FnOpenJsonType, true},
-        {"tsql_format", 3, FnFormat, true},
-        {"tsql_format", 4, FnFormat, true},
-        {"tsql_base64_decode", 1, FnBase64Decode, true},
-        {"tsql_base64_encode", 1, FnBase64Encode, true},
-        {"tsql_binconcat", 2, FnBinConcat, true},
-    };
-    for (const F& f : fns) {
+    for (const F& f : kScalarFunctions) {
         sqlite3_create_function_v2(db, f.name, f.n, f.deterministic ? det : SQLITE_UTF8, engine, f.fn,
                                    nullptr, nullptr, nullptr);
     }
-    static const char* math[] = {"floor", "ceiling", "sqrt", "power", "exp", "log",   "log10",
-                                 "sin",   "cos",     "tan",  "atan",  "pi",  "square"};
-    for (const char* m : math) {
+    for (const char* m : kMathFunctions) {
         std::string name = std::string("tsql_m_") + m;
         sqlite3_create_function_v2(db, name.c_str(), -1, det, (void*)m, FnMath, nullptr, nullptr, nullptr);
     }
@@ -1806,6 +1813,37 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
     sqlite3_create_collation_v2(db, "TSQL_CI", SQLITE_UTF8, nullptr, CollCi, nullptr);
     sqlite3_create_collation_v2(db, "TSQL_CS", SQLITE_UTF8, nullptr, CollCs, nullptr);
     sqlite3_create_collation_v2(db, "TSQL_BIN", SQLITE_UTF8, nullptr, CollBin, nullptr);
+}
+
+bool IsPureFunction(std::string_view name) {
+    // registered without SQLite's flag only so that SQLite neither folds nor moves them: the error a
+    // value raises, the recursion check, the aggregates
+    static const char* const kEngine[] = {"tsql_error", "tsql_split_json", "tsql_maxrec", "tsql_single",
+                                          "tsql_string_agg"};
+    for (const char* n : kEngine)
+        if (name == n) return true;
+    for (const F& f : kScalarFunctions)
+        if (name == f.name) return f.deterministic; // not: the clock, NEWID
+    if (name.substr(0, 7) == "tsql_m_") {
+        for (const char* m : kMathFunctions)
+            if (name.substr(7) == m) return true;
+        return false;
+    }
+    // SQLite's own: random(), the clock, the connection's counters and the rest are not here
+    static const char* const kSqlite[] = {
+        "abs",          "avg",         "char",      "coalesce",     "count",     "cume_dist",
+        "dense_rank",   "first_value", "glob",      "group_concat", "hex",       "ifnull",
+        "iif",          "instr",       "json",      "json_array",   "json_each", "json_extract",
+        "json_object",  "json_quote",  "json_type", "json_valid",   "lag",       "last_value",
+        "lead",         "length",      "like",      "likelihood",   "likely",    "lower",
+        "ltrim",        "max",         "min",       "nth_value",    "ntile",     "nullif",
+        "percent_rank", "printf",      "format",    "quote",        "rank",      "replace",
+        "round",        "row_number",  "rtrim",     "sign",         "substr",    "substring",
+        "sum",          "total",       "trim",      "typeof",       "unicode",   "unlikely",
+        "upper",        "zeroblob"};
+    for (const char* n : kSqlite)
+        if (name == n) return true;
+    return false;
 }
 
 } // namespace tsql

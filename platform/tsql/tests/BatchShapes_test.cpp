@@ -2,41 +2,17 @@
 // each one must still answer exactly as it does on a connection that never saw the other.
 
 #include "tsql/Connection.h"
+#include "tsql/tests/BatchDump.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace tsql;
+using tsql::testing::Dump;
 
 namespace {
-
-// Everything a batch gave, columns with their types and origins, values with their kinds, errors
-// with their lines.
-std::string Dump(Connection& con, const std::string& batch) {
-    BufferedSink sink;
-    con.Execute(batch, sink);
-    std::ostringstream out;
-    for (const auto& r : sink.results) {
-        out << "result\n";
-        for (const auto& c : r.columns)
-            out << "  col " << c.name << " " << (int)c.type.id << "(" << c.type.length << "," << c.type.precision
-                << "," << c.type.scale << ") null=" << c.nullable << " " << c.baseTable << "." << c.baseColumn
-                << "\n";
-        for (const auto& row : r.rows) {
-            out << "  row";
-            for (size_t i = 0; i < row.size(); ++i)
-                out << " " << (int)row[i].Kind() << ":" << FormatValue(row[i], r.columns[i].type);
-            out << "\n";
-        }
-    }
-    for (const auto& e : sink.errors) out << "error " << e.Number() << " line " << e.Line() << ": " << e.what() << "\n";
-    for (const auto& m : sink.messages) out << "message " << m << "\n";
-    for (auto n : sink.rowsAffected) out << "affected " << n << "\n";
-    return out.str();
-}
 
 class BatchShapesTest : public ::testing::Test {
 protected:

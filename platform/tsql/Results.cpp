@@ -1,0 +1,204 @@
+// The results of batches of queries, kept to answer the same batch again while nothing changed.
+//
+// A batch is kept when it holds SELECT statements alone (no INTO, no assignment, no SET), runs outside a
+// transaction without output parameters, and each of its statements reads tables of the main database
+// only and calls only functions whose value depends on their arguments (SQLite's authorizer tells, as
+// each statement is prepared). Its key is the whole text, the parameters with their types and values,
+// and the session's DATEFORMAT and DATEFIRST; it is kept only when it gave no error, message or count.
+//
+// "Nothing changed" is the database file's WAL index header: SQLite writes a new one with every commit
+// of any connection of any process (a change counter, the frames, their checksums), in the file's shared
+// memory. The header is read, without a lock, the way SQLite reads it (two copies that must agree)
+// before the batch's read transaction takes its snapshot; the batch is answered again only while the
+// header is still the one read then.
+
+#include "tsql/Engine.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace tsql {
+
+// ---- ResultCache ----
+
+void ResultCache::SetBudget(size_t bytes) {
+    budget_ = bytes;
+    Clear();
+}
+
+const KeptBatch* ResultCache::Find(const std::string& key, const WalStamp& stamp) {
+    if (items_.empty()) return nullptr;
+    if (stamp != stamp_) {
+        Clear();
+        return nullptr;
+    }
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    items_.splice(items_.begin(), items_, it->second);
+    return &it->second->second;
+}
+
+void ResultCache::Put(std::string key, const WalStamp& stamp, KeptBatch batch) {
+    if (stamp != stamp_) {
+        Clear();
+        stamp_ = stamp;
+    }
+    batch.bytes += key.size() + sizeof(Item) + 64;
+    if (batch.bytes > budget_ / 4) return;
+    if (auto it = index_.find(key); it != index_.end()) {
+        bytes_ -= it->second->second.bytes;
+        items_.erase(it->second);
+        index_.erase(it);
+    }
+    while (!items_.empty() && bytes_ + batch.bytes > budget_) {
+        bytes_ -= items_.back().second.bytes;
+        index_.erase(items_.back().first);
+        items_.pop_back();
+    }
+    bytes_ += batch.bytes;
+    items_.emplace_front(std::move(key), std::move(batch));
+    index_.emplace(items_.front().first, items_.begin());
+}
+
+void ResultCache::Clear() {
+    index_.clear();
+    items_.clear();
+    columns_.clear();
+    bytes_ = 0;
+}
+
+std::shared_ptr<const std::vector<ColumnMeta>> ResultCache::Columns(const std::vector<ColumnMeta>& columns) {
+    for (const auto& known : columns_)
+        if (*known == columns) return known;
+    if (columns_.size() >= 8) columns_.erase(columns_.begin());
+    columns_.push_back(std::make_shared<const std::vector<ColumnMeta>>(columns));
+    return columns_.back();
+}
+
+// ---- the engine's side ----
+
+bool Engine::ReadWalStamp(WalStamp& out) const {
+    if (!walStamps || !db) return false;
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return false;
+    // the first page of the shared memory, mapped since the connection's first read
+    void volatile* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return false;
+    const volatile uint32_t* words = static_cast<const volatile uint32_t*>(region);
+    // a writer writes the second copy, then the first: read the first, then the second
+    WalStamp first, second;
+    for (size_t i = 0; i < first.size(); ++i)
+        first[i] = words[i];
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (size_t i = 0; i < second.size(); ++i)
+        second[i] = words[first.size() + i];
+    if (first != second) return false; // a commit is writing it
+    unsigned char isInit = 0;
+    std::memcpy(&isInit, reinterpret_cast<const unsigned char*>(first.data()) + 12, 1);
+    if (!isInit) return false;
+    out = first;
+    return true;
+}
+
+std::string Engine::ResultKey(std::string_view text, const std::vector<Parameter>* params) const {
+    std::string key;
+    key.reserve(text.size() + 8 + (params ? params->size() * 48 : 0));
+    key.append(text);
+    auto bytes = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    key += '\x1e';
+    key += static_cast<char>(dateOrder);
+    bytes(&dateFirst, sizeof dateFirst);
+    if (params) {
+        for (const auto& p : *params) {
+            key += '\x1f';
+            key += p.name;
+            const int64_t type = TypeCode(p.type);
+            bytes(&type, sizeof type);
+            const Value& v = p.value;
+            key += static_cast<char>(v.Kind());
+            key += static_cast<char>(v.Scale());
+            const int64_t i = v.AsInt();
+            const double d = v.AsFloat();
+            bytes(&i, sizeof i);
+            bytes(&d, sizeof d);
+            const uint64_t n = v.Str().size();
+            bytes(&n, sizeof n);
+            key += v.Str();
+        }
+    }
+    return key;
+}
+
+bool Engine::ReplayResults(const std::string& key, ResultSink& sink) {
+    WalStamp now;
+    if (!ReadWalStamp(now)) return false;
+    const KeptBatch* kept = results.Find(key, now);
+    if (!kept) return false;
+    std::vector<Value> row;
+    int64_t last = 0;
+    for (const KeptResultSet& set : kept->sets) {
+        sink.OnResultSet(*set.columns);
+        const size_t width = set.columns->size();
+        row.resize(width);
+        for (int64_t r = 0; r < set.rows; ++r) {
+            const Value* from = set.values.data() + static_cast<size_t>(r) * width;
+            for (size_t c = 0; c < width; ++c) {
+                if (from[c].Kind() == ValueKind::Guid) {
+                    // with room for the braces of a client's form, as a GUID read from the file has
+                    std::string g;
+                    g.reserve(from[c].Str().size() + 2);
+                    g.assign(from[c].Str());
+                    row[c] = Value::Guid(std::move(g));
+                } else {
+                    row[c] = from[c];
+                }
+            }
+            sink.OnRowToKeep(row);
+        }
+        sink.OnResultEnd(set.rows);
+        last = set.rows;
+    }
+    // what running the batch leaves in the session
+    rowCount = last;
+    lastError = 0;
+    scopeIdentity = Value();
+    ++keptAnswers;
+    return true;
+}
+
+namespace {
+
+// Marks the statement being prepared as one whose results cannot be kept when it does anything but
+// read tables of the main database and call functions whose value depends on their arguments.
+int Authorize(void* engine, int action, const char* a, const char* b, const char* dbName, const char*) {
+    Prepared* p = static_cast<Engine*>(engine)->authorizing;
+    if (!p) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        break;
+    case SQLITE_READ:
+        if (!dbName || std::strcmp(dbName, "main") != 0) p->keepsResults = false;
+        break;
+    case SQLITE_FUNCTION:
+        if (!b || !IsPureFunction(b)) p->keepsResults = false;
+        break;
+    default:
+        p->keepsResults = false;
+        (void)a;
+        break;
+    }
+    return SQLITE_OK;
+}
+
+} // namespace
+
+void InstallAuthorizer(Engine& e) {
+    sqlite3_set_authorizer(e.db, Authorize, &e);
+}
+
+} // namespace tsql
