@@ -108,8 +108,8 @@ BEGIN
     FROM dbo.AA_PAY_LINKS WHERE idlink = @idlink;
 END
 GO
--- The return receipt of a link (idkindoper 11): once per link; the bill is deleted and its payments given
--- back.
+-- The return receipt of a link (idkindoper 11): once per link; every bill of the link is deleted and its
+-- payments given back.
 IF OBJECT_ID(N'dbo.prsys_kiosk_sbp_moneyBackReturnBill_makeCheckKKM') IS NOT NULL
     DROP PROCEDURE dbo.prsys_kiosk_sbp_moneyBackReturnBill_makeCheckKKM
 GO
@@ -134,7 +134,7 @@ BEGIN
                                ncheck, SNKKM, idSession, iddoctor)
     VALUES (NEWID(), 11, @idclienta, @idbill, @idlink, @sum, @sum, 0, @dtcheck, @ncheck, @SNKKM, @idSessionKKM,
             @iddoctor);
-    UPDATE dbo.AA_B_BILL SET isDell = 1 WHERE ID_BILL = @idbill;
+    UPDATE dbo.AA_B_BILL SET isDell = 1 WHERE ID_BILL = @idbill OR idLink = @idlink;
     INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, ID_BILL, idvidr)
     SELECT @idclienta, @dtcheck, 2, -VL, @idbill, idvidr FROM dbo.AA_PAY_LINK_PAYS WHERE idlink = @idlink;
     COMMIT;

@@ -2,7 +2,7 @@
 // server in-process, the clinic web service stand-in answering from the same database and the emulated
 // register: the open bills summed by the service, paid through the prepayment panel after the register
 // test, the link's sale receipt on the register, the summary bill and the payment listed, the return
-// receipt of the summary bill, and the bills of the client showing its bill deleted.
+// receipt of the summary bill, and the bills of the client showing every bill of the summary bill deleted.
 #include "modules/clientcards/money/CardMoneyPanels.h"
 #include "modules/clientcards/money/Tfr_Bills.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
@@ -131,8 +131,15 @@ TEST_F(MoneyScenarioTest, OpenBillsArePaidTogetherThroughTheRegisterAndRefunded)
     pays->PrintLinkReturnCheck();
     EXPECT_EQ(Receipts(11), 1) << "the return receipt";
     const std::string first = Scalar("select ID_BILL from dbo.AA_PAY_LINKS where ID_CLIENTA='E2E1'");
-    EXPECT_EQ(Scalar("select cast(isDell as int) from dbo.AA_B_BILL where ID_BILL=" + first), "1")
-        << "the summary bill's bill deleted";
+    EXPECT_EQ(
+        Scalar("select cast(count(*) as varchar(5)) + '|' + cast(sum(case when isDell = 1 then 1 else 0 end) "
+               "as varchar(5)) from dbo.AA_B_BILL where idLink='" +
+               link + "'"),
+        "2|2")
+        << "every bill of the summary bill deleted";
+    EXPECT_EQ(Scalar("select cast(isnull(sum(VL), 0) as int) from dbo.AA_B_PAYS where ID_CLIENTA='E2E1'"),
+              "0")
+        << "the payments given back";
 
     // 4. the summary bill is marked returned, and the client's bills show its bill deleted
     bills.RefreshData();
@@ -144,8 +151,12 @@ TEST_F(MoneyScenarioTest, OpenBillsArePaidTogetherThroughTheRegisterAndRefunded)
     all->LoadBillsOfClient();
     ASSERT_EQ(all->clBillsAll->RecordCount(), 2);
     ASSERT_TRUE(all->clBillsAll->Locate("ID_BILL", rtl::Variant(std::stoi(first))));
-    EXPECT_TRUE(all->clBillsAll->FieldByName("IsDell").AsBoolean());
-    EXPECT_FALSE(all->clBillsAll->FieldByName("idlink").IsNull());
+    auto& b = *all->clBillsAll;
+    for (b.First(); !b.Eof(); b.Next()) {
+        SCOPED_TRACE(b.FieldByName("ID_BILL").AsString());
+        EXPECT_TRUE(b.FieldByName("IsDell").AsBoolean());
+        EXPECT_FALSE(b.FieldByName("idlink").IsNull());
+    }
 }
 
 } // namespace
