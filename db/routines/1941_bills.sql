@@ -103,6 +103,7 @@ BEGIN
     SELECT 200 AS res;
 END
 GO
+-- A new six-digit quick-payment code of a bill, available (state 1).
 IF OBJECT_ID(N'dbo.prsys_kiosk_generate_newCodeBill') IS NOT NULL
     DROP PROCEDURE dbo.prsys_kiosk_generate_newCodeBill
 GO
@@ -112,7 +113,7 @@ CREATE PROCEDURE dbo.prsys_kiosk_generate_newCodeBill
 AS
 BEGIN
     SET NOCOUNT ON;
-    DECLARE @code nvarchar(50) = RIGHT(CAST(ABS(CHECKSUM(NEWID())) AS nvarchar(20)), 6);
+    DECLARE @code nvarchar(50) = RIGHT(N'000000' + CAST(CAST(RAND() * 1000000 AS int) AS nvarchar(20)), 6);
     UPDATE dbo.AA_B_BILL SET id_sostCode = 1, id_uni_templink_code = @code WHERE gl_id_bill = @gl_id_bill;
     SELECT @code AS code;
 END

@@ -117,7 +117,8 @@ BEGIN
     DELETE FROM dbo.repl_HH_SHABLONES WHERE IDShablone = @IDShablone;
 END
 GO
--- The prescriptions of a card that are not deleted, newest first.
+-- The prescriptions of a card that are not deleted, newest first; the drug, the trade name and its
+-- registration number from the drug reference (an older row without a trade name shows its own texts).
 IF OBJECT_ID(N'dbo.prsys_drug_listOfCardPet') IS NOT NULL
     DROP PROCEDURE dbo.prsys_drug_listOfCardPet
 GO
@@ -128,14 +129,18 @@ AS
 BEGIN
     SET NOCOUNT ON;
     SELECT f.id_prescription_form, CAST(ISNULL(f.is_issued, 0) AS bit) AS is_issued, f.nomber_prescription,
-           f.dt_prescription, f.name_prescription_drugs,
-           (SELECT TOP 1 u.NameDoc FROM dbo.mkuser u WHERE u.IDDoctor = f.IdDoctor) AS NameDoc, f.name_trade_drug,
-           f.registration_nomber, f.docum_code, N'' AS SGS
+           f.dt_prescription, ISNULL(d.name_prescription_drugs, f.name_prescription_drugs) AS name_prescription_drugs,
+           (SELECT TOP 1 u.NameDoc FROM dbo.mkuser u WHERE u.IDDoctor = f.IdDoctor) AS NameDoc,
+           ISNULL(t.name_trade_name_drug, f.name_trade_drug) AS name_trade_drug,
+           ISNULL(t.registration_number, f.registration_nomber) AS registration_nomber, f.docum_code, N'' AS SGS
     FROM dbo.repl_drug_prescription_forms f
+    LEFT JOIN dbo.cfg_trade_name_drugs t ON t.id_trade_name_drug = f.id_trade_name_drug
+    LEFT JOIN dbo.cfg_prescription_drugs d ON d.id_prescription_drugs = t.id_prescription_drugs
     WHERE f.idCardPet = @idCardPet AND f.idglobal_clinic = @idglobal_clinic AND ISNULL(f.isDell, 0) = 0
     ORDER BY f.dt_prescription DESC;
 END
 GO
+-- The trade names a prescription is written for, with their drug and registration number.
 IF OBJECT_ID(N'dbo.prsys_LoadSprOf_Drugs') IS NOT NULL
     DROP PROCEDURE dbo.prsys_LoadSprOf_Drugs
 GO
@@ -143,8 +148,10 @@ CREATE PROCEDURE dbo.prsys_LoadSprOf_Drugs
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT DISTINCT name_trade_drug FROM dbo.repl_drug_prescription_forms WHERE name_trade_drug IS NOT NULL
-    ORDER BY name_trade_drug;
+    SELECT t.id_trade_name_drug, t.name_trade_name_drug, t.registration_number, d.name_prescription_drugs
+    FROM dbo.cfg_trade_name_drugs t
+    LEFT JOIN dbo.cfg_prescription_drugs d ON d.id_prescription_drugs = t.id_prescription_drugs
+    ORDER BY t.name_trade_name_drug, t.registration_number;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_spload_cfg_sp_drugs_urgent_or_immediate') IS NOT NULL
@@ -211,8 +218,8 @@ AS
 BEGIN
     SET NOCOUNT ON;
     SELECT id_prescription_form, dt_prescription, idglobal_clinic, idCardPet, docum_code, isDell, IdDoctor,
-           name_prescription_drugs, name_trade_drug, registration_nomber, id_urgent_or_immediate,
-           id_time_use_relative_feeding
+           id_trade_name_drug, dosage, dose, frequency, duration, application_time, method_of_application,
+           id_urgent_or_immediate, id_time_use_relative_feeding
     FROM dbo.repl_drug_prescription_forms WHERE id_prescription_form = @id_prescription_form;
 END
 GO
@@ -227,23 +234,27 @@ CREATE PROCEDURE dbo.pr_cl_tab_ins_repl_drug_prescription_forms
     @docum_code nvarchar(50),
     @isDell bit,
     @IdDoctor int,
-    @name_prescription_drugs nvarchar(250),
-    @name_trade_drug nvarchar(250),
-    @registration_nomber nvarchar(100),
+    @id_trade_name_drug uniqueidentifier,
+    @dosage nvarchar(150),
+    @dose nvarchar(150),
+    @frequency nvarchar(150),
+    @duration nvarchar(150),
+    @application_time nvarchar(150),
+    @method_of_application nvarchar(1000),
     @id_urgent_or_immediate int,
     @id_time_use_relative_feeding int
 AS
 BEGIN
     SET NOCOUNT ON;
     INSERT INTO dbo.repl_drug_prescription_forms (id_prescription_form, dt_prescription, idglobal_clinic, idCardPet,
-        docum_code, isDell, is_issued, IdDoctor, name_prescription_drugs, name_trade_drug, registration_nomber,
-        id_urgent_or_immediate, id_time_use_relative_feeding)
+        docum_code, isDell, is_issued, IdDoctor, id_trade_name_drug, dosage, dose, frequency, duration,
+        application_time, method_of_application, id_urgent_or_immediate, id_time_use_relative_feeding)
     VALUES (@id_prescription_form, @dt_prescription, @idglobal_clinic, @idCardPet, @docum_code, @isDell, 0, @IdDoctor,
-            @name_prescription_drugs, @name_trade_drug, @registration_nomber, @id_urgent_or_immediate,
-            @id_time_use_relative_feeding);
+            @id_trade_name_drug, @dosage, @dose, @frequency, @duration, @application_time, @method_of_application,
+            @id_urgent_or_immediate, @id_time_use_relative_feeding);
 END
 GO
--- An issued prescription is not changed any more.
+-- An issued prescription is not changed any more: its update is refused.
 IF OBJECT_ID(N'dbo.pr_cl_tab_upd_repl_drug_prescription_forms') IS NOT NULL
     DROP PROCEDURE dbo.pr_cl_tab_upd_repl_drug_prescription_forms
 GO
@@ -255,20 +266,31 @@ CREATE PROCEDURE dbo.pr_cl_tab_upd_repl_drug_prescription_forms
     @docum_code nvarchar(50),
     @isDell bit,
     @IdDoctor int,
-    @name_prescription_drugs nvarchar(250),
-    @name_trade_drug nvarchar(250),
-    @registration_nomber nvarchar(100),
+    @id_trade_name_drug uniqueidentifier,
+    @dosage nvarchar(150),
+    @dose nvarchar(150),
+    @frequency nvarchar(150),
+    @duration nvarchar(150),
+    @application_time nvarchar(150),
+    @method_of_application nvarchar(1000),
     @id_urgent_or_immediate int,
     @id_time_use_relative_feeding int
 AS
 BEGIN
     SET NOCOUNT ON;
+    IF EXISTS (SELECT 1 FROM dbo.repl_drug_prescription_forms
+               WHERE id_prescription_form = @id_prescription_form AND ISNULL(is_issued, 0) = 1)
+    BEGIN
+        RAISERROR(N'Рецепт уже выдан, изменить его нельзя', 16, 1);
+        RETURN;
+    END
     UPDATE dbo.repl_drug_prescription_forms SET dt_prescription = @dt_prescription, idglobal_clinic = @idglobal_clinic,
            idCardPet = @idCardPet, docum_code = @docum_code, isDell = @isDell, IdDoctor = @IdDoctor,
-           name_prescription_drugs = @name_prescription_drugs, name_trade_drug = @name_trade_drug,
-           registration_nomber = @registration_nomber, id_urgent_or_immediate = @id_urgent_or_immediate,
+           id_trade_name_drug = @id_trade_name_drug, dosage = @dosage, dose = @dose, frequency = @frequency,
+           duration = @duration, application_time = @application_time,
+           method_of_application = @method_of_application, id_urgent_or_immediate = @id_urgent_or_immediate,
            id_time_use_relative_feeding = @id_time_use_relative_feeding
-    WHERE id_prescription_form = @id_prescription_form AND ISNULL(is_issued, 0) = 0;
+    WHERE id_prescription_form = @id_prescription_form;
 END
 GO
 IF OBJECT_ID(N'dbo.pr_cl_tab_del_repl_drug_prescription_forms') IS NOT NULL
@@ -283,7 +305,38 @@ BEGIN
     WHERE id_prescription_form = @id_prescription_form AND ISNULL(is_issued, 0) = 0;
 END
 GO
--- The work plans of a card with its records to reception (idTypeData 2), the planned date first.
+-- The units a plan entry is announced ahead of its date in: days, weeks, months.
+IF OBJECT_ID(N'dbo.prsys_card_plan_predu') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_card_plan_predu
+GO
+CREATE PROCEDURE dbo.prsys_card_plan_predu
+    @idglobal_clinic uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT CAST(k.idpredu AS uniqueidentifier) AS idpredu, k.namepredu
+    FROM (VALUES (1, 'E6660951-A0FF-42E1-8F74-2B3A80D3AAE6', N'дней'), (2, 'EDF66BA5-88CA-4569-B303-81B90D5BBDE1', N'недель'),
+                 (3, '16C359F4-F696-46A7-95C1-F8A5C4CA0506', N'месяцев')) k (n, idpredu, namepredu)
+    ORDER BY k.n;
+END
+GO
+-- The moment the announcement of a plan entry starts: its date less the count of its unit (days when the
+-- unit is none of the three); NULL without a count.
+IF OBJECT_ID(N'dbo.fnsys_plan_warnStart') IS NOT NULL
+    DROP FUNCTION dbo.fnsys_plan_warnStart
+GO
+CREATE FUNCTION dbo.fnsys_plan_warnStart (@plandt datetime, @countpredo int, @idpredo uniqueidentifier)
+RETURNS datetime
+AS
+BEGIN
+    IF @plandt IS NULL OR ISNULL(@countpredo, 0) <= 0 RETURN NULL;
+    IF @idpredo = 'EDF66BA5-88CA-4569-B303-81B90D5BBDE1' RETURN DATEADD(week, -@countpredo, @plandt);
+    IF @idpredo = '16C359F4-F696-46A7-95C1-F8A5C4CA0506' RETURN DATEADD(month, -@countpredo, @plandt);
+    RETURN DATEADD(day, -@countpredo, @plandt);
+END
+GO
+-- The work plans of a card with its records to reception (idTypeData 2), the planned date first; the action
+-- and its group from the book of plan groups (an entry of no kind in the book shows its own texts).
 IF OBJECT_ID(N'dbo.prsys_karta_ListPlansAndRecordsToPriem') IS NOT NULL
     DROP PROCEDURE dbo.prsys_karta_ListPlansAndRecordsToPriem
 GO
@@ -293,14 +346,17 @@ CREATE PROCEDURE dbo.prsys_karta_ListPlansAndRecordsToPriem
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT p.guid_plan, p.guid_spis AS guid_spisp, p.IDKART AS idKart, p.idglobal_clinic, 1 AS idTypeData,
+    SELECT p.guid_plan, k.guid_spisp, p.IDKART AS idKart, p.idglobal_clinic, 1 AS idTypeData,
            CASE WHEN ISNULL(p.isclose, 0) = 1 THEN 1 WHEN p.DTPLAN < GETDATE() THEN 3
-                WHEN p.countpredo > 0 AND DATEADD(day, -p.countpredo, p.DTPLAN) <= GETDATE() THEN 2 ELSE 1 END AS StartCH,
-           CAST(ISNULL(p.isclose, 0) AS bit) AS isclose, N'' AS SGS, p.DTPLAN AS plandt, p.ParName, p.name_spis,
+                WHEN dbo.fnsys_plan_warnStart(p.DTPLAN, p.countpredo, p.idpredo) <= GETDATE() THEN 2 ELSE 1 END AS StartCH,
+           CAST(ISNULL(p.isclose, 0) AS bit) AS isclose, N'' AS SGS, p.DTPLAN AS plandt,
+           ISNULL(g.name_spis, p.ParName) AS ParName, ISNULL(k.name_spis, p.name_spis) AS name_spis,
            p.txtcom, (SELECT TOP 1 u.NameDoc FROM dbo.repl_mkuser u WHERE u.id_mklog_clinic = p.id_otvetstv_user) AS Otvetstv,
            p.dtrec, (SELECT TOP 1 u.NameDoc FROM dbo.repl_mkuser u WHERE u.id_mklog_clinic = p.id_avtor_user) AS AvtorUser,
-           CASE WHEN p.countpredo > 0 THEN DATEADD(day, -p.countpredo, p.DTPLAN) END AS DataCH
+           dbo.fnsys_plan_warnStart(p.DTPLAN, p.countpredo, p.idpredo) AS DataCH
     FROM dbo.repl_AA_PL_LIST p
+    LEFT JOIN dbo.AA_PL_GROUPS k ON k.guid_spis = p.guid_spis
+    LEFT JOIN dbo.AA_PL_GROUPS g ON g.guid_spis = k.guid_spisp
     WHERE p.IDKART = @idKart
     UNION ALL
     SELECT NULL, NULL, r.idKart, r.idglobal_clinic, 2, 1, CAST(0 AS bit), N'', r.dtbeg, N'Запись на прием', NULL, NULL,
@@ -424,6 +480,7 @@ BEGIN
     SELECT 200 AS errcode, N'' AS errmessage;
 END
 GO
+-- The plan groups a new entry starts from: the groups of the book (no parent) of the clinic or of none.
 IF OBJECT_ID(N'dbo.prsys_card_list_groupsOfPlans') IS NOT NULL
     DROP PROCEDURE dbo.prsys_card_list_groupsOfPlans
 GO
@@ -432,9 +489,49 @@ CREATE PROCEDURE dbo.prsys_card_list_groupsOfPlans
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT guid_spis, name_spis FROM dbo.repl_AA_PL_SPIS
-    WHERE (idglobal_clinic IS NULL OR idglobal_clinic = @idglobal_Clinic) AND ISNULL(isDell, 0) = 0
+    SELECT guid_spis, name_spis FROM dbo.AA_PL_GROUPS
+    WHERE guid_spisp IS NULL AND (idglobal_clinic IS NULL OR idglobal_clinic = @idglobal_Clinic)
     ORDER BY name_spis;
+END
+GO
+-- The kinds of actions of one plan group, of the clinic or of none.
+IF OBJECT_ID(N'dbo.prsys_card_plan_spr_groupsData') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_card_plan_spr_groupsData
+GO
+CREATE PROCEDURE dbo.prsys_card_plan_spr_groupsData
+    @guid_spisp uniqueidentifier,
+    @idglobal_clinic uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT guid_spis, name_spis, guid_spisp FROM dbo.AA_PL_GROUPS
+    WHERE guid_spisp = @guid_spisp AND (idglobal_clinic IS NULL OR idglobal_clinic = @idglobal_clinic)
+    ORDER BY name_spis;
+END
+GO
+-- The users a plan entry can be given to, by their user row of a clinic.
+IF OBJECT_ID(N'dbo.prsys_card_plan_listUsers') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_card_plan_listUsers
+GO
+CREATE PROCEDURE dbo.prsys_card_plan_listUsers
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT id_mklog_clinic, NameDoc AS FIOUser FROM dbo.repl_mkuser WHERE ISNULL(isDell, 0) = 0 ORDER BY NameDoc;
+END
+GO
+-- A key and value setting of the current clinic (NULL when it is not set).
+IF OBJECT_ID(N'dbo.prsys_getValueParams') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_getValueParams
+GO
+CREATE PROCEDURE dbo.prsys_getValueParams
+    @idParam nvarchar(150),
+    @ValueParametr nvarchar(150) OUTPUT
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SET @ValueParametr = (SELECT valpar FROM dbo.repl_mk_params
+                          WHERE idpar = @idParam AND idglobal_Clinic = dbo.getClinicID());
 END
 GO
 -- The directions made from one document, oldest first.

@@ -67,6 +67,30 @@ GO
 IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'id_time_use_relative_feeding') IS NULL
     ALTER TABLE dbo.repl_drug_prescription_forms ADD id_time_use_relative_feeding int NULL
 GO
+-- What the prescription editor edits: the trade name of the drug reference (its drug, name and
+-- registration number are read from there; the three name columns above keep the texts of older rows),
+-- the dosage and the way of use.
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'id_trade_name_drug') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD id_trade_name_drug uniqueidentifier NULL
+GO
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'dosage') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD dosage nvarchar(150) NULL
+GO
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'dose') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD dose nvarchar(150) NULL
+GO
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'frequency') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD frequency nvarchar(150) NULL
+GO
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'duration') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD duration nvarchar(150) NULL
+GO
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'application_time') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD application_time nvarchar(150) NULL
+GO
+IF COL_LENGTH('dbo.repl_drug_prescription_forms', 'method_of_application') IS NULL
+    ALTER TABLE dbo.repl_drug_prescription_forms ADD method_of_application nvarchar(1000) NULL
+GO
 IF COL_LENGTH('dbo.repl_AA_PL_LIST', 'dtrec') IS NULL
     ALTER TABLE dbo.repl_AA_PL_LIST ADD dtrec datetime NULL
 GO
@@ -103,12 +127,8 @@ GO
 IF COL_LENGTH('dbo.repl_AA_PL_LIST', 'isNowUpdated') IS NULL
     ALTER TABLE dbo.repl_AA_PL_LIST ADD isNowUpdated bit NULL
 GO
--- The plan groups a new plan entry is chosen from (a group of no clinic serves every clinic).
-IF OBJECT_ID(N'dbo.repl_AA_PL_SPIS') IS NULL
-    CREATE TABLE dbo.repl_AA_PL_SPIS (
-        guid_spis uniqueidentifier NOT NULL PRIMARY KEY,
-        idglobal_clinic uniqueidentifier NULL,
-        name_spis nvarchar(255) NULL,
-        isDell bit NULL
-    )
+-- The plan groups and their kinds of actions are the card's book AA_PL_GROUPS; a group or kind of no clinic
+-- serves every clinic.
+IF COL_LENGTH('dbo.AA_PL_GROUPS', 'idglobal_clinic') IS NULL
+    ALTER TABLE dbo.AA_PL_GROUPS ADD idglobal_clinic uniqueidentifier NULL
 GO

@@ -26,6 +26,7 @@ class TRzToolButton;
 namespace clientcards {
 
 class TnewMorda;
+class Tfr_listHist_Dogovors;
 
 // The client search (modal): true when it ended with OK, with the client's id.
 class IClientSearch {
@@ -174,8 +175,22 @@ public:
     virtual void SetIdKart(const std::string& card) = 0;
 };
 
+// The history of the client's legal documents: the card's contracts frame in its pop-up panel. Each setter
+// passes its value on to the frame; the card gives the frame its connections and loads it.
+class IDogovorsHistory {
+public:
+    virtual ~IDogovorsHistory() = default;
+    virtual void ShowPanel() = 0;
+    virtual void SetIdDogovor(const std::string& id) = 0;
+    virtual void SetIdDopSoglash(const std::string& id) = 0;
+    virtual void SetIdClient(const std::string& id) = 0;
+    virtual void SetIdDoctor(int idDoctor) = 0;
+    virtual Tfr_listHist_Dogovors& Frame() = 0;
+};
+
 // The pop-up list panels of a window (made hidden with the window as owner); a panel its area does not
-// give is null, and the command that opens it does nothing.
+// give is null, and the command that opens it does nothing (the contracts history has the card's own
+// floating panel then).
 class ICardPanels {
 public:
     virtual ~ICardPanels() = default;
@@ -188,6 +203,7 @@ public:
     virtual IRequirements* Requirements() { return nullptr; }
     virtual IDrugTest* DrugTest() { return nullptr; }
     virtual IDeletedDocuments* DeletedDocuments() { return nullptr; }
+    virtual IDogovorsHistory* DogovorsHistory() { return nullptr; }
 };
 
 class ICardFrames {

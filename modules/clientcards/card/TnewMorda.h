@@ -67,6 +67,7 @@ class Tmknew_WebLink;
 namespace clientcards {
 
 class ICardPanels;
+class IDogovorsHistory;
 class ICardJournal;
 class Tfr_listFilesAtt;
 class TmkTreeHistory;
@@ -261,8 +262,11 @@ public:
     void SignDopSoglash();
     void ShowDopSoglash();
     void ShowDopSoglashHistory();
-    // The panel of the client's legal documents (its contracts tree) and the header's "История договоров".
-    TmkUniversalPanel* DogovorsPanel;
+    // The panel of the client's legal documents (its contracts tree) and the header's "История договоров":
+    // the bills and payments area's panel when its factory gives one (DogovorsPanel null then), else the
+    // card's own floating panel.
+    IDogovorsHistory* DogovorsHistory = nullptr;
+    TmkUniversalPanel* DogovorsPanel = nullptr;
     Tfr_listHist_Dogovors* DogovorsFrame;
     vcl::TRzToolButton* RzToolButton12;
 

@@ -7,6 +7,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
 #include "modules/clientcards/card/Tfr_selListSelfOrgs.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
@@ -236,13 +237,18 @@ void TnewMorda::rzOtmenaDogClick(vcl::TObject*) {
 }
 
 void TnewMorda::CreateContractsPanel() {
-    DogovorsPanel = new TmkUniversalPanel(this);
-    DogovorsPanel->SetCaption("История юридических документов клиента");
-    DogovorsPanel->SetLeft(150);
-    DogovorsPanel->SetTop(100);
-    DogovorsFrame = new Tfr_listHist_Dogovors(DogovorsPanel);
-    DogovorsFrame->SetBounds(0, 0, 800, 600 - Txumfr_NonModalPanels::kStripHeight);
-    DogovorsPanel->Dock(*DogovorsFrame);
+    DogovorsHistory = panels_ ? panels_->DogovorsHistory() : nullptr;
+    if (DogovorsHistory) {
+        DogovorsFrame = &DogovorsHistory->Frame();
+    } else {
+        DogovorsPanel = new TmkUniversalPanel(this);
+        DogovorsPanel->SetCaption("История юридических документов клиента");
+        DogovorsPanel->SetLeft(150);
+        DogovorsPanel->SetTop(100);
+        DogovorsFrame = new Tfr_listHist_Dogovors(DogovorsPanel);
+        DogovorsFrame->SetBounds(0, 0, 800, 600 - Txumfr_NonModalPanels::kStripHeight);
+        DogovorsPanel->Dock(*DogovorsFrame);
+    }
     RzToolButton12 = kit::Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton12", 0, 0, 24, 24);
     RzToolButton12->SetHint("История договоров");
     RzToolButton12->OnClick = [this](vcl::TObject*) { ShowDogovorsHistory(); };
@@ -256,16 +262,26 @@ void TnewMorda::CreateContractsPanel() {
 
 void TnewMorda::PrepareContractsFrame() {
     auto& frame = *DogovorsFrame;
-    frame.SetIdDogovora(IdDogovora);
-    frame.SetIdDopSoglash(IdDopSoglash);
-    frame.IdClienta = IdClient;
-    frame.IdDoctor = IdDoctor;
+    if (DogovorsHistory) {
+        DogovorsHistory->SetIdDogovor(IdDogovora);
+        DogovorsHistory->SetIdDopSoglash(IdDopSoglash);
+        DogovorsHistory->SetIdClient(IdClient);
+        DogovorsHistory->SetIdDoctor(IdDoctor);
+    } else {
+        frame.SetIdDogovora(IdDogovora);
+        frame.SetIdDopSoglash(IdDopSoglash);
+        frame.IdClienta = IdClient;
+        frame.IdDoctor = IdDoctor;
+    }
     frame.SqlWork().SetRemoteServer(worker_->RemoteServer());
     frame.RemoteServer = server_;
 }
 
 void TnewMorda::ShowDogovorsHistory() {
-    DogovorsPanel->SetVisible(true);
+    if (DogovorsHistory)
+        DogovorsHistory->ShowPanel();
+    else
+        DogovorsPanel->SetVisible(true);
     PrepareContractsFrame();
     DogovorsFrame->LoadData();
     DogovorsFrame->LinkClient->Worker().SetRemoteServer(server_);

@@ -1,8 +1,10 @@
 #include "modules/clientcards/money/CardListPanels.h"
 
-#include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/Tfr_inputCall.h"
+#include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
+#include "modules/clientcards/card/Tfr_spgroups.h"
 #include "modules/clientcards/documents/DocumentEditPanels.h"
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/ListSupport.h"
 
 #include "common/documents/TmkCompMenuTree.h"
@@ -13,16 +15,16 @@
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
-#include "os/Udp.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
-#include "vcl/VendorClasses.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
+
+#include <functional>
 
 namespace clientcards {
 
@@ -49,6 +51,27 @@ bool SameGuid(const std::string& a, const std::string& b) {
         return out;
     };
     return rtl::SameText(bare(a), bare(b));
+}
+
+// The SGS cell of a list drawn with its mark when `shown`; every other cell as the grid draws it.
+void DrawMarkCell(vcl::TDBGridEh& grid, const vcl::TImageList& marks, int mark, bool shown, bool centred,
+                  const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state) {
+    if (!column || column->FieldName() != "SGS") {
+        grid.DefaultDrawColumnCell(rect, dataCol, column, state);
+        return;
+    }
+    DrawMarks(marks, grid.Canvas(), rect, {shown ? mark : -1}, centred);
+}
+
+void BindDrawing(vcl::TDBGridEh& grid,
+                 std::function<void(const vcl::TRect&, int, vcl::TColumnEh*, unsigned)> draw) {
+    grid.OnDrawColumnCell = [draw](vcl::TObject*, const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                   vcl::TGridDrawState state) { draw(rect, dataCol, column, state); };
+}
+
+// A GUID as its quoted literal, NULL when there is none (an empty literal is no GUID).
+std::string GuidLiteral(const std::string& key) {
+    return key.empty() ? std::string("NULL") : TmySQL_Work::Quoted(key);
 }
 
 // The edit batch of one row by its key through the table's select procedure.
@@ -264,6 +287,10 @@ Tmkrt_ActiveShabloneRecomendationsList::Tmkrt_ActiveShabloneRecomendationsList(v
     SetEditPanelSize(500, 130);
     Editor = new Tfr_newrec(rzEditPanel);
     Editor->dsMainData()->SetDataSet(clEditData);
+    marks_ = MakeMoneyMarks(this);
+    BindDrawing(*DBGridEh1, [this](const vcl::TRect& r, int c, vcl::TColumnEh* col, unsigned st) {
+        DrawColumnCell(r, c, col, st);
+    });
     SetupGrid();
 }
 
@@ -282,6 +309,12 @@ void Tmkrt_ActiveShabloneRecomendationsList::PrepareLoadSQL() {
 
 bool Tmkrt_ActiveShabloneRecomendationsList::MarkShown() const {
     return clLoadData->Active() && !clLoadData->IsEmpty() && clLoadData->FieldByName("SelfShablone").AsBoolean();
+}
+
+void Tmkrt_ActiveShabloneRecomendationsList::DrawColumnCell(const vcl::TRect& rect, int dataCol,
+                                                            vcl::TColumnEh* column, unsigned state) {
+    DrawMarkCell(*DBGridEh1, *marks_, kMarkPersonalTemplate, MarkShown(), false, rect, dataCol, column,
+                 state);
 }
 
 void Tmkrt_ActiveShabloneRecomendationsList::EditRecord(int mode) {
@@ -320,7 +353,20 @@ Tmkrt_ListPrescriptions::Tmkrt_ListPrescriptions(vcl::TWinControl* owner) : comm
     urgency_ = std::make_unique<data::TClientDataSet>();
     feeding_ = std::make_unique<data::TClientDataSet>();
     SetShowPrintButton(true);
-    SetEditPanelSize(600, 420);
+    SetEditPanelSize(Tfr_edit_Prescription::kWidth, Tfr_edit_Prescription::kHeight);
+    Editor = new Tfr_edit_Prescription(rzEditPanel);
+    Editor->dsMainD()->SetDataSet(clEditData);
+    // the look-ups' keys and list fields are the editor's own
+    const auto list = [](vcl::TDBLookupComboBox* lookup, std::unique_ptr<data::TDataSource>& source,
+                         data::TClientDataSet& set) {
+        source = std::make_unique<data::TDataSource>();
+        source->SetDataSet(&set);
+        lookup->SetListSource(source.get());
+    };
+    list(Editor->lcTradeName, drugsSource_, *drugs_);
+    list(Editor->lcDoctor, doctorsSource_, *doctors_);
+    list(Editor->lcUrgent, urgencySource_, *urgency_);
+    list(Editor->lcRelativeFeeding, feedingSource_, *feeding_);
     PopupMenu = new vcl::TPopupMenu(this);
     auto* issue = new vcl::TMenuItem(this);
     issue->SetCaption("Выдать рецепт");
@@ -328,11 +374,18 @@ Tmkrt_ListPrescriptions::Tmkrt_ListPrescriptions(vcl::TWinControl* owner) : comm
     issue->OnClick = [this](vcl::TObject*) { MenuClick(1); };
     PopupMenu->Items()->Add(issue);
     DBGridEh1->SetPopupMenu(PopupMenu);
+    marks_ = MakeMoneyMarks(this);
+    BindDrawing(*DBGridEh1, [this](const vcl::TRect& r, int c, vcl::TColumnEh* col, unsigned st) {
+        DrawColumnCell(r, c, col, st);
+    });
     SetupGrid();
 }
 
 Tmkrt_ListPrescriptions::~Tmkrt_ListPrescriptions() {
     DBGridEh1->SetPopupMenu(nullptr);
+    Editor->dsMainD()->SetDataSet(nullptr);
+    for (auto* lookup : {Editor->lcTradeName, Editor->lcDoctor, Editor->lcUrgent, Editor->lcRelativeFeeding})
+        lookup->SetListSource(nullptr);
 }
 
 void Tmkrt_ListPrescriptions::SetupGrid() {
@@ -357,6 +410,11 @@ bool Tmkrt_ListPrescriptions::MarkShown() const {
     return clLoadData->Active() && !clLoadData->IsEmpty() && clLoadData->FieldByName("is_issued").AsBoolean();
 }
 
+void Tmkrt_ListPrescriptions::DrawColumnCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                             unsigned state) {
+    DrawMarkCell(*DBGridEh1, *marks_, kMarkIssued, MarkShown(), true, rect, dataCol, column, state);
+}
+
 void Tmkrt_ListPrescriptions::LoadReferenceLists() {
     SQLWork->SetRemoteServer(RemoteServer);
     const auto open = [this](const std::string& batch, const char* name, data::TClientDataSet& ds) {
@@ -375,13 +433,13 @@ void Tmkrt_ListPrescriptions::LoadReferenceLists() {
 bool Tmkrt_ListPrescriptions::CanChangePrescription() {
     const std::string key = FieldText(*clLoadData, "id_prescription_form");
     SQLWork->SetRemoteServer(RemoteServer);
-    const std::string v = Scalar(*SQLWork,
-                                 TmySQL_Work::Lines({"declare @id_prescription_form uniqueidentifier;",
-                                                     "set @id_prescription_form=" +
-                                                         (key.empty() ? std::string("NULL") : TmySQL_Work::Quoted(key)) + ";",
-                                                     "select dbo.fnsys_canDoOperationWith_drug_prescription_form("
-                                                     "@id_prescription_form) as v1;"}),
-                                 "dsfcesuja");
+    const std::string v =
+        Scalar(*SQLWork,
+               TmySQL_Work::Lines({"declare @id_prescription_form uniqueidentifier;",
+                                   "set @id_prescription_form=" + GuidLiteral(key) + ";",
+                                   "select dbo.fnsys_canDoOperationWith_drug_prescription_form("
+                                   "@id_prescription_form) as v1;"}),
+               "dsfcesuja");
     return v == "1" || rtl::SameText(v, "true");
 }
 
@@ -437,12 +495,34 @@ Tmkrt_PlansList::Tmkrt_PlansList(vcl::TWinControl* owner) : common::Tfr_listSyst
     SetShowEditButtons(true);
     SetShowModSettings(true);
     SetShowStatusBar(true);
+    kinds_ = std::make_unique<data::TClientDataSet>();
+    units_ = std::make_unique<data::TClientDataSet>();
+    users_ = std::make_unique<data::TClientDataSet>();
+    Editor = new Tfr_pldata(rzEditPanel);
+    Editor->SetParent(rzEditPanel);
+    Editor->SetAlign(vcl::alClient);
+    SetEditPanelSize(Editor->Width(), Editor->Height());
+    Editor->dsclEdPlanDataM->SetDataSet(clEditData);
+    Editor->dsclDetPlana->SetDataSet(kinds_.get());
+    Editor->dsclPredPlsd->SetDataSet(units_.get());
+    Editor->dsclListOtvetstven->SetDataSet(users_.get());
+    rzModSettings->OnClick = [this](vcl::TObject*) { ShowPlanGroupsBook(); };
+    marks_ = MakeMoneyMarks(this);
+    BindDrawing(*DBGridEh1, [this](const vcl::TRect& r, int c, vcl::TColumnEh* col, unsigned st) {
+        DrawColumnCell(r, c, col, st);
+    });
     DBGridEh1->OnCellClick = [this](vcl::TObject*, vcl::TColumnEh* column) { CellClick(column); };
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont& font,
                                         vcl::TColor& background, vcl::TGridDrawState) {
         GetCellParams(column, font, background);
     };
     SetupGrid();
+}
+
+Tmkrt_PlansList::~Tmkrt_PlansList() {
+    for (auto* source :
+         {Editor->dsclEdPlanDataM, Editor->dsclDetPlana, Editor->dsclPredPlsd, Editor->dsclListOtvetstven})
+        source->SetDataSet(nullptr);
 }
 
 void Tmkrt_PlansList::SetupGrid() {
@@ -499,6 +579,43 @@ std::string Tmkrt_PlansList::GetAuthorUserId() {
                   "dscfd1wsd1f");
 }
 
+void Tmkrt_PlansList::ApplyEditorLimits() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    data::TClientDataSet ds;
+    SQLWork->OpenQuery(
+        TmySQL_Work::Lines({"declare @idParam nvarchar(50);", "declare @idValue nvarchar(150);",
+                            "set @idParam='PLAN_PREDO1'",
+                            "exec dbo.prsys_getValueParams @idParam,  @ValueParametr=@idValue output",
+                            "select cast(@idValue as bit);"}),
+        "cledrfr", ds);
+    if (SQLWork->ErrorCount() > 0) { // a value that is no switch: shown, the editors left as they were
+        SQLWork->ShowErrors();
+        return;
+    }
+    const bool on = ds.Active() && !ds.IsEmpty() && !ds.Fields()[0].IsNull() && ds.Fields()[0].AsBoolean();
+    Editor->edCountPredo->SetEnabled(!on);
+    Editor->cbPredo->SetEnabled(!on);
+}
+
+void Tmkrt_PlansList::LoadEditorLists() {
+    SQLWork->SetRemoteServer(RemoteServer);
+    const auto open = [this](const std::string& batch, const char* name, data::TClientDataSet& ds) {
+        SQLWork->OpenQuery(batch, name, ds);
+        SQLWork->ShowErrors();
+    };
+    open(TmySQL_Work::Lines({"declare @guid_spisp uniqueidentifier;",
+                             "declare @idglobal_clinic uniqueidentifier;",
+                             "set @guid_spisp=" + GuidLiteral(Editor->PlanGroup()) + ";",
+                             "set @idglobal_clinic=" + GuidLiteral(Editor->ClinicKey) + ";",
+                             "exec  dbo.prsys_card_plan_spr_groupsData @guid_spisp,@idglobal_clinic;"}),
+         "dsfgfrd", *kinds_);
+    open(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
+                             "set @idglobal_clinic=" + GuidLiteral(Editor->ClinicKey) + ";",
+                             "exec dbo.prsys_card_plan_predu @idglobal_clinic;"}),
+         "dsfjhgfrd", *units_);
+    open("exec prsys_card_plan_listUsers;", "dsfyytufrd", *users_);
+}
+
 void Tmkrt_PlansList::EditRecord(int mode) {
     static const char* const refusals[] = {"Создание плана для чужой карты в этой клинике запрещено!",
                                            "Редактирование плана чужой карты в этой клинике запрещено!",
@@ -516,7 +633,12 @@ void Tmkrt_PlansList::EditRecord(int mode) {
     KeyFieldName = "guid_plan";
     SQLWork->TableName = TableName;
     SQLWork->SetDefaultDataSet(clEditData);
+    ApplyEditorLimits();
     currentPlan_ = key;
+    Editor->RemoteServer = RemoteServer;
+    if (mode == 2) Editor->SetGuidSpisp(FieldText(*clLoadData, "guid_spisp"));
+    Editor->ClinicKey = mode == 1 ? cardClinic_ : FieldText(*clLoadData, "idglobal_clinic");
+    LoadEditorLists();
     const std::string author = mode == 1 ? GetAuthorUserId() : std::string();
     SetEditByKey(EditSQL, "dbo.pr_sel_bykey_repl_AA_PL_LIST", key);
     common::Tfr_listSystemModuls::EditRecord(mode);
@@ -530,7 +652,6 @@ void Tmkrt_PlansList::EditRecord(int mode) {
         clEditData->FieldByName("isclose").SetAsBoolean(false);
         clEditData->FieldByName("idpredo").SetAsString("E6660951-A0FF-42E1-8F74-2B3A80D3AAE6");
         clEditData->FieldByName("countpredo").SetAsInteger(0);
-        if (!PlanGroup.empty()) clEditData->FieldByName("guid_spis").SetAsString(PlanGroup);
         if (!author.empty()) clEditData->FieldByName("id_avtor_user").SetAsString(author);
     } else {
         clEditData->Edit();
@@ -547,21 +668,17 @@ void Tmkrt_PlansList::UpdatePlanNow() {
                                          "exec dbo.prsys_admin_exec_update_repl_aa_pl_list_now @guid_plan;"}));
 }
 
-void Tmkrt_PlansList::SendRefresh() {
-    try {
-        os::UdpSocket socket;
-        socket.SendTo("127.0.0.1", static_cast<std::uint16_t>(Tfr_PanInsrtr::NoticePort()), "refresh");
-    } catch (const std::exception&) {
-    }
-}
-
 void Tmkrt_PlansList::AfterInsertSaved() {
     UpdatePlanNow();
-    SendRefresh();
+    Editor->SendRefresh();
 }
 
 void Tmkrt_PlansList::AfterEditSaved() {
-    SendRefresh();
+    Editor->SendRefresh();
+}
+
+void Tmkrt_PlansList::ShowPlanGroupsBook() {
+    clientcards::ShowPlanGroupsBook(RemoteServer);
 }
 
 void Tmkrt_PlansList::DeletePlan() {
@@ -662,9 +779,18 @@ void TActivePlansPanel::VariantTreeClick() {
     auto* node = variants_->Tree().Selected();
     auto* item = node ? static_cast<common::TmkCompItem*>(node->Data()) : nullptr;
     if (!item) return;
-    List().PlanGroup = item->Code();
+    List().Editor->SetGuidSpisp(item->Code());
     List().EditRecord(1);
     variants_->SetVisible(false);
+}
+
+bool Tmkrt_PlansList::MarkShown() const {
+    return FieldText(*clLoadData, "idTypeData") == "2";
+}
+
+void Tmkrt_PlansList::DrawColumnCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                     unsigned state) {
+    DrawMarkCell(*DBGridEh1, *marks_, kMarkReceptionRecord, MarkShown(), false, rect, dataCol, column, state);
 }
 
 void Tmkrt_PlansList::GetCellParams(vcl::TColumnEh* column, vcl::TFont& font, vcl::TColor& background) {
@@ -681,6 +807,33 @@ void Tmkrt_PlansList::GetCellParams(vcl::TColumnEh* column, vcl::TFont& font, vc
         font.SetStyle(font.Style() | vcl::fsStrikeOut);
         font.SetColor(vcl::clRed);
     }
+}
+
+// ---- the history of the client's legal documents
+
+TPanel_DogovorsHistory::TPanel_DogovorsHistory(vcl::TWinControl* owner)
+    : common::TmkS_CustomFormPanel(owner) {
+    frame_ = new Tfr_listHist_Dogovors(Form()); // docks into the panel's form
+}
+
+void TPanel_DogovorsHistory::SetIdDogovor(const std::string& v) {
+    idDogovor_ = v;
+    frame_->SetIdDogovora(v);
+}
+
+void TPanel_DogovorsHistory::SetIdDopSoglash(const std::string& v) {
+    idDopSoglash_ = v;
+    frame_->SetIdDopSoglash(v);
+}
+
+void TPanel_DogovorsHistory::SetIdClient(const std::string& v) {
+    idClient_ = v;
+    frame_->IdClienta = v;
+}
+
+void TPanel_DogovorsHistory::SetIdDoctor(int v) {
+    idDoctor_ = v;
+    frame_->IdDoctor = v;
 }
 
 } // namespace clientcards

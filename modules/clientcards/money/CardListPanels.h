@@ -1,6 +1,7 @@
 #pragma once
 // The other list panels of the client card: the active directions of a card, its deleted documents, the
-// recommendation templates, the drug prescriptions of a journal entry and the work plans of a card.
+// recommendation templates, the drug prescriptions of a journal entry, the work plans of a card and the
+// history of the client's legal documents.
 
 #include "modules/clientcards/money/ListPanel.h"
 
@@ -10,6 +11,7 @@
 #include <string>
 
 namespace vcl {
+class TImageList;
 class TPopupMenu;
 class TMenuItem;
 } // namespace vcl
@@ -24,7 +26,10 @@ class TmySQL_Work;
 } // namespace common
 
 namespace clientcards {
+class Tfr_edit_Prescription;
+class Tfr_listHist_Dogovors;
 class Tfr_newrec;
+class Tfr_pldata;
 class Tfruser_ConfermNaprav;
 class Tfruser_EditNaprav;
 } // namespace clientcards
@@ -113,10 +118,15 @@ public:
     void EditRecord(int mode) override;
     // The mark of the SGS cell of the current row: true for a personal template.
     bool MarkShown() const;
+    void DrawColumnCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state);
+
+private:
+    vcl::TImageList* marks_;
 };
 
-// The drug prescriptions of a card; new ones go into the document of the selected journal entry. Whether
-// one may still be changed is the database's answer for each attempt.
+// The drug prescriptions of a card; new ones go into the document of the selected journal entry, edited in
+// the prescription editor on the edit panel. Whether one may still be changed is the database's answer for
+// each attempt.
 class Tmkrt_ListPrescriptions : public common::Tfr_listSystemModuls {
 public:
     explicit Tmkrt_ListPrescriptions(vcl::TWinControl* owner);
@@ -132,6 +142,8 @@ public:
     data::TClientDataSet& Doctors() { return *doctors_; }
     data::TClientDataSet& Urgency() { return *urgency_; }
     data::TClientDataSet& Feeding() { return *feeding_; }
+    // The editor on the edit panel over the edit row, its look-ups over the four sets.
+    Tfr_edit_Prescription* Editor = nullptr;
 
     void SetupGrid() override;
     void PrepareLoadSQL() override;
@@ -140,19 +152,23 @@ public:
     bool CanChangePrescription();
     void IssuePrescription();
     void MenuClick(int tag);
-    // The "issued" mark of the SGS cell of the current row.
+    // The "issued" mark of the SGS cell of the current row (drawn centred).
     bool MarkShown() const;
+    void DrawColumnCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state);
 
 private:
     std::string idKart_, idGlobalClinic_, hronoCode_, documCode_;
     std::unique_ptr<data::TClientDataSet> drugs_, doctors_, urgency_, feeding_;
+    std::unique_ptr<data::TDataSource> drugsSource_, doctorsSource_, urgencySource_, feedingSource_;
+    vcl::TImageList* marks_;
 };
 
-// The work plans of a card with the card's records to reception. Entries of a card of another clinic are
-// listed but neither added, edited nor deleted.
+// The work plans of a card with the card's records to reception, an entry edited in the plan entry frame on
+// the edit panel. Entries of a card of another clinic are listed but neither added, edited nor deleted.
 class Tmkrt_PlansList : public common::Tfr_listSystemModuls {
 public:
     explicit Tmkrt_PlansList(vcl::TWinControl* owner);
+    ~Tmkrt_PlansList() override;
     void SetIdKart(const std::string& v) { idKart_ = v; }
     void SetIdGlobalClinicKart(const std::string& v) { cardClinic_ = v; }
     void SetIdGlobalClinic(const std::string& v) { clinic_ = v; }
@@ -161,28 +177,40 @@ public:
     const std::string& CurrentPlan() const { return currentPlan_; }
     // The login whose group the rights are checked for.
     std::string Login;
-    // The plan group the next new entry starts from (the chooser's item).
-    std::string PlanGroup;
-    // Called with the new call's dialog before it is shown modally (its OK gives the call key).
+    // The entry frame over the edit row and the three sets below; its plan group is the chooser's item for
+    // a new entry, the row's group for an edited one.
+    Tfr_pldata* Editor = nullptr;
+    data::TClientDataSet& GroupKinds() { return *kinds_; } // the kinds of actions of the editor's group
+    data::TClientDataSet& WarnUnits() { return *units_; }  // the units of the announcement
+    data::TClientDataSet& Users() { return *users_; }      // the responsible users
     void SetupGrid() override;
     void PrepareLoadSQL() override;
     void EditRecord(int mode) override;
     void AfterInsertSaved() override;
     void AfterEditSaved() override;
     void ApplyRights();
+    // The announcement's count and unit editable exactly when the setting PLAN_PREDO1 is off.
+    void ApplyEditorLimits();
+    void LoadEditorLists();
     void DeletePlan();
     void UpdatePlanNow();
     std::string GetAuthorUserId();
     void RegisterCall();
+    // The book of plan groups (the module-settings button).
+    void ShowPlanGroupsBook();
     // A click on a cell: the closing column of a row with a plan registers a call.
     void CellClick(vcl::TColumnEh* column);
     void GetCellParams(vcl::TColumnEh* column, vcl::TFont& font, vcl::TColor& background);
+    // The mark of the SGS cell of the current row: a record to reception.
+    bool MarkShown() const;
+    void DrawColumnCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state);
 
 private:
     bool OwnCard(const char* refusal);
-    void SendRefresh();
     std::string idKart_, cardClinic_, clinic_, currentPlan_;
     int idDoctor_ = 0;
+    std::unique_ptr<data::TClientDataSet> kinds_, units_, users_;
+    vcl::TImageList* marks_;
 };
 
 // The chooser "Добавить план": the plan groups of a clinic as a menu tree; a click on one starts a new entry.
@@ -212,6 +240,27 @@ public:
 
 private:
     TActiveVariantPlansPanel* variants_;
+    int idDoctor_ = 0;
+};
+
+// The history of the client's legal documents: the card's contracts frame on the panel's form. Each setter
+// keeps its value and passes it on to the frame.
+class TPanel_DogovorsHistory : public common::TmkS_CustomFormPanel {
+public:
+    explicit TPanel_DogovorsHistory(vcl::TWinControl* owner);
+    Tfr_listHist_Dogovors& Frame() { return *frame_; }
+    void SetIdDogovor(const std::string& v);
+    void SetIdDopSoglash(const std::string& v);
+    void SetIdClient(const std::string& v);
+    void SetIdDoctor(int v);
+    const std::string& IdDogovor() const { return idDogovor_; }
+    const std::string& IdDopSoglash() const { return idDopSoglash_; }
+    const std::string& IdClient() const { return idClient_; }
+    int IdDoctor() const { return idDoctor_; }
+
+private:
+    Tfr_listHist_Dogovors* frame_;
+    std::string idDogovor_, idDopSoglash_, idClient_;
     int idDoctor_ = 0;
 };
 

@@ -1,7 +1,7 @@
 // The pop-up panels the client card window makes hidden when it opens (CardHooks.h): the summary bills,
 // the payment of the summary bill, the bills a fast-payment link may pay, the active directions, the
-// recommendation templates, the prescriptions, the work plans, the deleted documents, and the documents'
-// drug requirements and drug test panel. The window owns
+// recommendation templates, the prescriptions, the work plans, the deleted documents, the history of the
+// client's legal documents, and the documents' drug requirements and drug test panel. The window owns
 // the panels (they go with it); the object the factory gives only reaches them. And the directions list of
 // a visit document's directions section (DocumentHooks.h), owned by the section's panel.
 
@@ -175,6 +175,18 @@ public:
     void SetIdKart(const std::string& card) override { panel->List().SetIdKart(card); }
 };
 
+class DogovorsHistory : public IDogovorsHistory {
+public:
+    explicit DogovorsHistory(TPanel_DogovorsHistory* p) : panel(p) {}
+    TPanel_DogovorsHistory* panel;
+    void ShowPanel() override { panel->SetVisible(true); }
+    void SetIdDogovor(const std::string& id) override { panel->SetIdDogovor(id); }
+    void SetIdDopSoglash(const std::string& id) override { panel->SetIdDopSoglash(id); }
+    void SetIdClient(const std::string& id) override { panel->SetIdClient(id); }
+    void SetIdDoctor(int idDoctor) override { panel->SetIdDoctor(idDoctor); }
+    Tfr_listHist_Dogovors& Frame() override { return panel->Frame(); }
+};
+
 // The drug test panel of the drugs module, as the card shows it.
 class TActiveDrugPanel : public Tdrg_TestDrugPanel {
 public:
@@ -209,14 +221,17 @@ class MoneyPanels : public ICardPanels {
 public:
     explicit MoneyPanels(TnewMorda& window)
         : directions_(MakePanel<TActiveNapravPanel>(window, "Активные направления", 600, 400)),
-          templates_(MakePanel<TActiveShabloneRecomPanel>(window, "Шаблоны рекомендаций. Настройка", 600, 400)),
+          templates_(
+              MakePanel<TActiveShabloneRecomPanel>(window, "Шаблоны рекомендаций. Настройка", 600, 400)),
           payment_(MakePanel<TActivePrePayPanel>(window, "Оплата сводного счета", 600, 400)),
           summary_(MakePanel<TPanel_SvodBills>(window, "Сводные счета - список", 600, 400)),
           plans_(MakePanel<TActivePlansPanel>(window, "План работы", 800, 600)),
           prescriptions_(MakePanel<TPanel_PrescriptionForm>(window, "Список выданных рецептов", 800, 450)),
           deleted_(MakePanel<TPanel_DelletedDocuments>(window, "Удаленные документы", 600, 400)),
           requirements_(MakePanel<Tdrg_panel_reqs>(window, "Список выданных требований", 800, 600)),
-          drugTest_(MakePanel<TActiveDrugPanel>(window, "Тестовая панель по модулю НП", 800, 600)) {
+          drugTest_(MakePanel<TActiveDrugPanel>(window, "Тестовая панель по модулю НП", 800, 600)),
+          dogovors_(
+              MakePanel<TPanel_DogovorsHistory>(window, "История юридических документов клиента", 800, 600)) {
         // made like the others; no command of the card shows it
         MakePanel<TPanel_BillsForPay_SBP>(window, "Счета СБП для оплаты", 600, 400);
         payment_.panel->CenterInOwner();
@@ -231,6 +246,7 @@ public:
     IDeletedDocuments* DeletedDocuments() override { return &deleted_; }
     IRequirements* Requirements() override { return &requirements_; }
     IDrugTest* DrugTest() override { return &drugTest_; }
+    IDogovorsHistory* DogovorsHistory() override { return &dogovors_; }
 
 private:
     class ActiveDirections directions_;
@@ -242,6 +258,7 @@ private:
     class DeletedDocuments deleted_;
     class Requirements requirements_;
     class DrugTest drugTest_;
+    class DogovorsHistory dogovors_;
 };
 
 // The directions list of a document's directions section.

@@ -1,6 +1,7 @@
 #include "modules/clientcards/money/Tfr_Bills.h"
 
 #include "modules/clientcards/card/TmkJournalPrints.h"
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/PrintKit.h"
 
 #include "common/foundation/JetApi.h"
@@ -227,6 +228,11 @@ Tfr_Bills::Tfr_Bills(vcl::TComponent* owner) : vcl::TFrame(owner) {
         const bool activeLink = Current("id_sost_SBP") == "1" && !Current("idlink").empty();
         background = BillRowColour(clBillsAll->RecNo(), column ? column->FieldName() : std::string(), activeLink);
     };
+    MarkImages = MakeMoneyMarks(this);
+    gridAll->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol,
+                                       vcl::TColumnEh* column, vcl::TGridDrawState state) {
+        DrawBillCell(rect, dataCol, column, state);
+    };
 
     gridGroups = new vcl::TDBGridEh(this);
     gridGroups->SetParent(tsGroups);
@@ -261,6 +267,29 @@ Tfr_Bills::Tfr_Bills(vcl::TComponent* owner) : vcl::TFrame(owner) {
 Tfr_Bills::~Tfr_Bills() {
     gridAll->SetDataSource(nullptr);
     gridGroups->SetDataSource(nullptr);
+}
+
+int Tfr_Bills::MarkImageOf(const std::string& field) const {
+    if (!clBillsAll->Active() || clBillsAll->IsEmpty()) return -1;
+    const auto flag = [this](const char* name) {
+        const data::TField* f = clBillsAll->FindField(name);
+        return f && !f->IsNull() && f->AsBoolean();
+    };
+    if (field == "xSGS") return Current("idSvodReport").empty() ? -1 : kMarkReportSent;
+    if (field == "SGS") return flag("IsDell") ? kMarkDeleted : -1;
+    if (field == "SGSsbp") return Current("id_sost_SBP") == "1" ? kMarkFastPayment : -1;
+    if (field == "SGSLink") return Current("idlink").empty() ? -1 : kMarkLinked;
+    if (field == "SGS3") return flag("hCheck") ? kMarkReceipt : -1;
+    return -1;
+}
+
+void Tfr_Bills::DrawBillCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state) {
+    const std::string field = column ? column->FieldName() : std::string();
+    if (field != "xSGS" && field != "SGS" && field != "SGSsbp" && field != "SGSLink" && field != "SGS3") {
+        gridAll->DefaultDrawColumnCell(rect, dataCol, column, state);
+        return;
+    }
+    DrawMarks(*MarkImages, gridAll->Canvas(), rect, {MarkImageOf(field)}, field == "SGS3");
 }
 
 std::string Tfr_Bills::Current(const char* field) const {

@@ -11,13 +11,16 @@
 #include "common/frames/Tfr_listSystemModuls.h"
 
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 
 #include <memory>
 #include <string>
 
 namespace vcl {
 class TButton;
+class TColumnEh;
 class TDBGridEh;
+class TImageList;
 class TPageControl;
 class TTabSheet;
 } // namespace vcl
@@ -98,8 +101,12 @@ public:
     void ExportBill();
     // The bills of the current animal card, in a modal window (its list named "BillsForCheck").
     void ShowBillsOfPet();
+    // The marks of the bills page (GridMarks.h): the mark a column shows for the current row, -1 for none.
+    vcl::TImageList* MarkImages;
+    int MarkImageOf(const std::string& field) const;
 
 private:
+    void DrawBillCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state);
     std::string Current(const char* field) const;
     std::unique_ptr<common::TmySQL_Work> sql_;
     std::unique_ptr<data::TClientDataSet> all_, groups_;

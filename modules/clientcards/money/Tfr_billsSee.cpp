@@ -1,6 +1,7 @@
 #include "modules/clientcards/money/Tfr_billsSee.h"
 
 #include "modules/clientcards/card/TmkJournalPrints.h"
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/ReceiptRecord.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
 #include "modules/clientcards/money/Tfr_MoneyBack.h"
@@ -24,6 +25,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -149,6 +151,15 @@ Tfr_billsSee::Tfr_billsSee(vcl::TComponent* owner) : vcl::TFrame(owner) {
         {"TaxValue", "в .т.ч. налог|НДС %"}, {"TaxSum", "в .т.ч. налог|НДС, руб"}, {"NameDoc", "Выставил"},
         {"ID_BILL", "ID счета"}, {"id_uni_templink_code", ""}};
     for (const auto& [field, caption] : billColumns) gridBills->AddColumn(field).SetTitleCaption(caption);
+    MarkImages = MakeMoneyMarks(this);
+    gridBills->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont&,
+                                        vcl::TColor& background, vcl::TGridDrawState) {
+        if (column) background = BillCellColour(column->FieldName(), background);
+    };
+    gridBills->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol,
+                                         vcl::TColumnEh* column, vcl::TGridDrawState state) {
+        DrawBillCell(rect, dataCol, column, state);
+    };
     auto* billMenu = new vcl::TPopupMenu(this);
     miNewCode = new vcl::TMenuItem(this);
     miNewCode->SetCaption("Выдать новый код быстрой оплаты");
@@ -181,6 +192,68 @@ Tfr_billsSee::Tfr_billsSee(vcl::TComponent* owner) : vcl::TFrame(owner) {
 Tfr_billsSee::~Tfr_billsSee() {
     gridBills->SetDataSource(nullptr);
     gridNNN->SetDataSource(nullptr);
+}
+
+// ---- the marks of the bill grid
+
+int Tfr_billsSee::MarkImageOf(const std::string& field) const {
+    if (!HasBill()) return -1;
+    const auto flag = [this](const char* name) {
+        const data::TField* f = clListBillInDoc->FindField(name);
+        return f && !f->IsNull() && f->AsBoolean();
+    };
+    if (field == "xSGS") {
+        if (Bill("idSvodReport").empty()) return -1;
+        return flag("isDontSendReport") ? kMarkReportOpen : kMarkReportSent;
+    }
+    if (field == "SGS") return flag("IsDell") ? kMarkDeleted : -1;
+    if (field == "SGS2") return flag("hCash") ? kMarkCash : -1;
+    if (field == "SGS3") return flag("isUDS") ? kMarkLoyalty : -1;
+    if (field == "SGSsbp") return Bill("id_sost_SBP") == "1" ? kMarkFastPayment : -1;
+    if (field == "SGS_CODE") return QuickCodeOf().Image;
+    return -1;
+}
+
+bool Tfr_billsSee::LinkMarkShown() const {
+    return MarkImageOf("SGSsbp") >= 0 && !Bill("idLink").empty();
+}
+
+Tfr_billsSee::QuickCodeCell Tfr_billsSee::QuickCodeOf() const {
+    static const struct {
+        const char* text;
+        int image;
+    } states[] = {{"Отсутствует", -1},
+                  {"Доступен", kMarkCodeAvailable},
+                  {"Просрочен", kMarkCodeExpired},
+                  {"Активирован", kMarkCodeActivated},
+                  {"нет связки", kMarkCodeNoLink}};
+    const std::string code = Bill("id_sostCode");
+    const int state = HasBill() && !code.empty() ? rtl::StrToIntDef(code, -1) : -1;
+    if (state < 0 || state > 4) return {};
+    return {states[state].text, states[state].image, states[state].image < 0 ? 1 : 19};
+}
+
+vcl::TColor Tfr_billsSee::BillCellColour(const std::string& field, vcl::TColor background) const {
+    const bool linkedFastPayment = !Bill("id_sost_SBP").empty() && !Bill("idLink").empty();
+    return linkedFastPayment && (field == "SGSsbp" || field == "SUMMA_BILL") ? vcl::TColor(0xC4FFFF)
+                                                                             : background;
+}
+
+void Tfr_billsSee::DrawBillCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state) {
+    const std::string field = column ? column->FieldName() : std::string();
+    const bool mark =
+        field == "xSGS" || field == "SGS" || field == "SGS2" || field == "SGS3" || field == "SGSsbp";
+    if (!mark && field != "SGS_CODE") {
+        gridBills->DefaultDrawColumnCell(rect, dataCol, column, state);
+        return;
+    }
+    vcl::TCanvas& canvas = gridBills->Canvas();
+    const bool linked = field == "SGSsbp" && LinkMarkShown();
+    DrawMarks(*MarkImages, canvas, rect, {MarkImageOf(field), linked ? kMarkLinked : -1});
+    if (field == "SGS_CODE") {
+        const QuickCodeCell cell = QuickCodeOf();
+        if (!cell.Text.empty()) canvas.TextRect(rect, rect.Left + cell.TextLeft, rect.Top + 2, cell.Text);
+    }
 }
 
 void Tfr_billsSee::SetRemoteServer(remote::TCustomRemoteServer* server) {

@@ -13,13 +13,16 @@
 
 #include "rtl/DateTime.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 
 #include <memory>
 #include <string>
 
 namespace vcl {
 class TButton;
+class TColumnEh;
 class TDBGridEh;
+class TImageList;
 class TGroupBox;
 class TPopupMenu;
 class TMenuItem;
@@ -89,6 +92,25 @@ public:
     vcl::TMenuItem* miNewCode;    // "Выдать новый код быстрой оплаты"
     vcl::TMenuItem* miRedateNNN;  // "Сменить дату и время накладной"
 
+    // The marks of the bill grid (GridMarks.h).
+    vcl::TImageList* MarkImages;
+    // The mark a column shows for the current bill row (a MoneyMark), -1 for none; the summary-bill mark
+    // is drawn over the fast-payment mark.
+    int MarkImageOf(const std::string& field) const;
+    bool LinkMarkShown() const;
+    // The state of the current row's quick-payment code as its cell shows it: the text, its picture (-1
+    // none) and where the text starts (19 pixels after a picture, 1 without one); an unknown state shows
+    // nothing.
+    struct QuickCodeCell {
+        std::string Text;
+        int Image = -1;
+        int TextLeft = 1;
+    };
+    QuickCodeCell QuickCodeOf() const;
+    // The background of a bill cell: the fast-payment and sum cells of a bill with a fast-payment link in a
+    // summary bill are light yellow.
+    vcl::TColor BillCellColour(const std::string& field, vcl::TColor background) const;
+
     void LoadData();
     void Reload();
     void LoadBillsList();
@@ -122,6 +144,7 @@ public:
     std::string GetBillActHtml();
 
 private:
+    void DrawBillCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state);
     std::string Bill(const char* field) const;
     bool HasBill() const;
     std::string Header(const char* field) const;

@@ -1,5 +1,6 @@
 #include "modules/clientcards/money/Tfr_pays.h"
 
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/ReceiptRecord.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -140,6 +141,11 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
                                         vcl::TGridDrawState) {
         background = clSListPays->RecNo() % 2 == 0 ? static_cast<vcl::TColor>(0xE5E5E5) : vcl::clWhite;
     };
+    MarkImages = MakeMoneyMarks(this);
+    DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol,
+                                         vcl::TColumnEh* column, vcl::TGridDrawState state) {
+        DrawCell(rect, dataCol, column, state);
+    };
 
     pmGrid = new vcl::TPopupMenu(this);
     miRefresh = item(pmGrid, "Обновить", 0);
@@ -230,6 +236,46 @@ std::string Tfr_pays::Current(const char* field) const {
     if (!HasCurrent()) return {};
     const auto& f = clSListPays->FieldByName(field);
     return f.IsNull() ? std::string() : f.AsString();
+}
+
+// ---- the marks of the grid
+
+int Tfr_pays::MarkImageOf(const std::string& field) const {
+    if (!HasCurrent()) return -1;
+    if (field == "idSvodReport") return Current("idSvodReport").empty() ? -1 : kMarkReportSent;
+    if (field == "idcheck") return Current("idcheck").empty() ? -1 : kMarkRegister;
+    if (field == "idvidr") {
+        const std::string vidr = Current("idvidr");
+        if (SameVidr(vidr, kVidrCash)) return kMarkCash;
+        if (SameVidr(vidr, kVidrCard)) return kMarkCard;
+        if (SameVidr(vidr, kVidrTransfer)) return kMarkTransfer;
+        if (SameVidr(vidr, kVidrBonus)) return kMarkBonus;
+        return -1;
+    }
+    if (field == "id_bill") return Current("id_bill").empty() ? -1 : kMarkBill;
+    if (field == "isPrepaid") {
+        if (Current("isPrepaid").empty()) return -1;
+        if (!Current("idLink").empty()) return kMarkLinked;
+        if (clSListPays->FieldByName("VL").AsCurrency() < rtl::Currency(0)) return kMarkPayback;
+        const data::TField& returned = clSListPays->FieldByName("isReturnPrepaid");
+        return !returned.IsNull() && returned.AsBoolean() ? kMarkReturnedAdvance : kMarkAdvance;
+    }
+    return -1;
+}
+
+bool Tfr_pays::LinkMarkShown() const {
+    return HasCurrent() && !Current("idLink").empty();
+}
+
+void Tfr_pays::DrawCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state) {
+    const std::string field = column ? column->FieldName() : std::string();
+    if (field != "idSvodReport" && field != "idcheck" && field != "idvidr" && field != "id_bill" &&
+        field != "isPrepaid") {
+        DBGridEh1->DefaultDrawColumnCell(rect, dataCol, column, state);
+        return;
+    }
+    const bool linked = field == "id_bill" && LinkMarkShown();
+    DrawMarks(*MarkImages, DBGridEh1->Canvas(), rect, {MarkImageOf(field), linked ? kMarkLinked : -1});
 }
 
 bool Tfr_pays::OpenPayRow(const std::string& idpays) {

@@ -9,13 +9,16 @@
 
 #include "rtl/Currency.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 
 #include <memory>
 #include <string>
 
 namespace vcl {
 class TButton;
+class TColumnEh;
 class TDBGridEh;
+class TImageList;
 class TPanel;
 class TPopupMenu;
 class TMenuItem;
@@ -126,10 +129,17 @@ public:
     void ReturnRestCard(rtl::Currency balance) { ReturnRestByFrame(1, balance); }
     void ReturnRestTransfer(rtl::Currency balance) { ReturnRestByFrame(2, balance); }
 
+    // The marks of the grid (GridMarks.h): the report, register, kind, bill and sum columns of the current
+    // row, -1 for none; a summary-bill mark of the bill column is drawn over its bill mark.
+    vcl::TImageList* MarkImages;
+    int MarkImageOf(const std::string& field) const;
+    bool LinkMarkShown() const;
+
     // The bonus deletion as it is sent: one batch, all or nothing.
     std::string BonusDeletionBatch(const std::string& idpays, const std::string& idbonus) const;
 
 private:
+    void DrawCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column, unsigned state);
     std::string Current(const char* field) const;
     bool HasCurrent() const;
     bool OpenPayRow(const std::string& idpays);

@@ -1,6 +1,7 @@
 // The bills of a client over the real server in-process and the clinic web service stand-in on loopback:
 // both pages with their marks and footers, the row colours, the print of a bill and of its act, and the
 // bills of one animal card with their summary acts for a period that ends at 23:59:56 of its last day.
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/Tfr_Bills.h"
 
 #include "MoneyTestSupport.h"
@@ -135,6 +136,43 @@ TEST_F(BillsOfClientTest, RowsAlternateAndAnActiveLinkColoursOnlyItsPaymentCells
         frame->gridAll->OnGetCellParams(nullptr, frame->gridAll->FindColumn(c.field), font, background, {});
         EXPECT_EQ(background, c.colour);
     }
+}
+
+TEST_F(BillsOfClientTest, EachBillShowsItsReportDeletionFastPaymentLinkAndReceiptMarks) {
+    frame->LoadBillsOfClient();
+    using namespace clientcards;
+    struct Case {
+        int recNo;
+        int report, deleted, sbp, link, receipt;
+    } cases[] = {{1, -1, -1, -1, -1, -1},
+                 {4, -1, -1, kMarkFastPayment, kMarkLinked, kMarkReceipt},
+                 {5, kMarkReportSent, kMarkDeleted, -1, -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.recNo);
+        frame->clBillsAll->SetRecNo(c.recNo);
+        EXPECT_EQ(frame->MarkImageOf("xSGS"), c.report);
+        EXPECT_EQ(frame->MarkImageOf("SGS"), c.deleted);
+        EXPECT_EQ(frame->MarkImageOf("SGSsbp"), c.sbp);
+        EXPECT_EQ(frame->MarkImageOf("SGSLink"), c.link);
+        EXPECT_EQ(frame->MarkImageOf("SGS3"), c.receipt);
+    }
+    // the receipt mark is centred in its cell
+    form->SetBounds(0, 0, 1400, 500);
+    frame->gridAll->SetBounds(0, 0, 1400, 400);
+    frame->clBillsAll->First();
+    const auto ops = frame->gridAll->PaintToOps();
+    const vcl::TRect receiptCell = frame->gridAll->CellRect(5, 3); // SGS3 of the fourth bill
+    int pictures = 0;
+    bool centred = false;
+    for (const auto& op : ops) {
+        if (op.Kind != vcl::TDrawKind::Picture) continue;
+        ++pictures;
+        centred = centred || (op.Rect.Top == receiptCell.Top &&
+                              op.Rect.Left == receiptCell.Left + (receiptCell.Width() - 16) / 2);
+    }
+    EXPECT_EQ(pictures, 5)
+        << "the fast payment, link and receipt of one bill, the report and deletion of another";
+    EXPECT_TRUE(centred);
 }
 
 TEST_F(BillsOfClientTest, ABillPrintsThroughTheClinicWebServiceEvenWithoutRows) {

@@ -1,20 +1,31 @@
 // The bills tab of a visit document over the real server in-process and the emulated register: every
 // deletion path (summary bill, daily report not sent and sent, invoices, the refund of a bill paid through
-// the register cancelled and done), the date and number of a bill, and the journal's use.
-#include "modules/clientcards/money/Tfr_billsSee.h"
+// the register cancelled and done), the date and number of a bill, the marks and quick-payment code states
+// of the grid, the rights of the commands, the quick code, the mark for deletion, the bill's print on the
+// clinic web service stand-in, the stock invoices, and the journal's use.
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
 #include "modules/clientcards/money/Tfr_MoneyBack.h"
+#include "modules/clientcards/money/Tfr_billsSee.h"
 
-#include "common/kassa/TAtolKassa.h"
 #include "MoneyTestSupport.h"
+#include "common/foundation/PrintWebForm.h"
+#include "common/foundation/Tfr_EditData.h"
+#include "common/kassa/TAtolKassa.h"
 #include "common/tests/KassaTestSupport.h"
+#include "outside/clinicweb/ClinicWebService.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
+#include "rtl/DateTime.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+#include "web/Chromium.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +106,14 @@ protected:
     }
     std::string Deleted(int bill) {
         return Scalar("select cast(isnull(isDell,0) as int) from dbo.AA_B_BILL where ID_BILL=" + std::to_string(bill));
+    }
+    // The group of the frame's user granted every right of the tab.
+    void GrantAll() {
+        for (const char* right :
+             {clientcards::kRightDeleteBill, clientcards::kRightPrintBill, clientcards::kRightEditBill,
+              clientcards::kRightDeleteInvoice, clientcards::kRightRedateInvoice})
+            Exec(std::string("insert into dbo.MKN_MKOBJCL (idmkobject, idcl, isenable) values ('") + right +
+                 "', 3, 1)");
     }
     std::string Invoices(int bill) {
         return Scalar("select count(*) from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE='NK-" + std::to_string(bill) + "'");
@@ -305,6 +324,286 @@ TEST_F(BillsSeeTest, AnActThatCannotBeReadIsEmptyAndItsErrorIsOffered) {
     dialogs.no = {"Ошибка выполнения запроса. Показать текст ошибки?"};
     EXPECT_EQ(frame->GetBillActHtml(), "");
     EXPECT_EQ(dialogs.texts, std::vector<std::string>{"Ошибка выполнения запроса. Показать текст ошибки?"});
+}
+
+// ---- the grid's marks, the rights and the other commands
+
+TEST_F(BillsSeeTest, EachBillShowsItsMarksItsQuickCodeStateAndItsLinkColour) {
+    struct Case {
+        const char* name;
+        std::string update; // of the bill's row, after AddBill
+        bool cash;
+        const char* report;
+        bool reportSent;
+        std::map<std::string, int> marks; // the mark columns that show one
+        bool linkMark;
+        const char* codeText;
+        int codeImage, codeLeft;
+        bool yellow;
+    } cases[] = {
+        {"plain", "", false, nullptr, false, {}, false, "Отсутствует", -1, 1, false},
+        {"deleted, paid through the register, with loyalty",
+         "isDell=1, isUDS=1, id_sostCode=1",
+         true,
+         nullptr,
+         false,
+         {{"SGS", clientcards::kMarkDeleted},
+          {"SGS2", clientcards::kMarkCash},
+          {"SGS3", clientcards::kMarkLoyalty}},
+         false,
+         "Доступен",
+         clientcards::kMarkCodeAvailable,
+         19,
+         false},
+        {"in a report not sent, code expired",
+         "id_sostCode=2",
+         false,
+         kReport,
+         false,
+         {{"xSGS", clientcards::kMarkReportOpen}},
+         false,
+         "Просрочен",
+         clientcards::kMarkCodeExpired,
+         19,
+         false},
+        {"in a sent report, code activated",
+         "id_sostCode=3",
+         false,
+         kReport,
+         true,
+         {{"xSGS", clientcards::kMarkReportSent}},
+         false,
+         "Активирован",
+         clientcards::kMarkCodeActivated,
+         19,
+         false},
+        {"fast payment without a link, code without one",
+         "id_sost_SBP=1, id_sostCode=4",
+         false,
+         nullptr,
+         false,
+         {{"SGSsbp", clientcards::kMarkFastPayment}},
+         false,
+         "нет связки",
+         clientcards::kMarkCodeNoLink,
+         19,
+         false},
+        {"fast payment in a summary bill, unknown code state",
+         std::string("id_sost_SBP=1, id_sostCode=7, idLink='") + kLink + "'",
+         false,
+         nullptr,
+         false,
+         {{"SGSsbp", clientcards::kMarkFastPayment}},
+         true,
+         "",
+         -1,
+         1,
+         true},
+        {"another fast-payment state in a summary bill",
+         std::string("id_sost_SBP=2, idLink='") + kLink + "'",
+         false,
+         nullptr,
+         false,
+         {},
+         false,
+         "Отсутствует",
+         -1,
+         1,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from dbo.AA_B_BILL");
+        Exec("delete from dbo.AA_SVOD_REPORT");
+        const int bill = AddBill(c.cash, c.report, c.reportSent);
+        if (!c.update.empty())
+            Exec("update dbo.AA_B_BILL set " + c.update + " where ID_BILL=" + std::to_string(bill));
+        Load();
+        ASSERT_EQ(frame->clListBillInDoc->RecordCount(), 1);
+        for (const char* field : {"xSGS", "SGS", "SGS2", "SGS3", "SGSsbp"}) {
+            const auto it = c.marks.find(field);
+            EXPECT_EQ(frame->MarkImageOf(field), it == c.marks.end() ? -1 : it->second) << field;
+        }
+        EXPECT_EQ(frame->LinkMarkShown(), c.linkMark);
+        const auto code = frame->QuickCodeOf();
+        EXPECT_EQ(code.Text, c.codeText);
+        EXPECT_EQ(code.Image, c.codeImage);
+        EXPECT_EQ(code.TextLeft, c.codeLeft);
+        for (const char* field : {"SGSsbp", "SUMMA_BILL", "NOMBER_BILL"}) {
+            const bool yellow = c.yellow && std::string(field) != "NOMBER_BILL";
+            EXPECT_EQ(frame->BillCellColour(field, vcl::clWindow),
+                      yellow ? vcl::TColor(0xC4FFFF) : vcl::clWindow)
+                << field;
+        }
+    }
+}
+
+TEST_F(BillsSeeTest, ThePaintedGridDrawsTheMarksAndTheCodeTextAfterItsPicture) {
+    const int bill = AddBill(true);
+    Exec("update dbo.AA_B_BILL set id_sostCode=1 where ID_BILL=" + std::to_string(bill));
+    form->SetBounds(0, 0, 1400, 700);
+    Load();
+    frame->gridBills->SetBounds(0, 0, 1400, 260);
+    const auto ops = frame->gridBills->PaintToOps();
+    int pictures = 0;
+    const vcl::TDrawOp* text = nullptr;
+    for (const auto& op : ops) {
+        if (op.Kind == vcl::TDrawKind::Picture) ++pictures;
+        if (op.Kind == vcl::TDrawKind::Text && op.Text == "Доступен") text = &op;
+    }
+    EXPECT_EQ(pictures, 2) << "the cash mark and the code's picture";
+    ASSERT_NE(text, nullptr) << "the code's state in its cell";
+    ASSERT_FALSE(text->Points.empty());
+    EXPECT_EQ(text->Points[0].X - text->Rect.Left, 19);
+    for (const auto& op : ops)
+        EXPECT_FALSE(op.Kind == vcl::TDrawKind::Text && op.Text == "0")
+            << "no mark column shows its placeholder";
+}
+
+TEST_F(BillsSeeTest, EachCommandFollowsItsOwnRightOfTheGroup) {
+    AddBill(false);
+    struct Case {
+        const char* right;
+        std::function<bool()> enabled;
+    } cases[] = {{clientcards::kRightDeleteBill, [&] { return frame->btnDeleteBill->Enabled(); }},
+                 {clientcards::kRightPrintBill, [&] { return frame->btnPrintBill->Enabled(); }},
+                 {clientcards::kRightEditBill, [&] { return frame->btnEditBill->Enabled(); }},
+                 {clientcards::kRightDeleteInvoice, [&] { return frame->btnDeleteNNN->Enabled(); }},
+                 {clientcards::kRightRedateInvoice, [&] { return frame->miRedateNNN->Enabled(); }}};
+    for (const auto& granted : cases) {
+        SCOPED_TRACE(granted.right);
+        Exec("delete from dbo.MKN_MKOBJCL");
+        Exec(std::string("insert into dbo.MKN_MKOBJCL (idmkobject, idcl, isenable) values ('") +
+             granted.right + "', 3, 1)");
+        Load();
+        for (const auto& c : cases)
+            EXPECT_EQ(c.enabled(), &c == &granted) << c.right;
+        EXPECT_TRUE(frame->btnRefresh->Enabled());
+        EXPECT_TRUE(frame->btnShowNNN->Enabled());
+        EXPECT_TRUE(frame->miNewCode->Enabled());
+    }
+}
+
+TEST_F(BillsSeeTest, ANewQuickCodeIsIssuedAndItsStateShown) {
+    AddBill(false);
+    Load();
+    EXPECT_EQ(frame->QuickCodeOf().Text, "Отсутствует");
+    AnswerDialogs dialogs;
+    frame->miNewCode->Click();
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.texts.front();
+    EXPECT_EQ(frame->QuickCodeOf().Text, "Доступен") << "reloaded";
+    EXPECT_FALSE(frame->clListBillInDoc->FieldByName("id_uni_templink_code").IsNull());
+}
+
+TEST_F(BillsSeeTest, ABillIsMarkedForDeletionAndUnmarkedAfterItsQuestion) {
+    const int bill = AddBill(false);
+    Load();
+    struct Step {
+        const char* question;
+        bool yes;
+        const char* deleted;
+    } steps[] = {{"Пометить счет С-1 на удаление?", false, "0"},
+                 {"Пометить счет С-1 на удаление?", true, "1"},
+                 {"Снять пометку удаления со счета С-1 ?", false, "1"},
+                 {"Снять пометку удаления со счета С-1 ?", true, "0"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.question) + (step.yes ? " yes" : " no"));
+        AnswerDialogs dialogs;
+        if (!step.yes) dialogs.no = {step.question};
+        frame->MarkForDeletion();
+        EXPECT_EQ(dialogs.texts, std::vector<std::string>{step.question});
+        EXPECT_EQ(Deleted(bill), step.deleted);
+        EXPECT_EQ(frame->MarkImageOf("SGS") >= 0, std::string(step.deleted) == "1") << "the list reloaded";
+    }
+}
+
+TEST_F(BillsSeeTest, AnInvoiceIsShownDeletedWithoutAQuestionAndRedatedWithoutMilliseconds) {
+    const int bill = AddBill(false);
+    vcl::TForm printWindow(nullptr);
+    auto* view = new common::Tfr_printWebForm(&printWindow);
+    frame->PrintView = view;
+    GrantAll();
+    Load();
+    ASSERT_EQ(frame->clListNNN->RecordCount(), 1);
+    {
+        AnswerDialogs dialogs;
+        frame->btnShowNNN->Click();
+        EXPECT_EQ(dialogs.modals.size(), 1u) << "the print window shown modally";
+        EXPECT_NE(view->HtmlLines().Text().find("Н-1"), std::string::npos) << view->HtmlLines().Text();
+    }
+    // re-dated through the date panel: the invoice's date loaded, the new one saved, the invoices reloaded
+    auto& panel = frame->DatePanel();
+    EXPECT_FALSE(panel.Visible());
+    EXPECT_EQ(panel.Caption(), "Дата накладной");
+    frame->miRedateNNN->Click();
+    EXPECT_TRUE(panel.Visible());
+    EXPECT_EQ(rtl::FormatDateTime("yyyymmdd hh:nn:ss", panel.Value()), "20240305 10:05:00");
+    panel.Editor().cxDateEdit1->SetDate(rtl::EncodeDate(2024, 3, 7));
+    panel.Editor().cxTimeEdit1->SetTime(rtl::EncodeTime(8, 30, 15, 500));
+    connection.proxy->commandTexts.clear();
+    frame->clListNNN->Close();
+    panel.OkClick(nullptr);
+    EXPECT_FALSE(panel.Visible());
+    bool sent = false;
+    for (const auto& text : connection.proxy->commandTexts)
+        sent = sent || text.find("set @dt='20240307 08:30:15'") != std::string::npos;
+    EXPECT_TRUE(sent) << "the date without milliseconds";
+    EXPECT_EQ(Scalar("select convert(nvarchar(19), DT, 120) from dbo.AA_D_STOCKDOCUMS"),
+              "2024-03-07 08:30:15");
+    EXPECT_TRUE(frame->clListNNN->Active()) << "the invoices reloaded by their refresh button";
+
+    AnswerDialogs dialogs;
+    frame->btnDeleteNNN->Click();
+    EXPECT_TRUE(dialogs.texts.empty()) << "no question";
+    EXPECT_EQ(Invoices(bill), "0");
+    EXPECT_EQ(frame->clListNNN->RecordCount(), 0);
+    EXPECT_EQ(Deleted(bill), "0") << "the bill stays";
+}
+
+class BillsSeePrintTest : public BillsSeeTest {
+protected:
+    outside::TClinicWebService service;
+    std::unique_ptr<vcl::TForm> printWindow;
+    common::Tfr_printWebForm* view = nullptr;
+    void SetUp() override {
+        BillsSeeTest::SetUp();
+        if (HasFatalFailure()) return;
+        Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values "
+             "('kiosk_weblink', N'" +
+             service.Url("") + "', N'link-key')");
+        printWindow = std::make_unique<vcl::TForm>(nullptr);
+        view = new common::Tfr_printWebForm(printWindow.get());
+        view->SetRemoteServer(&connection);
+        view->SetBaseUrl(service.Url(""));
+        frame->PrintView = view;
+    }
+    void TearDown() override {
+        frame->PrintView = nullptr;
+        printWindow.reset();
+        BillsSeeTest::TearDown();
+    }
+};
+
+TEST_F(BillsSeePrintTest, ABillPrintsOnTheServiceAndAnEmptyListPrintsNothing) {
+    AnswerDialogs dialogs;
+    GrantAll();
+    Load(); // no bill yet
+    frame->btnPrintBill->Click();
+    EXPECT_TRUE(service.CallsTo("/rpc").empty());
+    EXPECT_TRUE(dialogs.modals.empty());
+
+    const int bill = AddBill(false);
+    Load();
+    frame->btnPrintBill->Click();
+    EXPECT_TRUE(view->WebChromium->WaitForLoad(10000));
+    EXPECT_EQ(printWindow->Caption(), "Печать счета");
+    EXPECT_EQ(dialogs.modals.size(), 1u) << "the print window shown modally";
+    const auto calls = service.CallsTo("/rpc");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].RpcMethod, "billprint");
+    std::string gl = Scalar("select convert(nvarchar(36), gl_id_bill) from dbo.AA_B_BILL where ID_BILL=" +
+                            std::to_string(bill));
+    EXPECT_EQ(rtl::UpperCase(calls[0].Params), rtl::UpperCase("{\"gl-id-bill\" : \"" + gl + "\"}"));
 }
 
 } // namespace

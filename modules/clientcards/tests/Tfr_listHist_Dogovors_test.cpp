@@ -3,13 +3,16 @@
 // only on the client's current contract with a typed reason, the print and the PDF link of the selected
 // document (a reply without a link id opens nothing), the history window of one agreement (prints, a new
 // consent, the delete after its question, the termination by a chosen reason) and the card window's
-// commands that open them.
+// commands that open them, in the card's own floating panel or in the bills and payments area's panel.
 
 #include "JournalWebFixture.h"
 
+#include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/money/CardListPanels.h"
+#include "modules/clientcards/money/CardPanels.h"
 
 #include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -313,6 +316,56 @@ TEST_F(LegalDocumentsTest, TheCardWindowOpensTheTreeThePrintAndTheAgreementsHist
     w.ShowDopSoglashHistory();
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(LegalDocumentsTest, TheCardShowsTheHistoryInTheContractsPanelOfTheBillsAndPaymentsArea) {
+    struct Registered { // the other tests' windows go without the area's panels
+        Registered() { clientcards::RegisterCardPanelsFactory(&clientcards::MoneyCardPanels()); }
+        ~Registered() { clientcards::RegisterCardPanelsFactory(nullptr); }
+    } registered;
+    {
+        clientcards::TnewMorda w(nullptr);
+        w.Login = "Иванова";
+        w.Password = "пароль";
+        w.SetRemoteServer(&connection);
+        w.IdKart = "K1";
+        w.IdClient = "CL1";
+        w.IdGlobalClinic = kClinic;
+        w.IdDoctor = 42;
+        w.GetInfoAboutClient();
+        w.Check_sost_Dogovora();
+        w.CheckDopSoglashState();
+        ASSERT_EQ(w.DogovorState, 2);
+        EXPECT_EQ(w.DogovorsPanel, nullptr) << "no floating panel of the card's own";
+        clientcards::TPanel_DogovorsHistory* panel = nullptr;
+        for (int i = 0; i < w.ComponentCount() && !panel; ++i)
+            panel = dynamic_cast<clientcards::TPanel_DogovorsHistory*>(w.Components(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->Visible());
+        EXPECT_EQ(panel->Caption(), "История юридических документов клиента");
+        EXPECT_EQ(panel->PanelWidth(), 800);
+        EXPECT_EQ(panel->PanelHeight(), 600);
+        ASSERT_EQ(w.DogovorsFrame, &panel->Frame());
+
+        vcl::TDialogScript script;
+        w.RzToolButton12->Click(); // "История договоров"
+        EXPECT_TRUE(panel->Visible());
+        EXPECT_EQ(panel->IdDogovor(), std::to_string(current));
+        EXPECT_EQ(panel->IdDopSoglash(), w.IdDopSoglash);
+        EXPECT_EQ(panel->IdClient(), "CL1");
+        EXPECT_EQ(panel->IdDoctor(), 42);
+        EXPECT_EQ(panel->Frame().IdClienta, "CL1");
+        EXPECT_EQ(panel->Frame().IdDogovora, std::to_string(current));
+        EXPECT_EQ(Texts(*panel->Frame().rzTV2).size(), 5u);
+
+        service.ClearLog();
+        w.PrintDogovor();
+        EXPECT_TRUE(panel->Frame().PrintForm->WebChromium->WaitForLoad(10000));
+        ASSERT_EQ(service.CallsTo("/rpc").size(), 1u);
+        EXPECT_NE(service.CallsTo("/rpc")[0].Params.find("CB3749C7-AD7C-40A2-8FE8-026EC9EE7C7A"),
+                  std::string::npos);
+        EXPECT_EQ(script.Problems(), "");
+    }
 }
 
 } // namespace

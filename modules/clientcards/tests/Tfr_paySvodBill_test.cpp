@@ -11,6 +11,7 @@
 #include "outside/clinicweb/ClinicWebService.h"
 
 #include "os/Paths.h"
+#include "os/TRegistry.h"
 #include "vcl/CurrencyEdit.h"
 #include "vcl/StdCtrls.h"
 
@@ -196,6 +197,23 @@ TEST_F(PaySvodBillTest, EachKindSendsItsPaymentObject) {
     EXPECT_NE(calls[0].Params.find("\"sumcash\":100.25, \"sumcard\":250.25,"), std::string::npos) << calls[0].Params;
     EXPECT_NE(calls[0].Params.find("\"idcard\":\"K\\\"1\\\\\""), std::string::npos) << calls[0].Params;
     EXPECT_EQ(frame->DetailsParams().substr(0, 20), "{\"idcard\" : \"K\\\"1\\\\\"");
+
+    // without a card part the advance names the workstation's terminal when one is set
+    os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+    reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true);
+    reg.WriteString("PrepaidTerminal", "{7E000000-0000-4000-8000-0000000000AB}");
+    recorder.ClearLog();
+    frame->SetSumma(rtl::Currency(350));
+    frame->SetPrepaidSum(rtl::Currency(100));
+    frame->ApplyPayKind(4);
+    frame->SetCashSum(rtl::Currency(250));
+    frame->PayBills();
+    reg.DeleteValue("PrepaidTerminal");
+    ASSERT_EQ(recorder.CallsTo("/bills").size(), 1u);
+    EXPECT_NE(
+        recorder.CallsTo("/bills")[0].Params.find("\"idterminal\":\"7E000000-0000-4000-8000-0000000000AB\""),
+        std::string::npos)
+        << recorder.CallsTo("/bills")[0].Params;
 }
 
 TEST_F(PaySvodBillTest, APaymentMakesTheLinkAndPrintsItsReceipt) {

@@ -1,6 +1,7 @@
 // The payments frame of a client and its editor over the real server in-process: the rules of editing,
 // deleting and detaching a payment as one table, the bonus deletion as one batch, additions through the
-// editor, the rights and the client kind.
+// editor, the rights and the client kind, the marks of the list.
+#include "modules/clientcards/money/GridMarks.h"
 #include "modules/clientcards/money/Tfr_pays.h"
 
 #include "MoneyTestSupport.h"
@@ -11,6 +12,7 @@
 #include "os/TRegistry.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -410,6 +412,61 @@ TEST_F(PaysTest, EditorListsOnlyTheDoctorsNamesAndEnterWalksTheFieldsToOk) {
         chain[i]->KeyDown(key, {});
         EXPECT_TRUE(chain[i + 1]->Focused()) << i;
     }
+}
+
+TEST_F(PaysTest, EachPaymentShowsTheMarksOfItsReportRegisterKindBillAndAdvance) {
+    Exec("insert into dbo.AA_B_PAYS (idpays, ID_CLIENTA, DTP, TYPEPAY, VL, idvidr, idcheck, idLink, "
+         "idSvodReport, ID_BILL, "
+         "isPrepaid, isReturnPrepaid) values "
+         "(NEWID(), 'PC1', '20240301', 1, 100, '" +
+         std::string(kCash) +
+         "', NULL, NULL, NULL, NULL, NULL, NULL), "
+         "(NEWID(), 'PC1', '20240302', 1, 200, '" +
+         kCard + "', '" + kCheck + "', NULL, '" + kReport +
+         "', 5, NULL, NULL), "
+         "(NEWID(), 'PC1', '20240303', 1, 300, '" +
+         kTransfer + "', NULL, '" + kLink +
+         "', NULL, 6, 1, NULL), "
+         "(NEWID(), 'PC1', '20240304', 1, 400, '" +
+         kBonusKind +
+         "', NULL, NULL, NULL, NULL, 1, NULL), "
+         "(NEWID(), 'PC1', '20240305', 1, 500, '" +
+         kCash +
+         "', NULL, NULL, NULL, NULL, 1, 1), "
+         "(NEWID(), 'PC1', '20240306', 1, -50, NULL, NULL, NULL, NULL, NULL, 1, NULL)");
+    Load();
+    using namespace clientcards;
+    struct Case {
+        int report, reg, kind, bill, sum;
+        bool linkOverBill;
+    } cases[] = {{-1, -1, kMarkCash, -1, -1, false},
+                 {kMarkReportSent, kMarkRegister, kMarkCard, kMarkBill, -1, false},
+                 {-1, -1, kMarkTransfer, kMarkBill, kMarkLinked, true},
+                 {-1, -1, kMarkBonus, -1, kMarkAdvance, false},
+                 {-1, -1, kMarkCash, -1, kMarkReturnedAdvance, false},
+                 {-1, -1, -1, -1, kMarkPayback, false}};
+    ASSERT_EQ(frame->clSListPays->RecordCount(), 6);
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(++row);
+        frame->clSListPays->SetRecNo(row);
+        EXPECT_EQ(frame->MarkImageOf("idSvodReport"), c.report);
+        EXPECT_EQ(frame->MarkImageOf("idcheck"), c.reg);
+        EXPECT_EQ(frame->MarkImageOf("idvidr"), c.kind);
+        EXPECT_EQ(frame->MarkImageOf("id_bill"), c.bill);
+        EXPECT_EQ(frame->LinkMarkShown(), c.linkOverBill);
+        EXPECT_EQ(frame->MarkImageOf("isPrepaid"), c.sum);
+        EXPECT_EQ(frame->MarkImageOf("VL"), -1) << "the amount is text";
+    }
+    // painted: a picture per mark shown, no key or flag written as text in a mark column
+    frame->SetBounds(0, 0, 1400, 400);
+    form->SetBounds(0, 0, 1400, 400);
+    int pictures = 0;
+    for (const auto& op : frame->DBGridEh1->PaintToOps()) {
+        if (op.Kind == vcl::TDrawKind::Picture) ++pictures;
+        EXPECT_FALSE(op.Kind == vcl::TDrawKind::Text && (op.Text == kCheck || op.Text == kReport)) << op.Text;
+    }
+    EXPECT_EQ(pictures, 5 + 2 + 1 + 1 + 1 + 4) << "kinds, bills, link, register, report, sums";
 }
 
 } // namespace
