@@ -6,6 +6,7 @@
 #include "common/tests/ExecutorFixture.h"
 
 #include "data/TClientDataSet.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -106,6 +107,27 @@ TEST_F(MaterialsVariantTest, BothLayoutsAndTheViewStatus) {
     EXPECT_EQ(frame->lbListCaption->Caption(), "Бинты");
     EXPECT_NE(frame->LastListSQL().find("WHERE SSEE=1 AND ID_SVC_MATERIALS_P=9901"), std::string::npos);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Бинт", "Вата B-1 д'Арк"}));
+}
+
+// The period panes are bound to nothing: a double click there opens no editor and runs nothing.
+TEST_F(MaterialsVariantTest, ADoubleClickTogglesTheViewStatusAndOnThePeriodPanesDoesNothing) {
+    frame->LoadMaterials();
+    int windows = 0;
+    frame->ShowDialog = [&](vcl::TForm&) {
+        ++windows;
+        return static_cast<int>(vcl::mrCancel);
+    };
+    auto doubleClick = [&](vcl::TStatusPanel* pane) {
+        frame->StatusBar->MouseDown(vcl::mbLeft, vcl::ssDouble, frame->StatusBar->PanelRect(pane->Index()).Left + 2, 2);
+    };
+    connection.proxy->commandTexts.clear();
+    for (vcl::TStatusPanel* pane : {frame->spBegin, frame->spEnd}) doubleClick(pane);
+    EXPECT_EQ(windows, 0);
+    EXPECT_TRUE(connection.proxy->commandTexts.empty());
+    EXPECT_EQ(frame->spStatus->Text(), "Действующие");
+    doubleClick(frame->spStatus);
+    EXPECT_EQ(frame->spStatus->Text(), "Весь список");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Бинт", "Вата B-1 д'Арк", "Марля"}));
 }
 
 TEST_F(MaterialsVariantTest, AGroupWithMaterialsIsNotDeletedAndAnEmptyOneIs) {
