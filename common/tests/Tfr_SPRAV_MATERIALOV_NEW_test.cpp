@@ -556,6 +556,8 @@ TEST_F(MaterialsCatalogueTest, CommandsOverTheSelectionReachTheDatabaseThroughTh
     frame->GridMenuItem("С Выбранными...|Назначить НДС")->Click();
     EXPECT_EQ(Value("select id_LIBFPTR_PARAM_TAX_TYPE from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"), "5");
     EXPECT_EQ(Value("select idAvtor from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"), "77");
+    ASSERT_TRUE(frame->List().Locate("ID_SVC_MATERIALS_COMB", rtl::Variant(9603)));
+    EXPECT_EQ(frame->List().FieldByName("text_LIBFPTR_PARAM_TAX_TYPE").AsString(), "НДС 20%") << "the list names it";
     frame->CloseLinksFromPanel(rtl::EncodeDate(2026, 3, 1));
     EXPECT_EQ(Value("select CONVERT(varchar(8), DTEND, 112) from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"),
               "20260301");

@@ -49,7 +49,7 @@ RETURN (
            CAST(ISNULL(m.isRecept, 0) AS bit) AS isRecept, CAST(ISNULL(c.isinet, 0) AS bit) AS isinet,
            CAST(CASE WHEN f.FixPrice IS NOT NULL THEN 1 ELSE 0 END AS bit) AS isFixPrice, f.FixPrice,
            k.NameCategor, c.PRICE_MATERIALS,
-           dbo.fnsys_admin_TaxTypeName(c.id_LIBFPTR_PARAM_TAX_TYPE) AS text_LIBFPTR_PARAM_TAX_TYPE,
+           x.text_LIBFPTR_PARAM_TAX_TYPE,
            c.DTBEG AS dtbeg, c.DTEND AS dtend, CAST(ISNULL(c.isauto, 0) AS bit) AS isauto, c.pcadd,
            u.NameDoc AS Avtor, c.DTLastChange,
            CAST(ISNULL(c.isTSD, 0) AS bit) AS isTSD, CAST(ISNULL(c.isTSDShCode, 0) AS bit) AS isTSDShCode,
@@ -61,6 +61,7 @@ RETURN (
     LEFT JOIN dbo.SVC_MATERIALS g ON g.ID_SVC_MATERIALS = m.ID_SVC_MATERIALS_P
     LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = c.ID_EDISM
     LEFT JOIN dbo.cfgmat_listCategors k ON k.idCategor = c.idCategor
+    LEFT JOIN dbo.vsys_admin_TaxTypes x ON x.id_LIBFPTR_PARAM_TAX_TYPE = c.id_LIBFPTR_PARAM_TAX_TYPE
     LEFT JOIN (SELECT IDDOCTOR, MAX(NameDoc) AS NameDoc FROM dbo.mkuser GROUP BY IDDOCTOR) u ON u.IDDOCTOR = c.idAvtor
     LEFT JOIN (SELECT DISTINCT id_svc_materials FROM dbo.repl_SCodeMaterials WHERE idglobal_Clinic = @idglobal_Clinic) s
            ON s.id_svc_materials = m.ID_SVC_MATERIALS
