@@ -71,6 +71,19 @@ std::int64_t DaysToTicks(double days) {
     return kTicks1899 + std::llround(d * static_cast<double>(tsql::kTicksPerDay));
 }
 
+// Plain loops without early exits, which the compiler turns into wide ones (a GUID's text in every row).
+bool IsAscii(std::string_view s) {
+    unsigned char any = 0;
+    for (char ch : s)
+        any |= static_cast<unsigned char>(ch);
+    return any < 0x80;
+}
+
+void UpperAscii(std::string& s) {
+    for (char& ch : s)
+        ch = static_cast<char>(ch - (ch >= 'a' && ch <= 'z' ? 32 : 0));
+}
+
 TFieldType FieldTypeOf(const tsql::SqlType& t, bool identity) {
     using I = tsql::TypeId;
     switch (t.id) {
@@ -167,14 +180,13 @@ Cell ToCell(const tsql::Value& v, TFieldType type) {
     default:
         if (v.Kind() == K::Guid) {
             const std::string& g = v.Str();
+            if (!IsAscii(g)) return Cell{"{" + data::UpperText(g) + "}"};
             std::string out;
             out.reserve(g.size() + 2);
             out += '{';
-            for (char ch : g) {
-                if (static_cast<unsigned char>(ch) >= 0x80) return Cell{"{" + data::UpperText(g) + "}"};
-                out += ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
-            }
+            out += g;
             out += '}';
+            UpperAscii(out);
             return Cell{std::move(out)};
         }
         if (v.Kind() == K::Text || v.Kind() == K::Binary) return Cell{v.Str()};
@@ -183,24 +195,43 @@ Cell ToCell(const tsql::Value& v, TFieldType type) {
     }
 }
 
-// ToCell for a value the caller lets go: texts, bytes and GUIDs move into the cell without a copy (a
-// GUID read from the database has room for its braces).
-Cell TakeCell(tsql::Value& v, TFieldType type) {
+// ToCell for a value the caller lets go, put at the end of `out`: texts, bytes and GUIDs move into the
+// cell without a copy (a GUID read from the database has room for its braces). `storage` is the type's.
+void TakeCell(tsql::Value& v, TFieldType type, TStorage storage, data::CellRow& out) {
     using K = tsql::ValueKind;
-    if (v.IsNull()) return Cell{};
-    const TStorage storage = data::StorageOf(type);
-    if (storage == TStorage::Bytes) return Cell{v.TakeStr()};
-    if (storage != TStorage::Text) return ToCell(v, type);
-    if (v.Kind() == K::Text || v.Kind() == K::Binary) return Cell{v.TakeStr()};
-    if (v.Kind() != K::Guid) return ToCell(v, type);
-    for (char ch : v.Str())
-        if (static_cast<unsigned char>(ch) >= 0x80) return ToCell(v, type);
-    std::string g = v.TakeStr();
-    for (char& ch : g)
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 32);
-    g.insert(g.begin(), '{');
-    g.push_back('}');
-    return Cell{std::move(g)};
+    const K kind = v.Kind();
+    if (kind == K::Null) {
+        out.emplace_back();
+        return;
+    }
+    switch (storage) {
+    case TStorage::Integer:
+        if (kind == K::Int || kind == K::Bit) {
+            out.emplace_back(std::in_place_type<std::int64_t>, v.AsInt());
+            return;
+        }
+        break;
+    case TStorage::Bytes:
+        out.emplace_back(std::in_place_type<std::string>, v.TakeStr());
+        return;
+    case TStorage::Text:
+        if (kind == K::Text || kind == K::Binary) {
+            out.emplace_back(std::in_place_type<std::string>, v.TakeStr());
+            return;
+        }
+        if (kind == K::Guid && IsAscii(v.Str())) {
+            std::string g = v.TakeStr();
+            UpperAscii(g);
+            g.insert(g.begin(), '{');
+            g.push_back('}');
+            out.emplace_back(std::in_place_type<std::string>, std::move(g));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    out.push_back(ToCell(v, type));
 }
 
 tsql::SqlType SqlTypeOfField(TFieldType t) {
@@ -316,6 +347,7 @@ class Collector : public tsql::ResultSink {
 public:
     BatchResults results;
     std::vector<TFieldType> types;
+    std::vector<TStorage> storages;
     bool hasError = false;
     tsql::SqlError firstError{0, 0, 0, ""};
 
@@ -323,6 +355,8 @@ public:
         ResultSet rs;
         types.clear();
         types.reserve(columns.size());
+        storages.clear();
+        storages.reserve(columns.size());
         rs.columns.reserve(columns.size());
         for (auto& c : columns) {
             ColumnInfo ci;
@@ -341,6 +375,7 @@ public:
             ci.baseTable = c.baseTable;
             ci.baseColumn = c.baseColumn;
             types.push_back(ci.type);
+            storages.push_back(data::StorageOf(ci.type));
             rs.columns.push_back(std::move(ci));
         }
         results.sets.push_back(std::move(rs));
@@ -350,7 +385,24 @@ public:
         data::CellRow cells;
         cells.reserve(row.size());
         for (std::size_t i = 0; i < row.size() && i < types.size(); ++i)
-            cells.push_back(TakeCell(row[i], types[i]));
+            TakeCell(row[i], types[i], storages[i], cells);
+        results.sets.back().rows.push_back(std::move(cells));
+    }
+    // A kept row stays with the engine: its values are copied.
+    void OnKeptRow(const std::vector<tsql::Value>& row) override {
+        data::CellRow cells;
+        cells.reserve(row.size());
+        for (std::size_t i = 0; i < row.size() && i < types.size(); ++i) {
+            const tsql::Value& v = row[i];
+            if (v.IsNull())
+                cells.emplace_back();
+            else if (storages[i] == TStorage::Integer && v.Kind() == tsql::ValueKind::Int)
+                cells.emplace_back(std::in_place_type<std::int64_t>, v.AsInt());
+            else if (storages[i] == TStorage::Text && v.Kind() == tsql::ValueKind::Text)
+                cells.emplace_back(std::in_place_type<std::string>, v.Str());
+            else
+                cells.push_back(ToCell(v, types[i]));
+        }
         results.sets.back().rows.push_back(std::move(cells));
     }
     void OnMessage(const std::string& text) override { results.messages.push_back(text); }

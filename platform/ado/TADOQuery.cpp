@@ -55,28 +55,58 @@ void TADOQuery::InternalOpen() {
     rowsAffected_ = static_cast<int>(r.rowsAffected);
     if (r.sets.empty()) throw rtl::EDatabaseError("CommandText does not return a result set");
     ResultSet& rs = r.sets.back();
-    FieldDefs().Clear();
-    FieldDefs().Items().reserve(rs.columns.size());
-    resultTable_.clear();
-    for (auto& c : rs.columns) {
-        std::string name = std::move(c.name);
-        // Unnamed expressions get the names the class library gives them.
-        if (name.empty()) name = "COLUMN" + std::to_string(FieldDefs().Count() + 1);
-        while (FieldDefs().IndexOf(name) >= 0)
-            name += "_1";
-        data::TFieldDef& d = FieldDefs().Add(std::move(name), c.type, c.size);
-        d.Precision = c.precision;
-        d.Scale = c.scale;
-        d.Required = false;
-        if (!c.baseTable.empty() && !c.baseColumn.empty()) {
-            d.Origin.reserve(c.baseTable.size() + 1 + c.baseColumn.size());
-            d.Origin.append(c.baseTable).append(1, '.').append(c.baseColumn);
-            if (resultTable_.empty()) resultTable_ = c.baseTable;
+    // the definitions of the last open stay when they are those of these columns (a screen that opens
+    // the same statement again)
+    if (!DefinitionsMatch(rs.columns)) {
+        FieldDefs().Clear();
+        FieldDefs().Items().reserve(rs.columns.size());
+        resultTable_.clear();
+        for (auto& c : rs.columns) {
+            std::string name = std::move(c.name);
+            // Unnamed expressions get the names the class library gives them.
+            if (name.empty()) name = "COLUMN" + std::to_string(FieldDefs().Count() + 1);
+            while (FieldDefs().IndexOf(name) >= 0)
+                name += "_1";
+            data::TFieldDef& d = FieldDefs().Add(std::move(name), c.type, c.size);
+            d.Precision = c.precision;
+            d.Scale = c.scale;
+            d.Required = false;
+            if (!c.baseTable.empty() && !c.baseColumn.empty()) {
+                d.Origin.reserve(c.baseTable.size() + 1 + c.baseColumn.size());
+                d.Origin.append(c.baseTable).append(1, '.').append(c.baseColumn);
+                if (resultTable_.empty()) resultTable_ = c.baseTable;
+            }
         }
     }
     store_->rows.reserve(rs.rows.size());
     for (auto& row : rs.rows)
         store_->Append(std::move(row));
+}
+
+bool TADOQuery::DefinitionsMatch(const std::vector<ColumnInfo>& columns) {
+    auto& defs = FieldDefs().Items();
+    if (defs.size() != columns.size()) return false;
+    std::string_view table;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ColumnInfo& c = columns[i];
+        const data::TFieldDef& d = defs[i];
+        const int size = c.type == data::TFieldType::ftGuid && c.size == 0 ? 38 : c.size;
+        const bool origin = !c.baseTable.empty() && !c.baseColumn.empty();
+        // a name made for an unnamed or repeated column is made again
+        if (c.name.empty() || d.Name != c.name || d.DataType != c.type || d.Size != size ||
+            d.Precision != c.precision || d.Scale != c.scale || d.Required || d.ReadOnly || d.Hidden ||
+            d.InKey)
+            return false;
+        if (origin ? d.Origin.size() != c.baseTable.size() + 1 + c.baseColumn.size() ||
+                         d.Origin.compare(0, c.baseTable.size(), c.baseTable) != 0 ||
+                         d.Origin[c.baseTable.size()] != '.' ||
+                         d.Origin.compare(c.baseTable.size() + 1, std::string::npos, c.baseColumn) != 0
+                   : !d.Origin.empty())
+            return false;
+        if (origin && table.empty()) table = c.baseTable;
+    }
+    if (table != resultTable_) resultTable_ = std::string(table);
+    return true;
 }
 
 int TADOQuery::ExecSQL() {
@@ -107,7 +137,10 @@ int TADOQuery::PSExecuteStatement(const std::string& sql, const data::TParams& p
 }
 
 std::string TADOQuery::PSGetTableName() const {
-    std::string t = BaseTableOf(StatementText());
+    // a provider asks after every open: the statement's table is found once per text
+    std::string text = StatementText();
+    if (text != tableOfText_.first) tableOfText_ = {text, BaseTableOf(text)};
+    const std::string& t = tableOfText_.second;
     if (!t.empty() && t[0] == '#') return t;
     return t.empty() ? resultTable_ : t;
 }

@@ -66,6 +66,8 @@ protected:
 
 private:
     void RefreshParams();
+    // The field definitions are those the columns make (as the last open made them).
+    bool DefinitionsMatch(const std::vector<ColumnInfo>& columns);
 
     TADOConnection* connection_ = nullptr;
     std::unique_ptr<TADOConnection> own_;
@@ -77,6 +79,7 @@ private:
     int rowsAffected_ = -1;
     std::string resultTable_;
     std::vector<std::string> messages_;
+    mutable std::pair<std::string, std::string> tableOfText_; // the last statement and its table
 };
 
 // A table opened whole: "select * from <TableName>".

@@ -17,6 +17,10 @@ void ResultSink::OnRow(const std::vector<Value>&) {}
 void ResultSink::OnRowToKeep(std::vector<Value>& row) {
     OnRow(row);
 }
+void ResultSink::OnKeptRow(const std::vector<Value>& row) {
+    std::vector<Value> copy(row);
+    OnRowToKeep(copy);
+}
 void ResultSink::OnResultEnd(int64_t) {}
 void ResultSink::OnMessage(const std::string&) {}
 void ResultSink::OnError(const SqlError&) {}

@@ -58,6 +58,9 @@ public:
     // The same row, for a sink that keeps the values: it may move them out (the engine fills every
     // value of the row anew before the next one). Calls OnRow unless overridden.
     virtual void OnRowToKeep(std::vector<Value>& row);
+    // A row of results the connection kept (docs/tsql.md), which the sink must leave as it is: a copy
+    // goes to OnRowToKeep unless overridden.
+    virtual void OnKeptRow(const std::vector<Value>& row);
     virtual void OnResultEnd(int64_t rowCount);
     virtual void OnMessage(const std::string& text); // PRINT, RAISERROR of severity 10 and below
     virtual void OnError(const SqlError& error);

@@ -847,10 +847,8 @@ public:
     }
     void OnRow(const std::vector<Value>& row) override {
         if (!rec_.ok || rec_.batch.sets.empty()) return;
-        KeptResultSet& set = rec_.batch.sets.back();
-        set.values.insert(set.values.end(), row.begin(), row.end());
-        ++set.rows;
-        rec_.batch.bytes += row.size() * sizeof(Value);
+        rec_.batch.sets.back().rows.push_back(row);
+        rec_.batch.bytes += sizeof(row) + row.size() * sizeof(Value);
         for (const Value& v : row)
             if (v.Str().size() > 15) rec_.batch.bytes += v.Str().size() + 1;
         if (rec_.batch.bytes > cache_.Budget() / 4) Drop(); // too big to be kept: stop copying

@@ -272,8 +272,7 @@ using WalStamp = std::array<uint32_t, 12>;
 // The results of a batch of queries as its sink received them (Results.cpp).
 struct KeptResultSet {
     std::shared_ptr<const std::vector<ColumnMeta>> columns;
-    std::vector<Value> values; // the rows one after another
-    int64_t rows = 0;
+    std::vector<std::vector<Value>> rows;
 };
 
 struct KeptBatch {

@@ -138,29 +138,13 @@ bool Engine::ReplayResults(const std::string& key, ResultSink& sink) {
     if (!ReadWalStamp(now)) return false;
     const KeptBatch* kept = results.Find(key, now);
     if (!kept) return false;
-    std::vector<Value> row;
     int64_t last = 0;
     for (const KeptResultSet& set : kept->sets) {
         sink.OnResultSet(*set.columns);
-        const size_t width = set.columns->size();
-        row.resize(width);
-        for (int64_t r = 0; r < set.rows; ++r) {
-            const Value* from = set.values.data() + static_cast<size_t>(r) * width;
-            for (size_t c = 0; c < width; ++c) {
-                if (from[c].Kind() == ValueKind::Guid) {
-                    // with room for the braces of a client's form, as a GUID read from the file has
-                    std::string g;
-                    g.reserve(from[c].Str().size() + 2);
-                    g.assign(from[c].Str());
-                    row[c] = Value::Guid(std::move(g));
-                } else {
-                    row[c] = from[c];
-                }
-            }
-            sink.OnRowToKeep(row);
-        }
-        sink.OnResultEnd(set.rows);
-        last = set.rows;
+        for (const auto& row : set.rows)
+            sink.OnKeptRow(row);
+        last = static_cast<int64_t>(set.rows.size());
+        sink.OnResultEnd(last);
     }
     // what running the batch leaves in the session
     rowCount = last;

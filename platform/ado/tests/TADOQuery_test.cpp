@@ -115,7 +115,7 @@ TEST_F(EmbeddedDb, EveryRecordKeepsItsOwnTextsAndGuids) {
         const char* g; // as inserted
         const char* t;
         const char* b; // hex digits of the bytes
-        const char* gOut, *tOut, *bOut;
+        const char *gOut, *tOut, *bOut;
     };
     const Row rows[] = {
         {1, "'6f9619ff-8b86-d011-b42d-00c04fc964ff'", "N'Иванов Иван Иванович, Омск'", "0x0102", //
@@ -132,28 +132,89 @@ TEST_F(EmbeddedDb, EveryRecordKeepsItsOwnTextsAndGuids) {
     TADOQuery q;
     q.SetConnection(&con);
     q.SQL().SetText("select ID, G, T, B, M, T as T2 from dbo.Kinds order by ID");
-    q.Open();
-    ASSERT_EQ(q.RecordCount(), 4);
-    EXPECT_EQ(q.FieldByName("G").DataType(), TFieldType::ftGuid);
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.id);
-        ASSERT_FALSE(q.Eof());
-        EXPECT_EQ(q.FieldByName("ID").AsInteger(), r.id);
-        const std::string g = q.FieldByName("G").AsString();
-        if (std::string(r.gOut) == "?") {
-            ASSERT_EQ(g.size(), 38u);
-            EXPECT_EQ(g.front(), '{');
-            EXPECT_EQ(g.back(), '}');
-            EXPECT_EQ(g.find_first_of("abcdef"), std::string::npos) << g;
-        } else {
-            EXPECT_EQ(g, r.gOut);
+    // the second open is answered from the results the engine kept
+    for (int open = 1; open <= 2; ++open) {
+        SCOPED_TRACE(open);
+        q.Close();
+        q.Open();
+        ASSERT_EQ(q.RecordCount(), 4);
+        EXPECT_EQ(q.FieldByName("G").DataType(), TFieldType::ftGuid);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.id);
+            ASSERT_FALSE(q.Eof());
+            EXPECT_EQ(q.FieldByName("ID").AsInteger(), r.id);
+            const std::string g = q.FieldByName("G").AsString();
+            if (std::string(r.gOut) == "?") {
+                ASSERT_EQ(g.size(), 38u);
+                EXPECT_EQ(g.front(), '{');
+                EXPECT_EQ(g.back(), '}');
+                EXPECT_EQ(g.find_first_of("abcdef"), std::string::npos) << g;
+            } else {
+                EXPECT_EQ(g, r.gOut);
+            }
+            EXPECT_EQ(q.FieldByName("T").AsString(), r.tOut);
+            EXPECT_EQ(q.FieldByName("M").AsString(), r.tOut);
+            EXPECT_EQ(q.FieldByName("T2").AsString(), r.tOut);
+            EXPECT_EQ(q.FieldByName("B").AsString(), r.bOut);
+            EXPECT_EQ(q.FieldByName("B").IsNull(), std::string(r.b) == "null");
+            q.Next();
         }
-        EXPECT_EQ(q.FieldByName("T").AsString(), r.tOut);
-        EXPECT_EQ(q.FieldByName("M").AsString(), r.tOut);
-        EXPECT_EQ(q.FieldByName("T2").AsString(), r.tOut);
-        EXPECT_EQ(q.FieldByName("B").AsString(), r.bOut);
-        EXPECT_EQ(q.FieldByName("B").IsNull(), std::string(r.b) == "null");
-        q.Next();
+    }
+}
+
+namespace {
+
+// The fields of an open query with their definitions, its table and every value.
+std::string Describe(TADOQuery& q) {
+    std::string out = "table " + q.PSGetTableName() + "\n";
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const data::TField& f = q.Fields()[i];
+        const data::TFieldDef& d = q.FieldDefs()[i];
+        out += f.FieldName() + " " + std::to_string(static_cast<int>(f.DataType())) + " " +
+               std::to_string(f.Size()) + " " + std::to_string(d.Precision) + "," + std::to_string(d.Scale) +
+               " " + f.Origin() + (d.Required || d.ReadOnly || d.Hidden || d.InKey ? " flagged" : "") + "\n";
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            out += q.Fields()[i].IsNull() ? "null|" : q.Fields()[i].AsString() + "|";
+        out += "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+// One query opened with statement after statement keeps its definitions only for the same columns: it
+// answers every statement as a query that opens it first.
+TEST_F(EmbeddedDb, ReopenedQueryAnswersAsAFreshOne) {
+    const char* statements[] = {
+        "select * from dbo.Clients order by ID",
+        "select * from dbo.Clients order by ID",
+        "select * from dbo.Clients where ID > 1 order by ID",
+        "select ID, Name from dbo.Clients order by ID",
+        "select ID as Name, Name as ID from dbo.Clients order by 1",
+        "select ID, ID, 1 + 1, Name from dbo.Clients order by 1",
+        "select ID, ID, 1 + 1, Name from dbo.Clients order by 1",
+        "select IdTown as ID, TownName as Name from dbo.Towns",
+        "select cast(ID as bigint) ID, Name from dbo.Clients",
+        "select ID, Name from dbo.Clients order by ID",
+        "select t.IdTown, c.Name, c.Balance, c.Born, c.GDG from dbo.Clients c join dbo.Towns t on t.IdTown = "
+        "c.Town",
+        "select A, B from dbo.NoKey",
+        "select * from dbo.Clients order by ID",
+    };
+    TADOQuery reused;
+    reused.SetConnection(&con);
+    for (const char* sql : statements) {
+        SCOPED_TRACE(sql);
+        reused.Close();
+        reused.SQL().SetText(sql);
+        reused.Open();
+        TADOQuery fresh;
+        fresh.SetConnection(&con);
+        fresh.SQL().SetText(sql);
+        fresh.Open();
+        EXPECT_EQ(Describe(reused), Describe(fresh));
     }
 }
 
