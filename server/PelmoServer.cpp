@@ -12,6 +12,7 @@
 #include "server/Generators.h"
 #include "server/Handlers.h"
 #include "server/ProviderNames.h"
+#include "tsql/Connection.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +21,10 @@
 #include <unordered_map>
 
 namespace pelmora {
+
+std::shared_ptr<void> ReuseClosedDatabaseHandles() {
+    return std::make_shared<tsql::ReuseClosedHandles>();
+}
 
 void ServerState::Event(const std::string& line) {
     if (addEvent) addEvent(line);

@@ -47,8 +47,15 @@ class TDataSetProvider;
 
 namespace pelmora {
 
+// While the result lives, closed connections of the embedded engine leave their database handles to
+// the next connections to the same file (tsql::ReuseClosedHandles).
+std::shared_ptr<void> ReuseClosedDatabaseHandles();
+
 // State shared by all instances of a server process (the console's), under one lock.
 struct ServerState {
+    // A session's connection (and a provider's) opens on a handle an ended one left: SQLite's schema
+    // read was most of SetConnectString. First, so that it goes last.
+    std::shared_ptr<void> handleReuse = ReuseClosedDatabaseHandles();
     std::recursive_mutex lock;
     TModuls sessions{&lock};
     int connectionCount = 0;

@@ -20,6 +20,7 @@
 #include "tsql/SqlError.h"
 #include "tsql/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,6 +113,25 @@ struct ConnectionOptions {
     // Bytes of results a connection keeps to answer a batch of queries run again while the file has not
     // changed (docs/tsql.md): as much as SQLite's page cache of a connection holds; 0 keeps none.
     size_t resultCacheBytes = 2000 * 1024;
+};
+
+// Reuse of the SQLite handles of closed connections. While an instance lives (the application server
+// holds one for its sessions), a connection that closes clean leaves its handle, with the file's schema
+// already read, to the next connection opened on the same file: that one skips SQLite's schema read,
+// most of the opening of a connection to a large database. A handle is kept only when nothing of its
+// connection is left in it (no open transaction, no temporary table or table variable, no other
+// database attached, no statement alive), and it is taken only for the file it was opened on (the same
+// device and inode at the path); the new connection binds its own functions and settings to it, so it
+// behaves as one opened afresh. At most four are kept, the oldest closed first; when the last instance
+// goes, the kept handles are closed.
+class ReuseClosedHandles {
+public:
+    ReuseClosedHandles();
+    ~ReuseClosedHandles();
+    ReuseClosedHandles(const ReuseClosedHandles&) = delete;
+    ReuseClosedHandles& operator=(const ReuseClosedHandles&) = delete;
+    // The handles kept now, of the whole process.
+    static std::size_t Kept();
 };
 
 class Connection {

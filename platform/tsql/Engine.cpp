@@ -11,7 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace tsql {
 
@@ -145,17 +148,130 @@ int64_t LocalNowTicks() {
 
 // ---- lifecycle --------------------------------------------------------------------------------------------
 
+namespace {
+
+// The handles that closed connections left for the next ones (ReuseClosedHandles).
+struct HandlePool {
+    struct Idle {
+        std::uint64_t device, inode;
+        sqlite3* db;
+    };
+    std::mutex mutex;
+    int holders = 0;
+    std::vector<Idle> idle; // oldest first
+    static constexpr std::size_t kKept = 4;
+};
+
+HandlePool& Pool() {
+    static HandlePool* pool = new HandlePool; // outlives connections closed at exit
+    return *pool;
+}
+
+bool FileIdentity(const std::string& file, std::uint64_t& device, std::uint64_t& inode) {
+    struct stat s;
+    if (::stat(file.c_str(), &s) != 0) return false;
+    device = static_cast<std::uint64_t>(s.st_dev);
+    inode = static_cast<std::uint64_t>(s.st_ino);
+    return inode != 0;
+}
+
+// A kept handle of the file now at `file`, or null.
+sqlite3* TakeKeptHandle(const std::string& file) {
+    HandlePool& pool = Pool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (pool.idle.empty()) return nullptr;
+    }
+    std::uint64_t device = 0, inode = 0;
+    if (!FileIdentity(file, device, inode)) return nullptr;
+    std::lock_guard lock(pool.mutex);
+    for (auto it = pool.idle.rbegin(); it != pool.idle.rend(); ++it)
+        if (it->device == device && it->inode == inode) {
+            sqlite3* db = it->db;
+            pool.idle.erase(std::next(it).base());
+            return db;
+        }
+    return nullptr;
+}
+
+// Nothing of the connection that used the handle is left in it.
+bool HandleIsClean(sqlite3* db) {
+    if (!sqlite3_get_autocommit(db) || sqlite3_next_stmt(db, nullptr) != nullptr) return false;
+    if (sqlite3_db_name(db, 2) != nullptr) return false; // another database attached
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    const bool empty = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return empty && sqlite3_get_autocommit(db);
+}
+
+// Keeps the handle for the next connection to its file; false when it is not to be kept.
+bool KeepHandle(sqlite3* db, std::uint64_t device, std::uint64_t inode) {
+    HandlePool& pool = Pool();
+    {
+        std::lock_guard lock(pool.mutex);
+        if (pool.holders == 0) return false;
+    }
+    if (inode == 0 || !HandleIsClean(db)) return false;
+    sqlite3_set_authorizer(db, nullptr, nullptr); // its connection goes; the next one installs its own
+    sqlite3* evicted = nullptr;
+    {
+        std::lock_guard lock(pool.mutex);
+        if (pool.holders == 0) return false;
+        if (pool.idle.size() >= HandlePool::kKept) {
+            evicted = pool.idle.front().db;
+            pool.idle.erase(pool.idle.begin());
+        }
+        pool.idle.push_back({device, inode, db});
+    }
+    if (evicted) sqlite3_close_v2(evicted);
+    return true;
+}
+
+} // namespace
+
+ReuseClosedHandles::ReuseClosedHandles() {
+    HandlePool& pool = Pool();
+    std::lock_guard lock(pool.mutex);
+    ++pool.holders;
+}
+
+ReuseClosedHandles::~ReuseClosedHandles() {
+    HandlePool& pool = Pool();
+    std::vector<HandlePool::Idle> closing;
+    {
+        std::lock_guard lock(pool.mutex);
+        if (--pool.holders == 0) closing.swap(pool.idle);
+    }
+    for (auto& h : closing)
+        sqlite3_close_v2(h.db);
+}
+
+std::size_t ReuseClosedHandles::Kept() {
+    HandlePool& pool = Pool();
+    std::lock_guard lock(pool.mutex);
+    return pool.idle.size();
+}
+
 void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     options = opts;
     path = file;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (opts.create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
-        if (db) sqlite3_close(db);
-        db = nullptr;
-        throw SqlError(4060, 11, 1, "Cannot open database \"" + file + "\" requested by the login. " + msg);
+    db = TakeKeptHandle(file);
+    if (!db) {
+        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (opts.create ? SQLITE_OPEN_CREATE : 0);
+        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+            if (db) sqlite3_close(db);
+            db = nullptr;
+            throw SqlError(4060, 11, 1,
+                           "Cannot open database \"" + file + "\" requested by the login. " + msg);
+        }
     }
+    if (!FileIdentity(file, fileDevice, fileInode)) fileDevice = fileInode = 0;
     sqlite3_busy_timeout(db, opts.busyTimeoutMs);
     dbName = opts.databaseName.empty() ? std::filesystem::path(file).stem().string() : opts.databaseName;
     InstallAuthorizer(*this);
@@ -196,7 +312,7 @@ void Engine::Close() {
     retiredCatalogs.clear();
     tempCatalog.objects->tables.clear();
     tempCatalog.objects->types.clear();
-    if (db) sqlite3_close_v2(db);
+    if (db && !KeepHandle(db, fileDevice, fileInode)) sqlite3_close_v2(db);
     db = nullptr;
 }
 

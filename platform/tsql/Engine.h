@@ -322,6 +322,8 @@ struct FrameGuard {
 struct Engine {
     sqlite3* db = nullptr;
     std::string path, dbName;
+    // The file db was opened on (device and inode), for ReuseClosedHandles; both 0 when unknown.
+    std::uint64_t fileDevice = 0, fileInode = 0;
     ConnectionOptions options;
     std::map<std::string, DbCatalog> catalogs; // key: folded T-SQL db name ("" = main, "tempdb" for temp)
     DbCatalog tempCatalog;

@@ -1,6 +1,7 @@
 // The connections of a process to one database read its catalog once and share it: a change of the
 // catalog made through one of them must be seen by the others, and never by a connection to another
-// file, even one copied from the same file.
+// file, even one copied from the same file. A closed connection's handle taken over by the next one
+// (ReuseClosedHandles) shows nothing of the connection that left it.
 
 #include "tsql/Connection.h"
 
@@ -179,6 +180,73 @@ TEST_F(SharedCatalogTest, ConnectionsOnThreadsUseTheSharedObjectsAtOnce) {
         EXPECT_EQ(f, "");
     auto con = Connection::Open(file_);
     EXPECT_EQ(Answer(*con, "select count(*), min(at), max(at) from dbo.Log"), "200,now,now");
+}
+
+// Each case leaves something on its connection before it closes; the connection that takes the handle
+// over answers the probe as one opened afresh, and a handle with something left in it is not kept.
+TEST_F(SharedCatalogTest, AHandleTakenOverShowsNothingOfTheConnectionThatLeftIt) {
+    const std::string other = (dir_ / "other.db").string();
+    Connection::Open(other)->Query("create table dbo.X (a int null) insert into dbo.X values (9)");
+    Connection::Open(file_)->Query("create table dbo.Ident (id int identity(5, 1) primary key, v int null)");
+    const std::string probe =
+        "select count(*), max(name) from dbo.Base\n"
+        "select object_id('tempdb..#t'), @@identity, scope_identity(), @@trancount\n"
+        "select @@datefirst, convert(varchar(10), cast('03/04/2020' as datetime), 120)\n"
+        "create table #t (a int) insert into #t values (2) select count(*) from #t\n"
+        "select * from Other.dbo.X";
+    const std::string fresh = Answer(*Connection::Open(file_), probe);
+    ASSERT_NE(fresh.find("2,two | "), std::string::npos) << fresh;
+
+    struct Left {
+        const char* batch;
+        bool attach; // the connection also attaches another database
+        bool kept;   // its handle is kept for the next connection
+    };
+    const Left cases[] = {
+        {"select * from dbo.Base", false, true},
+        {"set dateformat mdy set datefirst 1 set nocount on set xact_abort on", false, true},
+        {"insert into dbo.Ident(v) values (1)", false, true},
+        {"declare @t table (a int) insert into @t values (1) select * from @t", false, true},
+        {"select 1 / 0", false, true},
+        {"create table #t (a int) insert into #t values (1)", false, false},
+        {"begin tran insert into dbo.Base values (3, 'three')", false, false},
+        {"begin tran select count(*) from dbo.Base", false, false},
+        {"select * from Other.dbo.X", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        ReuseClosedHandles reuse;
+        auto leaving = Connection::Open(file_);
+        if (c.attach) leaving->Attach("Other", other);
+        Answer(*leaving, c.batch);
+        leaving.reset();
+        EXPECT_EQ(ReuseClosedHandles::Kept(), c.kept ? 1u : 0u);
+        auto next = Connection::Open(file_);
+        EXPECT_EQ(ReuseClosedHandles::Kept(), 0u);
+        EXPECT_EQ(Answer(*next, probe), fresh);
+    }
+    EXPECT_EQ(ReuseClosedHandles::Kept(), 0u); // closed with the last instance
+}
+
+// A kept handle sees what others committed while it was kept, and is not taken for another file made
+// under its file's name.
+TEST_F(SharedCatalogTest, AKeptHandleSeesLaterChangesAndOnlyItsOwnFile) {
+    ReuseClosedHandles reuse;
+    auto writer = Connection::Open(file_);
+    Answer(*Connection::Open(file_), "select * from dbo.Base");
+    ASSERT_EQ(ReuseClosedHandles::Kept(), 1u);
+    ASSERT_EQ(Answer(*writer, "update dbo.Base set name = 'uno' where id = 1\n"
+                              "alter table dbo.Base add code char(1) not null default 'c'"),
+              "");
+    EXPECT_EQ(Answer(*Connection::Open(file_), "select * from dbo.Base order by id"), "1,uno,c;2,two,c");
+    writer.reset();
+    ASSERT_EQ(ReuseClosedHandles::Kept(), 2u);
+
+    for (const char* ext : {"", "-wal", "-shm"})
+        fs::remove(file_ + ext);
+    Connection::Open(file_)->Query("create table dbo.Base (id int primary key, code char(2) null)\n"
+                                   "insert into dbo.Base values (7, 'ab')");
+    EXPECT_EQ(Answer(*Connection::Open(file_), "select * from dbo.Base"), "7,ab");
 }
 
 } // namespace
