@@ -121,7 +121,21 @@ void Engine::CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& 
         }
     }
     sql += ")";
-    Exec(sql);
+    bool reuse = false;
+    if (t.type == 'L') {
+        t.definition = sql;
+        if (auto kept = keptTableVars.find(t.sqliteName); kept != keptTableVars.end()) {
+            const bool same = kept->second == sql;
+            keptTableVars.erase(kept);
+            try {
+                Exec("DROP TABLE IF EXISTS " + t.SqlRef());
+            } catch (...) {
+                if (!same) throw;
+                reuse = true; // still in use: the emptied table of the same definition
+            }
+        }
+    }
+    if (!reuse) Exec(sql);
     if (identity >= 0 && t.columns[identity].seed != 1) {
         Exec("INSERT INTO " + QuoteIdent(t.db) + ".sqlite_sequence(name, seq) VALUES(" +
              QuoteString(Unquote(t.sqliteName)) + "," + std::to_string(t.columns[identity].seed - 1) + ")");

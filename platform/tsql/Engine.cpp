@@ -1183,6 +1183,17 @@ void Engine::EndFrame(Frame& f) {
         try {
             Exec("DROP TABLE IF EXISTS " + tv->SqlRef());
         } catch (...) {
+            // SQLite drops no table while a statement of the connection runs: emptied and kept instead
+            try {
+                Exec("DELETE FROM " + tv->SqlRef());
+                keptTableVars[tv->sqliteName] = tv->definition;
+            } catch (...) {
+            }
+            try {
+                Exec("DELETE FROM " + QuoteIdent(tv->db) + ".sqlite_sequence WHERE name=" +
+                     QuoteString(Unquote(tv->sqliteName)));
+            } catch (...) {
+            }
         }
     }
     f.tableVars.clear();

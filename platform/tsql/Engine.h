@@ -377,6 +377,10 @@ struct Engine {
     int tryDepth = 0;
     int nestLevel = 0;
     int64_t tableVarCounter = 0;
+    // Table variables a frame could not drop because a statement was still running (a function called
+    // row by row from a query): emptied and kept by SQLite name with their CREATE statement, for the next
+    // declaration of the same name to take again while they still cannot be dropped.
+    std::unordered_map<std::string, std::string> keptTableVars;
     std::map<std::string, bool> identityInsert; // folded table key
     ResultSink* sink = nullptr;
     std::vector<Frame*> frames;

@@ -41,3 +41,21 @@ insert into @a values (5)
 exec dbo.SumNums @a, @r output
 select @r as next_batch
 GO
+-- a function with an identity table variable called row by row from a query over a table: each call
+-- starts from an empty variable, also in the next batch
+create table dbo.Owners (id int, phone nvarchar(20))
+insert into dbo.Owners values (1, N'111'), (2, N'222'), (3, null)
+GO
+create function dbo.PhonesOf (@id int) returns nvarchar(100)
+as
+begin
+  declare @t table (n int identity(1, 1), v nvarchar(20))
+  insert into @t (v) select phone from dbo.Owners where id = @id and phone is not null
+  return (select cast(count(*) as nvarchar(10)) + N':' + isnull(max(v), N'-') + N':' + cast(isnull(max(n), 0) as nvarchar(10)) from @t)
+end
+GO
+select id, dbo.PhonesOf(id) as phones from dbo.Owners order by id
+GO
+select id, dbo.PhonesOf(id) as phones from dbo.Owners order by id
+select dbo.PhonesOf(2) as alone
+GO
