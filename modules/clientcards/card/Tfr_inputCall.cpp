@@ -259,7 +259,8 @@ bool Tfr_inputCall::SaveCall() {
         Q(FieldText(row, "IDCALL")) + ", " + Q(FieldText(row, "IDKART_P")) + ", " + Q(FieldText(row, "IDKART_P")) +
         ", dbo.fn_GateDate(), 0, " + Q(FieldText(row, "idtemacall")) + ", " + Q(FieldText(row, "idsost")) + ", " +
         Q(FieldText(row, "txtcall")) + ", " + Q(FieldText(row, "callnomber")) + ", " + Q(FieldText(row, "idglobal_clinic")) +
-        ", dbo.fn_get_id_avtor_user_ByID(" + std::to_string(DoctorId) + ", dbo.getClinicID()))";
+        ", dbo.fn_get_id_avtor_user_ByID((select top 1 ID from dbo.repl_mkuser where IDDoctor=" +
+        std::to_string(DoctorId) + " and idglobal_clinic=dbo.getClinicID()), dbo.getClinicID()))";
     try {
         data::TClientDataSet ds;
         Bind(ds, RemoteServer, "clispolnfg", statement);

@@ -108,19 +108,20 @@ const LoadStep kLoadSteps[] = {
 // ---- construction
 
 const vcl::TMethodTable<TnewMorda>& TnewMorda::Methods() {
-    static const vcl::TMethodTable<TnewMorda> table{
-        {"FormKeyUp", &TnewMorda::FormKeyUp},
-        {"TM1Timer", &TnewMorda::TM1Timer},
-        {"TM2Timer", &TnewMorda::TM2Timer},
-        {"Timer1Timer", &TnewMorda::Timer1Timer},
-        {"RzToolButton4Click", &TnewMorda::RzToolButton4Click},
-        {"RzDBLabel5DblClick", &TnewMorda::RzDBLabel5DblClick},
-        {"rzBtnBalanceClick", &TnewMorda::rzBtnBalanceClick},
-        {"rzRefreshBtnClick", &TnewMorda::rzRefreshBtnClick},
-        {"rzRefreshBtn2Click", &TnewMorda::rzRefreshBtn2Click},
-        {"rzBtnNewPET1Click", &TnewMorda::rzBtnNewPET1Click},
-        {"rzBtn10Click", &TnewMorda::rzBtn10Click},
-        {"PaperButtonClick", &TnewMorda::PaperButtonClick}};
+    static const vcl::TMethodTable<TnewMorda> table{{"FormKeyUp", &TnewMorda::FormKeyUp},
+                                                    {"TM1Timer", &TnewMorda::TM1Timer},
+                                                    {"TM2Timer", &TnewMorda::TM2Timer},
+                                                    {"Timer1Timer", &TnewMorda::Timer1Timer},
+                                                    {"RzToolButton4Click", &TnewMorda::RzToolButton4Click},
+                                                    {"RzDBLabel5DblClick", &TnewMorda::RzDBLabel5DblClick},
+                                                    {"rzBtnBalanceClick", &TnewMorda::rzBtnBalanceClick},
+                                                    {"rzRefreshBtnClick", &TnewMorda::rzRefreshBtnClick},
+                                                    {"rzRefreshBtn2Click", &TnewMorda::rzRefreshBtn2Click},
+                                                    {"rzBtnNewPET1Click", &TnewMorda::rzBtnNewPET1Click},
+                                                    {"rzBtn10Click", &TnewMorda::rzBtn10Click},
+                                                    {"PaperButtonClick", &TnewMorda::PaperButtonClick},
+                                                    {"RzToolButton17Click", &TnewMorda::RzToolButton17Click},
+                                                    {"RzToolButton23Click", &TnewMorda::RzToolButton23Click}};
     return table;
 }
 
@@ -135,8 +136,9 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     rzBtnBalance = FindAs<vcl::TRzToolButton>(*this, "rzBtnBalance");
     rzBtnAtenClient = FindAs<vcl::TRzToolButton>(*this, "rzBtnAtenClient");
     rzBtnAnkets = FindAs<vcl::TRzToolButton>(*this, "rzBtnAnkets");
-    rzBtnApt = FindAs<vcl::TRzToolButton>(*this, "rzBtnApt");
-    rzBtnLab = FindAs<vcl::TRzToolButton>(*this, "rzBtnLab");
+    RzToolButton22 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton22");
+    RzToolButton23 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton23");
+    RzToolButton17 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton17");
     rzBtnInfo = FindAs<vcl::TRzToolButton>(*this, "rzBtnInfo");
     rzRefreshBtn = FindAs<vcl::TRzToolButton>(*this, "rzRefreshBtn");
     rzRefreshBtn2 = FindAs<vcl::TRzToolButton>(*this, "rzRefreshBtn2");
@@ -150,6 +152,10 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     rzPlastic = FindAs<vcl::TRzPanel>(*this, "rzPlastic");
     rzTypeClient = FindAs<vcl::TRzPanel>(*this, "rzTypeClient");
     imgSms = FindAs<vcl::TImage>(*this, "imgSms");
+    imgOwner = FindAs<vcl::TImage>(*this, "imgOwner");
+    imgGroupList = FindAs<vcl::TImage>(*this, "imgGroupList");
+    imgPetCards = FindAs<vcl::TImage>(*this, "imgPetCards");
+    lbGroupAddress = FindAs<vcl::TRzLabel>(*this, "lbGroupAddress");
     rzLeftStrip = FindAs<vcl::TRzPanel>(*this, "rzLeftStrip");
     rzBtnNewPET1 = FindAs<vcl::TRzToolButton>(*this, "rzBtnNewPET1");
     rzPetStrip = FindAs<vcl::TRzPanel>(*this, "rzPetStrip");
@@ -170,6 +176,9 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     RzPanel6 = FindAs<vcl::TRzPanel>(*this, "RzPanel6");
     RzPanel54 = FindAs<vcl::TRzPanel>(*this, "RzPanel54");
     rzBtnOpenView = FindAs<vcl::TRzToolButton>(*this, "rzBtnOpenView");
+    RzPageControl1 = FindAs<vcl::TPageControl>(*this, "RzPageControl1");
+    TabSheet1 = FindAs<vcl::TTabSheet>(*this, "TabSheet1");
+    ImageList7 = FindAs<vcl::TCustomImageList>(*this, "ImageList7");
     rzHelpSt = FindAs<vcl::TRzPanel>(*this, "rzHelpSt");
     TM1 = FindAs<vcl::TTimer>(*this, "TM1");
     TM2 = FindAs<vcl::TTimer>(*this, "TM2");
@@ -437,7 +446,7 @@ void TnewMorda::SetElementsVisibility() {
         });
     };
     group("{C0B04F7A-C9C7-4C41-8A76-910011CB03F8}", {RzBtn1, RzBtn2, RzBtn3, RzBtn4, RzBtn5, RzBtn6, RzBtn7, RzBtn8});
-    group("{01367F6C-0AB0-4C08-98C0-D1E80D04B46D}", {rzBtnApt, rzBtnLab, rzBtnInfo});
+    group("{01367F6C-0AB0-4C08-98C0-D1E80D04B46D}", {RzToolButton22, RzToolButton23, rzBtnInfo});
     group("{6893071B-B759-40B4-945A-DBF2AC216150}", {rzBtnAnkets});
     group("{6AC89C8E-D2B1-40C8-8123-BB2C39F44B17}", {rzPlastic});
     group("{4865B016-67BB-4FA3-BCA7-8CA9AB3EF832}", {rzTypeClient});

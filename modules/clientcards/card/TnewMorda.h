@@ -48,6 +48,9 @@ class TMenuItem;
 class TDBGridEh;
 class TDBMemo;
 class TRzButton;
+class TPageControl;
+class TTabSheet;
+class TCustomImageList;
 template <class Form> class TMethodTable;
 } // namespace vcl
 namespace web {
@@ -80,6 +83,7 @@ class TsHrono;
 class Tfr_listHist_Dogovors;
 class Tfrkart_calls_comments;
 class Tfr_listPetsSSee;
+class Tfr_list_ActiveControls;
 
 class TnewMorda : public vcl::TForm {
 public:
@@ -126,8 +130,9 @@ public:
     vcl::TRzToolButton* rzBtnBalance;  // "Баланс"
     vcl::TRzToolButton* rzBtnAtenClient;
     vcl::TRzToolButton* rzBtnAnkets;
-    vcl::TRzToolButton* rzBtnApt;
-    vcl::TRzToolButton* rzBtnLab;
+    vcl::TRzToolButton* RzToolButton22; // "Апт": no command
+    vcl::TRzToolButton* RzToolButton23; // "Лаб"
+    vcl::TRzToolButton* RzToolButton17; // "Контроль"
     vcl::TRzToolButton* rzBtnInfo;
     vcl::TRzToolButton* rzRefreshBtn;
     vcl::TRzToolButton* rzRefreshBtn2;
@@ -163,6 +168,9 @@ public:
     vcl::TRzPanel* RzPanel6;
     vcl::TRzPanel* RzPanel54;
     vcl::TRzToolButton* rzBtnOpenView;
+    vcl::TPageControl* RzPageControl1; // the view pages: "Окно просмотра", then "Контроль" once pressed
+    vcl::TTabSheet* TabSheet1; // "Окно просмотра"
+    vcl::TCustomImageList* ImageList7;
     vcl::TRzPanel* rzHelpSt;
     vcl::TTimer* TM1;
     vcl::TTimer* TM2;
@@ -292,6 +300,27 @@ public:
     void N30Click(vcl::TObject* Sender = nullptr);            // cancel the merge of the current row's card
     void RzToolButton14Click(vcl::TObject* Sender = nullptr); // copy the card into the current clinic
     void ShowGroupContacts();
+    // The floating panels of the groups: the group's discount cards by clinic with the copy's toolbar and,
+    // on its right while "Показать справа амбулаторные карты выбранного дисконта" is ticked, the animal
+    // cards of the discount card of the current row (rzListDiskontov); the animal's cards in every clinic
+    // with their pop-up menu. Their icons show them (nothing while shown).
+    TmkUniversalPanel* rzGroupClientPanel; // "Список дисконтных карт по клиникам текущей группы"
+    vcl::TRzPanel* rzListDiskontov;
+    TmkUniversalPanel* rzGroupPanelPets; // "Амбулаторные карты животного по всем клиникам"
+    vcl::TDBGridEh* dbgGroupClients;
+    vcl::TDBGridEh* dbgDiscountPets;
+    vcl::TDBGridEh* dbgGroupPets;
+    vcl::TMenuItem* N1; // "Показать справа амбулаторные карты выбранного дисконта" (ticked)
+    vcl::TMenuItem* N2;
+    vcl::TMenuItem* N3;
+    vcl::TMenuItem* N5;
+    vcl::TMenuItem* N30;
+    vcl::TImage* imgGroupList; // on the group header
+    vcl::TImage* imgPetCards;  // beside the animal's short information
+    vcl::TImage* imgOwner; // the owner's picture: the contacts; its menu "Список сообщений"
+    void ShowGroupClientsPanel();
+    void ShowGroupPetsPanel();
+    void N1Click(vcl::TObject* Sender = nullptr);
 
     // ---- the informers (TnewMordaInformer.cpp)
     TmkUniversalPanel* rzInformer2;       // "Информер": one content at a time
@@ -427,6 +456,18 @@ public:
     void RzToolButton16Click(vcl::TObject* Sender = nullptr);
     void CopyCardCode();
     void CopyClientId();
+    // "Лаб" builds the batch of the client's laboratory request (the card's clinic, the user's doctor id and
+    // the client) and runs nothing: the card opens no laboratory list of its own.
+    std::string LabRequestBatch() const;
+    void RzToolButton23Click(vcl::TObject* Sender = nullptr);
+    // "Контроль": the tab of the documents under control on RzPageControl1, made at the first press with
+    // its list frame (both owned by the window) and kept; every press gives the list the card's context
+    // and loads it in the central database (elsewhere its toolbar is disabled and a warning shown).
+    vcl::TTabSheet* ControlSheet = nullptr;
+    Tfr_list_ActiveControls* ControlsFrame = nullptr;
+    void RzToolButton17Click(vcl::TObject* Sender = nullptr);
+    // The double click of the list of documents under control: the row's document in the outside library.
+    void OpenControlDocument(vcl::TDBGridEh* grid);
 
     // ---- the commands of the pop-up panels of other areas (TnewMordaPanels.cpp, CardHooks.h)
     static constexpr const char* kPaymentChoicesParam = "387B824F-71E7-48FA-A2C6-F9E12CC3425B";
@@ -540,6 +581,7 @@ private:
     void CreateSideParts();
     void CreateInformerButtons();
     void CreateQuestionnaireParts();
+    void CreateGroupPanels();
     // The owner row, the animal's row and the client's animals for the informer's frames.
     std::unique_ptr<data::TDataSource> ownerRowSource_, petRowSource_, petsSource_;
     std::vector<std::unique_ptr<data::TClientDataSet>> questionnaireSets_;
@@ -569,6 +611,7 @@ private:
     std::unique_ptr<ICardPanels> panels_;
     std::unique_ptr<ICardJournal> treeJournal_;
     std::vector<std::unique_ptr<data::TClientDataSet>> groupSets_;
+    std::vector<std::unique_ptr<data::TDataSource>> groupSources_;
     std::vector<std::unique_ptr<data::TClientDataSet>> commandSets_;
     std::unique_ptr<data::TDataSource> servicesSource_;
     bool sizingJournal_ = false, journalSized_ = false;

@@ -1,7 +1,7 @@
 // The card window's other commands: the outgoing call, the journal menu's items of the panels of
-// TnewMordaPanels.cpp, the services of the client's documents that are in no bill (a floating list whose double click
-// opens the row's document in the document panel), the appointment schedule window, the information box
-// and the two copies to the clipboard.
+// TnewMordaPanels.cpp, the services of the client's documents that are in no bill (a floating list whose
+// double click opens the row's document in the document panel), the appointment schedule window, the tab of
+// the documents under control, "Лаб", the information box and the two copies to the clipboard.
 
 #include "modules/clientcards/card/TnewMorda.h"
 
@@ -11,6 +11,7 @@
 #include "modules/clientcards/card/Tfr_inputCall.h"
 #include "modules/clientcards/card/Tfrkart_calls_comments.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
+#include "modules/clientcards/documents/Tfr_SetDocToControl.h"
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
@@ -118,6 +119,19 @@ void TnewMorda::CreateCommandParts() {
     RzToolButton16->SetHint("Переход к расписанию врачей");
     RzToolButton16->OnClick = [this](vcl::TObject* s) { RzToolButton16Click(s); };
     rzBtnInfo->OnClick = [](vcl::TObject*) { vcl::MessageDlg("Карта создана ...", vcl::mtWarning, vcl::mbOK); };
+    // "Копировать" of the card code and of the client id
+    const struct {
+        vcl::TControl* label;
+        void (TnewMorda::*copy)();
+    } copies[] = {{lbIDKART, &TnewMorda::CopyCardCode}, {RzDBLabel5, &TnewMorda::CopyClientId}};
+    for (const auto& c : copies) {
+        auto* menu = new vcl::TPopupMenu(this);
+        auto* item = new vcl::TMenuItem(this);
+        item->SetCaption("Копировать");
+        item->OnClick = [this, copy = c.copy](vcl::TObject*) { (this->*copy)(); };
+        menu->Items()->Add(item);
+        c.label->SetPopupMenu(menu);
+    }
 
     // the call-centre operators' comments in their panel, shown by the header's picture
     CallCommentsFrame = new Tfrkart_calls_comments(CallCommentsPanel);
@@ -255,6 +269,58 @@ void TnewMorda::RzToolButton16Click(vcl::TObject*) {
     form->SetHeight(600);
     form->SetPosition(vcl::poMainFormCenter);
     form->ShowModal();
+}
+
+// ---- the documents under control
+
+void TnewMorda::RzToolButton17Click(vcl::TObject*) {
+    if (!ControlSheet) {
+        ControlSheet = new vcl::TTabSheet(this);
+        ControlSheet->SetCaption("Контроль");
+        ControlSheet->SetPageControl(RzPageControl1);
+        RzPageControl1->SetImages(ImageList7);
+        ControlSheet->SetImageIndex(81);
+        ControlsFrame = new Tfr_list_ActiveControls(this);
+        ControlsFrame->SetParent(ControlSheet);
+        ControlsFrame->SetAlign(vcl::alClient);
+    }
+    RzPageControl1->SetActivePage(ControlSheet);
+    const bool central = IsGlobalBase();
+    auto& list = *ControlsFrame;
+    list.SetRemoteServer(server_);
+    list.CardFilter = central;
+    list.IdKart = IdKart;
+    list.IdGlobalClinic = IdGlobalClinic;
+    list.IdDoctor = IdDoctor;
+    list.DBGridEh1->OnDblClick = [this](vcl::TObject*) { OpenControlDocument(ControlsFrame->DBGridEh1); };
+    list.ToolBar->SetEnabled(central);
+    if (central)
+        list.LoadActiveControls();
+    else
+        vcl::MessageDlg("Данный функционал доступен в глобальной конфигурации", vcl::mtWarning, vcl::mbOK);
+}
+
+void TnewMorda::OpenControlDocument(vcl::TDBGridEh* grid) {
+    data::TDataSource* source = grid ? grid->DataSource() : nullptr;
+    data::TDataSet* row = source ? source->DataSet() : nullptr;
+    if (!row || !row->Active() || row->IsEmpty()) return;
+    const data::TField* code = row->FindField("DOCUM_CODE");
+    if (!code || code->IsNull() || code->AsString().empty()) return;
+    OpenDocumentInOutsideModule(2, code->AsString(), server_, Login, IdUser, IdKart,
+                                vcl::Application->Handle());
+}
+
+// ---- "Лаб"
+
+std::string TnewMorda::LabRequestBatch() const {
+    return TmySQL_Work::Lines(
+        {"declare @idglobal_Clinic uniqueidentifier;", "declare @iddoctor int;",
+         "declare @idClienta nvarchar(100);", "set @idglobal_Clinic=" + Q(IdGlobalClinic) + ";",
+         "set @iddoctor=" + std::to_string(IdDoctor) + ";", "set @idClienta=" + Q(IdClient) + ";"});
+}
+
+void TnewMorda::RzToolButton23Click(vcl::TObject*) {
+    (void)LabRequestBatch();
 }
 
 // ---- the operators' comments

@@ -2,11 +2,13 @@
 // balance and address, the animal's cards in every clinic (whose animal group the journal reads), the
 // animal cards of a chosen discount card, the windows that attach a discount card to another group,
 // merge groups and attach an animal card to another animal group, the cancel of an animal card's merge,
-// the copy of the card into the current clinic and the group's phones and e-mails. The lists swallow their open errors and
-// stay empty; the linking itself is the stored procedures'.
+// the copy of the card into the current clinic and the group's phones and e-mails, and the floating panels
+// that show them. The lists swallow their open errors and stay empty; the linking itself is the stored
+// procedures'.
 
 #include "modules/clientcards/card/TnewMorda.h"
 
+#include "modules/clientcards/card/CardFrameKit.h"
 #include "modules/clientcards/card/Tfr_Privyska_another_group.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
@@ -14,11 +16,15 @@
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "os/Paths.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -48,6 +54,143 @@ void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const s
 }
 
 } // namespace
+
+// ---- the panels
+
+namespace {
+
+struct GridColumn {
+    const char* field;
+    const char* title;
+};
+
+vcl::TDBGridEh* GroupGrid(TnewMorda& w, vcl::TWinControl* parent, const char* name, data::TDataSource* source,
+                          std::initializer_list<GridColumn> columns) {
+    auto* grid = kit::Make<vcl::TDBGridEh>(&w, parent, name, 0, 0, 300, 200);
+    grid->SetAlign(vcl::alClient);
+    grid->SetReadOnly(true);
+    grid->SetDataSource(source);
+    for (const auto& c : columns)
+        grid->AddColumn(c.field).SetTitleCaption(c.title);
+    return grid;
+}
+
+vcl::TMenuItem* MenuItem(TnewMorda& w, vcl::TPopupMenu& menu, const char* name, const char* caption,
+                         std::function<void()> click) {
+    auto* item = new vcl::TMenuItem(&w);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->OnClick = [click = std::move(click)](vcl::TObject*) { click(); };
+    menu.Items()->Add(item);
+    return item;
+}
+
+} // namespace
+
+void TnewMorda::CreateGroupPanels() {
+    for (auto* set : {clGrListCients, clPKSee, clListKartsPetsSee})
+        groupSources_.push_back(std::make_unique<data::TDataSource>(set));
+    auto rowColour = [this](data::TClientDataSet& rows) {
+        return [this, &rows](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                             vcl::TGridDrawState) {
+            if (rows.Active() && !rows.IsEmpty())
+                background = GroupRowColour(rows.FieldByName("idglobal_clinic").AsString());
+        };
+    };
+
+    // the group's discount cards, the copy's toolbar, the animal cards of a discount card on the right
+    rzGroupClientPanel = new TmkUniversalPanel(this);
+    rzGroupClientPanel->SetCaption("Список дисконтных карт по клиникам текущей группы");
+    auto* body = kit::Make<vcl::TPanel>(this, rzGroupClientPanel, "pnGroupClients", 0, 0, 640, 260);
+    body->SetCaption("");
+    auto* bar = kit::Make<vcl::TRzToolbar>(this, body, "rzGroupToolbar", 0, 0, 640, 28);
+    bar->SetAlign(vcl::alTop);
+    auto* copy = kit::Make<vcl::TRzToolButton>(this, bar, "RzToolButton14", 0, 0, 240, 26);
+    copy->SetCaption("Создать карту Клиента копированием текущей");
+    copy->OnClick = [this](vcl::TObject* s) { RzToolButton14Click(s); };
+    rzListDiskontov = kit::Make<vcl::TRzPanel>(this, body, "rzListDiskontov", 440, 28, 200, 232);
+    rzListDiskontov->SetAlign(vcl::alRight);
+    rzListDiskontov->SetVisible(false);
+    dbgDiscountPets = GroupGrid(*this, rzListDiskontov, "dbgDiscountPets", groupSources_[1].get(),
+                                {{"Pet", "Карточки питомцев"}, {"IDKart", "IDKart"}});
+    dbgGroupClients = GroupGrid(*this, body, "dbgGroupClients", groupSources_[0].get(),
+                                {{"ID_CLIENT", "Код карты"},
+                                 {"FIO_CL", "ФИО (кратко)"},
+                                 {"namefilial", "Клиника"},
+                                 {"CLRESTSEE", "Баланс л/с"},
+                                 {"", "Услуги без счетов"}});
+    dbgGroupClients->OnGetCellParams = rowColour(*clGrListCients);
+    auto* groupMenu = new vcl::TPopupMenu(this);
+    N1 = MenuItem(*this, *groupMenu, "N1", "Показать справа амбулаторные карты выбранного дисконта",
+                  [this] { N1Click(); });
+    N1->SetAutoCheck(true);
+    N2 = MenuItem(*this, *groupMenu, "N2", "Исключить эту карту из текущей группы, привязать к другой группе",
+                  [this] { N2Click(); });
+    N5 = MenuItem(*this, *groupMenu, "N5", "К текущей группе добавить группу дисконт.карт из базы",
+                  [this] { N5Click(); });
+    dbgGroupClients->SetPopupMenu(groupMenu);
+    rzGroupClientPanel->Dock(*body);
+    // while ticked, every move to another discount card shows its animal cards
+    clGrListCients->AfterScroll = [this](data::TDataSet& rows) {
+        if (N1->Checked() && !rows.IsEmpty())
+            LoadPetsOfDiscountCard(rows.FieldByName("idglobal_clinic").AsString(),
+                                   rows.FieldByName("ID_CLIENT").AsString());
+    };
+    imgGroupList->OnClick = [this](vcl::TObject*) { ShowGroupClientsPanel(); };
+
+    // the animal's cards in every clinic with their pop-up menu
+    rzGroupPanelPets = new TmkUniversalPanel(this);
+    rzGroupPanelPets->SetCaption("Амбулаторные карты животного по всем клиникам");
+    auto* pets = kit::Make<vcl::TPanel>(this, rzGroupPanelPets, "pnGroupPets", 0, 0, 420, 200);
+    pets->SetCaption("");
+    dbgGroupPets = GroupGrid(*this, pets, "dbgGroupPets", groupSources_[2].get(),
+                             {{"IDKART", "Код карты"}, {"namefilial", "Клиника"}, {"petinfo", "Кратко"}});
+    dbgGroupPets->OnGetCellParams = rowColour(*clListKartsPetsSee);
+    auto* petsMenu = new vcl::TPopupMenu(this);
+    N3 = MenuItem(*this, *petsMenu, "N3", "Объединить амбулаторную карту животного  с картой...",
+                  [this] { N3Click(); });
+    N30 = MenuItem(*this, *petsMenu, "N30",
+                   "Отменить объединение амбулаторной карты, выделив в новую глобальную",
+                   [this] { N30Click(); });
+    dbgGroupPets->SetPopupMenu(petsMenu);
+    rzGroupPanelPets->Dock(*pets);
+    imgPetCards->OnClick = [this](vcl::TObject*) { ShowGroupPetsPanel(); };
+
+    // the phones and e-mails, refilled by every click on the owner's picture
+    GroupContactsPanel = new TmkUniversalPanel(this);
+    GroupContactsPanel->SetCaption("Список телефонных номеров");
+    mmGroupContacts = kit::Make<vcl::TMemo>(this, GroupContactsPanel, "mmGroupContacts", 0, 0, 300, 200);
+    GroupContactsPanel->Dock(*mmGroupContacts);
+    imgOwner->OnClick = [this](vcl::TObject*) { ShowGroupContacts(); };
+    auto* ownerMenu = new vcl::TPopupMenu(this);
+    MenuItem(*this, *ownerMenu, "miOwnerMessages", "Список сообщений",
+             [] { vcl::ShowMessage("Список сообщений клиента показать"); });
+    imgOwner->SetPopupMenu(ownerMenu);
+}
+
+void TnewMorda::ShowGroupClientsPanel() {
+    if (rzGroupClientPanel->Visible()) return;
+    rzGroupClientPanel->SetLeft(imgGroupList->Left());
+    rzGroupClientPanel->SetTop(rzHeader->Top() + rzHeader->Height());
+    rzGroupClientPanel->SetVisible(true);
+    rzGroupClientPanel->BringToFront();
+}
+
+void TnewMorda::ShowGroupPetsPanel() {
+    if (rzGroupPanelPets->Visible()) return;
+    rzGroupPanelPets->SetLeft(205);
+    rzGroupPanelPets->SetTop(150);
+    rzGroupPanelPets->SetVisible(true);
+    rzGroupPanelPets->BringToFront();
+}
+
+void TnewMorda::N1Click(vcl::TObject*) {
+    rzListDiskontov->SetVisible(N1->Checked());
+    auto& rows = *clGrListCients;
+    if (N1->Checked() && rows.Active() && !rows.IsEmpty())
+        LoadPetsOfDiscountCard(rows.FieldByName("idglobal_clinic").AsString(),
+                               rows.FieldByName("ID_CLIENT").AsString());
+}
 
 // The lines that find the client's group (the card's clinic and client).
 static std::string GroupOfClient(const std::string& client, const std::string& clinic) {

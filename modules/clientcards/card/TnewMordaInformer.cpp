@@ -98,12 +98,7 @@ void TnewMorda::CreateSideParts() {
         groupSets_.push_back(std::make_unique<data::TClientDataSet>());
         *set = groupSets_.back().get();
     }
-    lbGroupAddress = Make<vcl::TRzLabel>(this, rzHeader, "lbGroupAddress", 300, 60, 300, 17);
-    lbGroupAddress->SetCaption("");
-    GroupContactsPanel = new TmkUniversalPanel(this);
-    GroupContactsPanel->SetCaption("Список телефонных номеров");
-    mmGroupContacts = Make<vcl::TMemo>(this, GroupContactsPanel, "mmGroupContacts", 0, 0, 300, 200);
-    GroupContactsPanel->Dock(*mmGroupContacts);
+    CreateGroupPanels();
 
     // the informer, the charts and the state informer, hidden
     rzInformer2 = new TmkUniversalPanel(this);

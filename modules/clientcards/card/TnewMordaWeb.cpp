@@ -26,6 +26,7 @@
 #include "rtl/Encoding.h"
 #include "rtl/Exception.h"
 #include "rtl/Variant.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
@@ -143,9 +144,9 @@ void TnewMorda::UseJournalTree(TmkTreeHistory& tree) {
 void TnewMorda::CreateDocumentView() {
     rzViewPanel = new vcl::TRzPanel(this);
     rzViewPanel->SetName("rzViewPanel");
-    rzViewPanel->SetParent(this);
+    rzViewPanel->SetParent(TabSheet1);
     rzViewPanel->SetCaption("Окно просмотра");
-    rzViewPanel->SetBounds(300, 200, 700, 500);
+    rzViewPanel->SetAlign(vcl::alClient);
     rzViewToolbar = new vcl::TRzToolbar(this);
     rzViewToolbar->SetName("rzViewToolbar");
     rzViewToolbar->SetParent(rzViewPanel);

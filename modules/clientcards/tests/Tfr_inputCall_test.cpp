@@ -1,5 +1,6 @@
 // The calls of a card over the real server: the owner's phone lines with their suffixes, the required
-// fields, a call saved with the database's time, a refused insert keeping the window, and the history.
+// fields, a call saved with the database's time and the author of the user's doctor id, a refused insert
+// keeping the window, and the history.
 
 #include "CardWindowFixture.h"
 
@@ -8,6 +9,7 @@
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "rtl/DateTime.h"
+#include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -24,6 +26,7 @@ using clientcards::Tfr_inputCall;
 
 constexpr const char* kTheme = "{1A1A1A1A-0000-0000-0000-000000000001}";
 constexpr const char* kState = "{056F0D19-777F-45BE-AE7F-7B20E5419631}";
+constexpr const char* kIvanova = "{1A1A1A1A-0000-0000-0000-0000000000AA}";
 
 class CallsTest : public clientcards::testing::CardWindowTest {
 protected:
@@ -33,6 +36,9 @@ protected:
              "', " + Clinic() + ", N'Напоминание')");
         Exec(std::string("insert into dbo.repl_spc_sostcall (idsostcall, idglobal_clinic, nsostcall) values ('") + kState +
              "', " + Clinic() + ", N'Дозвонились')");
+        Exec(std::string("update dbo.repl_mkuser set id_mklog_global='") + kIvanova + "' where ID=1");
+        Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog, NameDoc, id_mklog_global) "
+             "values (newid(), " + Clinic() + ", 42, 7, N'other', N'Другой', newid())");
     }
     struct Window {
         std::unique_ptr<vcl::TForm> form = std::make_unique<vcl::TForm>(nullptr);
@@ -112,6 +118,8 @@ TEST_F(CallsTest, ACallNeedsItsThreeFieldsAndIsStoredWithTheDatabasesTime) {
     EXPECT_EQ(Scalar("select txtcall from dbo.repl_HH_HISTORY_CALLS"), "Напомнили о прививке, 'завтра'");
     EXPECT_EQ(Scalar("select IDKART_P + '/' + IDKART from dbo.repl_HH_HISTORY_CALLS"), "K1/K1");
     EXPECT_EQ(Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS where DTCALL > dateadd(hour, -1, getdate())"), "1");
+    // the author is the user of the doctor id (user 1 "Иванова", doctor 42), not a user whose own id is 42
+    EXPECT_TRUE(rtl::SameText(Scalar("select id_avtor_global from dbo.repl_HH_HISTORY_CALLS"), kIvanova));
     EXPECT_EQ(script.Problems(), "");
 }
 

@@ -1,6 +1,7 @@
 // The card window's other commands over the real server in-process: the toolbar's calls and SMS lists
 // and the outgoing call, the services of the client's documents that are in no bill with the opening
-// of a row's document, the appointment schedule window and the small header commands.
+// of a row's document, the appointment schedule window, the tab of the documents under control (its
+// double click through the outside library's stand-in) and the small header commands.
 
 #include "CardWindowFixture.h"
 #include "DocumentFixture.h"
@@ -9,9 +10,11 @@
 #include "modules/clientcards/card/Tfr_SMS_MEssage.h"
 #include "modules/clientcards/card/Tfr_inputCall.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
+#include "modules/clientcards/documents/Tfr_SetDocToControl.h"
 #include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
+#include "common/entry/ModuleEntry.h"
 #include "common/foundation/FormPanel.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/reception/TOperator.h"
@@ -19,14 +22,22 @@
 
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
+#include "os/Paths.h"
+#include "os/TLibrary.h"
 #include "vcl/Clipbrd.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -340,15 +351,178 @@ TEST_F(CardCommandsTest, TheScheduleWindowTakesTheClientAndAnimalAndShowsAFailin
     }
 }
 
+// ---- the documents under control
+
+// Marks of the card K1 of the clinic (one with its document), of K2 and of K1 in another clinic; the
+// outside library's stand-in from its own folder.
+class ControlTabTest : public CardCommandsTest {
+protected:
+    void SetUp() override {
+        CardCommandsTest::SetUp();
+        os::SetModuleFolder(std::filesystem::path(DOCEXPORT_FILE).parent_path());
+        Exec("insert into dbo.xum_sp_otdel (id_otdel, name_otdel) values (1, N'Терапия')");
+        Mark("K1", Clinic(), "'D-7'", "20260301");
+        Mark("K2", Clinic(), "null", "20260302");
+        Mark("K1", std::string("'") + kOtherClinic + "'", "null", "20260303");
+    }
+    void TearDown() override {
+        os::SetModuleFolder({});
+        CardCommandsTest::TearDown();
+    }
+    void Mark(const std::string& card, const std::string& clinic, const std::string& document,
+              const char* day) {
+        Exec("insert into dbo.xum_petkontrols (idkontrol, idkarta, idglobal_clinic, id_otdel, idavtor, "
+             "idavtor_global_clinic, DTbeg, prichina_put, docum_code) values (newid(), '" +
+             card + "', " + clinic + ", 1, 42, " + Clinic() + ", '" + day + "', N'хромота', " + document +
+             ")");
+    }
+    static std::string OutsideCalls() {
+        std::ifstream in(os::DataRoot() / "docexport.log", std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static int ListFrames(TnewMorda& w) {
+        int n = 0;
+        for (int i = 0; i < w.ComponentCount(); ++i)
+            if (dynamic_cast<clientcards::Tfr_list_ActiveControls*>(w.Components(i))) ++n;
+        return n;
+    }
+};
+
+TEST_F(ControlTabTest, PressingTwiceMakesOneTabAndOneFrameAndReloadsTheList) {
+    SetGlobalBase(true);
+    vcl::TDialogScript script;
+    auto w = Loaded();
+    auto& pages = *w->RzPageControl1;
+    ASSERT_EQ(pages.PageCount(), 1);
+    EXPECT_EQ(pages.ActivePage(), w->TabSheet1);
+    EXPECT_EQ(w->TabSheet1->Caption(), "Окно просмотра");
+    EXPECT_EQ(w->rzViewPanel->Parent(), w->TabSheet1);
+    EXPECT_EQ(w->ControlSheet, nullptr);
+
+    w->RzToolButton17->Click();
+    ASSERT_EQ(pages.PageCount(), 2);
+    vcl::TTabSheet* sheet = pages.Pages(1);
+    EXPECT_EQ(sheet, w->ControlSheet);
+    EXPECT_EQ(sheet->Caption(), "Контроль");
+    EXPECT_EQ(sheet->Owner(), w.get());
+    EXPECT_EQ(sheet->ImageIndex(), 81);
+    EXPECT_EQ(pages.Images(), w->ImageList7);
+    EXPECT_EQ(pages.ActivePage(), sheet);
+    auto* list = w->ControlsFrame;
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Owner(), w.get());
+    EXPECT_EQ(list->Parent(), sheet);
+    EXPECT_TRUE(list->CardFilter);
+    EXPECT_EQ(list->IdKart, "K1");
+    EXPECT_EQ(list->IdGlobalClinic, kClinic);
+    EXPECT_EQ(list->IdDoctor, 42);
+    EXPECT_TRUE(list->ToolBar->Enabled());
+    EXPECT_EQ(list->clActivCont().RecordCount(), 1) << "the card's own marks in its clinic";
+
+    // back on the view, a new mark of the card, a second press: the same tab and frame, reloaded
+    pages.SetActivePage(w->TabSheet1);
+    Mark("K1", Clinic(), "null", "20260304");
+    w->RzToolButton17->Click();
+    EXPECT_EQ(pages.PageCount(), 2);
+    EXPECT_EQ(pages.Pages(1), sheet);
+    EXPECT_EQ(pages.ActivePage(), sheet);
+    EXPECT_EQ(w->ControlsFrame, list);
+    EXPECT_EQ(ListFrames(*w), 1);
+    ASSERT_EQ(list->clActivCont().RecordCount(), 2);
+
+    // the double click opens the row's document in the outside library; a row without one opens nothing
+    auto& rows = list->clActivCont();
+    for (rows.First(); !rows.Eof() && rows.FieldByName("docum_code").IsNull(); rows.Next()) {
+    }
+    list->DBGridEh1->OnDblClick(list->DBGridEh1);
+    for (rows.First(); !rows.Eof() && !rows.FieldByName("docum_code").IsNull(); rows.Next()) {
+    }
+    list->DBGridEh1->OnDblClick(list->DBGridEh1);
+    EXPECT_EQ(OutsideCalls(), "DocumBegin|K1|D-7|DOCUMENT_EDIT|1|" + common::ToEntryText("Иванова") + "|1|" +
+                                  std::to_string(vcl::Application->Handle()) + "\n");
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(ControlTabTest, OutsideTheCentralBaseEveryPressWarnsAndNothingIsLoaded) {
+    SetGlobalBase(false);
+    auto w = Loaded();
+    TakeTexts();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        vcl::TDialogScript script;
+        script.Answer("Данный функционал доступен в глобальной конфигурации", vcl::mrOk);
+        w->RzToolButton17->Click();
+        EXPECT_EQ(script.Problems(), "");
+        EXPECT_EQ(script.Shown().size(), 1u);
+    }
+    EXPECT_EQ(w->RzPageControl1->PageCount(), 2);
+    EXPECT_EQ(w->RzPageControl1->ActivePage(), w->ControlSheet);
+    EXPECT_EQ(ListFrames(*w), 1);
+    auto& list = *w->ControlsFrame;
+    EXPECT_FALSE(list.CardFilter);
+    EXPECT_FALSE(list.ToolBar->Enabled());
+    EXPECT_FALSE(list.clActivCont().Active());
+    EXPECT_EQ(IndexOf(TakeTexts(), "xum_petkontrols"), -1);
+}
+
+// ---- the header's small commands
+
+TEST_F(CardCommandsTest, TheHeadersOptionalElementsFollowTheirMenuParameters) {
+    auto w = Loaded();
+    const struct {
+        const char* parameter;
+        std::vector<vcl::TControl*> controls;
+    } groups[] = {
+        {"{C0B04F7A-C9C7-4C41-8A76-910011CB03F8}",
+         {w->RzBtn1, w->RzBtn2, w->RzBtn3, w->RzBtn4, w->RzBtn5, w->RzBtn6, w->RzBtn7, w->RzBtn8}},
+        {"{01367F6C-0AB0-4C08-98C0-D1E80D04B46D}", {w->RzToolButton22, w->RzToolButton23, w->rzBtnInfo}},
+        {"{6893071B-B759-40B4-945A-DBF2AC216150}", {w->rzBtnAnkets}},
+        {"{6AC89C8E-D2B1-40C8-8123-BB2C39F44B17}", {w->rzPlastic}},
+        {"{4865B016-67BB-4FA3-BCA7-8CA9AB3EF832}", {w->rzTypeClient}},
+    };
+    for (const auto& off : groups) {
+        SCOPED_TRACE(off.parameter);
+        Exec("delete from dbo.cfg_menu_params");
+        Exec(std::string("insert into dbo.cfg_menu_params (idmenu_param, ValuePar) values ('") +
+             off.parameter + "', N'0')");
+        w->SetElementsVisibility();
+        for (const auto& g : groups)
+            for (auto* c : g.controls)
+                EXPECT_EQ(c->Visible(), &g != &off) << c->Name();
+    }
+    Exec("delete from dbo.cfg_menu_params");
+    w->SetElementsVisibility();
+    for (const auto& g : groups)
+        for (auto* c : g.controls)
+            EXPECT_TRUE(c->Visible()) << c->Name();
+}
+
+TEST_F(CardCommandsTest, LabRunsNothingAndAptHasNoCommand) {
+    auto w = Loaded();
+    vcl::TDialogScript script;
+    connection.proxy->calls.clear();
+    w->RzToolButton23->Click();
+    EXPECT_TRUE(connection.proxy->calls.empty());
+    EXPECT_FALSE(w->RzToolButton22->OnClick);
+    EXPECT_EQ(script.Shown().size(), 0u);
+    w->IdClient = "CL'1";
+    EXPECT_NE(w->LabRequestBatch().find("set @idClienta='CL''1';"), std::string::npos)
+        << w->LabRequestBatch();
+}
+
 TEST_F(CardCommandsTest, TheInformationBoxAndTheCopiesOfTheCodes) {
     auto w = Loaded();
     vcl::TDialogScript script;
     script.Answer("Карта создана ...", vcl::mrOk);
     w->rzBtnInfo->Click();
     EXPECT_EQ(script.Problems(), "");
-    w->CopyCardCode();
+    // "Копировать" of the pop-up menus of the card code and of the client id
+    vcl::Clipboard().SetAsText("");
+    w->lbIDKART->PopupMenu()->Items()->Find("Копировать")->Click();
     EXPECT_EQ(vcl::Clipboard().AsText(), "K1");
-    w->CopyClientId();
+    w->RzDBLabel5->PopupMenu()->Items()->Find("Копировать")->Click();
     EXPECT_EQ(vcl::Clipboard().AsText(), "CL1");
 }
 

@@ -1,7 +1,8 @@
 // The client's groups on the card window over a central base with two clinics: the group's discount
 // cards with the group's balance and address, the animal's cards and their animal group (which the
-// journal reads), row colours, the contacts, the attach and merge windows (marks toggling, refused
-// batches shown and written), the cancel of a merge and the copy of a card.
+// journal reads), row colours, the contacts, the floating panels with their icons, grids and menus, the
+// attach and merge windows (marks toggling, refused batches shown and written), the cancel of a merge and
+// the copy of a card.
 
 #include "CardWindowFixture.h"
 
@@ -12,12 +13,17 @@
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "rtl/Strings.h"
-#include "vcl/Menus.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +115,120 @@ TEST_F(GroupsTest, TheContactsListTheClientsAndTheGroupsPhonesAndEmails) {
     w->ShowGroupContacts();
     EXPECT_EQ(w->mmGroupContacts->Lines().ToVector(),
               std::vector<std::string>{"Ошибка открытия функции dbo.fn_repl_getListTelephonesByGlobalCode"});
+}
+
+// The background a grid's cell-parameter event gives each row, in the rows' order.
+std::vector<vcl::TColor> RowColours(vcl::TDBGridEh& grid, data::TClientDataSet& rows) {
+    std::vector<vcl::TColor> out;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        vcl::TFont font;
+        vcl::TColor background = vcl::clWindow;
+        grid.OnGetCellParams(&grid, nullptr, font, background, {});
+        out.push_back(background);
+    }
+    return out;
+}
+
+std::vector<std::string> Titles(vcl::TDBGridEh& grid) {
+    std::vector<std::string> out;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        out.push_back(grid.Columns(i).TitleCaption());
+    return out;
+}
+
+TEST_F(GroupsTest, TheDiscountCardsPanelShowsTheGroupAndOnItsRightTheCardsOfTheTickedRow) {
+    vcl::TDialogScript script;
+    auto w = Loaded();
+    auto& panel = *w->rzGroupClientPanel;
+    EXPECT_FALSE(panel.Visible());
+    EXPECT_EQ(panel.Caption(), "Список дисконтных карт по клиникам текущей группы");
+    EXPECT_EQ(w->imgGroupList->Hint(), "Посмотреть список всех клиентов по текущей группе по всем клиникам");
+    w->imgGroupList->Click();
+    EXPECT_TRUE(panel.Visible());
+    EXPECT_EQ(panel.Left(), w->imgGroupList->Left());
+    EXPECT_EQ(panel.Top(), w->rzHeader->Height());
+    // shown: the icon does nothing
+    panel.SetLeft(7);
+    w->imgGroupList->Click();
+    EXPECT_EQ(panel.Left(), 7);
+    EXPECT_EQ(Titles(*w->dbgGroupClients), (std::vector<std::string>{"Код карты", "ФИО (кратко)", "Клиника",
+                                                                     "Баланс л/с", "Услуги без счетов"}));
+    auto& clients = *w->clGrListCients;
+    std::vector<vcl::TColor> expected;
+    for (clients.First(); !clients.Eof(); clients.Next())
+        expected.push_back(rtl::SameText(clients.FieldByName("idglobal_clinic").AsString(), kClinic)
+                               ? TnewMorda::kOwnClinicRow
+                               : TnewMorda::kOtherClinicRow);
+    EXPECT_EQ(RowColours(*w->dbgGroupClients, clients), expected);
+
+    // ticked: the animal cards of the current discount card on the right, following the row
+    auto pets = [&] {
+        std::vector<std::string> out;
+        auto& ds = *w->clPKSee;
+        if (!ds.Active()) return out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.push_back(ds.FieldByName("IDKart").AsString());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_TRUE(clients.Locate("ID_CLIENT", "CL1"));
+    EXPECT_FALSE(w->rzListDiskontov->Visible());
+    w->N1->Click();
+    EXPECT_TRUE(w->N1->Checked());
+    EXPECT_TRUE(w->rzListDiskontov->Visible());
+    EXPECT_EQ(pets(), std::vector<std::string>{"K1"});
+    ASSERT_TRUE(clients.Locate("ID_CLIENT", "N7"));
+    EXPECT_EQ(pets(), (std::vector<std::string>{"S1", "S2"}));
+    EXPECT_EQ(Titles(*w->dbgDiscountPets)[0], "Карточки питомцев");
+    // the tick removed: hidden, and moving no longer reloads
+    w->N1->Click();
+    EXPECT_FALSE(w->rzListDiskontov->Visible());
+    TakeTexts();
+    ASSERT_TRUE(clients.Locate("ID_CLIENT", "CL1"));
+    EXPECT_EQ(IndexOf(TakeTexts(), "repl_fn_getPETInfo"), -1);
+    EXPECT_EQ(pets(), (std::vector<std::string>{"S1", "S2"}));
+
+    // the menu's commands and the copy's button
+    EXPECT_EQ(w->N2->OnClick ? w->N2->Caption() : "",
+              "Исключить эту карту из текущей группы, привязать к другой группе");
+    EXPECT_EQ(w->N5->OnClick ? w->N5->Caption() : "",
+              "К текущей группе добавить группу дисконт.карт из базы");
+    EXPECT_EQ(w->dbgGroupClients->PopupMenu(), w->N1->GetParentMenu());
+    script.Answer("создать карту в текущей клинике", vcl::mrNo);
+    vcl::FindAs<vcl::TRzToolButton>(*w, "RzToolButton14")->Click();
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(GroupsTest, TheAnimalCardsPanelAndTheOwnersPictureWithItsContactsAndMessages) {
+    vcl::TDialogScript script;
+    auto w = Loaded();
+    auto& panel = *w->rzGroupPanelPets;
+    EXPECT_FALSE(panel.Visible());
+    w->imgPetCards->Click();
+    EXPECT_TRUE(panel.Visible());
+    EXPECT_EQ(panel.Caption(), "Амбулаторные карты животного по всем клиникам");
+    EXPECT_EQ(panel.Left(), 205);
+    EXPECT_EQ(panel.Top(), 150);
+    EXPECT_EQ(Titles(*w->dbgGroupPets), (std::vector<std::string>{"Код карты", "Клиника", "Кратко"}));
+    EXPECT_EQ(RowColours(*w->dbgGroupPets, *w->clListKartsPetsSee),
+              (std::vector<vcl::TColor>{TnewMorda::kOwnClinicRow, TnewMorda::kOtherClinicRow}));
+    EXPECT_EQ(w->dbgGroupPets->PopupMenu(), w->N30->GetParentMenu());
+    EXPECT_EQ(w->N3->Caption(), "Объединить амбулаторную карту животного  с картой...");
+    script.Answer("отменить  объединение", vcl::mrNo);
+    w->N30->Click();
+    EXPECT_TRUE(
+        rtl::SameText(Scalar("select idgr_pets from dbo.repl_Pacients where IDKART='K1'"), kPetGroup));
+
+    // the owner's picture: the contacts panel filled at every click; its menu's messages item
+    w->imgOwner->Click();
+    EXPECT_TRUE(w->GroupContactsPanel->Visible());
+    EXPECT_EQ(w->mmGroupContacts->Lines().Count(), 8);
+    w->mmGroupContacts->Lines().Clear();
+    w->imgOwner->Click();
+    EXPECT_EQ(w->mmGroupContacts->Lines().Count(), 8) << "refilled, not only the first time";
+    script.Answer("Список сообщений клиента показать", vcl::mrOk);
+    w->imgOwner->PopupMenu()->Items()->Find("Список сообщений")->Click();
+    EXPECT_EQ(script.Problems(), "");
 }
 
 TEST_F(GroupsTest, CancellingAMergeGivesTheCardAGroupOfItsOwnAndReloads) {

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using clientcards::TnewMorda;
@@ -153,6 +155,31 @@ TEST_F(InformerTest, TheChartsShowTheReadingsAndTheMassSkipsAReadingWithoutValue
     EXPECT_EQ(w->chPuls->DateTimeFormat(), "dd.MM");
     EXPECT_EQ(w->chMassa->DateTimeFormat(), "dd.MM.yyyy");
     EXPECT_EQ(w->chMassa->LeftAxisTitle(), "масса, кг");
+    // as painted: one red line through the two mass readings around the empty one, the dates in the chart's
+    // format under it, a value mark per reading
+    auto drawn = [](chart::TChart* c) {
+        std::size_t linePoints = 0;
+        std::vector<std::string> texts;
+        for (const auto& op : c->PaintToOps()) {
+            if (op.Kind == vcl::TDrawKind::Polyline && op.PenColor == vcl::clRed)
+                linePoints = op.Points.size();
+            if (op.Kind == vcl::TDrawKind::Text) texts.push_back(op.Text);
+        }
+        return std::make_pair(linePoints, texts);
+    };
+    const auto [massLine, massTexts] = drawn(w->chMassa);
+    EXPECT_EQ(massLine, 2u);
+    EXPECT_EQ(w->chMassa->BottomLabels(), (std::vector<std::string>{"01.03.2026", "03.03.2026"}));
+    const std::vector<std::string> massExpected{"Масса",
+                                                "масса, кг",
+                                                "01.03.2026",
+                                                "03.03.2026",
+                                                w->chMassa->Series(0)->MarkText(0),
+                                                w->chMassa->Series(0)->MarkText(1)};
+    for (const auto& text : massExpected)
+        EXPECT_NE(std::find(massTexts.begin(), massTexts.end(), text), massTexts.end()) << text;
+    EXPECT_EQ(drawn(w->chTemperature).first, 2u);
+    EXPECT_EQ(w->chTemperature->BottomLabels(), (std::vector<std::string>{"01.03", "02.03"}));
     // a failing chart shows its text; the others are still filled (and the series emptied first)
     Exec("drop procedure dbo.pr_mkrt_Graf_Pokasatels");
     script.SetAcceptPlainMessages(true);

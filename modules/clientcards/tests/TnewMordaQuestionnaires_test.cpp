@@ -1,12 +1,18 @@
 // The card window's questionnaires over the real server in-process: the choice of a questionnaire (newest
 // first, "ОК" only while the choice shows), its questions, the answer variants following the current
 // question, an answer recorded for the client (the questions and variants refreshed, the given answer in
-// light green), another questionnaire replacing the questions, the choice kept while the window lives.
+// light green), another questionnaire replacing the questions, the choice kept while the window lives;
+// the document panel's "Сохранить" and "Отмена" act on its document alone while a questionnaire is chosen.
 
 #include "CardWindowFixture.h"
+#include "DocumentFixture.h"
 
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/documents/Tfrm_NewMordaDocumentaEdit.h"
+#include "modules/clientcards/documents/Tmkrt_Document.h"
+
+#include "common/foundation/FormPanel.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Strings.h"
@@ -145,6 +151,66 @@ TEST_F(QuestionnairesTest, TheChoiceStaysAndAnotherQuestionnaireReplacesTheQuest
     EXPECT_TRUE(SameKey(w->IdAnketa, kNew));
     EXPECT_EQ(Column(*w->clListVoprosovv, "text_voprosa"), std::vector<std::string>{"Довольны ли вы?"});
     EXPECT_EQ(Column(*w->clListOtvetovv, "text_otvet"), std::vector<std::string>{"Да"});
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// The document panel's buttons save or drop its document and leave the questionnaire's choice as it
+// is; the choice's own "ОК" then still takes the questionnaire.
+class QuestionnaireAndDocumentTest : public clientcards::testing::DocumentTest {};
+
+TEST_F(QuestionnaireAndDocumentTest, TheDocumentPanelSavesItsDocumentWhileAQuestionnaireIsBeingChosen) {
+    vcl::TDialogScript script;
+    {
+        auto doc = MakeDocument();
+        doc->NewDocument();
+        auto& d = doc->DocumentData();
+        d.FieldByName("TEMPERATURE").SetAsFloat(38.0);
+        d.FieldByName("ANAMNESIS").SetAsString("x");
+        d.FieldByName("WEIGHT").SetAsFloat(3.5);
+        d.FieldByName("ID_BREED").SetAsInteger(1);
+        doc->Save(); // document 101
+    }
+    Exec(std::string("insert into dbo.xum_anketa_list (id_anketa, dt, name_anketa) values ('") + kOld +
+         "', '20260101', N'Питание')");
+    auto temperature = [this] {
+        data::TClientDataSet ds;
+        work->OpenQuery("select TEMPERATURE from dbo.repl_doc_exam where docum_code=N'101'",
+                        "clTemperatureOfTest", ds);
+        return ds.Fields()[0].AsFloat();
+    };
+    TnewMorda w(nullptr);
+    w.Login = "Иванова";
+    w.Password = "пароль";
+    w.SetRemoteServer(&connection);
+    w.IdKart = "K1";
+    w.IdGlobalClinic = kClinic;
+    w.RezhimCode = "R002";
+    w.SET_REZHIM_WORK();
+    w.rzBtnAnkets->Click();
+    ASSERT_TRUE(w.pnAnketChoice->Visible());
+    w.DocCodeToEdit = "101";
+    w.OpenEditedDocument();
+    clientcards::Tfrm_NewMordaDocumentaEdit* frame = w.DocumentFrame;
+    ASSERT_NE(frame, nullptr);
+    auto& data = frame->Document->DocumentData();
+
+    data.Edit();
+    data.FieldByName("TEMPERATURE").SetAsFloat(39.5);
+    frame->rzSaveBtn->Click();
+    EXPECT_DOUBLE_EQ(temperature(), 39.5);
+    EXPECT_TRUE(w.pnAnketChoice->Visible());
+    EXPECT_EQ(w.IdAnketa, "");
+
+    data.Edit();
+    data.FieldByName("TEMPERATURE").SetAsFloat(40.1);
+    frame->rzCancelBtn->Click();
+    EXPECT_FALSE(w.DocumentPanel->Visible());
+    EXPECT_DOUBLE_EQ(temperature(), 39.5);
+    EXPECT_TRUE(w.pnAnketChoice->Visible());
+
+    w.RzButton1->Click();
+    EXPECT_TRUE(SameKey(w.IdAnketa, kOld)) << w.IdAnketa;
+    EXPECT_FALSE(w.pnAnketChoice->Visible());
     EXPECT_EQ(script.Problems(), "");
 }
 
