@@ -1,5 +1,6 @@
 #pragma once
-// The columns of the catalogue's list windows: field, title and width, each title a sort button.
+// The columns of the catalogue's list windows: field, title and width, each title a sort button unless
+// told otherwise.
 
 #include "vcl/DBGridEh.h"
 
@@ -13,13 +14,14 @@ struct CatalogColumn {
     int width;
 };
 
-inline void SetCatalogColumns(vcl::TDBGridEh& grid, std::initializer_list<CatalogColumn> columns) {
+inline void SetCatalogColumns(vcl::TDBGridEh& grid, std::initializer_list<CatalogColumn> columns,
+                              bool titleButtons = true) {
     grid.ClearColumns();
     for (const CatalogColumn& c : columns) {
         vcl::TColumnEh& column = grid.AddColumn(c.field);
         column.SetTitleCaption(c.title);
         column.SetWidth(c.width);
-        column.SetTitleButton(true);
+        column.SetTitleButton(titleButtons);
     }
 }
 

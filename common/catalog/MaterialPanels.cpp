@@ -196,15 +196,11 @@ TmkMonthHistoryOfMaterial::TmkMonthHistoryOfMaterial(vcl::TWinControl* owner) : 
     LoadProviderName = "clMonthHistoryOfMaterial";
     ShowOnly(*this);
     // no title sorts: the months' texts would not sort by time
-    DBGridEh1->ClearColumns();
-    for (const CatalogColumn& c :
-         {CatalogColumn{"MonthYear", "Месяц год", 120},
-          CatalogColumn{"CountFromSuppliers", "Приход|от поставщика|Количество", 120},
-          CatalogColumn{"CountFromMoves", "Приход|от перемещений|Количество", 120}}) {
-        vcl::TColumnEh& column = DBGridEh1->AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        column.SetWidth(c.width);
-    }
+    SetCatalogColumns(*DBGridEh1,
+                      {{"MonthYear", "Месяц год", 120},
+                       {"CountFromSuppliers", "Приход|от поставщика|Количество", 120},
+                       {"CountFromMoves", "Приход|от перемещений|Количество", 120}},
+                      false);
     DBGridEh1->SetAutoFitColWidths(true);
 }
 
