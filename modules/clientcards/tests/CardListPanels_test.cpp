@@ -10,6 +10,7 @@
 #include "JournalWebFixture.h"
 #include "MoneyTestSupport.h"
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/Tfr_inputCall.h"
 #include "modules/clientcards/card/Tfr_spgroups.h"
 #include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/documents/DocumentEditPanels.h"
@@ -20,6 +21,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include "common/documents/TmkCompMenuTree.h"
@@ -500,6 +502,82 @@ TEST_F(WorkPlansTest, DeletionAsksAndColoursFollowTheClinicTheStateAndTheClosing
 } // namespace
 
 namespace {
+
+TEST_F(WorkPlansTest, ARecordToReceptionIsListedWithItsMarkAndItsClosingCellDoesNothing) {
+    AddPlan("A1000000-0000-4000-8000-000000000001", kClinic, false, "20240310 10:00:00");
+    Exec(std::string(
+             "insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, idKart) "
+             "values (NEWID(), '") +
+         kClinic + "', 42, '20240312 09:00:00', 'K1')");
+    list->LoadData();
+    ASSERT_EQ(list->clLoadData->RecordCount(), 2);
+    list->clLoadData->First();
+    EXPECT_FALSE(list->MarkShown()) << "a plan entry";
+    list->clLoadData->Next();
+    EXPECT_TRUE(list->MarkShown());
+    EXPECT_EQ(list->clLoadData->FieldByName("ParName").AsString(), "Запись на прием");
+    AnswerDialogs dialogs;
+    list->CellClick(list->DBGridEh1->FindColumn("isclose"));
+    EXPECT_TRUE(dialogs.modals.empty()) << "no call for a row without a plan";
+}
+
+TEST_F(WorkPlansTest, AClickOnTheClosingCellRegistersTheCallThatClosesTheEntry) {
+    Exec(std::string("insert into dbo.repl_spc_temacall (idtemacall, idglobal_clinic, ntemacall) values "
+                     "('1A1A1A1A-0000-0000-0000-000000000001', '") +
+         kClinic + "', N'Напоминание')");
+    Exec(std::string("insert into dbo.repl_spc_sostcall (idsostcall, idglobal_clinic, nsostcall) values "
+                     "('056F0D19-777F-45BE-AE7F-7B20E5419631', '") +
+         kClinic + "', N'Дозвонились')");
+    AddPlan("A1000000-0000-4000-8000-000000000001", kClinic, false, "20240310 10:00:00");
+    AddPlan("A1000000-0000-4000-8000-000000000002", kClinic, false, "20240311 10:00:00");
+    list->LoadData();
+    ASSERT_EQ(list->clLoadData->RecordCount(), 2);
+    struct Case {
+        int recNo;
+        const char* column;
+        bool callLost; // the call row gone before the entry is closed by it
+        int dialogs;   // call windows shown
+        std::vector<std::string> texts;
+        const char* closed; // the row's isclose afterwards
+    } cases[] = {
+        {1, "plandt", false, 0, {}, "0"},
+        {1, "isclose", false, 1, {}, "1"},
+        {2, "isclose", true, 1, {"Ошибка : Звонок не найден"}, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.recNo) + " " + c.column);
+        list->clLoadData->SetRecNo(c.recNo);
+        const std::string plan = list->clLoadData->FieldByName("guid_plan").AsString();
+        AnswerDialogs dialogs;
+        std::string callCard;
+        dialogs.modal = [&](vcl::TCustomForm& form) {
+            clientcards::Tfr_inputCall* call = nullptr;
+            for (int i = 0; i < form.ComponentCount() && !call; ++i)
+                call = dynamic_cast<clientcards::Tfr_inputCall*>(form.Components(i));
+            ASSERT_NE(call, nullptr);
+            callCard = call->CardCode;
+            call->lbPhones->SetItemIndex(0);
+            call->PhoneSelected();
+            call->ChooseNumber();
+            call->SetTheme(0);
+            call->SetState(0);
+            call->SetComment("напомнили");
+            call->btnOk->Click();
+            if (c.callLost)
+                Exec("delete from dbo.repl_HH_HISTORY_CALLS where IDCALL='" + call->CallKey + "'");
+        };
+        list->CellClick(list->DBGridEh1->FindColumn(c.column));
+        EXPECT_EQ(static_cast<int>(dialogs.modals.size()), c.dialogs);
+        if (c.dialogs) {
+            EXPECT_EQ(callCard, "K1") << "the row's card";
+        }
+        EXPECT_EQ(dialogs.texts, c.texts);
+        EXPECT_EQ(Scalar("select cast(isnull(isclose, 0) as int) from dbo.repl_AA_PL_LIST where guid_plan='" +
+                         plan + "'"),
+                  c.closed);
+    }
+    EXPECT_EQ(list->clLoadData->RecordCount(), 2) << "reloaded";
+}
 
 TEST_F(WorkPlansTest, TheChooserListsTheClinicsPlanGroupsAndAChosenOneStartsTheEntry) {
     Exec(

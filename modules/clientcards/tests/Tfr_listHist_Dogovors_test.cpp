@@ -98,6 +98,30 @@ protected:
         return nullptr;
     }
     void Command(Tfr_listHist_Dogovors& f, int tag) { f.MenuItemOfTag(tag)->Click(); }
+    // The card window of K1 with the states of the client's contract and of its agreement read.
+    std::unique_ptr<clientcards::TnewMorda> OpenCard() {
+        auto w = std::make_unique<clientcards::TnewMorda>(nullptr);
+        w->Login = "Иванова";
+        w->Password = "пароль";
+        w->SetRemoteServer(&connection);
+        w->IdKart = "K1";
+        w->IdClient = "CL1";
+        w->IdGlobalClinic = kClinic;
+        w->IdDoctor = 42;
+        w->GetInfoAboutClient();
+        w->Check_sost_Dogovora();
+        w->CheckDopSoglashState();
+        return w;
+    }
+    // "Печать договора" of the window posts the current contract by its print type.
+    void ExpectContractPrinted(clientcards::TnewMorda& w) {
+        service.ClearLog();
+        w.PrintDogovor();
+        EXPECT_TRUE(w.DogovorsFrame->PrintForm->WebChromium->WaitForLoad(10000));
+        ASSERT_EQ(service.CallsTo("/rpc").size(), 1u);
+        EXPECT_NE(service.CallsTo("/rpc")[0].Params.find("CB3749C7-AD7C-40A2-8FE8-026EC9EE7C7A"),
+                  std::string::npos);
+    }
 };
 
 TEST_F(LegalDocumentsTest, TheTreeOfContractsAgreementsAndConsentsAndOnlyTheActiveOnes) {
@@ -276,17 +300,8 @@ TEST_F(LegalDocumentsTest, TheAgreementsHistoryWindow) {
 }
 
 TEST_F(LegalDocumentsTest, TheCardWindowOpensTheTreeThePrintAndTheAgreementsHistory) {
-    clientcards::TnewMorda w(nullptr);
-    w.Login = "Иванова";
-    w.Password = "пароль";
-    w.SetRemoteServer(&connection);
-    w.IdKart = "K1";
-    w.IdClient = "CL1";
-    w.IdGlobalClinic = kClinic;
-    w.IdDoctor = 42;
-    w.GetInfoAboutClient();
-    w.Check_sost_Dogovora();
-    w.CheckDopSoglashState();
+    auto card = OpenCard();
+    auto& w = *card;
     ASSERT_EQ(w.DogovorState, 2);
     vcl::TDialogScript script;
     w.rzDogovorBtn->Click(); // state 2: the history
@@ -296,11 +311,8 @@ TEST_F(LegalDocumentsTest, TheCardWindowOpensTheTreeThePrintAndTheAgreementsHist
     EXPECT_EQ(w.DogovorsFrame->IdDogovora, std::to_string(current));
     EXPECT_EQ(Texts(*w.DogovorsFrame->rzTV2).size(), 5u);
 
-    service.ClearLog();
-    w.PrintDogovor();
-    EXPECT_TRUE(w.DogovorsFrame->PrintForm->WebChromium->WaitForLoad(10000));
-    ASSERT_EQ(service.CallsTo("/rpc").size(), 1u);
-    EXPECT_NE(service.CallsTo("/rpc")[0].Params.find("CB3749C7-AD7C-40A2-8FE8-026EC9EE7C7A"), std::string::npos);
+    ExpectContractPrinted(w);
+    if (HasFatalFailure()) return;
 
     int windows = 0;
     script.OnModal("", [&](vcl::TCustomForm& form) {
@@ -324,17 +336,8 @@ TEST_F(LegalDocumentsTest, TheCardShowsTheHistoryInTheContractsPanelOfTheBillsAn
         ~Registered() { clientcards::RegisterCardPanelsFactory(nullptr); }
     } registered;
     {
-        clientcards::TnewMorda w(nullptr);
-        w.Login = "Иванова";
-        w.Password = "пароль";
-        w.SetRemoteServer(&connection);
-        w.IdKart = "K1";
-        w.IdClient = "CL1";
-        w.IdGlobalClinic = kClinic;
-        w.IdDoctor = 42;
-        w.GetInfoAboutClient();
-        w.Check_sost_Dogovora();
-        w.CheckDopSoglashState();
+        auto card = OpenCard();
+        auto& w = *card;
         ASSERT_EQ(w.DogovorState, 2);
         EXPECT_EQ(w.DogovorsPanel, nullptr) << "no floating panel of the card's own";
         clientcards::TPanel_DogovorsHistory* panel = nullptr;
@@ -358,12 +361,7 @@ TEST_F(LegalDocumentsTest, TheCardShowsTheHistoryInTheContractsPanelOfTheBillsAn
         EXPECT_EQ(panel->Frame().IdDogovora, std::to_string(current));
         EXPECT_EQ(Texts(*panel->Frame().rzTV2).size(), 5u);
 
-        service.ClearLog();
-        w.PrintDogovor();
-        EXPECT_TRUE(panel->Frame().PrintForm->WebChromium->WaitForLoad(10000));
-        ASSERT_EQ(service.CallsTo("/rpc").size(), 1u);
-        EXPECT_NE(service.CallsTo("/rpc")[0].Params.find("CB3749C7-AD7C-40A2-8FE8-026EC9EE7C7A"),
-                  std::string::npos);
+        ExpectContractPrinted(w); // through the panel's frame
         EXPECT_EQ(script.Problems(), "");
     }
 }
