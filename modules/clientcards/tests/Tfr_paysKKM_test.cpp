@@ -271,4 +271,67 @@ TEST_F(PaysKKMTest, ThePaybacksOfTheBalanceThroughTheFrame) {
     }
 }
 
+// Each group of the register commands names its own module: the register's tags 1212 and 1214 of each
+// position come from that module's row.
+TEST_F(PaysKKMTest, EachGroupOfCommandsTagsItsReceiptsByItsOwnModule) {
+    const struct {
+        const char* module;
+        int item, mode;
+    } modules[] = {{"BD4D99CB-3CBE-4E69-ADFA-A37A461AA42A", 4, 4},
+                   {"619603C3-9D26-4250-963D-8BDE03D80759", 10, 3},
+                   {"08562AFF-29C9-4A5C-BD1D-41EC946125DF", 3, 2},
+                   {"53B351CB-87A6-4D82-B170-8CD5BB9B398F", 1, 1}};
+    for (const auto& m : modules)
+        Exec("update dbo.cfg_kkm_listModulsSystem set idTypeItem=" + std::to_string(m.item) +
+             ", idPaymentMode=" + std::to_string(m.mode) + " where idModulSystem='" + m.module + "'");
+    // a summary bill of one position for the sale receipt
+    Exec("insert into dbo.AA_B_BILL (ID_CLIENTA, SUMMA, DATE_BILL, isDell, idLink) values ('RK1', 300, "
+         "'20240305', 0, '" +
+         std::string(kLink) + "')");
+    const std::string bill = Scalar("select max(ID_BILL) from dbo.AA_B_BILL");
+    Pay(300, ", idpays, idLink, ID_BILL",
+        (std::string(", '") + kLink + "', '" + kLink + "', " + bill).c_str());
+    Exec("insert into dbo.AA_PAY_LINKS (idlink, idglobal_clinic, ID_CLIENTA, ID_BILL, isPaid, AmbCard) "
+         "values ('" +
+         std::string(kLink) + "', dbo.getClinicID(), 'RK1', " + bill + ", 1, 'RK1')");
+    Exec("insert into dbo.AA_PAY_LINK_POSITIONS values ('" + std::string(kLink) +
+         "', 1, N'Приём', 300, 1, 300, 0)");
+    Exec("insert into dbo.AA_PAY_LINK_PAYS values ('" + std::string(kLink) + "', 1, '" + kCashKind +
+         "', 300, 0)");
+    struct Case {
+        const char* name;
+        std::function<void(AnswerDialogs&)> run;
+        int item, mode;
+    } cases[] = {
+        {"a deposit",
+         [&](AnswerDialogs& d) {
+             ScriptChooser(d, -2, -2, 600);
+             frame->DepositThroughKKM(0);
+         },
+         10, 3},
+        {"the payback of the balance",
+         [&](AnswerDialogs& d) {
+             ScriptChooser(d, 2);
+             frame->ReturnPersonalAccountRest();
+         },
+         3, 2},
+        {"the summary bill's receipt",
+         [&](AnswerDialogs&) {
+             Select(kLink);
+             frame->PrintLinkCheck();
+         },
+         4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Journal().size();
+        AnswerDialogs dialogs;
+        c.run(dialogs);
+        const std::string receipt = Journal().substr(before);
+        ASSERT_FALSE(receipt.empty()) << "a receipt printed";
+        EXPECT_NE(receipt.find("ТЕГ 1212: " + std::to_string(c.item)), std::string::npos) << receipt;
+        EXPECT_NE(receipt.find("ТЕГ 1214: " + std::to_string(c.mode)), std::string::npos) << receipt;
+    }
+}
+
 } // namespace
