@@ -998,7 +998,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         for (const auto& p : *params)
             if (p.output) mayKeep = false;
     std::string resultKey;
-    if (mayKeep) {
+    if (mayKeep && !results.Empty()) {
         resultKey = ResultKey(text, params);
         if (ReplayResults(resultKey, s)) return out;
     }
@@ -1162,7 +1162,10 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             if (v) p.value = v->value;
         }
     }
-    if (recorder && errors == 0) recorder->Keep(std::move(resultKey), stamp);
+    if (recorder && errors == 0) {
+        if (resultKey.empty()) resultKey = ResultKey(text, params);
+        recorder->Keep(std::move(resultKey), stamp);
+    }
     out.errorCount = errors;
     return out;
 }

@@ -287,6 +287,7 @@ public:
     explicit ResultCache(size_t budget = 0) : budget_(budget) {}
     void SetBudget(size_t bytes);
     bool On() const { return budget_ > 0; }
+    bool Empty() const { return items_.empty(); }
     // The batch kept under `key`, if the file still has the stamp it was read under; another stamp
     // makes every kept batch stale (the header never comes back), and they go.
     const KeptBatch* Find(const std::string& key, const WalStamp& stamp);
