@@ -122,8 +122,8 @@ struct ConnectionOptions {
 // connection is left in it (no open transaction, no temporary table or table variable, no other
 // database attached, no statement alive), and it is taken only for the file it was opened on (the same
 // device and inode at the path); the new connection binds its own functions and settings to it, so it
-// behaves as one opened afresh. At most four are kept, the oldest closed first; when the last instance
-// goes, the kept handles are closed.
+// behaves as one opened afresh. At most 64 are kept (a session's worth of providers), the oldest closed
+// first; when the last instance goes, the kept handles are closed.
 class ReuseClosedHandles {
 public:
     ReuseClosedHandles();

@@ -159,7 +159,9 @@ struct HandlePool {
     std::mutex mutex;
     int holders = 0;
     std::vector<Idle> idle; // oldest first
-    static constexpr std::size_t kKept = 4;
+    // A session of the application server opens a connection for every provider it makes: a client
+    // card's window, about fifty. Each kept handle costs some 50 KB (the file's schema).
+    static constexpr std::size_t kKept = 64;
 };
 
 HandlePool& Pool() {
