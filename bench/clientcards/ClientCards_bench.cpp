@@ -2,7 +2,9 @@
 // a client with three animals, over the application server in-process, through the library loaded by
 // name as a shell loads it. "First" opens the card on a new server connection (its providers not made
 // yet), "Reopen" opens it again on the same connection. "Journal" opens the card of an animal whose
-// documents journal holds 20 visits of 3 documents each (all 20 in the short list). Each counts what one
+// documents journal holds 20 visits of 3 documents each (all 20 in the short list). The owner's card has
+// its side parts to show: a group of discount cards in two clinics, a concluded contract, vaccinations,
+// operators' comments and an attention mark. Each counts what one
 // opening sends (queries: datasets opened and batches executed; calls: every server call; providers: the
 // providers asked to be made).
 
@@ -51,6 +53,43 @@ struct CardBench {
              "insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd) values "
              "('BK1', 'BC1', N'Рекс', 1, '20200101'), ('BK2', 'BC1', N'Мурка', 2, '20210101'), "
              "('BK3', 'BC1', N'Кеша', 1, '20220101');"}));
+        // the card's side parts with something to show: the owner's group of discount cards in two clinics,
+        // a concluded contract, two vaccinations of "BK1", two operators' comments, an attention mark
+        work.ExecSQL(common::TmySQL_Work::Lines(
+            {"declare @clinic uniqueidentifier = dbo.getClinicID();",
+             "declare @other uniqueidentifier = '{B0B0B0B0-0000-0000-0000-000000000002}';",
+             "declare @group uniqueidentifier = '{B0B0B0B0-0000-0000-0000-000000000003}';",
+             "declare @today datetime = CAST(CONVERT(nvarchar(8), GETDATE(), 112) AS datetime);",
+             "insert into dbo.repl_listfilials (idglobal_Clinic, idfilial, namefilial) values (@other, 902, "
+             "N'Север');",
+             "insert into dbo.main_grclients (id_grclients, fio_grclients, adress_grclients) values (@group, "
+             "N'Петров', N'Москва');",
+             "insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL, tel_sot, smssend, "
+             "id_grclients, CLREST) "
+             "values (@clinic, 'BC1', N'Петров', N'+79001234567', 1, @group, 100), (@other, 'BN1', "
+             "N'Петров', null, 0, "
+             "@group, 50);",
+             "insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME, idgr_pets) "
+             "values "
+             "(@clinic, 'BK1', 'BC1', N'Рекс', @group), (@other, 'BS1', 'BN1', N'Рекс', @group);",
+             "insert into dbo.xum_dogovors (sost, dtwrite, ID_CLIENTA, whomake) values (2, '20250105', "
+             "'BC1', 42);",
+             "update dbo.Clients set iddogovora=(select max(iddogovora) from dbo.xum_dogovors) where "
+             "ID_Client='BC1';",
+             "insert into dbo.HH_VACTIN_IMMUN_GROUPS (ID_VACTIN, idgroup) values (1, 1), (2, 3);",
+             "insert into dbo.HH_VACTIN_NEW (IDVAC, IDKART, idglobal_clinic, ID_VACTIN, VACTINNAME, DTBEG, "
+             "DTEND) "
+             "values (newid(), 'BK1', @clinic, 1, N'Нобивак', DATEADD(day, -20, @today), DATEADD(day, 80, "
+             "@today)), "
+             "(newid(), 'BK1', @clinic, 2, N'Рабизин', DATEADD(day, -200, @today), DATEADD(day, 165, "
+             "@today));",
+             "insert into dbo.cfg_call_recordquestions (idcallrec, idglobal_clinic_client, id_client, "
+             "idglobal_clinic_record, id_avtor_record, dtput, dtcallrecord, txt_tema_record, text_record) "
+             "values "
+             "(newid(), @clinic, 'BC1', @clinic, 42, '20250110', '20250110', N'Запись', N'Перезвонить'), "
+             "(newid(), @clinic, 'BC1', @clinic, 42, '20250111', '20250111', N'Отзыв', N'Доволен');",
+             "insert into dbo.SPRO_CLIENTA (NAMEOPACL) values (N'Агрессивен');",
+             "insert into dbo.ALIST_OPCL (ID_CLIENTA, IDOPACL) values ('BC1', 1);"}));
         // the journal of "BJ1": 20 visits of 3 documents each, the doctor's short list of 20 events
         work.ExecSQL(common::TmySQL_Work::Lines(
             {"insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, id_pol, DayRozhd, idgr_pets) values "

@@ -118,6 +118,17 @@ protected:
         doc->ParentCode = "XX";
         return doc;
     }
+    // A new examination of "K1" saved with its required fields and a breed (the first is document 101).
+    void SaveExamination(double temperature) {
+        auto doc = MakeDocument();
+        doc->NewDocument();
+        auto& d = doc->DocumentData();
+        d.FieldByName("TEMPERATURE").SetAsFloat(temperature);
+        d.FieldByName("ANAMNESIS").SetAsString("x");
+        d.FieldByName("WEIGHT").SetAsFloat(3.5);
+        d.FieldByName("ID_BREED").SetAsInteger(1);
+        doc->Save();
+    }
     // The component of a page's inner panel by name.
     template <class T> static T* PageControl(Tmkrt_Document& doc, int page, const std::string& name) {
         vcl::TPanel* inner = doc.Pages().GetItem(page).InnerPanel;

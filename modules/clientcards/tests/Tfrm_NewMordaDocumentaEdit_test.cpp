@@ -175,16 +175,7 @@ TEST_F(DocumentEditFrameTest, CancelDropsTheEditsAndClosingAsksAboutUnsavedOnes)
 // The card's load opens the document to edit in its document panel, one frame at a time.
 TEST_F(DocumentEditFrameTest, TheCardOpensTheDocumentToEditInItsPanel) {
     vcl::TDialogScript script;
-    {
-        auto doc = MakeDocument();
-        doc->NewDocument();
-        auto& d = doc->DocumentData();
-        d.FieldByName("TEMPERATURE").SetAsFloat(38.0);
-        d.FieldByName("ANAMNESIS").SetAsString("x");
-        d.FieldByName("WEIGHT").SetAsFloat(3.5);
-        d.FieldByName("ID_BREED").SetAsInteger(1);
-        doc->Save();
-    }
+    SaveExamination(38.0);
     clientcards::TnewMorda window(nullptr);
     window.Login = "Иванова";
     window.SetRemoteServer(&connection);

@@ -268,16 +268,7 @@ TEST_F(ServicesWithoutBillsTest, MakingTheBillsAsksThenOnlyRecalculatesAndReload
 
 TEST_F(ServicesWithoutBillsTest, ADoubleClickOpensTheRowsDocumentWithItsClinicInTheCardsFrame) {
     vcl::TDialogScript script;
-    {
-        auto doc = MakeDocument();
-        doc->NewDocument();
-        auto& d = doc->DocumentData();
-        d.FieldByName("TEMPERATURE").SetAsFloat(38.5);
-        d.FieldByName("ANAMNESIS").SetAsString("x");
-        d.FieldByName("WEIGHT").SetAsFloat(3.5);
-        d.FieldByName("ID_BREED").SetAsInteger(1);
-        doc->Save(); // document 101 of the card's clinic
-    }
+    SaveExamination(38.5); // document 101 of the card's clinic
     // the document made in another clinic of the chain
     for (const char* table : {"dbo.repl_hh_history_documents", "dbo.repl_doc_exam"})
         Exec(std::string("update ") + table + " set idglobal_clinic='" + kOtherClinic + "' where docum_code=N'101'");

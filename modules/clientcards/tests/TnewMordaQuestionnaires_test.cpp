@@ -160,16 +160,7 @@ class QuestionnaireAndDocumentTest : public clientcards::testing::DocumentTest {
 
 TEST_F(QuestionnaireAndDocumentTest, TheDocumentPanelSavesItsDocumentWhileAQuestionnaireIsBeingChosen) {
     vcl::TDialogScript script;
-    {
-        auto doc = MakeDocument();
-        doc->NewDocument();
-        auto& d = doc->DocumentData();
-        d.FieldByName("TEMPERATURE").SetAsFloat(38.0);
-        d.FieldByName("ANAMNESIS").SetAsString("x");
-        d.FieldByName("WEIGHT").SetAsFloat(3.5);
-        d.FieldByName("ID_BREED").SetAsInteger(1);
-        doc->Save(); // document 101
-    }
+    SaveExamination(38.0); // document 101
     Exec(std::string("insert into dbo.xum_anketa_list (id_anketa, dt, name_anketa) values ('") + kOld +
          "', '20260101', N'Питание')");
     auto temperature = [this] {
