@@ -448,7 +448,11 @@ TEST_F(BillsSeeTest, ThePaintedGridDrawsTheMarksAndTheCodeTextAfterItsPicture) {
     int pictures = 0;
     const vcl::TDrawOp* text = nullptr;
     for (const auto& op : ops) {
-        if (op.Kind == vcl::TDrawKind::Picture) ++pictures;
+        if (op.Kind == vcl::TDrawKind::Picture) {
+            ++pictures;
+            ASSERT_TRUE(op.Image);
+            EXPECT_NE(op.Image->Pixel(8, 8), vcl::RGB(255, 0, 254)) << "a mark is no transparent square";
+        }
         if (op.Kind == vcl::TDrawKind::Text && op.Text == "Доступен") text = &op;
     }
     EXPECT_EQ(pictures, 2) << "the cash mark and the code's picture";
