@@ -326,14 +326,7 @@ protected:
     void SetUp() override {
         clientcards::testing::JournalWebTest::SetUp();
         clientcards::RegisterCardPanelsFactory(&clientcards::MoneyCardPanels());
-        w = std::make_unique<clientcards::TnewMorda>(nullptr);
-        w->Login = "Иванова";
-        w->Password = "пароль";
-        w->SetRemoteServer(&connection);
-        w->IdKart = "K1";
-        w->IdClient = "CL1";
-        w->IdGlobalClinic = kClinic;
-        w->IdDoctor = 42;
+        w = MakeCardWindow();
         w->LoadDocumentView();
         w->LoadWebClients();
         w->Journal = &journal;

@@ -7,12 +7,14 @@
 #include "CardFixture.h"
 #include "JournalFixture.h"
 
+#include "modules/clientcards/card/TnewMorda.h"
 #include "outside/clinicweb/ClinicWebService.h"
 
 #include "os/Paths.h"
 #include "os/Process.h"
 #include "vcl/Dialogs.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,18 @@ protected:
     void TearDown() override {
         os::SetDesktopHandler(previousHandler);
         Base::TearDown();
+    }
+    // The card window of the card K1 of the owner CL1 in the clinic, for the login "Иванова" (doctor 42).
+    std::unique_ptr<TnewMorda> MakeCardWindow() {
+        auto w = std::make_unique<TnewMorda>(nullptr);
+        w->Login = "Иванова";
+        w->Password = "пароль";
+        w->SetRemoteServer(&this->connection);
+        w->IdKart = "K1";
+        w->IdClient = "CL1";
+        w->IdGlobalClinic = Base::kClinic;
+        w->IdDoctor = 42;
+        return w;
     }
     void SetConfig(const std::string& guid, const std::string& value) {
         this->Exec("insert into dbo.cfg_menuparametrs_configsettings (idmenu_parametr, value_parametr) values ('" + guid +

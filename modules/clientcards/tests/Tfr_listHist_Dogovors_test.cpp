@@ -100,14 +100,7 @@ protected:
     void Command(Tfr_listHist_Dogovors& f, int tag) { f.MenuItemOfTag(tag)->Click(); }
     // The card window of K1 with the states of the client's contract and of its agreement read.
     std::unique_ptr<clientcards::TnewMorda> OpenCard() {
-        auto w = std::make_unique<clientcards::TnewMorda>(nullptr);
-        w->Login = "Иванова";
-        w->Password = "пароль";
-        w->SetRemoteServer(&connection);
-        w->IdKart = "K1";
-        w->IdClient = "CL1";
-        w->IdGlobalClinic = kClinic;
-        w->IdDoctor = 42;
+        auto w = MakeCardWindow();
         w->GetInfoAboutClient();
         w->Check_sost_Dogovora();
         w->CheckDopSoglashState();
