@@ -17,9 +17,12 @@ const char* kSysJoin = "select c.name from sys.tables t join sys.columns c on c.
 const char* kSysTable = "select object_id from sys.tables where name = @t";
 const char* kSysColumns = "select name from sys.columns where object_id = object_id(@t)";
 
-// cold: every run is a text never seen before (parse, translation and SQLite preparation included)
+// cold: every run is a text never seen before (parse, translation and SQLite preparation included). The
+// connection keeps no results: each run reads the catalog's tables (a kept batch would answer from memory).
 void Run(benchmark::State& state, std::initializer_list<const char*> batches, bool cold = false) {
-    tsql::testing::ReferenceDb db;
+    tsql::ConnectionOptions options;
+    options.resultCacheBytes = 0;
+    tsql::testing::ReferenceDb db(options);
     std::vector<tsql::Parameter> ps{
         {"@t", tsql::SqlType::String(tsql::TypeId::NVarChar, 128), tsql::Value::Text("Pacients")}};
     int64_t n = 0;
@@ -66,5 +69,21 @@ void BM_InformationSchemaTwoLookupsCold(benchmark::State& state) {
     Run(state, {kIsTable, kIsColumns}, true);
 }
 BENCHMARK(BM_InformationSchemaTwoLookupsCold)->Unit(benchmark::kMicrosecond);
+
+// the same join answered from the results the connection kept (the file unchanged since)
+void BM_InformationSchemaJoinKept(benchmark::State& state) {
+    tsql::testing::ReferenceDb db;
+    std::vector<tsql::Parameter> ps{
+        {"@t", tsql::SqlType::String(tsql::TypeId::NVarChar, 128), tsql::Value::Text("Pacients")}};
+    size_t rows = 0;
+    for (auto _ : state) {
+        tsql::BufferedSink sink;
+        db.Con().Execute(kIsJoin, ps, sink);
+        rows = sink.results.empty() ? 0 : sink.results[0].rows.size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["kept_answers"] = static_cast<double>(db.Con().KeptAnswers());
+}
+BENCHMARK(BM_InformationSchemaJoinKept)->Unit(benchmark::kMicrosecond);
 
 } // namespace

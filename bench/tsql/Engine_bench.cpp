@@ -174,8 +174,11 @@ void BM_Insert100kRows(benchmark::State& state) {
 }
 BENCHMARK(BM_Insert100kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// the grouping itself each run: the connection keeps no results
 void BM_GroupedSelect100k(benchmark::State& state) {
-    auto con = tsql::Connection::Open(TempDb("grouped"));
+    tsql::ConnectionOptions options;
+    options.resultCacheBytes = 0;
+    auto con = tsql::Connection::Open(TempDb("grouped"), options);
     con->Query(kSetup);
     con->Query("with n(i) as (select 0 union all select i + 1 from n where i < 99999)\n"
                "insert into Visits(client, total) select i % 1000, i / 100.0 from n option (maxrecursion 0)");
