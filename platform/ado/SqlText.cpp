@@ -8,8 +8,10 @@ namespace ado {
 
 namespace {
 
+// By the bytes themselves (every byte from 0x80 on belongs to a name, in any locale), without a call each.
 bool NameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u >= '0' && u <= '9') || ((u | 0x20) >= 'a' && (u | 0x20) <= 'z') || u == '_' || u >= 0x80;
 }
 
 // Calls visit(pos, name) for each :name; returns nothing. Skips literals and comments.

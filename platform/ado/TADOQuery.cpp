@@ -3,6 +3,8 @@
 #include "data/DataPacket.h"
 #include "data/TDataSetProvider.h"
 
+#include <algorithm>
+
 namespace ado {
 
 TADOQuery::TADOQuery(std::string name) : TDataSet(std::move(name)) {
@@ -137,10 +139,17 @@ int TADOQuery::PSExecuteStatement(const std::string& sql, const data::TParams& p
 }
 
 std::string TADOQuery::PSGetTableName() const {
-    // a provider asks after every open: the statement's table is found once per text
+    // a provider asks after every open: the table of each of the last few statements is found once
     std::string text = StatementText();
-    if (text != tableOfText_.first) tableOfText_ = {text, BaseTableOf(text)};
-    const std::string& t = tableOfText_.second;
+    auto known = std::find_if(tablesOfTexts_.begin(), tablesOfTexts_.end(),
+                              [&](const auto& seen) { return seen.first == text; });
+    if (known == tablesOfTexts_.end()) {
+        if (tablesOfTexts_.size() >= 8) tablesOfTexts_.pop_back();
+        std::string table = BaseTableOf(text);
+        tablesOfTexts_.emplace(tablesOfTexts_.begin(), std::move(text), std::move(table));
+        known = tablesOfTexts_.begin();
+    }
+    const std::string& t = known->second;
     if (!t.empty() && t[0] == '#') return t;
     return t.empty() ? resultTable_ : t;
 }

@@ -79,7 +79,8 @@ private:
     int rowsAffected_ = -1;
     std::string resultTable_;
     std::vector<std::string> messages_;
-    mutable std::pair<std::string, std::string> tableOfText_; // the last statement and its table
+    mutable std::vector<std::pair<std::string, std::string>>
+        tablesOfTexts_; // the last statements, their tables
 };
 
 // A table opened whole: "select * from <TableName>".
