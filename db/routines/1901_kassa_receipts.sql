@@ -204,7 +204,8 @@ BEGIN
     COMMIT;
 END
 GO
--- The return of an unspent advance payment: its negative twin and the receipt's row, once per payment.
+-- The return of an unspent advance payment: its negative twin, the advance marked returned and the
+-- receipt's row, once per payment.
 IF OBJECT_ID(N'dbo.prsys_kkm_pays_prepaidReturn') IS NOT NULL
     DROP PROCEDURE dbo.prsys_kkm_pays_prepaidReturn
 GO
@@ -232,6 +233,7 @@ BEGIN
     BEGIN TRAN;
     INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, idPayBack)
     SELECT ID_CLIENTA, @dtcheck, 3, -VL, @userLog, idvidr, @idcheck, @idpay FROM dbo.AA_B_PAYS WHERE ID_PAY = @idpay;
+    UPDATE dbo.AA_B_PAYS SET isReturnPrepaid = 1 WHERE ID_PAY = @idpay;
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, idpay, sumsale, sumpay, sumback, dtcheck, ncheck, SNKKM,
                                idSession, mklog)
     VALUES (@idcheck, 5, @idclienta, @idpay, @sum, @sum, 0, @dtcheck, @ncheck, @SNKKM, @idSession, @userLog);

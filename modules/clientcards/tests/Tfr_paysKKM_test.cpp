@@ -2,8 +2,8 @@
 // deposits in each kind through the printing frame pressed from code, the payback of the balance and the
 // return of an advance once each, the summary-bill receipt and its return, the three paybacks of the
 // balance, and a broken register leaving the payments as they were.
-#include "modules/clientcards/money/Tfr_pays.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
+#include "modules/clientcards/money/Tfr_pays.h"
 
 #include "MoneyTestSupport.h"
 #include "common/kassa/TAtolKassa.h"
@@ -42,7 +42,8 @@ protected:
         clock.SetAutoAdvance(true);
         clientcards::testing::OpenShiftOfKkm1(*work, kKkm1Settings, "5E550000-0000-4000-8000-000000000005");
         if (HasFatalFailure()) return;
-        Exec("insert into dbo.Clients (ID_Client, FAMIL, Email, tel_sot, Urist) values ('RK1', N'Кассов К.К.', "
+        Exec("insert into dbo.Clients (ID_Client, FAMIL, Email, tel_sot, Urist) values ('RK1', N'Кассов "
+             "К.К.', "
              "'rk1@example.com', '+79005550103', 0)");
         form = std::make_unique<vcl::TForm>(nullptr);
         frame = new Tfr_pays(form.get());
@@ -63,7 +64,8 @@ protected:
     }
     void Pay(int vl, const char* extraColumns = "", const char* extraValues = "") {
         Exec(std::string("insert into dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, idvidr") + extraColumns +
-             ") values ('RK1', '20240305 09:30:00', 1, " + std::to_string(vl) + ", '" + kCashKind + "'" + extraValues + ")");
+             ") values ('RK1', '20240305 09:30:00', 1, " + std::to_string(vl) + ", '" + kCashKind + "'" +
+             extraValues + ")");
     }
     // The chooser takes the first register, the kind item (when given), the terminal item and the sum.
     void ScriptChooser(AnswerDialogs& dialogs, int kindItem = -2, int terminal = -2, double sum = -1,
@@ -116,15 +118,21 @@ TEST_F(PaysKKMTest, DepositsInEachKindGoThroughTheFramePressedFromCode) {
         EXPECT_EQ(Receipts(), ++receipts);
         rest += 600;
         EXPECT_EQ(Rest(), std::to_string(rest));
-        EXPECT_EQ(Scalar("select top 1 upper(convert(nvarchar(36), idvidr)) from dbo.AA_B_PAYS where ID_CLIENTA='RK1' "
-                         "order by ID_PAY desc"),
-                  c.vidr);
-        EXPECT_EQ(Scalar("select top 1 cast(sumsale as int) from dbo.AA_MKASSA where idclient='RK1' order by dtcheck "
-                         "desc, ncheck desc"),
-                  "600");
-        EXPECT_EQ(Scalar("select top 1 cast(sumpay as int) from dbo.AA_MKASSA where idclient='RK1' order by dtcheck "
-                         "desc, ncheck desc"),
-                  "0")
+        EXPECT_EQ(
+            Scalar(
+                "select top 1 upper(convert(nvarchar(36), idvidr)) from dbo.AA_B_PAYS where ID_CLIENTA='RK1' "
+                "order by ID_PAY desc"),
+            c.vidr);
+        EXPECT_EQ(
+            Scalar(
+                "select top 1 cast(sumsale as int) from dbo.AA_MKASSA where idclient='RK1' order by dtcheck "
+                "desc, ncheck desc"),
+            "600");
+        EXPECT_EQ(
+            Scalar(
+                "select top 1 cast(sumpay as int) from dbo.AA_MKASSA where idclient='RK1' order by dtcheck "
+                "desc, ncheck desc"),
+            "0")
             << "the deposit kind resets the paid sum";
         EXPECT_GT(Journal().size(), journal.size()) << "a receipt on the register";
         EXPECT_TRUE(frame->clSListPays->Active()) << "the list reloaded";
@@ -188,6 +196,11 @@ TEST_F(PaysKKMTest, AnAdvanceIsReturnedOnceAndNeverOneOfASummaryBill) {
     frame->ReturnPrepaid();
     EXPECT_EQ(Receipts("idkindoper=5"), 1);
     EXPECT_EQ(Rest(), "150");
+    EXPECT_EQ(Scalar(std::string("select cast(isReturnPrepaid as int) from dbo.AA_B_PAYS where idpays='") +
+                     kAdvance + "'"),
+              "1")
+        << "the advance itself is marked returned";
+    EXPECT_EQ(Scalar("select count(*) from dbo.AA_B_PAYS where isReturnPrepaid=1"), "1");
     Select(kAdvance);
     EXPECT_TRUE(frame->clSListPays->FieldByName("isReturnPrepaid").AsBoolean()) << "shown returned";
     frame->ReturnPrepaid();
@@ -196,14 +209,19 @@ TEST_F(PaysKKMTest, AnAdvanceIsReturnedOnceAndNeverOneOfASummaryBill) {
 }
 
 TEST_F(PaysKKMTest, TheSummaryBillReceiptAndItsReturn) {
-    Exec("insert into dbo.AA_B_BILL (ID_CLIENTA, SUMMA, DATE_BILL, isDell) values ('RK1', 300, '20240305', 0)");
+    Exec("insert into dbo.AA_B_BILL (ID_CLIENTA, SUMMA, DATE_BILL, isDell) values ('RK1', 300, '20240305', "
+         "0)");
     const std::string bill = Scalar("select max(ID_BILL) from dbo.AA_B_BILL");
     Exec("update dbo.AA_B_BILL set idLink='" + std::string(kLink) + "' where ID_BILL=" + bill);
-    Pay(300, ", idpays, idLink, ID_BILL", (std::string(", '") + kLink + "', '" + kLink + "', " + bill).c_str());
-    Exec("insert into dbo.AA_PAY_LINKS (idlink, idglobal_clinic, ID_CLIENTA, ID_BILL, isPaid, AmbCard) values ('" +
+    Pay(300, ", idpays, idLink, ID_BILL",
+        (std::string(", '") + kLink + "', '" + kLink + "', " + bill).c_str());
+    Exec("insert into dbo.AA_PAY_LINKS (idlink, idglobal_clinic, ID_CLIENTA, ID_BILL, isPaid, AmbCard) "
+         "values ('" +
          std::string(kLink) + "', dbo.getClinicID(), 'RK1', " + bill + ", 1, 'RK1')");
-    Exec("insert into dbo.AA_PAY_LINK_POSITIONS values ('" + std::string(kLink) + "', 1, N'Приём', 300, 1, 300, 0)");
-    Exec("insert into dbo.AA_PAY_LINK_PAYS values ('" + std::string(kLink) + "', 1, '" + kCashKind + "', 300, 0)");
+    Exec("insert into dbo.AA_PAY_LINK_POSITIONS values ('" + std::string(kLink) +
+         "', 1, N'Приём', 300, 1, 300, 0)");
+    Exec("insert into dbo.AA_PAY_LINK_PAYS values ('" + std::string(kLink) + "', 1, '" + kCashKind +
+         "', 300, 0)");
     const std::string link = rtl::UpperCase(kLink);
     AnswerDialogs dialogs;
     // without the card's default register: the message, and nothing printed
@@ -214,9 +232,10 @@ TEST_F(PaysKKMTest, TheSummaryBillReceiptAndItsReturn) {
     EXPECT_EQ(Receipts(), 0);
     Exec("update dbo.AA_LISTKASS set isDefault=1 where kkm_discribtion=N'kkm1'");
     frame->PrintLinkCheck();
-    EXPECT_NE(std::find(dialogs.texts.begin(), dialogs.texts.end(), "Печать чека по сводному счету " +
-                                                                         frame->clSListPays->FieldByName("idLink").AsString()),
-              dialogs.texts.end());
+    EXPECT_NE(
+        std::find(dialogs.texts.begin(), dialogs.texts.end(),
+                  "Печать чека по сводному счету " + frame->clSListPays->FieldByName("idLink").AsString()),
+        dialogs.texts.end());
     EXPECT_EQ(Receipts("idkindoper=10"), 1);
     // the return, answered No, then Yes
     dialogs.no.insert("Вы действительно хотите выполнить возврат сводного счета?");
@@ -245,8 +264,8 @@ TEST_F(PaysKKMTest, ThePaybacksOfTheBalanceThroughTheFrame) {
         {"cash", 0, 300, "Вы хотите вернуть клиенту налом 300?", nullptr, true},
         {"card", 1, 250, "Вы хотите вернуть клиенту б/н 250?", nullptr, true},
         {"settlement account", 2, 120, "Вы хотите вернуть клиенту б/н 120?", nullptr, true},
-        {"cash, nothing to give", 0, -50, "Вы хотите вернуть клиенту налом -50?", "Сумма остатка на л/с отрицательная!",
-         false},
+        {"cash, nothing to give", 0, -50, "Вы хотите вернуть клиенту налом -50?",
+         "Сумма остатка на л/с отрицательная!", false},
         {"card, nothing to give", 1, -50, "", nullptr, false},
     };
     for (const auto& c : cases) {
