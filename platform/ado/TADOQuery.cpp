@@ -69,7 +69,7 @@ void TADOQuery::InternalOpen() {
             if (name.empty()) name = "COLUMN" + std::to_string(FieldDefs().Count() + 1);
             while (FieldDefs().IndexOf(name) >= 0)
                 name += "_1";
-            data::TFieldDef& d = FieldDefs().Add(std::move(name), c.type, c.size);
+            data::TFieldDef& d = FieldDefs().AddUnique(std::move(name), c.type, c.size);
             d.Precision = c.precision;
             d.Scale = c.scale;
             d.Required = false;

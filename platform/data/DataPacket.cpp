@@ -110,10 +110,12 @@ public:
         p_ += n;
         return v;
     }
-    std::string Str() {
+    std::string Str() { return std::string(View()); }
+    // A text of the packet, where it stands.
+    std::string_view View() {
         std::uint64_t n = VarU();
         if (n > Left()) Damaged("text longer than the packet");
-        return std::string(Bytes(static_cast<std::size_t>(n)));
+        return Bytes(static_cast<std::size_t>(n));
     }
 
 private:
@@ -625,10 +627,17 @@ bool IsBinaryPacket(std::string_view bytes) {
 }
 
 DataPacket DecodeBinaryPacket(std::string_view bytes) {
+    DataPacket p;
+    DecodeBinaryPacketInto(bytes, p);
+    return p;
+}
+
+void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
     if (!IsBinaryPacket(bytes)) Damaged("not a data packet");
     Reader r(bytes.substr(4));
     if (r.U8() != kVersion) Damaged("unknown version");
-    DataPacket p;
+    p.rows.clear();
+    p.properties.clear();
     std::uint64_t np = r.VarU();
     if (np > r.Left() / 2) Damaged("too many properties");
     for (std::uint64_t i = 0; i < np; ++i) {
@@ -640,10 +649,13 @@ DataPacket DecodeBinaryPacket(std::string_view bytes) {
     if (nf > r.Left() / 6 || nf > 65535) Damaged("too many fields");
     std::vector<TStorage> st;
     st.reserve(static_cast<std::size_t>(nf));
+    // the definitions already there keep the room of their texts
+    if (p.fields.size() > nf) p.fields.resize(static_cast<std::size_t>(nf));
     p.fields.reserve(static_cast<std::size_t>(nf));
     for (std::uint64_t i = 0; i < nf; ++i) {
-        TFieldDef f;
-        f.Name = r.Str();
+        if (i == p.fields.size()) p.fields.emplace_back();
+        TFieldDef& f = p.fields[static_cast<std::size_t>(i)];
+        f.Name.assign(r.View());
         if (f.Name.empty()) Damaged("a field without a name");
         auto t = r.U8();
         if (t >= FieldTypeCount) Damaged("unknown field type " + std::to_string(t));
@@ -658,11 +670,11 @@ DataPacket DecodeBinaryPacket(std::string_view bytes) {
         f.ReadOnly = flags & ffReadOnly;
         f.Hidden = flags & ffHidden;
         f.InKey = flags & ffInKey;
-        f.Origin = r.Str();
-        for (auto& g : p.fields)
-            if (SameText(g.Name, f.Name)) Damaged("duplicate field " + f.Name);
+        f.Origin.assign(r.View());
+        for (std::uint64_t g = 0; g < i; ++g)
+            if (SameText(p.fields[static_cast<std::size_t>(g)].Name, f.Name))
+                Damaged("duplicate field " + f.Name);
         st.push_back(PacketStorage(f.DataType));
-        p.fields.push_back(std::move(f));
     }
     std::size_t bm = (static_cast<std::size_t>(nf) + 7) / 8;
     std::uint64_t nr = r.VarU();
@@ -697,7 +709,6 @@ DataPacket DecodeBinaryPacket(std::string_view bytes) {
         p.rows.push_back(std::move(row));
     }
     if (r.Left() != 0) Damaged("extra bytes after the rows");
-    return p;
 }
 
 std::string EncodeXmlPacketImpl(const DataPacket& p);
@@ -849,6 +860,13 @@ DataPacket DecodeXmlPacket(std::string_view text) {
         p.rows.push_back(std::move(r));
     }
     return p;
+}
+
+void DecodePacketInto(std::string_view bytes, DataPacket& packet) {
+    if (IsBinaryPacket(bytes))
+        DecodeBinaryPacketInto(bytes, packet);
+    else
+        packet = DecodePacket(bytes);
 }
 
 DataPacket DecodePacket(std::string_view bytes) {

@@ -52,11 +52,14 @@ std::string EncodePacket(const DataPacket& packet);
 std::vector<std::uint8_t> EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
                                          const std::vector<int>& columns);
 DataPacket DecodeBinaryPacket(std::string_view bytes);
+// The same into a packet that held another one: its field definitions keep the room of their texts.
+void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& packet);
 // XML form (UTF-8).
 std::string EncodeXmlPacket(const DataPacket& packet);
 DataPacket DecodeXmlPacket(std::string_view text);
 // Either form, told by the first bytes.
 DataPacket DecodePacket(std::string_view bytes);
+void DecodePacketInto(std::string_view bytes, DataPacket& packet);
 bool IsBinaryPacket(std::string_view bytes);
 
 } // namespace data

@@ -6,6 +6,7 @@
 #include "rtl/Streams.h"
 #include "rtl/Strings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -278,16 +279,19 @@ bool IsNumericType(TFieldType t) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
+        return true; // names looked up
     std::size_t i = 0, j = 0;
-    // byte by byte while both are ASCII (ASCII letters fold among themselves), by code points from the
-    // first byte that is not
-    while (i < a.size() && j < b.size()) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    // byte by byte while both are ASCII (ASCII letters fold among themselves: they differ in the bit
+    // 0x20 alone), by code points from the first byte that is not
+    const std::size_t n = std::min(a.size(), b.size());
+    for (; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if ((x | y) >= 0x80) break;
-        if (x != y && FoldCase(x) != FoldCase(y)) return false;
-        ++i;
-        ++j;
+        if (x != y && ((x ^ y) != 0x20 || static_cast<unsigned char>((x | 0x20) - 'a') > 'z' - 'a'))
+            return false;
     }
+    j = i;
     while (i < a.size() && j < b.size())
         if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) return false;
     return i == a.size() && j == b.size();
@@ -442,6 +446,33 @@ TField::TField(std::string fieldName, TFieldType dataType, int size, TFieldKind 
 
 TField::~TField() {
     SetLookupDataSet(nullptr);
+}
+
+void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
+    SetLookupDataSet(nullptr);
+    KeyFields.clear();
+    LookupKeyFields.clear();
+    LookupResultField.clear();
+    OnChange = nullptr;
+    OnValidate = nullptr;
+    OnGetText = nullptr;
+    OnSetText = nullptr;
+    fieldName_.assign(fieldName);
+    dataType_ = dataType;
+    size_ = dataType == TFieldType::ftGuid && size == 0 ? 38 : size;
+    precision_ = 0;
+    kind_ = TFieldKind::fkData;
+    required_ = readOnly_ = autoGenerate_ = false;
+    visible_ = true;
+    displayLabel_.clear();
+    displayFormat_.clear();
+    origin_.clear();
+    displayWidth_ = 0;
+    tag_ = 0;
+    providerFlags_ = pfInUpdate | pfInWhere;
+    dataSet_ = nullptr;
+    index_ = -1;
+    default_ = false;
 }
 
 const Cell& TField::GetCell() const {
@@ -824,6 +855,10 @@ TField& TFields::FieldByName(std::string_view name) const {
 
 TFieldDef& TFieldDefs::Add(std::string name, TFieldType type, int size, bool required) {
     if (IndexOf(name) >= 0) throw rtl::EDatabaseError("Duplicate name '" + name + "' in field definitions");
+    return AddUnique(std::move(name), type, size, required);
+}
+
+TFieldDef& TFieldDefs::AddUnique(std::string name, TFieldType type, int size, bool required) {
     TFieldDef d;
     d.Name = std::move(name);
     d.DataType = type;

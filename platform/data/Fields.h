@@ -143,6 +143,10 @@ public:
 private:
     friend class TDataSet;
     void CheckWritable() const;
+    // Makes this field as the constructor makes a data field of that name, type and size (every
+    // property, event and look-up setting back to its default), keeping the room of its texts: a
+    // dataset reuses the default fields of its last opening.
+    void Renew(std::string_view fieldName, TFieldType dataType, int size);
 
     std::string fieldName_;
     TFieldType dataType_;
@@ -200,6 +204,8 @@ public:
     TFieldDef& operator[](int i) { return items_.at(static_cast<std::size_t>(i)); }
     const TFieldDef& operator[](int i) const { return items_.at(static_cast<std::size_t>(i)); }
     TFieldDef& Add(std::string name, TFieldType type, int size = 0, bool required = false);
+    // The same for a name the caller knows to be new among the definitions.
+    TFieldDef& AddUnique(std::string name, TFieldType type, int size = 0, bool required = false);
     void Clear() { items_.clear(); }
     int IndexOf(std::string_view name) const; // case-insensitive, -1 when missing
     const TFieldDef* Find(std::string_view name) const;

@@ -63,12 +63,16 @@ void TClientDataSet::InternalOpen() {
     if (!providerName_.empty()) {
         if (BeforeGetRecords) BeforeGetRecords(*this, ownerData_);
         rtl::Variant v = FetchPacket(packetRecords_, grMetaData | grReset);
-        DataPacket p = DecodePacket(PacketBytes(v));
-        FieldDefs().Clear();
-        FieldDefs().Items().reserve(p.fields.size());
-        for (auto& f : p.fields) // moved: the packet keeps only their count, for its rows
-            FieldDefs().Items().push_back(std::move(f));
+        // the packet and the definitions of the last opening keep the room of their texts
+        if (!incoming_) incoming_ = std::make_unique<DataPacket>();
+        DataPacket& p = *incoming_;
+        DecodePacketInto(PacketBytes(v), p);
+        auto& defs = FieldDefs().Items();
+        defs.resize(p.fields.size());
+        for (std::size_t i = 0; i < defs.size(); ++i)
+            defs[i] = p.fields[i];
         AppendPacketRows(p, false);
+        p.rows.clear();
         if (AfterGetRecords) AfterGetRecords(*this, ownerData_);
         return;
     }

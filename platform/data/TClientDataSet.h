@@ -149,6 +149,7 @@ private:
     bool showDeleted_ = false;
     bool readOnly_ = false;
     std::unique_ptr<DataPacket> pending_;
+    std::unique_ptr<DataPacket> incoming_; // the last packet fetched at an opening, its room kept
     rtl::Variant ownerData_;
 };
 

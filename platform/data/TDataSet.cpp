@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <typeinfo>
 
 namespace data {
 
@@ -149,14 +150,23 @@ void TDataSet::BindFields() {
     std::size_t madeNow = 0; // default fields made now, at the front
     if (!haveData) {
         // Default fields, in definition order, ahead of any calculated ones.
-        std::vector<std::unique_ptr<TField>> made;
+        std::vector<std::unique_ptr<TField>> made = std::move(madeRoom_);
+        made.clear();
         made.reserve(static_cast<std::size_t>(fieldDefs_.Count()) + fields_.list_.size());
         for (auto& d : fieldDefs_) {
-            auto f = std::make_unique<TField>(d.Name, d.DataType, d.Size);
+            std::unique_ptr<TField> f;
+            if (!spareFields_.empty()) {
+                f = std::move(spareFields_.back());
+                spareFields_.pop_back();
+                f->Renew(d.Name, d.DataType, d.Size);
+                f->origin_.assign(d.Origin);
+            } else {
+                f = std::make_unique<TField>(d.Name, d.DataType, d.Size);
+                f->SetOrigin(d.Origin);
+            }
             f->SetRequired(d.Required);
             f->SetReadOnly(d.ReadOnly);
             f->SetPrecision(d.Precision);
-            f->SetOrigin(d.Origin);
             if (d.Hidden) f->SetVisible(false);
             if (d.InKey) f->SetProviderFlags(f->ProviderFlags() | pfInKey);
             f->default_ = true;
@@ -165,7 +175,9 @@ void TDataSet::BindFields() {
         madeNow = made.size();
         for (auto& f : fields_.list_)
             made.push_back(std::move(f));
-        fields_.list_ = std::move(made);
+        fields_.list_.swap(made);
+        made.clear();
+        madeRoom_ = std::move(made);
     }
     for (int i = 0; i < fields_.Count(); ++i) {
         fields_.list_[static_cast<std::size_t>(i)]->dataSet_ = this;
@@ -174,11 +186,16 @@ void TDataSet::BindFields() {
     defToField_.assign(static_cast<std::size_t>(fieldDefs_.Count()), -1);
     dataFields_.clear();
     dataFields_.reserve(static_cast<std::size_t>(fieldDefs_.Count()));
+    dataFieldDefs_.clear();
+    dataFieldDefs_.reserve(static_cast<std::size_t>(fieldDefs_.Count()));
     for (int d = 0; d < fieldDefs_.Count(); ++d) {
-        TField* f = FindField(fieldDefs_[d].Name);
+        // a field made now from the definitions stands at the definition's place
+        TField* f = static_cast<std::size_t>(d) < madeNow ? fields_.list_[static_cast<std::size_t>(d)].get()
+                                                          : FindField(fieldDefs_[d].Name);
         if (f && f->FieldKind() == TFieldKind::fkData) {
             defToField_[static_cast<std::size_t>(d)] = f->Index();
             dataFields_.push_back(f->Index());
+            dataFieldDefs_.push_back(d);
             if (fieldDefs_[d].InKey) f->SetProviderFlags(f->ProviderFlags() | pfInKey);
             if (f->Origin().empty()) f->SetOrigin(fieldDefs_[d].Origin);
         }
@@ -352,7 +369,7 @@ void TDataSet::Close() {
     InternalClose();
     uniqueKeys_.reset();
     state_ = TDataSetState::dsInactive;
-    std::erase_if(fields_.list_, [](auto& f) { return f->default_; });
+    KeepSpareFields();
     for (int i = 0; i < fields_.Count(); ++i)
         fields_.list_[static_cast<std::size_t>(i)]->index_ = i;
     view_.clear();
@@ -361,6 +378,18 @@ void TDataSet::Close() {
     bof_ = eof_ = true;
     DataEvent(TDataEvent::deUpdateState);
     if (AfterClose) AfterClose(*this);
+}
+
+void TDataSet::KeepSpareFields() {
+    // the default fields leave the dataset; plain ones wait to be renewed at the next opening
+    constexpr std::size_t kKept = 64;
+    for (auto& f : fields_.list_)
+        if (f->default_ && typeid(*f) == typeid(TField) && spareFields_.size() < kKept) {
+            f->SetLookupDataSet(nullptr);
+            f->dataSet_ = nullptr;
+            spareFields_.push_back(std::move(f));
+        }
+    std::erase_if(fields_.list_, [](auto& f) { return !f || f->default_; });
 }
 
 void TDataSet::SetActive(bool active) {

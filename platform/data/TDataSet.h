@@ -221,6 +221,8 @@ public:
 
     // Indices of the data fields (not calculated, not look-up), in field order.
     const std::vector<int>& DataFieldIndices() const { return dataFields_; }
+    // The field definition of each data field, in the same order (indices into FieldDefs).
+    const std::vector<int>& DataFieldDefIndices() const { return dataFieldDefs_; }
 
 protected:
     // Derived classes: fill FieldDefs and the store (rows with one cell per FieldDefs entry, in
@@ -279,7 +281,8 @@ private:
     int tag_ = 0;
     TFields fields_;
     TFieldDefs fieldDefs_;
-    std::vector<int> dataFields_; // field index of each data field, in FieldDefs order
+    std::vector<int> dataFields_;    // field index of each data field, in FieldDefs order
+    std::vector<int> dataFieldDefs_; // its definition's index
     std::vector<int> defToField_;
     TDataSetState state_ = TDataSetState::dsInactive;
     bool bof_ = true, eof_ = true;
@@ -308,6 +311,10 @@ private:
     bool pendingChange_ = false;
     std::vector<TDataSource*> sources_;
     std::vector<TField*> lookupUsers_; // fields of other datasets that look values up here
+    // The default fields of the last opening, for the next one to renew instead of making new ones.
+    std::vector<std::unique_ptr<TField>> spareFields_;
+    std::vector<std::unique_ptr<TField>> madeRoom_; // BindFields' room for the fields it lays out
+    void KeepSpareFields();
 };
 
 // Compares two cells of one storage kind: nulls first; text by Unicode letters without case when

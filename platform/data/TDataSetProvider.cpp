@@ -293,40 +293,47 @@ namespace {
 // The fields of a packet of ds, and the records from the current one on (count of them at most, all
 // when count < 0): copied into the packet's rows, or, given rows, pointed at there (records the dataset
 // makes up per row are copied into the packet's rows and pointed at).
-DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
-                       std::vector<const CellRow*>* rows = nullptr) {
-    DataPacket p;
+// p: a packet to fill (its texts keep their room from the packet it held before).
+void PackDataSet(DataPacket& p, TDataSet& ds, int count, IProviderSupport* ps,
+                 std::vector<const CellRow*>* rows = nullptr) {
+    p.rows.clear();
+    p.properties.clear();
     const auto& df = ds.DataFieldIndices();
     std::vector<std::string> keys;
     if (ps) {
         std::string table = ps->PSGetTableName();
         if (!table.empty()) keys = ps->PSGetKeyFields(table);
     }
-    p.fields.reserve(df.size());
-    for (int fi : df) {
-        const TField& f = ds.Fields()[fi];
-        TFieldDef d;
-        d.Name = f.FieldName();
+    p.fields.resize(df.size());
+    const auto& defOf = ds.DataFieldDefIndices();
+    for (std::size_t k = 0; k < df.size(); ++k) {
+        const TField& f = ds.Fields()[df[k]];
+        TFieldDef& d = p.fields[k];
+        d.Name.assign(f.FieldName());
         d.DataType = f.DataType();
         d.Size = f.Size();
         d.Precision = f.Precision();
-        if (const TFieldDef* def = ds.FieldDefs().Find(f.FieldName())) {
+        d.Scale = 0;
+        // its definition (the one of its name)
+        const TFieldDef* def =
+            k < defOf.size() && defOf[k] < ds.FieldDefs().Count() ? &ds.FieldDefs()[defOf[k]] : nullptr;
+        if (!def || !SameText(def->Name, f.FieldName())) def = ds.FieldDefs().Find(f.FieldName());
+        if (def) {
             d.Scale = def->Scale;
             if (d.Precision == 0) d.Precision = def->Precision;
         }
         d.Required = f.Required();
         d.ReadOnly = f.ReadOnly();
         d.Hidden = !f.Visible() || (f.ProviderFlags() & pfHidden);
-        d.Origin = f.Origin();
+        d.Origin.assign(f.Origin());
         d.InKey = (f.ProviderFlags() & pfInKey) != 0;
         if (!keys.empty()) {
             const std::string_view col = KeyColumnOf(f);
-            for (auto& k : keys)
-                if (SameText(col, k)) d.InKey = true;
+            for (auto& key : keys)
+                if (SameText(col, key)) d.InKey = true;
         }
-        p.fields.push_back(std::move(d));
     }
-    if (count == 0) return p;
+    if (count == 0) return;
     if (rows) {
         // The cells of a stored record stay where they are while the dataset is only walked; cells
         // the dataset makes up per record (calculated fields, a filter's look) are copied.
@@ -351,7 +358,7 @@ DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
             p.rows[i].cells = std::move(own[i].second);
             (*rows)[own[i].first] = &p.rows[i].cells;
         }
-        return p;
+        return;
     }
     while (!ds.Eof() && (count < 0 || static_cast<int>(p.rows.size()) < count)) {
         const CellRow* row = ds.ActiveCells();
@@ -363,7 +370,6 @@ DataPacket PackDataSet(TDataSet& ds, int count, IProviderSupport* ps,
         p.rows.push_back(std::move(r));
         ds.Next();
     }
-    return p;
 }
 
 } // namespace
@@ -399,14 +405,18 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
     if (!OnGetData || (WantsGetData && !WantsGetData(ds))) {
         // Straight from the records into the packet's bytes.
         std::vector<const CellRow*> rows;
-        DataPacket header = PackDataSet(ds, count, (reset && ps) ? ps : nullptr, &rows);
+        if (!header_) header_ = std::make_unique<DataPacket>();
+        DataPacket& header = *header_;
+        PackDataSet(header, ds, count, (reset && ps) ? ps : nullptr, &rows);
         recsOut = static_cast<int>(rows.size());
         auto bytes = EncodePacketOf(header, rows, ds.DataFieldIndices());
+        header.rows.clear(); // the copies of made-up records
         if (ps && incoming.Count() > 0) params = PackParams(ps->PSGetParams());
         if (AfterGetRecords) AfterGetRecords(*this, ownerData);
         return rtl::Variant(std::move(bytes));
     }
-    DataPacket packet = PackDataSet(ds, count, (reset && ps) ? ps : nullptr);
+    DataPacket packet;
+    PackDataSet(packet, ds, count, (reset && ps) ? ps : nullptr);
     {
         TClientDataSet view;
         view.LoadRows(packet, false);

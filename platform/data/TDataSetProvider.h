@@ -38,6 +38,7 @@ namespace data {
 class TDataSet;
 class TClientDataSet;
 class TDataSetProvider;
+struct DataPacket;
 
 enum TProviderOption : unsigned {
     poFetchBlobsOnDemand = 1,
@@ -133,6 +134,7 @@ private:
     TUpdateMode updateMode_ = TUpdateMode::upWhereAll;
     std::string updateTableName_;
     bool resolveToDataSet_ = false;
+    std::unique_ptr<DataPacket> header_; // the fields of the last packet, their room for the next
 };
 
 } // namespace data

@@ -82,7 +82,7 @@ rtl::Variant RemoteObject::Send(wire::Call& call, wire::MessageType type, std::s
     call.callId = nextCall_++;
     std::span<const std::uint8_t> reply;
     try {
-        reply = channel_->RoundTrip(wire::EncodeCall(call, type));
+        reply = channel_->RoundTrip(wire::EncodeCall(call, args, type));
     } catch (const rtl::Exception& e) {
         channel_.reset();
         RaiseDisconnected(e.Message());
@@ -120,11 +120,11 @@ com::DispId RemoteObject::GetIDOfName(std::string_view name) {
     return id;
 }
 
+// (the arguments are encoded straight from the caller's span)
 rtl::Variant RemoteObject::Invoke(com::DispId id, com::InvokeKind kind, std::span<rtl::Variant> args) {
     wire::Call call;
     call.kind = static_cast<std::uint8_t>(kind);
     call.dispId = id;
-    call.args.assign(args.begin(), args.end());
     return Send(call, wire::MessageType::Call, args);
 }
 
@@ -133,7 +133,6 @@ rtl::Variant RemoteObject::InvokeByName(std::string_view name, com::InvokeKind k
     wire::Call call;
     call.kind = static_cast<std::uint8_t>(kind);
     call.name = std::string(name);
-    call.args.assign(args.begin(), args.end());
     return Send(call, wire::MessageType::Call, args);
 }
 

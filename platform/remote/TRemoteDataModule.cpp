@@ -17,6 +17,13 @@ std::string TextOf(const rtl::Variant& v) {
     return v.IsEmpty() || v.IsNull() ? std::string() : v.AsString();
 }
 
+// The same without a copy of a text argument (the command texts of the fetches); other kinds are
+// converted into room.
+const std::string& TextRef(const rtl::Variant& v, std::string& room) {
+    if (const std::string* s = v.StringIf()) return *s;
+    return room = TextOf(v);
+}
+
 TRemoteDataModule& Self(com::Dispatch& d) {
     return static_cast<TRemoteDataModule&>(d);
 }
@@ -50,8 +57,10 @@ const com::MethodTable& TRemoteDataModule::AppServerMethods() {
                      Ref("Params"), Ref("OwnerData")},
                     [](com::Dispatch& d, CallArgs& a) {
                         int recsOut = 0;
-                        a.SetResult(Self(d).AS_GetRecords(TextOf(a[0]), IntOf(a[1]), recsOut, IntOf(a[3]),
-                                                          TextOf(a[4]), a.Out(5), a.Out(6)));
+                        std::string name, text;
+                        a.SetResult(Self(d).AS_GetRecords(TextRef(a[0], name), IntOf(a[1]), recsOut,
+                                                          IntOf(a[3]), TextRef(a[4], text), a.Out(5),
+                                                          a.Out(6)));
                         a.Out(2) = recsOut;
                     })
             .Method("AS_DataRequest", {In("ProviderName"), In("Data")},

@@ -16,13 +16,16 @@ void Writer::U16(std::uint16_t v) {
 }
 
 void Writer::U32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    buf_.insert(buf_.end(), b, b + 4);
 }
 
 void Writer::U64(std::uint64_t v) {
+    std::uint8_t b[8];
     for (int i = 0; i < 8; ++i)
-        buf_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    buf_.insert(buf_.end(), b, b + 8);
 }
 
 void Writer::F64(double v) {
@@ -105,7 +108,7 @@ void Writer::Value(const rtl::Variant& v, int depth) {
         break;
     case K::String: {
         U8(static_cast<std::uint8_t>(Tag::String));
-        Str(v.AsString());
+        Str(*v.StringIf());
         break;
     }
     case K::Bytes: {
@@ -302,13 +305,17 @@ std::vector<std::uint8_t> EncodeWelcome(const Welcome& m) {
 }
 
 std::vector<std::uint8_t> EncodeCall(const Call& m, MessageType type) {
+    return EncodeCall(m, m.args, type);
+}
+
+std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type) {
     Writer w = Start(type);
     w.U32(m.callId);
     w.U8(m.kind);
     w.Str(m.name);
     w.I32(m.dispId);
-    w.U32(static_cast<std::uint32_t>(m.args.size()));
-    for (const auto& a : m.args)
+    w.U32(static_cast<std::uint32_t>(args.size()));
+    for (const auto& a : args)
         w.Value(a);
     return Finish(w);
 }

@@ -158,6 +158,8 @@ std::vector<std::uint8_t> EncodeHello(const Hello& m);
 std::vector<std::uint8_t> EncodeWelcome(const Welcome& m);
 // A Call, or (type GetIds) the look-up of m.name whose Reply carries the dispatch id as its result.
 std::vector<std::uint8_t> EncodeCall(const Call& m, MessageType type = MessageType::Call);
+// The same with the arguments given apart (m.args is not used): they are sent without a copy.
+std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type);
 std::vector<std::uint8_t> EncodeReply(const Reply& m);
 // A Fault; a message or source that is not UTF-8 is sent with U+FFFD in place of the bad bytes.
 std::vector<std::uint8_t> EncodeFault(const Fault& m);

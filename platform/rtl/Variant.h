@@ -119,6 +119,8 @@ public:
     // The bytes held, without a copy (a data packet of megabytes passes through several layers);
     // raises EVariantTypeCastError unless the variant holds bytes. Valid while the variant lives unchanged.
     const Bytes& BytesRef() const;
+    // The text held, without a copy, or null unless the variant holds a text.
+    const std::string* StringIf() const { return std::get_if<std::string>(&value_); }
     const std::vector<Variant>& AsArray() const;
     std::vector<Variant>& ArrayRef(); // the elements of an array, for changing them
     std::shared_ptr<IUnknownObject> AsDispatch() const;

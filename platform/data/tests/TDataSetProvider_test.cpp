@@ -431,3 +431,103 @@ TEST_F(ProviderTest, ADamagedPacketAddsNoRecord) {
         ids.push_back(ds.FieldByName("ID").AsInteger());
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 5}));
 }
+
+namespace {
+
+// Everything a field shows of itself, and everything a definition carries.
+std::string Dump(const TField& f) {
+    std::string s = f.FieldName() + " t" + std::to_string(static_cast<int>(f.DataType())) + " k" +
+                    std::to_string(static_cast<int>(f.FieldKind())) + " s" + std::to_string(f.Size()) + " p" +
+                    std::to_string(f.Precision()) + " i" + std::to_string(f.Index());
+    s += std::string(" ") + (f.Required() ? "R" : "-") + (f.ReadOnly() ? "O" : "-") +
+         (f.Visible() ? "V" : "-") + (f.AutoGenerateValue() ? "A" : "-") + (f.OnChange ? "c" : "-") +
+         (f.OnValidate ? "v" : "-") + (f.OnGetText ? "g" : "-") + (f.OnSetText ? "s" : "-") +
+         (f.LookupDataSet() ? "L" : "-");
+    s += " [" + f.DisplayLabel() + "|" + f.DisplayFormat() + "|" + std::to_string(f.DisplayWidth()) + "|" +
+         std::to_string(f.Tag()) + "|" + std::to_string(f.ProviderFlags()) + "|" + f.Origin() + "|" +
+         f.KeyFields + "|" + f.LookupKeyFields + "|" + f.LookupResultField + "]";
+    return s;
+}
+
+std::string Dump(const TDataSet& ds) {
+    std::string s;
+    for (const auto& d : ds.FieldDefs())
+        s += d.Name + " t" + std::to_string(static_cast<int>(d.DataType)) + " s" + std::to_string(d.Size) +
+             " p" + std::to_string(d.Precision) + " c" + std::to_string(d.Scale) +
+             (d.Required ? " R" : " -") + (d.ReadOnly ? "O" : "-") + (d.Hidden ? "H" : "-") +
+             (d.InKey ? "K" : "-") + " " + d.Origin + "\n";
+    for (const auto& f : ds.Fields())
+        s += Dump(*f) + "\n";
+    return s;
+}
+
+DataPacket Amounts() {
+    DataPacket p;
+    TFieldDef code;
+    code.Name = "Code";
+    code.DataType = TFieldType::ftString;
+    code.Size = 3;
+    TFieldDef sum;
+    sum.Name = "Sum";
+    sum.DataType = TFieldType::ftBCD;
+    sum.Precision = 12;
+    sum.Scale = 2;
+    sum.Origin = "dbo.Bills.Sum";
+    p.fields = {code, sum};
+    PacketRow r;
+    r.cells = {Cell{std::string("A")}, Cell{std::int64_t{12345}}};
+    p.rows.push_back(r);
+    return p;
+}
+
+} // namespace
+
+// A dataset opened again, on other columns or the same, has the fields and definitions of a dataset
+// opened for the first time, whatever was done to the fields of its last opening; the provider's packet
+// carries the definitions of this opening alone.
+TEST_F(ProviderTest, AnOpeningAgainIsAsTheFirst) {
+    TClientDataSet other; // a look-up dataset the old fields pointed at, gone before the client
+    other.FieldDefs().Add("ID", TFieldType::ftInteger);
+    other.CreateDataSet();
+    auto reopened = [&](DataPacket result) {
+        query.result = std::move(result);
+        for (auto& f : client.Fields()) { // whatever a screen does to its fields
+            f->SetDisplayLabel("label");
+            f->SetDisplayFormat("0.00");
+            f->SetDisplayWidth(7);
+            f->SetVisible(false);
+            f->SetReadOnly(true);
+            f->SetRequired(true);
+            f->SetTag(9);
+            f->SetPrecision(3);
+            f->SetSize(99);
+            f->SetAutoGenerateValue(true);
+            f->SetProviderFlags(pfHidden);
+            f->SetOrigin("x.y");
+            f->KeyFields = f->LookupKeyFields = f->LookupResultField = "ID";
+            f->SetLookupDataSet(&other);
+            f->OnChange = f->OnValidate = [](TField&) {};
+            f->OnGetText = [](TField&, std::string&, bool) {};
+            f->OnSetText = [](TField&, const std::string&) {};
+        }
+        client.Close();
+        client.Open();
+        TClientDataSet fresh;
+        fresh.SetProviderName("dsClients");
+        fresh.SetRemoteServer(&server);
+        fresh.SetCommandText(client.CommandText());
+        fresh.Open();
+        EXPECT_EQ(Dump(client), Dump(fresh));
+        return Dump(client);
+    };
+    client.Open();
+    const std::string clients = reopened(Clients(2));
+    EXPECT_NE(clients.find("ID t3 s0 p0 c0 -"
+                           "--K dbo.Clients.ID"),
+              std::string::npos)
+        << clients;
+    const std::string amounts = reopened(Amounts());
+    EXPECT_NE(amounts.find("Sum t8 s0 p12 c2 ---- dbo.Bills.Sum"), std::string::npos) << amounts;
+    EXPECT_EQ(reopened(Clients(3)), clients);
+    EXPECT_EQ(client.FieldByName("Name").AsString(), "client1");
+}

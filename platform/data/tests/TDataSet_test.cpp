@@ -92,6 +92,7 @@ TEST(TDataSet, FieldNamesCompareWithoutLetterCase) {
         {"a", "", false},
         {"a_1", "A_1", true},
         {"a@", "A`", false},      // '@' and '`' are no letters of one another
+        {"x[^", "X{~", false},    // nor '[' and '{', '^' and '~'
         {"Шприц", "шПРИЦ", true}, // Cyrillic
         {"ёлка", "ЁЛКА", true},
         {"idШ", "IDш", true}, // ASCII, then Cyrillic
