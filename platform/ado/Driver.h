@@ -41,7 +41,8 @@ struct ColumnInfo {
 };
 
 struct ResultSet {
-    std::vector<ColumnInfo> columns;
+    // shared with the result sets of the same columns before (a statement run again)
+    std::shared_ptr<const std::vector<ColumnInfo>> columns;
     std::vector<data::CellRow> rows; // cells by the columns' field types (data/Cell.h)
 };
 

@@ -343,22 +343,21 @@ rtl::Variant FromValue(const tsql::Value& v, const tsql::SqlType& t) {
     return data::CellToVariant(ToCell(v, ft), ft);
 }
 
-class Collector : public tsql::ResultSink {
-public:
-    BatchResults results;
+// The columns of the last result set a driver converted: a statement run again gets them without
+// converting them anew.
+struct ColumnsMade {
+    std::vector<tsql::ColumnMeta> from;
+    std::shared_ptr<const std::vector<ColumnInfo>> columns;
     std::vector<TFieldType> types;
     std::vector<TStorage> storages;
-    bool hasError = false;
-    tsql::SqlError firstError{0, 0, 0, ""};
 
-    void OnResultSet(const std::vector<tsql::ColumnMeta>& columns) override {
-        ResultSet rs;
+    void Make(const std::vector<tsql::ColumnMeta>& meta) {
+        if (columns && meta == from) return;
+        auto made = std::make_shared<std::vector<ColumnInfo>>();
+        made->reserve(meta.size());
         types.clear();
-        types.reserve(columns.size());
         storages.clear();
-        storages.reserve(columns.size());
-        rs.columns.reserve(columns.size());
-        for (auto& c : columns) {
+        for (auto& c : meta) {
             ColumnInfo ci;
             ci.name = c.name;
             ci.type = FieldTypeOf(c.type, c.identity);
@@ -376,32 +375,48 @@ public:
             ci.baseColumn = c.baseColumn;
             types.push_back(ci.type);
             storages.push_back(data::StorageOf(ci.type));
-            rs.columns.push_back(std::move(ci));
+            made->push_back(std::move(ci));
         }
+        from = meta;
+        columns = std::move(made);
+    }
+};
+
+class Collector : public tsql::ResultSink {
+public:
+    explicit Collector(ColumnsMade& made) : made_(made) {}
+    BatchResults results;
+    bool hasError = false;
+    tsql::SqlError firstError{0, 0, 0, ""};
+
+    void OnResultSet(const std::vector<tsql::ColumnMeta>& columns) override {
+        made_.Make(columns);
+        ResultSet rs;
+        rs.columns = made_.columns;
         results.sets.push_back(std::move(rs));
     }
     // The engine's values move into the cells (the engine reads every value anew for the next row).
     void OnRowToKeep(std::vector<tsql::Value>& row) override {
         data::CellRow cells;
         cells.reserve(row.size());
-        for (std::size_t i = 0; i < row.size() && i < types.size(); ++i)
-            TakeCell(row[i], types[i], storages[i], cells);
+        for (std::size_t i = 0; i < row.size() && i < made_.types.size(); ++i)
+            TakeCell(row[i], made_.types[i], made_.storages[i], cells);
         results.sets.back().rows.push_back(std::move(cells));
     }
     // A kept row stays with the engine: its values are copied.
     void OnKeptRow(const std::vector<tsql::Value>& row) override {
         data::CellRow cells;
         cells.reserve(row.size());
-        for (std::size_t i = 0; i < row.size() && i < types.size(); ++i) {
+        for (std::size_t i = 0; i < row.size() && i < made_.types.size(); ++i) {
             const tsql::Value& v = row[i];
             if (v.IsNull())
                 cells.emplace_back();
-            else if (storages[i] == TStorage::Integer && v.Kind() == tsql::ValueKind::Int)
+            else if (made_.storages[i] == TStorage::Integer && v.Kind() == tsql::ValueKind::Int)
                 cells.emplace_back(std::in_place_type<std::int64_t>, v.AsInt());
-            else if (storages[i] == TStorage::Text && v.Kind() == tsql::ValueKind::Text)
+            else if (made_.storages[i] == TStorage::Text && v.Kind() == tsql::ValueKind::Text)
                 cells.emplace_back(std::in_place_type<std::string>, v.Str());
             else
-                cells.push_back(ToCell(v, types[i]));
+                cells.push_back(ToCell(v, made_.types[i]));
         }
         results.sets.back().rows.push_back(std::move(cells));
     }
@@ -413,6 +428,9 @@ public:
         }
     }
     void OnRowsAffected(int64_t count) override { results.rowsAffected = count; }
+
+private:
+    ColumnsMade& made_; // the driver's: the types of the result set whose rows come now
 };
 
 class EmbeddedDriver : public Driver {
@@ -435,7 +453,7 @@ public:
         tp.reserve(params.size());
         for (auto& p : params)
             tp.push_back(ToParameter(p));
-        Collector sink;
+        Collector sink(columnsMade_);
         try {
             con_->Execute(batch, tp, sink);
         } catch (const tsql::SqlError& e) {
@@ -462,6 +480,7 @@ public:
 private:
     std::string path_;
     std::unique_ptr<tsql::Connection> con_;
+    ColumnsMade columnsMade_;
 };
 
 } // namespace

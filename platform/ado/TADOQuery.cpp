@@ -59,12 +59,14 @@ void TADOQuery::InternalOpen() {
     ResultSet& rs = r.sets.back();
     // the definitions of the last open stay when they are those of these columns (a screen that opens
     // the same statement again)
-    if (!DefinitionsMatch(rs.columns)) {
+    static const std::vector<ColumnInfo> kNone;
+    const std::vector<ColumnInfo>& columns = rs.columns ? *rs.columns : kNone;
+    if (!DefinitionsMatch(columns)) {
         FieldDefs().Clear();
-        FieldDefs().Items().reserve(rs.columns.size());
+        FieldDefs().Items().reserve(columns.size());
         resultTable_.clear();
-        for (auto& c : rs.columns) {
-            std::string name = std::move(c.name);
+        for (const auto& c : columns) {
+            std::string name = c.name;
             // Unnamed expressions get the names the class library gives them.
             if (name.empty()) name = "COLUMN" + std::to_string(FieldDefs().Count() + 1);
             while (FieldDefs().IndexOf(name) >= 0)

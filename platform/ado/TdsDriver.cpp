@@ -510,6 +510,7 @@ private:
 
     void ReadSet(BatchResults& out, int n) {
         ResultSet rs;
+        std::vector<ColumnInfo> columns;
         std::vector<int> types(static_cast<std::size_t>(n));
         for (int c = 1; c <= n; ++c) {
             ColumnInfo ci;
@@ -539,14 +540,16 @@ private:
             ci.precision = precision;
             ci.scale = scale;
             ci.identity = identity;
-            rs.columns.push_back(std::move(ci));
+            columns.push_back(std::move(ci));
         }
+        rs.columns = std::make_shared<const std::vector<ColumnInfo>>(std::move(columns));
         while (dbnextrow(dbproc_) != NO_MORE_ROWS) {
             data::CellRow row;
             row.reserve(static_cast<std::size_t>(n));
             for (int c = 1; c <= n; ++c)
                 row.push_back(ToCell(dbproc_, types[static_cast<std::size_t>(c - 1)], dbdata(dbproc_, c),
-                                     dbdatlen(dbproc_, c), rs.columns[static_cast<std::size_t>(c - 1)].type));
+                                     dbdatlen(dbproc_, c),
+                                     (*rs.columns)[static_cast<std::size_t>(c - 1)].type));
             rs.rows.push_back(std::move(row));
             if (diag_.hasError) break;
         }
