@@ -10,6 +10,7 @@
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/FindElements.h"
+#include "common/frames/MarkSquares.h"
 #include "common/frames/TCheckDataList.h"
 #include "common/frames/TvxDataTreeView.h"
 
@@ -137,13 +138,7 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildPictures() {
     // prescription
     const vcl::TColor colours[kPictureCount] = {Rgb(40, 110, 220), Rgb(150, 60, 200), Rgb(230, 190, 0),
                                                 Rgb(128, 128, 128), Rgb(30, 160, 60), Rgb(220, 40, 40)};
-    for (vcl::TColor c : colours) {
-        vcl::TBitmap bmp;
-        bmp.SetSize(18, 18);
-        bmp.Canvas().Brush().SetColor(c);
-        bmp.Canvas().FillRect(vcl::TRect{0, 0, 18, 18});
-        Pictures->Add(bmp);
-    }
+    common::AddMarkSquares(*Pictures, colours);
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::BuildLayout() {
@@ -261,8 +256,11 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGrid() {
     Grid->OnMouseUp = [this](vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
         GridMouseUp(sender, button, shift, x, y);
     };
-    Grid->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int, vcl::TColumnEh* column,
-                                    vcl::TGridDrawState) { DrawPictures(rect, column); };
+    Grid->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol,
+                                    vcl::TColumnEh* column, vcl::TGridDrawState state) {
+        Grid->DefaultDrawColumnCell(rect, dataCol, column, state); // the cell, then its pictures over it
+        DrawPictures(rect, column);
+    };
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::BuildStatusBar() {

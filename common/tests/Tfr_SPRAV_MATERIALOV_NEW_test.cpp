@@ -10,6 +10,7 @@
 #include "common/frames/TCheckDataList.h"
 #include "common/frames/TvxDataTreeView.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/PaintedPictures.h"
 
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -308,6 +310,26 @@ TEST_F(MaterialsCatalogueTest, CellPicturesSitAtTheirOffsets) {
         << "marking and prescription side by side";
     EXPECT_TRUE(frame->CellPictures("SGS2", cell).empty());
     EXPECT_TRUE(frame->CellPictures("NameMaterial", cell).empty());
+}
+
+TEST_F(MaterialsCatalogueTest, ThePaintedGridShowsItsCellsAndItsPicturesAsColouredSquares) {
+    frame->LoadMaterials();
+    form->SetBounds(0, 0, 1800, 1000);
+    const auto ops = frame->Grid->PaintToOps();
+    std::vector<std::string> texts;
+    for (const auto& op : ops)
+        if (op.Kind == vcl::TDrawKind::DrawText && !op.Lines.empty()) texts.push_back(op.Lines.front());
+    for (const char* text : {"Бинт стерильный", "Шприц д'Арк", "S-2", "шт"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "the cell text " << text;
+    std::vector<vcl::TColor> shown = common::testing::PaintedPictureCentres(ops);
+    std::sort(shown.begin(), shown.end());
+    auto rgb = [](int r, int g, int b) { return static_cast<vcl::TColor>(r | (g << 8) | (b << 16)); };
+    std::vector<vcl::TColor> expected = {
+        rgb(40, 110, 220), rgb(150, 60, 200), // the syringe: shop, mark-up
+                                              // the other syringe: closed, marking, prescription
+        rgb(128, 128, 128), rgb(30, 160, 60), rgb(220, 40, 40)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected) << "no picture drawn as nothing (clNone)";
 }
 
 TEST_F(MaterialsCatalogueTest, ColumnSwitchesTwiceComeBackToTheStart) {

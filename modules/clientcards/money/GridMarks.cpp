@@ -1,5 +1,7 @@
 #include "modules/clientcards/money/GridMarks.h"
 
+#include "common/frames/MarkSquares.h"
+
 #include "vcl/ImgList.h"
 
 namespace clientcards {
@@ -16,13 +18,7 @@ vcl::TImageList* MakeMoneyMarks(vcl::TComponent* owner) {
         vcl::TColor(0x80FF80), vcl::TColor(0x808080), vcl::TColor(0x4040FF), vcl::TColor(0x600060),
         vcl::TColor(0x00C000), vcl::TColor(0x202020), vcl::TColor(0xC06000), vcl::TColor(0xA0A0A0),
         vcl::TColor(0x00B060), vcl::TColor(0xB06000), vcl::TColor(0x6000B0)};
-    for (vcl::TColor colour : colours) {
-        vcl::TBitmap square;
-        square.SetSize(16, 16);
-        square.Canvas().Brush().SetColor(colour);
-        square.Canvas().FillRect(vcl::TRect{0, 0, 16, 16});
-        marks->AddMasked(square, vcl::clFuchsia); // no pixel of the mask colour: every pixel is drawn
-    }
+    common::AddMarkSquares(*marks, colours);
     return marks;
 }
 

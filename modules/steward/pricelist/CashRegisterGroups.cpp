@@ -6,6 +6,7 @@
 #include "common/foundation/Quietly.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/foundation/TmySQL_Work.h"
+#include "common/frames/MarkSquares.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -283,13 +284,11 @@ Tmk_Find_Services::Tmk_Find_Services(vcl::TWinControl* owner) : common::Tfr_list
     MarkImages = new vcl::TImageList(this);
     MarkImages->SetWidth(14);
     MarkImages->SetHeight(14);
-    vcl::TBitmap inactive;
-    inactive.SetSize(14, 14);
-    inactive.Canvas().Brush().SetColor(static_cast<vcl::TColor>(0x808080));
-    inactive.Canvas().FillRect(vcl::TRect{0, 0, 14, 14});
-    MarkImages->Add(inactive);
-    DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int, vcl::TColumnEh* column,
-                                         vcl::TGridDrawState) {
+    const vcl::TColor inactive[] = {static_cast<vcl::TColor>(0x808080)};
+    common::AddMarkSquares(*MarkImages, inactive);
+    DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol,
+                                         vcl::TColumnEh* column, vcl::TGridDrawState state) {
+        DBGridEh1->DefaultDrawColumnCell(rect, dataCol, column, state); // the cell, then its mark over it
         if (column && column->FieldName() == "SSGE" && RowInactive())
             common::Quietly([&] { MarkImages->Draw(DBGridEh1->Canvas(), rect.Left + 1, rect.Top + 1, 0); });
     };

@@ -8,6 +8,7 @@
 #include "common/catalog/Tfr_EditGroupSVS.h"
 #include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
+#include "common/frames/MarkSquares.h"
 #include "common/frames/TvxDataTreeView.h"
 #include "common/reception/TOperator.h"
 
@@ -77,13 +78,7 @@ void Tfr_uslugiPriceWork::BuildMarkImages() {
     const vcl::TColor colours[kMarkCount] = {Rgb(128, 128, 128), Rgb(40, 110, 220), Rgb(240, 150, 30),
                                              Rgb(150, 60, 200),  Rgb(150, 90, 40),  Rgb(230, 190, 0),
                                              Rgb(220, 40, 40)};
-    for (vcl::TColor c : colours) {
-        vcl::TBitmap bmp;
-        bmp.SetSize(14, 14);
-        bmp.Canvas().Brush().SetColor(c);
-        bmp.Canvas().FillRect(vcl::TRect{0, 0, 14, 14});
-        MarkImages->Add(bmp);
-    }
+    common::AddMarkSquares(*MarkImages, colours);
 }
 
 void Tfr_uslugiPriceWork::BuildLayout() {
@@ -151,8 +146,11 @@ void Tfr_uslugiPriceWork::BuildLayout() {
     DBGridEh1->OnMouseUp = nullptr;
     DBGridEh1->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState shift) { GridKeyDown(key, shift); };
     DBGridEh1->OnDblClick = [this](vcl::TObject*) { EditService(2); };
-    DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int, vcl::TColumnEh* column,
-                                         vcl::TGridDrawState) { DrawMarks(rect, column); };
+    DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol,
+                                         vcl::TColumnEh* column, vcl::TGridDrawState state) {
+        DBGridEh1->DefaultDrawColumnCell(rect, dataCol, column, state); // the cell, then its mark over it
+        DrawMarks(rect, column);
+    };
 
     spBegin = StatusBar1->AddPanel("Действует с ", 160);
     spEnd = StatusBar1->AddPanel("по:", 160);

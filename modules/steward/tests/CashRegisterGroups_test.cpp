@@ -7,6 +7,7 @@
 #include "modules/steward/pricelist/CashRegisterGroups.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/tests/PaintedPictures.h"
 
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
@@ -137,6 +138,18 @@ TEST_F(CashRegisterGroupsTest, TheServicesOfAGroupAreFoundAddedOnceAndRemoved) {
         << "the clinic's services only, no groups";
     editor.Find->Search("Вакц");
     EXPECT_TRUE(found.RowInactive()) << "valid until yesterday";
+    {
+        panel.SetBounds(0, 0, 1400, 700);
+        const auto ops = found.DBGridEh1->PaintToOps();
+        bool named = false;
+        for (const auto& op : ops)
+            named = named || (op.Kind == vcl::TDrawKind::DrawText && !op.Lines.empty() &&
+                              op.Lines.front() == "Вакцинация");
+        EXPECT_TRUE(named) << "the found service's cells are drawn";
+        EXPECT_EQ(common::testing::PaintedPictureCentres(ops),
+                  (std::vector<vcl::TColor>{vcl::TColor(0x808080)}))
+            << "the inactive mark is a grey square, not nothing (clNone)";
+    }
 
     // Enter adds the found service without a question, once
     vcl::TDialogScript script; // any question fails the test

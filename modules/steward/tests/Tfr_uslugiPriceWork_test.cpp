@@ -5,6 +5,8 @@
 
 #include "modules/steward/pricelist/ServiceKeyList.h"
 
+#include "common/tests/PaintedPictures.h"
+
 #include "rtl/Base64.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
@@ -12,6 +14,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -201,6 +205,30 @@ TEST_F(PriceListFrameTest, TheMarksOfTheCells) {
     EXPECT_NE(frame->MarkImageOf("GDS"), privateMark) << "common and private differ";
     ShowGroup("Группы услуг");
     EXPECT_EQ(frame->MarkImageOf("GDS"), -1) << "no mark on a group";
+}
+
+TEST_F(PriceListFrameTest, ThePaintedGridShowsItsCellsAndEachMarkAsAColouredSquare) {
+    frame->Start();
+    ShowGroup("Терапия");
+    form->SetBounds(0, 0, 1600, 1000);
+    const auto ops = frame->DBGridEh1->PaintToOps();
+    std::vector<std::string> texts;
+    for (const auto& op : ops)
+        if (op.Kind == vcl::TDrawKind::DrawText && !op.Lines.empty()) texts.push_back(op.Lines.front());
+    for (const char* text : {"Вакцинация", "Осмотр", "Чистка д'Артаньяна", "T-2", "150"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "the cell text " << text;
+
+    std::vector<vcl::TColor> shown = common::testing::PaintedPictureCentres(ops);
+    std::sort(shown.begin(), shown.end());
+    auto rgb = [](int r, int g, int b) { return static_cast<vcl::TColor>(r | (g << 8) | (b << 16)); };
+    const vcl::TColor grey = rgb(128, 128, 128), blue = rgb(40, 110, 220), orange = rgb(240, 150, 30);
+    std::vector<vcl::TColor> expected = {grey, blue, // "Вакцинация": ended yesterday, common
+                                         orange,     // "Осмотр": private
+                                         // the cleaning: common, laboratory, status, bonuses, work change 1
+                                         blue, rgb(150, 60, 200), rgb(150, 90, 40), rgb(230, 190, 0),
+                                         rgb(220, 40, 40)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected) << "no mark drawn as nothing (clNone)";
 }
 
 TEST_F(PriceListFrameTest, MarksAndTheirKeyList) {
