@@ -8,8 +8,14 @@
 // prsys_admin_material_DellGroupMaterials, which refuses a group that still holds groups or materials;
 // materials are deleted through pr_repl_DeleteSVC_MATERIALS. The material card gets the clinic and the
 // material's global key read by its integer key. Windows go through ShowDialog.
+//
+// The grid marks a link not in force and one offered in the online shop, draws a row without a link on
+// orange and one with an automatic mark-up on light blue; the status bar shows the period of the current
+// link. Its menu opens the purchase history and the sales chart of the row and the import; its two
+// entries without a window of their own are disabled.
 
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +30,10 @@ class TCustomRemoteServer;
 }
 namespace vcl {
 class TDBGridEh;
+class TImageList;
+class TMenuItem;
+class TPopupMenu;
+class TTimer;
 class TRzPanel;
 class TRzLabel;
 class TRzToolButton;
@@ -53,14 +63,32 @@ public:
     void LoadGroupLevel(vcl::TTreeNode* parent);
     void ApplyLayout();
     void ApplySplitOrientation();
-    void ToggleLayout();         // "Показать/Скрыть наименование групп"
-    void ToggleViewStatus();     // a double click on the status pane
-    void Search();               // each change of the search box
+    void ToggleLayout();             // "Показать/Скрыть наименование групп"
+    void ToggleViewStatus();         // a double click on the status pane
+    void Search();                   // each change of the search box
     void OpenMaterialCard(int mode); // 1 new, 2 the current row's material
     void OpenUnitsAndPrices();
-    void CreateGroup();          // "Создать новую группу материалов"
-    void DeleteGroup();          // "Удалить группу материалов"
-    void DeleteMaterial();       // "Удалить материал"
+    void CreateGroup();         // "Создать новую группу материалов"
+    void DeleteGroup();         // "Удалить группу материалов"
+    void DeleteMaterial();      // "Удалить материал"
+    void ShowReceiptsHistory(); // "История поступления материала"
+    void ShowSalesChart(); // "График продажи материала на клиентов (на основании счетов)"
+    // The background of the current row by its link and mark-up; `base` when neither rule holds.
+    vcl::TColor RowColor(vcl::TColor base) const;
+    // The picture of the current row's cell of the column's field, -1 for none.
+    int CellPicture(const std::string& field) const;
+    // The pictures: a selected group, a group, a link not in force, the online shop.
+    enum Picture {
+        kPicGroupSelected = 1,
+        kPicGroup = 2,
+        kPicNotInForce = 6,
+        kPicShop = 8,
+        kPictureCount = 9
+    };
+    static constexpr vcl::TColor kNoLinkColor = static_cast<vcl::TColor>(33023);  // orange
+    static constexpr vcl::TColor kAutoColor = static_cast<vcl::TColor>(16356742); // light blue
+    // A grid menu item by its caption.
+    vcl::TMenuItem* GridMenuItem(const std::string& caption) const;
     // The group key of a tree node (-1 for none).
     int NodeKey(const vcl::TTreeNode* node) const;
 
@@ -72,14 +100,20 @@ public:
 
     vcl::TRzPanel* pnTree = nullptr;
     vcl::TTreeView* Tree = nullptr;
-    vcl::TRzLabel* lbSplit = nullptr;   // "Горизонтально" / "Вертикально"
-    vcl::TRzLabel* lbListCaption = nullptr; // "Список" / the group's name
-    vcl::TRzToolButton* btnAdd = nullptr;    // "Добавить материал"
-    vcl::TRzToolButton* btnEdit = nullptr;   // "Редактировать материал"
-    vcl::TRzToolButton* btnDelete = nullptr; // "Удалить материал"
+    vcl::TRzLabel* lbSplit = nullptr;          // "Горизонтально" / "Вертикально"
+    vcl::TRzToolButton* btnNewGroup = nullptr; // "Создать новую группу материалов"
+    vcl::TRzToolButton* btnDeleteGroup = nullptr; // "Удалить группу материалов"
+    vcl::TRzLabel* lbListCaption = nullptr;       // "Список" / the group's name
+    vcl::TRzToolButton* btnAdd = nullptr;         // "Добавить материал"
+    vcl::TRzToolButton* btnEdit = nullptr;        // "Редактировать материал"
+    vcl::TRzToolButton* btnDelete = nullptr;      // "Удалить материал"
     vcl::TcxTextEdit* edSearch = nullptr;
     vcl::TRzToolButton* btnImport = nullptr; // "Импорт спиcка материалов через Excel"
     vcl::TDBGridEh* Grid = nullptr;
+    vcl::TImageList* Pictures = nullptr;
+    vcl::TPopupMenu* pmGrid = nullptr;
+    vcl::TRzLabel* lbHint = nullptr; // the keys, blinking
+    vcl::TTimer* HintTimer = nullptr;
     vcl::TStatusBar* StatusBar = nullptr;
     vcl::TStatusPanel* spBegin = nullptr;  // "Действует с "
     vcl::TStatusPanel* spEnd = nullptr;    // "по:"
@@ -87,8 +121,11 @@ public:
 
 private:
     void OpenList(const std::string& sql);
-    void Exec(const std::string& sql);
+    // Runs the batch through the provider the server makes under the name; errors reach the caller.
+    void Exec(const std::string& provider, const std::string& sql);
     std::string RowText(const char* field) const;
+    void BuildGridMenu();
+    void ShowPeriod();
 
     remote::TCustomRemoteServer* server_ = nullptr;
     std::unique_ptr<TmySQL_Work> work_;

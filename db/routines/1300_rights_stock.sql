@@ -1,7 +1,8 @@
 -- The material-unit combinations with their names (the price list's name, else the stock name), units,
 -- codes and manufacturers, their place in the materials' tree, description, article and price-list
--- flag; the materials of a stock document for price tags (and the empty list of a hand-made one); the
--- price history of a material-unit combination.
+-- flag, the link's own price (else the material's), online shop flag, mark-up and period; the
+-- materials of a stock document for price tags (and the empty list of a hand-made one); the price
+-- history of a material-unit combination.
 IF OBJECT_ID(N'dbo.VV_SVC_MATERIALS_COMB') IS NOT NULL
     DROP VIEW dbo.VV_SVC_MATERIALS_COMB
 GO
@@ -10,8 +11,8 @@ AS
 SELECT c.ID_SVC_MATERIAL_COMB AS id_svc_materials_comb, c.ID_SVC_MATERIALS,
        ISNULL(m.NameMaterial, m.NAME_MATERIAL) AS NameMaterial,
        ISNULL(c.ID_EDISM, m.ID_EDISM) AS ID_EDISM, e.N_EDISM AS N_E, m.CODMAT AS codmat, m.NPROISV AS nproisv,
-       m.PRICE, m.ID_SVC_MATERIALS_P, e.N_EDISM AS NameEdism, m.PRICE AS PRICE_MATERIALS, m.DescrMaterial,
-       m.ARTICUL, c.SSEE, m.Kind, m.CodeMaterial
+       m.PRICE, m.ID_SVC_MATERIALS_P, e.N_EDISM AS NameEdism, ISNULL(c.PRICE_MATERIALS, m.PRICE) AS PRICE_MATERIALS,
+       m.DescrMaterial, m.ARTICUL, c.SSEE, m.Kind, m.CodeMaterial, c.isinet, c.isauto, c.pcadd, c.DTBEG, c.DTEND
 FROM dbo.SVC_MATERIAL_COMB c
 INNER JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = c.ID_SVC_MATERIALS
 LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = ISNULL(c.ID_EDISM, m.ID_EDISM)
