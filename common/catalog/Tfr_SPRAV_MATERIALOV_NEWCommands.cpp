@@ -53,8 +53,10 @@ void Tfr_SPRAV_MATERIALOV_NEW::InstallEditors() {
         card->SetServer(f.Server());
         card->EditMode = mode;
         card->idglobal_Clinic = f.ClinicId;
-        if (mode == 1) card->id_svc_materials_p = groupKey;
-        else card->gl_id_svc_materials = f.CurrentMaterialGuid();
+        if (mode == 1)
+            card->id_svc_materials_p = groupKey;
+        else
+            card->gl_id_svc_materials = f.CurrentMaterialGuid();
         card->LoadData();
         const int result = f.ShowDialog(window);
         if (result == vcl::mrOk && mode == 1) groupKey = card->GroupKey();
@@ -106,7 +108,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     });
     item(root, "Штрих код", [] { vcl::ShowMessage("Быстрая форма штрих-кода"); });
     item(root, "Справочник штрих-кодов - F4", [this] { ShowBarcodes(); });
-    item(root, "Показать список услуг, в которые входит материал по нормам", [this] { ShowServicesOfMaterial(*this); });
+    item(root, "Показать список услуг, в которые входит материал по нормам",
+         [this] { ShowServicesOfMaterial(*this); });
     item(root, "Показать распределение материала по стеллажной карте",
          [this] { ShowMaterialShelfMap(*this); });
     item(root, "Показать остатки материала на складах", [this] { ShowMaterialRests(*this); });
@@ -137,10 +140,12 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(with, "Снять признак рецептурного", [this] { SetPrescriptionFlag(0); });
     item(with, "Назначить НДС", [this] { AssignTaxToSelectedLinks(); });
     vcl::TMenuItem* settings = item(root, "Настройки");
-    item(settings, "Показывать только активные связки", [this] { FlipSwitch(onlyActive_, "Показывать только активные связки"); })
-        ->SetChecked(true);
-    item(settings, "Скрыть материалы без связок", [this] { FlipSwitch(hideWithoutLinks_, "Скрыть материалы без связок"); })
-        ->SetChecked(true);
+    item(settings, "Показывать только активные связки", [this] {
+        FlipSwitch(onlyActive_, "Показывать только активные связки");
+    })->SetChecked(true);
+    item(settings, "Скрыть материалы без связок", [this] {
+        FlipSwitch(hideWithoutLinks_, "Скрыть материалы без связок");
+    })->SetChecked(true);
     item(settings, "Скрывать материалы с нулевой стоимостью",
          [this] { FlipSwitch(hideZeroPrice_, "Скрывать материалы с нулевой стоимостью"); });
     auto columnSwitch = [this, item, settings](const char* caption, std::vector<std::string> fields) {
@@ -148,7 +153,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
         it->SetChecked(true);
         it->OnClick = [this, it, fields](vcl::TObject*) {
             it->SetChecked(!it->Checked());
-            for (const std::string& f : fields) ShowColumns(f, it->Checked());
+            for (const std::string& f : fields)
+                ShowColumns(f, it->Checked());
         };
     };
     columnSwitch("Показывать код группы", {"ID_SVC_MATERIALS_COMB"});
@@ -166,7 +172,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(settings, "Список фиксированных цен", [this] { OpenFixedPrices(*this); });
     item(root, "История поступления материала", [this] { ShowReceiptsHistory(); });
     item(root, "История покупки/продажи помесячно", [this] { ShowMonthHistoryOfMaterial(*this); });
-    item(root, "Всем пустым выставить категорию цены по умолчанию", [this] { SetDefaultCategoriesOnEmpty(); });
+    item(root, "Всем пустым выставить категорию цены по умолчанию",
+         [this] { SetDefaultCategoriesOnEmpty(); });
     vcl::TMenuItem* tsd = item(root, "ТСД");
     item(tsd, "Сгенерировать связки для ТСД", [this] { GenerateTerminalLinks(); });
     item(root, "Обновить связки", [this] { RefreshLinks(); });
@@ -174,7 +181,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGridMenu() {
     item(more, "Показать дубли по наименованию", [this] { ShowMaterialDoubles(*this); });
     item(more, "Заполнить справочник штрихкодов (1с) на основании поля код (старая версия)",
          [this] { FillBarcodesFromCodes(); });
-    item(root, "Справочник лекарственных средств", [this] { OpenDrugReference(*this, server_, Login, Pictures); });
+    item(root, "Справочник лекарственных средств",
+         [this] { OpenDrugReference(*this, server_, Login, Pictures); });
     Grid->SetPopupMenu(pmGrid);
 }
 
@@ -201,7 +209,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildPaneMenu() {
 
 void Tfr_SPRAV_MATERIALOV_NEW::EditMaterialName(int mode) {
     if (!MaterialCard) return;
-    std::string group = mode == 1 ? (listMode_ ? newMaterialGroup_ : GroupsTree->GetSelectedID()) : std::string();
+    std::string group =
+        mode == 1 ? (listMode_ ? newMaterialGroup_ : GroupsTree->GetSelectedID()) : std::string();
     const int result = MaterialCard(*this, mode, group);
     if (mode == 1 && result == vcl::mrOk) newMaterialGroup_ = group;
 }
@@ -234,8 +243,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::ShowBarcodes() {
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::DeleteMaterial(int materialId) {
-    if (vcl::MessageDlg("Вы действительно хотите удалить материал из справочника?", vcl::mtWarning, vcl::mbYesNo) !=
-        vcl::mrYes)
+    if (vcl::MessageDlg("Вы действительно хотите удалить материал из справочника?", vcl::mtWarning,
+                        vcl::mbYesNo) != vcl::mrYes)
         return;
     work_->SetRemoteServer(server_);
     work_->MakeProvider("cldelMatknd");
@@ -306,7 +315,8 @@ namespace {
 std::vector<std::string> MaterialIds(const std::vector<Tfr_SPRAV_MATERIALOV_NEW::SelectedMaterial>& set) {
     std::vector<std::string> keys;
     keys.reserve(set.size());
-    for (const auto& m : set) keys.push_back(std::to_string(m.id));
+    for (const auto& m : set)
+        keys.push_back(std::to_string(m.id));
     return keys;
 }
 
@@ -330,7 +340,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::SetFlagOfSelectedMaterials(const std::string& var
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::SetMarkingFlag(int flag) {
-    if (vcl::MessageDlg(flag ? "Установить признак маркировки выбранным?" : "Снять признак маркировки выбранным?",
+    if (vcl::MessageDlg(flag ? "Установить признак маркировки выбранным?"
+                             : "Снять признак маркировки выбранным?",
                         vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
         return;
     SetFlagOfSelectedMaterials("isMarking", flag, "prsys_stock_materialMarking_Start");
@@ -353,7 +364,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::AssignMarkGroupToSelected() {
     const std::string group = ChooseMarkGroup(*this);
     if (group.empty()) return;
     std::vector<std::string> keys;
-    for (const auto& m : materials_) keys.push_back(m.guid);
+    for (const auto& m : materials_)
+        keys.push_back(m.guid);
     rtl::TStringList sql;
     sql.Add("declare @idglobal_Clinic uniqueidentifier;");
     sql.Add("declare @q_JSON nvarchar(max);");
@@ -363,7 +375,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::AssignMarkGroupToSelected() {
     sql.Add(MaterialCodesLine(keys));
     sql.Add(AuthorLine());
     sql.Add("set @id_mark_group=" + TmySQL_Work::Quoted(group) + ";");
-    sql.Add("exec [dbo].[prsys_stock_materials_setMarkGroup] @idglobal_Clinic,@q_JSON,@idAvtor,@id_mark_group;");
+    sql.Add(
+        "exec [dbo].[prsys_stock_materials_setMarkGroup] @idglobal_Clinic,@q_JSON,@idAvtor,@id_mark_group;");
     if (RunSelectionBatch(sql.Text())) RefreshKeepingPosition();
 }
 
@@ -380,7 +393,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::AssignTaxToSelectedLinks() {
     sql.Add(MaterialCodesLine(links_));
     sql.Add(AuthorLine());
     sql.Add("set @id_LIBFPTR_PARAM_TAX_TYPE=" + std::to_string(tax) + ";");
-    sql.Add("exec [dbo].[prsys_stock_materials_links_setTax] @idglobal_Clinic,@q_JSON,@idAvtor,@id_LIBFPTR_PARAM_TAX_TYPE;");
+    sql.Add("exec [dbo].[prsys_stock_materials_links_setTax] "
+            "@idglobal_Clinic,@q_JSON,@idAvtor,@id_LIBFPTR_PARAM_TAX_TYPE;");
     if (RunSelectionBatch(sql.Text())) RefreshKeepingPosition();
 }
 
@@ -431,21 +445,26 @@ void Tfr_SPRAV_MATERIALOV_NEW::GenerateTerminalLinks() {
     RunCatalogueBatch("exec dbo.prsys_stock_DM_AutoLinkTSD;\r\n");
 }
 
-void Tfr_SPRAV_MATERIALOV_NEW::RefreshLinks() { RunCatalogueBatch("exec dbo.prsys_stock_refreshMaterialsComb;\r\n"); }
+void Tfr_SPRAV_MATERIALOV_NEW::RefreshLinks() {
+    RunCatalogueBatch("exec dbo.prsys_stock_refreshMaterialsComb;\r\n");
+}
 
 void Tfr_SPRAV_MATERIALOV_NEW::FillBarcodesFromCodes() {
-    if (vcl::MessageDlg("Заполнить справочник штрих-кодов на основании поля \"Код ст.версия\"?", vcl::mtWarning,
-                        vcl::mbYesNo) != vcl::mrYes)
+    if (vcl::MessageDlg("Заполнить справочник штрих-кодов на основании поля \"Код ст.версия\"?",
+                        vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes)
         return;
-    RunCatalogueBatch("declare @idglobal_clinic uniqueidentifier;\r\nset @idglobal_clinic=dbo.getClinicID();\r\n"
-                      "exec  [dbo].[prsys_datmob_sett_AutoMakeShCodesOfMaterials] @idglobal_clinic;\r\n");
+    RunCatalogueBatch(
+        "declare @idglobal_clinic uniqueidentifier;\r\nset @idglobal_clinic=dbo.getClinicID();\r\n"
+        "exec  [dbo].[prsys_datmob_sett_AutoMakeShCodesOfMaterials] @idglobal_clinic;\r\n");
 }
 
 // ---- groups of the tree
 
 void Tfr_SPRAV_MATERIALOV_NEW::ShowGroupEditor(int mode) {
     groupMode_ = mode;
-    GroupEditor->edNameGroup->SetText("");
+    // a rename starts from the group's name; its description, left empty, stays as it is
+    vcl::TTreeNode* node = mode == 22 ? GroupsTree->Selected() : nullptr;
+    GroupEditor->edNameGroup->SetText(node ? node->Text() : std::string());
     GroupEditor->mmDescription->SetText("");
     GroupPanel->SetVisible(true);
     GroupPanel->BringToFront();
@@ -465,7 +484,8 @@ void Tfr_SPRAV_MATERIALOV_NEW::SaveGroup() {
         sql.Add("set @idglobal_Clinic=dbo.getClinicID();");
         sql.Add("set @nameMater=" + name);
         sql.Add("set @DiscrMater=" + descr);
-        sql.Add("exec [dbo].[prsys_admin_materials_AddNewMainGroupMaterials] @idglobal_Clinic,@nameMater,@DiscrMater;");
+        sql.Add("exec [dbo].[prsys_admin_materials_AddNewMainGroupMaterials] "
+                "@idglobal_Clinic,@nameMater,@DiscrMater;");
     } else if (groupMode_ == 2 || groupMode_ == 22) {
         if (!GroupsTree->Selected()) {
             vcl::ShowMessage("Выберите группу материалов");
@@ -480,12 +500,14 @@ void Tfr_SPRAV_MATERIALOV_NEW::SaveGroup() {
         sql.Add("set @DiscrMater=" + descr);
         if (groupMode_ == 2) {
             sql.Add("set @id_parent_group=" + key + ";");
-            sql.Add("exec [dbo].[prsys_admin_materials_AddNewDetailGroupMaterials] @idglobal_Clinic,@nameMater,"
-                    "@DiscrMater,@id_parent_group;");
+            sql.Add(
+                "exec [dbo].[prsys_admin_materials_AddNewDetailGroupMaterials] @idglobal_Clinic,@nameMater,"
+                "@DiscrMater,@id_parent_group;");
         } else {
             // the rename is saved, not only announced
             sql.Add("set @id_group=" + key + ";");
-            sql.Add("exec [dbo].[prsys_admin_materials_RenameGroupMaterials] @idglobal_Clinic,@id_group,@nameMater,"
+            sql.Add("exec [dbo].[prsys_admin_materials_RenameGroupMaterials] "
+                    "@idglobal_Clinic,@id_group,@nameMater,"
                     "@DiscrMater;");
         }
     } else {
@@ -501,13 +523,14 @@ void Tfr_SPRAV_MATERIALOV_NEW::SaveGroup() {
 void Tfr_SPRAV_MATERIALOV_NEW::DeleteGroup() {
     vcl::TTreeNode* node = GroupsTree->Selected();
     if (!node) return;
-    if (vcl::MessageDlg("Удалить группу материалов \"" + node->Text() + "\"?", vcl::mtWarning, vcl::mbYesNo) !=
-        vcl::mrYes)
+    if (vcl::MessageDlg("Удалить группу материалов \"" + node->Text() + "\"?", vcl::mtWarning,
+                        vcl::mbYesNo) != vcl::mrYes)
         return;
     rtl::TStringList sql;
     sql.Add("declare @idglobal_Clinic uniqueidentifier;");
     sql.Add("declare @IdGroupMaterial int;");
-    sql.Add("set @IdGroupMaterial=" + std::to_string(rtl::StrToIntDef(GroupsTree->GetNodeID(node), -1)) + ";");
+    sql.Add("set @IdGroupMaterial=" + std::to_string(rtl::StrToIntDef(GroupsTree->GetNodeID(node), -1)) +
+            ";");
     sql.Add("set @idglobal_Clinic=dbo.getClinicID();");
     sql.Add("exec [dbo].[prsys_admin_material_DellGroupMaterials] @IdGroupMaterial,@idglobal_Clinic;");
     work_->SetRemoteServer(server_);

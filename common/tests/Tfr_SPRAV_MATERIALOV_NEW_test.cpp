@@ -57,25 +57,51 @@ protected:
              "', N'Розница'), ('" + kWholesale + "', N'Опт')");
         Exec("insert into dbo.AA_D_EDISMLIST (ID_E, N_EDISM) values (91, N'шт'), (92, N'уп')");
         Exec("insert into dbo.mkuser (mklog, IDDOCTOR, NameDoc) values (N'matcat', 77, N'Иванова')");
-        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, Kind, ID_SVC_MATERIALS_P, idglobal_clinic, "
-             "gl_id_svc_materials) values (9500, N'Перевязка', 0, NULL, " + c + ", NEWID()), "
-             "(9501, N'Бинты', 0, 9500, " + c + ", NEWID()), (9502, N'Шприцы', 0, NULL, " + c + ", NEWID()), "
-             "(9509, N'Чужая', 0, NULL, '" + kOtherClinic + "', NEWID())");
-        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, CodeMaterial, Kind, ID_SVC_MATERIALS_P, "
+        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, Kind, ID_SVC_MATERIALS_P, "
+             "idglobal_clinic, "
+             "gl_id_svc_materials) values (9500, N'Перевязка', 0, NULL, " +
+             c +
+             ", NEWID()), "
+             "(9501, N'Бинты', 0, 9500, " +
+             c + ", NEWID()), (9502, N'Шприцы', 0, NULL, " + c +
+             ", NEWID()), "
+             "(9509, N'Чужая', 0, NULL, '" +
+             kOtherClinic + "', NEWID())");
+        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, CodeMaterial, Kind, "
+             "ID_SVC_MATERIALS_P, "
              "idglobal_clinic, gl_id_svc_materials, isMarking, isRecept, isClose) values "
-             "(9510, N'Бинт стерильный', N'B-1', 1, 9501, " + c + ", '{2B000000-0000-4000-8000-000000009510}', 0, 0, 0), "
-             "(9511, N'Вата', N'V-1', 1, 9500, " + c + ", '{2B000000-0000-4000-8000-000000009511}', 0, 0, 0), "
-             "(9512, N'Шприц 2 мл', N'S-2', 1, 9502, " + c + ", '{2B000000-0000-4000-8000-000000009512}', 0, 0, 0), "
-             "(9513, N'Шприц д''Арк', N'S-9', 1, 9502, " + c + ", '{2B000000-0000-4000-8000-000000009513}', 1, 1, 1), "
-             "(9519, N'Бинт чужой', N'B-1', 1, 9509, '" + kOtherClinic + "', NEWID(), 0, 0, 0)");
+             "(9510, N'Бинт стерильный', N'B-1', 1, 9501, " +
+             c +
+             ", '{2B000000-0000-4000-8000-000000009510}', 0, 0, 0), "
+             "(9511, N'Вата', N'V-1', 1, 9500, " +
+             c +
+             ", '{2B000000-0000-4000-8000-000000009511}', 0, 0, 0), "
+             "(9512, N'Шприц 2 мл', N'S-2', 1, 9502, " +
+             c +
+             ", '{2B000000-0000-4000-8000-000000009512}', 0, 0, 0), "
+             "(9513, N'Шприц д''Арк', N'S-9', 1, 9502, " +
+             c +
+             ", '{2B000000-0000-4000-8000-000000009513}', 1, 1, 1), "
+             "(9519, N'Бинт чужой', N'B-1', 1, 9509, '" +
+             kOtherClinic + "', NEWID(), 0, 0, 0)");
         const std::string yesterday = rtl::FormatDateTime("yyyymmdd", rtl::IncDay(rtl::Date(), -1));
-        Exec("insert into dbo.SVC_MATERIAL_COMB (ID_SVC_MATERIAL_COMB, ID_SVC_MATERIALS, ID_EDISM, idglobal_Clinic, "
+        Exec("insert into dbo.SVC_MATERIAL_COMB (ID_SVC_MATERIAL_COMB, ID_SVC_MATERIALS, ID_EDISM, "
+             "idglobal_Clinic, "
              "gl_id_svc_materials_comb, PRICE_MATERIALS, idCategor, isauto, isinet, DTEND, idAvtor) values "
-             "(9601, 9510, 91, " + c + ", '" + kBandagePiece + "', 35, '" + kRetail + "', 0, 0, NULL, 77), "
-             "(9602, 9510, 92, " + c + ", '" + kBandagePack + "', 300, '" + kWholesale + "', 0, 0, '" + yesterday + "', NULL), "
-             "(9603, 9512, 91, " + c + ", '" + kSyringe + "', 0, '" + kRetail + "', 1, 1, NULL, NULL), "
-             "(9604, 9513, 91, " + c + ", '" + kSyringeArc + "', 20, NULL, 0, 0, NULL, NULL), "
-             "(9609, 9519, 91, '" + kOtherClinic + "', NEWID(), 5, NULL, 0, 0, NULL, NULL)");
+             "(9601, 9510, 91, " +
+             c + ", '" + kBandagePiece + "', 35, '" + kRetail +
+             "', 0, 0, NULL, 77), "
+             "(9602, 9510, 92, " +
+             c + ", '" + kBandagePack + "', 300, '" + kWholesale + "', 0, 0, '" + yesterday +
+             "', NULL), "
+             "(9603, 9512, 91, " +
+             c + ", '" + kSyringe + "', 0, '" + kRetail +
+             "', 1, 1, NULL, NULL), "
+             "(9604, 9513, 91, " +
+             c + ", '" + kSyringeArc +
+             "', 20, NULL, 0, 0, NULL, NULL), "
+             "(9609, 9519, 91, '" +
+             kOtherClinic + "', NEWID(), 5, NULL, 0, 0, NULL, NULL)");
         form = std::make_unique<vcl::TForm>(nullptr);
         frame = new Tfr_SPRAV_MATERIALOV_NEW(form.get());
         frame->SetServer(&connection);
@@ -94,13 +120,16 @@ protected:
         auto& ds = List();
         if (!ds.Active()) return v;
         for (ds.First(); !ds.Eof(); ds.Next())
-            v.push_back(ds.FieldByName("NameMaterial").AsString() + "/" + ds.FieldByName("NameEdism").AsString());
+            v.push_back(ds.FieldByName("NameMaterial").AsString() + "/" +
+                        ds.FieldByName("NameEdism").AsString());
         return v;
     }
     void GoTo(const std::string& row) {
         auto& ds = List();
         for (ds.First(); !ds.Eof(); ds.Next())
-            if (ds.FieldByName("NameMaterial").AsString() + "/" + ds.FieldByName("NameEdism").AsString() == row) return;
+            if (ds.FieldByName("NameMaterial").AsString() + "/" + ds.FieldByName("NameEdism").AsString() ==
+                row)
+                return;
         FAIL() << "no row " << row;
     }
     vcl::TTreeNode* Node(const std::string& caption) {
@@ -149,12 +178,18 @@ TEST_F(MaterialsCatalogueTest, AFreshFrameShowsTheFlatListWithItsColumnsAndTheLi
     frame->LoadMaterials();
     const std::string c = kClinic;
     EXPECT_EQ(LastCommand(),
-              "declare @idglobal_Clinic uniqueidentifier;\r\ndeclare @seeOnlyActive bit;\r\ndeclare @isSetFilter bit;\r\n"
-              "declare @Filter nvarchar(max);\r\ndeclare @seeFixPrice bit;\r\ndeclare @isSeeNonZeroPosition bit;\r\n"
-              "declare @isHaveLink bit;\r\nset @idglobal_Clinic='" + c + "'\r\nset @seeOnlyActive=1;\r\n"
-              "set @isSeeNonZeroPosition=0;\r\nset @isHaveLink=1;\r\nset @seeFixPrice=0;\r\nset @isSetFilter=0;\r\n"
-              "set @Filter=NULL;\r\nexec dbo.prsys_stock_seeListMaterialovInClinic @idglobal_Clinic,@seeOnlyActive, "
-              "@isSetFilter, @Filter, @seeFixPrice, @isSeeNonZeroPosition, @isHaveLink;\r\n");
+              "declare @idglobal_Clinic uniqueidentifier;\r\ndeclare @seeOnlyActive bit;\r\ndeclare "
+              "@isSetFilter bit;\r\n"
+              "declare @Filter nvarchar(max);\r\ndeclare @seeFixPrice bit;\r\ndeclare @isSeeNonZeroPosition "
+              "bit;\r\n"
+              "declare @isHaveLink bit;\r\nset @idglobal_Clinic='" +
+                  c +
+                  "'\r\nset @seeOnlyActive=1;\r\n"
+                  "set @isSeeNonZeroPosition=0;\r\nset @isHaveLink=1;\r\nset @seeFixPrice=0;\r\nset "
+                  "@isSetFilter=0;\r\n"
+                  "set @Filter=NULL;\r\nexec dbo.prsys_stock_seeListMaterialovInClinic "
+                  "@idglobal_Clinic,@seeOnlyActive, "
+                  "@isSetFilter, @Filter, @seeFixPrice, @isSeeNonZeroPosition, @isHaveLink;\r\n");
     EXPECT_EQ(frame->LastLoadBatch(), LastCommand());
     EXPECT_EQ(frame->spMode->Text(), "Режим список");
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"}))
@@ -170,37 +205,74 @@ TEST_F(MaterialsCatalogueTest, AFreshFrameShowsTheFlatListWithItsColumnsAndTheLi
 
     // a double click on the mode pane copies the last load batch
     vcl::Clipboard().SetAsText("the user's own");
-    frame->StatusBar->MouseDown(vcl::mbLeft, vcl::ssDouble, frame->StatusBar->PanelRect(frame->spMode->Index()).Left + 2, 2);
+    frame->StatusBar->MouseDown(vcl::mbLeft, vcl::ssDouble,
+                                frame->StatusBar->PanelRect(frame->spMode->Index()).Left + 2, 2);
     EXPECT_EQ(vcl::Clipboard().AsText(), frame->LastLoadBatch());
 }
 
 TEST_F(MaterialsCatalogueTest, LoadsFollowTheLayoutTheSwitchesAndTheFilter) {
     struct Case {
         const char* name;
-        const char* group;                  // tree mode with this node; nullptr: the list
-        std::vector<const char*> switches;  // "Настройки" items clicked
-        std::vector<const char*> ticks;     // categories ticked, then "Применить"
+        const char* group;                 // tree mode with this node; nullptr: the list
+        std::vector<const char*> switches; // "Настройки" items clicked
+        std::vector<const char*> ticks;    // categories ticked, then "Применить"
         std::vector<std::string> rows;
-        std::vector<const char*> lines;     // lines the batch holds
+        std::vector<const char*> lines; // lines the batch holds
     };
     const std::vector<Case> cases = {
-        {"all links", nullptr, {"Показывать только активные связки"}, {},
-         {"Бинт стерильный/уп", "Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"}, {"set @seeOnlyActive=0;"}},
-        {"with materials without links", nullptr, {"Скрыть материалы без связок"}, {},
-         {"Бинт стерильный/шт", "Вата/", "Шприц 2 мл/шт", "Шприц д'Арк/шт"}, {"set @isHaveLink=0;"}},
-        {"no zero prices", nullptr, {"Скрывать материалы с нулевой стоимостью"}, {},
-         {"Бинт стерильный/шт", "Шприц д'Арк/шт"}, {"set @isSeeNonZeroPosition=1;"}},
-        {"retail only", nullptr, {"Скрыть материалы без связок"}, {"Розница"}, {"Бинт стерильный/шт", "Шприц 2 мл/шт"},
-         {"set @isSetFilter=1;", "set @Filter='''{CA7E0000-0000-4000-8000-0000000000A1}''';"}},
-        {"applied with no tick", nullptr, {}, {""}, {"Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"},
-         {"set @isSetFilter=1;", "set @Filter=NULL;"}},
-        {"fixed prices", nullptr, {"Показать фиксированные цены"}, {},
-         {"Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"}, {"set @seeFixPrice=1;"}},
-        {"a group", "Шприцы", {}, {}, {"Шприц 2 мл/шт", "Шприц д'Арк/шт"},
-         {"declare @id_group_p int;", "exec dbo.prsys_stock_seeListMaterialovInClinicByIdGroup"}},
-        {"a group of a material without links", "Перевязка", {"Скрыть материалы без связок"}, {}, {"Вата/"},
+        {"all links",
+         nullptr,
+         {"Показывать только активные связки"},
+         {},
+         {"Бинт стерильный/уп", "Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"},
+         {"set @seeOnlyActive=0;"}},
+        {"with materials without links",
+         nullptr,
+         {"Скрыть материалы без связок"},
+         {},
+         {"Бинт стерильный/шт", "Вата/", "Шприц 2 мл/шт", "Шприц д'Арк/шт"},
          {"set @isHaveLink=0;"}},
-        {"a group by wholesale", "Бинты", {"Показывать только активные связки"}, {"Опт"}, {"Бинт стерильный/уп"},
+        {"no zero prices",
+         nullptr,
+         {"Скрывать материалы с нулевой стоимостью"},
+         {},
+         {"Бинт стерильный/шт", "Шприц д'Арк/шт"},
+         {"set @isSeeNonZeroPosition=1;"}},
+        {"retail only",
+         nullptr,
+         {"Скрыть материалы без связок"},
+         {"Розница"},
+         {"Бинт стерильный/шт", "Шприц 2 мл/шт"},
+         {"set @isSetFilter=1;", "set @Filter='''{CA7E0000-0000-4000-8000-0000000000A1}''';"}},
+        {"applied with no tick",
+         nullptr,
+         {},
+         {""},
+         {"Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"},
+         {"set @isSetFilter=1;", "set @Filter=NULL;"}},
+        {"fixed prices",
+         nullptr,
+         {"Показать фиксированные цены"},
+         {},
+         {"Бинт стерильный/шт", "Шприц 2 мл/шт", "Шприц д'Арк/шт"},
+         {"set @seeFixPrice=1;"}},
+        {"a group",
+         "Шприцы",
+         {},
+         {},
+         {"Шприц 2 мл/шт", "Шприц д'Арк/шт"},
+         {"declare @id_group_p int;", "exec dbo.prsys_stock_seeListMaterialovInClinicByIdGroup"}},
+        {"a group of a material without links",
+         "Перевязка",
+         {"Скрыть материалы без связок"},
+         {},
+         {"Вата/"},
+         {"set @isHaveLink=0;"}},
+        {"a group by wholesale",
+         "Бинты",
+         {"Показывать только активные связки"},
+         {"Опт"},
+         {"Бинт стерильный/уп"},
          {"set @Filter='''{CA7E0000-0000-4000-8000-0000000000A2}''';"}},
     };
     for (const Case& k : cases) {
@@ -210,14 +282,18 @@ TEST_F(MaterialsCatalogueTest, LoadsFollowTheLayoutTheSwitchesAndTheFilter) {
         frame->SetServer(&connection);
         frame->ClinicId = kClinic;
         if (k.group) frame->ToggleLayout();
-        for (const char* s : k.switches) frame->GridMenuItem(std::string("Настройки|") + s)->Click();
+        for (const char* s : k.switches)
+            frame->GridMenuItem(std::string("Настройки|") + s)->Click();
         if (!k.ticks.empty()) {
             frame->ShowFilterPanel();
-            for (const char* t : k.ticks) Tick(t);
+            for (const char* t : k.ticks)
+                Tick(t);
             frame->btnApplyFilter->Click();
         }
-        if (k.group) SelectNode(k.group);
-        else frame->LoadMaterials();
+        if (k.group)
+            SelectNode(k.group);
+        else
+            frame->LoadMaterials();
         EXPECT_EQ(Rows(), k.rows);
         for (const char* line : k.lines)
             EXPECT_NE(frame->LastLoadBatch().find(std::string("\r\n") + line), std::string::npos) << line;
@@ -237,7 +313,8 @@ TEST_F(MaterialsCatalogueTest, TreeModeListsTheWholeCatalogueUntilANodeIsChosenA
     std::vector<std::string> nodes;
     for (vcl::TTreeNode* n = frame->GroupsTree->Items().GetFirstNode(); n; n = n->GetNext())
         nodes.push_back(std::string(n->Level(), ' ') + n->Text());
-    EXPECT_EQ(nodes, (std::vector<std::string>{"Перевязка", " Бинты", "Шприцы"})) << "the other clinic's group is not shown";
+    EXPECT_EQ(nodes, (std::vector<std::string>{"Перевязка", " Бинты", "Шприцы"}))
+        << "the other clinic's group is not shown";
     frame->LoadMaterials();
     EXPECT_EQ(frame->lbCaption->Caption(), "Весь список");
     EXPECT_EQ(Rows().size(), 3u);
@@ -272,7 +349,8 @@ TEST_F(MaterialsCatalogueTest, TheColourRulesInTheirOrder) {
         {"Бинт стерильный/уп", 0, true, Tfr_SPRAV_MATERIALOV_NEW::kEndedColor},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.row) + " mode " + std::to_string(k.mode) + (k.selected ? " selected" : ""));
+        SCOPED_TRACE(std::string(k.row) + " mode " + std::to_string(k.mode) +
+                     (k.selected ? " selected" : ""));
         frame->ClearSelection();
         frame->SetSelectionMode(k.mode);
         GoTo(k.row);
@@ -304,9 +382,11 @@ TEST_F(MaterialsCatalogueTest, CellPicturesSitAtTheirOffsets) {
     EXPECT_TRUE(frame->CellPictures("SGS_Close", cell).empty());
     EXPECT_TRUE(frame->CellPictures("SGSisMarking", cell).empty());
     GoTo("Шприц д'Арк/шт");
-    EXPECT_TRUE(same(frame->CellPictures("SGS_Close", cell), {{Tfr_SPRAV_MATERIALOV_NEW::kPicClosed, 103, 46}}));
-    EXPECT_TRUE(same(frame->CellPictures("SGSisMarking", cell), {{Tfr_SPRAV_MATERIALOV_NEW::kPicMarking, 101, 41},
-                                                                  {Tfr_SPRAV_MATERIALOV_NEW::kPicRecept, 121, 41}}))
+    EXPECT_TRUE(
+        same(frame->CellPictures("SGS_Close", cell), {{Tfr_SPRAV_MATERIALOV_NEW::kPicClosed, 103, 46}}));
+    EXPECT_TRUE(
+        same(frame->CellPictures("SGSisMarking", cell), {{Tfr_SPRAV_MATERIALOV_NEW::kPicMarking, 101, 41},
+                                                         {Tfr_SPRAV_MATERIALOV_NEW::kPicRecept, 121, 41}}))
         << "marking and prescription side by side";
     EXPECT_TRUE(frame->CellPictures("SGS2", cell).empty());
     EXPECT_TRUE(frame->CellPictures("NameMaterial", cell).empty());
@@ -335,7 +415,8 @@ TEST_F(MaterialsCatalogueTest, ThePaintedGridShowsItsCellsAndItsPicturesAsColour
 TEST_F(MaterialsCatalogueTest, ColumnSwitchesTwiceComeBackToTheStart) {
     auto visible = [&] {
         std::vector<bool> v;
-        for (int i = 0; i < frame->Grid->ColumnCount(); ++i) v.push_back(frame->Grid->Columns(i).Visible());
+        for (int i = 0; i < frame->Grid->ColumnCount(); ++i)
+            v.push_back(frame->Grid->Columns(i).Visible());
         return v;
     };
     const std::vector<bool> start = visible();
@@ -353,7 +434,8 @@ TEST_F(MaterialsCatalogueTest, ColumnSwitchesTwiceComeBackToTheStart) {
         const bool wasChecked = item->Checked();
         item->Click();
         EXPECT_NE(item->Checked(), wasChecked);
-        for (const std::string& f : fields) EXPECT_NE(frame->Grid->FindColumn(f)->Visible(), wasChecked == false ? false : true) << f;
+        for (const std::string& f : fields)
+            EXPECT_NE(frame->Grid->FindColumn(f)->Visible(), wasChecked == false ? false : true) << f;
         EXPECT_TRUE(frame->Grid->FindColumn("NameEdism")->Visible());
         item->Click();
         EXPECT_EQ(visible(), start);
@@ -371,19 +453,22 @@ TEST_F(MaterialsCatalogueTest, FindTakesTheTextAsItIsCutTo250AndLeavesTheClipboa
     frame->edFind->KeyUp(key, 0);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Шприц д'Арк/шт"}));
     EXPECT_NE(LastCommand().find("set @WhatFind='д''Арк'\r\n"), std::string::npos);
-    EXPECT_NE(LastCommand().find("exec dbo.prsys_stock_seeListMaterialovInClinicFind @WhatFind,@idglobal_Clinic, "
-                                 "@seeOnlyActive, @isSetFilter,@Filter, @seeFixPrice, @isSeeNonZeroPosition, "
-                                 "@isHaveLink;"),
-              std::string::npos);
+    EXPECT_NE(
+        LastCommand().find("exec dbo.prsys_stock_seeListMaterialovInClinicFind @WhatFind,@idglobal_Clinic, "
+                           "@seeOnlyActive, @isSetFilter,@Filter, @seeFixPrice, @isSeeNonZeroPosition, "
+                           "@isHaveLink;"),
+        std::string::npos);
     EXPECT_EQ(vcl::Clipboard().AsText(), "the user's own");
     EXPECT_EQ(frame->LastLoadBatch(), loadBatch) << "a find is not the last load batch";
 
     frame->edFind->SetText("S-");
     frame->FindMaterials();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Шприц 2 мл/шт", "Шприц д'Арк/шт"})) << "a code begins with the text";
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Шприц 2 мл/шт", "Шприц д'Арк/шт"}))
+        << "a code begins with the text";
 
     std::string longText;
-    for (int i = 0; i < 260; ++i) longText += "ж";
+    for (int i = 0; i < 260; ++i)
+        longText += "ж";
     frame->edFind->SetText(longText);
     frame->FindMaterials();
     EXPECT_NE(LastCommand().find("set @WhatFind='" + longText.substr(0, 500) + "'\r\n"), std::string::npos)
@@ -420,7 +505,8 @@ TEST_F(MaterialsCatalogueTest, TheFilterPanelListsCategoriesUntickedAndStaysAppl
     EXPECT_NE(LastCommand().find("set @isSetFilter=1;\r\nset @Filter=NULL;"), std::string::npos);
     frame->edFind->SetText("Шприц");
     frame->FindMaterials();
-    EXPECT_NE(LastCommand().find("set @isSetFilter=1;\r\nset @seeFixPrice=0;\r\nset @Filter=NULL;"), std::string::npos);
+    EXPECT_NE(LastCommand().find("set @isSetFilter=1;\r\nset @seeFixPrice=0;\r\nset @Filter=NULL;"),
+              std::string::npos);
 }
 
 TEST_F(MaterialsCatalogueTest, KeysAndClicksToggleOnlyWithExactlyShiftOrCtrl) {
@@ -446,8 +532,10 @@ TEST_F(MaterialsCatalogueTest, KeysAndClicksToggleOnlyWithExactlyShiftOrCtrl) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         frame->ClearSelection();
-        if (k.key) KeyUp(vcl::VK_RETURN, k.shift);
-        else frame->Grid->OnMouseUp(frame->Grid, k.button, k.shift, 10, 10);
+        if (k.key)
+            KeyUp(vcl::VK_RETURN, k.shift);
+        else
+            frame->Grid->OnMouseUp(frame->Grid, k.button, k.shift, 10, 10);
         EXPECT_EQ(frame->SelectedMaterials().size(), k.toggles ? 1u : 0u);
     }
     // a second toggle takes the row out again
@@ -523,7 +611,8 @@ TEST_F(MaterialsCatalogueTest, ThePaneBlinksRedUnderTheClock) {
     EXPECT_EQ(frame->spSelection->Color(), Tfr_SPRAV_MATERIALOV_NEW::kMaterialSelectedColor);
     frame->ClearSelection();
     clock.AdvanceMs(1500);
-    EXPECT_EQ(frame->spSelection->Color(), Tfr_SPRAV_MATERIALOV_NEW::kMaterialsEmptyColor) << "an empty set does not blink";
+    EXPECT_EQ(frame->spSelection->Color(), Tfr_SPRAV_MATERIALOV_NEW::kMaterialsEmptyColor)
+        << "an empty set does not blink";
     os::InstallClock(previous);
 }
 
@@ -558,34 +647,51 @@ TEST_F(MaterialsCatalogueTest, CommandsOverTheSelectionReachTheDatabaseThroughTh
     const std::string marking = connection.proxy->commandTexts.at(connection.proxy->commandTexts.size() - 2);
     EXPECT_NE(marking.find(common::MaterialCodesLine({"9510", "9512"})), std::string::npos);
     EXPECT_NE(marking.find("set @idAvtor=77;"), std::string::npos);
-    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where isMarking = 1"), "3") << "and the one marked before";
-    EXPECT_EQ(Value("select cast(isMarking as int) from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9512"), "1");
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where isMarking = 1"), "3")
+        << "and the one marked before";
+    EXPECT_EQ(Value("select cast(isMarking as int) from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9512"),
+              "1");
     frame->GridMenuItem("С Выбранными...|Установить признак рецептурного")->Click(); // asks nothing
-    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where isRecept = 1 and ID_SVC_MATERIALS in (9510, 9512)"), "2");
+    EXPECT_EQ(
+        Value(
+            "select count(*) from dbo.SVC_MATERIALS where isRecept = 1 and ID_SVC_MATERIALS in (9510, 9512)"),
+        "2");
 
     // the marking group goes by the materials' global keys, and after the link mode too
     Exec("insert into dbo.cfg_mark_groups (id_mark_group, name_mark_group) values "
          "('{3C000000-0000-4000-8000-000000000001}', N'Лекарства')");
     frame->SetSelectionMode(1);
-    frame->ChooseMarkGroup = [](Tfr_SPRAV_MATERIALOV_NEW&) { return std::string("{3C000000-0000-4000-8000-000000000001}"); };
+    frame->ChooseMarkGroup = [](Tfr_SPRAV_MATERIALOV_NEW&) {
+        return std::string("{3C000000-0000-4000-8000-000000000001}");
+    };
     frame->GridMenuItem("С Выбранными...|Назначить группу маркированных товаров")->Click();
-    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where id_mark_group = '{3C000000-0000-4000-8000-000000000001}'"),
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIALS where id_mark_group = "
+                    "'{3C000000-0000-4000-8000-000000000001}'"),
               "2");
     // links: the tax and the closing on a date
     GoTo("Шприц 2 мл/шт");
     KeyUp(vcl::VK_RETURN, vcl::ssShift);
     frame->ChooseTax = [](Tfr_SPRAV_MATERIALOV_NEW&) { return 5; };
     frame->GridMenuItem("С Выбранными...|Назначить НДС")->Click();
-    EXPECT_EQ(Value("select id_LIBFPTR_PARAM_TAX_TYPE from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"), "5");
+    EXPECT_EQ(
+        Value(
+            "select id_LIBFPTR_PARAM_TAX_TYPE from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"),
+        "5");
     EXPECT_EQ(Value("select idAvtor from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"), "77");
     ASSERT_TRUE(frame->List().Locate("ID_SVC_MATERIALS_COMB", rtl::Variant(9603)));
-    EXPECT_EQ(frame->List().FieldByName("text_LIBFPTR_PARAM_TAX_TYPE").AsString(), "НДС 20%") << "the list names it";
+    EXPECT_EQ(frame->List().FieldByName("text_LIBFPTR_PARAM_TAX_TYPE").AsString(), "НДС 20%")
+        << "the list names it";
     frame->CloseLinksFromPanel(rtl::EncodeDate(2026, 3, 1));
-    EXPECT_EQ(Value("select CONVERT(varchar(8), DTEND, 112) from dbo.SVC_MATERIAL_COMB where ID_SVC_MATERIAL_COMB = 9603"),
+    EXPECT_EQ(Value("select CONVERT(varchar(8), DTEND, 112) from dbo.SVC_MATERIAL_COMB where "
+                    "ID_SVC_MATERIAL_COMB = 9603"),
               "20260301");
-    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIAL_COMB where DTEND is not null"), "2") << "only the selected";
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIAL_COMB where DTEND is not null"), "2")
+        << "only the selected";
     frame->GridMenuItem("С Выбранными...|Открыть связки")->Click();
-    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIAL_COMB where DTEND is null and ID_SVC_MATERIAL_COMB = 9603"), "1");
+    EXPECT_EQ(
+        Value(
+            "select count(*) from dbo.SVC_MATERIAL_COMB where DTEND is null and ID_SVC_MATERIAL_COMB = 9603"),
+        "1");
     // the panel refuses an empty selection
     frame->ClearSelection();
     frame->LinkClosePanel->SetVisible(true);
@@ -606,13 +712,17 @@ TEST_F(MaterialsCatalogueTest, CommandsOverTheSelectionReachTheDatabaseThroughTh
 TEST_F(MaterialsCatalogueTest, CatalogueWideBatchesAskWhereTheyShould) {
     vcl::TDialogScript script;
     frame->GridMenuItem("Всем пустым выставить категорию цены по умолчанию")->Click(); // asks nothing
-    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIAL_COMB where idCategor is null and ID_SVC_MATERIAL_COMB = 9604"),
+    EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIAL_COMB where idCategor is null and "
+                    "ID_SVC_MATERIAL_COMB = 9604"),
               "0");
     script.Answer("Сгенерировать связки для  терминала сбора данных?", vcl::mrNo);
     frame->GridMenuItem("ТСД|Сгенерировать связки для ТСД")->Click();
     EXPECT_EQ(Value("select count(*) from dbo.SVC_MATERIAL_COMB where isTSD = 1"), "0");
     script.Answer("Заполнить справочник штрих-кодов на основании поля \"Код ст.версия\"?", vcl::mrYes);
-    frame->GridMenuItem("Дополнительно|Заполнить справочник штрихкодов (1с) на основании поля код (старая версия)")->Click();
+    frame
+        ->GridMenuItem(
+            "Дополнительно|Заполнить справочник штрихкодов (1с) на основании поля код (старая версия)")
+        ->Click();
     EXPECT_EQ(Value("select count(*) from dbo.repl_SCodeMaterials"), "4") << "one per link of the clinic";
     EXPECT_EQ(script.Problems(), "");
 }
@@ -646,16 +756,29 @@ TEST_F(MaterialsCatalogueTest, GroupCommandsOfTheTree) {
     frame->GroupsTree->SetSelected(Node("Шприцы"));
     frame->TreeMenuItem("Добавить дочернюю группу")->Click();
     frame->GroupEditor->edNameGroup->SetText("Инсулиновые");
+    frame->GroupEditor->mmDescription->SetText("U-100");
     frame->GroupPanel->OkClick(nullptr);
     ASSERT_NE(Node("Инсулиновые"), nullptr);
     EXPECT_EQ(Node("Инсулиновые")->Parent()->Text(), "Шприцы");
-    // the rename is saved
+    // the rename starts from the name and is saved; the description left empty stays; an empty name is
+    // refused
+    const std::string description =
+        "select DescrMaterial from dbo.SVC_MATERIALS where NameMaterial like N'Инсулиновые%'";
     frame->GroupsTree->SetSelected(Node("Инсулиновые"));
     frame->TreeMenuItem("Редактировать группу")->Click();
     EXPECT_EQ(frame->GroupEditorMode(), 22);
+    EXPECT_EQ(frame->GroupEditor->edNameGroup->Text(), "Инсулиновые");
     frame->GroupEditor->edNameGroup->SetText("Инсулиновые шприцы");
     frame->GroupPanel->OkClick(nullptr);
     EXPECT_NE(Node("Инсулиновые шприцы"), nullptr);
+    EXPECT_EQ(Value(description), "U-100");
+    frame->GroupsTree->SetSelected(Node("Инсулиновые шприцы"));
+    frame->TreeMenuItem("Редактировать группу")->Click();
+    frame->GroupEditor->edNameGroup->SetText("");
+    script.Answer("Ошибка выполнения запроса", vcl::mrNo);
+    frame->GroupPanel->OkClick(nullptr);
+    EXPECT_NE(Node("Инсулиновые шприцы"), nullptr) << "the group keeps its name";
+    EXPECT_EQ(Value(description), "U-100");
     // a group with materials is refused after the question; an empty one goes
     frame->GroupsTree->SetSelected(Node("Шприцы"));
     script.Answer("Удалить группу материалов \"Шприцы\"?", vcl::mrYes);
@@ -695,7 +818,8 @@ TEST_F(MaterialsCatalogueTest, ASubclassReceivesTheGridEventsInPlaceOfTheDefault
     int key = vcl::VK_RETURN;
     stock->Grid->KeyUp(key, vcl::ssShift);
     stock->Grid->OnMouseUp(stock->Grid, vcl::mbLeft, vcl::ssCtrl, 3, 4);
-    EXPECT_EQ(stock->events, (std::vector<std::string>{"grid key " + std::to_string(vcl::VK_RETURN), "mouse 3,4"}));
+    EXPECT_EQ(stock->events,
+              (std::vector<std::string>{"grid key " + std::to_string(vcl::VK_RETURN), "mouse 3,4"}));
     EXPECT_TRUE(stock->SelectedMaterials().empty()) << "the defaults did not run";
 }
 

@@ -179,6 +179,7 @@ BEGIN
     VALUES (@id, @nameMater, @DiscrMater, @id_parent_group, 0, @idglobal_Clinic, NEWID());
 END
 GO
+-- The rename of a group of the clinic: an empty name is refused, an empty description keeps its own.
 IF OBJECT_ID(N'dbo.prsys_admin_materials_RenameGroupMaterials') IS NOT NULL
     DROP PROCEDURE dbo.prsys_admin_materials_RenameGroupMaterials
 GO
@@ -193,7 +194,13 @@ BEGIN
         RAISERROR(N'Группа материалов не найдена', 16, 1);
         RETURN;
     END
-    UPDATE dbo.SVC_MATERIALS SET NameMaterial = @nameMater, DescrMaterial = @DiscrMater
+    IF LTRIM(RTRIM(ISNULL(@nameMater, N''))) = N''
+    BEGIN
+        RAISERROR(N'Укажите наименование группы', 16, 1);
+        RETURN;
+    END
+    UPDATE dbo.SVC_MATERIALS SET NameMaterial = @nameMater,
+           DescrMaterial = ISNULL(NULLIF(@DiscrMater, N''), DescrMaterial)
     WHERE ID_SVC_MATERIALS = @id_group;
 END
 GO
