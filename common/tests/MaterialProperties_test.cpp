@@ -14,7 +14,12 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
+#include "os/Paths.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -26,8 +31,10 @@ protected:
     void SetUp() override {
         ExecutorTest::SetUp();
         const std::string c = std::string("'") + kClinic + "'";
-        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, Kind, idglobal_clinic, gl_id_svc_materials) "
-             "values (9750, N'Корм д''Арк', 1, " + c + ", NEWID())");
+        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, Kind, idglobal_clinic, "
+             "gl_id_svc_materials) "
+             "values (9750, N'Корм д''Арк', 1, " +
+             c + ", NEWID())");
         Exec("insert into dbo.xum_sp_Pets_vid (Id_vid, Vid_name) values (9761, N'Котик'), (9762, N'Псина')");
         Exec("insert into dbo.poroda (IDP, ID_Vid, Poroda_Name) values (9771, 9761, N'Сиамская'), "
              "(9772, 9761, N'Мейн-кун'), (9773, 9761, N'Сфинкс'), (9774, 9761, N'Бенгальская'), "
@@ -38,7 +45,8 @@ protected:
         Exec("insert into dbo.sp_pabul_vosrastgroup (id_vosrastgroup, namevostarstgroup) values "
              "('{9F000000-0000-4000-8000-000000000001}', N'Котята')");
         Exec("insert into dbo.mk_Diagnos (IDDiagnos, iddc, DiagnosName) values (9781, 9781, N'Гастрит')");
-        Exec("insert into dbo.sp_pabul_kompnyes (id_pabul_kompnyes, name_pabul_kompnyes) values (9791, N'Корма и Ко')");
+        Exec("insert into dbo.sp_pabul_kompnyes (id_pabul_kompnyes, name_pabul_kompnyes) values (9791, "
+             "N'Корма и Ко')");
     }
     std::unique_ptr<vcl::TForm> NewSettings(Tfr_Nastroyka*& settings, int mode) {
         auto window = std::make_unique<vcl::TForm>(nullptr);
@@ -51,7 +59,8 @@ protected:
     }
     static std::vector<std::string> Names(data::TClientDataSet& ds) {
         std::vector<std::string> v;
-        for (ds.First(); !ds.Eof(); ds.Next()) v.push_back(ds.FieldByName("NPAR").AsString());
+        for (ds.First(); !ds.Eof(); ds.Next())
+            v.push_back(ds.FieldByName("NPAR").AsString());
         return v;
     }
     int CommandsHolding(const std::string& text) const {
@@ -63,7 +72,8 @@ protected:
 };
 
 TEST_F(MaterialPropertiesTest, EachModeLinksAndUnlinksItsEntries) {
-    Exec("insert into dbo.xum_pabul_mat_vids (idpok_vid, id_svc_materials, ID_VID) values (NEWID(), 9750, 9761)");
+    Exec("insert into dbo.xum_pabul_mat_vids (idpok_vid, id_svc_materials, ID_VID) values (NEWID(), 9750, "
+         "9761)");
     struct Case {
         int mode;
         const char* title;
@@ -93,11 +103,16 @@ TEST_F(MaterialPropertiesTest, EachModeLinksAndUnlinksItsEntries) {
         properties->MaterialId = 9750;
         properties->LoadData();
         const std::string text = properties->Texts().FieldByName(k.text).AsString();
-        EXPECT_NE(text.find(k.mode == 2 ? "Бенгальская" : k.mode == 1 ? "Короткошёрстные" : k.entry), std::string::npos)
+        EXPECT_NE(text.find(k.mode == 2   ? "Бенгальская"
+                            : k.mode == 1 ? "Короткошёрстные"
+                                          : k.entry),
+                  std::string::npos)
             << text;
 
         // ">" unlinks the current linked row
-        ASSERT_TRUE(settings->Linked().Locate("NPAR", k.mode == 2 ? "Бенгальская" : k.mode == 1 ? "Короткошёрстные" : k.entry));
+        ASSERT_TRUE(settings->Linked().Locate("NPAR", k.mode == 2   ? "Бенгальская"
+                                                      : k.mode == 1 ? "Короткошёрстные"
+                                                                    : k.entry));
         settings->btnUnlink->Click();
         EXPECT_EQ(settings->Linked().RecordCount(), before);
     }
@@ -109,7 +124,8 @@ TEST_F(MaterialPropertiesTest, BreedsAndBreedGroupsFollowTheLinkedSpecies) {
         auto window = NewSettings(settings, mode);
         EXPECT_EQ(settings->Available().RecordCount(), 0) << "no species linked, mode " << mode;
     }
-    Exec("insert into dbo.xum_pabul_mat_vids (idpok_vid, id_svc_materials, ID_VID) values (NEWID(), 9750, 9762)");
+    Exec("insert into dbo.xum_pabul_mat_vids (idpok_vid, id_svc_materials, ID_VID) values (NEWID(), 9750, "
+         "9762)");
     Tfr_Nastroyka* breeds = nullptr;
     auto window = NewSettings(breeds, 2);
     EXPECT_EQ(Names(breeds->Available()), (std::vector<std::string>{"Такса - Псина"}));
@@ -118,8 +134,31 @@ TEST_F(MaterialPropertiesTest, BreedsAndBreedGroupsFollowTheLinkedSpecies) {
     EXPECT_EQ(Names(groups->Available()), (std::vector<std::string>{"Псина Охотничьи"}));
 }
 
+// The available breeds read the material's species: without that table their list cannot open, and its
+// batch is shown and written down for the support, the linked list still read.
+TEST_F(MaterialPropertiesTest, AnAvailableListThatCannotOpenIsShownAndWrittenToTheErrorFile) {
+    Exec("insert into dbo.xum_pabul_mat_porods (idpok_porods, id_svc_materials, id_poroda) values (NEWID(), "
+         "9750, 9771)");
+    Exec("drop table dbo.xum_pabul_mat_vids");
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    Tfr_Nastroyka* settings = nullptr;
+    auto window = NewSettings(settings, 2);
+    EXPECT_EQ(Names(settings->Linked()), (std::vector<std::string>{"Сиамская"}));
+    EXPECT_FALSE(settings->Available().Active() && settings->Available().RecordCount() > 0);
+    const std::string batch = settings->AvailableSQL();
+    ASSERT_FALSE(script.Texts().empty());
+    EXPECT_EQ(script.Texts().back(), batch);
+    std::ifstream in(os::MapPath("c:\\err.sql"), std::ios::binary);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_EQ(written.str(), batch);
+    EXPECT_EQ(script.Problems(), "");
+}
+
 TEST_F(MaterialPropertiesTest, FiveSelectedBreedsAreFiveCommandsAndOneReload) {
-    Exec("insert into dbo.xum_pabul_mat_vids (idpok_vid, id_svc_materials, ID_VID) values (NEWID(), 9750, 9761)");
+    Exec("insert into dbo.xum_pabul_mat_vids (idpok_vid, id_svc_materials, ID_VID) values (NEWID(), 9750, "
+         "9761)");
     Tfr_Nastroyka* settings = nullptr;
     auto window = NewSettings(settings, 2);
     ASSERT_EQ(settings->Available().RecordCount(), 5);
@@ -127,7 +166,8 @@ TEST_F(MaterialPropertiesTest, FiveSelectedBreedsAreFiveCommandsAndOneReload) {
     connection.proxy->commandTexts.clear();
     settings->btnLink->Click();
     EXPECT_EQ(CommandsHolding("EXEC dbo.pr_pabul_mat_insert_porods 9750,"), 5);
-    EXPECT_EQ(CommandsHolding("from dbo.xum_pabul_mat_porods l inner join"), 1) << "the linked list read once";
+    EXPECT_EQ(CommandsHolding("from dbo.xum_pabul_mat_porods l inner join"), 1)
+        << "the linked list read once";
     EXPECT_EQ(settings->Linked().RecordCount(), 5);
     EXPECT_EQ(settings->Available().RecordCount(), 0);
     // "<<" and ">>" change nothing
@@ -154,7 +194,8 @@ TEST_F(MaterialPropertiesTest, ThePropertiesAreSavedAndTheTextsFollowASetting) {
     row.FieldByName("isBaseKorm").SetAsBoolean(true);
     properties->btnSave->Click();
     data::TClientDataSet check;
-    work->OpenQuery("select dosa_on_kg, id_pabul_kompnyes, isBaseKorm from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9750",
+    work->OpenQuery("select dosa_on_kg, id_pabul_kompnyes, isBaseKorm from dbo.SVC_MATERIALS where "
+                    "ID_SVC_MATERIALS = 9750",
                     "clPropsProbe", check);
     ASSERT_FALSE(check.IsEmpty());
     EXPECT_DOUBLE_EQ(check.FieldByName("dosa_on_kg").AsFloat(), 2.5);
@@ -182,21 +223,25 @@ TEST_F(MaterialPropertiesTest, ThePropertiesAreSavedAndTheTextsFollowASetting) {
     properties->btnClose->Click();
     EXPECT_EQ(window.ModalResult(), vcl::mrOk);
     row.Cancel();
-    work->OpenQuery("select dosa_on_kg from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9750", "clPropsProbe", check);
+    work->OpenQuery("select dosa_on_kg from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9750", "clPropsProbe",
+                    check);
     EXPECT_DOUBLE_EQ(check.Fields()[0].AsFloat(), 2.5);
     window.SetModalResult(vcl::mrNone);
     row.Edit();
     row.FieldByName("dosa_on_kg").SetAsFloat(3);
     properties->btnSaveClose->Click();
     EXPECT_EQ(window.ModalResult(), vcl::mrOk);
-    work->OpenQuery("select dosa_on_kg from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9750", "clPropsProbe", check);
+    work->OpenQuery("select dosa_on_kg from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = 9750", "clPropsProbe",
+                    check);
     EXPECT_DOUBLE_EQ(check.Fields()[0].AsFloat(), 3);
 }
 
 TEST_F(MaterialPropertiesTest, F3OfTheCatalogueOpensThePropertiesOfTheRow) {
     Exec("insert into dbo.AA_D_EDISMLIST (ID_E, N_EDISM) values (9741, N'кг')");
-    Exec(std::string("insert into dbo.SVC_MATERIAL_COMB (ID_SVC_MATERIAL_COMB, ID_SVC_MATERIALS, ID_EDISM, idglobal_Clinic, "
-                     "gl_id_svc_materials_comb, PRICE_MATERIALS) values (9742, 9750, 9741, '") + kClinic + "', NEWID(), 100)");
+    Exec(std::string("insert into dbo.SVC_MATERIAL_COMB (ID_SVC_MATERIAL_COMB, ID_SVC_MATERIALS, ID_EDISM, "
+                     "idglobal_Clinic, "
+                     "gl_id_svc_materials_comb, PRICE_MATERIALS) values (9742, 9750, 9741, '") +
+         kClinic + "', NEWID(), 100)");
     vcl::TForm form(nullptr);
     auto* catalogue = new common::Tfr_SPRAV_MATERIALOV_NEW(&form);
     catalogue->SetServer(&connection);
