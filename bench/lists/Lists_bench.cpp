@@ -42,16 +42,17 @@ struct Env : InProcessServer {
 
         // the rights: window 1, "TMenu" 2 with groups 3.. and their items, "TMainMenu" with the same shape
         Exec("insert into dbo.mkuser (mklog, mkpas, IDDOCTOR) values (N'bench', N'pw', 1)");
-        std::string classes = "insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname, idicon, "
-                              "pnomber) values (null, N'Окно', 0, 'TfrmBench', null, 0)";
+        std::string classes =
+            "insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname, idicon, "
+            "pnomber) values (null, N'Окно', 0, 'TfrmBench', null, 0)";
         int id = 1;
         for (const char* rootClass : {"TMenu", "TMainMenu"}) {
             const int menuRoot = ++id;
             classes += ", (1, N'root', 0, '" + std::string(rootClass) + "', null, 0)";
             for (int g = 0; g < 10; ++g) {
                 const int group = ++id;
-                classes += ", (" + std::to_string(menuRoot) + ", N'Группа " + std::to_string(g) + "', 0, 'G', 0, " +
-                           std::to_string(g) + ")";
+                classes += ", (" + std::to_string(menuRoot) + ", N'Группа " + std::to_string(g) +
+                           "', 0, 'G', 0, " + std::to_string(g) + ")";
                 for (int i = 0; i < 10; ++i) {
                     ++id;
                     classes += ", (" + std::to_string(group) + ", N'Пункт " + std::to_string(i) + "', " +
@@ -63,16 +64,21 @@ struct Env : InProcessServer {
         Exec("insert into dbo.mkuscl (id, idclass, isenable) select 1, idobject, 1 from dbo.mkclasses");
 
         // the stocks: per clinic a root stock, 20 first-level stocks with 9 children each
-        std::string clinics = "insert into dbo.repl_listfilials (idglobal_Clinic, idfilial, namefilial) values ";
+        std::string clinics =
+            "insert into dbo.repl_listfilials (idglobal_Clinic, idfilial, namefilial) values ";
         for (int c = 0; c < 10; ++c) {
             if (c) clinics += ",";
-            clinics += "('" + Guid(c) + "', " + std::to_string(10 + c) + ", N'Клиника " + std::to_string(c) + "')";
-            std::string stocks = "insert into dbo.repl_AA_D_SCLADTREE (idglobal_clinic, ID_SCLAD, ID_PARENT, N_SCLAD, "
-                                 "isClose) values ('" + Guid(c) + "', 1, null, N'Склад', 0)";
+            clinics +=
+                "('" + Guid(c) + "', " + std::to_string(10 + c) + ", N'Клиника " + std::to_string(c) + "')";
+            std::string stocks =
+                "insert into dbo.repl_AA_D_SCLADTREE (idglobal_clinic, ID_SCLAD, ID_PARENT, N_SCLAD, "
+                "isClose) values ('" +
+                Guid(c) + "', 1, null, N'Склад', 0)";
             int s = 1;
             for (int f = 0; f < 20; ++f) {
                 const int first = ++s;
-                stocks += ", ('" + Guid(c) + "', " + std::to_string(first) + ", 1, N'Склад " + std::to_string(f) + "', 0)";
+                stocks += ", ('" + Guid(c) + "', " + std::to_string(first) + ", 1, N'Склад " +
+                          std::to_string(f) + "', 0)";
                 for (int k = 0; k < 9; ++k)
                     stocks += ", ('" + Guid(c) + "', " + std::to_string(++s) + ", " + std::to_string(first) +
                               ", N'Полка " + std::to_string(k) + "', 0)";
@@ -104,7 +110,8 @@ void BM_EntryWithBothMenus(benchmark::State& st) {
         check->CREATE_MENU_LEFT(bar);
         benchmark::DoNotOptimize(check->Get_DOCTOR_ID());
         check->CREATE_MENU_TOP_(menu);
-        items = bar.Groups(0).ItemCount() * bar.GroupCount() + menu.Items()->Count() * menu.Items()->Items(0)->Count();
+        items = bar.Groups(0).ItemCount() * bar.GroupCount() +
+                menu.Items()->Count() * menu.Items()->Items(0)->Count();
         delete check;
     }
     st.counters["items"] = items;
@@ -125,6 +132,28 @@ void BM_StockTree2000(benchmark::State& st) {
     st.counters["nodes"] = tree->Items().Count();
 }
 BENCHMARK(BM_StockTree2000)->Unit(benchmark::kMillisecond);
+
+// The same load, each right after a write to the database: no results kept from an earlier load answer
+// it (a load still runs every level again after each of its subtrees).
+void BM_StockTree2000AfterAWrite(benchmark::State& st) {
+    auto& env = TheEnv();
+    vcl::TPanel host(nullptr);
+    auto* tree = new common::TmkDBTree(&host);
+    tree->SetRemoteServer(env.connection.get());
+    tree->OwnClinic = Guid(0);
+    tree->CanLoad = true;
+    int n = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        env.Exec("update dbo.mkuser set IDDOCTOR = " + std::to_string(++n % 2 + 1) +
+                 " where mklog = N'bench'");
+        st.ResumeTiming();
+        tree->LoadTree();
+        benchmark::DoNotOptimize(tree->Items().Count());
+    }
+    st.counters["nodes"] = tree->Items().Count();
+}
+BENCHMARK(BM_StockTree2000AfterAWrite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 BENCHMARK_MAIN();

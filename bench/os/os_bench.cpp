@@ -122,8 +122,9 @@ void BM_LogLineBoundedFile(benchmark::State& state) {
 BENCHMARK(BM_LogLineBoundedFile)->Arg(64 * 1024)->Arg(1024 * 1024)->UseRealTime();
 
 // One line added to a log that already holds n lines: how a line's cost follows the size of the log,
-// with no bound reached, and at the server console's bound (256 KiB) where, once a log holds more than
-// the bound, a line costs the same whatever number of lines came before it.
+// with no bound reached, at the default bound of every log (1 MiB) and at the server console's (256 KiB),
+// where, once a log holds more than the bound, a line costs the same whatever number of lines came
+// before it.
 void LogLineAfter(benchmark::State& state, const char* file, std::size_t bound) {
     Root();
     os::ForceDirectories("c:\\corvalt\\logs");
@@ -141,7 +142,11 @@ void BM_LogLineAtSize(benchmark::State& state) {
 void BM_LogLineAtSizeConsoleBound(benchmark::State& state) {
     LogLineAfter(state, "c:\\corvalt\\logs\\console.log", 256u * 1024);
 }
+void BM_LogLineAtSizeDefaultBound(benchmark::State& state) {
+    LogLineAfter(state, "c:\\corvalt\\logs\\default.log", os::TLogFile::DefaultMaxBytes);
+}
 BENCHMARK(BM_LogLineAtSize)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
+BENCHMARK(BM_LogLineAtSizeDefaultBound)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
 BENCHMARK(BM_LogLineAtSizeConsoleBound)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(50)->UseRealTime();
 
 void BM_ProtectUnprotect(benchmark::State& state) {
