@@ -48,13 +48,26 @@ std::vector<Token> Lex(std::string_view s) {
 }
 
 void Lex(std::string_view s, std::vector<Token>& out) {
-    out.clear();
+    // The tokens are written over those of the last text, so that their texts keep their room.
+    size_t n = 0;
+    struct Trim {
+        std::vector<Token>& out;
+        size_t& n;
+        ~Trim() { out.resize(n); }
+    } trim{out, n};
     size_t i = 0;
     int line = 1;
-    auto push = [&](Tok k, std::string text, size_t b, int tokenLine = 0) {
-        Token t;
+    // The next token, its texts empty.
+    auto next = [&]() -> Token& {
+        if (n == out.size()) out.emplace_back();
+        Token& t = out[n++];
+        t.text.clear();
+        t.upper.clear();
+        return t;
+    };
+    // Ends the token t: its kind, line and range (and the upper-case form of a name).
+    auto finish = [&](Token& t, Tok k, size_t b, int tokenLine = 0) {
         t.kind = k;
-        t.text = std::move(text);
         t.line = tokenLine ? tokenLine : line;
         t.pos = b;
         t.end = i;
@@ -64,9 +77,16 @@ void Lex(std::string_view s, std::vector<Token>& out) {
                               "The identifier that starts with '" + Utf8Prefix(t.text, 128) +
                                   "' is too long. Maximum length is 128.",
                               t.line);
-            t.upper = AsciiUpper(t.text);
+            t.upper.assign(t.text);
+            for (char& ch : t.upper)
+                if (ch >= 'a' && ch <= 'z') ch = (char)(ch - 32);
         }
-        out.push_back(std::move(t));
+    };
+    auto push = [&](Tok k, std::string_view text, size_t b, int tokenLine = 0) -> Token& {
+        Token& t = next();
+        t.text.assign(text);
+        finish(t, k, b, tokenLine);
+        return t;
     };
     // Text up to `closer`, where a doubled closer stands for itself; `i` ends after the closer.
     // Returns false when the text ends first. Line breaks inside are counted when `countLines` is set.
@@ -136,26 +156,26 @@ void Lex(std::string_view s, std::vector<Token>& out) {
         size_t b = i;
         int startLine = line;
         if (c == '\'' || ((c == 'N' || c == 'n') && i + 1 < s.size() && s[i + 1] == '\'')) {
-            bool n = c != '\'';
-            if (n) ++i;
+            const bool national = c != '\'';
+            if (national) ++i;
             ++i;
-            std::string v;
-            if (!readQuoted('\'', true, v)) UnclosedQuote(v, line);
-            push(n ? Tok::NStr : Tok::Str, std::move(v), b, startLine);
+            Token& t = next();
+            if (!readQuoted('\'', true, t.text)) UnclosedQuote(t.text, line);
+            finish(t, national ? Tok::NStr : Tok::Str, b, startLine);
             continue;
         }
         if (c == '[') {
             ++i;
-            std::string v;
-            if (!readQuoted(']', true, v)) UnclosedQuote(v, line);
-            push(Tok::QIdent, std::move(v), b, startLine);
+            Token& t = next();
+            if (!readQuoted(']', true, t.text)) UnclosedQuote(t.text, line);
+            finish(t, Tok::QIdent, b, startLine);
             continue;
         }
         if (c == '"') {
             ++i;
-            std::string v;
-            if (!readQuoted('"', false, v)) SyntaxError(v, line);
-            push(Tok::QIdent, std::move(v), b, startLine);
+            Token& t = next();
+            if (!readQuoted('"', false, t.text)) SyntaxError(t.text, line);
+            finish(t, Tok::QIdent, b, startLine);
             continue;
         }
         if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
@@ -191,7 +211,7 @@ void Lex(std::string_view s, std::vector<Token>& out) {
                     break;
                 }
             }
-            push(exp ? Tok::Float : dot ? Tok::Dec : Tok::Int, std::string(s.substr(b, i - b)), b);
+            push(exp ? Tok::Float : dot ? Tok::Dec : Tok::Int, s.substr(b, i - b), b);
             continue;
         }
         if (c == '@') {
@@ -199,15 +219,10 @@ void Lex(std::string_view s, std::vector<Token>& out) {
             i += global ? 2 : 1;
             while (i < s.size() && IsIdentChar((unsigned char)s[i]))
                 ++i;
-            std::string name(s.substr(b, i - b));
-            Token t;
-            t.kind = global ? Tok::Global : Tok::Var;
-            t.text = name;
-            t.upper = AsciiUpper(name);
-            t.line = startLine;
-            t.pos = b;
-            t.end = i;
-            out.push_back(std::move(t));
+            Token& t = push(global ? Tok::Global : Tok::Var, s.substr(b, i - b), b, startLine);
+            t.upper.assign(t.text);
+            for (char& ch : t.upper)
+                if (ch >= 'a' && ch <= 'z') ch = (char)(ch - 32);
             continue;
         }
         if (IsIdentStart(c)) {
@@ -216,15 +231,14 @@ void Lex(std::string_view s, std::vector<Token>& out) {
                 if ((unsigned char)s[i] == 0xC2 && i + 1 < s.size() && (unsigned char)s[i + 1] == 0xA0) break;
                 ++i;
             }
-            push(Tok::Ident, std::string(s.substr(b, i - b)), b);
+            push(Tok::Ident, s.substr(b, i - b), b);
             continue;
         }
         if (c == '$' && i + 1 < s.size() && (std::isdigit((unsigned char)s[i + 1]) || s[i + 1] == '.')) {
             ++i;
             while (i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.'))
                 ++i;
-            push(Tok::Dec, std::string(s.substr(b + 1, i - b - 1)), b);
-            out.back().upper = "$";
+            push(Tok::Dec, s.substr(b + 1, i - b - 1), b).upper = "$";
             continue;
         }
         // two-character operators: <= >= <> != !< !> += -= *= /= %= &= |= ^= ::
@@ -235,13 +249,12 @@ void Lex(std::string_view s, std::vector<Token>& out) {
         if (!two && std::strchr("(),.;=<>+-*/%&|^~!:{}", (char)c) == nullptr)
             SyntaxError(std::string(1, (char)c), line);
         i += two ? 2 : 1;
-        push(Tok::Op, std::string(s.substr(b, i - b)), b);
+        push(Tok::Op, s.substr(b, i - b), b);
     }
-    Token e;
+    Token& e = next();
     e.kind = Tok::End;
     e.line = line;
     e.pos = e.end = s.size();
-    out.push_back(e);
 }
 
 std::vector<ScriptBatch> SplitScript(std::string_view script) {
@@ -316,7 +329,8 @@ bool TokenLiteral(const Token& t, Value& v, SqlType& type) {
             v = Value::Int(i);
             type = SqlType::Of(i <= INT32_MAX ? TypeId::Int : TypeId::BigInt);
         } else {
-            v = Convert(Value::Text(t.text), SqlType::Of(TypeId::VarChar), SqlType::Decimal((int)t.text.size(), 0));
+            v = Convert(Value::Text(t.text), SqlType::Of(TypeId::VarChar),
+                        SqlType::Decimal((int)t.text.size(), 0));
             type = SqlType::Decimal(std::max<int>(1, (int)t.text.size()), 0);
         }
         return true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(Lexer, OperatorsOfOneAndTwoCharacters) {
         {"a<>b", "<a> <> <b>"},
         {"a!=b a!<b a!>b", "<a> != <b> <a> !< <b> <a> !> <b>"},
         {"x+=1 x-=1 x*=2 x/=2 x%=3 x&=1 x|=1 x^=1", "<x> += <1> <x> -= <1> <x> *= <2> <x> /= <2> <x> %= <3> "
-                                                  "<x> &= <1> <x> |= <1> <x> ^= <1>"},
+                                                    "<x> &= <1> <x> |= <1> <x> ^= <1>"},
         {"t::f", "<t> :: <f>"},
         // no two-character operator: each character on its own
         {"a==b", "<a> = = <b>"},
@@ -57,6 +58,49 @@ TEST(Lexer, RefusesCharactersOfNoToken) {
             ADD_FAILURE() << text;
         } catch (const tsql::SqlError& e) {
             EXPECT_EQ(e.Number(), 102) << text;
+        }
+    }
+}
+
+TEST(Lexer, AVectorThatHeldTheTokensOfAnotherTextGivesWhatAnEmptyOneGives) {
+    // Each text lexed into one vector after the texts before it, also after a text that failed half-way.
+    const std::vector<std::string> texts = {
+        "select * from repl_AA_D_SCLADTREE \r\nwhere idglobal_clinic='{00000003-0000-4000-8000-000000000000}'"
+        "\r\nand id_parent=12 and ((isClose=0) or  (isClose is NULL))",
+        "x",
+        "select N'It''s', [a long ] ] name], \"dq\", 0x0aFF, 1.5e3, .5, $2.50, @v, @@ROWCOUNT -- note\n/* "
+        "a\nb */ y",
+        "select 'unclosed",
+        "SELECT a.b FROM t WHERE c <> 'x' + N'y'",
+        "",
+        "exec dbo.p @a = 1, @b = N'два'",
+    };
+    std::vector<tsql::Token> reused;
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<tsql::Token> fresh;
+        bool failed = false;
+        try {
+            fresh = tsql::Lex(text);
+        } catch (const tsql::SqlError&) {
+            failed = true;
+        }
+        try {
+            tsql::Lex(text, reused);
+            EXPECT_FALSE(failed);
+        } catch (const tsql::SqlError&) {
+            EXPECT_TRUE(failed);
+            continue;
+        }
+        ASSERT_EQ(reused.size(), fresh.size());
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(reused[i].kind, fresh[i].kind);
+            EXPECT_EQ(reused[i].text, fresh[i].text);
+            EXPECT_EQ(reused[i].upper, fresh[i].upper);
+            EXPECT_EQ(reused[i].line, fresh[i].line);
+            EXPECT_EQ(reused[i].pos, fresh[i].pos);
+            EXPECT_EQ(reused[i].end, fresh[i].end);
         }
     }
 }
