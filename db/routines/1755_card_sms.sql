@@ -23,3 +23,25 @@ CREATE PROCEDURE dbo.pr_cl_tab_del_cfg_sms_shablones @id_sms_shablone uniqueiden
 AS
     DELETE FROM dbo.cfg_sms_shablones WHERE id_sms_shablone = @id_sms_shablone
 GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_ins_cfg_sms_shablones') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_ins_cfg_sms_shablones
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_ins_cfg_sms_shablones
+    @id_sms_shablone uniqueidentifier,
+    @name_sms_shablone nvarchar(250),
+    @text_sms_shablone nvarchar(2000)
+AS
+    INSERT INTO dbo.cfg_sms_shablones (id_sms_shablone, name_sms_shablone, text_sms_shablone)
+    VALUES (@id_sms_shablone, @name_sms_shablone, @text_sms_shablone)
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_upd_cfg_sms_shablones') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_upd_cfg_sms_shablones
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_upd_cfg_sms_shablones
+    @id_sms_shablone uniqueidentifier,
+    @name_sms_shablone nvarchar(250),
+    @text_sms_shablone nvarchar(2000)
+AS
+    UPDATE dbo.cfg_sms_shablones SET name_sms_shablone = @name_sms_shablone, text_sms_shablone = @text_sms_shablone
+    WHERE id_sms_shablone = @id_sms_shablone
+GO

@@ -34,6 +34,15 @@ inline void FitOwner(vcl::TControl& frame, int formWidth, int formHeight) {
     frame.SetAlign(vcl::alClient);
 }
 
+// The window that hosts a frame (its owner) hidden and its code (Tag) cleared, so that the command that
+// showed it opens it afresh.
+inline void CloseHostingWindow(vcl::TControl& frame) {
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(frame.Owner())) {
+        form->SetTag(0);
+        form->Hide();
+    }
+}
+
 inline void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
     rtl::Variant result;
     server->AppServer()->Call("MakeProvider", {name, com::ByRef(result)});

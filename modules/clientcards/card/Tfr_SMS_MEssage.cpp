@@ -7,9 +7,11 @@
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
@@ -40,9 +42,50 @@ int Characters(const std::string& text) {
 // ---- templates
 
 Tfr_sms_shablones::Tfr_sms_shablones(vcl::TComponent* owner)
-    : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()),
+      edited_(std::make_unique<data::TClientDataSet>()),
+      listSource_(std::make_unique<data::TDataSource>(list_.get())), work_(new TmySQL_Work(this)) {
     SetName("fr_sms_shablones");
     SetBounds(0, 0, 400, 240);
+    RzToolbar1 = Make<vcl::TRzToolbar>(this, this, "RzToolbar1", 0, 0, 400, 28);
+    RzToolbar1->SetAlign(vcl::alTop);
+    const struct {
+        vcl::TRzToolButton** button;
+        const char* name;
+        const char* caption;
+    } buttons[] = {{&btnAdd, "btnAdd", "Добавить шаблон"},
+                   {&btnEdit, "btnEdit", "Редактировать шаблон"},
+                   {&btnDelete, "btnDelete", "Удалить шаблон"}};
+    int left = 0;
+    for (const auto& b : buttons) {
+        *b.button = Make<vcl::TRzToolButton>(this, RzToolbar1, b.name, left, 0, 130, 26);
+        (*b.button)->SetCaption(b.caption);
+        left += 132;
+    }
+    btnAdd->OnClick = [this](vcl::TObject*) { ShowEditor(1); };
+    btnEdit->OnClick = [this](vcl::TObject*) { ShowEditor(2); };
+    btnDelete->OnClick = [this](vcl::TObject*) { DeleteTemplate(); };
+    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 28, 400, 212);
+    DBGridEh1->SetAlign(vcl::alClient);
+    DBGridEh1->SetDataSource(listSource_.get());
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->SetRowLines(3);
+    DBGridEh1->AddColumn("name_sms_shablone").SetTitleCaption("Тема шаблона");
+    DBGridEh1->AddColumn("text_sms_shablone").SetTitleCaption("Текст шаблона");
+    DBGridEh1->OnDblClick = [this](vcl::TObject*) { Choose(); };
+    DBGridEh1->OnKeyUp = [this](vcl::TObject*, int&, vcl::TShiftState) { Choose(); };
+    pnEdit = Make<vcl::TRzPanel>(this, this, "pnEdit", 20, 20, 360, 200);
+    pnEdit->SetVisible(false);
+    Make<vcl::TRzLabel>(this, pnEdit, "lbTheme", 8, 8, 200, 17)->SetCaption("Тема");
+    edTheme = Make<vcl::TEdit>(this, pnEdit, "edTheme", 8, 26, 344, 21);
+    Make<vcl::TRzLabel>(this, pnEdit, "lbTemplateText", 8, 52, 200, 17)->SetCaption("Текст шаблона");
+    mmTemplate = Make<vcl::TMemo>(this, pnEdit, "mmTemplate", 8, 70, 344, 90);
+    btnSave = Make<vcl::TRzButton>(this, pnEdit, "btnSave", 162, 166, 90, 25);
+    btnSave->SetCaption("Сохранить");
+    btnSave->OnClick = [this](vcl::TObject*) { SaveTemplate(); };
+    btnCancelEdit = Make<vcl::TRzButton>(this, pnEdit, "btnCancelEdit", 262, 166, 90, 25);
+    btnCancelEdit->SetCaption("Отмена");
+    btnCancelEdit->OnClick = [this](vcl::TObject*) { CancelTemplate(); };
 }
 
 Tfr_sms_shablones::~Tfr_sms_shablones() = default;
@@ -56,6 +99,7 @@ void Tfr_sms_shablones::LoadTemplates() {
         list_->SetProviderName("dsclListSmsShablones");
         list_->SetCommandText("exec dbo.pr_select_v01_cfg_sms_shablones ");
         list_->Open();
+        list_->SetReadOnly(true);
     } catch (const rtl::Exception& e) {
         vcl::ShowMessage(e.Message());
     } catch (const std::exception& e) {
@@ -66,6 +110,88 @@ void Tfr_sms_shablones::LoadTemplates() {
 void Tfr_sms_shablones::Choose() {
     if (!list_->Active() || list_->IsEmpty() || !OnChoose) return;
     OnChoose(list_->FieldByName("text_sms_shablone").AsString());
+}
+
+void Tfr_sms_shablones::ShowEditor(int mode) {
+    pnEdit->SetVisible(true);
+    DBGridEh1->SetEnabled(false);
+    RzToolbar1->SetEnabled(false);
+    if (edTheme->CanFocus()) edTheme->SetFocus();
+    OpenTemplate(mode);
+}
+
+void Tfr_sms_shablones::HideEditor() {
+    pnEdit->SetVisible(false);
+    DBGridEh1->SetEnabled(true);
+    RzToolbar1->SetEnabled(true);
+}
+
+void Tfr_sms_shablones::OpenTemplate(int mode) {
+    std::string key;
+    if (mode == 1) {
+        work_->SetRemoteServer(RemoteServer);
+        key = work_->NewGUID();
+    } else {
+        const auto* f = list_->Active() && !list_->IsEmpty() ? list_->FindField("id_sms_shablone") : nullptr;
+        if (!f || f->IsNull()) {
+            HideEditor();
+            return;
+        }
+        key = f->AsString();
+    }
+    // opening again drops a row that "Отмена" left pending
+    kit::BindOn(*edited_, RemoteServer, "clEditsmsShablone",
+                TmySQL_Work::Lines(
+                    {"   select * from  [dbo].[cfg_sms_shablones] ", "   where id_sms_shablone=" + Q(key)}));
+    edited_->Open();
+    if (mode == 1) {
+        edited_->Insert();
+        edited_->FieldByName("id_sms_shablone").SetAsString(key);
+    } else {
+        edited_->Edit();
+    }
+    auto text = [this](const char* name) {
+        const auto& f = edited_->FieldByName(name);
+        return f.IsNull() ? std::string() : f.AsString();
+    };
+    edTheme->SetText(text("name_sms_shablone"));
+    mmTemplate->SetText(text("text_sms_shablone"));
+}
+
+void Tfr_sms_shablones::SaveTemplate() {
+    const auto state = edited_->State();
+    if (edited_->Active() &&
+        (state == data::TDataSetState::dsInsert || state == data::TDataSetState::dsEdit)) {
+        edited_->FieldByName("name_sms_shablone").SetAsString(edTheme->Text());
+        edited_->FieldByName("text_sms_shablone").SetAsString(mmTemplate->Text());
+        edited_->Post();
+        work_->SetRemoteServer(RemoteServer);
+        work_->SetDefaultDataSet(edited_.get());
+        work_->TableName = "cfg_sms_shablones";
+        if (state == data::TDataSetState::dsInsert)
+            work_->InsertRecord();
+        else
+            work_->UpdateRecord();
+    }
+    HideEditor();
+    LoadTemplates();
+}
+
+void Tfr_sms_shablones::CancelTemplate() {
+    HideEditor();
+}
+
+void Tfr_sms_shablones::DeleteTemplate() {
+    const auto* f = list_->Active() && !list_->IsEmpty() ? list_->FindField("id_sms_shablone") : nullptr;
+    if (!f || f->IsNull()) return;
+    const std::string key = f->AsString();
+    if (vcl::MessageDlg("Вы действительно хотите удалить запись?", vcl::mtWarning, vcl::mbYesNo) !=
+        vcl::mrYes)
+        return;
+    TmySQL_Work worker(nullptr);
+    worker.SetRemoteServer(RemoteServer);
+    worker.ExecSQLCollect("exec [dbo].[pr_cl_tab_del_cfg_sms_shablones] " + Q(key));
+    LoadTemplates();
 }
 
 // ---- the message window
@@ -162,12 +288,47 @@ void Tfr_SMS_MEssage::btnSendClick(vcl::TObject*) {
 // ---- the list
 
 Tfr_listClientaSMS::Tfr_listClientaSMS(vcl::TComponent* owner)
-    : vcl::TFrame(owner), work_(new TmySQL_Work(this)), list_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), work_(new TmySQL_Work(this)), list_(std::make_unique<data::TClientDataSet>()),
+      source_(std::make_unique<data::TDataSource>(list_.get())) {
     SetName("fr_listClientaSMS");
     SetBounds(0, 0, 700, 300);
-    btnCreate = Make<vcl::TRzButton>(this, this, "btnCreate", 4, 4, 160, 25);
+    auto* strip = Make<vcl::TRzPanel>(this, this, "pnCaption", 0, 0, 700, 18);
+    strip->SetAlign(vcl::alTop);
+    strip->SetCaption("");
+    lbClose = Make<vcl::TRzLabel>(this, strip, "lbClose", 4, 1, 60, 16);
+    lbClose->SetCaption("закрыть");
+    lbClose->OnClick = [this](vcl::TObject*) { kit::CloseHostingWindow(*this); };
+    lbCaption = Make<vcl::TRzLabel>(this, strip, "lbCaption", 70, 1, 300, 16);
+    lbCaption->SetCaption("История SMS сообщений");
+    auto drag = [this](vcl::TObject* sender, vcl::TMouseButton, vcl::TShiftState, int, int) {
+        if (auto* control = dynamic_cast<vcl::TControl*>(sender)) control->SetMouseCapture(false);
+        if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner()))
+            form->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+    };
+    strip->OnMouseDown = drag;
+    lbCaption->OnMouseDown = drag;
+    btnCreate = Make<vcl::TRzButton>(this, this, "btnCreate", 4, 22, 160, 25);
     btnCreate->SetCaption("Создать сообщение");
     btnCreate->OnClick = [this](vcl::TObject*) { CreateMessage(); };
+    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 50, 700, 250);
+    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->SetSortLocal(true);
+    DBGridEh1->SetFooterRowCount(1);
+    const std::pair<const char*, const char*> columns[] = {
+        {"NameRas", "Тип сообщения"},     {"dtrec", "Дата и время постановки в очередь"},
+        {"TelNom", "Номер SMS"},          {"descr_err", ""},
+        {"textofsms", "Текст сообщения"}, {"colsmsOfSending", "количество элементарных SMS отправлено"}};
+    for (const auto& [field, title] : columns) {
+        auto& column = DBGridEh1->AddColumn(field);
+        column.SetTitleCaption(title);
+        column.SetTitleButton(true);
+        column.SetColor(vcl::clWhite);
+    }
+    list_->AfterScroll = [this](data::TDataSet& ds) {
+        const auto* text = ds.FindField("textofsms");
+        DBGridEh1->SetHint(text && !text->IsNull() ? text->AsString() : std::string());
+    };
 }
 
 Tfr_listClientaSMS::~Tfr_listClientaSMS() = default;

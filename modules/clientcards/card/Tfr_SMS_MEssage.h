@@ -14,14 +14,20 @@
 
 namespace data {
 class TClientDataSet;
-}
+class TDataSource;
+} // namespace data
 namespace remote {
 class TCustomRemoteServer;
 }
 namespace vcl {
+class TDBGridEh;
+class TEdit;
 class TMemo;
 class TRzButton;
 class TRzLabel;
+class TRzPanel;
+class TRzToolbar;
+class TRzToolButton;
 class TPanel;
 } // namespace vcl
 namespace common {
@@ -31,19 +37,46 @@ class TSMSConnect;
 
 namespace clientcards {
 
+// The templates: the list, and the edit panel ("Тема", "Текст шаблона") of a new or the current
+// template; while the panel shows, the grid and the toolbar are disabled. A template left by "Отмена"
+// is dropped when the next one is opened, so it is never written.
 class Tfr_sms_shablones : public vcl::TFrame {
 public:
     explicit Tfr_sms_shablones(vcl::TComponent* owner);
     ~Tfr_sms_shablones() override;
     remote::TCustomRemoteServer* RemoteServer = nullptr;
-    data::TClientDataSet& Templates() { return *list_; } // clListSmsShablones
+    common::TmySQL_Work& SqlWork() { return *work_; }
+    data::TClientDataSet& Templates() { return *list_; }  // clListSmsShablones
+    data::TClientDataSet& Template() { return *edited_; } // clEditsmsShablone
     void LoadTemplates();
     // The chosen template (a double click or a key released in the grid).
     std::function<void(const std::string& text)> OnChoose;
     void Choose();
 
+    vcl::TRzToolbar* RzToolbar1;
+    vcl::TRzToolButton* btnAdd;    // "Добавить шаблон"
+    vcl::TRzToolButton* btnEdit;   // "Редактировать шаблон"
+    vcl::TRzToolButton* btnDelete; // "Удалить шаблон"
+    vcl::TDBGridEh* DBGridEh1;
+    vcl::TRzPanel* pnEdit;
+    vcl::TEdit* edTheme;           // "Тема" (name_sms_shablone)
+    vcl::TMemo* mmTemplate;        // "Текст шаблона" (text_sms_shablone)
+    vcl::TRzButton* btnSave;       // "Сохранить"
+    vcl::TRzButton* btnCancelEdit; // "Отмена"
+
+    // 1 a new template under a new key, 2 the current one (none: the panel hides again).
+    void OpenTemplate(int mode);
+    void SaveTemplate();
+    void CancelTemplate();
+    // After "Вы действительно хотите удалить запись?"; the worker's errors are kept, not shown.
+    void DeleteTemplate();
+
 private:
-    std::unique_ptr<data::TClientDataSet> list_;
+    void ShowEditor(int mode);
+    void HideEditor();
+    std::unique_ptr<data::TClientDataSet> list_, edited_;
+    std::unique_ptr<data::TDataSource> listSource_;
+    common::TmySQL_Work* work_;
 };
 
 class Tfr_SMS_MEssage : public vcl::TFrame {
@@ -98,6 +131,12 @@ public:
     std::string Signature;
     data::TClientDataSet& Messages() { return *list_; }
     vcl::TRzButton* btnCreate; // "Создать сообщение"
+    // The messages; its hint is the text of the current one.
+    vcl::TDBGridEh* DBGridEh1;
+    // The caption bar "История SMS сообщений" drags the hosting window; its close area hides the window
+    // and clears its code.
+    vcl::TRzLabel* lbCaption;
+    vcl::TRzLabel* lbClose;
 
     void LoadSmsList();
     void LoadConsent();
@@ -109,6 +148,7 @@ public:
 private:
     common::TmySQL_Work* work_;
     std::unique_ptr<data::TClientDataSet> list_;
+    std::unique_ptr<data::TDataSource> source_;
 };
 
 } // namespace clientcards

@@ -2,15 +2,20 @@
 
 #include "modules/clientcards/card/CardFrameKit.h"
 
+#include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "os/Paths.h"
 #include "remote/Connections.h"
+#include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -24,11 +29,14 @@ namespace {
 using common::TmySQL_Work;
 using kit::Make;
 using kit::MakeProviderOn;
-void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
+void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name,
+          const std::string& text) {
     kit::BindOn(ds, server, name, text);
 }
 
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
+std::string Q(std::string_view text) {
+    return TmySQL_Work::Quoted(text);
+}
 
 std::string FieldText(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
@@ -40,20 +48,51 @@ std::string FieldText(data::TClientDataSet& ds, const char* name) {
 // ---- the history
 
 Tfr_historyOfCalls::Tfr_historyOfCalls(vcl::TComponent* owner)
-    : vcl::TFrame(owner), calls_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), calls_(std::make_unique<data::TClientDataSet>()),
+      source_(std::make_unique<data::TDataSource>(calls_.get())) {
     SetName("fr_historyOfCalls");
     SetBounds(0, 0, 700, 300);
+    auto* strip = Make<vcl::TRzPanel>(this, this, "pnCaption", 0, 0, 700, 18);
+    strip->SetAlign(vcl::alTop);
+    strip->SetCaption("");
+    lbClose = Make<vcl::TRzLabel>(this, strip, "lbClose", 4, 1, 60, 16);
+    lbClose->SetCaption("закрыть");
+    lbClose->OnClick = [this](vcl::TObject*) { kit::CloseHostingWindow(*this); };
+    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 18, 700, 282);
+    DBGridEh1->SetAlign(vcl::alClient);
+    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->SetSortLocal(true);
+    const std::pair<const char*, const char*> columns[] = {
+        {"DTCALL", "Дата и время"},     {"NameDoc", "Оператор"},
+        {"ntemacall", "Звонок|Тема"},   {"nsostcall", "Звонок|Состояние звонка"},
+        {"callnomber", "Звонок|Номер"}, {"PINFO", "Информация по питомцу"}};
+    for (const auto& [field, title] : columns) {
+        auto& column = DBGridEh1->AddColumn(field);
+        column.SetTitleCaption(title);
+        column.SetTitleButton(true);
+    }
+    DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                                        vcl::TGridDrawState) {
+        if (!calls_->Active() || calls_->IsEmpty()) return;
+        const auto* state = calls_->FindField("idsost");
+        const vcl::TColor colour = RowColour(state && !state->IsNull() ? state->AsString() : std::string());
+        if (colour != vcl::clNone) background = colour;
+    };
 }
 
 Tfr_historyOfCalls::~Tfr_historyOfCalls() = default;
 
 void Tfr_historyOfCalls::LoadCalls() {
     std::string text =
-        IsGlobal ? TmySQL_Work::Lines({"   SELECT A2.ID_CLIENT, dbo.repl_fn_getPetInfo(A1.IDKART_P, A1.idglobal_Clinic) AS PINFO,  "
-                                       "A1.* FROM repl_VV_HISTORY_CALL a1 ",
-                                       "   LEFT JOIN Pacients A2 ON A2.IDKart=A1.IDKART_P    ",
-                                       "   WHERE A2.ID_CLIENT=" + Q(ClientCode) + " and A1.idglobal_clinic=" + Q(ClinicKey)})
-                 : TmySQL_Work::Lines({"   SELECT A2.ID_CLIENT, dbo.fn_getPetInfo(A1.IDKART_P) AS PINFO,  A1.* FROM VV_HISTORY_CALL a1 ",
+        IsGlobal ? TmySQL_Work::Lines(
+                       {"   SELECT A2.ID_CLIENT, dbo.repl_fn_getPetInfo(A1.IDKART_P, A1.idglobal_Clinic) AS "
+                        "PINFO,  "
+                        "A1.* FROM repl_VV_HISTORY_CALL a1 ",
+                        "   LEFT JOIN Pacients A2 ON A2.IDKart=A1.IDKART_P    ",
+                        "   WHERE A2.ID_CLIENT=" + Q(ClientCode) + " and A1.idglobal_clinic=" + Q(ClinicKey)})
+                 : TmySQL_Work::Lines({"   SELECT A2.ID_CLIENT, dbo.fn_getPetInfo(A1.IDKART_P) AS PINFO,  "
+                                       "A1.* FROM VV_HISTORY_CALL a1 ",
                                        "   LEFT JOIN Pacients A2 ON A2.IDKart=A1.IDKART_P    ",
                                        "   WHERE A2.ID_CLIENT=" + Q(ClientCode)});
     text += "\r\n ORDER BY A1.DTCALL DESC ";
@@ -79,9 +118,9 @@ vcl::TColor Tfr_historyOfCalls::RowColour(const std::string& stateKey) {
 // ---- the entry window
 
 Tfr_inputCall::Tfr_inputCall(vcl::TComponent* owner)
-    : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()), themes_(std::make_unique<data::TClientDataSet>()),
-      states_(std::make_unique<data::TClientDataSet>()), authors_(std::make_unique<data::TClientDataSet>()),
-      work_(new TmySQL_Work(this)) {
+    : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()),
+      themes_(std::make_unique<data::TClientDataSet>()), states_(std::make_unique<data::TClientDataSet>()),
+      authors_(std::make_unique<data::TClientDataSet>()), work_(new TmySQL_Work(this)) {
     SetName("fr_inputCall");
     SetBounds(0, 0, 520, 360);
     Make<vcl::TRzLabel>(this, this, "lbPhones", 8, 8, 200, 17)->SetCaption("Список телефонных номеров:");
@@ -97,14 +136,32 @@ Tfr_inputCall::Tfr_inputCall(vcl::TComponent* owner)
     Make<vcl::TRzLabel>(this, gbCall, "lbTheme", 8, 16, 120, 17)->SetCaption("Тема звонка:");
     cbTheme = Make<vcl::TComboBox>(this, gbCall, "cbTheme", 8, 34, 280, 21);
     cbTheme->SetTag(70066);
+    cbTheme->OnChange = [this](vcl::TObject*) { SetTheme(cbTheme->ItemIndex()); };
     Make<vcl::TRzLabel>(this, gbCall, "lbState", 8, 60, 120, 17)->SetCaption("Состояние звонка:");
     cbState = Make<vcl::TComboBox>(this, gbCall, "cbState", 8, 78, 280, 21);
     cbState->SetTag(70067);
+    cbState->OnChange = [this](vcl::TObject*) { SetState(cbState->ItemIndex()); };
+    for (auto* box : {cbTheme, cbState})
+        box->OnKeyDown = [this, box](vcl::TObject*, int& key, vcl::TShiftState) {
+            if (key == vcl::VK_F3) OpenBook(box->Tag());
+        };
     Make<vcl::TRzLabel>(this, gbCall, "lbComment", 8, 104, 120, 17)->SetCaption("Комментарий:");
     mmComment = Make<vcl::TMemo>(this, gbCall, "mmComment", 8, 122, 280, 80);
+    mmComment->OnChange = [this](vcl::TObject*) { SetComment(mmComment->Text()); };
     Make<vcl::TRzLabel>(this, gbCall, "lbNumber", 8, 208, 120, 17)->SetCaption("Телефонный номер:");
     edNumber = Make<vcl::TEdit>(this, gbCall, "edNumber", 8, 226, 280, 21);
     edNumber->SetReadOnly(true);
+    auto* author = Make<vcl::TRzLabel>(this, gbCall, "lbAuthor", 8, 252, 120, 17);
+    author->SetCaption("Кто звонит:");
+    author->SetVisible(false);
+    cbAuthor = Make<vcl::TComboBox>(this, gbCall, "cbAuthor", 130, 250, 158, 21);
+    cbAuthor->SetVisible(false);
+    Make<vcl::TRzLabel>(this, gbCall, "lbDate", 8, 254, 140, 17)->SetCaption("Дата и время звонка:");
+    edDate = Make<vcl::TEdit>(this, gbCall, "edDate", 8, 272, 280, 21);
+    edDate->SetReadOnly(true);
+    btnSms = Make<vcl::TRzButton>(this, this, "btnSms", 8, 320, 110, 28);
+    btnSms->SetCaption("Отправить SMS");
+    btnSms->SetTag(77002);
     btnOk = Make<vcl::TRzButton>(this, this, "btnOk", 326, 320, 90, 28);
     btnOk->SetCaption("ОК");
     btnOk->SetEnabled(false);
@@ -133,10 +190,11 @@ void Tfr_inputCall::LoadPhoneNumbers() {
     auto& items = lbPhones->Items();
     items.Clear();
     data::TClientDataSet ds;
-    work_->OpenQuery(TmySQL_Work::Lines({"declare @petCard nvarchar(50);", "declare @idglobal_clinic uniqueidentifier;",
-                                         "set @petCard=" + Q(CardCode) + ";", "set @idglobal_clinic=" + Q(ClinicKey) + ";",
-                                         "exec dbo.prsys_call_list_tels_by_petCard @petCard,@idglobal_clinic;"}),
-                     "fcfghnv", ds);
+    work_->OpenQuery(
+        TmySQL_Work::Lines({"declare @petCard nvarchar(50);", "declare @idglobal_clinic uniqueidentifier;",
+                            "set @petCard=" + Q(CardCode) + ";", "set @idglobal_clinic=" + Q(ClinicKey) + ";",
+                            "exec dbo.prsys_call_list_tels_by_petCard @petCard,@idglobal_clinic;"}),
+        "fcfghnv", ds);
     work_->ShowErrors();
     if (work_->ErrorCount() != 0 || !ds.Active()) return;
     for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -147,7 +205,9 @@ void Tfr_inputCall::LoadPhoneNumbers() {
     }
 }
 
-void Tfr_inputCall::PhoneSelected() { btnChoose->SetEnabled(lbPhones->ItemIndex() >= 0); }
+void Tfr_inputCall::PhoneSelected() {
+    btnChoose->SetEnabled(lbPhones->ItemIndex() >= 0);
+}
 
 void Tfr_inputCall::ChooseNumber() {
     if (lbPhones->ItemIndex() < 0) {
@@ -160,30 +220,68 @@ void Tfr_inputCall::ChooseNumber() {
 }
 
 void Tfr_inputCall::LoadCallLists() {
-    const std::string clinic = TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
-                                                   "set @idglobal_clinic=" + Q(ClinicKey) + ";"});
-    work_->OpenQuery(clinic + "\r\nexec dbo.prsys_call_list_repl_spc_temacall @idglobal_clinic;", "fghvdf", *themes_);
+    const std::string clinic = TmySQL_Work::Lines(
+        {"declare @idglobal_clinic uniqueidentifier;", "set @idglobal_clinic=" + Q(ClinicKey) + ";"});
+    work_->OpenQuery(clinic + "\r\nexec dbo.prsys_call_list_repl_spc_temacall @idglobal_clinic;", "fghvdf",
+                     *themes_);
     work_->ShowErrors();
-    work_->OpenQuery(clinic + "\r\nexec dbo.prsys_call_list_repl_spc_sostcall @idglobal_clinic;", "fghvdf", *states_);
+    work_->OpenQuery(clinic + "\r\nexec dbo.prsys_call_list_repl_spc_sostcall @idglobal_clinic;", "fghvdf",
+                     *states_);
     work_->ShowErrors();
-    Bind(*authors_, RemoteServer, "clldocsr",
-         (IsGlobal ? TmySQL_Work::Lines({"select A1.id_mklog_clinic, A1.NameDoc+' ('+A2.namefilial+')' As FIO from repl_mkuser A1",
-                                         "left join dbo.repl_fn_tab_listClinic() A2 ON A2.idglobal_Clinic=A1.idglobal_Clinic"})
-                   : std::string("select A1.idDoctor, A1.NameDoc As FIO from mkuser A1")) +
-             "\r\n order by A1.NAmeDoc ");
+    Bind(
+        *authors_, RemoteServer, "clldocsr",
+        (IsGlobal
+             ? TmySQL_Work::Lines(
+                   {"select A1.id_mklog_clinic, A1.NameDoc+' ('+A2.namefilial+')' As FIO from repl_mkuser A1",
+                    "left join dbo.repl_fn_tab_listClinic() A2 ON A2.idglobal_Clinic=A1.idglobal_Clinic"})
+             : std::string("select A1.idDoctor, A1.NameDoc As FIO from mkuser A1")) +
+            "\r\n order by A1.NAmeDoc ");
     authors_->Open();
-    auto fill = [](vcl::TComboBox& box, data::TClientDataSet& ds, const char* name) {
+    FillBoxes();
+}
+
+// The boxes from their lists, each showing the row's choice when the row has one.
+void Tfr_inputCall::FillBoxes() {
+    auto fill = [this](vcl::TComboBox& box, data::TClientDataSet& ds, const char* name, const char* key,
+                       const char* rowField) {
         box.Items().Clear();
         if (!ds.Active()) return;
-        for (ds.First(); !ds.Eof(); ds.Next()) box.Items().Add(FieldText(ds, name));
+        const std::string chosen =
+            row_->Active() && !row_->IsEmpty() ? FieldText(*row_, rowField) : std::string();
+        int index = -1;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            if (!chosen.empty() && rtl::SameText(FieldText(ds, key), chosen)) index = box.Items().Count();
+            box.Items().Add(FieldText(ds, name));
+        }
+        box.SetItemIndex(index);
     };
-    fill(*cbTheme, *themes_, "ntemacall");
-    fill(*cbState, *states_, "nsostcall");
+    fill(*cbTheme, *themes_, "ntemacall", "idtemacall", "idtemacall");
+    fill(*cbState, *states_, "nsostcall", "idsostcall", "idsost");
+    fill(*cbAuthor, *authors_, "FIO", IsGlobal ? "id_mklog_clinic" : "idDoctor", "id_avtor_global");
+}
+
+void Tfr_inputCall::OpenBook(int number) {
+    data::TClientDataSet names;
+    Bind(names, RemoteServer, "clcluemmoloko",
+         "SELECT SS_NAME FROM AA_SS_TABLES WHERE SPR_CODE=" + std::to_string(number));
+    names.Open();
+    const std::string table = names.IsEmpty() ? std::string() : FieldText(names, "SS_NAME");
+    data::TClientDataSet users;
+    users.SetRemoteServer(RemoteServer);
+    users.SetProviderName("dsclcluemmoloko");
+    users.SetCommandText("SELECT ID FROM mkuser WHERE IDDoctor=" + std::to_string(DoctorId));
+    users.Open();
+    const int user =
+        users.IsEmpty() || users.FieldByName("id").IsNull() ? 0 : users.FieldByName("id").AsInteger();
+    common::CallRefBook(common::RefBookEntry::LoadSpravN_User, table, RemoteServer, user,
+                        "! Exception error: ");
+    LoadCallLists();
 }
 
 void Tfr_inputCall::StartCall() {
     auto& row = *row_;
-    Bind(row, RemoteServer, "clInpNCall", "select top 0 * from repl_HH_HISTORY_CALLS WHERE IDKART_P=" + Q(CardCode));
+    Bind(row, RemoteServer, "clInpNCall",
+         "select top 0 * from repl_HH_HISTORY_CALLS WHERE IDKART_P=" + Q(CardCode));
     row.Open();
     row.Insert();
     data::TClientDataSet key;
@@ -195,6 +293,7 @@ void Tfr_inputCall::StartCall() {
     rtl::Variant now;
     RemoteServer->AppServer()->Call("GetSystemDT", {com::ByRef(now)});
     row.FieldByName("DTCALL").SetAsDateTime(now.AsDateTime());
+    edDate->SetText(rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", now.AsDateTime()));
     row.FieldByName("IDKART_P").SetAsString(CardCode);
     gbCall->SetEnabled(true);
     btnOk->SetEnabled(true);
@@ -203,6 +302,7 @@ void Tfr_inputCall::StartCall() {
     row.FieldByName("callnomber").SetAsString(number);
     edNumber->SetText(number);
     row.FieldByName("idglobal_clinic").SetAsString(ClinicKey);
+    cbAuthor->SetEnabled(false);
     CheckRequiredFields();
 }
 
@@ -225,8 +325,8 @@ void Tfr_inputCall::SetState(int index) {
 }
 
 void Tfr_inputCall::SetComment(const std::string& text) {
-    mmComment->Lines().SetText(text);
-    if (row_->Active()) row_->FieldByName("txtcall").SetAsString(text);
+    mmComment->SetText(text); // typed: the memo's own text, nothing changes
+    if (row_->Active() && !row_->IsEmpty()) row_->FieldByName("txtcall").SetAsString(text);
     CheckRequiredFields();
 }
 
@@ -247,18 +347,21 @@ void Tfr_inputCall::Close(int result) {
 
 void Tfr_inputCall::btnOkClick(vcl::TObject*) {
     auto& row = *row_;
-    if (row.State() == data::TDataSetState::dsEdit || row.State() == data::TDataSetState::dsInsert) row.Post();
+    if (row.State() == data::TDataSetState::dsEdit || row.State() == data::TDataSetState::dsInsert)
+        row.Post();
     if (SaveCall()) Close(vcl::mrOk);
 }
 
 bool Tfr_inputCall::SaveCall() {
     auto& row = *row_;
     const std::string statement =
-        "insert into [dbo].[repl_HH_HISTORY_CALLS] (IDCALL, IDKART_P, IDKART, DTCALL, inoutput, idtemacall, idsost, txtcall, "
+        "insert into [dbo].[repl_HH_HISTORY_CALLS] (IDCALL, IDKART_P, IDKART, DTCALL, inoutput, idtemacall, "
+        "idsost, txtcall, "
         "callnomber, idglobal_clinic, id_avtor_global) values (" +
-        Q(FieldText(row, "IDCALL")) + ", " + Q(FieldText(row, "IDKART_P")) + ", " + Q(FieldText(row, "IDKART_P")) +
-        ", dbo.fn_GateDate(), 0, " + Q(FieldText(row, "idtemacall")) + ", " + Q(FieldText(row, "idsost")) + ", " +
-        Q(FieldText(row, "txtcall")) + ", " + Q(FieldText(row, "callnomber")) + ", " + Q(FieldText(row, "idglobal_clinic")) +
+        Q(FieldText(row, "IDCALL")) + ", " + Q(FieldText(row, "IDKART_P")) + ", " +
+        Q(FieldText(row, "IDKART_P")) + ", dbo.fn_GateDate(), 0, " + Q(FieldText(row, "idtemacall")) + ", " +
+        Q(FieldText(row, "idsost")) + ", " + Q(FieldText(row, "txtcall")) + ", " +
+        Q(FieldText(row, "callnomber")) + ", " + Q(FieldText(row, "idglobal_clinic")) +
         ", dbo.fn_get_id_avtor_user_ByID((select top 1 ID from dbo.repl_mkuser where IDDoctor=" +
         std::to_string(DoctorId) + " and idglobal_clinic=dbo.getClinicID()), dbo.getClinicID()))";
     try {

@@ -4,7 +4,9 @@
 // one of the owner's phone numbers (with its kind suffix) is chosen, the theme, state and comment are
 // required, and the call is inserted with the database's time (dbo.fn_GateDate()). A refused insert
 // shows "Ошибка записи!", writes the statement to "c:\err_008.sql" and keeps the window open, so that
-// the opener never links a call that was not stored.
+// the opener never links a call that was not stored. F3 in the theme or the state box edits its
+// reference book (the box's number names the table) through the outside library and loads the lists
+// again.
 
 #include "vcl/Forms.h"
 
@@ -13,11 +15,13 @@
 
 namespace data {
 class TClientDataSet;
-}
+class TDataSource;
+} // namespace data
 namespace remote {
 class TCustomRemoteServer;
 }
 namespace vcl {
+class TDBGridEh;
 class TListBox;
 class TMemo;
 class TRzButton;
@@ -48,9 +52,15 @@ public:
     static vcl::TColor RowColour(const std::string& stateKey);
     // The picture of a row: 59 outgoing, 60 incoming.
     static int RowPicture(bool incoming) { return incoming ? 60 : 59; }
+    // The calls, newest first (sorted by a title's click), each row on the colour of its state.
+    vcl::TDBGridEh* DBGridEh1;
+    // The caption bar's "закрыть": hides the hosting window and clears its code, so that the list
+    // opens afresh the next time.
+    vcl::TRzLabel* lbClose;
 
 private:
     std::unique_ptr<data::TClientDataSet> calls_;
+    std::unique_ptr<data::TDataSource> source_;
 };
 
 class Tfr_inputCall : public vcl::TFrame {
@@ -83,8 +93,11 @@ public:
     vcl::TComboBox* cbState;   // "Состояние звонка:" (idsost)
     vcl::TMemo* mmComment;     // "Комментарий:" (txtcall)
     vcl::TEdit* edNumber;      // "Телефонный номер:" (read-only)
+    vcl::TComboBox* cbAuthor;  // "Кто звонит:" (hidden; the authors by AuthorKeyField)
+    vcl::TEdit* edDate;        // "Дата и время звонка:" (DTCALL)
     vcl::TRzButton* btnOk;     // "ОК"
     vcl::TRzButton* btnCancel; // "Отмена"
+    vcl::TRzButton* btnSms;    // "Отправить SMS" (77002, no action)
 
     void LoadPhoneNumbers();
     // The selected line enables "Выбрать".
@@ -93,10 +106,15 @@ public:
     void ChooseNumber();
     void LoadCallLists();
     void StartCall();
-    // The theme (index into Themes), the state (into States) and the comment of the row.
+    // The theme (index into Themes), the state (into States) and the comment of the row; the user's
+    // choice in the boxes and typing in the memo come here too.
     void SetTheme(int index);
     void SetState(int index);
     void SetComment(const std::string& text);
+    // F3 in the theme or the state box: the reference book whose number the box carries
+    // ("SELECT SS_NAME FROM AA_SS_TABLES WHERE SPR_CODE=" + number), edited for the user of DoctorId;
+    // then the lists are loaded again, the row keeping its choices.
+    void OpenBook(int number);
     void CheckRequiredFields();
     void btnOkClick(vcl::TObject* Sender = nullptr);
     // The insert of the row; false when the database refused it (shown, written to c:\err_008.sql).
@@ -104,6 +122,7 @@ public:
 
 private:
     void Close(int result);
+    void FillBoxes();
     std::unique_ptr<data::TClientDataSet> row_, themes_, states_, authors_;
     common::TmySQL_Work* work_;
 };

@@ -9,6 +9,7 @@
 
 #include "data/TClientDataSet.h"
 #include "net/HttpPeer.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
@@ -20,6 +21,7 @@ namespace {
 
 using clientcards::Tfr_listClientaSMS;
 using clientcards::Tfr_SMS_MEssage;
+using clientcards::Tfr_sms_shablones;
 
 class SmsCardTest : public clientcards::testing::CardWindowTest {
 protected:
@@ -147,6 +149,89 @@ TEST_F(SmsCardTest, ASendTheSettingsRefuseIsDisabledFromTheStart) {
     EXPECT_TRUE(done);
     EXPECT_TRUE(gate.Requests().empty());
     EXPECT_EQ(script.Problems(), "");
+}
+
+// The templates' edit panel: a new template left by "Отмена" is never written, the next one is; an edit
+// is written over its row; a deletion asks first; the grid is disabled while the panel shows.
+TEST_F(SmsCardTest, TemplatesAreAddedEditedAndDeletedAndACancelledOneIsNeverWritten) {
+    vcl::TDialogScript script;
+    Tfr_sms_shablones t(nullptr);
+    t.RemoteServer = &connection;
+    t.LoadTemplates();
+    auto templates = [this] {
+        data::TClientDataSet ds;
+        work->OpenQuery("select name_sms_shablone + '=' + text_sms_shablone from dbo.cfg_sms_shablones "
+                        "order by name_sms_shablone",
+                        "clTemplatesOfTest", ds);
+        std::vector<std::string> out;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out.push_back(ds.Fields()[0].AsString());
+        return out;
+    };
+    using V = std::vector<std::string>;
+
+    t.btnAdd->Click();
+    EXPECT_TRUE(t.pnEdit->Visible());
+    EXPECT_FALSE(t.DBGridEh1->Enabled());
+    EXPECT_FALSE(t.RzToolbar1->Enabled());
+    t.edTheme->SetText("Черновик");
+    t.mmTemplate->SetText("не отправлять");
+    t.btnCancelEdit->Click();
+    EXPECT_FALSE(t.pnEdit->Visible());
+    EXPECT_TRUE(t.DBGridEh1->Enabled());
+    t.btnAdd->Click();
+    EXPECT_EQ(t.edTheme->Text(), "");
+    t.edTheme->SetText("Прививка");
+    t.mmTemplate->SetText("Пора на прививку, 'завтра'");
+    t.btnSave->Click();
+    EXPECT_FALSE(t.pnEdit->Visible());
+    EXPECT_EQ(templates(), (V{"Прививка=Пора на прививку, 'завтра'"}));
+    EXPECT_EQ(t.Templates().RecordCount(), 1);
+
+    t.btnEdit->Click();
+    EXPECT_EQ(t.edTheme->Text(), "Прививка");
+    t.mmTemplate->SetText("Ждём вас");
+    t.btnSave->Click();
+    EXPECT_EQ(templates(), (V{"Прививка=Ждём вас"}));
+
+    script.Answer("Вы действительно хотите удалить запись?", vcl::mrNo);
+    t.btnDelete->Click();
+    EXPECT_EQ(templates().size(), 1u);
+    script.Answer("Вы действительно хотите удалить запись?", vcl::mrYes);
+    t.btnDelete->Click();
+    EXPECT_EQ(templates(), V{});
+    EXPECT_EQ(t.Templates().RecordCount(), 0);
+    // nothing to edit: the panel hides again
+    t.btnEdit->Click();
+    EXPECT_FALSE(t.pnEdit->Visible());
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(SmsCardTest, ADoubleClickOnATemplateReplacesTheMessagesText) {
+    Exec("insert into dbo.cfg_sms_shablones (id_sms_shablone, name_sms_shablone, text_sms_shablone) values "
+         "(newid(), N'Прививка', N'Пора на прививку.')");
+    Tfr_SMS_MEssage m(nullptr);
+    m.RemoteServer = &connection;
+    m.SetText("черновик");
+    m.ToggleTemplates();
+    m.Templates->DBGridEh1->OnDblClick(m.Templates->DBGridEh1);
+    EXPECT_FALSE(m.ShowingTemplates);
+    EXPECT_TRUE(m.pnWriting->Visible());
+    EXPECT_EQ(m.mmText->Text(), "Пора на прививку.");
+    EXPECT_EQ(m.CharacterCount(), 17);
+}
+
+TEST_F(SmsCardTest, TheListsHintIsTheTextOfTheCurrentMessage) {
+    Exec("insert into dbo.mkrt_sms_all (idsms, idglobal_clinic, id_clienta, TelNom, IDRAS, textofsms, "
+         "dt_send) values "
+         "(newid(), " +
+         Clinic() + ", 'CL1', N'79001234567', 2, N'Второе', '20260302'), (newid(), " + Clinic() +
+         ", 'CL1', N'79001234567', 2, N'Первое', '20260301')");
+    auto list = List("CL1");
+    ASSERT_EQ(list->Messages().RecordCount(), 2);
+    EXPECT_EQ(list->DBGridEh1->Hint(), "Второе");
+    list->Messages().Next();
+    EXPECT_EQ(list->DBGridEh1->Hint(), "Первое");
 }
 
 } // namespace

@@ -6,16 +6,21 @@
 
 #include "modules/clientcards/card/Tfr_inputCall.h"
 
+#include "common/entry/RefBooks.h"
+
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
+#include "os/TLibrary.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,13 +37,17 @@ class CallsTest : public clientcards::testing::CardWindowTest {
 protected:
     void SetUp() override {
         CardWindowTest::SetUp();
-        Exec(std::string("insert into dbo.repl_spc_temacall (idtemacall, idglobal_clinic, ntemacall) values ('") + kTheme +
-             "', " + Clinic() + ", N'Напоминание')");
-        Exec(std::string("insert into dbo.repl_spc_sostcall (idsostcall, idglobal_clinic, nsostcall) values ('") + kState +
-             "', " + Clinic() + ", N'Дозвонились')");
+        Exec(std::string(
+                 "insert into dbo.repl_spc_temacall (idtemacall, idglobal_clinic, ntemacall) values ('") +
+             kTheme + "', " + Clinic() + ", N'Напоминание')");
+        Exec(std::string(
+                 "insert into dbo.repl_spc_sostcall (idsostcall, idglobal_clinic, nsostcall) values ('") +
+             kState + "', " + Clinic() + ", N'Дозвонились')");
         Exec(std::string("update dbo.repl_mkuser set id_mklog_global='") + kIvanova + "' where ID=1");
-        Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog, NameDoc, id_mklog_global) "
-             "values (newid(), " + Clinic() + ", 42, 7, N'other', N'Другой', newid())");
+        Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog, NameDoc, "
+             "id_mklog_global) "
+             "values (newid(), " +
+             Clinic() + ", 42, 7, N'other', N'Другой', newid())");
     }
     struct Window {
         std::unique_ptr<vcl::TForm> form = std::make_unique<vcl::TForm>(nullptr);
@@ -65,15 +74,18 @@ TEST_F(CallsTest, ThePhoneLinesOfTheOwnerWithTheirKinds) {
         std::vector<std::string> lines;
     } cases[] = {
         {nullptr, "+79001234567", nullptr, nullptr, {"+79001234567 (моб.)"}},
-        {"4951112233", "+79001234567", "4952223344", "4953334455",
+        {"4951112233",
+         "+79001234567",
+         "4952223344",
+         "4953334455",
          {"4951112233 (дом.)", "+79001234567 (моб.)", "4952223344 (раб.)", "4953334455 (факс.)"}},
         {nullptr, nullptr, nullptr, nullptr, {}},
     };
     auto value = [](const char* v) { return v ? std::string("N'") + v + "'" : std::string("null"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines.size());
-        Exec("update dbo.Clients set Tel_dom=" + value(c.home) + ", tel_sot=" + value(c.mobile) + ", Tel_rab=" +
-             value(c.work) + ", Fax=" + value(c.fax) + " where ID_Client='CL1'");
+        Exec("update dbo.Clients set Tel_dom=" + value(c.home) + ", tel_sot=" + value(c.mobile) +
+             ", Tel_rab=" + value(c.work) + ", Fax=" + value(c.fax) + " where ID_Client='CL1'");
         vcl::TDialogScript script;
         auto w = Open();
         EXPECT_EQ(w.frame->lbPhones->Items().ToVector(), c.lines);
@@ -114,10 +126,13 @@ TEST_F(CallsTest, ACallNeedsItsThreeFieldsAndIsStoredWithTheDatabasesTime) {
     f.Row().FieldByName("DTCALL").SetAsDateTime(rtl::EncodeDate(2001, 1, 1));
     f.btnOk->Click();
     EXPECT_EQ(w.form->ModalResult(), vcl::mrOk);
-    EXPECT_EQ(Scalar("select callnomber from dbo.repl_HH_HISTORY_CALLS where IDCALL='" + f.CallKey + "'"), "+79001234567 (моб.)");
+    EXPECT_EQ(Scalar("select callnomber from dbo.repl_HH_HISTORY_CALLS where IDCALL='" + f.CallKey + "'"),
+              "+79001234567 (моб.)");
     EXPECT_EQ(Scalar("select txtcall from dbo.repl_HH_HISTORY_CALLS"), "Напомнили о прививке, 'завтра'");
     EXPECT_EQ(Scalar("select IDKART_P + '/' + IDKART from dbo.repl_HH_HISTORY_CALLS"), "K1/K1");
-    EXPECT_EQ(Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS where DTCALL > dateadd(hour, -1, getdate())"), "1");
+    EXPECT_EQ(
+        Scalar("select count(*) from dbo.repl_HH_HISTORY_CALLS where DTCALL > dateadd(hour, -1, getdate())"),
+        "1");
     // the author is the user of the doctor id (user 1 "Иванова", doctor 42), not a user whose own id is 42
     EXPECT_TRUE(rtl::SameText(Scalar("select id_avtor_global from dbo.repl_HH_HISTORY_CALLS"), kIvanova));
     EXPECT_EQ(script.Problems(), "");
@@ -134,7 +149,8 @@ TEST_F(CallsTest, ARefusedInsertKeepsTheWindowOpen) {
     f.SetTheme(0);
     f.SetState(0);
     f.SetComment("звонок");
-    Exec("insert into dbo.repl_HH_HISTORY_CALLS (IDCALL, idglobal_clinic) values ('" + f.CallKey + "', " + Clinic() + ")");
+    Exec("insert into dbo.repl_HH_HISTORY_CALLS (IDCALL, idglobal_clinic) values ('" + f.CallKey + "', " +
+         Clinic() + ")");
     script.Answer("Ошибка записи!", vcl::mrOk);
     f.btnOkClick();
     EXPECT_EQ(w.form->ModalResult(), 0);
@@ -145,9 +161,79 @@ TEST_F(CallsTest, ARefusedInsertKeepsTheWindowOpen) {
     EXPECT_EQ(text.str().rfind("insert into [dbo].[repl_HH_HISTORY_CALLS] (IDCALL,", 0), 0u) << text.str();
 }
 
+// The window as the user fills it: the theme and the state picked in their boxes, the comment typed;
+// the time of the row shown.
+TEST_F(CallsTest, TheUsersChoicesInTheBoxesAndTheTypedCommentMakeTheCall) {
+    vcl::TDialogScript script;
+    auto w = Open();
+    auto& f = *w.frame;
+    f.lbPhones->SetItemIndex(0);
+    f.ChooseNumber();
+    EXPECT_EQ(f.edDate->Text(),
+              rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", f.Row().FieldByName("DTCALL").AsDateTime()));
+    EXPECT_FALSE(f.edDate->Text().empty());
+    EXPECT_EQ(f.cbTheme->Items().ToVector(), std::vector<std::string>{"Напоминание"});
+    f.cbTheme->SelectItem(0);
+    EXPECT_EQ(f.cbTheme->Color(), vcl::clWindow);
+    f.cbState->SelectItem(0);
+    EXPECT_FALSE(f.btnOk->Enabled());
+    f.mmComment->SetText("Перезвонить вечером");
+    EXPECT_EQ(f.mmComment->Color(), vcl::clWindow);
+    EXPECT_TRUE(f.btnOk->Enabled());
+    f.mmComment->SetText("");
+    EXPECT_FALSE(f.btnOk->Enabled());
+    f.mmComment->SetText("Перезвонить утром");
+    f.btnOk->Click();
+    EXPECT_EQ(w.form->ModalResult(), vcl::mrOk);
+    EXPECT_TRUE(rtl::SameText(Scalar("select idtemacall from dbo.repl_HH_HISTORY_CALLS"), kTheme));
+    EXPECT_TRUE(rtl::SameText(Scalar("select idsost from dbo.repl_HH_HISTORY_CALLS"), kState));
+    EXPECT_EQ(Scalar("select txtcall from dbo.repl_HH_HISTORY_CALLS"), "Перезвонить утром");
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// F3 in the theme or the state box edits the book of the box's number for the user of the window's
+// doctor id, and the lists come again with the row's choices kept.
+TEST_F(CallsTest, F3EditsTheBoxsBookAndTheListsComeAgain) {
+    common::ReleaseRefBooks();
+    os::SetModuleFolder(std::filesystem::path(REFBOOKS_FILE).parent_path());
+    os::TLibrary::Load("refbooks")->Function<void (*)()>("RefbooksClear")();
+    Exec("insert into dbo.cfg_AA_SS_TABLES (SPR_CODE, SS_NAME) values (70066, N'repl_spc_temacall'), "
+         "(70067, N'repl_spc_sostcall')");
+    vcl::TDialogScript script;
+    auto w = Open();
+    auto& f = *w.frame;
+    f.lbPhones->SetItemIndex(0);
+    f.ChooseNumber();
+    f.cbTheme->SelectItem(0);
+    f.cbState->SelectItem(0);
+    // the user adds a theme before the one chosen
+    script.OnModal("frmRefBook", [&](vcl::TCustomForm& form) {
+        Exec("insert into dbo.repl_spc_temacall (idtemacall, idglobal_clinic, ntemacall) values (newid(), " +
+             Clinic() + ", N'Акция')");
+        form.SetModalResult(vcl::mrCancel);
+    });
+    int key = vcl::VK_F3;
+    f.cbTheme->KeyDown(key, {});
+    EXPECT_EQ(f.cbTheme->Items().Count(), 2);
+    EXPECT_EQ(f.cbTheme->Text(), "Напоминание");
+    EXPECT_TRUE(rtl::SameText(f.Row().FieldByName("idtemacall").AsString(), kTheme));
+    script.OnModal("frmRefBook", [&](vcl::TCustomForm& form) { form.SetModalResult(vcl::mrCancel); });
+    key = vcl::VK_F3;
+    f.cbState->KeyDown(key, {});
+    EXPECT_EQ(f.cbState->Text(), "Дозвонились");
+    auto lib = os::TLibrary::Load("refbooks");
+    EXPECT_EQ(std::string(lib->Function<const char* (*)()>("RefbooksCalls")()),
+              "LoadSpravN_User|repl_spc_temacall|0|1|1\nLoadSpravN_User|repl_spc_sostcall|0|1|1\n");
+    EXPECT_EQ(script.Problems(), "");
+    common::ReleaseRefBooks();
+    os::SetModuleFolder({});
+}
+
 TEST_F(CallsTest, TheHistoryOfTheClientsCallsNewestFirstWithTheirColours) {
-    Exec("insert into dbo.repl_HH_HISTORY_CALLS (IDCALL, idglobal_clinic, IDKART_P, DTCALL, inoutput, idsost, callnomber) "
-         "values (newid(), " + Clinic() + ", 'K1', '20260301', 0, '" + kState + "', N'1 (моб.)'), (newid(), " + Clinic() +
+    Exec("insert into dbo.repl_HH_HISTORY_CALLS (IDCALL, idglobal_clinic, IDKART_P, DTCALL, inoutput, "
+         "idsost, callnomber) "
+         "values (newid(), " +
+         Clinic() + ", 'K1', '20260301', 0, '" + kState + "', N'1 (моб.)'), (newid(), " + Clinic() +
          ", 'K2', '20260302', 1, null, N'2 (дом.)')");
     Tfr_historyOfCalls history(nullptr);
     history.RemoteServer = &connection;
@@ -169,9 +255,31 @@ TEST_F(CallsTest, TheHistoryOfTheClientsCallsNewestFirstWithTheirColours) {
     struct Case {
         const char* state;
         vcl::TColor colour;
-    } cases[] = {{"{6089538B-AB5E-4C91-B30A-4769F55702BA}", 16574428}, {"fccce62c-521f-4047-b4ec-842518e8531c", 5615291},
-                 {"{00000000-0000-0000-0000-000000000000}", vcl::clNone}, {"", vcl::clNone}};
-    for (const auto& c : cases) EXPECT_EQ(Tfr_historyOfCalls::RowColour(c.state), c.colour) << c.state;
+    } cases[] = {{"{6089538B-AB5E-4C91-B30A-4769F55702BA}", 16574428},
+                 {"fccce62c-521f-4047-b4ec-842518e8531c", 5615291},
+                 {"{00000000-0000-0000-0000-000000000000}", vcl::clNone},
+                 {"", vcl::clNone}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Tfr_historyOfCalls::RowColour(c.state), c.colour) << c.state;
+    // the grid paints a row on the colour of its state and keeps its own for a call without one
+    auto& grid = *history.DBGridEh1;
+    auto& calls = history.Calls();
+    auto background = [&] {
+        vcl::TFont font;
+        vcl::TColor colour = vcl::clWindow;
+        grid.OnGetCellParams(&grid, &grid.Columns(0), font, colour, {});
+        return colour;
+    };
+    calls.First();
+    EXPECT_EQ(background(), vcl::clWindow);
+    calls.Next();
+    EXPECT_EQ(background(), 14089981);
+    std::vector<std::string> titles;
+    for (int i = 0; i < grid.ColumnCount(); ++i)
+        titles.push_back(grid.Columns(i).FieldName() + "=" + grid.Columns(i).TitleCaption());
+    EXPECT_EQ(titles, (std::vector<std::string>{"DTCALL=Дата и время", "NameDoc=Оператор",
+                                                "ntemacall=Звонок|Тема", "nsostcall=Звонок|Состояние звонка",
+                                                "callnomber=Звонок|Номер", "PINFO=Информация по питомцу"}));
 }
 
 } // namespace

@@ -108,6 +108,42 @@ TEST_F(CardCommandsTest, TheCallsAndSmsListsOfTheClientOnTheToolbarsPopup) {
     }
 }
 
+// The close area of the calls' and of the messages' list hides the pop-up window and clears its code:
+// the next press of the same button opens the list again instead of closing it.
+TEST_F(CardCommandsTest, TheListsCloseAreaHidesThePopupAndTheSameButtonOpensItAgain) {
+    os::FakeClock clock;
+    os::ScopedClock scoped(clock);
+    vcl::TDialogScript script;
+    auto w = Loaded();
+    auto& bar = *w->Toolbar;
+    auto closeArea = [&](int tag) -> vcl::TControl* {
+        if (tag == 201) {
+            auto* calls = PopupContent<clientcards::Tfr_historyOfCalls>(*w);
+            return calls ? calls->lbClose : nullptr;
+        }
+        auto* sms = PopupContent<clientcards::Tfr_listClientaSMS>(*w);
+        return sms ? sms->lbClose : nullptr;
+    };
+    for (int tag : {201, 77001}) {
+        SCOPED_TRACE(tag);
+        bar.ButtonOfTag(tag)->Click();
+        clock.AdvanceMs(800);
+        ASSERT_TRUE(bar.PopupWindow()->Visible());
+        auto* close = closeArea(tag);
+        ASSERT_NE(close, nullptr);
+        close->Click();
+        EXPECT_FALSE(bar.PopupWindow()->Visible());
+        EXPECT_EQ(bar.PopupWindow()->Tag(), 0);
+        bar.ButtonOfTag(tag)->Click();
+        clock.AdvanceMs(800);
+        EXPECT_TRUE(bar.PopupWindow()->Visible());
+        close = closeArea(tag);
+        ASSERT_NE(close, nullptr);
+        close->Click();
+    }
+    EXPECT_EQ(script.Problems(), "");
+}
+
 TEST_F(CardCommandsTest, TheOutgoingCallIsForTheOwnCardAndReloadsTheJournalOnlyAfterOk) {
     Exec("insert into dbo.repl_spc_temacall (idtemacall, idglobal_clinic, ntemacall) values (newid(), " + Clinic() +
          ", N'Напоминание')");
