@@ -6,12 +6,17 @@
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "data/TDataSource.h"
 #include "remote/Connections.h"
 #include "rtl/Currency.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <cmath>
@@ -51,7 +56,8 @@ void HostOn(vcl::TFrame& frame, vcl::TComponent* owner) {
 // ---- the entry window
 
 Tfr_inputEditBonus::Tfr_inputEditBonus(vcl::TComponent* owner)
-    : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()),
+      source_(std::make_unique<data::TDataSource>(row_.get())) {
     SetName("fr_inputEditBonus");
     SetBounds(0, 0, 360, 220);
     const char* captions[] = {"Сумма бонуса", "Номер пластиковой бонусной карты", "Дата и время", "примечание",
@@ -59,6 +65,24 @@ Tfr_inputEditBonus::Tfr_inputEditBonus(vcl::TComponent* owner)
     for (int i = 0; i < 5; ++i)
         Make<vcl::TRzLabel>(this, this, ("lbField" + std::to_string(i)).c_str(), 8, 8 + i * 30, 200, 17)
             ->SetCaption(captions[i]);
+    auto edit = [this](const char* name, const char* field, int top, int width) {
+        auto* e = Make<vcl::TDBEdit>(this, this, name, 210, top, width, 21);
+        e->SetDataSource(source_.get());
+        e->SetDataField(field);
+        return e;
+    };
+    edSum = edit("edSum", "summa_bonusa", 6, 140);
+    edCard = edit("edCard", "nomerbk", 36, 140);
+    edDate = Make<vcl::TDBDateTimeEdit>(this, this, "edDate", 210, 66, 80, 21);
+    edTime = Make<vcl::TDBDateTimeEdit>(this, this, "edTime", 292, 66, 58, 21);
+    edTime->SetKind(vcl::dtkTime);
+    for (auto* e : {edDate, edTime}) {
+        e->SetDataSource(source_.get());
+        e->SetDataField("dt");
+    }
+    edNote = edit("edNote", "prim", 96, 140);
+    cbKind = Make<vcl::TComboBox>(this, this, "cbKind", 210, 126, 140, 21);
+    cbKind->SetEnabled(false);
     RzButton1 = Make<vcl::TRzButton>(this, this, "RzButton1", 170, 180, 90, 28);
     RzButton1->SetCaption("Сохранить");
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
@@ -128,7 +152,8 @@ void Tfr_inputEditBonus::RzButton2Click(vcl::TObject*) {
 // ---- the list
 
 Tfr_history_bonusov::Tfr_history_bonusov(vcl::TComponent* owner)
-    : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()),
+      source_(std::make_unique<data::TDataSource>(list_.get())) {
     SetName("fr_history_bonusov");
     SetBounds(0, 0, 280, 396);
     Make<vcl::TRzLabel>(this, this, "lbRestTitle", 8, 8, 150, 17)->SetCaption("Сумма бонусного счета:");
@@ -151,6 +176,20 @@ Tfr_history_bonusov::Tfr_history_bonusov(vcl::TComponent* owner)
     pmWriteOff->Items()->Add(N1);
     pmWriteOff->Items()->Add(N2);
     RzButton3->SetPopupMenu(pmWriteOff);
+    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 60, 280, 336);
+    DBGridEh1->SetDataSource(source_.get());
+    DBGridEh1->SetReadOnly(true);
+    DBGridEh1->SetFrozenCols(2);
+    const std::pair<const char*, const char*> columns[] = {{"dt", "Дата"},
+                                                           {"summa_bonusa", "Сумма"},
+                                                           {"name_bonusoperation", "вид действия"},
+                                                           {"", "уточнение"},
+                                                           {"dtinput", "дата и время ввода"},
+                                                           {"NameDoc", "Оператор"},
+                                                           {"nomerbk", "Номер карты"},
+                                                           {"prim", "Примечание"}};
+    for (const auto& [field, title] : columns)
+        DBGridEh1->AddColumn(field).SetTitleCaption(title);
 }
 
 Tfr_history_bonusov::~Tfr_history_bonusov() = default;

@@ -12,11 +12,16 @@
 
 namespace data {
 class TClientDataSet;
-}
+class TDataSource;
+} // namespace data
 namespace remote {
 class TCustomRemoteServer;
 }
 namespace vcl {
+class TComboBox;
+class TDBDateTimeEdit;
+class TDBEdit;
+class TDBGridEh;
 class TRzButton;
 class TRzLabel;
 class TRzToolButton;
@@ -39,8 +44,14 @@ public:
     std::string BonusKey;
     double Available = 0;
     data::TClientDataSet& Row() { return *row_; } // clINsBonus
-    vcl::TRzButton* RzButton1; // "Сохранить"
-    vcl::TRzButton* RzButton2; // "Отмена"
+    vcl::TDBEdit* edSum;                          // "Сумма бонуса" (summa_bonusa)
+    vcl::TDBEdit* edCard;         // "Номер пластиковой бонусной карты" (nomerbk)
+    vcl::TDBDateTimeEdit* edDate; // "Дата и время" (dt): the date
+    vcl::TDBDateTimeEdit* edTime; // and the time
+    vcl::TDBEdit* edNote;         // "примечание" (prim)
+    vcl::TComboBox* cbKind;       // "Вид бонуса" (disabled, no list)
+    vcl::TRzButton* RzButton1;    // "Сохранить"
+    vcl::TRzButton* RzButton2;    // "Отмена"
 
     void PrepareAccrual();
     void PrepareWriteOff();
@@ -50,6 +61,7 @@ public:
 private:
     void Prepare(int kind);
     std::unique_ptr<data::TClientDataSet> row_;
+    std::unique_ptr<data::TDataSource> source_;
 };
 
 class Tfr_history_bonusov : public vcl::TFrame {
@@ -60,7 +72,7 @@ public:
     remote::TCustomRemoteServer* RemoteServer = nullptr;
     std::string ClientCode;
     int DoctorId = 0;
-    vcl::TRzToolButton* BalanceButton = nullptr; // the card window's "Баланс"
+    vcl::TRzToolButton* BalanceButton = nullptr;    // the card window's "Баланс"
     data::TClientDataSet& List() { return *list_; } // clListBonusov
 
     vcl::TRzLabel* lbRest;     // after "Сумма бонусного счета:"
@@ -70,6 +82,8 @@ public:
     vcl::TPopupMenu* pmWriteOff;
     vcl::TMenuItem* N1; // "Весь баланс на платеж клиента"
     vcl::TMenuItem* N2; // "Весь баланс обнуление" (always disabled)
+    // The journal; its first two columns stay when it scrolls.
+    vcl::TDBGridEh* DBGridEh1;
 
     void LoadBonuses();
     double GetBonusRest();
@@ -79,6 +93,7 @@ public:
 
 private:
     std::unique_ptr<data::TClientDataSet> list_;
+    std::unique_ptr<data::TDataSource> source_;
 };
 
 } // namespace clientcards

@@ -9,6 +9,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "data/TClientDataSet.h"
+#include "vcl/DBCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
 #include "vcl/VendorClasses.h"
@@ -62,6 +63,29 @@ TEST_F(BonusTest, AnAccrualIsStoredPositiveAndTheRestFollows) {
     EXPECT_EQ(list->List().RecordCount(), 1);
     EXPECT_EQ(list->List().FieldByName("name_bonusoperation").AsString(), "Зачисление");
     EXPECT_EQ(list->GetBonusRest(), 100);
+}
+
+// The entry window as the user fills it: the amount, the card number and the note typed into its
+// editors, the kind box disabled.
+TEST_F(BonusTest, TheTypedAmountCardAndNoteAreStored) {
+    vcl::TDialogScript script;
+    auto list = List();
+    script.OnModal("", [](vcl::TCustomForm& form) {
+        auto* entry = vcl::FindAs<Tfr_inputEditBonus>(form, "fr_inputEditBonus");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->cbKind->Enabled());
+        for (auto [editor, text] : {std::pair{entry->edSum, "75"}, std::pair{entry->edCard, "BK-7"},
+                                    std::pair{entry->edNote, "за отзыв"}}) {
+            editor->SetFocus();
+            vcl::TInput::Type(&form, text);
+        }
+        entry->RzButton1->Click();
+    });
+    list->RzButton1Click();
+    EXPECT_EQ(script.Problems(), "");
+    EXPECT_EQ(Scalar("select cast(summa_bonusa as int) from dbo.AA_BONUS"), "75");
+    EXPECT_EQ(Scalar("select nomerbk + '/' + prim from dbo.AA_BONUS"), "BK-7/за отзыв");
+    EXPECT_EQ(list->GetBonusRest(), 75);
 }
 
 TEST_F(BonusTest, TheWriteOffIsCutToTheRestStoredNegativeAndBecomesAPayment) {
