@@ -6,7 +6,8 @@
 // its side parts to show: a group of discount cards in two clinics, a concluded contract, vaccinations,
 // operators' comments and an attention mark. Each counts what one
 // opening sends (queries: datasets opened and batches executed; calls: every server call; providers: the
-// providers asked to be made).
+// providers asked to be made); "goal_ms" is the time an opening should stay under (first 100 ms, reopen
+// 50 ms).
 
 #include "CountingConnection.h"
 #include "InProcessServer.h"
@@ -154,7 +155,8 @@ struct Counts {
         calls += c.calls;
         providers += c.providers;
     }
-    void Report(benchmark::State& state) const {
+    void Report(benchmark::State& state, double goalMs = 0) const {
+        if (goalMs > 0) state.counters["goal_ms"] = goalMs;
         state.counters["queries"] = queries;
         state.counters["calls"] = calls;
         state.counters["providers"] = providers;
@@ -175,7 +177,7 @@ void BM_KartaSee_First(benchmark::State& state) {
         connection.reset();
         state.ResumeTiming();
     }
-    counts.Report(state);
+    counts.Report(state, 100);
 }
 BENCHMARK(BM_KartaSee_First)
     ->UseManualTime()
@@ -194,7 +196,7 @@ void BM_KartaSee_Reopen(benchmark::State& state) {
         state.SetIterationTime(b.Open(connection.get()));
         counts.After(*connection->counter);
     }
-    counts.Report(state);
+    counts.Report(state, 50);
 }
 BENCHMARK(BM_KartaSee_Reopen)
     ->UseManualTime()
