@@ -6,10 +6,12 @@
 
 #include "CardWindowFixture.h"
 
+#include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/Tfr_ClientAtten.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/MoneySeams.h"
 #include "modules/clientcards/money/Tfr_Bills.h"
 #include "modules/clientcards/money/Tfr_pays.h"
@@ -44,6 +46,9 @@ protected:
     }
     void TearDown() override {
         clientcards::RegisterInformerFrames(nullptr);
+        // the other tests' windows and documents go without the area's panels
+        clientcards::RegisterCardPanelsFactory(nullptr);
+        clientcards::RegisterDocumentDirectionsFactory(nullptr);
         CardWindowTest::TearDown();
     }
 };
