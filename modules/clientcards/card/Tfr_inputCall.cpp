@@ -126,6 +126,7 @@ Tfr_inputCall::Tfr_inputCall(vcl::TComponent* owner)
     Make<vcl::TRzLabel>(this, this, "lbPhones", 8, 8, 200, 17)->SetCaption("Список телефонных номеров:");
     lbPhones = Make<vcl::TListBox>(this, this, "lbPhones_", 8, 28, 200, 120);
     lbPhones->OnClick = [this](vcl::TObject*) { PhoneSelected(); };
+    lbPhones->OnEnter = [this](vcl::TObject*) { PhoneSelected(); };
     lbPhones->OnDblClick = [this](vcl::TObject*) { ChooseNumber(); };
     btnChoose = Make<vcl::TRzButton>(this, this, "btnChoose", 8, 152, 90, 25);
     btnChoose->SetCaption("Выбрать");

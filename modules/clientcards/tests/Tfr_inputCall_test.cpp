@@ -162,13 +162,16 @@ TEST_F(CallsTest, ARefusedInsertKeepsTheWindowOpen) {
 }
 
 // The window as the user fills it: the theme and the state picked in their boxes, the comment typed;
-// the time of the row shown.
+// the time of the row shown. Entering the list with a line selected enables "Выбрать".
 TEST_F(CallsTest, TheUsersChoicesInTheBoxesAndTheTypedCommentMakeTheCall) {
     vcl::TDialogScript script;
     auto w = Open();
     auto& f = *w.frame;
     f.lbPhones->SetItemIndex(0);
-    f.ChooseNumber();
+    EXPECT_FALSE(f.btnChoose->Enabled());
+    f.lbPhones->DoEnter();
+    EXPECT_TRUE(f.btnChoose->Enabled());
+    f.btnChoose->Click();
     EXPECT_EQ(f.edDate->Text(),
               rtl::FormatDateTime("dd.mm.yyyy hh:nn:ss", f.Row().FieldByName("DTCALL").AsDateTime()));
     EXPECT_FALSE(f.edDate->Text().empty());
