@@ -2,6 +2,7 @@
 // PrintUniversalDOC print nothing; each call is appended as one line to "printkit.log" in the data root:
 // "<export>|<arguments, texts as given in Windows-1251>|<server: 1 given, 0 none>". A client or card text
 // "raise" makes the call raise (rtl::Exception "printkit: the print failed"), as a failing print does.
+// Built with PRINTKIT_WITHOUT_UNIVERSAL_DOC it is an older library without PrintUniversalDOC.
 
 #include "common/entry/ModuleEntry.h"
 
@@ -38,6 +39,7 @@ CORVALT_MODULE_ENTRY void PrintMAIN_LIST(common::AppHandle, common::Text card, c
     Record("PrintMAIN_LIST|" + text + "|" + (kind ? kind : "") + "|" + (server ? "1" : "0"), text);
 }
 
+#ifndef PRINTKIT_WITHOUT_UNIVERSAL_DOC
 CORVALT_MODULE_ENTRY void PrintUniversalDOC(common::AppHandle, common::Server server, int kind, int mode,
                                             rtl::Variant card) {
     const std::string text = common::ToEntryText(card.AsString());
@@ -45,3 +47,4 @@ CORVALT_MODULE_ENTRY void PrintUniversalDOC(common::AppHandle, common::Server se
                (server ? "1" : "0"),
            text);
 }
+#endif

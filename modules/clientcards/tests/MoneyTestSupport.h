@@ -20,9 +20,9 @@
 
 namespace clientcards::testing {
 
-// Answers every question Yes unless its text is in `no` (other boxes OK), keeps the texts of all boxes,
-// and hands a modal form to the handler of its name, else to `modal`; a form left without a result is
-// cancelled.
+// Answers every question Yes unless its text is in `no` (other boxes OK), keeps the texts of all boxes
+// (each also handed to `onBox` when set, as it shows), and hands a modal form to the handler of its name,
+// else to `modal`; a form left without a result is cancelled.
 class AnswerDialogs : public vcl::TDialogService {
 public:
     AnswerDialogs() : previous_(vcl::InstallDialogService(this)) {}
@@ -31,8 +31,10 @@ public:
     std::set<std::string> no;
     std::map<std::string, std::function<void(vcl::TCustomForm&)>> byName;
     std::function<void(vcl::TCustomForm&)> modal;
+    std::function<void(const std::string&)> onBox;
     vcl::TDialogAnswer Show(const vcl::TDialogRequest& r) override {
         texts.push_back(r.Text);
+        if (onBox) onBox(r.Text);
         vcl::TDialogAnswer a;
         const bool question = std::find(r.Buttons.begin(), r.Buttons.end(), "Yes") != r.Buttons.end();
         a.Result = !question ? vcl::mrOk : no.count(r.Text) ? vcl::mrNo : vcl::mrYes;

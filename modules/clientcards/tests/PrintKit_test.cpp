@@ -84,3 +84,17 @@ TEST_F(PrintKitTest, WithoutTheLibraryNothingIsPrintedAndNothingShown) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintKitTest, AnExportTheLibraryLacksPrintsNothingAndShowsNothing) {
+    os::SetModuleFolder(std::filesystem::path(PRINTKIT_OLDER_FILE).parent_path());
+    vcl::TDialogScript script; // any box would be unexpected
+    clientcards::PrintUniversalDocument(&connection, "K1", 17);
+    clientcards::MoneyPrintKit().PrintUniversalDOC(&connection, 5, 2, "DOC-7");
+    clientcards::PrintMainList(&connection, "K1");
+    EXPECT_EQ(script.Problems(), "");
+    EXPECT_EQ(Calls(), "PrintMAIN_LIST|K1|AMB|1\n") << "the exports it has still print";
+}
+
+} // namespace

@@ -183,6 +183,35 @@ TEST_F(BillsSeeTest, ABillOfASummaryBillIsRefusedAndOffersTheRefundOfTheWholeSum
     EXPECT_EQ(servicesRefreshed, 0);
 }
 
+TEST_F(BillsSeeTest, TheRefundOfTheWholeSummaryBillPrintsItsReturnAndCancelsItsBills) {
+    const int bill = AddBill(false, nullptr, false, kLink);
+    const std::string id = std::to_string(bill), link = kLink;
+    Exec("update dbo.AA_B_PAYS set idLink='" + link + "' where ID_BILL=" + id);
+    Exec("insert into dbo.AA_PAY_LINKS (idlink, idglobal_clinic, ID_CLIENTA, ID_BILL, isPaid, AmbCard) "
+         "values ('" +
+         link + "', dbo.getClinicID(), 'BC1', " + id + ", 1, 'BC1')");
+    Exec("insert into dbo.AA_PAY_LINK_POSITIONS values ('" + link + "', 1, N'Осмотр', 200, 1, 200, 0)");
+    Exec("insert into dbo.AA_PAY_LINK_PAYS values ('" + link +
+         "', 1, 'D8B8CD25-AF79-42AA-A6E1-3C004F35E910', 200, 0)");
+    Exec("insert into dbo.AA_MKASSA (idcheck, idkindoper, idclient, idlink, sumsale) values (NEWID(), 10, "
+         "'BC1', '" +
+         link + "', 200)");
+    Load();
+    AnswerDialogs dialogs;
+    ScriptRefund(dialogs, false); // the chooser takes the first register
+    const auto returns = Reg()->State().totals.receiptsCount[2];
+    frame->DeleteBill();
+    ASSERT_GE(dialogs.texts.size(), 3u) << ::testing::PrintToString(dialogs.texts);
+    EXPECT_EQ(dialogs.texts[2], "Печать чека ВОЗВРАТА по сводному счету " + link);
+    EXPECT_EQ(dialogs.modals, std::vector<std::string>{"frmChooseKKM"});
+    EXPECT_EQ(Reg()->State().totals.receiptsCount[2], returns + 1) << "the return receipt on the register";
+    EXPECT_EQ(Scalar("select count(*) from dbo.AA_MKASSA where idkindoper=11 and idlink='" + link + "'"),
+              "1");
+    EXPECT_EQ(Deleted(bill), "1");
+    EXPECT_EQ(std::stod(Scalar("select sum(VL) from dbo.AA_B_PAYS where ID_CLIENTA='BC1'")), 0)
+        << "the payment given back";
+}
+
 TEST_F(BillsSeeTest, ABillOfADailyReportNotSentIsTakenOutOfTheReportOnly) {
     const int bill = AddBill(false, kReport, false);
     Load();

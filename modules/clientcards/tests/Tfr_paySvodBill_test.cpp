@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -183,7 +184,12 @@ TEST_F(PaySvodBillTest, EachKindSendsItsPaymentObject) {
         const auto calls = recorder.CallsTo("/bills");
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].RpcMethod, "bills.prepay");
-        EXPECT_EQ(calls[0].Params, "{\"bills\":" + bills + ",\"pays\":" + c.pays + tail) << "the user id as a number";
+        const std::string params = "{\"bills\":" + bills + ",\"pays\":" + c.pays + tail;
+        EXPECT_EQ(calls[0].Params, params) << "the user id as a number";
+        EXPECT_EQ(calls[0].RpcId.find_first_of("{}"), std::string::npos) << calls[0].RpcId;
+        EXPECT_EQ(calls[0].Body,
+                  "{\r\n\"jsonrpc\": \"2.0\",\r\n\"method\": \"bills.prepay\",\r\n\"params\": " + params +
+                      ",\r\n\"id\": \"" + calls[0].RpcId + "\"\r\n}\r\n");
     }
     // amounts with decimals and texts that need escaping
     recorder.ClearLog();
@@ -289,6 +295,28 @@ TEST_F(PaySvodBillTest, FailuresStopWithTheirMessages) {
         EXPECT_EQ(Links(), c.links);
         EXPECT_EQ(LinkReceipts(), 0);
     }
+}
+
+// "Оплатить" is off from the click until the reply is handled, so a second click cannot send a second
+// payment; it comes back only where the cashier may try again.
+TEST_F(PaySvodBillTest, ThePayButtonIsOffWhileThePaymentIsOut) {
+    AnswerDialogs dialogs;
+    Load();
+    frame->btnPay->SetEnabled(true);
+    std::vector<bool> whileOut;
+    dialogs.onBox = [&](const std::string& text) {
+        if (text.rfind("Ошибка ответа сервера : ", 0) == 0) whileOut.push_back(frame->btnPay->Enabled());
+    };
+    service.SetAuthorization("other-key");
+    frame->PayBills();
+    EXPECT_EQ(whileOut, std::vector<bool>{false}) << ::testing::PrintToString(dialogs.texts);
+    EXPECT_TRUE(frame->btnPay->Enabled()) << "refused: the cashier may send it again";
+    EXPECT_EQ(Links(), 0);
+    service.SetAuthorization(kWebKey);
+    frame->PayBills();
+    EXPECT_EQ(Links(), 1);
+    EXPECT_EQ(LinkReceipts(), 1);
+    EXPECT_FALSE(frame->btnPay->Enabled()) << "paid: one payment per loading";
 }
 
 TEST_F(PaySvodBillTest, TheRegisterTestAnswersByTheShift) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -85,6 +86,23 @@ protected:
         frame->LoadPaysOfClient();
         ASSERT_TRUE(frame->clSListPays->Locate("idpays", rtl::Variant(idpays)));
     }
+    // Each driver object made from now on loses its connection once, before its first call of `method`.
+    void BreakEachReceiptAt(const std::string& method, fiscal::Fault fault) {
+        auto& registry = com::ClassRegistry::Default();
+        saved_ = *registry.Find(fiscal::kFptr10ProgId);
+        com::ClassInfo info = *saved_;
+        info.factory = [this, make = saved_->factory, method, fault] {
+            auto driver = make();
+            common::testing::FaultBeforeCall(*rec10, fault, 1, {method});
+            return driver;
+        };
+        registry.Register(info);
+    }
+    void RestoreDriver() {
+        if (saved_) com::ClassRegistry::Default().Register(*saved_);
+        saved_.reset();
+    }
+    std::optional<com::ClassInfo> saved_;
     int Modal(const AnswerDialogs& dialogs, const std::string& name) {
         return static_cast<int>(std::count(dialogs.modals.begin(), dialogs.modals.end(), name));
     }
@@ -287,6 +305,115 @@ TEST_F(PaysKKMTest, ThePaybacksOfTheBalanceThroughTheFrame) {
         EXPECT_EQ(Modal(dialogs, "frmKassApparat"), 0);
         EXPECT_EQ(Receipts(), c.paid ? 1 : 0);
         EXPECT_EQ(Rest(), c.paid ? "0" : std::to_string(c.balance));
+    }
+}
+
+// A register that breaks off in the middle of a receipt (the connection lost at its closing, or the
+// receipt left open) leaves the client's payments, receipts and bills as they were; once the register
+// works the same command goes through once.
+TEST_F(PaysKKMTest, AReceiptBrokenOffLeavesThePaymentsAsTheyWere) {
+    const auto addLink = [this] {
+        Exec("insert into dbo.AA_B_BILL (ID_CLIENTA, SUMMA, DATE_BILL, isDell, idLink) values ('RK1', 300, "
+             "'20240305', 0, '" +
+             std::string(kLink) + "')");
+        const std::string bill = Scalar("select max(ID_BILL) from dbo.AA_B_BILL");
+        Pay(300, ", idpays, idLink, ID_BILL",
+            (std::string(", '") + kLink + "', '" + kLink + "', " + bill).c_str());
+        Exec("insert into dbo.AA_PAY_LINKS (idlink, idglobal_clinic, ID_CLIENTA, ID_BILL, isPaid, AmbCard) "
+             "values ('" +
+             std::string(kLink) + "', dbo.getClinicID(), 'RK1', " + bill + ", 1, 'RK1')");
+        Exec("insert into dbo.AA_PAY_LINK_POSITIONS values ('" + std::string(kLink) +
+             "', 1, N'Приём', 300, 1, 300, 0)");
+        Exec("insert into dbo.AA_PAY_LINK_PAYS values ('" + std::string(kLink) + "', 1, '" + kCashKind +
+             "', 300, 0)");
+        Exec("update dbo.AA_LISTKASS set isDefault=1 where kkm_discribtion=N'kkm1'");
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> data;
+        std::function<void(AnswerDialogs&)> run;
+    } cases[] = {
+        {"the payback of the balance", [this] { Pay(300); },
+         [this](AnswerDialogs& d) {
+             ScriptChooser(d, 2);
+             frame->ReturnPersonalAccountRest();
+         }},
+        {"the return of an advance",
+         [this] { Pay(200, ", idpays, isPrepaid", (std::string(", '") + kAdvance + "', 1").c_str()); },
+         [this](AnswerDialogs& d) {
+             ScriptChooser(d);
+             Select(kAdvance);
+             frame->ReturnPrepaid();
+         }},
+        {"the summary bill's receipt", addLink,
+         [this](AnswerDialogs&) {
+             Select(kLink);
+             frame->PrintLinkCheck();
+         }},
+        {"the summary bill's return",
+         [this, addLink] {
+             addLink();
+             Exec("insert into dbo.AA_MKASSA (idcheck, idkindoper, idclient, idlink, sumsale) values "
+                  "(NEWID(), 10, "
+                  "'RK1', '" +
+                  std::string(kLink) + "', 300)");
+         },
+         [this](AnswerDialogs& d) {
+             ScriptChooser(d);
+             Select(kLink);
+             frame->PrintLinkReturnCheck();
+         }},
+        {"a deposit", [] {},
+         [this](AnswerDialogs& d) {
+             ScriptChooser(d, -2, -2, 600);
+             frame->DepositThroughKKM(0);
+         }},
+    };
+    const auto state = [this] {
+        return Scalar(
+                   "select cast(count(*) as varchar(9)) + '|' + cast(cast(isnull(sum(VL), 0) as int) as "
+                   "varchar(9)) "
+                   "+ '|' + cast(isnull(sum(cast(isnull(isReturnPrepaid, 0) as int)), 0) as varchar(9)) from "
+                   "dbo.AA_B_PAYS where ID_CLIENTA='RK1'") +
+               "|" + Scalar("select cast(count(*) as varchar(9)) from dbo.AA_MKASSA where idclient='RK1'") +
+               "|" +
+               Scalar("select cast(count(*) as varchar(9)) from dbo.AA_B_BILL where ID_CLIENTA='RK1' and "
+                      "isDell=1");
+    };
+    const struct {
+        const char* name;
+        fiscal::Fault fault;
+    } faults[] = {{"the connection lost at the closing", fiscal::Fault::CommunicationLost},
+                  {"the receipt left open", fiscal::Fault::NotClosedAfterClose}};
+    for (const auto& c : cases) {
+        for (const auto& f : faults) {
+            SCOPED_TRACE(std::string(c.name) + ", " + f.name);
+            for (const char* table : {"AA_B_PAYS where ID_CLIENTA='RK1'", "AA_MKASSA where idclient='RK1'",
+                                      "AA_B_BILL where ID_CLIENTA='RK1'", "AA_PAY_LINKS",
+                                      "AA_PAY_LINK_POSITIONS", "AA_PAY_LINK_PAYS"})
+                Exec(std::string("delete from dbo.") + table);
+            c.data();
+            const std::string before = state();
+            const int receipts = Receipts();
+            const std::size_t printed = Journal().size();
+            {
+                AnswerDialogs dialogs;
+                dialogs.no = {"Повторить запись?"};
+                if (f.fault == fiscal::Fault::CommunicationLost)
+                    BreakEachReceiptAt("closereceipt", f.fault);
+                else
+                    Reg()->SetFault(f.fault, 1);
+                c.run(dialogs);
+                RestoreDriver();
+                Reg()->SetFault(f.fault, 0);
+            }
+            EXPECT_EQ(state(), before) << "nothing recorded of a receipt the register did not close";
+            AnswerDialogs dialogs;
+            c.run(dialogs);
+            EXPECT_NE(state(), before) << ::testing::PrintToString(dialogs.texts);
+            EXPECT_GT(Journal().size(), printed);
+            EXPECT_EQ(Receipts(), receipts + 1) << "one receipt recorded";
+        }
     }
 }
 
