@@ -4,6 +4,7 @@
 
 #include "common/foundation/TmySQL_Work.h"
 #include "common/kassa/TAtolKassa.h"
+#include "common/tests/KassaTestSupport.h"
 
 #include "data/TClientDataSet.h"
 #include "vcl/Dialogs.h"
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +55,29 @@ public:
 
 private:
     vcl::TDialogService* previous_;
+};
+
+// While it lives, each driver object of version 10 made plays `fault` once, before its first call of
+// `method` (lower-case): a receipt broken off by the register. `last` is the fixture's last recorded driver.
+class BreakEachReceipt {
+public:
+    BreakEachReceipt(std::shared_ptr<common::testing::RecordingDriver>& last, std::string method,
+                     fiscal::Fault fault)
+        : saved_(*com::ClassRegistry::Default().Find(fiscal::kFptr10ProgId)) {
+        com::ClassInfo info = *saved_;
+        info.factory = [&last, make = saved_->factory, method = std::move(method), fault] {
+            auto driver = make();
+            common::testing::FaultBeforeCall(*last, fault, 1, {method});
+            return driver;
+        };
+        com::ClassRegistry::Default().Register(info);
+    }
+    ~BreakEachReceipt() { com::ClassRegistry::Default().Register(*saved_); }
+    BreakEachReceipt(const BreakEachReceipt&) = delete;
+    BreakEachReceipt& operator=(const BreakEachReceipt&) = delete;
+
+private:
+    std::optional<com::ClassInfo> saved_;
 };
 
 // The first column of the first row as text ("" for none or null); the query must succeed.

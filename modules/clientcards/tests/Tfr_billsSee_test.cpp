@@ -262,6 +262,25 @@ TEST_F(BillsSeeTest, ACashPaidBillIsRefundedFirstAndLosesItsInvoicesOnlyWithTheR
     }
 }
 
+// A refund the register breaks off at its closing leaves the refund frame open; closed without a refund,
+// the bill keeps its payment and its invoices.
+TEST_F(BillsSeeTest, ARefundTheRegisterBreaksOffKeepsTheBillAndItsInvoices) {
+    const int bill = AddBill(true);
+    Load();
+    AnswerDialogs dialogs;
+    ScriptRefund(dialogs, true);
+    {
+        clientcards::testing::BreakEachReceipt broken(rec10, "closereceipt",
+                                                      fiscal::Fault::CommunicationLost);
+        frame->DeleteBill();
+    }
+    EXPECT_EQ(dialogs.modals, (std::vector<std::string>{"frmChooseKKM", "frmMoneyBack"}));
+    EXPECT_EQ(Deleted(bill), "0");
+    EXPECT_EQ(Invoices(bill), "1");
+    EXPECT_EQ(std::stod(Scalar("select sum(VL) from dbo.AA_B_PAYS where ID_CLIENTA='BC1'")), 200);
+    EXPECT_EQ(Scalar("select count(*) from dbo.AA_MKASSA where idclient='BC1'"), "0");
+}
+
 TEST_F(BillsSeeTest, TheDatabaseRefusesToDeleteACashPaidBillWithoutARefund) {
     const int bill = AddBill(true);
     work->Errors().Clear();

@@ -145,6 +145,23 @@ TEST_F(PaySvodBillTest, TheSummaryIsTheOpenBillsWithTheAdvancePreselected) {
     EXPECT_TRUE(frame->btnPay->Enabled());
 }
 
+TEST_F(PaySvodBillTest, ASummaryTheServiceRefusesLeavesTheFrameAsItWas) {
+    AnswerDialogs dialogs;
+    Load();
+    frame->ApplyPayKind(1);
+    const std::string bills = frame->BillsJson();
+    service.SetAuthorization("other-key");
+    dialogs.texts.clear();
+    frame->LoadBillDetails();
+    EXPECT_EQ(dialogs.texts, std::vector<std::string>{"Ошибка ответа сервера : 401"})
+        << "the client's report alone";
+    EXPECT_EQ(frame->Summa(), rtl::Currency(350));
+    EXPECT_EQ(frame->PrepaidSum(), rtl::Currency(100));
+    EXPECT_EQ(frame->LSRest(), rtl::Currency(-250));
+    EXPECT_EQ(frame->BillsJson(), bills);
+    EXPECT_EQ(frame->PayKind(), 1) << "the kind the cashier chose";
+}
+
 TEST_F(PaySvodBillTest, EachKindSendsItsPaymentObject) {
     outside::TClinicWebService recorder; // no database: it only records
     recorder.SetAuthorization(kWebKey);

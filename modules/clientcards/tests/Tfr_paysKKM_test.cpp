@@ -86,23 +86,6 @@ protected:
         frame->LoadPaysOfClient();
         ASSERT_TRUE(frame->clSListPays->Locate("idpays", rtl::Variant(idpays)));
     }
-    // Each driver object made from now on loses its connection once, before its first call of `method`.
-    void BreakEachReceiptAt(const std::string& method, fiscal::Fault fault) {
-        auto& registry = com::ClassRegistry::Default();
-        saved_ = *registry.Find(fiscal::kFptr10ProgId);
-        com::ClassInfo info = *saved_;
-        info.factory = [this, make = saved_->factory, method, fault] {
-            auto driver = make();
-            common::testing::FaultBeforeCall(*rec10, fault, 1, {method});
-            return driver;
-        };
-        registry.Register(info);
-    }
-    void RestoreDriver() {
-        if (saved_) com::ClassRegistry::Default().Register(*saved_);
-        saved_.reset();
-    }
-    std::optional<com::ClassInfo> saved_;
     int Modal(const AnswerDialogs& dialogs, const std::string& name) {
         return static_cast<int>(std::count(dialogs.modals.begin(), dialogs.modals.end(), name));
     }
@@ -399,12 +382,13 @@ TEST_F(PaysKKMTest, AReceiptBrokenOffLeavesThePaymentsAsTheyWere) {
             {
                 AnswerDialogs dialogs;
                 dialogs.no = {"Повторить запись?"};
+                std::optional<clientcards::testing::BreakEachReceipt> broken;
                 if (f.fault == fiscal::Fault::CommunicationLost)
-                    BreakEachReceiptAt("closereceipt", f.fault);
+                    broken.emplace(rec10, "closereceipt", f.fault);
                 else
                     Reg()->SetFault(f.fault, 1);
                 c.run(dialogs);
-                RestoreDriver();
+                broken.reset();
                 Reg()->SetFault(f.fault, 0);
             }
             EXPECT_EQ(state(), before) << "nothing recorded of a receipt the register did not close";
