@@ -327,6 +327,8 @@ void TCustomForm::SetVisible(bool v) {
 }
 
 void TCustomForm::ApplyPosition() {
+    if (windowState_ == wsMaximized)
+        return; // a maximised window keeps the work area, wherever it would stand
     switch (position_) {
     case poScreenCenter:
     case poDesktopCenter:
@@ -350,8 +352,11 @@ void TCustomForm::ApplyPosition() {
 }
 
 void TCustomForm::Center(const TRect& area) {
-    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(),
-              Height());
+    // centred on a smaller window (a bar across the top of the screen), a window still starts on the
+    // desktop, its caption within reach
+    const TRect desktop = Screen->DesktopRect();
+    SetBounds(std::max(desktop.Left, area.Left + (area.Width() - Width()) / 2),
+              std::max(desktop.Top, area.Top + (area.Height() - Height()) / 2), Width(), Height());
 }
 
 void TCustomForm::Show() {

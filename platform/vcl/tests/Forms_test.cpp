@@ -264,6 +264,42 @@ TEST(Forms, PositionFramesAndMaximisedSizeQuery) {
     Screen->SetSize(1920, 1080, Rect(0, 0, 1920, 1040));
 }
 
+// A shell whose main form is a bar across the top of the screen: windows centred on it stay on the
+// desktop, and a maximised one keeps the work area whatever its position says.
+TEST(Forms, WindowsCentredOnABarStayOnTheDesktop) {
+    Screen->SetSize(1280, 800, Rect(0, 0, 1280, 800));
+    TForm bar(nullptr);
+    bar.SetBounds(0, 0, 1280, 64);
+    Application->SetMainForm(&bar);
+    bar.Show();
+
+    TForm card(nullptr);
+    card.SetBounds(0, 0, 1240, 813);
+    card.SetPosition(poMainFormCenter);
+    card.SetWindowState(wsMaximized);
+    card.Show();
+    EXPECT_EQ(card.BoundsRect(), Rect(0, 0, 1280, 800));
+
+    TForm list(nullptr);
+    list.SetBounds(0, 0, 761, 180);
+    list.SetPosition(poMainFormCenter);
+    list.Show();
+    EXPECT_EQ(list.BoundsRect(), Rect((1280 - 761) / 2, 0, (1280 - 761) / 2 + 761, 180));
+
+    TForm dlg(nullptr);
+    auto* frame = new TFrame(&dlg);
+    frame->SetParent(&dlg);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->SizeOwnerForm(0, 0);
+    EXPECT_EQ(dlg.Top(), 0) << "a frame's form centred on the bar";
+
+    list.Hide();
+    card.Hide();
+    bar.Hide();
+    Application->SetMainForm(nullptr);
+    Screen->SetSize(1920, 1080, Rect(0, 0, 1920, 1040));
+}
+
 TEST(Forms, ScrollBoxScrollsByTheWheel) {
     TScrollBox box(nullptr);
     box.SetBounds(0, 0, 200, 100);
