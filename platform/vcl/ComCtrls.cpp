@@ -133,6 +133,7 @@ TRect TCustomTabControl::TabRect(int index) const {
     if (index < 0 || index >= TabCount()) return {};
     TCanvas c;
     c.SetFont(font_);
+    c.Font().SetStyle(font_.Style() | fsBold); // the room of the caption in bold, as the active tab draws it
     int pos = 2;
     int th = TabHeight();
     for (int i = 0; i <= index; ++i) {
@@ -645,6 +646,16 @@ void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     TGraphicControl::MouseDown(button, shift, x, y);
 }
 
+bool TToolButton::CaptionShown() const {
+    const TToolBar* tb = ToolBar();
+    return tb && tb->ShowCaptions();
+}
+
+bool TToolButton::CaptionBesideImage() const {
+    const TToolBar* tb = ToolBar();
+    return tb && tb->List();
+}
+
 void TToolButton::Paint(TCanvas& canvas) {
     TRect r = ClientRect();
     if (style_ == tbsSeparator || style_ == tbsDivider) {
@@ -664,18 +675,24 @@ void TToolButton::Paint(TCanvas& canvas) {
         Frame3D(canvas, f, down_ ? clBtnShadow : clBtnHighlight, down_ ? clBtnHighlight : clBtnShadow, 1);
     }
     TCustomImageList* images = tb ? tb->Images() : nullptr;
+    const bool caption = CaptionShown() && !text_.empty();
+    const bool beside = CaptionBesideImage();
     int x = 3, y = 3;
     if (images && imageIndex_ >= 0) {
-        x = (tb && tb->List()) ? 3 : (width_ - images->Width() - (style_ == tbsDropDown ? 12 : 0)) / 2;
+        x = beside && (caption || (tb && tb->List()))
+                ? 3
+                : (width_ - images->Width() - (style_ == tbsDropDown ? 12 : 0)) / 2;
         images->Draw(canvas, x, y, imageIndex_, IsEnabled());
     }
-    if (tb && tb->ShowCaptions() && !text_.empty()) {
+    if (caption) {
+        // a list tool bar keeps the images' column even for a button without an image
+        const bool imageRoom = images && (imageIndex_ >= 0 || (tb && tb->List()));
         canvas.SetFont(font_);
         if (!IsEnabled()) canvas.Font().SetColor(clGrayText);
         canvas.Brush().SetStyle(bsClear);
-        TRect tr = tb->List() ? Rect(x + (images ? images->Width() + 3 : 0), 0, width_, height_)
-                              : Rect(0, images ? images->Height() + 4 : 0, width_, height_);
-        canvas.DrawText(text_, tr, DT_SINGLELINE | DT_CENTER | (tb->List() ? DT_VCENTER : 0));
+        TRect tr = beside ? Rect(imageRoom ? x + images->Width() + 3 : 0, 0, width_, height_)
+                          : Rect(0, images ? images->Height() + 4 : 0, width_, height_);
+        canvas.DrawText(text_, tr, DT_SINGLELINE | DT_CENTER | (beside ? DT_VCENTER : 0));
     }
     if (style_ == tbsDropDown) {
         int ax = width_ - 9, ay = height_ / 2;
@@ -752,15 +769,23 @@ void TToolBar::ArrangeButtons() {
         if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) list.push_back(b);
     std::stable_sort(list.begin(), list.end(),
                      [](TToolButton* a, TToolButton* b) { return a->Left() < b->Left(); });
-    int x = 0, y = 0;
+    const bool ownSizes = KeepsButtonSizes();
+    int x = 0, y = 0, rowHeight = 0;
     TCanvas c;
     c.SetFont(font_);
     for (TToolButton* b : list) {
         if (!b->Visible()) continue;
-        int w = buttonWidth_;
+        int w = buttonWidth_, h = buttonHeight_;
         if (b->Style() == tbsSeparator || b->Style() == tbsDivider)
             w = b->Width() > 0 ? b->Width() : 8;
-        else {
+        else if (ownSizes) {
+            // its own size, widened to its caption beside its image
+            w = b->Width();
+            h = b->Height();
+            if (!b->Caption().empty())
+                w = std::max(w, (images_ && b->ImageIndex() >= 0 ? images_->Width() + 6 : 3) +
+                                    c.TextWidth(b->Caption()) + 6 + (b->Style() == tbsDropDown ? 12 : 0));
+        } else {
             if (showCaptions_ && list_)
                 w = std::max(w, (images_ ? images_->Width() + 6 : 3) + c.TextWidth(b->Caption()) + 6);
             else if (showCaptions_)
@@ -769,10 +794,12 @@ void TToolBar::ArrangeButtons() {
         }
         if (wrapable_ && x > 0 && x + w > Width()) {
             x = 0;
-            y += buttonHeight_;
+            y += ownSizes ? rowHeight : buttonHeight_;
+            rowHeight = 0;
         }
-        b->SetBounds(x, y, w, buttonHeight_);
+        b->SetBounds(x, y, w, h);
         x += w;
+        rowHeight = std::max(rowHeight, h);
     }
     arranging_ = false;
     Invalidate();

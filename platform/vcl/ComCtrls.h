@@ -286,6 +286,10 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // Whether the caption is drawn, and whether it stands right of the image rather than under it: a
+    // plain tool button shows it as its tool bar says (ShowCaptions, List).
+    virtual bool CaptionShown() const;
+    virtual bool CaptionBesideImage() const;
 
 private:
     TToolButtonStyle style_ = tbsButton;
@@ -332,6 +336,9 @@ public:
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     void PaintContent() override;
+    // Whether the buttons keep their own sizes (widened to their captions) instead of the bar's button
+    // size and its ShowCaptions.
+    virtual bool KeepsButtonSizes() const { return false; }
 
 private:
     TCustomImageList* images_ = nullptr;

@@ -133,8 +133,24 @@ CORVALT_RZ_CLASS(TRzPanel, TPanel)
 CORVALT_RZ_CLASS(TRzSizePanel, TSizePanel)
 CORVALT_VENDOR_CLASS(TRzBackground, TGradientBackground)
 CORVALT_RZ_CLASS(TRzGroupBox, TGroupBox)
-CORVALT_RZ_CLASS(TRzToolbar, TToolBar)
-CORVALT_RZ_CLASS(TRzToolButton, TToolButton)
+// Raize's tool bar lays its buttons out from the left in the order of their Left, each with its own size
+// widened to its caption
+class TRzToolbar : public TToolBar, public TRzStyle {
+public:
+    explicit TRzToolbar(TComponent* AOwner) : TToolBar(AOwner) {}
+
+protected:
+    bool KeepsButtonSizes() const override { return true; }
+};
+// Raize's tool button draws its caption wherever it stands (on a tool bar or a panel), right of its image
+class TRzToolButton : public TToolButton, public TRzStyle {
+public:
+    explicit TRzToolButton(TComponent* AOwner) : TToolButton(AOwner) {}
+
+protected:
+    bool CaptionShown() const override { return true; }
+    bool CaptionBesideImage() const override { return true; }
+};
 CORVALT_RZ_CLASS(TRzButton, TButton)
 CORVALT_RZ_CLASS(TRzBitBtn, TBitBtn)
 CORVALT_RZ_CLASS(TRzLabel, TLabel)

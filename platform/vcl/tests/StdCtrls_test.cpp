@@ -370,6 +370,37 @@ TEST(PageControl, TabsMadeAndClosedAtRunTime) {
     EXPECT_EQ(pc->ActivePage(), sheets[0]);
 }
 
+// The active tab draws its caption in bold: every tab has the room of its bold caption, so the active
+// one is not cut, and choosing another tab moves none of them.
+TEST(PageControl, TheActiveTabsBoldCaptionFitsItsTab) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 900, 300);
+    auto* pc = new TPageControl(&form);
+    pc->SetParent(&form);
+    pc->SetBounds(0, 0, 900, 300);
+    const std::vector<std::string> captions = {"Визиты, документы, план", "Перемещение", "Окно просмотра"};
+    for (const auto& c : captions) {
+        auto* s = new TTabSheet(&form);
+        s->SetCaption(c);
+        s->SetPageControl(pc);
+    }
+    TCanvas bold;
+    bold.SetFont(pc->Font());
+    bold.Font().SetStyle(fsBold);
+    const TRect last = pc->TabRect(2);
+    for (int active : {0, 2}) {
+        pc->SetActivePageIndex(active);
+        EXPECT_EQ(pc->TabRect(2), last);
+        int drawn = 0;
+        for (const auto& op : pc->PaintToOps())
+            if (op.Kind == TDrawKind::DrawText && op.Text == captions[active]) {
+                ++drawn;
+                EXPECT_GE(op.Rect.Width(), bold.TextWidth(op.Text)) << op.Text;
+            }
+        EXPECT_EQ(drawn, 1) << captions[active];
+    }
+}
+
 namespace {
 // Tabs with a close button, read from a form file with their close handler.
 struct ClosingTabs {

@@ -8,11 +8,14 @@
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
+#include "vcl/ImgList.h"
 #include "vcl/VendorClasses.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
 #include "rtl/Variant.h"
+
+#include <optional>
 
 using namespace vcl;
 
@@ -414,4 +417,63 @@ TEST(RzGroupBar, GroupsAreComponentsWithItemsThatSendTheirClicks) {
     // a group freed leaves the bar
     delete groups[0];
     EXPECT_EQ(bar->GroupCount(), 0);
+}
+
+// The card's buttons are Raize tool buttons on Raize tool bars and on plain panels, none with
+// ShowCaptions: on a bar each keeps its own size in the bar's order, widened to its caption, and draws
+// the caption right of its image where it has one.
+TEST(RzToolButton, KeepsItsSizeAndDrawsItsCaptionBesideItsImage) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 200);
+    auto* bar = new TRzToolbar(&form);
+    bar->SetParent(&form);
+    auto* images = new TImageList(&form);
+    images->SetWidth(16);
+    images->SetHeight(16);
+    TBitmap square;
+    square.SetSize(16, 16);
+    images->Add(square);
+    bar->SetImages(images);
+    auto* owner = new TRzToolButton(&form);
+    owner->SetParent(bar);
+    owner->SetBounds(92, 0, 90, 28);
+    owner->SetCaption("Владелец");
+    owner->SetImageIndex(0);
+    auto* panel = new TRzPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 100, 200, 40);
+    auto* open = new TRzToolButton(&form);
+    open->SetParent(panel);
+    open->SetBounds(2, 2, 60, 24);
+    open->SetCaption("Открыть");
+
+    auto textRect = [](const std::vector<TDrawOp>& ops, const std::string& text) -> std::optional<TRect> {
+        for (const auto& op : ops)
+            if (op.Kind == TDrawKind::DrawText &&
+                (op.Text == text || (!op.Lines.empty() && op.Lines.front() == text)))
+                return op.Rect;
+        return std::nullopt;
+    };
+    auto* pays = new TRzToolButton(&form);
+    pays->SetParent(bar);
+    pays->SetBounds(434, 0, 60, 28);
+    pays->SetCaption("Платежи");
+    auto* print = new TRzToolButton(&form); // made in code without a size
+    print->SetParent(bar);
+    print->SetLeft(2000);
+    print->SetCaption("Печать документа");
+    bar->ArrangeButtons();
+    EXPECT_EQ(owner->BoundsRect(), Rect(0, 0, 90, 28)) << "not the bar's 23 x 22";
+    EXPECT_EQ(pays->BoundsRect(), Rect(90, 0, 150, 28));
+    TCanvas measure;
+    measure.SetFont(bar->Font());
+    EXPECT_EQ(print->Left(), 150);
+    EXPECT_GE(print->Width(), measure.TextWidth("Печать документа") + 6) << "widened to its caption";
+
+    const auto barOps = bar->PaintToOps();
+    const auto caption = textRect(barOps, "Владелец");
+    ASSERT_TRUE(caption.has_value());
+    EXPECT_GE(caption->Left, owner->Left() + 3 + 16) << "right of the image";
+    EXPECT_EQ(caption->Top, 0) << "on the image's line, not under it (the button is 28 high)";
+    EXPECT_TRUE(textRect(panel->PaintToOps(), "Открыть").has_value()) << "a button on a panel";
 }
