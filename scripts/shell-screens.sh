@@ -19,6 +19,7 @@ cat > "$root/drive.sh" <<'DRIVE'
 set -u
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 bash scripts/run.sh > "$CORVALT_ROOT.log" 2>&1 &
+run=$!
 for _ in $(seq 60); do grep -q "starting the shell" "$CORVALT_ROOT.log" && break; sleep 1; done
 sleep 8
 xwd -root -display "$DISPLAY" -out "$OUT/login.xwd"
@@ -27,9 +28,9 @@ xdotool mousemove 690 392 click 1 && sleep 0.5 && xdotool type demo
 xdotool key Return
 sleep 10
 xwd -root -display "$DISPLAY" -out "$OUT/shell.xwd"
-pkill -f "bin/corvalt" || true
-pkill -f "bin/pelmora" || true
-sleep 2
+# the shell and the server are run.sh's children: end them by their ids (another demo may be running)
+for child in $(pgrep -P "$run"); do kill "$child" 2> /dev/null || true; done
+wait "$run" 2> /dev/null || true
 DRIVE
 chmod +x "$root/drive.sh"
 export CORVALT_ROOT="$root/demo" OUT="$out" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"

@@ -23,7 +23,9 @@ class TShellSession;
 
 class TfrmShell : public vcl::TForm {
 public:
-    static constexpr int kBarHeight = 64;
+    // The window's caption and frame (25 + 3), the menu (20) and a row of 30-pixel buttons with 4 pixels
+    // above and below them.
+    static constexpr int kBarHeight = 86;
 
     // The session must outlive the form.
     TfrmShell(vcl::TComponent* owner, TShellSession& session);

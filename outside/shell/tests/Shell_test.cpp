@@ -201,6 +201,9 @@ TEST_F(ShellTest, TheBarDocksShowsHidesAndClosesTheModules) {
     ASSERT_NE(shell->ButtonOf("steward"), nullptr);
     EXPECT_EQ(shell->ButtonOf("frontdesk"), nullptr);
     EXPECT_LT(shell->ButtonOf("steward")->Left(), shell->ButtonOf("till")->Left());
+    for (const char* library : {"steward", "till"})
+        EXPECT_LE(shell->ButtonOf(library)->BoundsRect().Bottom, shell->ClientRect().Bottom - 4)
+            << library << ": the whole button shows under the menu";
 
     shell->ButtonOf("steward")->Click();
     auto* window = FormNamed("frmTestModule");
@@ -211,7 +214,10 @@ TEST_F(ShellTest, TheBarDocksShowsHidesAndClosesTheModules) {
     EXPECT_EQ(window->BorderStyle(), vcl::bsNone);
     const std::string login1251 = rtl::Utf8ToCp1251("Иванова");
     std::string j = Journal("steward");
-    EXPECT_NE(j.find("top=64 login=" + login1251 + " group="), std::string::npos) << j;
+    EXPECT_NE(
+        j.find("top=" + std::to_string(outside::TfrmShell::kBarHeight) + " login=" + login1251 + " group="),
+        std::string::npos)
+        << j;
     EXPECT_EQ(j.find("group=-1"), std::string::npos) << "the server found the user from the module's texts";
     EXPECT_NE(j.find("create"), std::string::npos);
 
