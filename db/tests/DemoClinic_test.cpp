@@ -122,6 +122,52 @@ TEST_F(DemoClinicTest, EveryReferenceResolves) {
         EXPECT_EQ(Count(sql), 0) << sql;
 }
 
+// The card's journal lists the events of the animals of one pets group from the journal's table of
+// every clinic's documents: a demo client's animals share a group, and each visit is a primary visit of
+// its clinic there, which the journal's own procedure lists for the group (K00012 and K00072 of CL0012).
+TEST_F(DemoClinicTest, EachVisitIsInTheJournalOfItsAnimalsGroup) {
+    EXPECT_EQ(Count("select count(*) from dbo.Pacients where idgr_pets is null"), 0);
+    EXPECT_EQ(
+        Count("select count(*) from dbo.Pacients a inner join dbo.Pacients b on b.ID_Client = a.ID_Client "
+              "where b.idgr_pets <> a.idgr_pets"),
+        0);
+    EXPECT_EQ(Count("select count(distinct idgr_pets) from dbo.Pacients"), 60);
+    EXPECT_EQ(
+        Count(
+            "select count(*) from dbo.HH_HISTORY_DOCUMENTS d where d.HH_DOC_CODE = N'QV' and not exists "
+            "(select 1 from dbo.repl_hh_history_documents r inner join dbo.repl_listfilials f on "
+            "f.idglobal_Clinic = r.idglobal_clinic where r.docum_code = d.DOCUM_CODE and r.IDKART = d.IDKART "
+            "and f.idfilial = d.IDCLINIK_P and r.TDOC = 2 and r.docum_code_p is null and r.gl_docum_code is "
+            "not null)"),
+        0);
+    auto events =
+        db->Con().Query("declare @g uniqueidentifier = (select idgr_pets from dbo.Pacients where IDKART = "
+                        "'K00012'); exec dbo.prsys_fn_tab_makehronologic_newVariant @g, 1, 0, 0");
+    ASSERT_FALSE(events.empty());
+    const auto& set = events.back();
+    const auto column = std::find_if(set.columns.begin(), set.columns.end(),
+                                     [](const auto& c) { return c.name == "DOCUM_CODE"; }) -
+                        set.columns.begin();
+    ASSERT_LT(column, static_cast<std::ptrdiff_t>(set.columns.size()));
+    std::vector<std::string> codes;
+    for (const auto& row : set.rows)
+        if (!row.at(column).IsNull()) codes.push_back(row.at(column).ToText());
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"QV-0002", "QV-0012"})) << "the visits of both the client's animals";
+}
+
+// The card's informers of the client's payments and bills check their elements: the demo's staff may open
+// them in every clinic.
+TEST_F(DemoClinicTest, TheCardsPaymentsAndBillsOpenForTheStaff) {
+    for (const char* element :
+         {"A8547689-70F1-409C-9D7F-61425E50D97D", "4E7A271E-8A21-4B49-B0AD-2622450E6067"})
+        EXPECT_EQ(
+            Count(std::string("select count(*) from dbo.repl_mkuser u where dbo.fn_cfg_elementCheckDo('") +
+                  element + "', u.idglobal_clinic, u.mklog, NULL, 0) <> 0"),
+            0)
+            << element;
+}
+
 TEST_F(DemoClinicTest, DatesFollowTheDayTheRootIsMade) {
     // working time from the first of this month to the end of the next one; a week of records from today
     EXPECT_EQ(Count("select count(*) from dbo.repl_AAV_LISTGWORK where DTBeg < dateadd(day, 1 - day(getdate()), "
