@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Starts the system on a virtual display (Xvfb), logs in with the demo user, opens the client card from
+# the shell's bar and saves pictures of the card's screens, each cut to its window:
+#   card-empty.png     the window the bar's card button opens (the list of open cards holds no controls
+#                      and stays hidden; its first card is an empty one)
+#   card-window.png    a demo client's card with its journal of visits
+#   card-document.png  the journal's visit opened with "Редактировать"
+#   card-payments.png  the card's informer with the client's payments
+#   card-bills.png     the card's informer with the client's bills
+#   CORVALT_BIN=build/test/bin scripts/card-screens.sh [output dir] [card]
+# The card is a demo animal's card code (default K00012, a visited animal of the database's own clinic).
+# The shell has no client search of its own (the reception module opens cards), so the script asks the
+# card library for the card as the reception does, through its SeeMyKarta, called in the running shell
+# by gdb. Needs xvfb-run, xdotool, xwd (x11-apps), convert (imagemagick) and gdb:
+#   apt-get install xvfb xdotool x11-apps imagemagick gdb
+# The screen is 1280x800 and no window manager runs on it, so windows stand where they place themselves;
+# the script finds them by their captions and clicks by offsets from their corners. The server listens
+# on a port of its own (PELMORA_LISTEN, default 127.0.0.1:2190), so a demo on the default port stays.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-build/card-screens}"
+card="${2:-K00012}"
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for tool in xvfb-run xdotool xwd convert gdb; do
+    command -v "$tool" > /dev/null || { echo "card-screens: $tool is missing" >&2; exit 1; }
+done
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+cat > "$root/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -u
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+log="$CORVALT_ROOT.log"
+bash scripts/run.sh > "$log" 2>&1 &
+run=$!
+say() { echo "card-screens: $*" >&2; }
+# a visible window whose caption matches, other than the ones given after it, waiting up to 60 s for it
+window() {
+    local id name=$1
+    shift
+    for _ in $(seq 120); do
+        id=$(xdotool search --onlyvisible --name "$name" 2> /dev/null | grep -v -x -F -e 0 "${@/#/-e}" | tail -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    say "no window \"$name\""
+    return 1
+}
+# click at an offset from a window's top left corner
+click() {
+    local X Y
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
+    xdotool mousemove $((X + $2)) $((Y + $3)) click "${4:-1}"
+    sleep "${5:-1}"
+}
+shot() { xwd -id "$1" -display "$DISPLAY" -out "$OUT/$2.xwd" || say "no picture $2"; }
+stop() {
+    # the shell and the server are run.sh's children: end them, by their ids
+    for child in $(pgrep -P "$run" 2> /dev/null); do kill "$child" 2> /dev/null || true; done
+    wait "$run" 2> /dev/null || true
+}
+trap stop EXIT
+
+for _ in $(seq 120); do grep -q "starting the shell" "$log" && break; sleep 1; done
+login=$(window "Вход в систему") || exit 1
+sleep 2
+xdotool windowfocus --sync "$login" 2> /dev/null || true
+xdotool type admin && xdotool key Tab && xdotool type demo && xdotool key Return
+shell=$(window "Корвалт — admin") || exit 1
+sleep 3
+# the bar's first button, the card library's ("Расписание и карты"): the list of open cards, which opens
+# an empty card window
+click "$shell" 60 30 1 10
+empty=$(window "Карта клиента") || exit 1
+shot "$empty" card-empty
+# The shell has no client search of its own (the reception module opens cards): the card is asked for
+# as the reception asks, through the library's SeeMyKarta, called in the running shell by gdb.
+shellpid=$(pgrep -P "$run" -f "bin/corvalt " | head -1)
+timeout 60 gdb -p "$shellpid" -batch -ex 'set unwindonsignal on' -ex "call (void)SeeMyKarta(\"$CARD\")" \
+    -ex detach > "$OUT/gdb.log" 2>&1 || say "gdb: $(tail -1 "$OUT/gdb.log")"
+sleep 10
+card=$(window "Карта клиента" "$empty") || exit 1
+sleep 2
+# the journal's first visit, its fourth row (17 pixels each from 232, under three records to reception);
+# its view stays empty, as no clinic web service runs with the demo
+click "$card" 120 283 1 3
+shot "$card" card-window
+# "Редактировать" of the toolbar's first tab: the visit document in the window's document panel; a
+# message the opening shows is kept too, and closed
+click "$card" 684 168 1 10
+if message=$(window "Корвалт" "$shell"); then
+    shot "$message" card-document-message
+    xdotool key Return
+    sleep 3
+fi
+shot "$card" card-document
+# the header's "Платежи" and "Счета": the informer with the client's payments, then with the bills
+click "$card" 562 66 1 6
+pays=$(window "История платежей клиента") && shot "$pays" card-payments
+click "$card" 620 66 1 6
+bills=$(window "Список всех счетов клиента") && shot "$bills" card-bills
+DRIVE
+chmod +x "$root/drive.sh"
+export CORVALT_ROOT="$root/demo" OUT="$out" CARD="$card" PELMORA_LISTEN="${PELMORA_LISTEN:-127.0.0.1:2190}"
+export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+xvfb-run -a -s "-screen 0 1280x800x24" "$root/drive.sh" || echo "card-screens: the drive stopped early" >&2
+for f in "$out"/*.xwd; do
+    [ -e "$f" ] || continue
+    convert "$f" "${f%.xwd}.png" && rm -f "$f"
+done
+echo "card-screens: pictures in $out"
