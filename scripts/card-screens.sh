@@ -96,10 +96,11 @@ if message=$(window "Корвалт" "$shell"); then
 fi
 shot "$card" card-document
 # the header's "Платежи" and "Счета": the informer with the client's payments, then with the bills
-click "$card" 562 66 1 6
-pays=$(window "История платежей клиента") && shot "$pays" card-payments
-click "$card" 620 66 1 6
-bills=$(window "Список всех счетов клиента") && shot "$bills" card-bills
+# (the informer floats over the card: the card's picture holds it)
+click "$card" 562 66 1 8
+shot "$card" card-payments
+click "$card" 620 66 1 8
+shot "$card" card-bills
 DRIVE
 chmod +x "$root/drive.sh"
 export CORVALT_ROOT="$root/demo" OUT="$out" CARD="$card" PELMORA_LISTEN="${PELMORA_LISTEN:-127.0.0.1:2190}"
