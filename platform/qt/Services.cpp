@@ -65,10 +65,11 @@ int MessageForm(const vcl::TDialogRequest& r) {
     form->SetCaption(r.Caption.empty() ? (vcl::Application ? vcl::Application->Title() : std::string()) : r.Caption);
     auto* text = new vcl::TLabel(form.get());
     text->SetParent(form.get());
+    // the width first: the label's own size (it sizes itself) then wraps the text in it and takes the
+    // height of all its lines (set after it, the bounds kept a 10-pixel line and cut the rest)
+    text->SetBounds(16, 16, 360, 10);
     text->SetWordWrap(true);
     text->SetCaption(r.Text);
-    text->SetBounds(16, 16, 360, 10);
-    text->SetAutoSize(true);
     std::vector<std::string> buttons = r.Buttons.empty() ? std::vector<std::string>{"OK"} : r.Buttons;
     const int bw = 88, gap = 8;
     const int rowWidth = static_cast<int>(buttons.size()) * (bw + gap) - gap;

@@ -327,6 +327,37 @@ TEST_F(Desktop, ShowModalReturnsOkWhileATimerKeepsFiring) {
     EXPECT_FALSE(qt::detail::WindowOf(form.get())->isVisible());
 }
 
+// A message box's text as long as the card's rights messages: wrapped in the box, its every line shown
+// whole above the buttons (under real metrics).
+TEST_F(Desktop, AMessageBoxShowsItsWholeTextAboveItsButtons) {
+    const std::string text = "Нет доступа. Элемент не указан. Проверьте настройки в администрировании "
+                             "(Tmkrt_Document.pr_load_universal_document)";
+    bool seen = false;
+    os::EventLoop::Main().Post([&] {
+        TCustomForm* box = Screen->ActiveForm();
+        ASSERT_NE(box, nullptr);
+        TLabel* label = nullptr;
+        TButton* ok = nullptr;
+        for (int i = 0; i < box->ControlCount(); ++i) {
+            if (auto* l = dynamic_cast<TLabel*>(box->Controls(i))) label = l;
+            if (auto* b = dynamic_cast<TButton*>(box->Controls(i))) ok = b;
+        }
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(ok, nullptr);
+        TCanvas c;
+        c.SetFont(label->Font());
+        TRect lines{0, 0, label->Width(), 0};
+        c.DrawText(text, lines, DT_WORDBREAK | DT_CALCRECT);
+        EXPECT_GE(lines.Height(), 2 * c.TextHeight("Ау_")) << "the text takes more than a line";
+        EXPECT_GE(label->Height(), lines.Height()) << "every line shown, descenders and underscores too";
+        EXPECT_LE(label->BoundsRect().Bottom, ok->Top());
+        seen = true;
+        ok->Click();
+    });
+    EXPECT_EQ(MessageDlg(text, mtError, mbOK), mrOk);
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(Desktop, ClosingTheWindowClosesTheModalFormWithCancel) {
     std::unique_ptr<TForm> form(new TForm(nullptr));
     form->SetBounds(50, 50, 240, 120);
