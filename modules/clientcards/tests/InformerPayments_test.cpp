@@ -5,6 +5,7 @@
 // and print window and lists the client's bills; the card's own contents of the other Tags still come.
 
 #include "CardWindowFixture.h"
+#include "MoneyTestSupport.h"
 
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardInformer.h"
@@ -45,10 +46,7 @@ protected:
              "(newid(), 'CL2', '20260306 11:00:00', 1, 100)");
     }
     void TearDown() override {
-        clientcards::RegisterInformerFrames(nullptr);
-        // the other tests' windows and documents go without the area's panels
-        clientcards::RegisterCardPanelsFactory(nullptr);
-        clientcards::RegisterDocumentDirectionsFactory(nullptr);
+        clientcards::testing::GiveBackMoneyServices();
         CardWindowTest::TearDown();
     }
 };

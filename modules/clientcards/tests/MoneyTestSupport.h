@@ -2,6 +2,11 @@
 // Shared by the money frames' tests: a dialog service that answers questions by rule and hands modal forms
 // to handlers, and the first value of a probe query.
 
+#include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/CardInformer.h"
+#include "modules/clientcards/card/TmkJournalPrints.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
+
 #include "common/foundation/TmySQL_Work.h"
 #include "common/kassa/TAtolKassa.h"
 #include "common/tests/KassaTestSupport.h"
@@ -22,6 +27,16 @@
 #include <vector>
 
 namespace clientcards::testing {
+
+// Gives back everything RegisterMoneyServices registers, so that the card windows and documents of the
+// tests that run after (in the same process) go without the area's frames, panels and print kit.
+inline void GiveBackMoneyServices() {
+    RegisterJournalBills(nullptr);
+    RegisterInformerFrames(nullptr);
+    RegisterCardPrintKit(nullptr);
+    RegisterCardPanelsFactory(nullptr);
+    RegisterDocumentDirectionsFactory(nullptr);
+}
 
 // Answers every question Yes unless its text is in `no` (other boxes OK), keeps the texts of all boxes
 // (each also handed to `onBox` when set, as it shows), and hands a modal form to the handler of its name,

@@ -1,6 +1,8 @@
 // The bindings of the outside print library: the stand-in printkit loaded by name from the module folder
 // records each call under the data root; a missing library prints nothing silently; a raising print is
 // shown with its message. The card's print kit seam is the same binding once registered.
+#include "MoneyTestSupport.h"
+
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/CardPanels.h"
@@ -50,10 +52,10 @@ TEST_F(PrintKitTest, EachBindingCallsItsExportWithItsArguments) {
     clientcards::RegisterMoneyServices();
     EXPECT_EQ(clientcards::CardPanelsFactory(), &clientcards::MoneyCardPanels());
     EXPECT_EQ(clientcards::DocumentDirectionsFactory(), &clientcards::MoneyDocumentDirections());
-    clientcards::RegisterCardPanelsFactory(nullptr); // the other tests' windows and documents go without them
-    clientcards::RegisterDocumentDirectionsFactory(nullptr);
-    ASSERT_EQ(clientcards::CardPrintKit(), &clientcards::MoneyPrintKit());
-    clientcards::CardPrintKit()->PrintUniversalDOC(&connection, 5, 2, "DOC-7");
+    auto* kit = clientcards::CardPrintKit();
+    clientcards::testing::GiveBackMoneyServices(); // the other tests' windows and documents go without them
+    ASSERT_EQ(kit, &clientcards::MoneyPrintKit());
+    kit->PrintUniversalDOC(&connection, 5, 2, "DOC-7");
     EXPECT_EQ(Calls(), "PrintClientBill|CL1|42|1\nPrintMAIN_LIST|K1|AMB|1\nPrintUniversalDOC|17|3|K1|1\n"
                        "PrintUniversalDOC|5|2|DOC-7|1\n");
     EXPECT_EQ(script.Problems(), "");
