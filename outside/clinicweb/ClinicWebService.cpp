@@ -83,6 +83,11 @@ void TClinicWebService::DropNextBillsReply() {
     dropNextBills_ = true;
 }
 
+void TClinicWebService::AnswerNextBillsWith(int status) {
+    std::lock_guard lock(logMutex_);
+    nextBillsStatus_ = status;
+}
+
 void TClinicWebService::SetNextLinkId(std::string id) {
     std::lock_guard lock(logMutex_);
     nextLinkId_ = std::move(id);
@@ -139,6 +144,8 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
         std::lock_guard lock(logMutex_);
         reply.Drop = dropNextBills_;
         dropNextBills_ = false;
+        if (nextBillsStatus_ != 0) reply = netpeer::ScriptedReply::WithStatus(nextBillsStatus_, "Bad Gateway");
+        nextBillsStatus_ = 0;
     } else if (rpc && (call.Path == "/rpc" || call.Path == "/bills")) {
         const std::string bill = call.RpcMethod == "billprint" ? BillPrintHtml(call) : std::string();
         reply = Html(200, "<p id=\"path\">" + Escape(call.Path) + "</p><h1 id=\"method\">" + Escape(call.RpcMethod) +

@@ -61,6 +61,9 @@ public:
     // The reply to the next "/bills" request is dropped after the request was served: the connection
     // closes without an answer, as when the network fails on the way back.
     void DropNextBillsReply();
+    // The next "/bills" request is served, then answered with this HTTP status and an empty body, as by a
+    // gateway that gave up waiting after the service had acted.
+    void AnswerNextBillsWith(int status);
 
     // The value of "name=" in a query or a post-data text: from the name to the next "&" or the end.
     static std::string ParameterOf(const std::string& text, const std::string& name);
@@ -75,6 +78,7 @@ private:
 
     std::string database_;
     bool dropNextBills_ = false;
+    int nextBillsStatus_ = 0;
     std::mutex billsMutex_; // one bill request at a time
     std::map<std::string, std::string> billsReplies_; // method and request id -> first reply
 

@@ -416,8 +416,12 @@ void Tfr_paySvodBill::PayBills() {
         ErrorBox(e.what());
         return;
     }
-    pendingId_.clear();
-    pendingParams_.clear();
+    // A gateway's 5xx may come after the service acted: the request keeps its id for the next press. Any
+    // other answer is the service's own.
+    if (http_->StatusCode() < 500) {
+        pendingId_.clear();
+        pendingParams_.clear();
+    }
     if (http_->StatusCode() != 200) {
         btnPay->SetEnabled(true);
         ErrorBox("Ошибка сервера: " + std::to_string(http_->StatusCode()) + "\r" + http_->ResponseLines().Text());

@@ -283,6 +283,27 @@ TEST_F(PaySvodBillTest, AReplyLostOnTheWayBackIsPaidOnceWhenSentAgain) {
     EXPECT_EQ(Links(), 1);
 }
 
+TEST_F(PaySvodBillTest, AGatewayErrorAfterTheServiceActedIsPaidOnceWhenSentAgain) {
+    AnswerDialogs dialogs;
+    Load();
+    service.ClearLog();
+    service.AnswerNextBillsWith(502);
+    frame->PayBills();
+    ASSERT_FALSE(dialogs.texts.empty());
+    EXPECT_EQ(dialogs.texts.back().substr(0, std::string("Ошибка сервера: 502").size()), "Ошибка сервера: 502");
+    const std::size_t shown = dialogs.texts.size();
+    EXPECT_TRUE(frame->btnPay->Enabled());
+    EXPECT_EQ(Links(), 1) << "the service made the payment before the gateway answered";
+    EXPECT_EQ(LinkReceipts(), 0);
+    frame->PayBills();
+    const auto calls = service.CallsTo("/bills");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].RpcId, calls[0].RpcId) << "the same request";
+    EXPECT_EQ(Links(), 1) << "one payment";
+    EXPECT_EQ(LinkReceipts(), 1);
+    EXPECT_EQ(dialogs.texts.size(), shown) << dialogs.texts.back();
+}
+
 TEST_F(PaySvodBillTest, FailuresStopWithTheirMessages) {
     struct Case {
         const char* name;
