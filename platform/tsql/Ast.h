@@ -3,6 +3,7 @@
 
 #include "tsql/Value.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -316,6 +317,7 @@ struct Stmt {
 // One parsed batch.
 struct Batch {
     std::vector<StmtPtr> statements;
+    std::size_t bytes = 0; // the heap its tree takes, as the parser counts it
 };
 
 } // namespace tsql

@@ -141,7 +141,8 @@ void FnIdentCurrent(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto t = e->FindTable(n);
     int col = t ? t->IdentityColumn() : -1;
     if (col < 0) return sqlite3_result_null(ctx);
-    sqlite3_stmt* st = e->Prepare("SELECT seq FROM " + QuoteIdent(t->db) + ".sqlite_sequence WHERE name = ?1");
+    sqlite3_stmt* st =
+        e->Prepare("SELECT seq FROM " + QuoteIdent(t->db) + ".sqlite_sequence WHERE name = ?1");
     std::string name = Unquote(t->sqliteName);
     sqlite3_bind_text(st, 1, name.c_str(), (int)name.size(), SQLITE_TRANSIENT);
     bool found = sqlite3_step(st) == SQLITE_ROW;
@@ -285,6 +286,16 @@ int Connection::TranCount() const {
 }
 int64_t Connection::KeptAnswers() const {
     return impl_->engine.keptAnswers;
+}
+CacheFootprint Connection::Caches() const {
+    const Engine& e = impl_->engine;
+    CacheFootprint f;
+    f.batches = e.batchCache.Size() + e.shapeCache.Size();
+    f.parseBytes = e.batchCache.Bytes() + e.shapeCache.Bytes();
+    f.translationBytes = e.keptSqlBytes;
+    f.statementBytes = e.keptStmtBytes;
+    f.resultBytes = e.results.Bytes();
+    return f;
 }
 const std::string& Connection::Path() const {
     return impl_->engine.path;

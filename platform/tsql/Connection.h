@@ -113,6 +113,21 @@ struct ConnectionOptions {
     // Bytes of results a connection keeps to answer a batch of queries run again while the file has not
     // changed (docs/tsql.md): as much as SQLite's page cache of a connection holds; 0 keeps none.
     size_t resultCacheBytes = 2000 * 1024;
+    // Bytes of parsed batches, with their translations and SQLite statements, a connection keeps to
+    // run texts of the same shape again (docs/tsql.md): besides the 512 most recently used of each
+    // kind, the least recently used go first beyond this room, and a batch that takes more than a
+    // quarter of it (a long script of literals) is not kept.
+    size_t batchCacheBytes = 16 * 1024 * 1024;
+};
+
+// What a connection's caches hold now, by their own count (Connection::Caches).
+struct CacheFootprint {
+    size_t batches = 0;          // parsed batches kept (by text and by shape)
+    size_t parseBytes = 0;       // their trees, keys and entries
+    size_t translationBytes = 0; // their statements' SQLite texts and metadata
+    size_t statementBytes = 0;   // SQLite's prepared statements of them, by SQLite's count
+    size_t resultBytes = 0;      // kept results (ConnectionOptions::resultCacheBytes)
+    size_t Batches() const { return parseBytes + translationBytes + statementBytes; }
 };
 
 // Reuse of the SQLite handles of closed connections. While an instance lives (the application server
@@ -161,6 +176,9 @@ public:
     int TranCount() const;
     // Batches answered from the results kept for them (ConnectionOptions::resultCacheBytes).
     int64_t KeptAnswers() const;
+    // What the connection keeps of the batches it ran (ConnectionOptions::batchCacheBytes and
+    // resultCacheBytes).
+    CacheFootprint Caches() const;
     const std::string& Path() const;
     const std::string& DatabaseName() const;
 

@@ -288,6 +288,8 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) SqliteError(rc, "PRAGMA journal_mode=WAL");
     }
     results.SetBudget(opts.resultCacheBytes);
+    batchCache.ShareClock(&batchClock);
+    shapeCache.ShareClock(&batchClock);
     Exec("PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec("PRAGMA recursive_triggers=ON");
@@ -304,6 +306,8 @@ void Engine::Close() {
     results.Clear();
     batchCache.Clear();
     shapeCache.Clear();
+    passing.clear();
+    keptSqlBytes = keptStmtBytes = 0;
     parsedBodies.clear();
     defaultExprs.clear();
     prepared.clear();
@@ -343,8 +347,12 @@ void Engine::ForgetBatch(const Batch* b) {
         if (st) compiledAt.erase(&st->body);
     auto it = batchKeys.find(b);
     if (it == batchKeys.end()) return;
-    for (const void* k : it->second)
+    for (const void* k : it->second.keys)
         prepared.erase(k);
+    if (it->second.kept) {
+        keptSqlBytes -= it->second.sqlBytes;
+        keptStmtBytes -= it->second.stmtBytes;
+    }
     batchKeys.erase(it);
 }
 
@@ -488,9 +496,10 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         msg.find("Expression tree is too large") != std::string::npos ||
         msg.find("too many terms in compound SELECT") != std::string::npos ||
         msg.find("too many FROM clause terms") != std::string::npos)
-        throw SqlError(191, 15, 1,
-                       "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
-                       "into smaller queries.");
+        throw SqlError(
+            191, 15, 1,
+            "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up "
+            "into smaller queries.");
     auto name = [&](const char* prefix) {
         std::string n = msg.substr(std::strlen(prefix));
         size_t dot = n.rfind('.');
@@ -502,7 +511,8 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         throw SqlError(209, 16, 1, "Ambiguous column name '" + name("ambiguous column name: ") + "'.");
     if (rc == SQLITE_TOOBIG)
         throw SqlError(1101, 17, 1, "The value is too large for the embedded engine to hold.");
-    if (rc == SQLITE_NOMEM) throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
+    if (rc == SQLITE_NOMEM)
+        throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
     throw SqlError(40002, 16, 1,
                    "The embedded engine could not run the statement (internal result code " +
                        std::to_string(ext) + ").");
@@ -708,7 +718,22 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
         for (const auto& name : p->params)
             if (name.empty() || name[0] == '$') p->keepsResults = false;
     }
-    if (f.batch && !slot) batchKeys[f.batch].push_back(key);
+    if (f.batch && !slot) {
+        BatchStatements& of = batchKeys[f.batch];
+        of.keys.push_back(key);
+        // what the statement takes: its entry, SQLite text and columns, and SQLite's own count
+        const size_t sqlBytes = sizeof(Prepared) + 64 + p->sql.capacity() +
+                                p->columns.size() * sizeof(ColumnMeta) +
+                                p->params.size() * sizeof(std::string);
+        const size_t stmtBytes =
+            p->stmt ? (size_t)sqlite3_stmt_status(p->stmt, SQLITE_STMTSTATUS_MEMUSED, 0) : 0;
+        of.sqlBytes += sqlBytes;
+        of.stmtBytes += stmtBytes;
+        if (of.kept) {
+            keptSqlBytes += sqlBytes;
+            keptStmtBytes += stmtBytes;
+        }
+    }
     // building may have bumped the version (a table created for a function result)
     p->version = version;
     p->tempVersion = tempVersion;
@@ -1061,6 +1086,14 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     }
     Frame top;
     std::shared_ptr<Batch> batch;
+    // the parsed batches kept within their room once the batch has ended, whichever way it ends
+    struct KeepInRoom {
+        Engine& e;
+        const std::shared_ptr<Batch>& batch;
+        ~KeepInRoom() {
+            if (e.frames.empty()) e.KeepBatchesInRoom(batch.get());
+        }
+    } keepInRoom{*this, batch};
     try {
         batch = BatchFor(text, paramsKey, top);
     } catch (SqlError& e) {
@@ -1195,8 +1228,8 @@ void Engine::EndFrame(Frame& f) {
             } catch (...) {
             }
             try {
-                Exec("DELETE FROM " + QuoteIdent(tv->db) + ".sqlite_sequence WHERE name=" +
-                     QuoteString(Unquote(tv->sqliteName)));
+                Exec("DELETE FROM " + QuoteIdent(tv->db) +
+                     ".sqlite_sequence WHERE name=" + QuoteString(Unquote(tv->sqliteName)));
             } catch (...) {
             }
         }
@@ -1267,10 +1300,11 @@ int64_t Engine::StatementNow() {
 
 void Engine::CheckCommittable(int line) {
     if (doomed && tranCount > 0)
-        throw SqlError(3930, 16, 1,
-                       "The current transaction cannot be committed and cannot support operations that write to "
-                       "the log file. Roll back the transaction.",
-                       line);
+        throw SqlError(
+            3930, 16, 1,
+            "The current transaction cannot be committed and cannot support operations that write to "
+            "the log file. Roll back the transaction.",
+            line);
 }
 
 bool IsNameResolutionError(int number) {

@@ -81,7 +81,7 @@ struct RoutineInfo {
     int64_t id = 0;
     std::string db = "main";
     std::string schema = "dbo", name;
-    std::string type; // P, FN, IF, TF
+    std::string type;       // P, FN, IF, TF
     std::string definition; // parsed once per connection: Engine::RoutineBatch
     std::string created;
 };
@@ -248,6 +248,8 @@ struct BatchShape {
     std::shared_ptr<Batch> batch;
     std::vector<Slot> slots;
     std::vector<std::pair<size_t, std::string>> fixed; // token index, text
+    size_t bytes = 0;  // its tree, key and entry (the statements it prepared are counted by the engine)
+    uint64_t used = 0; // when it was last found or put (BatchLru's clock)
 };
 
 // The most recently used batches up to a count; the least recently used one goes first.
@@ -258,8 +260,20 @@ public:
     // Keeps `shape` under `key`; returns what went out to make room (to be forgotten).
     std::vector<std::shared_ptr<Batch>> Put(const std::string& key, BatchShape shape);
     void Clear();
+    size_t Size() const { return items_.size(); }
+    size_t Bytes() const { return bytes_; } // of the entries' trees, keys and entries
+    // When the least recently used entry was last used (UINT64_MAX when there is none).
+    uint64_t OldestUse() const { return items_.empty() ? UINT64_MAX : items_.back().second.used; }
+    std::shared_ptr<Batch> PopOldest();
+    std::shared_ptr<Batch> Take(const Batch* batch); // the entry of `batch` out, if it is kept here
+    // The clock both caches of a connection share, so the older of their oldest entries can be told.
+    void ShareClock(uint64_t* clock) { clock_ = clock; }
 
 private:
+    uint64_t Tick() { return ++*clock_; }
+    uint64_t ownClock_ = 0;
+    uint64_t* clock_ = &ownClock_;
+    size_t bytes_ = 0;
     size_t capacity_;
     std::list<std::pair<std::string, BatchShape>> items_; // most recent first
     std::unordered_map<std::string, std::list<std::pair<std::string, BatchShape>>::iterator> index_;
@@ -294,6 +308,7 @@ public:
     void Put(std::string key, const WalStamp& stamp, KeptBatch batch);
     void Clear();
     size_t Budget() const { return budget_; }
+    size_t Bytes() const { return bytes_; }
     // The columns of a result set, shared with the kept sets that have the same columns.
     std::shared_ptr<const std::vector<ColumnMeta>> Columns(const std::vector<ColumnMeta>& columns);
 
@@ -335,6 +350,19 @@ struct Engine {
     // caches
     BatchLru batchCache{512}; // by batch text: dynamic batches, and texts whose fixed literals differ
     BatchLru shapeCache{512}; // by shape (Shapes.cpp)
+    uint64_t batchClock = 0;  // of both (BatchLru::ShareClock)
+    // Batches parsed for one run only, too large to keep (ConnectionOptions::batchCacheBytes): their
+    // statements are forgotten when the batch that runs them ends.
+    std::vector<std::shared_ptr<Batch>> passing;
+    // What the kept batches' statements take: their SQLite texts and metadata, SQLite's statements.
+    size_t keptSqlBytes = 0, keptStmtBytes = 0;
+    size_t KeptBatchBytes() const {
+        return batchCache.Bytes() + shapeCache.Bytes() + keptSqlBytes + keptStmtBytes;
+    }
+    // At the end of a batch (no frame left): forgets the batches that ran once, lets go of `ran` when
+    // it takes more than a quarter of the room with its statements, then of the least recently used
+    // batches until the kept ones fit the room.
+    void KeepBatchesInRoom(const Batch* ran);
     // The parsed batch of `text` (its hidden variables put into `top`), from a cache or parsed now;
     // throws what Parse throws.
     std::shared_ptr<Batch> BatchFor(std::string_view text, const std::string& paramsKey, Frame& top);
@@ -352,7 +380,7 @@ struct Engine {
     std::string ResultKey(std::string_view text, const std::vector<Parameter>* params) const;
     // Answers the batch from the results kept for it; false when none are (or they are stale).
     bool ReplayResults(const std::string& key, ResultSink& sink);
-    std::unordered_map<std::string, sqlite3_stmt*> stmtCache;
+    std::unordered_map<std::string, sqlite3_stmt*> stmtCache; // the engine's own SQL, by its text
     std::vector<std::unique_ptr<Prepared>> retired; // replaced while running; freed when the batch ends
 
     // session state
@@ -388,7 +416,13 @@ struct Engine {
     int dateFirst = 7;
     DateOrder dateOrder = DateOrder::Dmy; // SET DATEFORMAT; the thread reads texts so while a batch runs
     void SetDateOrder(DateOrder o);       // translations of constants made under another order go stale
-    std::unordered_map<const Batch*, std::vector<const void*>> batchKeys;
+    // The statements prepared for each batch (the keys of `prepared`) and what they take.
+    struct BatchStatements {
+        std::vector<const void*> keys;
+        size_t sqlBytes = 0, stmtBytes = 0;
+        bool kept = false; // the batch is in batchCache or shapeCache: counted in KeptBatchBytes
+    };
+    std::unordered_map<const Batch*, BatchStatements> batchKeys;
     void ForgetBatch(const Batch* b);
     int64_t fixedNow = -1; // GETDATE() of the current statement, -1 until it is asked for
     int64_t StatementNow();
@@ -446,15 +480,15 @@ struct Engine {
 
     // ---- execution ----
     BatchOutcome RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& sink);
-    // Compiles the statements of a body (a batch, a procedure) before the first of them runs, as SQL Server compiles a
-    // batch: an error of compilation (207, 4104, 137...) throws and no statement runs. A statement
+    // Compiles the statements of a body (a batch, a procedure) before the first of them runs, as SQL Server
+    // compiles a batch: an error of compilation (207, 4104, 137...) throws and no statement runs. A statement
     // naming an object that does not exist yet or that the batch creates, alters or drops before it
     // is left to be compiled when it runs (deferred name resolution); SET DATEFORMAT ends the pass.
     // The same for the body of a procedure or a dynamic batch (key: what identifies the body). Once
     // compiled, a body is compiled again only after the catalog changed.
     void CompileScope(const std::vector<StmtPtr>& body, Frame& f, const void* key);
     std::unordered_map<const void*, int64_t> compiledAt; // the catalog version a body was compiled at
-    bool compiling = false;                       // Exec* prepare their statement and return
+    bool compiling = false;                              // Exec* prepare their statement and return
     const std::set<std::string>* deferred = nullptr; // folded names FindTable does not see while compiling
     Flow ExecList(const std::vector<StmtPtr>& list, Frame& f);
     // The body of a procedure or a dynamic batch: an unknown object ends only it
@@ -539,7 +573,7 @@ private:
     // The members of a recursive CTE being translated: each carries a hidden recursion level, 0 in an
     // anchor, the level of the row it joins + 1 in a recursive member, checked against MAXRECURSION.
     std::map<const QuerySpec*, std::string> levelSpecs_; // member -> folded name of its CTE
-    int viewDepth_ = 0; // views being translated inside one another
+    int viewDepth_ = 0;                                  // views being translated inside one another
 
     TExpr Column(const tsql::Expr& e, Scope* s);
     TExpr Function(const tsql::Expr& e, Scope* s);

@@ -531,6 +531,7 @@ void Parser::ParseNameList(std::vector<std::string>& names) {
 // ---- expressions ----
 ExprPtr Parser::MakeExpr(ExprKind k, int line) {
     auto e = std::make_unique<Expr>(k);
+    Counted(sizeof(Expr));
     e->line = line;
     return e;
 }
@@ -798,6 +799,7 @@ ExprPtr Parser::ParseCase(int line) {
 
 std::unique_ptr<OverClause> Parser::ParseOver() {
     auto o = std::make_unique<OverClause>();
+    Counted(sizeof(OverClause));
     ExpectOp("(");
     if (AcceptKw("PARTITION")) {
         ExpectKw("BY");

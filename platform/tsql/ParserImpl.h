@@ -26,6 +26,9 @@ public:
             }
             b.statements.push_back(ParseStatement());
         }
+        // the nodes, and the names and values they copy from the text (each token's at most once or
+        // twice: its text and an upper-case form)
+        b.bytes = bytes_ + 2 * src_.size();
         return b;
     }
 
@@ -34,6 +37,10 @@ private:
     std::vector<Token> toks_;
     size_t p_ = 0;
     bool inlineFunction_ = false;
+    // The heap the tree takes, counted as its nodes are made: each node with the allocator's word
+    // before it and its place in the vector of its parent.
+    size_t bytes_ = 0;
+    void Counted(size_t node) { bytes_ += node + 32; }
     // How deep the parse is: `nesting_` counts the open recursive constructs (parentheses, sub-queries,
     // blocks, unary operators), `depth_` also each operator of a chain, as the tree's depth grows with
     // them. Past the limits the batch is refused with error 191 before the stack or the tree can

@@ -55,6 +55,7 @@ QueryPtr Parser::ParseQueryExpr() {
         ++p_;
         if (op == "UNION" && AcceptKw("ALL")) op = "UNION ALL";
         auto q = std::make_unique<QueryExpr>();
+        Counted(sizeof(QueryExpr));
         q->line = line;
         q->setOp = op;
         ChainOperator();
@@ -91,6 +92,7 @@ QueryPtr Parser::ParseQueryTerm() {
         return q;
     }
     auto q = std::make_unique<QueryExpr>();
+    Counted(sizeof(QueryExpr));
     q->line = Cur().line;
     q->spec = ParseQuerySpec();
     return q;
@@ -98,6 +100,7 @@ QueryPtr Parser::ParseQueryTerm() {
 
 std::unique_ptr<QuerySpec> Parser::ParseQuerySpec() {
     auto s = std::make_unique<QuerySpec>();
+    Counted(sizeof(QuerySpec));
     ExpectKw("SELECT");
     if (AcceptKw("DISTINCT"))
         s->distinct = true;
@@ -234,6 +237,7 @@ TableRefPtr Parser::ParseJoinedTable() {
         }
         ChainOperator();
         auto j = std::make_unique<TableRef>();
+        Counted(sizeof(TableRef));
         j->kind = TableRef::Join;
         j->line = line;
         j->joinType = jt;
@@ -280,6 +284,7 @@ void Parser::SkipWithList() {
 
 TableRefPtr Parser::ParseTableSource() {
     auto t = std::make_unique<TableRef>();
+    Counted(sizeof(TableRef));
     t->line = Cur().line;
     if (IsOp("(")) {
         ++p_;

@@ -11,6 +11,7 @@ namespace tsql::parsing {
 // ---- statements ----
 StmtPtr Parser::MakeStmt(StmtKind k, int line) {
     auto s = std::make_unique<Stmt>();
+    Counted(sizeof(Stmt));
     s->kind = k;
     s->line = line;
     return s;

@@ -20,6 +20,7 @@ BatchShape* BatchLru::Find(const std::string& key) {
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
     items_.splice(items_.begin(), items_, it->second);
+    it->second->second.used = Tick();
     return &it->second->second;
 }
 
@@ -27,23 +28,46 @@ std::vector<std::shared_ptr<Batch>> BatchLru::Put(const std::string& key, BatchS
     std::vector<std::shared_ptr<Batch>> gone;
     auto it = index_.find(key);
     if (it != index_.end()) {
+        bytes_ -= it->second->second.bytes;
         gone.push_back(std::move(it->second->second.batch));
         items_.erase(it->second);
         index_.erase(it);
     }
-    while (!items_.empty() && items_.size() >= capacity_) {
-        gone.push_back(std::move(items_.back().second.batch));
-        index_.erase(items_.back().first);
-        items_.pop_back();
-    }
+    while (!items_.empty() && items_.size() >= capacity_)
+        gone.push_back(PopOldest());
+    shape.used = Tick();
+    bytes_ += shape.bytes;
     items_.emplace_front(key, std::move(shape));
     index_[key] = items_.begin();
     return gone;
 }
 
+std::shared_ptr<Batch> BatchLru::PopOldest() {
+    if (items_.empty()) return nullptr;
+    auto batch = std::move(items_.back().second.batch);
+    bytes_ -= items_.back().second.bytes;
+    index_.erase(items_.back().first);
+    items_.pop_back();
+    return batch;
+}
+
+std::shared_ptr<Batch> BatchLru::Take(const Batch* batch) {
+    // the most recent first: the batch that just ran is at the front
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (it->second.batch.get() != batch) continue;
+        auto taken = std::move(it->second.batch);
+        bytes_ -= it->second.bytes;
+        index_.erase(it->first);
+        items_.erase(it);
+        return taken;
+    }
+    return nullptr;
+}
+
 void BatchLru::Clear() {
     index_.clear();
     items_.clear();
+    bytes_ = 0;
 }
 
 // ---- shapes ----
@@ -51,7 +75,8 @@ void BatchLru::Clear() {
 namespace {
 
 bool IsLiteral(Tok k) {
-    return k == Tok::Str || k == Tok::NStr || k == Tok::Int || k == Tok::Dec || k == Tok::Float || k == Tok::Bin;
+    return k == Tok::Str || k == Tok::NStr || k == Tok::Int || k == Tok::Dec || k == Tok::Float ||
+           k == Tok::Bin;
 }
 
 // Turns the bindable literals of a batch's conditions into hidden variables.
@@ -75,7 +100,8 @@ struct Binder {
 
     void Operands(std::vector<ExprPtr>& args) {
         for (auto& a : args)
-            if (a && (a->kind == ExprKind::Subquery || a->kind == ExprKind::InQuery) && a->query) Query(*a->query);
+            if (a && (a->kind == ExprKind::Subquery || a->kind == ExprKind::InQuery) && a->query)
+                Query(*a->query);
     }
 
     void Cond(ExprPtr& root) {
@@ -162,8 +188,39 @@ struct Binder {
 } // namespace
 
 void Engine::Remember(BatchLru& cache, const std::string& key, BatchShape shape) {
+    // the tree, its key twice (the list's and the index's) and the entry with its slots
+    shape.bytes = shape.batch->bytes + 2 * key.size() + 160 + shape.slots.size() * sizeof(BatchShape::Slot) +
+                  shape.fixed.size() * 48;
+    if (shape.bytes > options.batchCacheBytes / 4) {
+        // parsed for this run alone
+        passing.push_back(std::move(shape.batch));
+        return;
+    }
+    const Batch* kept = shape.batch.get();
     for (const auto& b : cache.Put(key, std::move(shape)))
         if (b) ForgetBatch(b.get());
+    batchKeys[kept].kept = true;
+}
+
+void Engine::KeepBatchesInRoom(const Batch* ran) {
+    for (const auto& b : passing)
+        ForgetBatch(b.get());
+    passing.clear();
+    const size_t room = options.batchCacheBytes;
+    if (ran) {
+        auto it = batchKeys.find(ran);
+        if (it != batchKeys.end() && it->second.kept &&
+            ran->bytes + it->second.sqlBytes + it->second.stmtBytes > room / 4) {
+            std::shared_ptr<Batch> taken = shapeCache.Take(ran);
+            if (!taken) taken = batchCache.Take(ran);
+            if (taken) ForgetBatch(taken.get());
+        }
+    }
+    while (KeptBatchBytes() > room && (batchCache.Size() || shapeCache.Size())) {
+        BatchLru& older = batchCache.OldestUse() < shapeCache.OldestUse() ? batchCache : shapeCache;
+        std::shared_ptr<Batch> gone = older.PopOldest();
+        if (gone) ForgetBatch(gone.get());
+    }
 }
 
 std::shared_ptr<Batch> Engine::CachedText(const std::string& key, std::string_view text) {
