@@ -2,7 +2,8 @@
 // script): 100 inserts of 500 rows each, every one a text of its own. The counters give what the
 // connection's caches report they hold, by cache, against the heap the process holds after the run
 // (malloc's count) and SQLite's own count of its memory, both less what they were before the
-// connection opened.
+// connection opened. The argument is the room of parsed batches in MiB; 0 leaves them the count of 512
+// alone, as it was before they had a room.
 
 #include "tsql/Connection.h"
 
@@ -11,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -52,7 +54,10 @@ void BM_LargeLiteralBatches(benchmark::State& state) {
         const auto sqliteBefore = sqlite3_memory_used();
         state.ResumeTiming();
         {
-            auto con = tsql::Connection::Open(path);
+            tsql::ConnectionOptions options;
+            options.batchCacheBytes = state.range(0) ? static_cast<size_t>(state.range(0)) << 20
+                                                     : std::numeric_limits<size_t>::max();
+            auto con = tsql::Connection::Open(path, options);
             con->Query(
                 "create table dbo.Materials (id int primary key, code varchar(20) not null, name "
                 "nvarchar(100) not null, unit nvarchar(10) not null, price numeric(12,2) not null, stock "
@@ -76,6 +81,6 @@ void BM_LargeLiteralBatches(benchmark::State& state) {
     state.counters["sqlite_MiB"] = sqliteHeap / mib;
     state.counters["batch_text_KiB"] = texts.front().size() / 1024.0;
 }
-BENCHMARK(BM_LargeLiteralBatches)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LargeLiteralBatches)->Arg(0)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
