@@ -764,19 +764,25 @@ void TToolBar::Loaded() {
 void TToolBar::ArrangeButtons() {
     if (arranging_ || IsLoading() || IsDestroying()) return;
     arranging_ = true;
-    std::vector<TToolButton*> list;
+    // every control of the bar takes its place in the row, in the order of its Left: a button its
+    // button size, any other control (a label, a panel, an editor) its own size
+    std::vector<TControl*> list;
     for (int i = 0; i < ControlCount(); ++i)
-        if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) list.push_back(b);
+        list.push_back(Controls(i));
     std::stable_sort(list.begin(), list.end(),
-                     [](TToolButton* a, TToolButton* b) { return a->Left() < b->Left(); });
+                     [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
     const bool ownSizes = KeepsButtonSizes();
     int x = 0, y = 0, rowHeight = 0;
     TCanvas c;
     c.SetFont(font_);
-    for (TToolButton* b : list) {
-        if (!b->Visible()) continue;
+    for (TControl* control : list) {
+        if (!control->Visible()) continue;
+        auto* b = dynamic_cast<TToolButton*>(control);
         int w = buttonWidth_, h = buttonHeight_;
-        if (b->Style() == tbsSeparator || b->Style() == tbsDivider)
+        if (!b) {
+            w = control->Width();
+            h = control->Height();
+        } else if (b->Style() == tbsSeparator || b->Style() == tbsDivider)
             w = b->Width() > 0 ? b->Width() : 8;
         else if (ownSizes) {
             // its own size, widened to its caption beside its image
@@ -797,7 +803,7 @@ void TToolBar::ArrangeButtons() {
             y += ownSizes ? rowHeight : buttonHeight_;
             rowHeight = 0;
         }
-        b->SetBounds(x, y, w, h);
+        control->SetBounds(x, y, w, h);
         x += w;
         rowHeight = std::max(rowHeight, h);
     }

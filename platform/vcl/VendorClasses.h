@@ -133,8 +133,8 @@ CORVALT_RZ_CLASS(TRzPanel, TPanel)
 CORVALT_RZ_CLASS(TRzSizePanel, TSizePanel)
 CORVALT_VENDOR_CLASS(TRzBackground, TGradientBackground)
 CORVALT_RZ_CLASS(TRzGroupBox, TGroupBox)
-// Raize's tool bar lays its buttons out from the left in the order of their Left, each with its own size
-// widened to its caption
+// Raize's tool bar lays its buttons (and the labels and panels on it) out from the left in the order of
+// their Left, each with its own size, a button widened to its caption
 class TRzToolbar : public TToolBar, public TRzStyle {
 public:
     explicit TRzToolbar(TComponent* AOwner) : TToolBar(AOwner) {}

@@ -247,6 +247,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     CreateSideParts();
     // the services without bills, the schedule and the other commands (TnewMordaCommands.cpp)
     CreateCommandParts();
+    ArrangeHeaderToolbar();
     DoCreate();
 }
 

@@ -580,6 +580,9 @@ private:
     // The contract buttons, the group lists and panels, the informers and the immunity frame.
     void CreateSideParts();
     void CreateInformerButtons();
+    // Puts the header toolbar's buttons and panels in their order (the ones made in code among the
+    // ones of the form) and lays the bar out.
+    void ArrangeHeaderToolbar();
     void CreateQuestionnaireParts();
     void CreateGroupPanels();
     // The owner row, the animal's row and the client's animals for the informer's frames.

@@ -249,7 +249,7 @@ void TnewMorda::CreateContractsPanel() {
         DogovorsFrame->SetBounds(0, 0, 800, 600 - Txumfr_NonModalPanels::kStripHeight);
         DogovorsPanel->Dock(*DogovorsFrame);
     }
-    RzToolButton12 = kit::Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton12", 0, 0, 24, 24);
+    RzToolButton12 = kit::Make<vcl::TRzToolButton>(this, rzHeader, "RzToolButton12", 944, 13, 24, 24);
     RzToolButton12->SetHint("История договоров");
     RzToolButton12->OnClick = [this](vcl::TObject*) { ShowDogovorsHistory(); };
     auto* menu = new vcl::TPopupMenu(this);

@@ -80,14 +80,14 @@ void RegisterInformerFrames(IInformerFrames* frames) { g_informerFrames = frames
 
 void TnewMorda::CreateSideParts() {
     // the contract on the owner header, the agreement on the animal strip; states are read by the load
-    rzDogovorBtn = Make<vcl::TRzToolButton>(this, rzHeader, "rzDogovorBtn", 620, 2, 170, 45);
+    rzDogovorBtn = Make<vcl::TRzToolButton>(this, rzHeader, "rzDogovorBtn", 770, 2, 170, 45);
     rzDogovorBtn->SetCaption("Заключить договор");
     rzDogovorBtn->OnClick = [this](vcl::TObject* s) { DogovorCommand(s); };
-    rzOtmenaDog = Make<vcl::TRzToolButton>(this, rzHeader, "rzOtmenaDog", 620, 24, 170, 20);
+    rzOtmenaDog = Make<vcl::TRzToolButton>(this, rzHeader, "rzOtmenaDog", 770, 24, 170, 20);
     rzOtmenaDog->SetCaption("Отменить подписание");
     rzOtmenaDog->SetVisible(false);
     rzOtmenaDog->OnClick = [this](vcl::TObject* s) { rzOtmenaDogClick(s); };
-    rzDopSoglBtn = Make<vcl::TRzToolButton>(this, rzPetStrip, "rzDopSoglBtn", 620, 2, 170, 24);
+    rzDopSoglBtn = Make<vcl::TRzToolButton>(this, rzPetStrip, "rzDopSoglBtn", 962, 6, 190, 28);
     rzDopSoglBtn->SetCaption("Заключить Доп.соглашение");
     rzDopSoglBtn->OnClick = [this](vcl::TObject* s) { rzDopSoglBtnClick(s); };
     Timer2->OnTimer = [this](vcl::TObject* s) { Timer2Timer(s); };
@@ -145,7 +145,7 @@ void TnewMorda::CreateSideParts() {
     }
     mmRecommendations = Make<vcl::TMemo>(this, sost, "mmRecommendations", 8, 224, 433, 150);
     rzInformer_Sost->Dock(*sost);
-    RzToolButton9 = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton9", 0, 0, 24, 24);
+    RzToolButton9 = Make<vcl::TRzToolButton>(this, rzPetStrip, "RzToolButton9", 384, 6, 160, 28);
     RzToolButton9->SetCaption("Состояние Диетотерапия");
     RzToolButton9->SetHint("Показать текущее состояние ");
     RzToolButton9->OnClick = [this](vcl::TObject* s) { RzToolButton9Click(s); };
@@ -172,11 +172,11 @@ void TnewMorda::CreateInformerButtons() {
         const char* name;
         const char* caption;
         int tag, left, top, width;
-    } buttons[] = {{&rzBtnPays, rzHeaderToolbar, "rzBtnPays", "Платежи", 401, 434, 0, 60},
-                   {&rzBtnBills, rzHeaderToolbar, "rzBtnBills", "Счета  ", 601, 496, 0, 60},
-                   {&rzBtnBonus, rzHeaderToolbar, "rzBtnBonus", "Бонусы", 701, 558, 0, 60},
+    } buttons[] = {{&rzBtnPays, rzHeaderToolbar, "rzBtnPays", "Платежи", 401, 0, 0, 60},
+                   {&rzBtnBills, rzHeaderToolbar, "rzBtnBills", "Счета  ", 601, 0, 0, 60},
+                   {&rzBtnBonus, rzHeaderToolbar, "rzBtnBonus", "Бонусы", 701, 0, 0, 60},
                    {&rzBtnListPets, rzLeftStrip, "rzBtnListPets", ">>", 51, 2, 2, 28},
-                   {&rzBtnOpenPet, rzPetStrip, "rzBtnOpenPet", "", 15, 794, 2, 28}};
+                   {&rzBtnOpenPet, rzPetStrip, "rzBtnOpenPet", "", 15, 1154, 6, 28}};
     for (const auto& b : buttons) {
         *b.button = Make<vcl::TRzToolButton>(this, b.parent, b.name, b.left, b.top, b.width, 28);
         (*b.button)->SetCaption(b.caption);
@@ -188,6 +188,17 @@ void TnewMorda::CreateInformerButtons() {
     rzBtnAtenClient->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
     rzBtnAtenPet->SetTag(420);
     rzBtnAtenPet->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
+}
+
+void TnewMorda::ArrangeHeaderToolbar() {
+    vcl::TControl* const order[] = {rzBtnPays,      rzBtnBills,     rzBtnBonus,      RzDBLabel5,
+                                    rzBtnBalance,   rzPlastic,      rzTypeClient,    rzBtnAnkets,
+                                    RzToolButton22, RzToolButton23, rzBtnAtenClient, rzBtnInfo,
+                                    RzToolButton17, RzToolButton16, RzToolButton8,   rzBtnCallComments};
+    int left = 0;
+    for (auto* control : order)
+        control->SetLeft(left++);
+    rzHeaderToolbar->ArrangeButtons();
 }
 
 // ---- the informer

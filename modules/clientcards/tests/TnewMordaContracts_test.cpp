@@ -78,6 +78,10 @@ TEST_F(ContractsTest, TheLoadShowsTheStatesOfTheContractAndTheAgreement) {
         EXPECT_EQ(w->rzDogovorBtn->Caption(), c.caption);
         EXPECT_EQ(w->rzDogovorBtn->Height(), c.height);
         EXPECT_EQ(w->rzOtmenaDog->Visible(), c.cancelShown);
+        if (c.cancelShown) { // the lowered contract button leaves the cancel button its place under it
+            EXPECT_TRUE(
+                vcl::IntersectRect(w->rzDogovorBtn->BoundsRect(), w->rzOtmenaDog->BoundsRect()).IsEmpty());
+        }
         EXPECT_EQ(w->rzDopSoglBtn->Caption(), c.agreementCaption);
         EXPECT_EQ(w->DogovorState, c.contract < 0 ? 0 : c.contract);
         EXPECT_TRUE(w->Timer2->Enabled());

@@ -295,6 +295,72 @@ TEST_F(WindowTest, TheStatusBarHintsOfTheHeader) {
     EXPECT_EQ(w->rzHelpSt->Caption(), "Открыть форму данных владельца");
 }
 
+// The header and the current-animal strip of a loaded card: each control stands on its strip (the
+// owner strip's controls on the header over the strip's background, the toolbar's in the toolbar in
+// their order), inside it, and no shown control covers another shown one of its parent.
+TEST_F(WindowTest, TheHeaderControlsStandInTheirStripsWithoutOverlapping) {
+    vcl::TDialogScript script;
+    auto w = Window("K1");
+    w->SET_REZHIM_WORK();
+    ASSERT_EQ(script.Problems(), "");
+    auto name = [](const vcl::TControl* c) { return c->Name().empty() ? c->ClassName() : c->Name(); };
+    auto inside = [](const vcl::TRect& inner, const vcl::TRect& outer) {
+        return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+               inner.Bottom <= outer.Bottom;
+    };
+    auto expectNoOverlaps = [&](const vcl::TWinControl& parent, const vcl::TControl* background) {
+        std::vector<const vcl::TControl*> controls;
+        for (int i = 0; i < parent.ControlCount(); ++i) {
+            const auto* c = parent.Controls(i);
+            if (c != background && c->Visible()) controls.push_back(c);
+        }
+        for (size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_TRUE(inside(controls[i]->BoundsRect(), parent.ClientRect()))
+                << name(controls[i]) << " sticks out of " << name(&parent);
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                EXPECT_TRUE(
+                    vcl::IntersectRect(controls[i]->BoundsRect(), controls[j]->BoundsRect()).IsEmpty())
+                    << name(controls[i]) << " and " << name(controls[j]) << " overlap on " << name(&parent);
+        }
+    };
+    expectNoOverlaps(*w->rzHeader, w->rzOwnerStrip);
+    expectNoOverlaps(*w->rzHeaderToolbar, nullptr);
+    expectNoOverlaps(*w->rzPetStrip, nullptr);
+
+    // the owner strip over the toolbar, the balance block right of both
+    const vcl::TRect strip = w->rzOwnerStrip->BoundsRect();
+    const vcl::TRect bar = w->rzHeaderToolbar->BoundsRect();
+    EXPECT_LE(strip.Bottom, bar.Top);
+    for (const vcl::TControl* c : std::initializer_list<const vcl::TControl*>{
+             w->RzToolButton4, w->lbFIO, w->lbAdress, w->imgSms, w->rzRefreshBtn, w->rzRefreshBtn2,
+             w->rzDogovorBtn, w->rzOtmenaDog, w->RzToolButton12}) {
+        SCOPED_TRACE(name(c));
+        EXPECT_EQ(c->Parent(), w->rzHeader);
+        EXPECT_TRUE(inside(c->BoundsRect(), strip));
+    }
+    for (const vcl::TControl* c : {w->lbCLREST, w->lbSUMUSL}) {
+        SCOPED_TRACE(name(c));
+        EXPECT_EQ(c->Parent(), w->rzHeader);
+        EXPECT_TRUE(
+            inside(c->BoundsRect(), vcl::TRect{strip.Right, 0, w->rzHeader->Width(), w->rzHeader->Height()}));
+    }
+    EXPECT_LT(w->lbCLREST->Top(), w->lbSUMUSL->Top()) << "the balance over the services without bills";
+    // the toolbar's controls in their order from the left
+    const vcl::TControl* toolbar[] = {w->rzBtnPays,      w->rzBtnBills,      w->rzBtnBonus,
+                                      w->RzDBLabel5,     w->rzBtnBalance,    w->rzPlastic,
+                                      w->rzTypeClient,   w->rzBtnAnkets,     w->RzToolButton22,
+                                      w->RzToolButton23, w->rzBtnAtenClient, w->rzBtnInfo};
+    for (size_t i = 0; i < std::size(toolbar); ++i) {
+        SCOPED_TRACE(name(toolbar[i]));
+        EXPECT_EQ(toolbar[i]->Parent(), w->rzHeaderToolbar);
+        if (i > 0 && toolbar[i]->Visible() && toolbar[i - 1]->Visible()) {
+            EXPECT_GE(toolbar[i]->Left(), toolbar[i - 1]->Left() + toolbar[i - 1]->Width());
+        }
+    }
+    for (const vcl::TControl* c : {w->rzBtnAtenPet, w->RzToolButton9, w->rzDopSoglBtn, w->rzBtnOpenPet})
+        EXPECT_EQ(c->Parent(), w->rzPetStrip) << name(c);
+}
+
 // ---- owner
 
 class FakeSearch : public clientcards::IClientSearch, public clientcards::ICardFrames {

@@ -477,3 +477,44 @@ TEST(RzToolButton, KeepsItsSizeAndDrawsItsCaptionBesideItsImage) {
     EXPECT_EQ(caption->Top, 0) << "on the image's line, not under it (the button is 28 high)";
     EXPECT_TRUE(textRect(panel->PaintToOps(), "Открыть").has_value()) << "a button on a panel";
 }
+
+// A bar places the labels and panels that stand on it in the same row as its buttons, in the order of
+// their Left and with their own sizes, so the buttons after them start where they end instead of
+// running under them.
+TEST(RzToolbar, LabelsAndPanelsTakeTheirPlacesAmongTheButtons) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 800, 200);
+    auto* bar = new TRzToolbar(&form);
+    bar->SetParent(&form);
+    bar->SetBounds(0, 0, 800, 30);
+    auto button = [&](int left, const char* caption) {
+        auto* b = new TRzToolButton(&form);
+        b->SetParent(bar);
+        b->SetBounds(left, 0, 60, 28);
+        b->SetCaption(caption);
+        return b;
+    };
+    auto* bonus = button(0, "Бонусы");
+    auto* id = new TRzLabel(&form);
+    id->SetParent(bar);
+    id->SetBounds(10, 7, 100, 13);
+    auto* balance = button(20, "Баланс");
+    auto* plastic = new TRzPanel(&form);
+    plastic->SetParent(bar);
+    plastic->SetBounds(30, 3, 100, 20);
+    auto* hidden = new TRzPanel(&form);
+    hidden->SetParent(bar);
+    hidden->SetBounds(35, 0, 300, 20);
+    hidden->SetVisible(false);
+    auto* ankets = button(40, "Анкеты");
+    // each control added arranged the bar: the order is given again, as a form does after adding them
+    int left = 0;
+    for (TControl* c : std::initializer_list<TControl*>{bonus, id, balance, plastic, hidden, ankets})
+        c->SetLeft(left++);
+    bar->ArrangeButtons();
+    EXPECT_EQ(bonus->BoundsRect(), Rect(0, 0, 60, 28));
+    EXPECT_EQ(id->BoundsRect(), Rect(60, 0, 160, 13)) << "its own size, after the button before it";
+    EXPECT_EQ(balance->BoundsRect(), Rect(160, 0, 220, 28));
+    EXPECT_EQ(plastic->BoundsRect(), Rect(220, 0, 320, 20));
+    EXPECT_EQ(ankets->Left(), 320) << "a hidden control takes no place";
+}
