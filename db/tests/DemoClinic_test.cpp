@@ -168,6 +168,33 @@ TEST_F(DemoClinicTest, TheCardsPaymentsAndBillsOpenForTheStaff) {
             << element;
 }
 
+// A demo visit opens as a document of its kind: the kind's data table holds the visit's row, and the kind
+// has a page group with a default page.
+TEST_F(DemoClinicTest, AVisitOpensAsADocumentOfItsKind) {
+    auto visits =
+        db->Con().Query("select docum_code, cast(idglobal_clinic as nvarchar(50)) from "
+                        "dbo.repl_hh_history_documents where HH_DOC_CODE = N'QV' order by docum_code");
+    ASSERT_FALSE(visits.at(0).rows.empty());
+    for (const auto& visit : visits.at(0).rows) {
+        const std::string code = visit.at(0).ToText();
+        SCOPED_TRACE(code);
+        std::vector<tsql::ResultTable> data;
+        ASSERT_NO_THROW(
+            data = db->Con().Query("exec dbo.pr_cl_doc_select_universal_document_hh_doc_code N'QV', '" +
+                                   visit.at(1).ToText() + "', N'" + code + "'"));
+        ASSERT_FALSE(data.empty());
+        EXPECT_EQ(data.back().rows.size(), 1u) << "the visit's row of the kind's data table";
+    }
+    auto groups = db->Con().Query("exec dbo.prsys_SeelistPagesOfDocument N'QV'");
+    ASSERT_FALSE(groups.empty());
+    ASSERT_FALSE(groups.back().rows.empty());
+    auto pages = db->Con().Query("exec dbo.prsys_SeelistPagesDetailsOfDocument '" +
+                                 groups.back().rows.at(0).at(1).ToText() + "'");
+    ASSERT_FALSE(pages.empty());
+    ASSERT_FALSE(pages.back().rows.empty());
+    EXPECT_EQ(pages.back().rows.at(0).at(2).AsInt(), 1) << "a default page";
+}
+
 TEST_F(DemoClinicTest, DatesFollowTheDayTheRootIsMade) {
     // working time from the first of this month to the end of the next one; a week of records from today
     EXPECT_EQ(Count("select count(*) from dbo.repl_AAV_LISTGWORK where DTBeg < dateadd(day, 1 - day(getdate()), "

@@ -1,7 +1,8 @@
 -- The client card of the demo: the documents journal of the animals (the animals of one client share a
 -- pets group, and the visit documents stand in the journal's table of every clinic's documents as
--- primary visits of their clinic), and the card's informers of the client's payments and bills, enabled
--- in every clinic for its staff.
+-- primary visits of their clinic), the card's informers of the client's payments and bills, enabled
+-- in every clinic for its staff, and the visit kind's data table and pages, so a visit opens as a
+-- document.
 DECLARE @i int = 1;
 WHILE @i <= 60
 BEGIN
@@ -39,4 +40,28 @@ INNER JOIN dbo.repl_mkuser u ON u.idglobal_clinic = c.idglobal_Clinic
 WHERE c.element_code IN ('A8547689-70F1-409C-9D7F-61425E50D97D', '4E7A271E-8A21-4B49-B0AD-2622450E6067')
   AND NOT EXISTS (SELECT 1 FROM dbo.cfg_elements_rights r WHERE r.element_code = c.element_code
                   AND r.idglobal_Clinic = c.idglobal_Clinic AND r.IDDoctor = u.IDDoctor);
+GO
+-- The visit kind's document: its data table (the examination table of the designer's sample, one row per
+-- visit) and its page group with a default page, so that a demo visit opens as a document.
+IF NOT EXISTS (SELECT 1 FROM dbo.cfg_HH_DOC_CODES WHERE HH_DOC_CODE = N'QV')
+    INSERT INTO dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, idFormVersion) VALUES (N'QV', N'Визит', 1);
+UPDATE dbo.cfg_HH_DOC_CODES SET mTableName = N'doc_exam' WHERE HH_DOC_CODE = N'QV' AND mTableName IS NULL;
+UPDATE dbo.cfg_HH_DOC_CODES SET IDGUID = '3C5E2B71-9A4D-4F6E-8B1C-5D7A9E0F2C41'
+WHERE HH_DOC_CODE = N'QV' AND IDGUID IS NULL;
+GO
+INSERT INTO dbo.cfg_mkn_newmodel (idf, idf_p, id, namef, isdefault, dfmsee)
+SELECT '3C5E2B71-9A4D-4F6E-8B1C-5D7A9E0F2C42', k.IDGUID, 1, N'Приём', 1, NULL
+FROM dbo.cfg_HH_DOC_CODES k
+WHERE k.HH_DOC_CODE = N'QV'
+  AND NOT EXISTS (SELECT 1 FROM dbo.cfg_mkn_newmodel m WHERE m.idf_p = k.IDGUID);
+INSERT INTO dbo.cfg_mkn_newmodel (idf, idf_p, id, namef, isdefault, dfmsee)
+SELECT '3C5E2B71-9A4D-4F6E-8B1C-5D7A9E0F2C43', '3C5E2B71-9A4D-4F6E-8B1C-5D7A9E0F2C42', 1, N'Общий', 1, NULL
+WHERE EXISTS (SELECT 1 FROM dbo.cfg_mkn_newmodel WHERE idf = '3C5E2B71-9A4D-4F6E-8B1C-5D7A9E0F2C42')
+  AND NOT EXISTS (SELECT 1 FROM dbo.cfg_mkn_newmodel WHERE idf_p = '3C5E2B71-9A4D-4F6E-8B1C-5D7A9E0F2C42');
+INSERT INTO dbo.repl_doc_exam (DOCUM_CODE, idglobal_clinic, IDKART)
+SELECT r.docum_code, r.idglobal_clinic, r.IDKART
+FROM dbo.repl_hh_history_documents r
+WHERE r.HH_DOC_CODE = N'QV' AND r.docum_code LIKE N'QV-%'
+  AND NOT EXISTS (SELECT 1 FROM dbo.repl_doc_exam e
+                  WHERE e.DOCUM_CODE = r.docum_code AND e.idglobal_clinic = r.idglobal_clinic);
 GO
