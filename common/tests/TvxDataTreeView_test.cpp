@@ -277,31 +277,43 @@ TEST_F(DataTreeTest, ItemsAreDrawnInTheColoursOfTheirStateAndADashIsASeparatorLi
     tree->LoadTree();
     tree->FullExpand();
     tree->SetSelected(Find("Хирургия"));
-    const auto ops = tree->PaintToOps();
+    // the tree shows its selection while it has the focus; with the focus elsewhere it hides it
+    vcl::TForm form{nullptr};
+    host.SetParent(&form);
+    tree->SetFocus();
+    const auto focusedOps = tree->PaintToOps();
+    form.SetFocusedControl(nullptr);
+    const auto unfocusedOps = tree->PaintToOps();
+    host.SetParent(nullptr);
+    const auto& ops = focusedOps;
     struct Case {
         std::string name;
         vcl::TColor back, font;
         bool bold;
+        bool focused = true;
     };
     const std::vector<Case> cases = {
-        {"Анализы", 0xFFE3DD, vcl::clBlue, true},   // enabled
-        {"Кровь", 0xC3C3C3, vcl::clBlack, false},   // not enabled (no flag)
+        {"Анализы", 0xFFE3DD, vcl::clBlue, true},    // enabled
+        {"Кровь", 0xC3C3C3, vcl::clBlack, false},    // not enabled (no flag)
         {"Хирургия", 0xFE8E7A, vcl::clWhite, false}, // selected, not enabled
+        {"Хирургия", 0xC3C3C3, vcl::clBlack, false,
+         false}, // the same with the focus elsewhere: as not selected
     };
     for (const auto& c : cases) {
+        const auto& shown = c.focused ? focusedOps : unfocusedOps;
         // the last text of the name: the post-paint drawing over the default one
-        const auto last = std::find_if(ops.rbegin(), ops.rend(), [&](const vcl::TDrawOp& op) {
+        const auto last = std::find_if(shown.rbegin(), shown.rend(), [&](const vcl::TDrawOp& op) {
             return op.Kind == vcl::TDrawKind::Text && op.Text == c.name;
         });
-        ASSERT_NE(last, ops.rend()) << c.name;
+        ASSERT_NE(last, shown.rend()) << c.name;
         const auto text = std::prev(last.base());
         EXPECT_EQ(text->FontColor, c.font) << c.name;
         EXPECT_EQ((text->FontStyle & vcl::fsBold) != 0, c.bold) << c.name;
         // the row filled to the client width just before
-        const auto fill = std::find_if(std::make_reverse_iterator(text), ops.rend(), [](const vcl::TDrawOp& op) {
-            return op.Kind == vcl::TDrawKind::FillRect;
-        });
-        ASSERT_NE(fill, ops.rend()) << c.name;
+        const auto fill =
+            std::find_if(std::make_reverse_iterator(text), shown.rend(),
+                         [](const vcl::TDrawOp& op) { return op.Kind == vcl::TDrawKind::FillRect; });
+        ASSERT_NE(fill, shown.rend()) << c.name;
         EXPECT_EQ(fill->BrushColor, c.back) << c.name;
         EXPECT_EQ(fill->Rect.Right, tree->ClientWidth()) << c.name;
     }

@@ -569,18 +569,21 @@ void TTreeView::PaintContent() {
     auto& c = Canvas();
     auto vis = VisibleNodes();
     int rows = ClientHeight() / itemHeight_ + 1;
+    const bool focused = Focused();
     for (int i = topIndex_; i < static_cast<int>(vis.size()) && i < topIndex_ + rows; ++i) {
         auto* node = vis[static_cast<std::size_t>(i)];
         int y = (i - topIndex_) * itemHeight_;
         int level = node->Level();
+        // A hidden selection (HideSelection with the focus elsewhere) is neither drawn nor passed
+        // as selected to the custom drawing; a kept one is drawn in the inactive colours.
         TCustomDrawState state = 0;
-        if (node->Selected()) state |= cdsSelected;
-        if (node == selected_ && Focused()) state |= cdsFocused;
-        bool showSel = (state & cdsSelected) && (Focused() || !hideSelection_);
+        const bool showSel = node->Selected() && (focused || !hideSelection_);
+        if (showSel) state |= cdsSelected;
+        if (node == selected_ && focused) state |= cdsFocused;
         c.Font().Assign(font_);
         c.Brush().SetStyle(bsSolid);
-        c.Brush().SetColor(showSel ? clHighlight : color_);
-        if (showSel) c.Font().SetColor(clHighlightText);
+        c.Brush().SetColor(!showSel ? color_ : focused ? clHighlight : clBtnFace);
+        if (showSel) c.Font().SetColor(focused ? clHighlightText : clBtnText);
         bool defaultDraw = true, paintImages = true;
         if (OnCustomDrawItem) OnCustomDrawItem(this, node, state, defaultDraw);
         if (defaultDraw && OnAdvancedCustomDrawItem)

@@ -170,8 +170,13 @@ public:
     }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool v) { readOnly_ = v; }
+    // With HideSelection (the default) the selection is not drawn, nor passed to the custom drawing
+    // as cdsSelected, while the tree has no focus; without it, it stays in the inactive colours.
     bool HideSelection() const { return hideSelection_; }
-    void SetHideSelection(bool v) { hideSelection_ = v; }
+    void SetHideSelection(bool v) {
+        hideSelection_ = v;
+        Invalidate();
+    }
 
     void FullExpand();
     void FullCollapse();

@@ -361,33 +361,51 @@ TEST_F(JournalTest, NodesAreDrawnInTheColoursOfTheirClinicAndState) {
     tree->Load_Hronoses_Events();
     tree->FullExpand();
     const vcl::TColor window = vcl::ColorToRGB(tree->Color());
+    const vcl::TColor highlight = vcl::ColorToRGB(vcl::clHighlight);
     const vcl::TColor text = vcl::ColorToRGB(tree->Font().Color());
+    // a node selected while the tree has the focus, or while the focus is elsewhere (the tree hides
+    // its selection then: the node keeps the colours it has when not selected)
+    enum Selection { None, Focused, Unfocused };
     struct Case {
         const char* caption;
-        bool selected;
+        Selection selection;
         vcl::TColor font, back;
         bool bold;
     } cases[] = {
-        {"Ожидание. Визит 15.01.25 11:00 Осмотр", false, vcl::clNavy, static_cast<vcl::TColor>(0x00CFFEFE), true},
-        {"Ожидание. Визит 15.01.25 11:00 Осмотр", true, vcl::clBlack, static_cast<vcl::TColor>(0x0003B5C2), true},
+        {"Ожидание. Визит 15.01.25 11:00 Осмотр", None, vcl::clNavy, static_cast<vcl::TColor>(0x00CFFEFE),
+         true},
+        {"Ожидание. Визит 15.01.25 11:00 Осмотр", Focused, vcl::clBlack, static_cast<vcl::TColor>(0x0003B5C2),
+         true},
+        {"Ожидание. Визит 15.01.25 11:00 Осмотр", Unfocused, vcl::clNavy,
+         static_cast<vcl::TColor>(0x00CFFEFE), true},
         // another clinic's visit: the same light font on the dark background, selected or not
-        {"Визит 20.01.25 12:00 Контроль", false, static_cast<vcl::TColor>(0x0099F5FD), static_cast<vcl::TColor>(0x007B5446), true},
-        {"Визит 20.01.25 12:00 Контроль", true, static_cast<vcl::TColor>(0x0099F5FD), static_cast<vcl::TColor>(0x007B5446), true},
-        {"Вызов на 01.02.25 08:00", false, vcl::clNavy, window, true},
-        {"Вызов на 01.02.25 08:00", true, vcl::clWhite, window, true},
-        {"Стационар-Гостиница  c 05.02 по 08.02", false, vcl::clNavy, window, true},
-        {"Осмотр 06.02.25 09:00", false, vcl::clNavy, window, true},
-        {"Протокол операции 15.01.25 11:20", true, vcl::clWhite, window, true},
+        {"Визит 20.01.25 12:00 Контроль", None, static_cast<vcl::TColor>(0x0099F5FD),
+         static_cast<vcl::TColor>(0x007B5446), true},
+        {"Визит 20.01.25 12:00 Контроль", Focused, static_cast<vcl::TColor>(0x0099F5FD),
+         static_cast<vcl::TColor>(0x007B5446), true},
+        {"Вызов на 01.02.25 08:00", None, vcl::clNavy, window, true},
+        {"Вызов на 01.02.25 08:00", Focused, vcl::clWhite, highlight, true},
+        {"Вызов на 01.02.25 08:00", Unfocused, vcl::clNavy, window, true},
+        {"Стационар-Гостиница  c 05.02 по 08.02", None, vcl::clNavy, window, true},
+        {"Осмотр 06.02.25 09:00", None, vcl::clNavy, window, true},
+        {"Протокол операции 15.01.25 11:20", Focused, vcl::clWhite, highlight, true},
+        {"Протокол операции 15.01.25 11:20", Unfocused, vcl::clNavy, window, true},
         // a discharge has no clinic: drawn as another clinic's
-        {"Выписка из стационара", false, vcl::clGray, window, false},
+        {"Выписка из стационара", None, vcl::clGray, window, false},
         // calls, files groups and laboratory nodes keep the default drawing
-        {"Звонок 12.01.25 09:30 Уточнение записи", false, text, window, false},
-        {"Файлы", false, text, window, false},
-        {"Глюкоза", false, text, window, false},
+        {"Звонок 12.01.25 09:30 Уточнение записи", None, text, window, false},
+        {"Файлы", None, text, window, false},
+        {"Глюкоза", None, text, window, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.caption) + (c.selected ? " selected" : ""));
-        tree->SetSelected(c.selected ? Node(c.caption) : nullptr);
+        SCOPED_TRACE(std::string(c.caption) + (c.selection == Focused     ? " selected"
+                                               : c.selection == Unfocused ? " selected, focus elsewhere"
+                                                                          : ""));
+        tree->SetSelected(c.selection != None ? Node(c.caption) : nullptr);
+        if (c.selection == Focused)
+            tree->SetFocus();
+        else
+            host->SetFocusedControl(nullptr);
         const auto d = DrawnText(tree->PaintToOps(), c.caption);
         EXPECT_EQ(d.font, c.font);
         EXPECT_EQ(d.back, c.back);
@@ -400,6 +418,7 @@ TEST_F(JournalTest, NodesAreDrawnInTheColoursOfTheirClinicAndState) {
     tree->FullExpand();
     for (bool selected : {false, true}) {
         tree->SetSelected(selected ? Node("Вызов на") : nullptr);
+        if (selected) tree->SetFocus();
         const auto ops = tree->PaintToOps();
         const auto home = DrawnText(ops, "Вызов на 01.02.25 08:00");
         EXPECT_EQ(home.font, vcl::clRed);

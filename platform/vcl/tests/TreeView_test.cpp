@@ -1,5 +1,12 @@
 #include "vcl/TreeView.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
+
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -121,6 +128,52 @@ TEST_F(Tree, CustomDrawSetsFontAndColourPerNode) {
     EXPECT_TRUE(yellow);
     EXPECT_FALSE(catsDrawn);
     EXPECT_EQ(stages, (std::vector<TCustomDrawStage>{cdPrePaint, cdPostPaint}));
+}
+
+// The selected node's colours and the state its custom drawing sees, with and without the focus and
+// HideSelection: a hidden selection is not drawn, nor passed on, as selected.
+TEST_F(Tree, SelectionIsHiddenOrInactiveWithoutTheFocus) {
+    TForm form{nullptr};
+    TEdit other{nullptr};
+    other.SetParent(&form);
+    tv.SetParent(&form);
+    tv.FullExpand();
+    tv.SetSelected(dogs);
+    TCustomDrawState dogsState = 0, catsState = 0;
+    tv.OnCustomDrawItem = [&](TObject*, TTreeNode* n, TCustomDrawState st, bool&) {
+        if (n == dogs) dogsState = st;
+        if (n == cats) catsState = st;
+    };
+    struct Case {
+        bool focused, hide;
+        TCustomDrawState state;
+        TColor back, font;
+    } cases[] = {
+        {true, true, cdsSelected | cdsFocused, clHighlight, clHighlightText},
+        {true, false, cdsSelected | cdsFocused, clHighlight, clHighlightText},
+        {false, true, 0, clWindow, clWindowText},
+        {false, false, cdsSelected, clBtnFace, clBtnText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.focused ? "focused" : "not focused") +
+                     (c.hide ? ", hiding" : ", keeping"));
+        (c.focused ? static_cast<TWinControl&>(tv) : other).SetFocus();
+        tv.SetHideSelection(c.hide);
+        const auto ops = tv.PaintToOps();
+        EXPECT_EQ(dogsState, c.state);
+        EXPECT_EQ(catsState, 0u);
+        const auto text = std::find_if(ops.begin(), ops.end(), [](const TDrawOp& op) {
+            return op.Kind == TDrawKind::Text && op.Text == "Dogs";
+        });
+        ASSERT_NE(text, ops.end());
+        EXPECT_EQ(text->FontColor, ColorToRGB(c.font));
+        const auto fill = std::find_if(std::make_reverse_iterator(text), ops.rend(),
+                                       [](const TDrawOp& op) { return op.Kind == TDrawKind::FillRect; });
+        ASSERT_NE(fill, ops.rend());
+        EXPECT_EQ(fill->BrushColor, ColorToRGB(c.back));
+    }
+    tv.SetParent(nullptr);
+    other.SetParent(nullptr);
 }
 
 TEST_F(Tree, SortAndMultiSelect) {
