@@ -390,11 +390,15 @@ void TDBGridEh::SetAutoFitColWidths(bool v) {
 
 std::vector<int> TDBGridEh::FittedWidths() const {
     if (paintWidths_) return *paintWidths_;
+    if (!autoFitCols_) return FittedWidthsIn(0);
+    return FittedWidthsIn(ClientWidth() - IndicatorWidth() - (VertScrollBarShown() ? kScrollBarSize : 0));
+}
+
+std::vector<int> TDBGridEh::FittedWidthsIn(int avail) const {
     std::vector<int> w(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i]->visible_) w[i] = columns_[i]->width_;
     if (!autoFitCols_) return w;
-    int avail = ClientWidth() - IndicatorWidth() - (VertScrollBarShown() ? kScrollBarSize : 0);
     int fixed = 0, flexTotal = 0;
     std::vector<std::size_t> flex;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -522,7 +526,65 @@ TRect TDBGridEh::HorzScrollBarRect() const {
 }
 
 int TDBGridEh::TitleHeight() const {
-    return TitleHeightFor(rowHeight_);
+    auto h = FittedTitleLevelHeights();
+    int total = 0;
+    for (int v : h)
+        total += v;
+    return total;
+}
+
+std::vector<int> TDBGridEh::FittedTitleLevelHeights() const {
+    const int levels = TitleLevels();
+    std::vector<int> h(static_cast<std::size_t>(levels), rowHeight_);
+    if (levels == 0) return h;
+    h.back() = BottomTitleHeight(rowHeight_);
+    // Measured on every shown column side by side (scrolling changes no height), in the widths the
+    // columns are shown with; auto-fitted ones as if no vertical scroll bar took room, since the bar
+    // itself depends on the titles' height.
+    std::vector<int> widths;
+    if (paintWidths_)
+        widths = *paintWidths_;
+    else
+        widths = FittedWidthsIn(ClientWidth() - IndicatorWidth());
+    std::vector<int> left(columns_.size(), 0);
+    int x = 0;
+    for (int c : VisibleColumns()) {
+        left[static_cast<std::size_t>(c)] = x;
+        x += widths[static_cast<std::size_t>(c)];
+    }
+    // with unit level heights a cell's top and bottom are the levels it starts at and ends before
+    const auto cells = LayoutTitleCells(
+        [&](int c) {
+            const int l = left[static_cast<std::size_t>(c)];
+            return TRect{l, 0, l + widths[static_cast<std::size_t>(c)], 1};
+        },
+        std::vector<int>(static_cast<std::size_t>(levels), 1));
+    const int lineH = FontLineHeight(font_);
+    auto need = [&](const TTitleCellEh& cell) {
+        const int lines =
+            static_cast<int>(WrapSpans(font_, cell.Text, std::max(1, cell.Rect.Width() - 4)).size());
+        return std::max(1, lines) * lineH + 4;
+    };
+    auto vertical = [&](const TTitleCellEh& cell) {
+        const auto& col = *columns_[static_cast<std::size_t>(cell.FirstCol)];
+        return cell.Rect.Bottom == levels && cell.FirstCol == cell.LastCol &&
+               col.title_.Orientation == tohVertical;
+    };
+    // a caption within one level makes that level high enough for its lines
+    for (const auto& cell : cells)
+        if (cell.Rect.Bottom == cell.Rect.Top + 1 && !vertical(cell))
+            h[static_cast<std::size_t>(cell.Level)] =
+                std::max(h[static_cast<std::size_t>(cell.Level)], need(cell));
+    // a column's last caption that fills the levels below it may take them all; the bottom level grows
+    // by what they still lack
+    for (const auto& cell : cells) {
+        if (cell.Rect.Bottom == cell.Rect.Top + 1 || vertical(cell)) continue;
+        int have = 0;
+        for (int l = cell.Level; l < levels; ++l)
+            have += h[static_cast<std::size_t>(l)];
+        h.back() += std::max(0, need(cell) - have);
+    }
+    return h;
 }
 
 int TDBGridEh::BottomTitleHeight(int levelHeight) const {
@@ -601,15 +663,24 @@ TRect TDBGridEh::CellRect(int column, int row) const {
 }
 
 std::vector<TTitleCellEh> TDBGridEh::TitleCells() const {
-    return LayoutTitleCells([this](int c) { return ColumnRect(c); }, rowHeight_);
+    return LayoutTitleCells([this](int c) { return ColumnRect(c); }, FittedTitleLevelHeights());
 }
 
 std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(int)>& columnRect,
                                                       int levelHeight) const {
+    std::vector<int> heights(static_cast<std::size_t>(TitleLevels()), levelHeight);
+    if (!heights.empty()) heights.back() = BottomTitleHeight(levelHeight);
+    return LayoutTitleCells(columnRect, heights);
+}
+
+std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(int)>& columnRect,
+                                                      const std::vector<int>& levelHeights) const {
     std::vector<TTitleCellEh> cells;
-    int levels = TitleLevels();
+    int levels = static_cast<int>(levelHeights.size());
     if (levels == 0) return cells;
-    int fullHeight = TitleHeightFor(levelHeight);
+    std::vector<int> tops(levelHeights.size() + 1, 0);
+    for (std::size_t l = 0; l < levelHeights.size(); ++l)
+        tops[l + 1] = tops[l] + levelHeights[l];
     auto vis = VisibleColumns();
     std::vector<std::vector<std::string>> parts;
     for (int c : vis)
@@ -642,8 +713,8 @@ std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(
                 cell.LastCol = last;
                 cell.Text = parts[k][static_cast<std::size_t>(level)];
                 int bottom = level == n - 1 ? levels : level + 1; // the last part fills the levels below
-                cell.Rect = {a.Left, a.Top + level * levelHeight, b.Right,
-                             a.Top + (bottom == levels ? fullHeight : bottom * levelHeight)};
+                cell.Rect = {a.Left, a.Top + tops[static_cast<std::size_t>(level)], b.Right,
+                             a.Top + tops[static_cast<std::size_t>(bottom)]};
                 cells.push_back(cell);
             }
             k = end;

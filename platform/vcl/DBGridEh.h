@@ -336,6 +336,8 @@ public:
 
     // Geometry
     int TitleLevels() const;
+    // The titles' height on screen: every level at least a row high, and as high as its captions
+    // need, wrapped in the width of their cells (a column's last caption may use the levels below it).
     int TitleHeight() const;
     // The titles' height with levels of levelHeight (the bottom level grows to vertical captions).
     int TitleHeightFor(int levelHeight) const;
@@ -480,6 +482,10 @@ private:
     friend class TPrintDBGridEh;
     std::vector<int> FittedWidths() const;
     int BottomTitleHeight(int levelHeight) const;
+    std::vector<int> FittedTitleLevelHeights() const;
+    std::vector<int> FittedWidthsIn(int avail) const;
+    std::vector<TTitleCellEh> LayoutTitleCells(const std::function<TRect(int)>& columnRect,
+                                               const std::vector<int>& levelHeights) const;
     void MeasureRows();
     int RowTop(int row) const;
     int CellTextLines(TColumnEh& column, const std::string& text, int width);

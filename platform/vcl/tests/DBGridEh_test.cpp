@@ -108,6 +108,68 @@ TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
     EXPECT_EQ(Cell(0, 0), "Rex");
 }
 
+// Captions that wrap in narrow columns make their title level (or, for a column's last caption over
+// the levels below it, the bottom level) high enough for all their lines; the data rows start under them.
+TEST_F(Grid, TitlesGrowToShowTheirWrappedCaptionsWhole) {
+    struct Col {
+        const char* field;
+        const char* caption;
+        int width;
+    };
+    struct Case {
+        const char* what;
+        int rowLines;
+        std::vector<Col> cols;
+    } cases[] = {
+        {"a lower caption wraps",
+         0,
+         {{"NAME", "Document|Date and time", 50}, {"KIND", "Document|Number", 60}, {"PRICE", "Sum", 60}}},
+        {"a merged upper caption wraps",
+         0,
+         {{"NAME", "Payment document issued|Type", 40}, {"KIND", "Payment document issued|Number", 40}}},
+        {"a caption over both levels needs more than both",
+         0,
+         {{"NAME", "Date and time of the bill", 30}, {"KIND", "Bill|Number", 60}}},
+        {"rows of two lines",
+         2,
+         {{"NAME", "Date and time of the bill", 40},
+          {"KIND", "Tax|Sum, roubles", 40},
+          {"PRICE", "Tax|%", 40}}},
+    };
+    const int lh = FontLineHeight(grid.Font());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.ClearColumns();
+        grid.SetRowLines(c.rowLines);
+        for (const auto& col : c.cols) {
+            auto& column = grid.AddColumn(col.field);
+            column.SetTitleCaption(col.caption);
+            column.SetWidth(col.width);
+        }
+        const int th = grid.TitleHeight();
+        EXPECT_EQ(grid.CellRect(0, 0).Top, th);
+        const auto cells = grid.TitleCells();
+        int drawn = 0;
+        for (const auto& op : grid.PaintToOps()) {
+            if (op.Kind != TDrawKind::DrawText || op.Rect.Bottom > th) continue;
+            ++drawn;
+            SCOPED_TRACE(op.Text);
+            EXPECT_GT(op.Lines.size(), 0u);
+            EXPECT_LE(static_cast<int>(op.Lines.size()) * lh, op.Rect.Height());
+        }
+        EXPECT_EQ(drawn, static_cast<int>(cells.size()));
+        // every level keeps at least a row's height, so a caption of one line changes nothing
+        for (const auto& cell : cells)
+            EXPECT_GE(cell.Rect.Height(), grid.DefaultRowHeight());
+    }
+    // captions that fit keep a row per level
+    grid.ClearColumns();
+    grid.SetRowLines(0);
+    grid.AddColumn("NAME").SetTitleCaption("Patient|Name");
+    grid.AddColumn("PRICE").SetTitleCaption("Price");
+    EXPECT_EQ(grid.TitleHeight(), 34);
+}
+
 TEST_F(Grid, VerticalCaptionsMakeTheBottomLevelTallAndDoNotWrap) {
     grid.AddColumn("NAME").SetTitleCaption("Patient|Name");
     auto& paid = grid.AddColumn("PAID");
