@@ -363,6 +363,7 @@ struct Engine {
     // it takes more than a quarter of the room with its statements, then of the least recently used
     // batches until the kept ones fit the room.
     void KeepBatchesInRoom(const Batch* ran);
+    void LetGo(const Batch* batch); // forgets `batch` if it was parsed for one run (`passing`)
     // The parsed batch of `text` (its hidden variables put into `top`), from a cache or parsed now;
     // throws what Parse throws.
     std::shared_ptr<Batch> BatchFor(std::string_view text, const std::string& paramsKey, Frame& top);

@@ -14,6 +14,14 @@ std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
     return e.CachedText(text, text);
 }
 
+// A dynamic batch too large to keep goes with its statements as soon as it has run, so a loop that runs
+// it does not hold a parse of every round until the outer batch ends.
+struct LetGoAfterRun {
+    Engine& e;
+    const Batch* batch;
+    ~LetGoAfterRun() { e.LetGo(batch); }
+};
+
 } // namespace
 
 // ---- procedures ----
@@ -261,6 +269,7 @@ int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
         }
     } release{rest};
     std::shared_ptr<Batch> batch = CachedBatch(*this, text);
+    LetGoAfterRun letGo{*this, batch.get()};
     Frame nf;
     nf.depth = f.depth + 1;
     nf.batch = batch.get();
@@ -281,6 +290,7 @@ void Engine::ExecString(const Stmt& s, Frame& f) {
     Value v = Eval(*s.expr, f, &t);
     std::string text = v.IsNull() ? "" : v.ToText();
     std::shared_ptr<Batch> batch = CachedBatch(*this, text);
+    LetGoAfterRun letGo{*this, batch.get()};
     Frame nf;
     nf.depth = f.depth + 1;
     nf.batch = batch.get();

@@ -202,6 +202,15 @@ void Engine::Remember(BatchLru& cache, const std::string& key, BatchShape shape)
     batchKeys[kept].kept = true;
 }
 
+void Engine::LetGo(const Batch* batch) {
+    for (auto it = passing.begin(); it != passing.end(); ++it)
+        if (it->get() == batch) {
+            ForgetBatch(batch);
+            passing.erase(it);
+            return;
+        }
+}
+
 void Engine::KeepBatchesInRoom(const Batch* ran) {
     for (const auto& b : passing)
         ForgetBatch(b.get());
