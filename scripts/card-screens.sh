@@ -97,9 +97,9 @@ fi
 shot "$card" card-document
 # the header's "Платежи" and "Счета": the informer with the client's payments, then with the bills
 # (the informer floats over the card: the card's picture holds it)
-click "$card" 562 66 1 8
+click "$card" 29 66 1 8
 shot "$card" card-payments
-click "$card" 620 66 1 8
+click "$card" 87 66 1 8
 shot "$card" card-bills
 DRIVE
 chmod +x "$root/drive.sh"
