@@ -1330,8 +1330,8 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
         if (e.Line() == 0) e.SetLine(s.line);
         if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
         lastError = e.Number();
-        if (IsNameResolutionError(e.Number()) && nameError != &e) {
-            nameError = &e;
+        if (IsNameResolutionError(e.Number()) && nameError != std::current_exception()) {
+            nameError = std::current_exception();
             nameErrorFrame = &f;
         }
         // an error inside a scalar function ends the function and the statement that called it
@@ -1428,7 +1428,8 @@ Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
         } catch (SqlError& e) {
             tryDepth = saved;
             // an unknown object of this very scope is not caught here (it ends the batch or the routine)
-            if (IsNameResolutionError(e.Number()) && nameError == &e && nameErrorFrame == &f) throw;
+            if (IsNameResolutionError(e.Number()) && nameError == std::current_exception() && nameErrorFrame == &f)
+                throw;
             if (xactAbort && tranCount > 0) doomed = true;
             if (e.Line() == 0) e.SetLine(s.line);
             errorStack.resize(savedErrors);

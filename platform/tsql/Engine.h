@@ -7,6 +7,7 @@
 #include "tsql/Text.h"
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <list>
 #include <map>
@@ -395,8 +396,10 @@ struct Engine {
     void KeepIdentities(); // after a rollback: the identity values it handed out stay used
     std::map<std::string, int64_t> identitiesUsed; // "db\x1ftable" -> highest value inside the transaction
     // The unknown-object error on its way up and the frame where it arose: TRY of that same frame
-    // does not catch it (as SQL Server's deferred name resolution), a caller's TRY does.
-    const void* nameError = nullptr;
+    // does not catch it (as SQL Server's deferred name resolution), a caller's TRY does. The error is
+    // held, not only its address: a later error could be made at the address of one already freed and
+    // be taken for it (the procedure's own TRY then caught it).
+    std::exception_ptr nameError;
     const Frame* nameErrorFrame = nullptr;
     bool nocount = false;
     // The variables a SELECT that assigns them is assigning, row by row: its select list reads their

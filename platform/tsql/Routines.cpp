@@ -316,7 +316,7 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
     try {
         ExecList(body, f);
     } catch (SqlError& e) {
-        if (!IsNameResolutionError(e.Number()) || nameError != &e || xactAbort) throw;
+        if (!IsNameResolutionError(e.Number()) || nameError != std::current_exception() || xactAbort) throw;
         // for the caller it is the error of its EXEC statement: its TRY catches it, or it goes on with
         // @@ERROR set
         nameErrorFrame = nullptr;
