@@ -17,7 +17,7 @@ bash scripts/deps.sh
 # base folder, the working folder not hashed), so that another clone of the same sources on this machine gets
 # the objects built here. Room for two full builds (sanitizer and optimised) of a code base twice today's; a
 # cache set larger by its own configuration is left as it is.
-cache_gb=20
+cache_gb=5
 if command -v ccache >/dev/null; then
     configured=$(ccache --get-config max_size 2>/dev/null || echo 0)
     configured_gb=0
