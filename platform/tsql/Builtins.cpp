@@ -546,7 +546,24 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         need(2, 2);
         return Make("tsql_col_length(" + text(0) + "," + text(1) + ")", SqlType::Of(TypeId::SmallInt));
     }
-    if (name == "TYPE_NAME") return Make("NULL", NV(128));
+    if (name == "TYPE_NAME") {
+        // a system type by its id, a table type by the id sys.types gives it
+        need(1, 1);
+        std::string id = integer(0);
+        return Make("coalesce(tsql_type_name(" + id +
+                        "),(SELECT o.name FROM main.tsql_objects o WHERE o.id = " + id +
+                        " AND o.type = 'TT'))",
+                    NV(128));
+    }
+    if (name == "TYPE_ID") {
+        need(1, 1);
+        std::string n = text(0);
+        return Make("coalesce(tsql_type_id(" + n +
+                        "),(SELECT o.id FROM main.tsql_objects o WHERE o.type = 'TT' AND "
+                        "o.name = tsql_type_base(" +
+                        n + ") COLLATE TSQL_CI))",
+                    Int());
+    }
     if (name == "COLUMNPROPERTY" || name == "OBJECTPROPERTY") NotSupported(name);
     NotSupported("the function " + e.name);
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tsql {
 
@@ -62,6 +63,14 @@ void Engine::CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& 
             TExpr x = tr.Expr(ex, &sc);
             if (!scratch.params.empty()) NotSupported("a computed column that uses variables");
             if (c.type.id == TypeId::SqlVariant) c.type = x.type;
+            // the clock of a non-deterministic computed column (made AS GETDATE()) through its twins
+            // that SQLite takes into a generated column
+            for (const char* fn : {"tsql_getdate()", "tsql_getutcdate()"}) {
+                std::string col = std::string(fn, std::strlen(fn) - 2) + "_col()";
+                for (size_t at = x.sql.find(fn); at != std::string::npos;
+                     at = x.sql.find(fn, at + col.size()))
+                    x.sql.replace(at, std::strlen(fn), col);
+            }
             sql +=
                 QuoteIdent(c.name) + " " + ColumnSqlType(c) + " GENERATED ALWAYS AS (" + x.sql + ") VIRTUAL";
             continue;

@@ -174,6 +174,7 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         neg = s.front() == '-';
         s.remove_prefix(1);
+        if (allowDollar && !s.empty() && s.front() == '$') s.remove_prefix(1); // '-$5' as '$-5'
     }
     if (s.empty()) return false;
     __int128 v = 0;
@@ -428,6 +429,33 @@ int64_t TruncDouble(double d, const SqlType& from, const SqlType& to) {
     if (std::isnan(d) || d >= 9.2233720368547758e18 || d <= -9.2233720368547758e18)
         Overflow(from, to, FormatFloat(d));
     return (int64_t)d;
+}
+
+bool IntFits(int64_t v, const SqlType& to) {
+    switch (to.id) {
+    case TypeId::TinyInt:
+        return v >= 0 && v <= 255;
+    case TypeId::SmallInt:
+        return v >= -32768 && v <= 32767;
+    case TypeId::Int:
+        return v >= INT32_MIN && v <= INT32_MAX;
+    default:
+        return true;
+    }
+}
+
+// A text whose number does not fit the integer type: SQL Server names the internal types of tinyint and
+// smallint, and reads a bigint's text as a failed conversion.
+[[noreturn]] void TextIntOverflow(const Value& v, const SqlType& from, const SqlType& to) {
+    std::string src = from.IsText() ? from.BaseName() : "varchar";
+    if (to.id == TypeId::BigInt) Raise(8114, "Error converting data type " + src + " to bigint.", true);
+    if (to.id == TypeId::Int)
+        Raise(248, "The conversion of the " + src + " value '" + v.Str() + "' overflowed an int column.",
+              true);
+    Raise(244,
+          "The conversion of the " + src + " value '" + v.Str() + "' overflowed an " +
+              (to.id == TypeId::TinyInt ? "INT1" : "INT2") + " column. Use a larger integer column.",
+          true);
 }
 
 void CheckIntRange(int64_t v, const SqlType& from, const SqlType& to) {
@@ -812,16 +840,32 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             }
             std::string_view d = s;
             if (!d.empty() && (d.front() == '-' || d.front() == '+')) d.remove_prefix(1);
-            if (!AllDigits(d)) {
-                if (s.empty()) {
-                    r = 0;
-                    break;
-                }
-                ConversionFailed(v, from, to);
+            if (d.empty()) {
+                // '', '+' and '-' are 0
+                r = 0;
+                break;
             }
+            if (!AllDigits(d)) ConversionFailed(v, from, to);
             auto res = std::from_chars(s.data() + (s.front() == '+' ? 1 : 0), s.data() + s.size(), r);
-            if (res.ec != std::errc()) Overflow(from, to, std::string(s));
+            if (res.ec != std::errc() || !IntFits(r, to)) TextIntOverflow(v, from, to);
             break;
+        }
+        case ValueKind::Binary: {
+            // big-endian, the rightmost bytes of a longer value, a shorter one as if padded with zeros on
+            // the left (CAST(0x0001E240 AS int) is 123456)
+            size_t n = to.id == TypeId::BigInt     ? 8
+                       : to.id == TypeId::Int      ? 4
+                       : to.id == TypeId::SmallInt ? 2
+                                                   : 1;
+            const std::string& b = v.Str();
+            uint64_t u = 0;
+            for (size_t i = b.size() > n ? b.size() - n : 0; i < b.size(); ++i)
+                u = (u << 8) | (unsigned char)b[i];
+            if (to.id == TypeId::Bit) return Value::Bit(u != 0);
+            if (n == 8) return Value::Int((int64_t)u);
+            if (n == 4) return Value::Int((int32_t)(uint32_t)u);
+            if (n == 2) return Value::Int((int16_t)(uint16_t)u);
+            return Value::Int((int64_t)u);
         }
         case ValueKind::DateTime:
         case ValueKind::Date: {
@@ -871,8 +915,9 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             bool isMoney = to.id == TypeId::Money || to.id == TypeId::SmallMoney;
             if (!ParseDecimalText(v.Str(), u, s, isMoney)) {
                 // float-like text ("1e3") converts to money/decimal through float in SQL Server only for
-                // float
-                if (Trim(v.Str()).empty() && isMoney) {
+                // float; to money a text of no digits but a currency sign, a sign, a point or commas is 0
+                // ('$', '-', '.': why ISNUMERIC gives 1 for them)
+                if (isMoney && Trim(v.Str()).find_first_not_of("$+-.,") == std::string_view::npos) {
                     r = 0;
                     break;
                 }
@@ -920,7 +965,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
         default:
             d = v.ToDouble();
         }
-        if (to.id == TypeId::Real) d = (double)(float)d;
+        if (to.id == TypeId::Real) {
+            if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
+                Raise(8115, "Arithmetic overflow error converting expression to data type real.", true);
+            d = (double)(float)d;
+        }
         return Value::Float(d);
     }
     case TypeId::Char:
@@ -990,15 +1039,32 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
         case ValueKind::Null:
             break;
         }
-        if (to.length > 0 && (v.Kind() == ValueKind::Int || v.Kind() == ValueKind::Decimal) &&
-            (int)s.size() > to.length) {
-            if (to.IsUnicode()) {
+        if (to.length > 0 && (int)s.size() > to.length &&
+            (v.Kind() == ValueKind::Int || v.Kind() == ValueKind::Decimal || v.Kind() == ValueKind::Float)) {
+            // too long for the text: '*' for an integer into char or varchar, an error for the rest
+            if (v.Kind() == ValueKind::Int && !to.IsUnicode()) return Value::Text("*");
+            if (v.Kind() == ValueKind::Int)
                 Raise(8115,
                       std::string("Arithmetic overflow error converting expression to data type ") +
                           to.BaseName() + ".",
                       true);
+            if (from.id == TypeId::Money || from.id == TypeId::SmallMoney)
+                Raise(234,
+                      std::string("There is insufficient result space to convert a ") + from.BaseName() +
+                          " value to " + to.BaseName() + ".",
+                      true);
+            if (v.Kind() == ValueKind::Float) {
+                char b[64];
+                std::snprintf(b, sizeof b, "%f", v.AsFloat());
+                Raise(232,
+                      std::string("Arithmetic overflow error for type ") + to.BaseName() + ", value = " + b +
+                          ".",
+                      true);
             }
-            return Value::Text("*");
+            Raise(8115,
+                  std::string("Arithmetic overflow error converting numeric to data type ") + to.BaseName() +
+                      ".",
+                  true);
         }
         return FitString(std::move(s), to);
     }
@@ -1031,6 +1097,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                     : from.id == TypeId::SmallInt                          ? 2
                     : from.id == TypeId::TinyInt || from.id == TypeId::Bit ? 1
                                                                            : 4;
+            // the rightmost bytes: a shorter target keeps the low-order ones (CAST(123456 AS binary(2)) is
+            // 0xE240), a longer binary(n) is padded with zeros on the left
+            if (to.length > 0 && to.length < n) n = to.length;
+            int width = to.id == TypeId::Binary && to.length > n ? to.length : n;
+            s.assign((size_t)(width - n), '\0');
             for (int i = n - 1; i >= 0; --i)
                 s += (char)((v.AsInt() >> (i * 8)) & 0xFF);
             break;
@@ -1110,9 +1181,18 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                 if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
                 Raise(8115, "Arithmetic overflow error converting expression to data type datetime.", true);
             }
-            return Value::DateTime(RoundToDateTime(ticks));
+            // '9999-12-31 23:59:59.999' rounds past the type's last day
+            int64_t r = RoundToDateTime(ticks);
+            if (r >= DaysFromCivil(10000, 1, 1) * kTicksPerDay) {
+                if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
+                Raise(8115, "Arithmetic overflow error converting expression to data type datetime.", true);
+            }
+            return Value::DateTime(r);
         }
         case TypeId::SmallDateTime: {
+            // a text's seconds read as datetime's 1/300 s first: 29.998 s is 29.997 and rounds down,
+            // 29.999 s is 30.000 and rounds up
+            if (v.Kind() == ValueKind::Text) ticks = RoundToDateTime(ticks);
             int64_t r = RoundToSmallDateTime(ticks);
             if (r < DaysFromCivil(1900, 1, 1) * kTicksPerDay || r >= DaysFromCivil(2079, 6, 7) * kTicksPerDay) {
                 if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
