@@ -259,7 +259,8 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         SqlType tb = b.type.IsDateTime() ? b.type : SqlType::Of(TypeId::DateTime2);
         if (a.type.IsInteger() || a.type.IsExact()) ta = SqlType::Of(TypeId::DateTime);
         if (b.type.IsInteger() || b.type.IsExact()) tb = SqlType::Of(TypeId::DateTime);
-        return Make("tsql_datediff(" + arg(0).sql + "," + Convert(a, ta) + "," + Convert(b, tb) + ")",
+        return Make("tsql_datediff(" + arg(0).sql + "," + Convert(a, ta) + "," + Convert(b, tb) +
+                        (name == "DATEDIFF" ? ",1)" : ")"),
                     SqlType::Of(name == "DATEDIFF" ? TypeId::Int : TypeId::BigInt));
     }
     if (name == "DATEPART" || name == "DATENAME") {
@@ -285,9 +286,7 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "DATEFROMPARTS") {
         need(3, 3);
-        return Make("tsql_cvt(printf('%04d-%02d-%02d'," + integer(0) + "," + integer(1) + "," + integer(2) +
-                        ")," + Code(SqlType::String(TypeId::VarChar, 30)) + "," +
-                        Code(SqlType::Of(TypeId::Date)) + ")",
+        return Make("tsql_datefromparts(" + integer(0) + "," + integer(1) + "," + integer(2) + ")",
                     SqlType::Of(TypeId::Date));
     }
     if (name == "ISDATE") {

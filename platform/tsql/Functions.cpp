@@ -806,12 +806,30 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_END
 }
 
-void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_BEGIN
     if (NullResult(ctx, argv, {1, 2})) return;
     int64_t r = DateDiff(ParsePart(ArgText(argv[0])), sqlite3_value_int64(argv[1]),
                          sqlite3_value_int64(argv[2]), EngineOf(ctx)->dateFirst);
+    // DATEDIFF is an int (DATEDIFF_BIG passes no fourth argument)
+    if (argc > 3 && (r > INT32_MAX || r < INT32_MIN))
+        Raise(535, "The datediff function resulted in an overflow. The number of dateparts separating two "
+                   "date/time instances is too large. Try to use datediff with a less precise datepart.");
     sqlite3_result_int64(ctx, r);
+    GUARD_END
+}
+
+// DATEFROMPARTS(year, month, day): 289 for a day that does not exist
+void FnDateFromParts(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    GUARD_BEGIN
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    int64_t y = sqlite3_value_int64(argv[0]), m = sqlite3_value_int64(argv[1]), d = sqlite3_value_int64(argv[2]);
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+        Raise(289, "Cannot construct data type date, some of the arguments have values which are not valid.");
+    sqlite3_result_int64(ctx, DaysFromCivil((int)y, (int)m, (int)d) * kTicksPerDay);
     GUARD_END
 }
 
@@ -1869,6 +1887,8 @@ const F kScalarFunctions[] = {
     {"tsql_like", 5, FnLike, true},
     {"tsql_dateadd", 4, FnDateAdd, true},
     {"tsql_datediff", 3, FnDateDiff, true},
+    {"tsql_datediff", 4, FnDateDiff, true},
+    {"tsql_datefromparts", 3, FnDateFromParts, true},
     {"tsql_datepart", 2, FnDatePart, true},
     {"tsql_datepart", 3, FnDatePart, true},
     {"tsql_datename", 2, FnDateName, true},

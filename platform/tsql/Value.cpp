@@ -312,10 +312,84 @@ std::string FormatDateStyle(int64_t ticks, const SqlType& from, int style) {
         }
         return r;
     }
+    // the other styles of SQL Server's table: two-digit years below 100, four from 100 on
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 102:
+    case 105:
+    case 110:
+    case 111: {
+        const int base = style % 100;
+        const bool full = style >= 100;
+        const int yy = full ? y : y % 100;
+        const char* yf = full ? "%04d" : "%02d";
+        std::string f;
+        switch (base) {
+        case 1:
+            f = std::string("%02d/%02d/") + yf, std::snprintf(b, sizeof b, f.c_str(), m, d, yy);
+            break;
+        case 2:
+            f = std::string(yf) + ".%02d.%02d", std::snprintf(b, sizeof b, f.c_str(), yy, m, d);
+            break;
+        case 3:
+            f = std::string("%02d/%02d/") + yf, std::snprintf(b, sizeof b, f.c_str(), d, m, yy);
+            break;
+        case 5:
+            f = std::string("%02d-%02d-") + yf, std::snprintf(b, sizeof b, f.c_str(), d, m, yy);
+            break;
+        case 10:
+            f = std::string("%02d-%02d-") + yf, std::snprintf(b, sizeof b, f.c_str(), m, d, yy);
+            break;
+        case 11:
+            f = std::string(yf) + "/%02d/%02d", std::snprintf(b, sizeof b, f.c_str(), yy, m, d);
+            break;
+        default:
+            f = std::string(yf) + "%02d%02d", std::snprintf(b, sizeof b, f.c_str(), yy, m, d);
+            break;
+        }
+        return b;
+    }
+    case 6:
+    case 106:
+        std::snprintf(b, sizeof b, style == 6 ? "%02d %s %02d" : "%02d %s %04d", d, kMonths[m - 1],
+                      style == 6 ? y % 100 : y);
+        return b;
+    case 7:
+    case 107:
+        std::snprintf(b, sizeof b, style == 7 ? "%s %02d, %02d" : "%s %02d, %04d", kMonths[m - 1], d,
+                      style == 7 ? y % 100 : y);
+        return b;
+    case 24:
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d", hh, mi, ss);
+        return b;
+    case 14:
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d:%03d", hh, mi, ss, ms);
+        return b;
+    case 9:
+    case 109: {
+        int h12 = hh % 12 == 0 ? 12 : hh % 12;
+        std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d:%02d:%03d%s", kMonths[m - 1], d, y, h12, mi, ss, ms,
+                      hh < 12 ? "AM" : "PM");
+        return b;
+    }
+    case 13:
+    case 113:
+        std::snprintf(b, sizeof b, "%02d %s %04d %02d:%02d:%02d:%03d", d, kMonths[m - 1], y, hh, mi, ss, ms);
+        return b;
+    case 22: {
+        int h12 = hh % 12 == 0 ? 12 : hh % 12;
+        std::snprintf(b, sizeof b, "%02d/%02d/%02d %2d:%02d:%02d %s", m, d, y % 100, h12, mi, ss,
+                      hh < 12 ? "AM" : "PM");
+        return b;
+    }
     case 0:
     case 100:
-    case -1:
-    default: {
+    case -1: {
         if (isDate) return FormatTicks(ticks, 0, true, false);
         if (isTime) return FormatTicks(ticks, 7, false, true);
         if (from.id == TypeId::DateTime2) return FormatTicks(ticks, 7, true, true);
@@ -324,6 +398,11 @@ std::string FormatDateStyle(int64_t ticks, const SqlType& from, int style) {
                       hh < 12 ? "AM" : "PM");
         return b;
     }
+    default:
+        Raise(281,
+              std::to_string(style) + " is not a valid style number when converting from " + from.BaseName() +
+                  " to a character string.",
+              true);
     }
 }
 

@@ -135,6 +135,12 @@ GO
 update dbo.Stamped set note = 'x' where id = 1
 select id, made, note from dbo.Stamped where made <= getdate() order by id
 GO
+-- a computed column over a user-defined function or NEWID() is refused in words (it failed with a bare
+-- result code of SQLite)
+create function dbo.PlusOne(@x int) returns int as begin return @x + 1 end
+GO
+create table dbo.Called (id int, next_id as dbo.PlusOne(id))
+GO
 -- TYPE_NAME and TYPE_ID: system types by their ids, table types by theirs, over sys.columns and sys.parameters
 create type dbo.IdList as table (id int not null)
 GO
