@@ -1421,6 +1421,73 @@ bool DateOrderFromName(std::string_view name, DateOrder& o) {
     return false;
 }
 
+namespace {
+
+// A date with the month's English name or its three letters, as SQL Server reads the alphabetic forms:
+// the month anywhere among the date's words, the year of four digits (or the second number, of two) and
+// the day; what follows the date's words is the time. False when no word is a month's name; y is 0 when
+// the words make no date.
+bool AlphabeticDate(std::string_view s, int& y, int& m, int& d, std::string_view& timePart) {
+    static const char* const kNames[] = {"january", "february", "march",     "april",   "may",      "june",
+                                         "july",    "august",   "september", "october", "november", "december"};
+    std::vector<std::string_view> words;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == ' ' || s[i] == ',') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != ',')
+            ++j;
+        words.push_back(s.substr(i, j - i));
+        starts.push_back(i);
+        i = j;
+    }
+    int month = 0;
+    size_t at = 0;
+    for (size_t k = 0; k < words.size() && k < 3 && !month; ++k) {
+        std::string w = AsciiLower(words[k]);
+        for (int n = 0; n < 12; ++n)
+            if (w.size() >= 3 && std::string_view(kNames[n]).substr(0, w.size()) == w &&
+                (w.size() == 3 || w == kNames[n]))
+                month = n + 1, at = k;
+    }
+    if (!month) return false;
+    std::vector<std::string_view> numbers;
+    size_t next = 0;
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (k == at) {
+            next = k + 1;
+            continue;
+        }
+        if (numbers.size() < 2 && AllDigits(words[k]) && words[k].size() <= 4 && (k < at + 3)) {
+            numbers.push_back(words[k]);
+            next = k + 1;
+        } else {
+            break;
+        }
+    }
+    timePart = next < words.size() ? Trim(s.substr(starts[next])) : std::string_view();
+    m = month;
+    y = 0;
+    d = 1;
+    if (numbers.size() == 1 && numbers[0].size() == 4) {
+        y = ToInt(numbers[0]);
+    } else if (numbers.size() == 2) {
+        bool firstYear = numbers[0].size() == 4, secondYear = numbers[1].size() == 4;
+        if (firstYear && secondYear) return true;
+        std::string_view year = firstYear ? numbers[0] : numbers[1], day = firstYear ? numbers[1] : numbers[0];
+        if (day.size() > 2) return true;
+        y = ToInt(year);
+        if (year.size() <= 2) y += y < 50 ? 2000 : 1900;
+        d = ToInt(day);
+    }
+    return true;
+}
+
+} // namespace
+
 DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime, DateOrder order,
                             bool isoDashes) {
     std::string_view s = Trim(text);
@@ -1435,6 +1502,17 @@ DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate
     }
     int y = 1900, m = 1, d = 1;
     int64_t tod = 0;
+    if (AlphabeticDate(s, y, m, d, timePart)) {
+        // 'Mar 15 2024 10:20AM' (what CAST of a datetime to text writes), '15 March 2024', 'March 15, 2024'
+        if (y == 0 || !ValidDate(y, m, d)) return y == 0 ? DateParse::Invalid : DateParse::OutOfRange;
+        hasDate = true;
+        if (!timePart.empty()) {
+            if (!ParseTimePart(std::string(timePart), tod)) return DateParse::Invalid;
+            hasTime = true;
+        }
+        ticks = DaysFromCivil(y, m, d) * kTicksPerDay + tod;
+        return DateParse::Ok;
+    }
     if (datePart.find(':') != std::string_view::npos) {
         // time only
         if (!timePart.empty()) {

@@ -31,3 +31,17 @@ select datediff(millisecond, '19000101', '20240101') as v
 GO
 select dateadd(year, 8000, cast('20240101' as datetime)) as v
 GO
+-- dates written with the month's English name read back: what CAST of a datetime to text writes, and SQL
+-- Server's other alphabetic forms
+declare @d datetime = '20240305 14:07:09.123'
+select cast(cast(@d as varchar(30)) as datetime) as round_trip, cast(convert(varchar(30), @d, 109) as datetime) as s109,
+       cast(convert(varchar(30), @d, 106) as datetime) as s106, cast(convert(varchar(30), @d, 107) as date) as s107,
+       cast(convert(varchar(30), @d, 113) as datetime) as s113
+select cast('15 March 2024' as datetime) as day_month_year, cast('March 15, 2024' as date) as month_day_year,
+       cast('Apr 1996' as datetime) as month_year, cast('1996 APRIL 15' as datetime) as year_month_day,
+       cast('15 Apr 96' as datetime) as two_digit_year, cast('dec 31 2024 11:59PM' as smalldatetime) as with_time
+GO
+select cast('Feb 30 2024' as datetime) as v
+GO
+select cast('Mar 15' as datetime) as v
+GO
