@@ -259,7 +259,8 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         SqlType tb = b.type.IsDateTime() ? b.type : SqlType::Of(TypeId::DateTime2);
         if (a.type.IsInteger() || a.type.IsExact()) ta = SqlType::Of(TypeId::DateTime);
         if (b.type.IsInteger() || b.type.IsExact()) tb = SqlType::Of(TypeId::DateTime);
-        return Make("tsql_datediff(" + arg(0).sql + "," + Convert(a, ta) + "," + Convert(b, tb) + ")",
+        return Make("tsql_datediff(" + arg(0).sql + "," + Convert(a, ta) + "," + Convert(b, tb) +
+                        (name == "DATEDIFF" ? ",1)" : ")"),
                     SqlType::Of(name == "DATEDIFF" ? TypeId::Int : TypeId::BigInt));
     }
     if (name == "DATEPART" || name == "DATENAME") {
@@ -285,9 +286,7 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "DATEFROMPARTS") {
         need(3, 3);
-        return Make("tsql_cvt(printf('%04d-%02d-%02d'," + integer(0) + "," + integer(1) + "," + integer(2) +
-                        ")," + Code(SqlType::String(TypeId::VarChar, 30)) + "," +
-                        Code(SqlType::Of(TypeId::Date)) + ")",
+        return Make("tsql_datefromparts(" + integer(0) + "," + integer(1) + "," + integer(2) + ")",
                     SqlType::Of(TypeId::Date));
     }
     if (name == "ISDATE") {
@@ -546,7 +545,24 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         need(2, 2);
         return Make("tsql_col_length(" + text(0) + "," + text(1) + ")", SqlType::Of(TypeId::SmallInt));
     }
-    if (name == "TYPE_NAME") return Make("NULL", NV(128));
+    if (name == "TYPE_NAME") {
+        // a system type by its id, a table type by the id sys.types gives it
+        need(1, 1);
+        std::string id = integer(0);
+        return Make("coalesce(tsql_type_name(" + id +
+                        "),(SELECT o.name FROM main.tsql_objects o WHERE o.id = " + id +
+                        " AND o.type = 'TT'))",
+                    NV(128));
+    }
+    if (name == "TYPE_ID") {
+        need(1, 1);
+        std::string n = text(0);
+        return Make("coalesce(tsql_type_id(" + n +
+                        "),(SELECT o.id FROM main.tsql_objects o WHERE o.type = 'TT' AND "
+                        "o.name = tsql_type_base(" +
+                        n + ") COLLATE TSQL_CI))",
+                    Int());
+    }
     if (name == "COLUMNPROPERTY" || name == "OBJECTPROPERTY") NotSupported(name);
     NotSupported("the function " + e.name);
 }

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace tsql {
 
@@ -61,7 +62,17 @@ void Engine::CreateSqliteTable(TableInfo& t, const std::vector<ConstraintInfo>& 
             const Expr& ex = *b.statements.at(0)->query->spec->items.at(0).expr;
             TExpr x = tr.Expr(ex, &sc);
             if (!scratch.params.empty()) NotSupported("a computed column that uses variables");
+            if (x.sql.find("tsql_udf(") != std::string::npos || x.sql.find("tsql_newid(") != std::string::npos)
+                NotSupported("a computed column that calls a user-defined function or NEWID()");
             if (c.type.id == TypeId::SqlVariant) c.type = x.type;
+            // the clock of a non-deterministic computed column (made AS GETDATE()) through its twins
+            // that SQLite takes into a generated column
+            for (const char* fn : {"tsql_getdate()", "tsql_getutcdate()"}) {
+                std::string col = std::string(fn, std::strlen(fn) - 2) + "_col()";
+                for (size_t at = x.sql.find(fn); at != std::string::npos;
+                     at = x.sql.find(fn, at + col.size()))
+                    x.sql.replace(at, std::strlen(fn), col);
+            }
             sql +=
                 QuoteIdent(c.name) + " " + ColumnSqlType(c) + " GENERATED ALWAYS AS (" + x.sql + ") VIRTUAL";
             continue;

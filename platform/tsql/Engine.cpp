@@ -513,9 +513,33 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         throw SqlError(1101, 17, 1, "The value is too large for the embedded engine to hold.");
     if (rc == SQLITE_NOMEM)
         throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
+    // the rest in words, with SQL Server's number where it has one
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+        throw SqlError(3906, 16, 1,
+                       "Failed to update database \"" + dbName + "\" because the database is read-only.");
+    case SQLITE_FULL:
+        throw SqlError(1105, 17, 2,
+                       "Could not allocate space in database '" + dbName + "' because the disk is full.");
+    case SQLITE_IOERR:
+        throw SqlError(823, 24, 2,
+                       "The operating system returned an error on a read or write of the file of database '" +
+                           dbName + "'.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        throw SqlError(824, 24, 2,
+                       "The file of database '" + dbName + "' is damaged: a page read from it is not valid.");
+    case SQLITE_CANTOPEN:
+        throw SqlError(5120, 16, 101, "Unable to open the physical file of database '" + dbName + "'.");
+    default:
+        break;
+    }
     throw SqlError(40002, 16, 1,
-                   "The embedded engine could not run the statement (internal result code " +
-                       std::to_string(ext) + ").");
+                   std::string("The embedded engine could not run the statement: ") +
+                       (rc == SQLITE_CONSTRAINT ? "a constraint of the table does not allow the change."
+                        : rc == SQLITE_MISMATCH ? "a value does not match its column's type."
+                        : rc == SQLITE_RANGE    ? "a parameter is out of range."
+                                                : "the statement cannot be prepared or run in this form."));
 }
 
 // ---- catalog
@@ -1452,10 +1476,12 @@ Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
         Value v = Eval(*s.expr, f, &t);
         std::string text = v.IsNull() ? "" : Convert(v, t, SqlType::String(TypeId::NVarChar, -1)).Str();
         sink->OnMessage(text);
+        rowCount = 0; // PRINT and RAISERROR set @@ROWCOUNT to 0
         return Flow::Normal;
     }
     case StmtKind::Raiserror:
         ExecRaiserror(s, f);
+        rowCount = 0;
         return Flow::Normal;
     case StmtKind::Throw:
         ExecThrow(s, f);

@@ -42,6 +42,19 @@ bool IsPureFunction(std::string_view sqliteName);
 // Watches the statements the engine prepares for what their results depend on (Prepared::keepsResults).
 void InstallAuthorizer(struct Engine& e);
 
+// A language of SET LANGUAGE: its date format, first day of the week and the names DATENAME gives.
+struct Language {
+    const char* name;  // @@LANGUAGE, the message of SET LANGUAGE
+    const char* alias; // the other name SET LANGUAGE accepts
+    int langid;        // @@LANGID
+    DateOrder order;
+    int dateFirst;
+    const char* months[12];
+    const char* days[7]; // Monday first
+};
+const Language& DefaultLanguage();                          // русский, as a session starts
+const Language* FindLanguage(std::string_view nameOrAlias); // case-insensitive; nullptr when unknown
+
 struct ColumnInfo {
     std::string name;
     SqlType type;
@@ -420,7 +433,12 @@ struct Engine {
     std::map<std::string, bool> identityInsert; // folded table key
     ResultSink* sink = nullptr;
     std::vector<Frame*> frames;
-    int dateFirst = 7;
+    const Language* language = &DefaultLanguage(); // SET LANGUAGE: DATENAME's names, @@LANGUAGE
+    int dateFirst = 1;
+    // SET ANSI_NULLS OFF: = and <> with a NULL variable or literal compare as IS [NOT] NULL;
+    // SET CONCAT_NULL_YIELDS_NULL OFF: + of texts reads NULL as ''. Translations made under the other
+    // setting go stale (version).
+    bool ansiNulls = true, concatNullYieldsNull = true;
     DateOrder dateOrder = DateOrder::Dmy; // SET DATEFORMAT; the thread reads texts so while a batch runs
     void SetDateOrder(DateOrder o);       // translations of constants made under another order go stale
     // The statements prepared for each batch (the keys of `prepared`) and what they take.
@@ -559,6 +577,7 @@ public:
     std::string Cond(const tsql::Expr& e, Scope* s);
     TQuery Query(const QueryExpr& q, Scope* outer, bool topLevel = false);
     std::string Convert(const TExpr& e, const SqlType& to, bool forStore = false);
+    std::string ConcatOperand(const TExpr& x, bool left) const;
     int Param(const std::string& var);
     // sources of a FROM list into a scope; returns the SQL of the FROM clause
     std::string From(const std::vector<TableRefPtr>& from, Scope& s, Scope* outer);

@@ -20,7 +20,45 @@ int64_t P10(int n) {
     return r;
 }
 
+const Language kLanguages[] = {
+    {"русский",
+     "Russian",
+     21,
+     DateOrder::Dmy,
+     1,
+     {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь", "ноябрь",
+      "декабрь"},
+     {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"}},
+    {"us_english",
+     "English",
+     0,
+     DateOrder::Mdy,
+     7,
+     {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+      "November", "December"},
+     {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}},
+    {"British",
+     "British English",
+     23,
+     DateOrder::Dmy,
+     1,
+     {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
+      "November", "December"},
+     {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}},
+};
+
 } // namespace
+
+const Language& DefaultLanguage() {
+    return kLanguages[0];
+}
+
+const Language* FindLanguage(std::string_view nameOrAlias) {
+    std::string n = FoldName(nameOrAlias);
+    for (const Language& l : kLanguages)
+        if (n == FoldName(l.name) || n == FoldName(l.alias)) return &l;
+    return nullptr;
+}
 
 int64_t TypeCode(const SqlType& t) {
     return (int64_t)t.id | ((int64_t)(t.scale & 0xFF) << 8) | ((int64_t)(t.precision & 0xFF) << 16) |
@@ -768,12 +806,30 @@ void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_END
 }
 
-void FnDateDiff(sqlite3_context* ctx, int, sqlite3_value** argv) {
+void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_BEGIN
     if (NullResult(ctx, argv, {1, 2})) return;
     int64_t r = DateDiff(ParsePart(ArgText(argv[0])), sqlite3_value_int64(argv[1]),
                          sqlite3_value_int64(argv[2]), EngineOf(ctx)->dateFirst);
+    // DATEDIFF is an int (DATEDIFF_BIG passes no fourth argument)
+    if (argc > 3 && (r > INT32_MAX || r < INT32_MIN))
+        Raise(535, "The datediff function resulted in an overflow. The number of dateparts separating two "
+                   "date/time instances is too large. Try to use datediff with a less precise datepart.");
     sqlite3_result_int64(ctx, r);
+    GUARD_END
+}
+
+// DATEFROMPARTS(year, month, day): 289 for a day that does not exist
+void FnDateFromParts(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    GUARD_BEGIN
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    int64_t y = sqlite3_value_int64(argv[0]), m = sqlite3_value_int64(argv[1]), d = sqlite3_value_int64(argv[2]);
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
+        Raise(289, "Cannot construct data type date, some of the arguments have values which are not valid.");
+    sqlite3_result_int64(ctx, DaysFromCivil((int)y, (int)m, (int)d) * kTicksPerDay);
     GUARD_END
 }
 
@@ -786,11 +842,6 @@ void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_END
 }
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
-const char* const kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                 "Thursday", "Friday", "Saturday"};
-
 void FnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_BEGIN
     if (NullResult(ctx, argv, {1})) return;
@@ -798,10 +849,11 @@ void FnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     DatePart::P p = ParsePart(ArgText(argv[0]));
     int64_t t = sqlite3_value_int64(argv[1]);
     std::string r;
+    const Language& lang = *EngineOf(ctx)->language;
     if (p == DatePart::Month)
-        r = kMonthNames[DatePartOf(p, t, 7) - 1];
+        r = lang.months[DatePartOf(p, t, 7) - 1];
     else if (p == DatePart::Weekday)
-        r = kDayNames[DatePartOf(p, t, 7) - 1];
+        r = lang.days[DatePartOf(p, t, 1) - 1];
     else
         r = std::to_string(DatePartOf(p, t, type, EngineOf(ctx)->dateFirst));
     sqlite3_result_text(ctx, r.data(), (int)r.size(), SQLITE_TRANSIENT);
@@ -860,7 +912,7 @@ void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
     if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
     int64_t n = sqlite3_value_int64(argv[1]);
-    if (n < 0) Raise(536, "Invalid length parameter passed to the left function.");
+    if (n < 0) Raise(537, "Invalid length parameter passed to the LEFT or SUBSTRING function.");
     ResultText(ctx, Utf8Substr(ArgText(argv[0]), 0, n));
     GUARD_END
 }
@@ -880,7 +932,7 @@ void FnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_BEGIN
     if (AnyNull(3, argv)) return sqlite3_result_null(ctx);
     int64_t start = sqlite3_value_int64(argv[1]), n = sqlite3_value_int64(argv[2]);
-    if (n < 0) Raise(537, "Invalid length parameter passed to the substring function.");
+    if (n < 0) Raise(537, "Invalid length parameter passed to the LEFT or SUBSTRING function.");
     // characters from start (1-based); a start before 1 eats into the length
     int64_t from = start - 1, count = n;
     if (from < 0) {
@@ -1297,8 +1349,8 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
             digit = true;
         else if (c == '.' && !dot)
             dot = true;
-        else if ((c == 'e' || c == 'E') && digit) {
-            // exponent
+        else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digit) {
+            // exponent (ISNUMERIC('1d5') is 1 as '1e5')
             size_t j = i + 1;
             if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
             bool ed = false;
@@ -1317,6 +1369,75 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
             ok = false;
     }
     sqlite3_result_int(ctx, ok && (digit || dot || comma || prefix) ? 1 : 0);
+}
+
+// The system types by their ids in sys.types (sysname is nvarchar(128) of its own id)
+const std::pair<int, const char*> kSystemTypes[] = {{34, "image"},
+                                                    {35, "text"},
+                                                    {36, "uniqueidentifier"},
+                                                    {40, "date"},
+                                                    {41, "time"},
+                                                    {42, "datetime2"},
+                                                    {43, "datetimeoffset"},
+                                                    {48, "tinyint"},
+                                                    {52, "smallint"},
+                                                    {56, "int"},
+                                                    {58, "smalldatetime"},
+                                                    {59, "real"},
+                                                    {60, "money"},
+                                                    {61, "datetime"},
+                                                    {62, "float"},
+                                                    {98, "sql_variant"},
+                                                    {99, "ntext"},
+                                                    {104, "bit"},
+                                                    {106, "decimal"},
+                                                    {108, "numeric"},
+                                                    {122, "smallmoney"},
+                                                    {127, "bigint"},
+                                                    {165, "varbinary"},
+                                                    {167, "varchar"},
+                                                    {173, "binary"},
+                                                    {175, "char"},
+                                                    {189, "timestamp"},
+                                                    {231, "nvarchar"},
+                                                    {239, "nchar"},
+                                                    {241, "xml"},
+                                                    {256, "sysname"}};
+
+// TYPE_NAME of a system type's id (NULL for another: the translation looks up table types)
+void FnTypeName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    int64_t id = sqlite3_value_int64(argv[0]);
+    for (const auto& [tid, name] : kSystemTypes)
+        if (tid == id) return sqlite3_result_text(ctx, name, -1, SQLITE_STATIC);
+    sqlite3_result_null(ctx);
+}
+
+// The name of TYPE_ID's argument without its schema and brackets ('dbo.[IdList]' -> 'IdList')
+std::string TypeBaseName(sqlite3_value* v) {
+    std::string n = ArgText(v);
+    size_t dot = n.rfind('.');
+    if (dot != std::string::npos) n = n.substr(dot + 1);
+    if (n.size() >= 2 && n.front() == '[' && n.back() == ']') n = n.substr(1, n.size() - 2);
+    return n;
+}
+
+// TYPE_ID of a system type's name, case-insensitive (NULL for another)
+void FnTypeId(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string n = ArgText(argv[0]);
+    bool qualified = n.find('.') != std::string::npos;
+    n = AsciiLower(TypeBaseName(argv[0]));
+    if (qualified && AsciiLower(ArgText(argv[0])).rfind("sys.", 0) != 0) return sqlite3_result_null(ctx);
+    for (const auto& [tid, name] : kSystemTypes)
+        if (n == name) return sqlite3_result_int64(ctx, tid);
+    sqlite3_result_null(ctx);
+}
+
+void FnTypeBaseName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    std::string n = TypeBaseName(argv[0]);
+    sqlite3_result_text(ctx, n.data(), (int)n.size(), SQLITE_TRANSIENT);
 }
 
 // JSON_VALUE(json, path): text of a scalar, NULL for objects, arrays and missing paths
@@ -1426,18 +1547,18 @@ void FnFormat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                 out += b;
             } else if (c == 'M') {
                 if (n >= 4)
-                    out += kMonthNames[m - 1];
+                    out += kLanguages[1].months[m - 1];
                 else if (n == 3)
-                    out += std::string(kMonthNames[m - 1]).substr(0, 3);
+                    out += std::string(kLanguages[1].months[m - 1]).substr(0, 3);
                 else {
                     std::snprintf(b, sizeof b, n == 2 ? "%02d" : "%d", m);
                     out += b;
                 }
             } else if (c == 'd') {
                 if (n >= 4)
-                    out += kDayNames[WeekdayOf(ticks, 7) - 1];
+                    out += kLanguages[1].days[WeekdayOf(ticks, 1) - 1];
                 else if (n == 3)
-                    out += std::string(kDayNames[WeekdayOf(ticks, 7) - 1]).substr(0, 3);
+                    out += std::string(kLanguages[1].days[WeekdayOf(ticks, 1) - 1]).substr(0, 3);
                 else {
                     std::snprintf(b, sizeof b, n == 2 ? "%02d" : "%d", d);
                     out += b;
@@ -1766,12 +1887,19 @@ const F kScalarFunctions[] = {
     {"tsql_like", 5, FnLike, true},
     {"tsql_dateadd", 4, FnDateAdd, true},
     {"tsql_datediff", 3, FnDateDiff, true},
+    {"tsql_datediff", 4, FnDateDiff, true},
+    {"tsql_datefromparts", 3, FnDateFromParts, true},
     {"tsql_datepart", 2, FnDatePart, true},
     {"tsql_datepart", 3, FnDatePart, true},
     {"tsql_datename", 2, FnDateName, true},
     {"tsql_datename", 3, FnDateName, true},
     {"tsql_getdate", 0, FnNow, false},
     {"tsql_getutcdate", 0, FnUtcNow, false},
+    // the clock in a computed column: SQLite takes only functions flagged deterministic into a generated
+    // column; the value is the statement's (GETDATE() is one value per statement), and the results of a
+    // query that reads it are not kept (IsPureFunction)
+    {"tsql_getdate_col", 0, FnNow, true},
+    {"tsql_getutcdate_col", 0, FnUtcNow, true},
     {"tsql_newid", 0, FnNewId, false},
     {"tsql_eomonth", 1, FnEoMonth, true},
     {"tsql_eomonth", 2, FnEoMonth, true},
@@ -1807,6 +1935,9 @@ const F kScalarFunctions[] = {
     {"tsql_floor_dec", 2, FnFloorDec, true},
     {"tsql_ceil_dec", 2, FnCeilDec, true},
     {"tsql_isnumeric", 1, FnIsNumeric, true},
+    {"tsql_type_name", 1, FnTypeName, true},
+    {"tsql_type_id", 1, FnTypeId, true},
+    {"tsql_type_base", 1, FnTypeBaseName, true},
     {"tsql_json_value", 2, FnJsonValue, true},
     {"tsql_openjson_type", 1, FnOpenJsonType, true},
     {"tsql_format", 3, FnFormat, true},
@@ -1858,6 +1989,7 @@ bool IsPureFunction(std::string_view name) {
                                           "tsql_string_agg"};
     for (const char* n : kEngine)
         if (name == n) return true;
+    if (name == "tsql_getdate_col" || name == "tsql_getutcdate_col") return false;
     for (const F& f : kScalarFunctions)
         if (name == f.name) return f.deterministic; // not: the clock, NEWID
     if (name.substr(0, 7) == "tsql_m_") {

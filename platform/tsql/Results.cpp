@@ -4,7 +4,8 @@
 // transaction without output parameters, and each of its statements reads tables of the main database
 // only and calls only functions whose value depends on their arguments (SQLite's authorizer tells, as
 // each statement is prepared). Its key is the whole text, the parameters with their types and values,
-// and the session's DATEFORMAT and DATEFIRST; it is kept only when it gave no error, message or count.
+// and the session's DATEFORMAT, DATEFIRST, LANGUAGE, ANSI_NULLS and CONCAT_NULL_YIELDS_NULL; it is kept only
+// when it gave no error, message or count.
 //
 // "Nothing changed" is the database file's WAL index header: SQLite writes a new one with every commit
 // of any connection of any process (a change counter, the frames, their checksums), in the file's shared
@@ -112,6 +113,8 @@ std::string Engine::ResultKey(std::string_view text, const std::vector<Parameter
     key += '\x1e';
     key += static_cast<char>(dateOrder);
     bytes(&dateFirst, sizeof dateFirst);
+    bytes(&language, sizeof language);
+    key += static_cast<char>((ansiNulls ? 1 : 0) | (concatNullYieldsNull ? 2 : 0));
     if (params) {
         for (const auto& p : *params) {
             key += '\x1f';

@@ -307,12 +307,24 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
         e.SetBatchAborting(false);
         throw;
     }
-    // SET DATEFORMAT inside a procedure or a dynamic batch lasts until it ends
-    struct RestoreOrder {
+    // SET DATEFORMAT, DATEFIRST, LANGUAGE, ANSI_NULLS and CONCAT_NULL_YIELDS_NULL inside a procedure or a
+    // dynamic batch last until it ends
+    struct RestoreSettings {
         Engine& e;
-        DateOrder saved;
-        ~RestoreOrder() { e.SetDateOrder(saved); }
-    } restoreOrder{*this, dateOrder};
+        DateOrder order;
+        int dateFirst;
+        const Language* language;
+        bool ansiNulls, concatNull;
+        ~RestoreSettings() {
+            e.SetDateOrder(order);
+            e.dateFirst = dateFirst;
+            if (e.language != language || e.ansiNulls != ansiNulls || e.concatNullYieldsNull != concatNull)
+                ++e.version;
+            e.language = language;
+            e.ansiNulls = ansiNulls;
+            e.concatNullYieldsNull = concatNull;
+        }
+    } restoreSettings{*this, dateOrder, dateFirst, language, ansiNulls, concatNullYieldsNull};
     try {
         ExecList(body, f);
     } catch (SqlError& e) {

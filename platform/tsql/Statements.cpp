@@ -803,6 +803,10 @@ void Engine::ExecSet(const Stmt& s, Frame& f) {
 }
 
 void Engine::ExecSetOption(const Stmt& s, Frame& f) {
+    struct ResetRowCount { // a SET option sets @@ROWCOUNT to 0 (after reading it: SET DATEFIRST @@ROWCOUNT)
+        int64_t& n;
+        ~ResetRowCount() { n = 0; }
+    } reset{rowCount};
     const std::string& o = s.option;
     bool on = s.optionValue == "ON";
     if (o == "NOCOUNT")
@@ -831,9 +835,27 @@ void Engine::ExecSetOption(const Stmt& s, Frame& f) {
         SqlType ty;
         Value v = Eval(*s.expr, f, &ty);
         dateFirst = (int)Convert(v, ty, SqlType::Of(TypeId::Int)).AsInt();
-    } else if (o == "LANGUAGE" || o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE" ||
+    } else if (o == "LANGUAGE") {
+        // SET LANGUAGE us_english, 'British', N'русский' or @v: the language's DATEFORMAT, DATEFIRST and
+        // names, and SQL Server's message
+        std::string name;
+        if (s.expr->kind == ExprKind::Column) {
+            name = s.expr->parts.back();
+        } else {
+            SqlType ty;
+            Value v = Eval(*s.expr, f, &ty);
+            if (!v.IsNull()) name = Convert(v, ty, SqlType::String(TypeId::NVarChar, -1)).Str();
+        }
+        const Language* l = FindLanguage(name);
+        if (!l) throw SqlError(2732, 16, 1, "Error: Language " + name + " is not supported.", s.line);
+        if (l != language) ++version; // @@LANGUAGE is translated as a constant
+        language = l;
+        SetDateOrder(l->order);
+        dateFirst = l->dateFirst;
+        sink->OnMessage(std::string("Changed language setting to ") + l->name + ".");
+    } else if (o == "LOCK_TIMEOUT" || o == "DEADLOCK_PRIORITY" || o == "TEXTSIZE" ||
                o == "TRANSACTION ISOLATION LEVEL" || o == "CONTEXT_INFO") {
-        // accepted; the embedded engine has one language and serialises writers
+        // accepted; the embedded engine serialises writers
     } else if (o == "ROWCOUNT") {
         SqlType ty;
         Value v = Eval(*s.expr, f, &ty);
@@ -863,9 +885,21 @@ void Engine::ExecSetOption(const Stmt& s, Frame& f) {
         for (const char* a : kAccepted)
             if (first == a) ok = true;
         if (!ok) NotSupported("SET " + o);
-        if ((first == "ANSI_NULLS" || first == "CONCAT_NULL_YIELDS_NULL" || first == "QUOTED_IDENTIFIER") &&
-            !on)
-            NotSupported("SET " + first + " OFF");
+        // SET ANSI_NULLS, CONCAT_NULL_YIELDS_NULL, QUOTED_IDENTIFIER ON: each option of the list
+        for (size_t b = 0; b <= o.size();) {
+            size_t e = o.find(',', b);
+            if (e == std::string::npos) e = o.size();
+            std::string one = o.substr(b, e - b);
+            b = e + 1;
+            bool* flag = one == "ANSI_NULLS"                ? &ansiNulls
+                         : one == "CONCAT_NULL_YIELDS_NULL" ? &concatNullYieldsNull
+                                                            : nullptr;
+            if (one == "QUOTED_IDENTIFIER" && !on) NotSupported("SET " + one + " OFF");
+            if (flag && *flag != on) {
+                *flag = on;
+                ++version; // translations made under the other setting go stale
+            }
+        }
         if ((first == "IMPLICIT_TRANSACTIONS" || first == "FMTONLY" || first == "NOEXEC" ||
              first == "PARSEONLY") &&
             on)
@@ -1039,6 +1073,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
             CheckCatalogFresh(); // what others committed before we took the lock
         }
         ++tranCount;
+        rowCount = 0; // BEGIN TRANSACTION and COMMIT set @@ROWCOUNT to 0
         break;
     case StmtKind::CommitTran:
         if (tranCount == 0)
@@ -1050,6 +1085,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
             identitiesUsed.clear();
         }
         --tranCount;
+        rowCount = 0;
         break;
     case StmtKind::SaveTran:
         if (tranCount == 0)

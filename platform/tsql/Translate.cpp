@@ -279,7 +279,9 @@ TExpr Translator::GlobalExpr(const tsql::Expr& e) {
         return Make(QuoteString("Corvalt embedded T-SQL engine on SQLite"),
                     SqlType::String(TypeId::NVarChar, 300));
     if (n == "@@SERVERNAME") return Make("'localhost'", SqlType::String(TypeId::NVarChar, 128));
-    if (n == "@@LANGUAGE") return Make("'русский'", SqlType::String(TypeId::NVarChar, 128));
+    if (n == "@@LANGUAGE")
+        return Make(QuoteString(eng_.language->name), SqlType::String(TypeId::NVarChar, 128));
+    if (n == "@@LANGID") return Make(std::to_string(eng_.language->langid), SqlType::Of(TypeId::SmallInt));
     if (n == "@@MAX_PRECISION") return Make("38", SqlType::Of(TypeId::TinyInt));
     NotSupported(n);
 }
@@ -436,6 +438,14 @@ TExpr Translator::Arith(const tsql::Expr& e, Scope* s) {
     return acc;
 }
 
+// An operand of + of texts: under SET CONCAT_NULL_YIELDS_NULL OFF a NULL is read as '' (a chain of + is
+// never NULL then: its operands were read so as it grew).
+std::string Translator::ConcatOperand(const TExpr& x, bool left) const {
+    if (eng_.concatNullYieldsNull) return x.sql;
+    if (left && x.chain == '|' && x.chainLength == x.sql.size()) return x.sql;
+    return "ifnull(" + x.sql + ",'')";
+}
+
 TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
     const std::string& op = e.op;
     bool at = IsText(a.type) || IsNullType(a.type), bt = IsText(b.type) || IsNullType(b.type);
@@ -448,7 +458,9 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
             if (len > lim) {
                 // neither side is max: the result is cut at 8000 bytes (4000 characters)
                 t.length = lim;
-                return Make("substr(" + a.sql + " || " + b.sql + ",1," + std::to_string(lim) + ")", t);
+                return Make("substr(" + ConcatOperand(a, false) + " || " + ConcatOperand(b, false) + ",1," +
+                                std::to_string(lim) + ")",
+                            t);
             }
             t.length = len;
         }
@@ -458,7 +470,7 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
                               " are incompatible in the add operator.",
                           e.line);
         }
-        return ChainOp(a, a.sql, "||", b.sql, t, '|');
+        return ChainOp(a, ConcatOperand(a, true), "||", ConcatOperand(b, false), t, '|');
     }
     // dates: datetime +/- number (days), datetime - datetime
     if (a.type.IsDateTime() || b.type.IsDateTime()) {
@@ -682,6 +694,50 @@ TExpr Translator::CastExpr(const tsql::Expr& e, Scope* s) {
         r.constValue = v;
         return r;
     }
+    if (e.tryCast && !IsText(a.type) && !IsNullType(a.type) && !a.type.IsBinary()) {
+        // TRY_CAST and TRY_CONVERT fail, as CAST does, where the types never convert (529): a value of the
+        // argument's type tells
+        Value sample;
+        const int64_t day0 = DaysFromCivil(1900, 1, 1) * kTicksPerDay;
+        switch (a.type.id) {
+        case TypeId::Bit:
+            sample = Value::Bit(false);
+            break;
+        case TypeId::Float:
+        case TypeId::Real:
+            sample = Value::Float(0);
+            break;
+        case TypeId::Decimal:
+        case TypeId::Numeric:
+        case TypeId::Money:
+        case TypeId::SmallMoney:
+            sample = Value::Decimal(0, a.type.scale);
+            break;
+        case TypeId::Date:
+            sample = Value::Date(day0);
+            break;
+        case TypeId::Time:
+            sample = Value::Time(0);
+            break;
+        case TypeId::DateTime:
+        case TypeId::SmallDateTime:
+        case TypeId::DateTime2:
+            sample = Value::DateTime(day0);
+            break;
+        case TypeId::UniqueIdentifier:
+            sample = Value::Guid("00000000-0000-0000-0000-000000000000");
+            break;
+        default:
+            if (a.type.IsInteger()) sample = Value::Int(0);
+        }
+        if (!sample.IsNull()) {
+            try {
+                tsql::Convert(sample, a.type, to, style);
+            } catch (const SqlError& x) {
+                if (x.Number() == 529) RaiseAborting(529, 16, 1, x.what(), e.line);
+            }
+        }
+    }
     if (e.tryCast || style >= 0) {
         std::string sql = "tsql_cvt(" + a.sql + "," + std::to_string(TypeCode(a.type)) + "," +
                           std::to_string(TypeCode(to)) + "," + std::to_string(style) + "," +
@@ -730,8 +786,26 @@ std::string Translator::Cond(const tsql::Expr& e, Scope* s) {
     }
     case ExprKind::Not:
         return "(NOT " + Cond(*e.args[0], s) + ")";
-    case ExprKind::Compare:
-        return Compare(Expr(*e.args[0], s), Expr(*e.args[1], s), e.op);
+    case ExprKind::Compare: {
+        TExpr a = Expr(*e.args[0], s), b = Expr(*e.args[1], s);
+        std::string cmp = Compare(a, b, e.op);
+        if (eng_.ansiNulls || (e.op != "=" && e.op != "<>")) return cmp;
+        // SET ANSI_NULLS OFF: = and <> against a variable or a literal that is NULL read as IS NULL and
+        // IS NOT NULL; against a value they compare as always, and two columns are not affected
+        auto nullable = [](const tsql::Expr& x) {
+            return x.kind == ExprKind::Variable || (x.kind == ExprKind::Literal && x.value.IsNull());
+        };
+        bool na = nullable(*e.args[0]), nb = nullable(*e.args[1]);
+        if (!na && !nb) return cmp;
+        const std::string is = e.op == "=" ? " IS NULL" : " IS NOT NULL";
+        if (na && nb)
+            return "(CASE WHEN " + a.sql + " IS NULL OR " + b.sql + " IS NULL THEN ((" + a.sql +
+                   " IS NULL) " + (e.op == "=" ? "=" : "<>") + " (" + b.sql + " IS NULL)) ELSE " + cmp +
+                   " END)";
+        const TExpr& v = nb ? b : a;
+        const TExpr& other = nb ? a : b;
+        return "(CASE WHEN " + v.sql + " IS NULL THEN " + other.sql + is + " ELSE " + cmp + " END)";
+    }
     case ExprKind::IsNull:
         return "(" + Expr(*e.args[0], s).sql + (e.negated ? " IS NOT NULL)" : " IS NULL)");
     case ExprKind::Like: {
@@ -1414,7 +1488,11 @@ std::string Translator::CatalogViewSql(const std::string& view,
                 {"precision", ti},         {"scale", ti},       {"is_output", bit},
                 {"has_default_value", bit}};
         return "SELECT p.object_id AS \"object_id\", p.name AS \"name\", p.parameter_id AS \"parameter_id\", "
-               "p.system_type_id AS \"system_type_id\", p.system_type_id AS \"user_type_id\", p.max_length "
+               "p.system_type_id AS \"system_type_id\", CASE WHEN p.system_type_id = 243 THEN (SELECT t.id "
+               "FROM "
+               "main.tsql_objects t WHERE t.type = 'TT' AND t.name = tsql_type_base(p.user_type) COLLATE "
+               "TSQL_CI) "
+               "ELSE p.system_type_id END AS \"user_type_id\", p.max_length "
                "AS \"max_length\", p.precision AS \"precision\", p.scale AS \"scale\", p.is_output AS "
                "\"is_output\", p.has_default AS \"has_default_value\" FROM main.tsql_parameters p";
     }
@@ -1440,7 +1518,7 @@ std::string Translator::CatalogViewSql(const std::string& view,
                    " AS sid, " + t[2] + " AS len";
             first = false;
         }
-        sql += ") UNION ALL SELECT o.name, 243, 243, -1, 1, 1 FROM main.tsql_objects o WHERE o.type = 'TT'";
+        sql += ") UNION ALL SELECT o.name, 243, o.id, -1, 1, 1 FROM main.tsql_objects o WHERE o.type = 'TT'";
         return sql;
     }
     std::string dataType = "type_name";

@@ -174,6 +174,7 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         neg = s.front() == '-';
         s.remove_prefix(1);
+        if (allowDollar && !s.empty() && s.front() == '$') s.remove_prefix(1); // '-$5' as '$-5'
     }
     if (s.empty()) return false;
     __int128 v = 0;
@@ -311,10 +312,84 @@ std::string FormatDateStyle(int64_t ticks, const SqlType& from, int style) {
         }
         return r;
     }
+    // the other styles of SQL Server's table: two-digit years below 100, four from 100 on
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 10:
+    case 11:
+    case 12:
+    case 102:
+    case 105:
+    case 110:
+    case 111: {
+        const int base = style % 100;
+        const bool full = style >= 100;
+        const int yy = full ? y : y % 100;
+        const char* yf = full ? "%04d" : "%02d";
+        std::string f;
+        switch (base) {
+        case 1:
+            f = std::string("%02d/%02d/") + yf, std::snprintf(b, sizeof b, f.c_str(), m, d, yy);
+            break;
+        case 2:
+            f = std::string(yf) + ".%02d.%02d", std::snprintf(b, sizeof b, f.c_str(), yy, m, d);
+            break;
+        case 3:
+            f = std::string("%02d/%02d/") + yf, std::snprintf(b, sizeof b, f.c_str(), d, m, yy);
+            break;
+        case 5:
+            f = std::string("%02d-%02d-") + yf, std::snprintf(b, sizeof b, f.c_str(), d, m, yy);
+            break;
+        case 10:
+            f = std::string("%02d-%02d-") + yf, std::snprintf(b, sizeof b, f.c_str(), m, d, yy);
+            break;
+        case 11:
+            f = std::string(yf) + "/%02d/%02d", std::snprintf(b, sizeof b, f.c_str(), yy, m, d);
+            break;
+        default:
+            f = std::string(yf) + "%02d%02d", std::snprintf(b, sizeof b, f.c_str(), yy, m, d);
+            break;
+        }
+        return b;
+    }
+    case 6:
+    case 106:
+        std::snprintf(b, sizeof b, style == 6 ? "%02d %s %02d" : "%02d %s %04d", d, kMonths[m - 1],
+                      style == 6 ? y % 100 : y);
+        return b;
+    case 7:
+    case 107:
+        std::snprintf(b, sizeof b, style == 7 ? "%s %02d, %02d" : "%s %02d, %04d", kMonths[m - 1], d,
+                      style == 7 ? y % 100 : y);
+        return b;
+    case 24:
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d", hh, mi, ss);
+        return b;
+    case 14:
+        std::snprintf(b, sizeof b, "%02d:%02d:%02d:%03d", hh, mi, ss, ms);
+        return b;
+    case 9:
+    case 109: {
+        int h12 = hh % 12 == 0 ? 12 : hh % 12;
+        std::snprintf(b, sizeof b, "%s %2d %04d %2d:%02d:%02d:%03d%s", kMonths[m - 1], d, y, h12, mi, ss, ms,
+                      hh < 12 ? "AM" : "PM");
+        return b;
+    }
+    case 13:
+    case 113:
+        std::snprintf(b, sizeof b, "%02d %s %04d %02d:%02d:%02d:%03d", d, kMonths[m - 1], y, hh, mi, ss, ms);
+        return b;
+    case 22: {
+        int h12 = hh % 12 == 0 ? 12 : hh % 12;
+        std::snprintf(b, sizeof b, "%02d/%02d/%02d %2d:%02d:%02d %s", m, d, y % 100, h12, mi, ss,
+                      hh < 12 ? "AM" : "PM");
+        return b;
+    }
     case 0:
     case 100:
-    case -1:
-    default: {
+    case -1: {
         if (isDate) return FormatTicks(ticks, 0, true, false);
         if (isTime) return FormatTicks(ticks, 7, false, true);
         if (from.id == TypeId::DateTime2) return FormatTicks(ticks, 7, true, true);
@@ -323,6 +398,11 @@ std::string FormatDateStyle(int64_t ticks, const SqlType& from, int style) {
                       hh < 12 ? "AM" : "PM");
         return b;
     }
+    default:
+        Raise(281,
+              std::to_string(style) + " is not a valid style number when converting from " + from.BaseName() +
+                  " to a character string.",
+              true);
     }
 }
 
@@ -428,6 +508,33 @@ int64_t TruncDouble(double d, const SqlType& from, const SqlType& to) {
     if (std::isnan(d) || d >= 9.2233720368547758e18 || d <= -9.2233720368547758e18)
         Overflow(from, to, FormatFloat(d));
     return (int64_t)d;
+}
+
+bool IntFits(int64_t v, const SqlType& to) {
+    switch (to.id) {
+    case TypeId::TinyInt:
+        return v >= 0 && v <= 255;
+    case TypeId::SmallInt:
+        return v >= -32768 && v <= 32767;
+    case TypeId::Int:
+        return v >= INT32_MIN && v <= INT32_MAX;
+    default:
+        return true;
+    }
+}
+
+// A text whose number does not fit the integer type: SQL Server names the internal types of tinyint and
+// smallint, and reads a bigint's text as a failed conversion.
+[[noreturn]] void TextIntOverflow(const Value& v, const SqlType& from, const SqlType& to) {
+    std::string src = from.IsText() ? from.BaseName() : "varchar";
+    if (to.id == TypeId::BigInt) Raise(8114, "Error converting data type " + src + " to bigint.", true);
+    if (to.id == TypeId::Int)
+        Raise(248, "The conversion of the " + src + " value '" + v.Str() + "' overflowed an int column.",
+              true);
+    Raise(244,
+          "The conversion of the " + src + " value '" + v.Str() + "' overflowed an " +
+              (to.id == TypeId::TinyInt ? "INT1" : "INT2") + " column. Use a larger integer column.",
+          true);
 }
 
 void CheckIntRange(int64_t v, const SqlType& from, const SqlType& to) {
@@ -812,16 +919,32 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             }
             std::string_view d = s;
             if (!d.empty() && (d.front() == '-' || d.front() == '+')) d.remove_prefix(1);
-            if (!AllDigits(d)) {
-                if (s.empty()) {
-                    r = 0;
-                    break;
-                }
-                ConversionFailed(v, from, to);
+            if (d.empty()) {
+                // '', '+' and '-' are 0
+                r = 0;
+                break;
             }
+            if (!AllDigits(d)) ConversionFailed(v, from, to);
             auto res = std::from_chars(s.data() + (s.front() == '+' ? 1 : 0), s.data() + s.size(), r);
-            if (res.ec != std::errc()) Overflow(from, to, std::string(s));
+            if (res.ec != std::errc() || !IntFits(r, to)) TextIntOverflow(v, from, to);
             break;
+        }
+        case ValueKind::Binary: {
+            // big-endian, the rightmost bytes of a longer value, a shorter one as if padded with zeros on
+            // the left (CAST(0x0001E240 AS int) is 123456)
+            size_t n = to.id == TypeId::BigInt     ? 8
+                       : to.id == TypeId::Int      ? 4
+                       : to.id == TypeId::SmallInt ? 2
+                                                   : 1;
+            const std::string& b = v.Str();
+            uint64_t u = 0;
+            for (size_t i = b.size() > n ? b.size() - n : 0; i < b.size(); ++i)
+                u = (u << 8) | (unsigned char)b[i];
+            if (to.id == TypeId::Bit) return Value::Bit(u != 0);
+            if (n == 8) return Value::Int((int64_t)u);
+            if (n == 4) return Value::Int((int32_t)(uint32_t)u);
+            if (n == 2) return Value::Int((int16_t)(uint16_t)u);
+            return Value::Int((int64_t)u);
         }
         case ValueKind::DateTime:
         case ValueKind::Date: {
@@ -871,8 +994,9 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             bool isMoney = to.id == TypeId::Money || to.id == TypeId::SmallMoney;
             if (!ParseDecimalText(v.Str(), u, s, isMoney)) {
                 // float-like text ("1e3") converts to money/decimal through float in SQL Server only for
-                // float
-                if (Trim(v.Str()).empty() && isMoney) {
+                // float; to money a text of no digits but a currency sign, a sign, a point or commas is 0
+                // ('$', '-', '.': why ISNUMERIC gives 1 for them)
+                if (isMoney && Trim(v.Str()).find_first_not_of("$+-.,") == std::string_view::npos) {
                     r = 0;
                     break;
                 }
@@ -920,7 +1044,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
         default:
             d = v.ToDouble();
         }
-        if (to.id == TypeId::Real) d = (double)(float)d;
+        if (to.id == TypeId::Real) {
+            if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
+                Raise(8115, "Arithmetic overflow error converting expression to data type real.", true);
+            d = (double)(float)d;
+        }
         return Value::Float(d);
     }
     case TypeId::Char:
@@ -990,15 +1118,32 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
         case ValueKind::Null:
             break;
         }
-        if (to.length > 0 && (v.Kind() == ValueKind::Int || v.Kind() == ValueKind::Decimal) &&
-            (int)s.size() > to.length) {
-            if (to.IsUnicode()) {
+        if (to.length > 0 && (int)s.size() > to.length &&
+            (v.Kind() == ValueKind::Int || v.Kind() == ValueKind::Decimal || v.Kind() == ValueKind::Float)) {
+            // too long for the text: '*' for an integer into char or varchar, an error for the rest
+            if (v.Kind() == ValueKind::Int && !to.IsUnicode()) return Value::Text("*");
+            if (v.Kind() == ValueKind::Int)
                 Raise(8115,
                       std::string("Arithmetic overflow error converting expression to data type ") +
                           to.BaseName() + ".",
                       true);
+            if (from.id == TypeId::Money || from.id == TypeId::SmallMoney)
+                Raise(234,
+                      std::string("There is insufficient result space to convert a ") + from.BaseName() +
+                          " value to " + to.BaseName() + ".",
+                      true);
+            if (v.Kind() == ValueKind::Float) {
+                char b[64];
+                std::snprintf(b, sizeof b, "%f", v.AsFloat());
+                Raise(232,
+                      std::string("Arithmetic overflow error for type ") + to.BaseName() + ", value = " + b +
+                          ".",
+                      true);
             }
-            return Value::Text("*");
+            Raise(8115,
+                  std::string("Arithmetic overflow error converting numeric to data type ") + to.BaseName() +
+                      ".",
+                  true);
         }
         return FitString(std::move(s), to);
     }
@@ -1031,6 +1176,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                     : from.id == TypeId::SmallInt                          ? 2
                     : from.id == TypeId::TinyInt || from.id == TypeId::Bit ? 1
                                                                            : 4;
+            // the rightmost bytes: a shorter target keeps the low-order ones (CAST(123456 AS binary(2)) is
+            // 0xE240), a longer binary(n) is padded with zeros on the left
+            if (to.length > 0 && to.length < n) n = to.length;
+            int width = to.id == TypeId::Binary && to.length > n ? to.length : n;
+            s.assign((size_t)(width - n), '\0');
             for (int i = n - 1; i >= 0; --i)
                 s += (char)((v.AsInt() >> (i * 8)) & 0xFF);
             break;
@@ -1110,9 +1260,18 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                 if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
                 Raise(8115, "Arithmetic overflow error converting expression to data type datetime.", true);
             }
-            return Value::DateTime(RoundToDateTime(ticks));
+            // '9999-12-31 23:59:59.999' rounds past the type's last day
+            int64_t r = RoundToDateTime(ticks);
+            if (r >= DaysFromCivil(10000, 1, 1) * kTicksPerDay) {
+                if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
+                Raise(8115, "Arithmetic overflow error converting expression to data type datetime.", true);
+            }
+            return Value::DateTime(r);
         }
         case TypeId::SmallDateTime: {
+            // a text's seconds read as datetime's 1/300 s first: 29.998 s is 29.997 and rounds down,
+            // 29.999 s is 30.000 and rounds up
+            if (v.Kind() == ValueKind::Text) ticks = RoundToDateTime(ticks);
             int64_t r = RoundToSmallDateTime(ticks);
             if (r < DaysFromCivil(1900, 1, 1) * kTicksPerDay || r >= DaysFromCivil(2079, 6, 7) * kTicksPerDay) {
                 if (v.Kind() == ValueKind::Text) DateOutOfRange(from, to);
@@ -1262,6 +1421,73 @@ bool DateOrderFromName(std::string_view name, DateOrder& o) {
     return false;
 }
 
+namespace {
+
+// A date with the month's English name or its three letters, as SQL Server reads the alphabetic forms:
+// the month anywhere among the date's words, the year of four digits (or the second number, of two) and
+// the day; what follows the date's words is the time. False when no word is a month's name; y is 0 when
+// the words make no date.
+bool AlphabeticDate(std::string_view s, int& y, int& m, int& d, std::string_view& timePart) {
+    static const char* const kNames[] = {"january", "february", "march",     "april",   "may",      "june",
+                                         "july",    "august",   "september", "october", "november", "december"};
+    std::vector<std::string_view> words;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == ' ' || s[i] == ',') {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != ',')
+            ++j;
+        words.push_back(s.substr(i, j - i));
+        starts.push_back(i);
+        i = j;
+    }
+    int month = 0;
+    size_t at = 0;
+    for (size_t k = 0; k < words.size() && k < 3 && !month; ++k) {
+        std::string w = AsciiLower(words[k]);
+        for (int n = 0; n < 12; ++n)
+            if (w.size() >= 3 && std::string_view(kNames[n]).substr(0, w.size()) == w &&
+                (w.size() == 3 || w == kNames[n]))
+                month = n + 1, at = k;
+    }
+    if (!month) return false;
+    std::vector<std::string_view> numbers;
+    size_t next = 0;
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (k == at) {
+            next = k + 1;
+            continue;
+        }
+        if (numbers.size() < 2 && AllDigits(words[k]) && words[k].size() <= 4 && (k < at + 3)) {
+            numbers.push_back(words[k]);
+            next = k + 1;
+        } else {
+            break;
+        }
+    }
+    timePart = next < words.size() ? Trim(s.substr(starts[next])) : std::string_view();
+    m = month;
+    y = 0;
+    d = 1;
+    if (numbers.size() == 1 && numbers[0].size() == 4) {
+        y = ToInt(numbers[0]);
+    } else if (numbers.size() == 2) {
+        bool firstYear = numbers[0].size() == 4, secondYear = numbers[1].size() == 4;
+        if (firstYear && secondYear) return true;
+        std::string_view year = firstYear ? numbers[0] : numbers[1], day = firstYear ? numbers[1] : numbers[0];
+        if (day.size() > 2) return true;
+        y = ToInt(year);
+        if (year.size() <= 2) y += y < 50 ? 2000 : 1900;
+        d = ToInt(day);
+    }
+    return true;
+}
+
+} // namespace
+
 DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate, bool& hasTime, DateOrder order,
                             bool isoDashes) {
     std::string_view s = Trim(text);
@@ -1276,6 +1502,17 @@ DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate
     }
     int y = 1900, m = 1, d = 1;
     int64_t tod = 0;
+    if (AlphabeticDate(s, y, m, d, timePart)) {
+        // 'Mar 15 2024 10:20AM' (what CAST of a datetime to text writes), '15 March 2024', 'March 15, 2024'
+        if (y == 0 || !ValidDate(y, m, d)) return y == 0 ? DateParse::Invalid : DateParse::OutOfRange;
+        hasDate = true;
+        if (!timePart.empty()) {
+            if (!ParseTimePart(std::string(timePart), tod)) return DateParse::Invalid;
+            hasTime = true;
+        }
+        ticks = DaysFromCivil(y, m, d) * kTicksPerDay + tod;
+        return DateParse::Ok;
+    }
     if (datePart.find(':') != std::string_view::npos) {
         // time only
         if (!timePart.empty()) {

@@ -55,7 +55,8 @@ TEST(Value, BadDatesAndNumbersRaiseSqlServerErrors) {
         {"abc", TypeId::Date, 241},          {"12a", TypeId::Int, 245},
         {"1.5", TypeId::Int, 245},           {"x", TypeId::Decimal, 8114},
         {"1e", TypeId::Float, 8114},         {"zz", TypeId::UniqueIdentifier, 8169},
-        {"3000000000", TypeId::Int, 8115},   {"300", TypeId::TinyInt, 220},
+        {"3000000000", TypeId::Int, 248},    {"300", TypeId::TinyInt, 244},
+        {"40000", TypeId::SmallInt, 244},    {"99999999999999999999", TypeId::BigInt, 8114},
     };
     for (const auto& c : cases) {
         try {
