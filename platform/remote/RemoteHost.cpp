@@ -268,27 +268,29 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
     // or the address has its share of it, the oldest of them (of the address in the second case) is
     // closed. The caller holds mutex.
     void MakeHandshakeRoom(const std::string& address) {
+        // Only the silent ones count: a connection that has sent a byte has its Hello on the way (its
+        // buffer holds a Hello at most, its time-out and maxConnections bound it).
+        std::size_t silent = 0, silentOfAddress = 0;
         Connection* oldest = nullptr;
         Connection* oldestOfAddress = nullptr;
-        std::size_t waiting = 0, ofAddress = 0;
         for (auto& c : connections) {
-            if (c.done || !c.handshaking) continue;
-            ++waiting;
+            if (c.done || !c.handshaking || c.stream->Heard()) continue;
+            ++silent;
             if (!oldest || c.accepted < oldest->accepted) oldest = &c;
             if (c.address == address) {
-                ++ofAddress;
+                ++silentOfAddress;
                 if (!oldestOfAddress || c.accepted < oldestOfAddress->accepted) oldestOfAddress = &c;
             }
         }
         Connection* victim = nullptr;
-        if (ofAddress >= options.maxHandshakesPerAddress)
+        if (silentOfAddress >= options.maxHandshakesPerAddress)
             victim = oldestOfAddress;
-        else if (waiting >= options.maxHandshakes)
+        else if (silent >= options.maxHandshakes)
             victim = oldest;
         if (!victim || !victim->handshaking.exchange(false)) return;
         ++displaced;
         Log("Connection " + victim->stream->Peer() + " without its Hello closed to make room (" +
-            std::to_string(waiting) + " wait, " + std::to_string(ofAddress) + " of " + address + ")");
+            std::to_string(silent) + " silent, " + std::to_string(silentOfAddress) + " of " + address + ")");
         victim->stream->Shutdown();
     }
 

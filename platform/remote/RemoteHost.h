@@ -17,11 +17,12 @@
 // Hostile and heavy clients: before its Hello a connection may send frames of wire::kMaxHelloFrame bytes
 // at most, and must have sent its Hello within handshakeTimeout; frame buffers grow with the bytes that
 // arrive, not with the length a frame announces. Connections beyond maxConnections get the Fault
-// RPC_S_SERVER_TOO_BUSY and are closed at once. The room of connections still without their Hello
-// (maxHandshakes, of them maxHandshakesPerAddress from one address) never turns a new connection away:
-// when it is full, the oldest of them (of that address, when the address has its share) is closed to let
-// the new one in, so silent peers cannot lock out a client that says its Hello promptly. The other
-// connections are served on.
+// RPC_S_SERVER_TOO_BUSY and are closed at once. The room of silent connections (without their Hello and
+// without a byte sent: maxHandshakes, of them maxHandshakesPerAddress from one address) never turns a new
+// connection away: when it is full, its oldest connection (of that address, when the address has its
+// share) is closed to let the new one in, so silent peers cannot lock out a client that says its Hello
+// promptly. A connection that has sent bytes of its Hello holds a Hello's buffer at most until its
+// time-out. The other connections are served on.
 //
 // A call runs on while its client waits; once the client's connection has closed (noticed by the timer,
 // at least once a second) or the host stops, the call's thread has its cancel flag set (rtl/Cancel.h),

@@ -59,6 +59,7 @@ public:
             ssize_t r =
                 direct ? ::recv(fd_, data + got, n - got, 0) : ::recv(fd_, buffer_, sizeof buffer_, 0);
             if (r > 0) {
+                heard_.store(true, std::memory_order_relaxed);
                 if (direct) {
                     got += static_cast<std::size_t>(r);
                 } else {
@@ -89,6 +90,12 @@ public:
         if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
     }
     std::string Peer() const override { return peer_; }
+    bool Heard() const override {
+        if (heard_.load(std::memory_order_relaxed)) return true;
+        if (fd_ < 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    }
     bool PeerGone() const override {
         if (fd_ < 0) return true;
         pollfd p{fd_, POLLRDHUP, 0};
@@ -99,6 +106,7 @@ public:
 private:
     int fd_;
     std::string peer_;
+    std::atomic<bool> heard_{false};
     std::uint8_t buffer_[4096];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -145,6 +153,7 @@ public:
     void Shutdown() override { socket_.Shutdown(); }
     std::string Peer() const override { return socket_.Peer(); }
     bool PeerGone() const override { return socket_.PeerGone(); }
+    bool Heard() const override { return socket_.Heard(); }
 
 private:
     SocketStream& socket_;

@@ -64,6 +64,8 @@ public:
     // True once the peer has closed or reset its end (looked at without waiting; what it sent and was
     // not read yet does not count). A stream without a socket: false.
     virtual bool PeerGone() const { return false; }
+    // True once the peer has sent a byte (read or waiting to be read). A stream without a socket: true.
+    virtual bool Heard() const { return true; }
 };
 
 class TlsContext;
