@@ -4,7 +4,8 @@
 #   scripts/run.sh             the server and the shell (the shell only with DISPLAY or WAYLAND_DISPLAY)
 #   scripts/run.sh --server    the server only
 #   CORVALT_ROOT=DIR           the data root (default build/demo-root; kept between runs)
-#   PELMORA_LISTEN=HOST:PORT   where the server listens (default 127.0.0.1:2110)
+#   PELMORA_LISTEN=HOST:PORT   where the server listens (default 127.0.0.1:2110; beyond loopback: TLS)
+#   PELMORA_TLS=1              TLS with a self-signed pair made for the demo (also on loopback)
 #   CORVALT_BIN=DIR            run the programs of DIR as they are: no packages, no build
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -69,19 +70,51 @@ fi
 
 # A data root made by an earlier build may lack the session table the console reads (the script is guarded).
 "$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/schema/0650_console_sessions.sql"
+# TLS for a LAN demo: a self-signed pair for this host, made once, trusted by the shell started here.
+tls_args=()
+listen_host=${listen%:*}
+case "$listen_host" in
+    127.*|localhost|::1|"[::1]") ;;
+    *) PELMORA_TLS=1 ;;
+esac
+if [ "${PELMORA_TLS:-0}" = 1 ]; then
+    crt="$root/c/corvalt/server/pelmora.crt"
+    key="$root/c/corvalt/server/pelmora.key"
+    if [ ! -f "$crt" ] || [ ! -f "$key" ]; then
+        host=$(hostname)
+        san="DNS:$host,DNS:localhost,IP:127.0.0.1"
+        case "$listen_host" in
+            0.0.0.0|"") ;;
+            *[!0-9.]*) san="$san,DNS:$listen_host" ;;
+            *) san="$san,IP:$listen_host" ;;
+        esac
+        for ip in $(hostname -I 2>/dev/null || true); do
+            case "$ip" in *:*) ;; *) san="$san,IP:$ip" ;; esac
+        done
+        echo "run: making a self-signed certificate for $san"
+        (umask 077; openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 825 -subj "/CN=$host" \
+            -addext "subjectAltName=$san" -keyout "$key.part" -out "$crt.part" 2>/dev/null)
+        mv "$key.part" "$key"
+        mv "$crt.part" "$crt"
+    fi
+    tls_args=(--tls --tls-cert "$crt" --tls-key "$key")
+    export SSL_CERT_FILE="$crt"
+    echo "run: TLS on; other workstations trust $crt (for example with SSL_CERT_FILE)"
+fi
+
 # Where the shell finds the server: the activation entry of the server's class.
-"$bin/pelmora" --root "$root" --listen "$listen" --register
+"$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}" --register
 
 echo "run: starting pelmora on $listen (data root $root)"
 echo "run: the console's lines are also kept in $root/c/corvalt/server/console.log"
 if [ "$server_only" = 1 ]; then
     echo "run: stop it with Ctrl-C"
-    exec "$bin/pelmora" --root "$root" --listen "$listen"
+    exec "$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}"
 fi
 
 out="$root/c/corvalt/server/pelmora.out"
 : > "$out"
-"$bin/pelmora" --root "$root" --listen "$listen" > >(tee "$out") 2>&1 &
+"$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}" > >(tee "$out") 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 until grep -q "pelmora listens on" "$out"; do

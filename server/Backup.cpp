@@ -6,6 +6,7 @@
 #include "os/Paths.h"
 #include "os/Secrets.h"
 #include "os/TRegistry.h"
+#include "tsql/Connection.h"
 
 #include <sqlite3.h>
 
@@ -62,6 +63,24 @@ void CheckBackup(sqlite3* db) {
 
 } // namespace
 
+std::filesystem::path BackupFolder() {
+    return os::MapPath("C:\\CORVALT\\SERVER\\");
+}
+
+void CheckInBackupFolder(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto root = std::filesystem::weakly_canonical(BackupFolder(), ec);
+    const auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    const auto rel = target.lexically_relative(root);
+    if (ec || rel.empty() || *rel.begin() == ".." || rel == ".")
+        throw EBackupError("Архив данных хранится только в папке C:\\CORVALT\\SERVER\\ (" + root.string() +
+                           ")");
+}
+
+void ConfineBackupsToTheBackupFolder() {
+    tsql::SetBackupFolder(BackupFolder().string());
+}
+
 std::string BackupFileName(const std::string& folder, const std::string& database) {
     if (folder.empty()) throw EBackupError("Не указан путь до архива данных");
     if (database.empty()) throw EBackupError("Не указана база данных");
@@ -79,6 +98,7 @@ std::string RestoreStatement(const std::string& database, const std::string& fil
 }
 
 void RestoreEmbeddedDatabase(const std::filesystem::path& backup, const std::filesystem::path& database) {
+    CheckInBackupFolder(backup);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(backup, ec))
         throw EBackupError("The backup file " + backup.filename().string() + " does not exist");
@@ -205,6 +225,8 @@ void Tfr_workBD::BackupClick() {
     std::string file = FileName();
     if (Embedded()) {
         auto native = os::MapPath(file);
+        CheckInBackupFolder(native);
+        ConfineBackupsToTheBackupFolder(); // the engine writes there
         std::filesystem::create_directories(native.parent_path());
         file = native.string();
     }
@@ -228,6 +250,7 @@ void Tfr_workBD::RestoreClick() {
     std::string file = FileName();
     if (Embedded()) {
         auto backup = os::MapPath(file);
+        CheckInBackupFolder(backup);
         auto database = ado::EmbeddedPath(ado::ConnectionString::Parse(connection_->ConnectionString()));
         {
             // refuse a missing or damaged backup before anything is ended

@@ -54,6 +54,15 @@ void RestoreEmbeddedDatabase(const std::filesystem::path& backup, const std::fil
 std::string BackupPassword();
 void SetBackupPassword(const std::string& password);
 
+// The backup folder of the data root ("C:\CORVALT\SERVER\" mapped), where the console keeps its
+// backups: the embedded engine's BACKUP and the console's embedded backup and restore reach files in
+// it only.
+std::filesystem::path BackupFolder();
+// Raises EBackupError unless file (a path of the system) lies in BackupFolder().
+void CheckInBackupFolder(const std::filesystem::path& file);
+// Makes BackupFolder() the folder of every embedded BACKUP of the process (tsql::SetBackupFolder).
+void ConfineBackupsToTheBackupFolder();
+
 // The restore script the console writes for SQL Server.
 inline constexpr const char* kRestoreScript = "C:\\restore_base.sql";
 

@@ -103,6 +103,32 @@ void TmkConnectData::LoadData() {
     }
 }
 
+ServerTlsSettings ReadServerTlsSettings() {
+    ServerTlsSettings out;
+    std::string cert = std::string(kDefaultFolder) + "\\pelmora.crt";
+    std::string key = std::string(kDefaultFolder) + "\\pelmora.key";
+    std::string ca;
+    try {
+        xml::Document doc = xml::Document::FromFile(os::MapPath(TmkConnectData::GetSettingsFileName()));
+        xml::Node ssl = doc.DocumentNode().Child("ConfigSQL").Child("SSL");
+        if (ssl) {
+            if (ssl.Child("UseSSL")) ParseBool(ssl.Child("UseSSL").Text(), out.useSsl);
+            auto text = [&](const char* name, std::string& into) {
+                if (xml::Node n = ssl.Child(name); n && !n.Text().empty()) into = n.Text();
+            };
+            text("CertFile", cert);
+            text("KeyFile", key);
+            text("CAFile", ca);
+        }
+        out.certFile = os::MapPath(cert).string();
+        out.keyFile = os::MapPath(key).string();
+        if (!ca.empty()) out.caFile = os::MapPath(ca).string();
+    } catch (const std::exception&) {
+        return ServerTlsSettings{};
+    }
+    return out;
+}
+
 void TmkConnectData::SaveData() const {
     xml::Document doc;
     xml::Node root = doc.CreateRoot("ConfigSQL");

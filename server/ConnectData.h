@@ -21,6 +21,19 @@ class TADOConnection;
 
 namespace pelmora {
 
+// The application server's own TLS (its clients' connections), from "SSL" of the settings file:
+// "UseSSL" switches it on (the same flag as above), "CertFile" and "KeyFile" name the server's
+// certificate and key (PEM; default "C:\CORVALT\SERVER\pelmora.crt" and "...\pelmora.key"), the
+// optional "CAFile" the authority whose certificate every client must then present. Paths are Windows
+// paths of the system, mapped under the data root. A missing or unreadable file gives no TLS.
+struct ServerTlsSettings {
+    bool useSsl = false;
+    std::string certFile; // native paths
+    std::string keyFile;
+    std::string caFile;
+};
+ServerTlsSettings ReadServerTlsSettings();
+
 class TmkConnectData {
 public:
     TmkConnectData() = default;

@@ -1,17 +1,27 @@
 // pelmora: the application server program.
 //
-//   pelmora [--root DIR] [--listen HOST:PORT] [--register | --unregister] [--headless]
+//   pelmora [--root DIR] [--listen HOST:PORT] [--tls | --no-tls] [--tls-cert FILE] [--tls-key FILE]
+//           [--tls-ca FILE] [--register | --unregister] [--headless]
 //
 // Serves the class Pelmora.PelmoServer to the clinic's modules, one session per client connection, on
 // the listen address (default 127.0.0.1:211). Only one server runs per data root (the lock
 // "server pelmo"). The console (TForm1) runs on the main thread: in its window when a display is present
 // (DISPLAY or WAYLAND_DISPLAY; not with --headless), otherwise without one; its lines also go to standard
 // output and to its log. SIGTERM or SIGINT closes the console: every session ends, the open
-// sessions of aa_sessions are marked as ended, and the program stops.
+// sessions of aa_sessions are marked as ended, and the program stops: the batches the sessions run are
+// cancelled first (each rolls back what it had begun).
+//
+// TLS: on when "UseSSL" of the settings file's "SSL" says so or with --tls, off with --no-tls; the
+// certificate and key are the settings' ("CertFile", "KeyFile") unless --tls-cert and --tls-key name
+// others, and a CA (settings "CAFile" or --tls-ca) makes every client present a certificate it signed.
+// Without TLS the server listens on loopback only. No peer can end the process: SIGPIPE is ignored, and
+// every write already asks for no signal.
 
 #include "os/EventLoop.h"
 #include "os/Paths.h"
 #include "os/TNamedMutex.h"
+#include "server/Backup.h"
+#include "server/ConnectData.h"
 #include "remote/ActivationRegistry.h"
 #include "remote/RemoteHost.h"
 #include "rtl/Guid.h"
@@ -95,7 +105,24 @@ bool ParseEndpoint(const std::string& text, remote::Endpoint& at) {
 }
 
 void Usage() {
-    std::cerr << "usage: pelmora [--root DIR] [--listen HOST:PORT] [--register | --unregister] [--headless]\n";
+    std::cerr << "usage: pelmora [--root DIR] [--listen HOST:PORT] [--tls | --no-tls] [--tls-cert FILE]\n"
+                 "               [--tls-key FILE] [--tls-ca FILE] [--register | --unregister] [--headless]\n";
+}
+
+// The command line's TLS settings, over those of the settings file.
+struct TlsArguments {
+    int use = -1; // -1: as the settings say
+    std::string cert, key, ca;
+};
+
+remote::TlsOptions ServerTls(const TlsArguments& given) {
+    pelmora::ServerTlsSettings settings = pelmora::ReadServerTlsSettings();
+    remote::TlsOptions tls;
+    tls.enabled = given.use >= 0 ? given.use == 1 : settings.useSsl;
+    tls.certFile = given.cert.empty() ? settings.certFile : given.cert;
+    tls.keyFile = given.key.empty() ? settings.keyFile : given.key;
+    tls.caFile = given.ca.empty() ? settings.caFile : given.ca;
+    return tls;
 }
 
 } // namespace
@@ -108,6 +135,7 @@ int main(int argc, char** argv) {
 #endif
     remote::Endpoint at{"127.0.0.1", 211, ""};
     bool doRegister = false, doUnregister = false;
+    TlsArguments tlsArguments;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--root" && i + 1 < argc) {
@@ -117,6 +145,16 @@ int main(int argc, char** argv) {
                 std::cerr << "pelmora: bad listen address " << argv[i] << '\n';
                 return 2;
             }
+        } else if (a == "--tls") {
+            tlsArguments.use = 1;
+        } else if (a == "--no-tls") {
+            tlsArguments.use = 0;
+        } else if (a == "--tls-cert" && i + 1 < argc) {
+            tlsArguments.cert = argv[++i];
+        } else if (a == "--tls-key" && i + 1 < argc) {
+            tlsArguments.key = argv[++i];
+        } else if (a == "--tls-ca" && i + 1 < argc) {
+            tlsArguments.ca = argv[++i];
         } else if (a == "--register") {
             doRegister = true;
         } else if (a == "--unregister") {
@@ -128,10 +166,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // a peer that goes while the server writes to it ends that connection, never the process
+    ::signal(SIGPIPE, SIG_IGN);
     try {
+        const remote::TlsOptions tls = ServerTls(tlsArguments);
         if (doRegister || doUnregister) {
-            pelmora::UpdateRegistry(doRegister, pelmora::PelmoActivationEntry(at),
-                                    remote::ActivationRegistry::Default());
+            auto entry = pelmora::PelmoActivationEntry(at);
+            entry.tls = tls.enabled;
+            pelmora::UpdateRegistry(doRegister, entry, remote::ActivationRegistry::Default());
             return 0;
         }
 
@@ -162,6 +204,9 @@ int main(int argc, char** argv) {
         remote::HostOptions options;
         options.listen.push_back(at);
         options.installationKey = InstallationKey();
+        options.tls = tls;
+        // BACKUP and restore reach the console's backup folder only
+        pelmora::ConfineBackupsToTheBackupFolder();
         // the console's printer once the console exists (set before the host starts its threads)
         auto hostLog = std::make_shared<std::function<void(const std::string&)>>(print);
         options.log = [hostLog](const std::string& line) { (*hostLog)(line); };
@@ -171,6 +216,14 @@ int main(int argc, char** argv) {
         consoleOptions.state = state;
         consoleOptions.output = print;
         consoleOptions.programArguments = {"--root", os::DataRoot().string(), "--listen", at.ToString()};
+        // the command line's TLS choices go to the service entry too
+        if (tlsArguments.use >= 0) consoleOptions.programArguments.push_back(tlsArguments.use ? "--tls" : "--no-tls");
+        for (auto [flag, value] : {std::pair{"--tls-cert", &tlsArguments.cert}, std::pair{"--tls-key", &tlsArguments.key},
+                                   std::pair{"--tls-ca", &tlsArguments.ca}})
+            if (!value->empty()) {
+                consoleOptions.programArguments.push_back(flag);
+                consoleOptions.programArguments.push_back(*value);
+            }
         consoleOptions.endSessions = [&host] { host.Stop(); };
         std::unique_ptr<pelmora::TForm1> console;
         try {

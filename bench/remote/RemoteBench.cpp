@@ -1,10 +1,15 @@
 // Round trips of late-bound calls over loopback TCP, a Unix socket, TLS and the in-process connection;
 // a client dataset fetching 100 000 rows of 10 columns through a provider over loopback TCP; 100 clients
-// connected at once, each making calls (throughput and memory per instance).
+// connected at once, each making calls (throughput and memory per instance); 200 clients beside 200 silent
+// peers that hold connections without a Hello (errors, memory over time).
 
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -12,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -369,6 +375,98 @@ void BM_HundredClientsMemory(benchmark::State& state) {
     }
 }
 
+// 200 silent peers hold connections without ever sending a Hello, each connecting again as soon as the
+// host closes it (the oldest is closed whenever a new connection needs room), while 200 clients call in a
+// loop for 60 s (CORVALT_BENCH_SECONDS), each connecting anew every 100 calls: the clients' errors (a
+// refused or failed connect or call), their calls, the silent connections the host closed, and the RSS
+// at a tenth of the run and at its end (memory flat: the two alike).
+void BM_SoakBesideSilentPeers(benchmark::State& state) {
+    int seconds = 60;
+    if (const char* env = std::getenv("CORVALT_BENCH_SECONDS")) seconds = std::max(1, std::atoi(env));
+    constexpr int kClients = 200, kSilent = 200, kCallsPerConnection = 100;
+    for (auto _ : state) {
+        Served s(Kind::Tcp);
+        const std::uint16_t port = s.host->Bound().at(0).port;
+        std::atomic<bool> stop{false};
+        std::atomic<long long> reconnects{0};
+        auto silentConnect = [port](int i) {
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            // half from the clients' own address, half from others of the loopback network
+            const std::string from = i % 2 ? "127.0.0.1" : "127.0.2." + std::to_string(1 + i / 2);
+            ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+                ::close(fd);
+                return -1;
+            }
+            return fd;
+        };
+        std::thread silent([&] {
+            std::vector<pollfd> fds(kSilent);
+            for (int i = 0; i < kSilent; ++i)
+                fds[static_cast<std::size_t>(i)] = {silentConnect(i), POLLIN | POLLRDHUP, 0};
+            while (!stop) {
+                ::poll(fds.data(), fds.size(), 100);
+                for (int i = 0; i < kSilent; ++i) {
+                    auto& p = fds[static_cast<std::size_t>(i)];
+                    if (p.fd >= 0 && p.revents == 0) continue;
+                    if (p.fd >= 0) ::close(p.fd);
+                    p.fd = silentConnect(i);
+                    p.revents = 0;
+                    ++reconnects;
+                }
+            }
+            for (auto& p : fds)
+                if (p.fd >= 0) ::close(p.fd);
+        });
+        ::malloc_trim(0);
+        std::atomic<long long> calls{0}, errors{0};
+        std::mutex errorMutex;
+        std::string firstError;
+        long early = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const auto until = start + std::chrono::seconds(seconds);
+        std::vector<std::thread> threads;
+        for (int c = 0; c < kClients; ++c)
+            threads.emplace_back([&] {
+                rtl::Variant err;
+                while (std::chrono::steady_clock::now() < until) {
+                    try {
+                        auto obj = s.Connect();
+                        for (int i = 0; i < kCallsPerConnection && std::chrono::steady_clock::now() < until; ++i) {
+                            obj->Call("getError", {com::ByRef(err)});
+                            ++calls;
+                        }
+                    } catch (const std::exception& e) {
+                        std::lock_guard lock(errorMutex);
+                        if (++errors == 1) firstError = e.what();
+                    }
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::seconds(seconds) / 10);
+        early = RssKb();
+        for (auto& t : threads)
+            t.join();
+        const long late = RssKb();
+        stop = true;
+        silent.join();
+        state.counters["client_errors"] = static_cast<double>(errors.load());
+        state.counters["calls_per_s"] = static_cast<double>(calls.load()) / seconds;
+        state.counters["silent_closed"] = static_cast<double>(s.host->Stats().displaced);
+        state.counters["silent_reconnects"] = static_cast<double>(reconnects.load());
+        state.counters["refused"] = static_cast<double>(s.host->Stats().refused);
+        state.counters["rss_at_tenth_MiB"] = static_cast<double>(early) / 1024;
+        state.counters["rss_at_end_MiB"] = static_cast<double>(late) / 1024;
+        if (errors.load() > 0) state.SetLabel("first error: " + firstError);
+    }
+}
+
 BENCHMARK(BM_CallLoopbackTcp)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CallUnixSocket)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CallTls)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -385,6 +483,7 @@ BENCHMARK(BM_GetRecords100kx10DataLayerOnly)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SmallCallBesideGrpc)->Iterations(1)->Repetitions(3)->UseRealTime();
 BENCHMARK(BM_HundredClientsMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SoakBesideSilentPeers)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_HundredClients)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)

@@ -448,7 +448,9 @@ public:
         }
     }
 
-    BatchResults Execute(const std::string& batch, std::vector<DriverParam>& params, int) override {
+    BatchResults Execute(const std::string& batch, std::vector<DriverParam>& params,
+                         int timeoutSeconds) override {
+        con_->SetCommandTimeout(timeoutSeconds);
         std::vector<tsql::Parameter> tp;
         tp.reserve(params.size());
         for (auto& p : params)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "os/Clock.h"
+#include "rtl/Cancel.h"
 
 #include "com/ComErrors.h"
 #include "remote/HeapTuning.h"
@@ -45,9 +46,14 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         std::atomic<bool> done{false};
         std::atomic<bool> handshaking{true}; // no Hello yet
         Clock::time_point accepted;
+        std::string address; // the peer without its port
         std::atomic<std::size_t> held{0}; // bytes of the frame buffer
+        std::atomic<bool> inCall{false};  // a call of the client runs
+        rtl::CancelFlag cancel;           // set for the call when its client has gone or the host stops
     };
     std::size_t refused = 0;
+    std::size_t displaced = 0;
+    std::atomic<std::size_t> cancelled{0};
     std::list<Connection> connections;
     std::vector<std::unique_ptr<Listener>> listeners;
     std::vector<std::thread> acceptThreads;
@@ -153,8 +159,20 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         }
     }
 
+    // Sets the cancel flag of the calls whose client has closed its end.
+    void CancelOrphanedCalls() {
+        std::lock_guard lock(mutex);
+        for (auto& conn : connections) {
+            if (conn.done || !conn.inCall || conn.cancel.IsSet() || !conn.stream->PeerGone()) continue;
+            conn.cancel.Set();
+            ++cancelled;
+            Log("Connection " + conn.stream->Peer() + " closed during a call; the call is cancelled");
+        }
+    }
+
     void RunTimers() {
         DropLateHandshakes();
+        CancelOrphanedCalls();
         std::vector<std::shared_ptr<Slot>> live;
         {
             std::lock_guard lock(mutex);
@@ -163,8 +181,10 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         }
         const auto now = Now();
         for (auto& slot : live) {
-            std::lock_guard callLock(slot->mutex);
-            if (!slot->module) continue;
+            // an instance inside a call has its timers at a later round: waiting for the call would hold
+            // up every other instance's timers and the cancelling of calls whose clients have gone
+            std::unique_lock callLock(slot->mutex, std::try_to_lock);
+            if (!callLock.owns_lock() || !slot->module) continue;
             try {
                 slot->module->RunDueTimers(now);
             } catch (const std::exception& e) {
@@ -211,7 +231,18 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
                     limit = options.maxFrame;
                 }
                 bool close = false;
-                auto reply = session.Handle(payload, close);
+                std::vector<std::uint8_t> reply;
+                {
+                    // the flag covers the call only: the instance's destroy handler runs without it
+                    rtl::ScopedCancel cancelScope(conn.cancel);
+                    conn.inCall = true;
+                    struct Done {
+                        std::atomic<bool>& inCall;
+                        ~Done() { inCall = false; }
+                    } done{conn.inCall};
+                    reply = session.Handle(payload, close);
+                }
+                if (conn.cancel.IsSet()) break; // nobody waits for the reply
                 if (!reply.empty()) WriteFrame(stream, reply);
                 if (close) break;
             }
@@ -226,6 +257,41 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
         conn.handshaking = false;
         conn.held = 0;
         conn.done = true;
+    }
+
+    static std::string AddressOf(const std::string& peer) {
+        auto colon = peer.rfind(':');
+        return colon == std::string::npos ? peer : peer.substr(0, colon);
+    }
+
+    // Before a connection from address joins: when the room of connections without their Hello is full,
+    // or the address has its share of it, the oldest of them (of the address in the second case) is
+    // closed. The caller holds mutex.
+    void MakeHandshakeRoom(const std::string& address) {
+        // Only the silent ones count: a connection that has sent a byte has its Hello on the way (its
+        // buffer holds a Hello at most, its time-out and maxConnections bound it).
+        std::size_t silent = 0, silentOfAddress = 0;
+        Connection* oldest = nullptr;
+        Connection* oldestOfAddress = nullptr;
+        for (auto& c : connections) {
+            if (c.done || !c.handshaking || c.stream->Heard()) continue;
+            ++silent;
+            if (!oldest || c.accepted < oldest->accepted) oldest = &c;
+            if (c.address == address) {
+                ++silentOfAddress;
+                if (!oldestOfAddress || c.accepted < oldestOfAddress->accepted) oldestOfAddress = &c;
+            }
+        }
+        Connection* victim = nullptr;
+        if (silentOfAddress >= options.maxHandshakesPerAddress)
+            victim = oldestOfAddress;
+        else if (silent >= options.maxHandshakes)
+            victim = oldest;
+        if (!victim || !victim->handshaking.exchange(false)) return;
+        ++displaced;
+        Log("Connection " + victim->stream->Peer() + " without its Hello closed to make room (" +
+            std::to_string(silent) + " silent, " + std::to_string(silentOfAddress) + " of " + address + ")");
+        victim->stream->Shutdown();
     }
 
     // Answers a connection beyond the caps with a Fault and closes it; the caller holds mutex.
@@ -258,14 +324,12 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
             if (stopping) return;
             // Reap the threads of finished connections; count the others.
             std::size_t open = 0;
-            std::size_t handshaking = 0;
             for (auto it = connections.begin(); it != connections.end();) {
                 if (it->done) {
                     it->thread.join();
                     it = connections.erase(it);
                 } else {
                     ++open;
-                    if (it->handshaking) ++handshaking;
                     ++it;
                 }
             }
@@ -273,13 +337,10 @@ struct RemoteHost::Impl : std::enable_shared_from_this<RemoteHost::Impl> {
                 Refuse(std::move(stream), std::to_string(open) + " connections are open");
                 continue;
             }
-            if (handshaking >= options.maxHandshakes) {
-                Refuse(std::move(stream),
-                       std::to_string(handshaking) + " connections wait for their handshake");
-                continue;
-            }
+            MakeHandshakeRoom(AddressOf(stream->Peer()));
             connections.emplace_back();
             Connection& conn = connections.back();
+            conn.address = AddressOf(stream->Peer());
             conn.stream = std::move(stream);
             conn.accepted = Now();
             auto self = shared_from_this();
@@ -507,8 +568,14 @@ void RemoteHost::Stop() {
     std::list<Impl::Connection> connections;
     {
         std::lock_guard lock(impl.mutex);
-        for (auto& c : impl.connections)
+        for (auto& c : impl.connections) {
+            if (c.inCall && !c.cancel.IsSet()) {
+                ++impl.cancelled;
+                impl.Log("Connection " + c.stream->Peer() + ": the host stops; the call is cancelled");
+            }
+            c.cancel.Set();
             if (c.stream) c.stream->Shutdown();
+        }
         connections.splice(connections.end(), impl.connections);
     }
     for (auto& c : connections)
@@ -555,6 +622,8 @@ HostStats RemoteHost::Stats() const {
     std::lock_guard lock(impl_->mutex);
     HostStats stats;
     stats.refused = impl_->refused;
+    stats.displaced = impl_->displaced;
+    stats.cancelled = impl_->cancelled;
     for (auto& c : impl_->connections) {
         if (c.done) continue;
         ++stats.connections;

@@ -16,9 +16,17 @@
 //
 // Hostile and heavy clients: before its Hello a connection may send frames of wire::kMaxHelloFrame bytes
 // at most, and must have sent its Hello within handshakeTimeout; frame buffers grow with the bytes that
-// arrive, not with the length a frame announces. Connections beyond maxConnections, or beyond
-// maxHandshakes still without their Hello, get the Fault RPC_S_SERVER_TOO_BUSY and are closed at once;
-// the other connections are served on.
+// arrive, not with the length a frame announces. Connections beyond maxConnections get the Fault
+// RPC_S_SERVER_TOO_BUSY and are closed at once. The room of silent connections (without their Hello and
+// without a byte sent: maxHandshakes, of them maxHandshakesPerAddress from one address) never turns a new
+// connection away: when it is full, its oldest connection (of that address, when the address has its
+// share) is closed to let the new one in, so silent peers cannot lock out a client that says its Hello
+// promptly. A connection that has sent bytes of its Hello holds a Hello's buffer at most until its
+// time-out. The other connections are served on.
+//
+// A call runs on while its client waits; once the client's connection has closed (noticed by the timer,
+// at least once a second) or the host stops, the call's thread has its cancel flag set (rtl/Cancel.h),
+// so the embedded engine ends the batch it runs.
 
 #include <chrono>
 #include <cstdint>
@@ -43,8 +51,9 @@ struct HostOptions {
     // Connections open at once (each has a thread), and those of them that have not sent their Hello yet.
     std::size_t maxConnections = 1000;
     std::size_t maxHandshakes = 64;
+    std::size_t maxHandshakesPerAddress = 8;
     // The time from accepting a connection to its Hello (a TLS handshake included), on the clock below.
-    std::chrono::milliseconds handshakeTimeout{10000};
+    std::chrono::milliseconds handshakeTimeout{3000};
     // Log lines of the host (connections, refusals, protocol errors); nullptr: none.
     std::function<void(const std::string&)> log;
     // The monotonic clock of timers and idle checks; the process's clock (os::MonotonicNow) when empty.
@@ -59,6 +68,8 @@ struct HostStats {
     std::size_t handshaking = 0; // of them, still without their Hello
     std::size_t bufferBytes = 0; // held by their frame buffers
     std::size_t refused = 0;     // refused since the start for the caps
+    std::size_t displaced = 0;   // closed before their Hello to make room for a newer connection
+    std::size_t cancelled = 0;   // calls whose cancel flag was set (client gone, host stopping)
 };
 
 // One live instance, as the host lists it.
@@ -92,9 +103,10 @@ public:
 
     HostStats Stats() const;
 
-    // Runs the due timers of every instance (each under its call lock), destroys the instances that
-    // freed themselves and closes the connections whose handshake took too long. The timer thread does
-    // this; tests call it after moving their clock.
+    // Runs the due timers of every instance (each under its call lock; an instance inside a call has its
+    // timers at the next round), destroys the instances that
+    // freed themselves, closes the connections whose handshake took too long and cancels the calls whose
+    // client has gone. The timer thread does this; tests call it after moving their clock.
     void RunTimers();
 
     // An in-process client connection: the same handshake, dispatch and encoding, without a socket.

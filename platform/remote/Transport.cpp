@@ -59,6 +59,7 @@ public:
             ssize_t r =
                 direct ? ::recv(fd_, data + got, n - got, 0) : ::recv(fd_, buffer_, sizeof buffer_, 0);
             if (r > 0) {
+                heard_.store(true, std::memory_order_relaxed);
                 if (direct) {
                     got += static_cast<std::size_t>(r);
                 } else {
@@ -89,11 +90,23 @@ public:
         if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
     }
     std::string Peer() const override { return peer_; }
+    bool Heard() const override {
+        if (heard_.load(std::memory_order_relaxed)) return true;
+        if (fd_ < 0) return false;
+        pollfd p{fd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
+    }
+    bool PeerGone() const override {
+        if (fd_ < 0) return true;
+        pollfd p{fd_, POLLRDHUP, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+    }
     int Fd() const { return fd_; }
 
 private:
     int fd_;
     std::string peer_;
+    std::atomic<bool> heard_{false};
     std::uint8_t buffer_[4096];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
@@ -139,12 +152,100 @@ public:
     }
     void Shutdown() override { socket_.Shutdown(); }
     std::string Peer() const override { return socket_.Peer(); }
+    bool PeerGone() const override { return socket_.PeerGone(); }
+    bool Heard() const override { return socket_.Heard(); }
 
 private:
     SocketStream& socket_;
     std::unique_ptr<Stream> owned_;
     SSL* ssl_;
 };
+
+// OpenSSL's socket BIO writes with write(2), which raises SIGPIPE when the peer has gone: every TLS
+// record (a reply, an alert of a failed handshake) goes out through this BIO instead, which sends with
+// MSG_NOSIGNAL and otherwise behaves as the socket BIO does.
+struct SocketBioState {
+    int fd = -1;
+    bool eof = false;
+};
+
+int NoSignalWrite(BIO* b, const char* data, int n) {
+    auto* st = static_cast<SocketBioState*>(BIO_get_data(b));
+    BIO_clear_retry_flags(b);
+    for (;;) {
+        ssize_t r = ::send(st->fd, data, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+        if (r >= 0) return static_cast<int>(r);
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) BIO_set_retry_write(b);
+        return -1;
+    }
+}
+
+int NoSignalRead(BIO* b, char* data, int n) {
+    auto* st = static_cast<SocketBioState*>(BIO_get_data(b));
+    BIO_clear_retry_flags(b);
+    if (!data) return 0;
+    for (;;) {
+        ssize_t r = ::recv(st->fd, data, static_cast<std::size_t>(n), 0);
+        if (r > 0) return static_cast<int>(r);
+        if (r == 0) {
+            st->eof = true;
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) BIO_set_retry_read(b);
+        return -1;
+    }
+}
+
+int NoSignalPuts(BIO* b, const char* text) {
+    return NoSignalWrite(b, text, static_cast<int>(std::strlen(text)));
+}
+
+long NoSignalCtrl(BIO* b, int cmd, long, void*) {
+    auto* st = static_cast<SocketBioState*>(BIO_get_data(b));
+    switch (cmd) {
+    case BIO_CTRL_FLUSH:
+        return 1;
+    case BIO_CTRL_EOF:
+        return st && st->eof ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int NoSignalCreate(BIO* b) {
+    BIO_set_data(b, new SocketBioState);
+    BIO_set_init(b, 1);
+    return 1;
+}
+
+int NoSignalDestroy(BIO* b) {
+    delete static_cast<SocketBioState*>(BIO_get_data(b));
+    BIO_set_data(b, nullptr);
+    return 1;
+}
+
+BIO_METHOD* NoSignalMethod() {
+    static BIO_METHOD* method = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                     "socket without SIGPIPE");
+        BIO_meth_set_write(m, NoSignalWrite);
+        BIO_meth_set_read(m, NoSignalRead);
+        BIO_meth_set_puts(m, NoSignalPuts);
+        BIO_meth_set_ctrl(m, NoSignalCtrl);
+        BIO_meth_set_create(m, NoSignalCreate);
+        BIO_meth_set_destroy(m, NoSignalDestroy);
+        return m;
+    }();
+    return method;
+}
+
+BIO* NoSignalBio(int fd) {
+    BIO* b = BIO_new(NoSignalMethod());
+    if (b) static_cast<SocketBioState*>(BIO_get_data(b))->fd = fd;
+    return b;
+}
 
 void SetNoDelay(int fd) {
     int one = 1;
@@ -236,7 +337,7 @@ Listener::Listener(const Endpoint& at) : bound_(at) {
         else if (ss.ss_family == AF_INET6)
             bound_.port = ntohs(reinterpret_cast<sockaddr_in6*>(&ss)->sin6_port);
     }
-    if (::listen(fd_, 128) != 0) {
+    if (::listen(fd_, SOMAXCONN) != 0) {
         int err = errno;
         Release();
         throw ETransportError("Cannot listen on " + at.ToString() + ": " + ErrnoText(err));
@@ -358,7 +459,21 @@ TlsContext::TlsContext(const TlsOptions& options, bool server) : server_(server)
         if (SSL_CTX_use_PrivateKey_file(ctx, options.keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
             fail("Cannot load the key " + options.keyFile);
         if (SSL_CTX_check_private_key(ctx) != 1) fail("The key does not match the certificate");
-    } else if (options.verifyPeer) {
+        if (!options.caFile.empty()) {
+            if (SSL_CTX_load_verify_locations(ctx, options.caFile.c_str(), nullptr) != 1)
+                fail("Cannot load the certificate authority " + options.caFile);
+            SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        }
+    } else {
+        // a client's own certificate, for a server that asks for one
+        if (!options.certFile.empty() && !options.keyFile.empty()) {
+            if (SSL_CTX_use_certificate_chain_file(ctx, options.certFile.c_str()) != 1)
+                fail("Cannot load the certificate " + options.certFile);
+            if (SSL_CTX_use_PrivateKey_file(ctx, options.keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+                fail("Cannot load the key " + options.keyFile);
+        }
+    }
+    if (!server && options.verifyPeer) {
         if (!options.caFile.empty()) {
             if (SSL_CTX_load_verify_locations(ctx, options.caFile.c_str(), nullptr) != 1)
                 fail("Cannot load the certificate authority " + options.caFile);
@@ -380,7 +495,12 @@ std::unique_ptr<Stream> Handshake(Stream& plain, std::unique_ptr<Stream> owned, 
     if (!sock) throw ETransportError("TLS needs a socket stream");
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(tls.Native()));
     if (!ssl) throw ETransportError("TLS: " + SslErrorText());
-    SSL_set_fd(ssl, sock->Fd());
+    BIO* bio = NoSignalBio(sock->Fd());
+    if (!bio) {
+        SSL_free(ssl);
+        throw ETransportError("TLS: " + SslErrorText());
+    }
+    SSL_set_bio(ssl, bio, bio);
     if (!tls.IsServer() && !tls.Options().serverName.empty()) {
         SSL_set_tlsext_host_name(ssl, tls.Options().serverName.c_str());
         SSL_set1_host(ssl, tls.Options().serverName.c_str());

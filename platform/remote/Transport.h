@@ -35,8 +35,13 @@ struct Endpoint {
 // True for 127.0.0.0/8, ::1 and "localhost".
 bool IsLoopbackHost(const std::string& host);
 
-// TLS settings. A server needs its certificate and key (PEM files); a client checks the server's
-// certificate against caFile (PEM) unless verifyPeer is off.
+// TLS settings. A server needs its certificate and key (PEM files); with a caFile it asks every client
+// for a certificate signed by that authority and refuses a client without one. A client checks the
+// server's certificate against caFile (PEM), or the system's store when caFile is empty, unless
+// verifyPeer is off.
+//
+// No write of a stream, plain or under TLS, raises SIGPIPE: a peer that has gone makes the write fail
+// with ETransportError.
 struct TlsOptions {
     bool enabled = false;
     std::string certFile;
@@ -56,6 +61,11 @@ public:
     // Ends both directions; wakes a blocked reader.
     virtual void Shutdown() = 0;
     virtual std::string Peer() const = 0;
+    // True once the peer has closed or reset its end (looked at without waiting; what it sent and was
+    // not read yet does not count). A stream without a socket: false.
+    virtual bool PeerGone() const { return false; }
+    // True once the peer has sent a byte (read or waiting to be read). A stream without a socket: true.
+    virtual bool Heard() const { return true; }
 };
 
 class TlsContext;

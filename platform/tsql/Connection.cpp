@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -188,6 +189,35 @@ std::unique_ptr<Connection> Connection::Open(const std::string& path, const Conn
 
 void Connection::Attach(const std::string& name, const std::string& path) {
     impl_->engine.AttachDb(name, path);
+}
+
+namespace {
+std::mutex backupFolderMutex;
+std::string backupFolderOfProcess;
+} // namespace
+
+void SetBackupFolder(const std::string& folder) {
+    std::lock_guard lock(backupFolderMutex);
+    backupFolderOfProcess = folder;
+}
+
+std::string BackupFolder() {
+    std::lock_guard lock(backupFolderMutex);
+    return backupFolderOfProcess;
+}
+
+bool Connection::CommitsAreDurable() const {
+    sqlite3_stmt* st = nullptr;
+    bool durable = false;
+    if (sqlite3_prepare_v2(impl_->engine.db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        durable = sqlite3_column_int(st, 0) >= 2; // FULL or EXTRA
+    sqlite3_finalize(st);
+    return durable;
+}
+
+void Connection::SetCommandTimeout(int seconds) {
+    impl_->engine.commandTimeoutSeconds = seconds > 0 ? seconds : 0;
 }
 
 BatchOutcome Connection::Execute(std::string_view batch, ResultSink& sink) {

@@ -20,6 +20,7 @@
 #include "tsql/SqlError.h"
 #include "tsql/Value.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -104,12 +105,32 @@ struct RoutineParameter {
     std::string typeName; // user-defined table type, else ""
 };
 
+// The error of a batch that ran beyond its command time-out (Connection::SetCommandTimeout): "Query
+// timeout expired", the number the SQL Server driver reports for it. The batch ends there, and its open
+// transaction is rolled back. A batch whose thread's cancel flag is set (rtl/Cancel.h: its client has
+// gone, the server stops) ends the same way with SQL Server's error 3980. Neither is caught by TRY.
+inline constexpr int kTimeoutErrorNumber = 20003;
+// The bound of one value a batch makes or reads (a variable, a parameter, an expression's result, a
+// column's value): a larger one ends the batch with error 1101 instead of growing without end.
+inline constexpr std::size_t kMaxValueBytes = 128u << 20;
+
 struct ConnectionOptions {
     bool create = true;        // create the file when missing
-    int busyTimeoutMs = 10000; // waiting for other writers
+    int busyTimeoutMs = 10000; // waiting for other writers (cut short by the batch's stop)
+    // A commit is on the disk before it is acknowledged (SQLite's synchronous=FULL over the WAL
+    // journal), so it survives a power cut or a crash of the system. false: synchronous=NORMAL, where the
+    // last commits may be lost to such a crash (the file stays sound); for comparisons only.
+    bool durableCommits = true;
+    // The bound of one value of a batch (kMaxValueBytes); smaller for tests.
+    std::size_t maxValueBytes = kMaxValueBytes;
+    // The folder BACKUP DATABASE may write into (docs/tsql.md); empty: the process's
+    // (SetBackupFolder), and without one the folder of the database file.
+    std::string backupFolder{};
     std::string databaseName;  // DB_NAME() and error texts; default: the file name without extension
     // GETDATE(): local time as 100 ns ticks since 0001-01-01; default: the system clock (tests inject theirs)
     std::function<int64_t()> now;
+    // The monotonic clock of the command time-out; default: the steady clock (tests inject theirs).
+    std::function<std::chrono::steady_clock::time_point()> clock{};
     // Bytes of results a connection keeps to answer a batch of queries run again while the file has not
     // changed (docs/tsql.md): as much as SQLite's page cache of a connection holds; 0 keeps none.
     size_t resultCacheBytes = 2000 * 1024;
@@ -149,6 +170,11 @@ public:
     static std::size_t Kept();
 };
 
+// The folder BACKUP DATABASE writes into for connections that name none (the application server's
+// backup folder under its data root); empty: each database file's own folder.
+void SetBackupFolder(const std::string& folder);
+std::string BackupFolder();
+
 class Connection {
 public:
     static std::unique_ptr<Connection> Open(const std::string& path, const ConnectionOptions& options = {});
@@ -174,6 +200,12 @@ public:
     RoutineParameters(std::string_view routine); // return value first for functions
 
     int TranCount() const;
+    // The time a batch may run from its start, in seconds (ADO's CommandTimeout); 0: no limit (the
+    // default).
+    void SetCommandTimeout(int seconds);
+    // True when a commit of this connection is on the disk before it is acknowledged
+    // (ConnectionOptions::durableCommits).
+    bool CommitsAreDurable() const;
     // Batches answered from the results kept for them (ConnectionOptions::resultCacheBytes).
     int64_t KeptAnswers() const;
     // What the connection keeps of the batches it ran (ConnectionOptions::batchCacheBytes and

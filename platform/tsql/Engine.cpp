@@ -2,19 +2,26 @@
 
 #include "tsql/Engine.h"
 
+#include "rtl/Cancel.h"
 #include "rtl/DateTime.h"
 #include "tsql/Parser.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace tsql {
 
@@ -258,6 +265,69 @@ std::size_t ReuseClosedHandles::Kept() {
     return pool.idle.size();
 }
 
+// ---- stopping a batch
+// -----------------------------------------------------------------------------------------------
+
+Engine::Stop Engine::StopDue() const {
+    if (const rtl::CancelFlag* c = rtl::CurrentCancel(); c && c->IsSet()) return Stop::Cancelled;
+    if (deadline != std::chrono::steady_clock::time_point::max() &&
+        (options.clock ? options.clock() : std::chrono::steady_clock::now()) >= deadline)
+        return Stop::TimedOut;
+    return Stop::None;
+}
+
+void Engine::CheckStop() {
+    if (stopped != Stop::None) RaiseStop(stopped);
+    if (Stop why = StopDue(); why != Stop::None) RaiseStop(why);
+}
+
+void Engine::RaiseStop(Stop why) {
+    stopped = why;
+    SqlError e = why == Stop::TimedOut
+                     ? SqlError(kTimeoutErrorNumber, 16, 1, "Query timeout expired")
+                     : SqlError(3980, 16, 1,
+                                "The request failed to run because the batch is aborted, this can be caused "
+                                "by abort signal sent from client, or another request is running in the same "
+                                "session, which makes the session busy.");
+    e.SetBatchAborting(true);
+    throw e;
+}
+
+namespace {
+
+// SQLite asks every few thousand steps of a statement: a nonzero answer interrupts it.
+int StopWhileRunning(void* engine) {
+    auto* e = static_cast<Engine*>(engine);
+    if (e->stopped != Engine::Stop::None) return 0; // raised already: the clean-up runs
+    if (Engine::Stop why = e->StopDue(); why != Engine::Stop::None) {
+        e->stopped = why;
+        return 1;
+    }
+    return 0;
+}
+
+// Waiting for another connection's lock: up to the busy time-out, but not beyond the batch's stop.
+int WaitForLock(void* engine, int attempt) {
+    auto* e = static_cast<Engine*>(engine);
+    static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    constexpr int kSteps = sizeof kDelays / sizeof kDelays[0];
+    int waited = 0;
+    for (int i = 0; i < attempt && i < kSteps; ++i)
+        waited += kDelays[i];
+    if (attempt >= kSteps) waited += (attempt - kSteps + 1) * kDelays[kSteps - 1];
+    const int delay = attempt < kSteps ? kDelays[attempt] : kDelays[kSteps - 1];
+    if (waited >= e->options.busyTimeoutMs) return 0;
+    if (e->stopped != Engine::Stop::None) return 0;
+    if (Engine::Stop why = e->StopDue(); why != Engine::Stop::None) {
+        e->stopped = why;
+        return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, e->options.busyTimeoutMs - waited)));
+    return 1;
+}
+
+} // namespace
+
 void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     options = opts;
     path = file;
@@ -274,7 +344,9 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
         }
     }
     if (!FileIdentity(file, fileDevice, fileInode)) fileDevice = fileInode = 0;
-    sqlite3_busy_timeout(db, opts.busyTimeoutMs);
+    sqlite3_busy_handler(db, WaitForLock, this);
+    sqlite3_progress_handler(db, 4000, StopWhileRunning, this);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<std::size_t>(opts.maxValueBytes, 1u << 30)));
     dbName = opts.databaseName.empty() ? std::filesystem::path(file).stem().string() : opts.databaseName;
     InstallAuthorizer(*this);
     RegisterFunctions(db, this);
@@ -290,7 +362,8 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     results.SetBudget(opts.resultCacheBytes);
     batchCache.ShareClock(&batchClock);
     shapeCache.ShareClock(&batchClock);
-    Exec("PRAGMA synchronous=NORMAL");
+    // FULL: a commit is on the disk before it is acknowledged (WAL synced at every commit)
+    Exec(opts.durableCommits ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec("PRAGMA recursive_triggers=ON");
     EnsureCatalogTables("main");
@@ -318,6 +391,11 @@ void Engine::Close() {
     retiredCatalogs.clear();
     tempCatalog.objects->tables.clear();
     tempCatalog.objects->types.clear();
+    if (db) {
+        // a kept handle must not call back into this engine
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        sqlite3_busy_handler(db, nullptr, nullptr);
+    }
     if (db && !KeepHandle(db, fileDevice, fileInode)) sqlite3_close_v2(db);
     db = nullptr;
 }
@@ -393,6 +471,8 @@ int64_t Engine::Step(sqlite3_stmt* st, const TableInfo* target, const char* verb
 }
 
 void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target, const char* verb) {
+    if (stopped != Stop::None) RaiseStop(stopped); // interrupted, or a nested statement was
+
     if (auto pending = TakePendingError()) throw *pending;
     std::string msg = sqlite3_errmsg(db);
     int ext = sqlite3_extended_errcode(db);
@@ -509,8 +589,13 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
         throw SqlError(207, 16, 1, "Invalid column name '" + name("no such column: ") + "'.");
     if (msg.rfind("ambiguous column name: ", 0) == 0)
         throw SqlError(209, 16, 1, "Ambiguous column name '" + name("ambiguous column name: ") + "'.");
-    if (rc == SQLITE_TOOBIG)
-        throw SqlError(1101, 17, 1, "The value is too large for the embedded engine to hold.");
+    if (rc == SQLITE_TOOBIG) {
+        SqlError e(1101, 17, 1,
+                   "The value is too large for the embedded engine to hold: a value of a batch may take " +
+                       std::to_string(options.maxValueBytes >> 20) + " MB at most.");
+        e.SetBatchAborting(true); // as SQL Server ends a batch that runs out of memory
+        throw e;
+    }
     if (rc == SQLITE_NOMEM)
         throw SqlError(701, 19, 1, "There is insufficient system memory to run this query.");
     // the rest in words, with SQL Server's number where it has one
@@ -1049,6 +1134,30 @@ private:
 
 BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
     BatchOutcome out;
+    // The command time-out counts from the start of the outer batch; its end, whichever way it ends,
+    // leaves no transaction of a stopped batch open.
+    struct StopScope {
+        Engine& e;
+        bool outer;
+        ~StopScope() {
+            if (!outer) return;
+            if (e.stopped != Stop::None && e.tranCount > 0) {
+                try {
+                    e.RollbackAll();
+                } catch (...) {
+                }
+            }
+            e.stopped = Stop::None;
+            e.deadline = std::chrono::steady_clock::time_point::max();
+        }
+    } stopScope{*this, frames.empty()};
+    if (stopScope.outer) {
+        stopped = Stop::None;
+        deadline = commandTimeoutSeconds > 0
+                       ? (options.clock ? options.clock() : std::chrono::steady_clock::now()) +
+                             std::chrono::seconds(commandTimeoutSeconds)
+                       : std::chrono::steady_clock::time_point::max();
+    }
     // a batch of queries run again while the file stayed as it was gives what it gave (Results.cpp)
     bool mayKeep = results.On() && walStamps && tranCount == 0 && frames.empty();
     if (mayKeep && params)
@@ -1345,6 +1454,7 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
     fixedNow = -1; // read from the clock when the statement first asks (StatementNow)
     maxRecursion = s.maxRecursion;
     try {
+        CheckStop();
         Flow fl = ExecStmt(s, f);
         if (s.kind != StmtKind::If && s.kind != StmtKind::While && s.kind != StmtKind::Block &&
             s.kind != StmtKind::TryCatch && s.kind != StmtKind::Declare && s.kind != StmtKind::Return)
@@ -1369,6 +1479,61 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
         ReportError(e, f, &s);
         return Flow::Normal;
     }
+}
+
+namespace {
+
+bool IsDatabaseFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+// Writes the file's data to the disk, renames it over `to` and makes the rename durable (the folder
+// synced); false with the reason in err.
+bool SyncAndRename(const std::filesystem::path& from, const std::filesystem::path& to, std::string& err) {
+    int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        err = std::string("Cannot write the backup: ") + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        err = std::string("Cannot write the backup: ") + std::strerror(errno);
+        return false;
+    }
+    int dir = ::open(to.parent_path().empty() ? "." : to.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path Engine::ConfinedBackupPath(const std::string& file, int line) const {
+    std::string folder = options.backupFolder.empty() ? BackupFolder() : options.backupFolder;
+    std::error_code ec;
+    std::filesystem::path root = folder.empty() ? std::filesystem::absolute(path, ec).parent_path()
+                                                : std::filesystem::path(folder);
+    root = std::filesystem::weakly_canonical(root, ec);
+    std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    const auto rel = target.lexically_relative(root);
+    const bool inside = !file.empty() && !ec && !rel.empty() && *rel.begin() != ".." && rel != "." &&
+                        std::filesystem::path(file).filename() != "";
+    // never the database itself
+    if (inside && std::filesystem::equivalent(target, path, ec))
+        throw SqlError(3201, 16, 1, "Cannot open backup device '" + file + "'. It is the database file itself.",
+                       line);
+    if (!inside)
+        throw SqlError(3201, 16, 1,
+                       "Cannot open backup device '" + file + "'. Backups are written to the backup folder " +
+                           root.string() + " only.",
+                       line);
+    return target;
 }
 
 Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
@@ -1451,6 +1616,7 @@ Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
             return fl;
         } catch (SqlError& e) {
             tryDepth = saved;
+            if (stopped != Stop::None) throw; // a time-out or a cancel ends the batch whatever catches
             // an unknown object of this very scope is not caught here (it ends the batch or the routine)
             if (IsNameResolutionError(e.Number()) && nameError == std::current_exception() && nameErrorFrame == &f)
                 throw;
@@ -1553,25 +1719,40 @@ Flow Engine::ExecStmt(const Stmt& s, Frame& f) {
         bool init = false;
         for (const auto& w : s.with)
             if (w == "INIT" || w == "FORMAT") init = true;
+        const std::filesystem::path destination = ConfinedBackupPath(file, s.line);
         std::error_code ec;
-        if (std::filesystem::exists(file, ec)) {
+        if (std::filesystem::exists(destination, ec)) {
             if (!init)
                 throw SqlError(3013, 16, 1,
                                "BACKUP DATABASE is terminating abnormally. The backup file exists; use WITH "
                                "INIT to overwrite it.",
                                s.line);
-            std::filesystem::remove(file, ec);
+            // INIT overwrites a backup, never a file of another kind
+            if (!IsDatabaseFile(destination))
+                throw SqlError(3241, 16, 1,
+                               "The media family on device '" + file +
+                                   "' is incorrectly formed. SQL Server cannot process this media family.",
+                               s.line);
         }
+        // The copy goes to a file beside the target, reaches the disk, and only then takes the target's
+        // name: a failure or a crash on the way leaves the last backup as it was.
+        static std::atomic<unsigned> serial{0};
+        std::filesystem::path temp = destination;
+        temp += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
         DbCatalog* cat = Fold(s.var) == Fold(dbName) ? &catalogs[""] : CatalogFor(s.var);
         sqlite3_stmt* st = nullptr;
         std::string sql = "VACUUM " + QuoteIdent(cat->sqliteName) + " INTO ?1";
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
-        sqlite3_bind_text(st, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
         int rc = sqlite3_step(st);
         std::string err = sqlite3_errmsg(db);
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
+        if (rc == SQLITE_DONE && !SyncAndRename(temp, destination, err)) rc = SQLITE_IOERR;
+        if (rc != SQLITE_DONE) {
+            std::filesystem::remove(temp, ec);
+            if (stopped != Stop::None) RaiseStop(stopped);
             throw SqlError(3201, 16, 1, "Cannot open backup device '" + file + "'. " + err, s.line);
+        }
         sink->OnMessage("BACKUP DATABASE successfully processed.");
         return Flow::Normal;
     }

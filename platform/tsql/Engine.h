@@ -7,7 +7,9 @@
 #include "tsql/Text.h"
 
 #include <array>
+#include <chrono>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <list>
 #include <map>
@@ -452,6 +454,20 @@ struct Engine {
     int64_t fixedNow = -1; // GETDATE() of the current statement, -1 until it is asked for
     int64_t StatementNow();
     int maxRecursion = 100; // of the statement being translated
+
+    // ---- stopping a batch (Connection::SetCommandTimeout, the thread's rtl::CancelFlag) ----
+    enum class Stop { None, TimedOut, Cancelled };
+    int commandTimeoutSeconds = 0; // 0: none
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    // Set when the batch's stop was raised: the rest of the batch (its clean-up) runs unhindered, and
+    // the next statement raises it again.
+    Stop stopped = Stop::None;
+    Stop StopDue() const; // what ends the batch now, without raising it
+    void CheckStop();     // raises the stop that is due (or was raised before in this batch)
+    [[noreturn]] void RaiseStop(Stop why);
+    // The absolute path of a BACKUP's file when it lies in the backup folder (ConnectionOptions); else
+    // error 3201 naming the folder.
+    std::filesystem::path ConfinedBackupPath(const std::string& file, int line) const;
 
     // ---- lifecycle ----
     void OpenFile(const std::string& path, const ConnectionOptions& opts);

@@ -56,7 +56,7 @@ protected:
         frame = new Tfr_workBD(form.get());
         frame->AD1().SetConnectionString(connection);
         frame->cxTextEdit1->SetText("clinic");
-        frame->cxTextEdit2->SetText("C:\\BACKUP");
+        frame->cxTextEdit2->SetText("C:\\CORVALT\\SERVER");
         frame->OnEndSessions = [this] { calls.push_back("end sessions"); };
         frame->OnEndProgram = [this] { calls.push_back("end program"); };
     }
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(BackupTest, BackupAndRestoreCycle) {
     frame->cxButton1->Click();
-    auto file = os::MapPath("C:\\BACKUP\\clinic.bcd");
+    auto file = os::MapPath("C:\\CORVALT\\SERVER\\clinic.bcd");
     EXPECT_TRUE(std::filesystem::is_regular_file(file));
     EXPECT_EQ(frame->cxButton1->Caption(), "Готово");
     EXPECT_FALSE(frame->cxButton2->Visible()) << "restoring is not offered in the same window";
@@ -89,7 +89,7 @@ TEST_F(BackupTest, BackupAndRestoreCycle) {
     Sql("update dbo.pets set name = N'Бобик' where id = 1; insert into dbo.pets values (3, N'Рекс')");
     // a second backup in a new window overwrites the file (WITH INIT)
     NewWindow(master);
-    frame->cxTextEdit2->SetText("C:\\BACKUP\\");
+    frame->cxTextEdit2->SetText("C:\\CORVALT\\SERVER\\");
     frame->cxButton1->Click();
     Sql("delete from dbo.pets; drop table dbo.pets");
 
@@ -103,7 +103,7 @@ TEST_F(BackupTest, BackupAndRestoreCycle) {
 
 TEST_F(BackupTest, RestoreRefusesAMissingOrDamagedBackupBeforeEndingAnything) {
     EXPECT_THROW(frame->cxButton2->Click(), pelmora::EBackupError);
-    auto file = os::MapPath("C:\\BACKUP\\clinic.bcd");
+    auto file = os::MapPath("C:\\CORVALT\\SERVER\\clinic.bcd");
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << "not a database at all, just text";
     NewWindow(master);
@@ -111,6 +111,35 @@ TEST_F(BackupTest, RestoreRefusesAMissingOrDamagedBackupBeforeEndingAnything) {
     EXPECT_NE(frame->cxButton2->Caption(), "Готово") << "the action can be tried again";
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(Names(), "Мурзик;Шарик;");
+}
+
+TEST_F(BackupTest, BackupsOutsideTheBackupFolderAreRefused) {
+    // the console's own frame: neither a backup nor a restore of another folder, nothing ended
+    std::filesystem::create_directories(os::MapPath("C:\\BACKUP"));
+    frame->cxTextEdit2->SetText("C:\\BACKUP");
+    EXPECT_THROW(frame->cxButton1->Click(), pelmora::EBackupError);
+    EXPECT_FALSE(std::filesystem::exists(os::MapPath("C:\\BACKUP\\clinic.bcd")));
+    NewWindow(master);
+    frame->cxTextEdit2->SetText("C:\\CORVALT\\SERVER\\..\\..\\BACKUP");
+    EXPECT_THROW(frame->cxButton1->Click(), pelmora::EBackupError);
+    std::ofstream(os::MapPath("C:\\BACKUP\\clinic.bcd"), std::ios::binary) << "a file of another folder";
+    NewWindow(master);
+    frame->cxTextEdit2->SetText("C:\\BACKUP");
+    EXPECT_THROW(frame->cxButton2->Click(), pelmora::EBackupError);
+    EXPECT_TRUE(calls.empty());
+    // a client's own BACKUP statement: the engine writes into the backup folder only
+    pelmora::ConfineBackupsToTheBackupFolder();
+    const auto elsewhere = os::MapPath("C:\\BACKUP\\mine.bcd");
+    try {
+        Sql("BACKUP DATABASE [clinic] TO DISK = N'" + elsewhere.string() + "' WITH INIT");
+        ADD_FAILURE() << "backed up outside the folder";
+    } catch (const rtl::EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("backup folder"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+    std::filesystem::create_directories(pelmora::BackupFolder());
+    Sql("BACKUP DATABASE [clinic] TO DISK = N'" + (pelmora::BackupFolder() / "mine.bcd").string() + "' WITH INIT");
+    EXPECT_TRUE(std::filesystem::is_regular_file(pelmora::BackupFolder() / "mine.bcd"));
 }
 
 TEST_F(BackupTest, RestoreOnSqlServerWritesTheScriptAndEnds) {

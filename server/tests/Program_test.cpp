@@ -9,7 +9,13 @@
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 
+#include "remote/Transport.h"
+#include "remote/Wire.h"
+
+#include <chrono>
 #include <csignal>
+#include <sstream>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <spawn.h>
@@ -26,7 +32,7 @@ struct Child {
     FILE* out = nullptr;
 };
 
-Child Spawn(const std::string& root) {
+Child Spawn(const std::string& root, std::vector<std::string> extra = {}) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     posix_spawn_file_actions_t actions;
@@ -36,6 +42,8 @@ Child Spawn(const std::string& root) {
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = PELMORA_PROGRAM;
     std::vector<std::string> args{program, "--root", root, "--listen", "127.0.0.1:0", "--headless"};
+    for (auto& a : extra)
+        args.push_back(std::move(a));
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -71,7 +79,63 @@ int WaitExit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class ProgramTest : public pelmora::testing::DataRootTest {};
+// Waits for the program's end, at most `seconds` (then it is killed, and -2 comes back).
+int WaitExitWithin(pid_t pid, int seconds) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > limit) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -2;
+        }
+        std::this_thread::yield();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+remote::Endpoint EndpointOf(const std::string& where) {
+    remote::Endpoint at;
+    at.host = where.substr(0, where.rfind(':'));
+    at.port = static_cast<std::uint16_t>(std::stoi(where.substr(where.rfind(':') + 1)));
+    return at;
+}
+
+class ProgramTest : public pelmora::testing::DataRootTest {
+protected:
+    // The settings file of an embedded database, with the modules' connection strings stored.
+    pelmora::TmkConnectData Settings(const std::string& ssl = "") {
+        SetFolder("C:\\CORVALT\\SERVER");
+        pelmora::TmkConnectData cd;
+        cd.ServerName = MakeDatabase();
+        cd.UserID = "sa";
+        cd.Password = "Secret1";
+        cd.DataBase = "clinic";
+        std::filesystem::create_directories(os::MapPath("C:\\CORVALT\\SERVER"));
+        cd.SaveData();
+        cd.ConnectionString = cd.BuildConnectionString();
+        EXPECT_TRUE(cd.prSaveUserConnects());
+        if (!ssl.empty()) {
+            // the settings' SSL element as an administrator writes it
+            auto file = os::MapPath(pelmora::TmkConnectData::GetSettingsFileName());
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string xml = text.str();
+            auto at = xml.find("<SSL>");
+            auto end = xml.find("</SSL>");
+            EXPECT_NE(at, std::string::npos);
+            xml = xml.substr(0, at) + "<SSL>" + ssl + xml.substr(end);
+            std::ofstream(file, std::ios::trunc) << xml;
+        }
+        return cd;
+    }
+    std::string Key() {
+        std::string key;
+        std::ifstream(os::MapPath("C:\\CORVALT\\SERVER\\install.key")) >> key;
+        return key;
+    }
+};
 
 TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
     SetFolder("C:\\CORVALT\\SERVER");
@@ -178,6 +242,105 @@ TEST_F(ProgramTest, ServesSessionsOverLoopbackAndStopsOnSigterm) {
     EXPECT_NE(rest.find("pelmora stops"), std::string::npos) << rest;
     std::fclose(server.out);
     EXPECT_EQ(openSessions(), 0) << "the second copy left them open; the first one's end closed them";
+}
+
+TEST_F(ProgramTest, SigtermStopsTheProgramWhateverItsSessionsRunAndCommitsNothingHalfDone) {
+    auto cd = Settings();
+    {
+        ado::TADOConnection c;
+        c.SetConnectionString(cd.ConnectionString);
+        c.Open();
+        c.Execute("create table dbo.visits (id int not null primary key); create table dbo.marks (id int)");
+    }
+    Child server = Spawn(root.string());
+    std::string startLines;
+    std::string where = ReadUntil(server.out, "pelmora listens on ", &startLines);
+    ASSERT_FALSE(where.empty()) << startLines;
+    remote::ClientSettings settings;
+    settings.installationKey = Key();
+    remote::SetClientSettings(settings);
+    auto at = EndpointOf(where);
+    remote::TSocketConnection con;
+    con.SetHost(at.host);
+    con.SetPort(at.port);
+    con.SetServerName(pelmora::kPelmoProgId);
+    con.Open();
+    Variant e;
+    con.AppServer()->Call("SetConnectString", {0, com::ByRef(e)});
+    // a batch that never ends, holding a write transaction: it marks its start first
+    std::thread runaway([&con] {
+        data::TClientDataSet exe;
+        exe.SetRemoteServer(&con);
+        exe.SetProviderName("dsclExe");
+        exe.SetCommandText("insert into dbo.marks values (1);\n"
+                           "begin tran insert into dbo.visits values (1);\n"
+                           "declare @i int = 0; while 1 = 1 set @i = @i + 1");
+        try {
+            exe.Execute();
+        } catch (const std::exception&) {
+        }
+    });
+    auto count = [&cd](const char* table) {
+        ado::TADOQuery q;
+        q.SetConnectionString(cd.ConnectionString);
+        q.SQL().SetText(std::string("select count(*) from dbo.") + table);
+        q.Open();
+        return q.Fields()[0].AsInteger();
+    };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count("marks") == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    ASSERT_EQ(count("marks"), 1);
+    ::kill(server.pid, SIGTERM);
+    // within a few seconds; the guard only keeps a hanging program from holding up the tests
+    EXPECT_EQ(WaitExitWithin(server.pid, 20), 0);
+    runaway.join();
+    std::string rest;
+    ReadUntil(server.out, "\x01", &rest);
+    std::fclose(server.out);
+    EXPECT_NE(rest.find("the call is cancelled"), std::string::npos) << rest;
+    EXPECT_EQ(count("visits"), 0) << "the cancelled transaction is rolled back";
+}
+
+TEST_F(ProgramTest, TlsFromTheSettingsServesBeyondLoopbackAndNoPeerEndsIt) {
+    const auto dir = root / "tls";
+    std::filesystem::create_directories(dir);
+    const std::string cert = (dir / "c.pem").string(), key = (dir / "k.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                             "-addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout " +
+                             key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    // the settings switch TLS on; the certificate and key come from the command line
+    Settings("<UseSSL>True</UseSSL>");
+    Child server = Spawn(root.string(), {"--listen", "0.0.0.0:0", "--tls-cert", cert, "--tls-key", key});
+    std::string startLines;
+    std::string where = ReadUntil(server.out, "pelmora listens on ", &startLines);
+    ASSERT_FALSE(where.empty()) << startLines;
+    auto at = EndpointOf(where);
+    at.host = "127.0.0.1";
+    remote::ClientSettings settings;
+    settings.installationKey = Key();
+    // peers that reset the connection after their Hello, or go silent: the program serves on
+    for (int i = 0; i < 10; ++i) {
+        remote::TlsContext tls(remote::TlsOptions{true, "", "", "", false, ""}, false);
+        auto stream = remote::Connect(at, &tls);
+        remote::WriteFrame(*stream, remote::wire::EncodeHello({remote::wire::kVersion, "wrong",
+                                                               pelmora::kPelmoProgId}));
+        stream->Shutdown();
+    }
+    EXPECT_THROW(remote::ConnectRemote(at, pelmora::kPelmoProgId, settings), rtl::EOleException)
+        << "a plain client of a TLS server";
+    settings.tls.enabled = true;
+    settings.tls.caFile = cert;
+    auto a = remote::ConnectRemote(at, pelmora::kPelmoProgId, settings);
+    Variant e;
+    a->Call("SetConnectString", {0, com::ByRef(e)});
+    a->Call("getError", {com::ByRef(e)});
+    EXPECT_EQ(e, Variant(0));
+    a.reset();
+    ::kill(server.pid, SIGTERM);
+    EXPECT_EQ(WaitExitWithin(server.pid, 20), 0);
+    std::fclose(server.out);
 }
 
 } // namespace

@@ -258,6 +258,23 @@ TEST_F(EmbeddedDb, ExecSqlRowsAffectedAndErrors) {
     }
 }
 
+TEST_F(EmbeddedDb, CommandTimeoutEndsAnEmbeddedBatchThatRunsOn) {
+    // one second of the real clock: the least a time-out can be
+    TADOQuery q;
+    q.SetConnection(&con);
+    q.SetCommandTimeout(1);
+    q.SQL().SetText("begin tran update Clients set Town = 2 declare @i int = 0 while 1 = 1 set @i = @i + 1");
+    try {
+        q.ExecSQL();
+        FAIL() << "the loop ended by itself";
+    } catch (const EADOError& e) {
+        EXPECT_EQ(std::string(e.what()), "Query timeout expired");
+    }
+    // nothing of it stays
+    EXPECT_FALSE(con.InTransaction());
+    EXPECT_EQ(Scalar("select count(*) from Clients where Town = 2").AsInteger(), 1);
+}
+
 TEST_F(EmbeddedDb, Transactions) {
     EXPECT_FALSE(con.InTransaction());
     EXPECT_EQ(con.BeginTrans(), 1);

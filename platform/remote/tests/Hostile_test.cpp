@@ -1,9 +1,17 @@
 // Clients that do not play along: silent and slow ones before their Hello, frames that announce more than
-// they carry, more connections than the host takes, texts that are not UTF-8.
+// they carry, more connections than the host takes, texts that are not UTF-8, peers that reset a TLS
+// server's connections, clients that go in the middle of a call.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -22,9 +30,16 @@ using namespace std::chrono_literals;
 // A TCP host of the test class on a clock of the test's own, with the log kept.
 class Hosted {
 public:
-    explicit Hosted(std::size_t maxConnections = 1000, std::size_t maxHandshakes = 64) {
+    explicit Hosted(std::size_t maxConnections = 1000, std::size_t maxHandshakes = 64,
+                    std::size_t maxHandshakesPerAddress = 1000, remote::TlsOptions tls = {}) {
         remotetest::ResetEvents();
         remote::HostOptions o;
+        o.maxHandshakesPerAddress = maxHandshakesPerAddress;
+        o.tls = tls;
+        clientTls = tls;
+        clientTls.caFile = tls.certFile;
+        clientTls.certFile.clear();
+        clientTls.keyFile.clear();
         o.installationKey = remotetest::kKey;
         o.timerThread = false;
         o.listen.push_back(remote::Endpoint{"127.0.0.1", 0, ""});
@@ -46,6 +61,7 @@ public:
     com::DispatchPtr Connect() {
         remote::ClientSettings s;
         s.installationKey = remotetest::kKey;
+        s.tls = clientTls;
         return remote::ConnectRemote(host->Bound().at(0), remotetest::kProgId, s);
     }
     std::unique_ptr<remote::Stream> Raw() { return remote::Connect(host->Bound().at(0), nullptr); }
@@ -77,6 +93,7 @@ public:
     }
 
     std::atomic<long long> nowMs{1000000};
+    remote::TlsOptions clientTls;
 
 private:
     std::mutex logMutex;
@@ -223,14 +240,174 @@ TEST(HostileClients, ConnectionsBeyondTheCapsAreRefusedWhileTheOthersAreServed) 
         auto s1 = h.Raw();
         auto s2 = h.Raw();
         ASSERT_TRUE(h.Until([](const remote::HostStats& s) { return s.handshaking == 2; }));
-        expectBusy(h);
-        EXPECT_EQ(a->Call("Echo", {1}), Variant(1));
-        // The silent ones go at their time-out; then clients are taken again.
-        h.nowMs += 5000;
-        h.host->RunTimers();
+        // The room is full: the oldest silent one makes way for the client, which is served.
         auto b = h.Connect();
         EXPECT_EQ(b->Call("Echo", {2}), Variant(2));
-        EXPECT_NE(h.Log().find("refused: 2 connections wait for their handshake"), std::string::npos);
+        EXPECT_TRUE(ClosedWithoutReply(*s1));
+        EXPECT_EQ(a->Call("Echo", {1}), Variant(1));
+        EXPECT_EQ(h.host->Stats().refused, 0u);
+        EXPECT_EQ(h.host->Stats().displaced, 1u);
+        EXPECT_NE(h.Log().find("without its Hello closed to make room"), std::string::npos);
+        // The other goes at its time-out.
+        h.nowMs += 5000;
+        h.host->RunTimers();
+        EXPECT_TRUE(ClosedWithoutReply(*s2));
+    }
+}
+
+// A TCP connection from a loopback address of the test's choice (127.0.0.0/8 all reach the host).
+int ConnectFrom(const std::string& from, std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0) << from;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0) << from;
+    return fd;
+}
+
+// Ends a connection with a reset instead of an orderly close.
+void Reset(int fd) {
+    linger l{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd);
+}
+
+// True when the host has closed the connection (end of stream or reset).
+bool HostClosed(int fd) {
+    char b;
+    return ::recv(fd, &b, 1, 0) <= 0;
+}
+
+TEST(HostileClients, SilentPeersCannotLockOutAPromptClient) {
+    Hosted h(1000, 64, 8);
+    const std::uint16_t port = h.host->Bound().at(0).port;
+    // 200 silent connections: half of them from the clients' own address, half from a hundred others
+    std::vector<int> silent;
+    for (int i = 0; i < 200; ++i)
+        silent.push_back(ConnectFrom(i % 2 ? "127.0.0.1" : "127.0.1." + std::to_string(1 + i / 2), port));
+    auto good = h.Connect();
+    EXPECT_EQ(good->Call("Echo", {"served"}), Variant("served"));
+    // A second prompt client of the same address is served too.
+    auto second = h.Connect();
+    EXPECT_EQ(second->Call("Echo", {2}), Variant(2));
+    const auto stats = h.host->Stats();
+    EXPECT_LE(stats.handshaking, 64u);
+    EXPECT_EQ(stats.refused, 0u);
+    EXPECT_GE(stats.displaced, 200u - 64u);
+    // The oldest ones were closed to make room; the newest of the other addresses still wait.
+    EXPECT_TRUE(HostClosed(silent[0]));
+    EXPECT_TRUE(HostClosed(silent[1]));
+    ASSERT_TRUE(h.Until([](const remote::HostStats& s) { return s.connections <= 64u + 2u; }));
+    for (int fd : silent)
+        ::close(fd);
+}
+
+TEST(HostileClients, NoPeerEndsATlsServer) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hostile_tls_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cert = remotetest::MakeTestCertificate(dir);
+    remote::TlsOptions tls;
+    tls.enabled = true;
+    tls.certFile = cert.certFile;
+    tls.keyFile = cert.keyFile;
+    Hosted h(1000, 64, 1000, tls);
+    const std::uint16_t port = h.host->Bound().at(0).port;
+    SSL_CTX* client = SSL_CTX_new(TLS_client_method());
+    ASSERT_NE(client, nullptr);
+    auto handshake = [&](int fd) {
+        SSL* ssl = SSL_new(client);
+        SSL_set_fd(ssl, fd);
+        EXPECT_EQ(SSL_connect(ssl), 1);
+        return ssl;
+    };
+    auto send = [](SSL* ssl, const std::vector<std::uint8_t>& frame) {
+        EXPECT_EQ(SSL_write(ssl, frame.data(), static_cast<int>(frame.size())), static_cast<int>(frame.size()));
+    };
+    auto allClosed = [&] { return h.Until([](const remote::HostStats& s) { return s.connections == 0; }); };
+    const auto hello = remote::wire::EncodeHello({remote::wire::kVersion, remotetest::kKey, remotetest::kProgId});
+    const auto wrongKey = remote::wire::EncodeHello({remote::wire::kVersion, "wrong", remotetest::kProgId});
+    {
+        SCOPED_TRACE("silent until the time-out");
+        int fd = ConnectFrom("127.0.0.1", port);
+        ASSERT_TRUE(h.Until([](const remote::HostStats& s) { return s.handshaking == 1; }));
+        h.nowMs += 5000;
+        h.host->RunTimers();
+        ASSERT_TRUE(allClosed());
+        ::close(fd);
+    }
+    {
+        SCOPED_TRACE("a handshake and no Hello until the time-out");
+        int fd = ConnectFrom("127.0.0.1", port);
+        SSL* ssl = handshake(fd);
+        h.nowMs += 5000;
+        h.host->RunTimers();
+        ASSERT_TRUE(allClosed());
+        SSL_free(ssl);
+        ::close(fd);
+    }
+    // The host's answer races the reset: many rounds make sure that some answers meet it.
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const auto* frame : {&hello, &wrongKey}) {
+            int fd = ConnectFrom("127.0.0.1", port);
+            SSL* ssl = handshake(fd);
+            send(ssl, *frame);
+            Reset(fd);
+            SSL_free(ssl);
+        }
+    }
+    ASSERT_TRUE(allClosed());
+    // The host is alive and serves.
+    auto good = h.Connect();
+    EXPECT_EQ(good->Call("Echo", {"alive"}), Variant("alive"));
+    SSL_CTX_free(client);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HostileClients, ACallWhoseClientHasGoneIsCancelled) {
+    Hosted h;
+    auto& events = remotetest::TheEvents();
+    {
+        // a client calls and goes without waiting for the answer
+        auto stream = h.Keyed();
+        remote::wire::Call call;
+        call.callId = 1;
+        call.name = "Spin";
+        remote::WriteFrame(*stream, remote::wire::EncodeCall(call));
+        ASSERT_TRUE(events.WaitFor([&] { return events.blocked == 1; }));
+        // a client that waits for its call meanwhile is left alone
+        auto waiting = h.Connect();
+        h.host->RunTimers();
+        EXPECT_EQ(h.host->Stats().cancelled, 0u);
+        stream.reset();
+        const auto limit = std::chrono::steady_clock::now() + 20s;
+        while (h.host->Stats().cancelled == 0 && std::chrono::steady_clock::now() < limit) {
+            h.host->RunTimers(); // the timer's round, as often as the test likes
+            std::this_thread::yield();
+        }
+        ASSERT_TRUE(events.WaitFor([&] { return events.spinsEnded == 1 && events.destroyed == 1; }));
+        EXPECT_EQ(events.spinsCancelled, 1);
+        EXPECT_EQ(waiting->Call("Echo", {1}), Variant(1));
+        EXPECT_NE(h.Log().find("closed during a call; the call is cancelled"), std::string::npos);
+    }
+    {
+        // the host that stops cancels the calls that run
+        auto client = h.Connect();
+        std::thread caller([&] {
+            try {
+                client->Call("Spin", {});
+            } catch (const std::exception&) {
+            }
+        });
+        ASSERT_TRUE(events.WaitFor([&] { return events.blocked == 2; }));
+        h.host->Stop();
+        caller.join();
+        EXPECT_EQ(events.spinsCancelled, 2);
     }
 }
 

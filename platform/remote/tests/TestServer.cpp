@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "data/TDataSetProvider.h"
+#include "rtl/Cancel.h"
 #include "rtl/Exception.h"
 
 namespace remotetest {
@@ -21,7 +23,7 @@ Events& TheEvents() {
 void ResetEvents() {
     auto& e = TheEvents();
     std::lock_guard lock(e.mutex);
-    e.created = e.destroyed = e.blocked = e.rendezvous = 0;
+    e.created = e.destroyed = e.blocked = e.rendezvous = e.spinsEnded = e.spinsCancelled = 0;
     e.release = false;
 }
 
@@ -100,6 +102,7 @@ const com::MethodTable& TTestServer::Methods() const {
             .Method("Swap", {com::In("NewValue"), com::Ref("Target")}, &TTestServer::Swap)
             .Method("Fail", {com::In("Message")}, &TTestServer::Fail)
             .Method("Block", {}, &TTestServer::Block)
+            .Method("Spin", {}, &TTestServer::Spin)
             .Method("Rendezvous", {com::Out("Met")}, &TTestServer::Rendezvous)
             .Method("FreeMe", {}, &TTestServer::FreeMe)
             .Method("GetSystemDT", {com::Out("SystDT")}, &TTestServer::Touch)
@@ -142,6 +145,23 @@ void TTestServer::Block(com::CallArgs&) {
     e.Bump(&Events::blocked);
     std::unique_lock lock(e.mutex);
     e.cv.wait_for(lock, std::chrono::seconds(20), [&] { return e.release; });
+}
+
+void TTestServer::Spin(com::CallArgs& a) {
+    auto& e = TheEvents();
+    e.Bump(&Events::blocked);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const rtl::CancelFlag* flag = rtl::CurrentCancel();
+    while (!(flag && flag->IsSet()) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    const bool cancelled = flag && flag->IsSet();
+    {
+        std::lock_guard lock(e.mutex);
+        e.spinsCancelled += cancelled ? 1 : 0;
+        ++e.spinsEnded;
+    }
+    e.cv.notify_all();
+    a.SetResult(cancelled);
 }
 
 void TTestServer::Rendezvous(com::CallArgs& a) {

@@ -1,6 +1,6 @@
 #pragma once
 // A small remote data module for the tests: per-instance state, by-reference results, failures, a call
-// that blocks until released, a rendezvous of two clients, an idle timer that frees the instance, and a
+// that blocks until released, a call that runs until it is cancelled, a rendezvous of two clients, an idle timer that frees the instance, and a
 // provider over an in-memory table.
 
 #include <atomic>
@@ -30,6 +30,8 @@ struct Events {
     int blocked = 0;      // calls inside Block
     bool release = false; // lets Block return
     int rendezvous = 0;
+    int spinsEnded = 0;     // calls of Spin that returned
+    int spinsCancelled = 0; // of them, those that saw their cancel flag
 
     template <class Pred> bool WaitFor(Pred pred) {
         std::unique_lock lock(mutex);
@@ -109,6 +111,8 @@ private:
     void Swap(com::CallArgs& a);
     void Fail(com::CallArgs& a);
     void Block(com::CallArgs& a);
+    // Runs until the call's cancel flag is set (at most 20 s), and says whether it was.
+    void Spin(com::CallArgs& a);
     void Rendezvous(com::CallArgs& a);
     void FreeMe(com::CallArgs& a);
     void Touch(com::CallArgs& a);

@@ -1,12 +1,16 @@
 // The C++ API: parameters and output values, result metadata, errors in statement order, catalog
 // look-ups, several connections on one file, attached databases.
 
+#include "rtl/Cancel.h"
 #include "rtl/DateTime.h"
 #include "tsql/Connection.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -201,3 +205,196 @@ TEST_F(ConnectionTest, AttachedDatabaseByThreePartNames) {
 }
 
 } // namespace
+
+// ---- batches that run on: the command time-out, the thread's cancel flag, the bound of a value ----
+
+namespace {
+
+// Batches that never end by themselves, each inside a transaction that has written a row.
+struct Runaway {
+    const char* name;
+    std::string batch;
+};
+std::vector<Runaway> Runaways() {
+    const std::string begin = "begin tran insert into Clients(name) values (N'half done')\n";
+    return {
+        {"a loop", begin + "declare @i int = 0 while 1 = 1 set @i = @i + 1"},
+        {"a loop inside TRY", begin + "declare @i int = 0\nbegin try while 1 = 1 set @i = @i + 1 end try\n"
+                                      "begin catch select N'caught' end catch"},
+        {"a recursive query without a bound",
+         begin + "with n(i) as (select 1 union all select i + 1 from n) select count(*) from n "
+                 "option (maxrecursion 0)"},
+        {"a procedure that loops", begin + "exec dbo.Spin"},
+    };
+}
+
+void MakeSpin(Connection& con) {
+    con.Query("create procedure dbo.Spin as begin declare @i int = 0 while 1 = 1 set @i = @i + 1 end");
+}
+
+} // namespace
+
+TEST_F(ConnectionTest, ARunawayBatchEndsAtItsCommandTimeOutAndLeavesNothingHalfDone) {
+    // a clock that moves a tenth of a second each time the engine reads it
+    auto reads = std::make_shared<std::atomic<long long>>(0);
+    ConnectionOptions o;
+    o.clock = [reads] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(100 * ++*reads)); };
+    auto con = Connection::Open((dir_ / "clinic.db").string(), o);
+    con->SetCommandTimeout(30);
+    MakeSpin(*con_);
+    for (const auto& c : Runaways()) {
+        SCOPED_TRACE(c.name);
+        BufferedSink sink;
+        con->Execute(c.batch, sink);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].Number(), kTimeoutErrorNumber);
+        EXPECT_EQ(sink.errors[0].Message(), "Query timeout expired");
+        for (const auto& r : sink.results)
+            for (const auto& row : r.rows)
+                EXPECT_NE(row[0].Str(), "caught");
+        // the transaction is gone: nothing of it stays, and another connection writes at once
+        EXPECT_EQ(con->TranCount(), 0);
+        EXPECT_EQ(con_->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 2);
+        con_->Query("update Clients set balance = balance + 1 where id = 1");
+        // the connection runs the next batch as usual
+        EXPECT_EQ(con->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 2);
+    }
+}
+
+TEST_F(ConnectionTest, ABatchWhoseThreadIsCancelledEndsAndRollsBack) {
+    rtl::CancelFlag flag;
+    auto reads = std::make_shared<std::atomic<long long>>(0);
+    ConnectionOptions o;
+    // the flag is set while the batch runs, once the engine has looked at the clock fifty times
+    o.clock = [reads, &flag] {
+        if (++*reads == 50) flag.Set();
+        return std::chrono::steady_clock::time_point{};
+    };
+    auto con = Connection::Open((dir_ / "clinic.db").string(), o);
+    con->SetCommandTimeout(3600);
+    MakeSpin(*con_);
+    for (const auto& c : Runaways()) {
+        SCOPED_TRACE(c.name);
+        flag.Reset();
+        *reads = 0;
+        BufferedSink sink;
+        {
+            rtl::ScopedCancel scope(flag);
+            con->Execute(c.batch, sink);
+        }
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].Number(), 3980);
+        EXPECT_EQ(con->TranCount(), 0);
+        EXPECT_EQ(con_->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 2);
+        con_->Query("update Clients set balance = balance + 1 where id = 1");
+    }
+    // a batch of a thread whose flag stays set does not start; without the flag it runs
+    {
+        rtl::ScopedCancel scope(flag);
+        BufferedSink sink;
+        con->Execute("insert into Clients(name) values (N'late')", sink);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].Number(), 3980);
+    }
+    EXPECT_EQ(con->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 2);
+}
+
+TEST_F(ConnectionTest, AValueBeyondTheBoundEndsTheBatchWithAClearError) {
+    // the bound of the test's connection: a megabyte (the default is kMaxValueBytes)
+    ConnectionOptions o;
+    o.maxValueBytes = 1u << 20;
+    auto con = Connection::Open((dir_ / "clinic.db").string(), o);
+    BufferedSink sink;
+    con->Execute("declare @s nvarchar(max) = N'x', @n int = 0\n"
+                  "while 1 = 1 begin set @s = @s + @s set @n = @n + 1 end",
+                  sink);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].Number(), 1101);
+    EXPECT_NE(sink.errors[0].Message().find("1 MB at most"), std::string::npos) << sink.errors[0].Message();
+    // a value the bound holds is made and read
+    EXPECT_EQ(con->Query("select len(replicate(cast(N'x' as nvarchar(max)), 200000))")[0].rows[0][0].AsInt(), 200000);
+    EXPECT_EQ(con->Query("select count(*) from Clients")[0].rows[0][0].AsInt(), 2);
+}
+
+TEST_F(ConnectionTest, BackupsAreWrittenIntoTheBackupFolderOnly) {
+    const fs::path folder = dir_ / "backup";
+    fs::create_directories(folder);
+    ConnectionOptions o;
+    o.backupFolder = folder.string();
+    auto con = Connection::Open((dir_ / "clinic.db").string(), o);
+    {
+        std::ofstream key(folder / "install.key");
+        key << "secret\n";
+    }
+    const std::vector<std::pair<std::string, int>> refused = {
+        {(dir_ / "clinic.bcd").string(), 3201},              // beside the database, outside the folder
+        {(folder / ".." / "x.bcd").string(), 3201},          // climbing out
+        {"x.bcd", 3201},                                     // relative to the working folder
+        {folder.string(), 3201},                             // the folder itself
+        {"", 3201},                                          // no file
+        {(dir_ / "clinic.db").string(), 3201},               // the database
+        {(folder / "install.key").string(), 3241},           // inside, but not a backup
+    };
+    for (const auto& [file, number] : refused) {
+        SCOPED_TRACE(file);
+        BufferedSink sink;
+        con->Execute("BACKUP DATABASE [clinic] TO DISK = N'" + file + "' WITH INIT", sink);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        EXPECT_EQ(sink.errors[0].Number(), number) << sink.errors[0].Message();
+        if (number == 3201) {
+            EXPECT_NE(sink.errors[0].Message().find("backup folder"), std::string::npos) << sink.errors[0].Message();
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "clinic.bcd"));
+    EXPECT_FALSE(fs::exists(dir_ / "x.bcd"));
+    std::ifstream key(folder / "install.key");
+    std::string line;
+    std::getline(key, line);
+    EXPECT_EQ(line, "secret");
+    con->Query("BACKUP DATABASE [clinic] TO DISK = N'" + (folder / "clinic.bcd").string() + "' WITH INIT");
+    EXPECT_TRUE(fs::exists(folder / "clinic.bcd"));
+}
+
+TEST_F(ConnectionTest, BackupWithInitKeepsTheLastBackupUntilTheNewOneIsWhole) {
+    const std::string file = (dir_ / "clinic.bcd").string();
+    const std::string backup = "BACKUP DATABASE [clinic] TO DISK = N'" + file + "' WITH INIT";
+    con_->Query(backup);
+    con_->Query("begin tran declare @i int = 0 while @i < 3000 begin insert into Clients(name) values (N'n') "
+                "set @i = @i + 1 end commit");
+    // A backup that stops in the middle of its copy: the clock runs out once the copy has begun.
+    auto reads = std::make_shared<std::atomic<long long>>(0);
+    ConnectionOptions o;
+    o.clock = [reads] {
+        return std::chrono::steady_clock::time_point(std::chrono::hours(++*reads > 2 ? 10 : 0));
+    };
+    auto con = Connection::Open((dir_ / "clinic.db").string(), o);
+    con->SetCommandTimeout(30);
+    BufferedSink sink;
+    con->Execute(backup, sink);
+    ASSERT_EQ(sink.errors.size(), 1u);
+    EXPECT_EQ(sink.errors[0].Number(), kTimeoutErrorNumber);
+    auto countIn = [&](const std::string& path) {
+        ConnectionOptions existing;
+        existing.create = false;
+        return Connection::Open(path, existing)->Query("select count(*) from Clients")[0].rows[0][0].AsInt();
+    };
+    EXPECT_EQ(countIn(file), 2); // the last good backup, whole
+    // A backup that ends replaces it whole, and leaves nothing else beside it.
+    con_->Query(backup);
+    EXPECT_EQ(countIn(file), 3002);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+}
+
+TEST_F(ConnectionTest, CommitsAreDurableUnlessAskedOtherwise) {
+    EXPECT_TRUE(con_->CommitsAreDurable());
+    ConnectionOptions fast;
+    fast.durableCommits = false;
+    EXPECT_FALSE(Connection::Open((dir_ / "clinic.db").string(), fast)->CommitsAreDurable());
+    {
+        // a handle a closed connection left for reuse is made durable again
+        ReuseClosedHandles reuse;
+        Connection::Open((dir_ / "clinic.db").string(), fast).reset();
+        EXPECT_TRUE(Connection::Open((dir_ / "clinic.db").string())->CommitsAreDurable());
+    }
+}
