@@ -1,5 +1,6 @@
 #include "common/reception/WebUniversal.h"
 
+#include "common/foundation/PeriodTexts.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "rtl/DateTime.h"
@@ -43,7 +44,7 @@ void TUserWebPanel::LoadData() {
 
 std::vector<std::string> TUserWebRaspis::PageBatch() const {
     const std::string from = rtl::FormatDateTime("yyyymmdd", DateFrom());
-    const std::string to = rtl::FormatDateTime("yyyymmdd", DateTo()) + " 23:59:59";
+    const std::string to = PeriodEndText(DateTo());
     return {"declare @idDoctor int;",
             "declare @idglobal_Clinic uniqueidentifier;",
             "declare @dtBegin datetime;",

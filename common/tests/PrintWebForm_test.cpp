@@ -307,7 +307,7 @@ TEST_F(WebPanelsTest, DoctorsRecordsOfADayAndThePreparedBatch) {
     EXPECT_EQ(page.find("Завтрашний"), std::string::npos);
     const std::string batch = panel.SqlText().Text();
     EXPECT_NE(batch.find("set @dtBegin='20260316';"), std::string::npos);
-    EXPECT_NE(batch.find("set @dtEnd='20260316 23:59:59';"), std::string::npos);
+    EXPECT_NE(batch.find("set @dtEnd='20260316 23:59:59.996';"), std::string::npos);
     EXPECT_NE(batch.find("set @idDoctor=101;"), std::string::npos);
 
     panel.UsePreparedSql = true;

@@ -65,6 +65,8 @@ protected:
         Exec("insert into dbo.repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, mklog) values "
              "(newid(), " + c + ", 1, 42, N'o''neil'), (newid(), " + c + ", 2, 43, N'closed'), "
              "(newid(), " + c + ", 3, 44, N'norow')");
+        // the rights classes of this test alone (the reference database lists the windows of the modules)
+        Exec("truncate table dbo.mkclasses");
         Exec("insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname, idicon, pnomber) values "
              "(null, N'Склад', 0, 'TfrmStockTest', null, 0),"     // 1
              "(1, N'Левое меню', 0, 'TMenu', null, 0),"            // 2

@@ -208,10 +208,15 @@ TEST_F(DemoClinicTest, DatesFollowTheDayTheRootIsMade) {
                     "as datetime) or dtbeg >= dateadd(day, 7, cast(cast(getdate() as date) as datetime))"),
               0);
     EXPECT_EQ(Count("select count(*) from dbo.HH_HISTORY_DOCUMENTS where DatDoc >= getdate()"), 0);
-    // the administrator may open every module; the demo user's password
+    // the administrator may open every module (its main window, once each) and every item of the windows'
+    // menus; the demo user's password
     EXPECT_EQ(Count("select count(*) from dbo.V_AA_CLASSES v inner join dbo.mkuser u on u.id = v.id where "
-                    "u.mklog = N'admin' and u.mkpas = N'demo' and v.enable = 1"),
+                    "u.mklog = N'admin' and u.mkpas = N'demo' and v.enable = 1 and v.idobject_p = 0"),
               10);
+    EXPECT_EQ(Count("select count(*) from dbo.mkclasses c where not exists (select 1 from dbo.V_AA_CLASSES v "
+                    "inner join dbo.mkuser u on u.id = v.id where u.mklog = N'admin' and v.idobject = c.idobject "
+                    "and v.enable = 1)"),
+              0);
 }
 
 } // namespace

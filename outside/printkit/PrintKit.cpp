@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Variant.h"
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -48,3 +49,63 @@ CORVALT_MODULE_ENTRY void PrintUniversalDOC(common::AppHandle, common::Server se
            text);
 }
 #endif
+
+// ---- the administration's reports editor and the reception's prints and journals: each records its call
+// as "<export>|<arguments>|<server: 1 given, 0 none>"; a file "printkit.raise" in the data root makes the
+// next call raise (and is removed), as a failing report does.
+
+namespace {
+
+void RecordCall(const std::string& line) {
+    Record(line, std::string());
+    const auto trigger = os::DataRoot() / "printkit.raise";
+    std::error_code ec;
+    if (std::filesystem::remove(trigger, ec)) throw rtl::Exception("printkit: the report failed");
+}
+
+std::string S(common::Server server) { return server ? "1" : "0"; }
+std::string T(common::Text text) { return text ? text : ""; }
+
+} // namespace
+
+CORVALT_MODULE_ENTRY void EditReports(common::AppHandle, common::Server server) { RecordCall("EditReports|" + S(server)); }
+CORVALT_MODULE_ENTRY void PrintServicePrice(common::AppHandle, common::Server server) {
+    RecordCall("PrintServicePrice|" + S(server));
+}
+CORVALT_MODULE_ENTRY void PrintSvodnykReklama(common::AppHandle, common::Server server) {
+    RecordCall("PrintSvodnykReklama|" + S(server));
+}
+CORVALT_MODULE_ENTRY void PrintSvodnykCallOperators(common::AppHandle, common::Server server) {
+    RecordCall("PrintSvodnykCallOperators|" + S(server));
+}
+CORVALT_MODULE_ENTRY void PrintFuturesCallsAndVisits(common::AppHandle, common::Server server) {
+    RecordCall("PrintFuturesCallsAndVisits|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_AMBULATOR_JURNAL(common::AppHandle, common::Text login, common::Text password,
+                                               common::Server server) {
+    RecordCall("SEE_AMBULATOR_JURNAL|" + T(login) + "|" + T(password) + "|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_VACTIN_JURNAL(common::AppHandle, common::Server server) {
+    RecordCall("SEE_VACTIN_JURNAL|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_DOCTIME_JURNAL(common::AppHandle, common::Server server) {
+    RecordCall("SEE_DOCTIME_JURNAL|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_RASPIS_OF_NAPRAVLEN(common::AppHandle, common::Text login, common::Text password,
+                                                  common::Text a, common::Text b, int flag, common::Server server) {
+    RecordCall("SEE_RASPIS_OF_NAPRAVLEN|" + T(login) + "|" + T(password) + "|" + T(a) + "|" + T(b) + "|" +
+               std::to_string(flag) + "|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_VACTIN_REESTR(common::AppHandle, common::Server server) {
+    RecordCall("SEE_VACTIN_REESTR|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_KURATORS(common::AppHandle, common::Text login, common::Text password,
+                                       common::Server server) {
+    RecordCall("SEE_KURATORS|" + T(login) + "|" + T(password) + "|" + S(server));
+}
+CORVALT_MODULE_ENTRY void PrintPOSTCARDS(common::AppHandle, common::Server server) {
+    RecordCall("PrintPOSTCARDS|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_DIAGNOSTIC_JURNAL(common::AppHandle, common::Server server) {
+    RecordCall("SEE_DIAGNOSTIC_JURNAL|" + S(server));
+}

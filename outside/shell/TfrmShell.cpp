@@ -3,6 +3,7 @@
 #include "outside/shell/TShellSession.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/WindowHandles.h"
 
 namespace outside {
 
@@ -12,7 +13,8 @@ TfrmShell::TfrmShell(vcl::TComponent* owner, TShellSession& session) : vcl::TFor
     SetBorderStyle(vcl::bsSingle);
     const auto area = vcl::Screen->WorkAreaRect();
     SetBounds(area.Left, area.Top, area.Width(), kBarHeight);
-    modules_ = std::make_unique<TModuleHost>(session, [this] { return Height(); });
+    // the shell's window handle is LoadNM_Modul's first integer (frontdesk keeps the shell in front)
+    modules_ = std::make_unique<TModuleHost>(session, [this] { return Height(); }, vcl::HandleOf(*this));
 
     mmShell = new vcl::TMainMenu(this);
     mmShell->SetName("mmShell");

@@ -1,4 +1,5 @@
 #include "vcl/VendorClasses.h"
+#include "vcl/StatusControls.h"
 
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
@@ -341,6 +342,8 @@ void RegisterVendorClasses() {
                       BoolProp("Opened", &TRzGroup::Opened, &TRzGroup::SetOpened, true),
                       CollectionProp("Items", &TRzGroup::Items)});
     Vendor<TRzTabScroller>("TRzTabScroller", "TCustomControl");
+    Vendor<TRzStatusBar>("TRzStatusBar", "TPanel", RzStyle<TRzStatusBar>());
+    RegisterStatusControls();
 }
 
 } // namespace vcl

@@ -184,6 +184,8 @@ TEST_F(RightsTest, DatedDocumentRights) {
 }
 
 TEST_F(RightsTest, RightsClassesAndMenusOfGroups) {
+    // the classes of this test alone (the reference database lists the windows of the modules)
+    Exec("truncate table dbo.mkclasses");
     Exec("insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname, pnomber) values "
          "(null, N'Главное', 0, N'TMainForm', 1), (1, N'Меню', 0, N'TMenu', 2), (2, N'Пункт', 503, N'', 3)");
     Exec("insert into dbo.mkgroup (namegroup) values (N'Врачи'), (N'Админы')");

@@ -65,7 +65,10 @@ INNER JOIN @staff s ON s.mklog = u.mklog
 INNER JOIN dbo.repl_listfilials f ON f.idfilial = s.clinic;
 
 -- The main windows of the modules and the groups' rights to them (the administrator has all).
-INSERT INTO dbo.mkclasses (idobject_p, nameobject, codobject, classname, idicon, pnomber)
+-- (a window that the reference database already lists, with its menus, keeps its row)
+DECLARE @windows TABLE (idobject_p int, nameobject nvarchar(255), codobject int, classname nvarchar(100), idicon int,
+                        pnomber int);
+INSERT INTO @windows (idobject_p, nameobject, codobject, classname, idicon, pnomber)
 VALUES (0, N'Регистратура', 0, N'Tfrm_Reseption', 0, 1),
        (0, N'Расписание и карты', 0, N'TnewMorda', 0, 2),
        (0, N'Администрирование', 0, N'Tfr_newadmin', 0, 3),
@@ -76,6 +79,10 @@ VALUES (0, N'Регистратура', 0, N'Tfrm_Reseption', 0, 1),
        (0, N'Колл-центр', 0, N'Tfr_callcenter', 0, 8),
        (0, N'Кабинет врача', 0, N'Tfrm_cabinet', 0, 9),
        (0, N'Финансы', 0, N'Tfrm_Finance', 0, 10);
+INSERT INTO dbo.mkclasses (idobject_p, nameobject, codobject, classname, idicon, pnomber)
+SELECT w.idobject_p, w.nameobject, w.codobject, w.classname, w.idicon, w.pnomber FROM @windows w
+WHERE NOT EXISTS (SELECT 1 FROM dbo.mkclasses c WHERE c.classname = w.classname)
+ORDER BY w.pnomber;
 DECLARE @grants TABLE (grp nvarchar(100), classname nvarchar(100));
 INSERT INTO @grants VALUES
     (N'Врачи', N'TnewMorda'), (N'Врачи', N'Tfrm_cabinet'), (N'Врачи', N'Tfrm_Reseption'),
