@@ -17,8 +17,8 @@
 # The card is a demo animal's card code (default K00012, a visited animal of the database's own clinic).
 # The shell has no client search of its own (the reception module opens cards), so the script asks the
 # card library for the card as the reception does, through its SeeMyKarta, called in the running shell
-# by gdb. Needs xvfb-run, xdotool, xwd (x11-apps), convert (imagemagick) and gdb:
-#   apt-get install xvfb xdotool x11-apps imagemagick gdb
+# by gdb. Needs xvfb-run, xdotool, xwd (x11-apps), xprop (x11-utils), convert (imagemagick) and gdb:
+#   apt-get install xvfb xdotool x11-apps x11-utils imagemagick gdb
 # The screen is 1280x800 and no window manager runs on it, so windows stand where they place themselves;
 # the script finds them by their captions and clicks by offsets from their corners. The server listens
 # on a port of its own (PELMORA_LISTEN, default 127.0.0.1:2190), so a demo on the default port stays.
@@ -28,7 +28,7 @@ out="${1:-build/card-screens}"
 card="${2:-K00012}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-for tool in xvfb-run xdotool xwd convert gdb; do
+for tool in xvfb-run xdotool xwd xprop convert gdb; do
     command -v "$tool" > /dev/null || { echo "card-screens: $tool is missing" >&2; exit 1; }
 done
 root=$(mktemp -d)
@@ -53,11 +53,14 @@ window() {
     say "no window \"$name\""
     return 1
 }
-# click at an offset from a window's top left corner
+# click at an offset from the top left corner of a window's client area (where no window manager runs,
+# the window shows the form's own frame and caption and names the client's corner in a property)
 click() {
-    local X Y
+    local X Y ox=0 oy=0 origin
     eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
-    xdotool mousemove $((X + $2)) $((Y + $3)) click "${4:-1}"
+    origin=$(xprop -id "$1" _CORVALT_CLIENT_ORIGIN 2> /dev/null | sed -n 's/^.* = \([0-9]*\), \([0-9]*\)$/\1 \2/p')
+    [ -n "$origin" ] && read -r ox oy <<< "$origin"
+    xdotool mousemove $((X + ox + $2)) $((Y + oy + $3)) click "${4:-1}"
     sleep "${5:-1}"
 }
 shot() { xwd -id "$1" -display "$DISPLAY" -out "$OUT/$2.xwd" || say "no picture $2"; }

@@ -17,6 +17,8 @@ packages=(
     freetds-dev
     # compression, pictures, printing, barcodes
     zlib1g-dev libjpeg-dev libcairo2-dev libzint-dev zbar-tools
+    # the screen asks the X display whether a window manager runs
+    libxcb1-dev
     # office documents and containers
     libarchive-dev libfreexl-dev libxlsxwriter-dev
     # the screen and the browser view (Qt 6), fonts the stored layouts' fonts map to, a display for smoke runs

@@ -7,6 +7,11 @@
 #   PELMORA_LISTEN=HOST:PORT   where the server listens (default 127.0.0.1:2110; beyond loopback: TLS)
 #   PELMORA_TLS=1              TLS with a self-signed pair made for the demo (also on loopback)
 #   CORVALT_BIN=DIR            run the programs of DIR as they are: no packages, no build
+#
+# The shell never runs as root when it can help it: the documents' browser view (Chromium) cannot start
+# its sandbox there, and the product never turns the sandbox off. Started through sudo, the shell runs
+# as the invoking user (who then owns the demo data root); started as root itself, the views say that
+# documents cannot be shown.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -64,6 +69,9 @@ XML
     "$bin/tsql" -b --db "$db.part" <<SQL
 insert into dbo.xumconf_Users (db_userName, ConnectString, mod_name) values (N'dbo', N'$constr', N'default');
 insert into dbo.xumconf_Users (db_userName, ConnectString, mod_name) values (N'dbo', N'$constr', N'mod_rasp');
+-- the key the clinic web service's requests carry: made for this data root
+update dbo.cfg_menuparametrs_configsettings set value_parametr = N'$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')'
+where idmenu_parametr = 'DCE6FF4B-2846-41AF-95B4-11CD1DF50843';
 SQL
     mv "$db.part" "$db"
 fi
@@ -102,6 +110,33 @@ if [ "${PELMORA_TLS:-0}" = 1 ]; then
     echo "run: TLS on; other workstations trust $crt (for example with SSL_CERT_FILE)"
 fi
 
+# A data root made before the demo had its clinic web service gets the service's settings (guarded).
+"$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/data/demo/1230_demo_clinic_web_service.sql"
+
+# The local clinic web service (its stand-in) on loopback, over the clinic database; the clinic's
+# settings point at it ("К Оплате...", the bills' printing).
+cw_out="$root/c/corvalt/server/clinicweb.out"
+: > "$cw_out"
+"$bin/clinicweb" --db "$root/c/corvalt/data/clinic.db" > "$cw_out" 2>&1 &
+clinicweb=$!
+server=
+stop_all() {
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+    kill "$clinicweb" 2>/dev/null || true
+    wait "$clinicweb" 2>/dev/null || true
+}
+trap stop_all EXIT
+until grep -q "clinicweb listens on" "$cw_out"; do
+    if ! kill -0 "$clinicweb" 2>/dev/null; then echo "run: the clinic web service did not start" >&2; cat "$cw_out" >&2; exit 1; fi
+    sleep 0.2
+done
+cw_url=$(sed -n 's/^clinicweb listens on //p' "$cw_out" | head -n 1)
+"$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" <<SQL
+update dbo.cfg_menuparametrs_configsettings set value_parametr = N'$cw_url'
+where idmenu_parametr = 'E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9';
+SQL
+echo "run: the clinic web service listens on $cw_url"
+
 # Where the shell finds the server: the activation entry of the server's class.
 "$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}" --register
 
@@ -109,22 +144,44 @@ echo "run: starting pelmora on $listen (data root $root)"
 echo "run: the console's lines are also kept in $root/c/corvalt/server/console.log"
 if [ "$server_only" = 1 ]; then
     echo "run: stop it with Ctrl-C"
-    exec "$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}"
+    "$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}" &
+    server=$!
+    stopping=0
+    trap 'stopping=1; kill "$server" 2>/dev/null || true' INT TERM
+    status=0
+    wait "$server" || status=$?
+    # stopped by a signal: the server's own end and status count
+    if [ "$stopping" = 1 ]; then
+        status=0
+        wait "$server" || status=$?
+    fi
+    server=
+    exit "$status"
 fi
 
 out="$root/c/corvalt/server/pelmora.out"
 : > "$out"
 "$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}" > >(tee "$out") 2>&1 &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 until grep -q "pelmora listens on" "$out"; do
     if ! kill -0 "$server" 2>/dev/null; then echo "run: pelmora did not start" >&2; exit 1; fi
     sleep 0.2
 done
 
+shell=("$bin/corvalt" --root "$root")
+if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
+    home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
+    chown -R "$SUDO_UID:$SUDO_GID" "$root"
+    shell=(sudo -u "$SUDO_USER" -H env "DISPLAY=${DISPLAY:-}" "WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}"
+           "XAUTHORITY=${XAUTHORITY:-$home/.Xauthority}" "XDG_RUNTIME_DIR=/run/user/$SUDO_UID" "${shell[@]}")
+elif [ "$(id -u)" = 0 ]; then
+    echo "run: the shell runs as root: its documents' browser view cannot be shown (start run.sh through sudo" >&2
+    echo "run: from your own account, and the shell runs as you)" >&2
+fi
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "run: starting the shell; log in as \"$demo_login\" with the password \"$demo_password\""
-    "$bin/corvalt" --root "$root" || true
+    "${shell[@]}" || true
 else
     echo "run: no display here, so no shell. On a machine with a display (DISPLAY or WAYLAND_DISPLAY set)"
     echo "run: start it with: $bin/corvalt --root $root"

@@ -23,9 +23,10 @@ run=$!
 for _ in $(seq 60); do grep -q "starting the shell" "$CORVALT_ROOT.log" && break; sleep 1; done
 sleep 8
 xwd -root -display "$DISPLAY" -out "$OUT/login.xwd"
-xdotool mousemove 690 360 click 1 && sleep 0.5 && xdotool type admin
-xdotool mousemove 690 392 click 1 && sleep 0.5 && xdotool type demo
-xdotool key Return
+# the log-in window has the login's box active: the login, Tab, the password
+login=$(xdotool search --onlyvisible --name "Вход в систему" | tail -1)
+xdotool windowfocus --sync "$login" 2> /dev/null || true
+xdotool type admin && xdotool key Tab && xdotool type demo && xdotool key Return
 sleep 10
 xwd -root -display "$DISPLAY" -out "$OUT/shell.xwd"
 # the shell and the server are run.sh's children: end them by their ids (another demo may be running)

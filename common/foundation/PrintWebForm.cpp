@@ -65,6 +65,15 @@ com::DispatchPtr Obj(const rtl::Variant& v) {
     return d;
 }
 
+// Without a page engine, for the reason the program gave (run as root), the commands that need the page
+// say that reason in a box instead of failing.
+bool ViewRefuses(const web::TChromium& view) {
+    const std::string text = view.UnavailableText();
+    if (text.empty()) return false;
+    vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- URL parameters
@@ -288,6 +297,7 @@ void Tfr_printWebForm::SendByMail() {
 }
 
 void Tfr_printWebForm::ExportToExcel() {
+    if (ViewRefuses(*WebChromium)) return;
     auto excel = com::CreateOleObject("Excel.Application");
     rtl::Variant books = excel->Get("Workbooks");
     Obj(books)->Call("Add", {});
@@ -308,6 +318,7 @@ void Tfr_printWebForm::ExportToExcel() {
 }
 
 void Tfr_printWebForm::ExportToWord() {
+    if (ViewRefuses(*WebChromium)) return;
     com::DispatchPtr word;
     try {
         word = com::CreateOleObject("Word.Application");
@@ -366,7 +377,10 @@ void Tfr_printWebForm::ExportToOpenOffice() {
     OpenInOffice("file:///" + rtl::StringReplace(officeFile_, "\\", "/", rtl::rfReplaceAll));
 }
 
-void Tfr_printWebForm::RzToolButton1Click(vcl::TObject*) { WebChromium->ExecuteJavaScript("window.print()"); }
+void Tfr_printWebForm::RzToolButton1Click(vcl::TObject*) {
+    if (ViewRefuses(*WebChromium)) return;
+    WebChromium->ExecuteJavaScript("window.print()");
+}
 void Tfr_printWebForm::rzSaveHTMLClick(vcl::TObject*) { SaveHtmlToFile(); }
 void Tfr_printWebForm::rzSendMailClick(vcl::TObject*) { SendByMail(); }
 void Tfr_printWebForm::RzToolButton2Click(vcl::TObject*) {}

@@ -138,6 +138,35 @@ TEST_F(PrintWebFormTest, GetWithUrlParametersAndPostOfJson) {
     EXPECT_NE(view->PageSource().Text().find("billprint"), std::string::npos);
 }
 
+// Run as root, the program installs no page engine (Chromium's sandbox cannot run there): the view
+// shows why in place of the page, and printing and the exports through the selection say it in a box.
+TEST_F(PrintWebFormTest, WithoutAnEngineForRootPrintingAndTheExportsSayWhyInABox) {
+    web::TEngine* previous = web::InstallEngine(nullptr);
+    const std::string why = web::RootRefusal(true, nullptr, nullptr);
+    web::SetEngineUnavailable(why);
+    view->HtmlLines().SetText("<p>Счет 15</p>");
+    view->ShowHtml();
+    Shown();
+    form->Show();
+    std::string drawn;
+    for (const vcl::TDrawOp& op : form->PaintToOps()) {
+        drawn += op.Text + " ";
+        for (const std::string& line : op.Lines) drawn += line + " ";
+    }
+    EXPECT_NE(drawn.find("Просмотр документов недоступен"), std::string::npos) << "the reason stands in place of the page";
+    EXPECT_NE(drawn.find("root"), std::string::npos);
+    for (vcl::TMenuItem* item : {view->Excel1, view->Word1}) {
+        dialogs.Answer(why, vcl::mrOk);
+        EXPECT_NO_THROW(item->Click()) << item->Caption();
+    }
+    dialogs.Answer(why, vcl::mrOk);
+    EXPECT_NO_THROW(view->RzToolButton1->Click());
+    EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>(3, why)));
+    EXPECT_EQ(dialogs.Problems(), "");
+    web::SetEngineUnavailable("");
+    web::InstallEngine(previous);
+}
+
 TEST(StripScriptsTest, EveryScriptBlockInAnyCase) {
     struct Case {
         std::string html, stripped;

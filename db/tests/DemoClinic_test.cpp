@@ -195,6 +195,38 @@ TEST_F(DemoClinicTest, AVisitOpensAsADocumentOfItsKind) {
     EXPECT_EQ(pages.back().rows.at(0).at(2).AsInt(), 1) << "a default page";
 }
 
+// A person can work in the demo clinic: a visit of its kind takes services and bills, the clinic's web
+// service has its settings (run.sh fills them), and each card opens on the balance its payments and
+// bills make (the owner row of the card's header).
+TEST_F(DemoClinicTest, AVisitTakesServicesAndBillsAndACardOpensOnItsBalance) {
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE = N'QV' and H_USLUG = 1 and H_BILLS = 1"),
+              1);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_menuparametrs_configsettings where idmenu_parametr in "
+                    "('E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9', 'DCE6FF4B-2846-41AF-95B4-11CD1DF50843')"),
+              2);
+    auto owed = db->Con().Query(
+        "select top 1 c.ID_Client, cast(isnull(c.idglobal_clinic, dbo.getClinicID()) as nvarchar(50)), "
+        "cast(isnull((select sum(VL) from dbo.AA_B_PAYS p where p.ID_CLIENTA = c.ID_Client), 0) - "
+        "isnull((select sum(SUMMA) from dbo.AA_B_BILL b where b.ID_CLIENTA = c.ID_Client and isnull(b.isDell, 0) = 0), 0) "
+        "as nvarchar(50)) from dbo.Clients c where exists (select 1 from dbo.AA_B_BILL b where b.ID_CLIENTA = c.ID_Client) "
+        "order by c.ID_Client");
+    ASSERT_FALSE(owed.at(0).rows.empty());
+    const auto& client = owed.at(0).rows.at(0);
+    auto header = db->Con().Query("exec dbo.prsys_karta_seeInfoAboutClient '" + client.at(1).ToText() + "', N'" +
+                                  client.at(0).ToText() + "'");
+    ASSERT_FALSE(header.empty());
+    ASSERT_FALSE(header.back().rows.empty());
+    const std::string expected = client.at(2).ToText();
+    EXPECT_NE(std::stod(expected), 0.0) << "a client with bills owes something";
+    EXPECT_DOUBLE_EQ(std::stod(header.back().rows.at(0).at(0).ToText()), std::stod(expected))
+        << "CLREST of " << client.at(0).ToText();
+    EXPECT_EQ(Count("select count(*) from dbo.Clients c where isnull(c.bnrest, 0) <> "
+                    "isnull((select sum(VL) from dbo.AA_B_PAYS p where p.ID_CLIENTA = c.ID_Client), 0) - "
+                    "isnull((select sum(SUMMA) from dbo.AA_B_BILL b where b.ID_CLIENTA = c.ID_Client "
+                    "and isnull(b.isDell, 0) = 0), 0)"),
+              0);
+}
+
 TEST_F(DemoClinicTest, DatesFollowTheDayTheRootIsMade) {
     // working time from the first of this month to the end of the next one; a week of records from today
     EXPECT_EQ(Count("select count(*) from dbo.repl_AAV_LISTGWORK where DTBeg < dateadd(day, 1 - day(getdate()), "

@@ -32,6 +32,23 @@ const std::vector<TShellModule>& ShellModules() {
     return modules;
 }
 
+std::string EntryCaption(const std::string& entry) {
+    static const std::pair<const char*, const char*> captions[] = {
+        {"ShowNMApplication", "Окно модуля"},
+        {"AdminPlace", "Окно модуля (модальное)"},
+        {"SeePriceUslug", "Быстрый Счет (Просмотр прайс листа)"},
+        {"SeeScladMain", "Склады"},
+        {"SeeScladSelf", "Мой склад"},
+        {"EditorSee", "Модуль Редактор Форм"},
+        {"Reports", "Отчёты"},
+        {"CallCenter", "Колл-центр"},
+        {"SeeCabinetDoctora", "Кабинет врача"},
+    };
+    for (const auto& [name, caption] : captions)
+        if (entry == name) return caption;
+    return "Окно модуля";
+}
+
 std::vector<TShellModule> PresentModules() {
     std::vector<TShellModule> present;
     const auto folders = os::ModuleFolders();

@@ -33,6 +33,9 @@ struct TShellModule {
     bool priceEntry = false;               // SeePriceUslug (application, server)
 };
 
+// The caption of a modal entry in the shell's "Модули" menu: the window it opens, never the export's name.
+std::string EntryCaption(const std::string& entry);
+
 // Every module the bar knows, in its fixed order.
 const std::vector<TShellModule>& ShellModules();
 // Those whose library is in the module folder.

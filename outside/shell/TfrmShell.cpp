@@ -39,7 +39,7 @@ TfrmShell::TfrmShell(vcl::TComponent* owner, TShellSession& session) : vcl::TFor
         if (m.priceEntry) names.push_back("SeePriceUslug");
         for (const auto& entry : names) {
             auto* item = new vcl::TMenuItem(this);
-            item->SetCaption(m.caption + ": " + entry);
+            item->SetCaption(m.caption + ": " + EntryCaption(entry));
             item->OnClick = [this, library, entry](vcl::TObject*) { modules_->RunModal(library, entry); };
             entries->Add(item);
             entries_.emplace_back(m.library + "/" + entry, item);

@@ -17,6 +17,9 @@
 #ifdef CORVALT_WITH_QT
 #include "qt/QtApp.h"
 #endif
+#ifdef CORVALT_WITH_WEB
+#include "web/QtWebEngine.h"
+#endif
 
 #include <iostream>
 #include <string>
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
         std::cerr << "corvalt: no screen (set DISPLAY or WAYLAND_DISPLAY on a machine with a display)\n";
         return 1;
     }
+#ifdef CORVALT_WITH_WEB
+    // the documents' browser views (none as root: Chromium's sandbox cannot run there; the views say so)
+    web::InstallProgramEngine();
+#endif
     try {
         vcl::Application->SetTitle("Корвалт");
         vcl::Application->SetExeName(os::ProgramPath().string());

@@ -37,7 +37,7 @@ QPoint DisplayOffset(vcl::TPopupSurface* s) {
     QWidget* w = form ? WindowOf(form) : nullptr;
     if (!w) return {0, 0};
     vcl::TPoint model = form->ClientToScreen({0, 0});
-    QPoint shown = w->mapToGlobal(QPoint(0, MenuBarHeight(form)));
+    QPoint shown = w->mapToGlobal(ClientOrigin(form));
     return shown - QPoint(model.X, model.Y);
 }
 
@@ -71,7 +71,7 @@ protected:
         if (!surface_) return;
         ++busy_;
         p.setClipRect(e->rect());
-        PaintOps(p, surface_->PaintToOps());
+        Guarded([&] { PaintOps(p, surface_->PaintToOps()); });
         --busy_;
     }
     void mousePressEvent(QMouseEvent* e) override { Mouse(0, e); }
@@ -82,8 +82,10 @@ protected:
         ++busy_;
         const vcl::TRect& r = surface_->BoundsRect();
         const QPoint p = e->position().toPoint();
-        vcl::PopupLayer().DispatchWheel(PopupShift(e->modifiers(), e->buttons()), e->angleDelta().y(),
-                                        {r.Left + p.x(), r.Top + p.y()});
+        Guarded([&] {
+            vcl::PopupLayer().DispatchWheel(PopupShift(e->modifiers(), e->buttons()), e->angleDelta().y(),
+                                            {r.Left + p.x(), r.Top + p.y()});
+        });
         --busy_;
         e->accept();
     }
@@ -95,7 +97,10 @@ private:
         const vcl::TRect& r = surface_->BoundsRect();
         const QPoint p = e->position().toPoint();
         vcl::TMouseButton b = e->button() == Qt::RightButton ? vcl::mbRight : vcl::mbLeft;
-        vcl::PopupLayer().DispatchMouse(kind, b, PopupShift(e->modifiers(), e->buttons()), {r.Left + p.x(), r.Top + p.y()});
+        Guarded([&] {
+            vcl::PopupLayer().DispatchMouse(kind, b, PopupShift(e->modifiers(), e->buttons()),
+                                            {r.Left + p.x(), r.Top + p.y()});
+        });
         --busy_;
         e->accept();
     }

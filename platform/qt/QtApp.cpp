@@ -60,6 +60,7 @@ bool InstallRenderer(int& argc, char** argv) {
     detail::InstallFormRenderer();
     detail::InstallDesktopServices();
     detail::InstallPreview();
+    detail::InstallExceptionHandler();
     g_installed = true;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "os/EventLoop.h"
 #include "qt/Paint.h"
+#include "vcl/FormCaption.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/Popups.h"
@@ -16,7 +17,13 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -25,6 +32,23 @@ namespace qt::detail {
 namespace {
 
 long g_delivered = 0;
+bool g_drawnFrames = false;
+
+// The X connection of the display (nullptr elsewhere).
+xcb_connection_t* X11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name, bool onlyIfExists) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!r) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = r->atom;
+    std::free(r);
+    return atom;
+}
 
 vcl::TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b = Qt::NoButton) {
     vcl::TShiftState s = 0;
@@ -87,6 +111,7 @@ public:
 
     // The window takes the form's kind, caption and bounds.
     void Configure() {
+        framed_ = g_drawnFrames && form_->BorderStyle() != vcl::bsNone;
         Qt::WindowFlags flags = Qt::Window;
         switch (form_->BorderStyle()) {
         case vcl::bsNone: flags |= Qt::FramelessWindowHint; break;
@@ -97,6 +122,8 @@ public:
         }
         if (form_->FormStyle() == vcl::fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
         if (form_->Modal()) flags = (flags & ~Qt::WindowType_Mask) | Qt::Dialog;
+        // the model's frame and caption stand in the window: a window manager starting later adds none
+        if (framed_) flags |= Qt::FramelessWindowHint;
         setWindowFlags(flags);
         setWindowModality(form_->Modal() ? Qt::ApplicationModal : Qt::NonModal);
         setWindowOpacity(form_->AlphaBlend() ? form_->AlphaBlendValue() / 255.0 : 1.0);
@@ -110,6 +137,21 @@ public:
         }
     }
 
+    // A window that shows the model's frame tells where its client area starts in the X property
+    // _CORVALT_CLIENT_ORIGIN (two cardinals), for tools that click by offsets from the client's corner.
+    void PublishOrigin() {
+        if (!framed_ || !form_) return;
+        xcb_connection_t* c = X11Connection();
+        if (!c) return;
+        const xcb_atom_t atom = Atom(c, "_CORVALT_CLIENT_ORIGIN", false);
+        if (atom == XCB_ATOM_NONE) return;
+        const QPoint o = Origin();
+        const std::uint32_t value[2] = {static_cast<std::uint32_t>(o.x()), static_cast<std::uint32_t>(o.y())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), atom, XCB_ATOM_CARDINAL,
+                            32, 2, value);
+        xcb_flush(c);
+    }
+
     void SetTransientParent(QWidget* owner) {
         if (!owner) return;
         winId();
@@ -118,9 +160,20 @@ public:
     }
 
     int MenuHeight() const { return form_ && form_->Menu() ? 20 : 0; }
+    // Where the client area starts in the window: below the menu bar, and inside the model's frame and
+    // caption when the window shows them.
+    QPoint Origin() const {
+        if (framed_ && form_) {
+            const vcl::TPoint o = form_->ClientOffset();
+            return {o.X, o.Y};
+        }
+        return {0, MenuHeight()};
+    }
+    // The translation of the form's display list (drawn in the form's own coordinates) into the window.
     vcl::TPoint Offset() const {
-        vcl::TPoint o = form_->ClientOffset();
-        return {o.X, o.Y - MenuHeight()};
+        const vcl::TPoint o = form_->ClientOffset();
+        const QPoint at = Origin();
+        return {o.X - at.x(), o.Y - at.y()};
     }
 
     // The window follows the model's bounds and caption.
@@ -129,7 +182,8 @@ public:
         syncing_ = true;
         const QString title = QString::fromStdString(form_->Caption());
         if (windowTitle() != title) setWindowTitle(title);
-        const QSize want(form_->ClientWidth(), form_->ClientHeight() + MenuHeight());
+        const QSize want = framed_ ? QSize(form_->Width(), form_->Height())
+                                   : QSize(form_->ClientWidth(), form_->ClientHeight() + MenuHeight());
         if (size() != want) {
             if (minimumSize() == maximumSize()) setFixedSize(want);
             resize(want);
@@ -147,7 +201,8 @@ public:
         }
         vcl::TPoint client = c->ClientToParentForm({0, 0});
         vcl::TPoint off = c->ClientOffset();
-        QRect r(client.X - off.X, client.Y - off.Y + MenuHeight(), c->Width(), c->Height());
+        const QPoint at = Origin();
+        QRect r(client.X - off.X + at.x(), client.Y - off.Y + at.y(), c->Width(), c->Height());
         update(r.adjusted(-1, -1, 1, 1));
     }
 
@@ -161,19 +216,65 @@ protected:
         Guard g(*this);
         p.setClipRect(e->rect());
         const vcl::TPoint o = Offset();
+        std::vector<vcl::TDrawOp> ops;
+        try {
+            ops = form_->PaintToOps();
+            paintFailed_ = false;
+        } catch (...) {
+            // the window shows the form's colour; the failure is reported once, not at every repaint
+            // of the window (the box itself would cover it and ask for the next one)
+            p.fillRect(e->rect(), Qt::white);
+            if (!paintFailed_) DeferException(std::current_exception());
+            paintFailed_ = true;
+            return;
+        }
         p.translate(-o.X, -o.Y);
-        PaintOps(p, form_->PaintToOps());
+        PaintOps(p, ops);
     }
 
-    void mousePressEvent(QMouseEvent* e) override { Mouse(0, e, 0); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(0, e, vcl::ssDouble); }
-    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(1, e, 0); }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (CaptionPress(e)) return;
+        Guarded([&] { Mouse(0, e, 0); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (CaptionPress(e)) return;
+        Guarded([&] { Mouse(0, e, vcl::ssDouble); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (dragging_ && e->button() == Qt::LeftButton) {
+            dragging_ = false;
+            return;
+        }
+        Guarded([&] { Mouse(1, e, 0); });
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
-        Mouse(2, e, 0);
-        UpdateCursor(e->position().toPoint());
+        if (dragging_) {
+            const QPoint to = e->globalPosition().toPoint() - dragGrip_;
+            Guarded([&] {
+                if (form_) form_->SetBounds(to.x(), to.y(), form_->Width(), form_->Height());
+            });
+            return;
+        }
+        Guarded([&] {
+            Mouse(2, e, 0);
+            UpdateCursor(e->position().toPoint());
+        });
     }
 
     void wheelEvent(QWheelEvent* e) override {
+        Guarded([&] { Wheel(e); });
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        Guarded([&] { KeyPress(e); });
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        Guarded([&] { KeyRelease(e); });
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        Guarded([&] { InputMethod(e); });
+    }
+
+    void Wheel(QWheelEvent* e) {
         if (!form_ || !form_->IsEnabled()) return;
         Guard g(*this);
         const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
@@ -192,7 +293,7 @@ protected:
         e->accept();
     }
 
-    void keyPressEvent(QKeyEvent* e) override {
+    void KeyPress(QKeyEvent* e) {
         if (!form_ || !form_->IsEnabled()) return;
         Guard g(*this);
         vcl::TRef<vcl::TCustomForm> form(form_);
@@ -212,7 +313,7 @@ protected:
         }
     }
 
-    void keyReleaseEvent(QKeyEvent* e) override {
+    void KeyRelease(QKeyEvent* e) {
         if (!form_ || !form_->IsEnabled() || e->isAutoRepeat()) return;
         Guard g(*this);
         const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
@@ -223,7 +324,7 @@ protected:
         }
     }
 
-    void inputMethodEvent(QInputMethodEvent* e) override {
+    void InputMethod(QInputMethodEvent* e) {
         if (!form_ || !form_->IsEnabled() || e->commitString().isEmpty()) return;
         Guard g(*this);
         vcl::TRef<vcl::TCustomForm> form(form_);
@@ -251,20 +352,22 @@ protected:
         if (syncing_ || !form_) return;
         Guard g(*this);
         const vcl::TPoint o = form_->ClientOffset();
-        const int w = width() + 2 * o.X, h = height() - MenuHeight() + o.Y + o.X;
-        if (w != form_->Width() || h != form_->Height()) form_->SetBounds(form_->Left(), form_->Top(), w, h);
+        const int w = framed_ ? width() : width() + 2 * o.X;
+        const int h = framed_ ? height() : height() - MenuHeight() + o.Y + o.X;
+        if (w != form_->Width() || h != form_->Height())
+            Guarded([&] { form_->SetBounds(form_->Left(), form_->Top(), w, h); });
     }
 
     void moveEvent(QMoveEvent*) override {
         if (syncing_ || !form_) return;
         if (pos().x() != form_->Left() || pos().y() != form_->Top())
-            form_->SetBounds(pos().x(), pos().y(), form_->Width(), form_->Height());
+            Guarded([&] { form_->SetBounds(pos().x(), pos().y(), form_->Width(), form_->Height()); });
     }
 
     void changeEvent(QEvent* e) override {
         if (e->type() == QEvent::ActivationChange && form_ && isActiveWindow() && !form_->Active()) {
             Guard g(*this);
-            form_->Activate();
+            Guarded([&] { form_->Activate(); });
         }
         QWidget::changeEvent(e);
     }
@@ -276,7 +379,41 @@ private:
         ~Guard() { --w.busy_; }
     };
 
-    vcl::TPoint ClientPoint(QPoint p) const { return {p.x(), p.y() - MenuHeight()}; }
+    vcl::TPoint ClientPoint(QPoint p) const {
+        const QPoint at = Origin();
+        return {p.x() - at.x(), p.y() - at.y()};
+    }
+
+    // With the model's caption shown: a press on its close box closes the form as the window
+    // manager's would, a press elsewhere on it moves the window until the button is released.
+    bool CaptionPress(QMouseEvent* e) {
+        if (!framed_ || !form_ || e->button() != Qt::LeftButton) return false;
+        const QPoint p = e->position().toPoint();
+        const vcl::TRect box = vcl::CloseBoxRect(*form_), cap = vcl::CaptionRect(*form_);
+        auto inside = [&](const vcl::TRect& r) {
+            return p.x() >= r.Left && p.x() < r.Right && p.y() >= r.Top && p.y() < r.Bottom;
+        };
+        if (inside(box)) {
+            os::EventLoop::Main().Post([form = vcl::TRef<vcl::TCustomForm>(form_)] {
+                if (form) form->Close();
+            });
+            return true;
+        }
+        if (!inside(cap)) return false;
+        BeginDrag(e->globalPosition().toPoint());
+        return true;
+    }
+
+public:
+    // Moves the window with the mouse until its left button is released (where no window manager moves it).
+    void BeginDrag(QPoint pointer) {
+        if (!form_) return;
+        dragging_ = true;
+        dragGrip_ = pointer - QPoint(form_->Left(), form_->Top());
+    }
+    bool Framed() const { return framed_; }
+
+private:
 
     void Mouse(int kind, QMouseEvent* e, vcl::TShiftState extra) {
         if (!form_ || !form_->IsEnabled()) return;
@@ -304,6 +441,10 @@ private:
     vcl::TCustomForm* form_;
     int busy_ = 0;
     bool syncing_ = false;
+    bool paintFailed_ = false;
+    bool framed_ = false;
+    bool dragging_ = false;
+    QPoint dragGrip_;
 };
 
 class QtRenderer final : public vcl::TRenderer {
@@ -329,6 +470,7 @@ public:
         w->Configure();
         if (f->Modal()) w->SetTransientParent(OwnerWindow(f));
         w->show();
+        w->PublishOrigin();
         if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
             w->raise();
             w->activateWindow();
@@ -361,7 +503,8 @@ public:
         case vcl::SC_DRAGMOVE:
         case vcl::SC_MOVE:
             vcl::ReleaseCapture();
-            win->startSystemMove();
+            if (w->Framed()) w->BeginDrag(QCursor::pos());
+            else win->startSystemMove();
             break;
         case vcl::SC_SIZE_BOTTOMRIGHT:
             vcl::ReleaseCapture();
@@ -415,10 +558,45 @@ private:
 
 QtRenderer* g_renderer = nullptr;
 
+// Whether a window manager runs on the X display (it names its window in the root window's
+// _NET_SUPPORTING_WM_CHECK); elsewhere (Wayland, off screen) the frames are never the model's.
+bool NoWindowManagerOnX11() {
+    xcb_connection_t* c = X11Connection();
+    if (!c) return false;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return false;
+    const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK", true);
+    bool found = false;
+    if (check != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* prop = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        if (prop) {
+            found = xcb_get_property_value_length(prop) >= 4;
+            std::free(prop);
+        }
+    }
+    return !found;
+}
+
 } // namespace
+
+void DeferException(std::exception_ptr e) {
+    os::EventLoop::Main().Post([e] { std::rethrow_exception(e); });
+}
+
+void InstallExceptionHandler() {
+    os::EventLoop::Main().OnException = [](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (...) {
+            vcl::Application->HandleException(nullptr);
+        }
+    };
+}
 
 void InstallFormRenderer() {
     if (g_renderer) return;
+    g_drawnFrames = NoWindowManagerOnX11();
     g_renderer = new QtRenderer(); // for the process: forms report to it until the very end
     vcl::InstallRenderer(g_renderer);
     InstallPopupRenderer();
@@ -439,6 +617,20 @@ QWidget* WindowOf(vcl::TCustomForm* form) {
 
 int MenuBarHeight(vcl::TCustomForm* form) {
     return form && form->Menu() ? 20 : 0;
+}
+
+QPoint ClientOrigin(vcl::TCustomForm* form) {
+    FormWindow* w = g_renderer && form ? g_renderer->Find(form) : nullptr;
+    if (w) return w->Origin();
+    return {0, MenuBarHeight(form)};
+}
+
+bool DrawnFrames() {
+    return g_drawnFrames;
+}
+
+void SetDrawnFrames(bool on) {
+    g_drawnFrames = on;
 }
 
 } // namespace qt::detail

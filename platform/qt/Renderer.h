@@ -4,9 +4,11 @@
 
 #include "vcl/Graphics.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
+class QPoint;
 class QWidget;
 
 namespace vcl {
@@ -28,6 +30,22 @@ void DeleteIdle(std::vector<Window*>& closed) {
     });
 }
 
+// An exception thrown while Qt delivers an event (an input handler, a paint, a web view's signal)
+// never crosses Qt's delivery: it is handed to the main loop, whose exception handler (the
+// application's HandleException) reports it on the loop's next pass, after the event.
+void DeferException(std::exception_ptr e);
+template <class F>
+void Guarded(F&& f) noexcept {
+    try {
+        f();
+    } catch (...) {
+        DeferException(std::current_exception());
+    }
+}
+// The main loop reports what a posted call or a timer threw through Application->HandleException
+// (a box with the text, a log line) and goes on.
+void InstallExceptionHandler();
+
 // The main loop's backend on Qt's event dispatcher (installed once).
 void InstallLoopBackend();
 // Number of times the main loop slept in Qt so far.
@@ -41,8 +59,15 @@ long InputDelivered();
 void DeleteClosedWindows();
 // The window that shows a form (nullptr when it is not shown).
 QWidget* WindowOf(vcl::TCustomForm* form);
-// The window's content offset: where the form's client point (0, 0) is in the window.
+// Where the form's client point (0, 0) is in its window: below the menu bar, and inside the frame
+// and caption where the model draws them.
+QPoint ClientOrigin(vcl::TCustomForm* form);
+// The height of the form's menu bar in its window (0 without a menu).
 int MenuBarHeight(vcl::TCustomForm* form);
+// Whether windows show the model's own frame and caption with its close box: where no window manager
+// draws frames (an X display without one). Decided when the renderer is installed; tests set it.
+bool DrawnFrames();
+void SetDrawnFrames(bool on);
 
 // The popup layer's surfaces (lists, calendars, menus, hints) in windows of their own.
 void InstallPopupRenderer();

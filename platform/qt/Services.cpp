@@ -56,7 +56,7 @@ int MessageForm(const vcl::TDialogRequest& r) {
         {"Yes to All", vcl::mrYesToAll}, {"Close", vcl::mrClose},
     };
     static const std::map<std::string, std::string> captions = {
-        {"Yes", "&Да"}, {"No", "&Нет"}, {"OK", "OK"}, {"Cancel", "Отмена"}, {"Abort", "&Прервать"},
+        {"Yes", "&Да"}, {"No", "&Нет"}, {"OK", "ОК"}, {"Cancel", "Отмена"}, {"Abort", "&Прервать"},
         {"Retry", "&Повтор"}, {"Ignore", "Пр&опустить"}, {"All", "&Все"}, {"Close", "&Закрыть"},
     };
     std::unique_ptr<vcl::TForm> form(new vcl::TForm(nullptr));
@@ -111,7 +111,7 @@ std::string InputForm(const vcl::TDialogRequest& r, int& result) {
     edit->SetText(r.Value);
     auto* ok = new vcl::TButton(form.get());
     ok->SetParent(form.get());
-    ok->SetCaption("OK");
+    ok->SetCaption("ОК");
     ok->SetModalResult(vcl::mrOk);
     ok->SetDefault(true);
     ok->SetBounds(144, 64, 80, 25);

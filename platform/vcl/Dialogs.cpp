@@ -200,7 +200,8 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
              : type == mtInformation  ? TDialogIcon::Information
              : type == mtConfirmation ? TDialogIcon::Question
                                       : TDialogIcon::None;
-    static const char* captions[] = {"Warning", "Error", "Information", "Confirmation", ""};
+    // the captions of the Russian class library
+    static const char* captions[] = {"Предупреждение", "Ошибка", "Информация", "Подтверждение", ""};
     r.Caption = type == mtCustom ? Application->Title() : captions[type];
     r.Text = msg;
     r.Buttons = DlgButtons(buttons);

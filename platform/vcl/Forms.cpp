@@ -1,6 +1,8 @@
 #include "vcl/Forms.h"
+#include "vcl/FormCaption.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "os/EventLoop.h"
 #include "vcl/Dialogs.h"
@@ -250,6 +252,19 @@ TPoint TCustomForm::ClientOffset() const {
     default:
         return {3, 3 + 22 + (menu_ ? 20 : 0)};
     }
+}
+
+TRect CaptionRect(const TCustomForm& form) {
+    if (form.BorderStyle() == bsNone) return {};
+    const TPoint o = form.ClientOffset();
+    return {o.X, o.X, form.Width() - o.X, o.Y - (form.Menu() ? 20 : 0)};
+}
+
+TRect CloseBoxRect(const TCustomForm& form) {
+    const TRect cap = CaptionRect(form);
+    if (cap.Width() <= 0 || cap.Height() <= 4) return {};
+    const int h = cap.Height() - 4, w = h + 2;
+    return {cap.Right - 2 - w, cap.Top + 2, cap.Right - 2, cap.Top + 2 + h};
 }
 
 TRect TCustomForm::ClientRect() const {
@@ -538,14 +553,38 @@ void TCustomForm::Paint(TCanvas& canvas) {
     if (borderStyle_ != bsNone) {
         canvas.Brush().SetColor(clActiveBorder);
         canvas.FrameRect(r);
-        TRect cap{o.X, o.X, width_ - o.X, o.Y - (menu_ ? 20 : 0)};
+        const TRect cap = CaptionRect(*this);
         canvas.GradientFillVertical(cap, active_ ? clActiveCaption : clInactiveCaption,
                                     active_ ? clGradientActiveCaption : clGradientInactiveCaption);
+        const TRect box = CloseBoxRect(*this);
         canvas.Brush().SetStyle(bsClear);
         canvas.Font().SetColor(clCaptionText);
         TRect tr = InflateRect(cap, -4, 0);
+        if (box.Width() > 0) tr.Right = box.Left - 2;
         canvas.DrawText(text_, tr, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
         canvas.SetFont(font_);
+        if (box.Width() > 0) {
+            // the close box: a raised button face with its cross
+            canvas.Brush().SetStyle(bsSolid);
+            canvas.Brush().SetColor(clBtnFace);
+            canvas.FillRect(box);
+            canvas.Pen().SetColor(clBtnHighlight);
+            canvas.MoveTo(box.Left, box.Bottom - 1);
+            canvas.LineTo(box.Left, box.Top);
+            canvas.LineTo(box.Right - 1, box.Top);
+            canvas.Pen().SetColor(clBtnShadow);
+            canvas.MoveTo(box.Right - 1, box.Top);
+            canvas.LineTo(box.Right - 1, box.Bottom - 1);
+            canvas.LineTo(box.Left - 1, box.Bottom - 1);
+            canvas.Pen().SetColor(clBtnText);
+            const int cx = (box.Left + box.Right) / 2, cy = (box.Top + box.Bottom) / 2, d = 3;
+            for (int k = 0; k < 2; ++k) {
+                canvas.MoveTo(cx - d - 1 + k, cy - d);
+                canvas.LineTo(cx + d + k, cy + d + 1);
+                canvas.MoveTo(cx - d - 1 + k, cy + d);
+                canvas.LineTo(cx + d + k, cy - d - 1);
+            }
+        }
     }
     if (menu_) {
         TRect bar{o.X, o.Y - 20, width_ - o.X, o.Y};
@@ -803,6 +842,8 @@ void TApplication::HandleException(TObject* sender) {
     } catch (const EUnexpectedDialog&) {
         throw; // a test's unexpected box is never swallowed
     } catch (const std::exception& e) {
+        // the program's log (its standard error) keeps every exception the user was shown
+        std::cerr << (title_.empty() ? std::string("application") : title_) << ": exception: " << e.what() << '\n';
         if (OnException)
             OnException(sender, e);
         else

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace web {
 
@@ -45,6 +46,19 @@ std::string FailurePage(const std::string& url, const std::string& reason) {
            "</h3><p>" + escape(reason) + "</p></body></html>";
 }
 
+// The engine tells its events from inside its own event delivery: what a handler of the page's events
+// throws goes to the main loop (whose exception handler reports it) instead of through the engine.
+template <class F>
+auto Guarded(F f) {
+    return [f = std::move(f)](auto&&... args) {
+        try {
+            f(std::forward<decltype(args)>(args)...);
+        } catch (...) {
+            os::EventLoop::Main().Post([e = std::current_exception()] { std::rethrow_exception(e); });
+        }
+    };
+}
+
 } // namespace
 
 TEngine* CurrentEngine() {
@@ -55,6 +69,29 @@ TEngine* InstallEngine(TEngine* engine) {
     TEngine* previous = Installed();
     Installed() = engine;
     return previous;
+}
+
+namespace {
+std::string& Unavailable() {
+    static std::string text;
+    return text;
+}
+} // namespace
+
+const std::string& EngineUnavailableText() {
+    return Unavailable();
+}
+
+void SetEngineUnavailable(const std::string& text) {
+    Unavailable() = text;
+}
+
+std::string RootRefusal(bool runsAsRoot, const char* disableSandbox, const char* chromiumFlags) {
+    if (!runsAsRoot) return std::string();
+    const std::string off = disableSandbox ? disableSandbox : "";
+    if (!off.empty() && off != "0") return std::string();
+    if (chromiumFlags && std::string(chromiumFlags).find("--no-sandbox") != std::string::npos) return std::string();
+    return "Просмотр документов недоступен: программа запущена от имени root";
 }
 
 std::string OriginOf(const std::string& url) {
@@ -102,21 +139,26 @@ bool TChromium::HasEngine() const {
     return view_ != nullptr || CurrentEngine() != nullptr;
 }
 
+std::string TChromium::UnavailableText() const {
+    return HasEngine() ? std::string() : EngineUnavailableText();
+}
+
 void TChromium::EnsureView() {
     if (view_ || viewTried_) return;
     TEngine* engine = CurrentEngine();
     if (!engine) return;
     viewTried_ = true;
     TEngineEvents events;
-    events.LoadStarted = [this](bool isMain, const std::string& url) { FrameStarted(isMain, url); };
-    events.LoadFinished = [this](bool isMain, const std::string& url, bool ok) { FrameFinished(isMain, url, ok); };
-    events.PrintRequested = [this] {
+    events.LoadStarted = Guarded([this](bool isMain, const std::string& url) { FrameStarted(isMain, url); });
+    events.LoadFinished =
+        Guarded([this](bool isMain, const std::string& url, bool ok) { FrameFinished(isMain, url, ok); });
+    events.PrintRequested = Guarded([this] {
         if (OnPrint) OnPrint(this);
         else Print();
-    };
-    events.FocusGained = [this] {
+    });
+    events.FocusGained = Guarded([this] {
         if (!Focused() && CanFocus()) SetFocus();
-    };
+    });
     view_ = engine->CreateView(*this, std::move(events));
     view_->SetAllowedOrigins(origins_);
     view_->SetEnabled(IsEnabled());
@@ -126,9 +168,11 @@ void TChromium::EnsureView() {
 
 TEngineView& TChromium::Engine(const char* what) {
     EnsureView();
-    if (!view_)
+    if (!view_) {
+        if (!EngineUnavailableText().empty()) throw EWebError(EngineUnavailableText());
         throw EWebError(std::string("Cannot ") + what +
                         ": no browser engine is installed (the page engine is Qt WebEngine)");
+    }
     return *view_;
 }
 
@@ -365,6 +409,17 @@ void TChromium::Paint(vcl::TCanvas& canvas) {
     // The page itself is the engine's native view; the model draws the area it covers.
     canvas.Brush().SetColor(vcl::clWhite);
     canvas.FillRect(vcl::Rect(0, 0, Width(), Height()));
+    if (!view_ && !CurrentEngine() && !EngineUnavailableText().empty()) {
+        // no page can be shown: the reason stands in its place
+        const std::string& text = EngineUnavailableText();
+        canvas.Brush().SetStyle(vcl::bsClear);
+        canvas.Font().SetColor(vcl::clWindowText);
+        vcl::TRect lines = vcl::Rect(0, 0, std::max(1, Width() - 16), 0);
+        canvas.DrawText(text, lines, vcl::DT_CENTER | vcl::DT_WORDBREAK | vcl::DT_CALCRECT);
+        const int top = std::max(8, (Height() - lines.Height()) / 2);
+        vcl::TRect r = vcl::Rect(8, top, Width() - 8, top + lines.Height());
+        canvas.DrawText(text, r, vcl::DT_CENTER | vcl::DT_WORDBREAK);
+    }
     // Painted: the form is on screen (perhaps just shown). The view takes its place once the paint
     // is over, not inside it.
     if (view_ && !placeQueued_) {

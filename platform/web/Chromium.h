@@ -57,6 +57,9 @@ public:
 
     // True when a page engine serves this control (scripts, selection and printing work).
     bool HasEngine() const;
+    // Without an engine, the reason the program gave for it (web/Engine.h; the control shows it in
+    // place of the page); empty otherwise.
+    std::string UnavailableText() const;
 
     // Shows an HTML text (UTF-8) as a page under baseUrl.
     void LoadString(const std::string& html, const std::string& baseUrl);

@@ -82,4 +82,16 @@ public:
 TEngine* CurrentEngine();
 TEngine* InstallEngine(TEngine* engine);
 
+// Why a program that shows pages has no engine (set by the program instead of installing one): the
+// controls without an engine show this text in their place and raise it on every call that needs an
+// engine. Empty (the default): the calls name the missing engine.
+const std::string& EngineUnavailableText();
+void SetEngineUnavailable(const std::string& text);
+
+// Chromium's sandbox cannot start for root, and the program never turns it off: run as root, the
+// engine is refused with the text "Просмотр документов недоступен: программа запущена от имени root",
+// unless the environment itself turned the sandbox off (QTWEBENGINE_DISABLE_SANDBOX set to a value
+// other than "0", or "--no-sandbox" among QTWEBENGINE_CHROMIUM_FLAGS). Empty when the engine can run.
+std::string RootRefusal(bool runsAsRoot, const char* disableSandbox, const char* chromiumFlags);
+
 } // namespace web

@@ -35,9 +35,13 @@
 #include <QWebEngineView>
 
 #include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <set>
+
+#include <unistd.h>
 
 namespace web {
 namespace {
@@ -448,10 +452,10 @@ private:
             if (view_->size() != rect_.size()) view_->resize(rect_.size());
             return;
         }
-        const int menu = qt::detail::MenuBarHeight(form);
-        const QRect r = rect_.translated(0, menu);
+        const QPoint origin = qt::detail::ClientOrigin(form);
+        const QRect r = rect_.translated(origin);
         if (view_->geometry() != r) view_->setGeometry(r);
-        const QRegion visible = VisibleRegion(form, menu).translated(-r.topLeft());
+        const QRegion visible = VisibleRegion(form, origin).translated(-r.topLeft());
         const bool show = showing_ && control_.Showing() && !visible.isEmpty();
         if (show) {
             if (visible == QRegion(QRect(QPoint(0, 0), r.size()))) {
@@ -466,17 +470,17 @@ private:
 
     // The part of the form's window where the control is seen: inside every parent and outside every
     // control painted after it (later siblings of the control and of each parent), in window pixels.
-    QRegion VisibleRegion(vcl::TCustomForm* form, int menu) const {
+    QRegion VisibleRegion(vcl::TCustomForm* form, QPoint origin) const {
         auto windowRect = [&](const vcl::TControl* c) {
             const vcl::TPoint at = c->ClientToParentForm({0, 0});
             const vcl::TPoint off = c->ClientOffset();
-            return QRect(at.X - off.X, at.Y - off.Y + menu, c->Width(), c->Height());
+            return QRect(at.X - off.X + origin.x(), at.Y - off.Y + origin.y(), c->Width(), c->Height());
         };
-        QRegion region(rect_.translated(0, menu));
+        QRegion region(rect_.translated(origin));
         for (const vcl::TControl* c = &control_; c->Parent(); c = c->Parent()) {
             const vcl::TWinControl* parent = c->Parent();
             if (parent == form)
-                region &= QRect(0, menu, form->ClientWidth(), form->ClientHeight());
+                region &= QRect(origin.x(), origin.y(), form->ClientWidth(), form->ClientHeight());
             else
                 region &= windowRect(parent);
             bool above = false;
@@ -543,6 +547,17 @@ TEngine* InstallQtWebEngine() {
     }();
     InstallEngine(engine);
     return engine;
+}
+
+TEngine* InstallProgramEngine() {
+    const std::string refusal =
+        RootRefusal(::geteuid() == 0, std::getenv("QTWEBENGINE_DISABLE_SANDBOX"), std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    if (!refusal.empty()) {
+        SetEngineUnavailable(refusal);
+        std::cerr << refusal << '\n';
+        return nullptr;
+    }
+    return InstallQtWebEngine();
 }
 
 } // namespace web

@@ -2,6 +2,7 @@
 // the server starts, and a client reads the demo clinic's clients through it as a module would.
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "net/TIdHTTP.h"
 #include "remote/Connections.h"
 
 #include <csignal>
@@ -107,6 +108,27 @@ TEST(RunScriptTest, TheServerOnAFreshRootServesTheDemoClinic) {
         rtl::Variant group;
         con.AppServer()->Call("GetUserPas", {"admin", "demo", com::ByRef(group)});
         EXPECT_GT(group.AsInteger(), 0) << "the demo login the script prints";
+
+        // the clinic's web service settings point at the stand-in the script started on loopback: a bills
+        // request with the clinic's key is answered by it
+        con.AppServer()->Call("MakeProvider", {"clDemoService", com::ByRef(made)});
+        data::TClientDataSet service;
+        service.SetRemoteServer(&con);
+        service.SetProviderName("dsclDemoService");
+        service.SetCommandText("select (select value_parametr from dbo.cfg_menuparametrs_configsettings where "
+                               "idmenu_parametr = 'E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9') as url, (select "
+                               "value_parametr from dbo.cfg_menuparametrs_configsettings where idmenu_parametr = "
+                               "'DCE6FF4B-2846-41AF-95B4-11CD1DF50843') as apikey");
+        service.Open();
+        const std::string url = service.FieldByName("url").AsString(), apiKey = service.FieldByName("apikey").AsString();
+        EXPECT_EQ(url.rfind("http://127.0.0.1:", 0), 0u) << url;
+        EXPECT_FALSE(apiKey.empty());
+        net::TIdHTTP http;
+        http.Request().CustomHeaders.AddValue("Authorization", apiKey);
+        const std::string body = R"({"jsonrpc": "2.0", "method": "bills.details", "params": {}, "id": "1"})";
+        const net::TIdHTTPResponse& reply = http.Execute("POST", url + "/bills", body, true);
+        EXPECT_EQ(reply.ResponseCode, 200) << reply.Body;
+        EXPECT_NE(reply.Body.find("\"jsonrpc\""), std::string::npos) << reply.Body;
         con.Close();
     }
 

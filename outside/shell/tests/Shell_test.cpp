@@ -255,9 +255,14 @@ TEST_F(ShellTest, ModalEntriesFromTheMenu) {
         });
     outside::TfrmShell shell(nullptr, session);
     ASSERT_EQ(shell.MenuItemOf("steward", "LoadNM_Modul"), nullptr);
-    for (const char* entry : {"AdminPlace", "ShowNMApplication", "SeePriceUslug"}) {
+    const std::pair<const char*, const char*> entries[] = {
+        {"AdminPlace", "Администрирование: Окно модуля (модальное)"},
+        {"ShowNMApplication", "Администрирование: Окно модуля"},
+        {"SeePriceUslug", "Администрирование: Быстрый Счет (Просмотр прайс листа)"}};
+    for (const auto& [entry, caption] : entries) {
         auto* item = shell.MenuItemOf("steward", entry);
         ASSERT_NE(item, nullptr) << entry;
+        EXPECT_EQ(item->Caption(), caption) << "the module's and the window's caption, not the export's name";
         item->Click();
         EXPECT_NE(Journal("steward").find(std::string(entry) + " closed"), std::string::npos) << entry;
     }

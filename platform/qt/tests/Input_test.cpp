@@ -2,11 +2,14 @@
 
 #include "QtTest.h"
 #include "data/TClientDataSet.h"
+#include "os/Clock.h"
+#include "rtl/Exception.h"
 #include "data/TDataSource.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormCaption.h"
 #include "vcl/StdCtrls.h"
 
 #include <QClipboard>
@@ -18,6 +21,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -494,3 +498,120 @@ TEST_F(Desktop, ATestFormShowsEachControlsColourTextInkAndNoRunCutByItsClip) {
 }
 
 } // namespace
+
+// What a handler throws while Qt delivers an event, or a timer throws, is shown in a box with its text
+// and written to the log; the program goes on and answers the next click. EAbort stays silent.
+TEST_F(Desktop, AnExceptionOfAClickAKeyATimerOrAPaintIsShownAndTheProgramGoesOn) {
+    os::FakeClock clock;
+    os::ScopedClock installed(clock);
+    Dialog d;
+    auto* box = new TPaintBox(d.form.get());
+    box->SetParent(d.form.get());
+    box->SetBounds(220, 8, 60, 40);
+    auto* fails = new TButton(d.form.get());
+    fails->SetParent(d.form.get());
+    fails->SetBounds(180, 80, 75, 25);
+    d.form->SetKeyPreview(true);
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(100);
+    Pump();
+    QWidget* w = d.W();
+    ASSERT_NE(w, nullptr);
+
+    struct Case {
+        const char* what;
+        std::function<void()> arm, fire;
+    };
+    const std::vector<Case> cases = {
+        {"a click",
+         [&] { fails->OnClick = [](TObject*) { throw rtl::Exception("Не удалось сохранить счет"); }; },
+         [&] { Click(fails); }},
+        {"a key",
+         [&] {
+             d.form->OnKeyDown = [](TObject*, int& key, TShiftState) {
+                 if (key == VK_F5) throw rtl::Exception("Список не обновлен");
+             };
+         },
+         [&] { SendKey(w, Qt::Key_F5); }},
+        {"a timer",
+         [&] {
+             timer.OnTimer = [&](TObject*) {
+                 timer.SetEnabled(false);
+                 throw rtl::Exception("Касса не отвечает");
+             };
+             timer.SetEnabled(true);
+         },
+         [&] { clock.AdvanceMs(150); }},
+        {"a paint",
+         [&] { box->OnPaint = [](TObject*) { throw rtl::Exception("Рисунок испорчен"); }; },
+         [&] { w->repaint(); }},
+    };
+    for (const Case& c : cases) {
+        TDialogScript script;
+        script.SetAcceptPlainMessages(true);
+        c.arm();
+        ::testing::internal::CaptureStderr();
+        c.fire();
+        Pump();
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(script.Shown().size(), 1u) << c.what;
+        const std::string text = script.Shown()[0].Request.Text;
+        EXPECT_NE(log.find(text.substr(0, text.size() - 1)), std::string::npos) << c.what << ": " << log;
+        box->OnPaint = nullptr;
+        const int before = d.okClicks;
+        Click(d.ok);
+        EXPECT_EQ(d.okClicks, before + 1) << "the program answers after " << c.what;
+    }
+
+    TDialogScript silent;
+    fails->OnClick = [](TObject*) { throw rtl::EAbort("silent"); };
+    Click(fails);
+    Pump();
+    EXPECT_TRUE(silent.Shown().empty()) << "EAbort shows no box";
+}
+
+// Where no window manager draws frames, the window shows the model's frame and caption: its close box
+// closes the form (a modal one with Cancel), a drag on the caption moves it, and the client area's
+// controls still take their clicks.
+TEST_F(Desktop, WithoutAWindowManagerTheModelsCaptionClosesAndMovesTheWindow) {
+    qt::detail::SetDrawnFrames(true);
+    struct Restore {
+        ~Restore() { qt::detail::SetDrawnFrames(false); }
+    } restore;
+    for (TBorderStyle style : {bsDialog, bsToolWindow, bsSizeable}) {
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetBorderStyle(style);
+        form->SetBounds(60, 40, 300, 160);
+        form->SetCaption("Выбор документа");
+        auto* button = new TButton(form.get());
+        button->SetParent(form.get());
+        button->SetBounds(10, 10, 75, 25);
+        int clicks = 0;
+        button->OnClick = [&](TObject*) { ++clicks; };
+        int result = -1;
+        os::EventLoop::Main().Post([&] {
+            QWidget* w = qt::detail::WindowOf(form.get());
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->size(), QSize(300, 160)) << "the whole form, frame and caption included";
+            Click(button);
+            EXPECT_EQ(clicks, 1) << "the client area keeps its place under the caption";
+            const TRect cap = CaptionRect(*form);
+            const QPoint grip(cap.Left + 20, cap.Top + cap.Height() / 2);
+            SendMouse(w, QEvent::MouseButtonPress, grip);
+            QMouseEvent move(QEvent::MouseMove, QPointF(grip), w->mapToGlobal(QPointF(grip)) + QPointF(30, 15),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &move);
+            SendMouse(w, QEvent::MouseButtonRelease, grip);
+            EXPECT_EQ(form->Left(), 90);
+            EXPECT_EQ(form->Top(), 55);
+            const TRect box = CloseBoxRect(*form);
+            ASSERT_GT(box.Width(), 0);
+            const QPoint close((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+            SendMouse(w, QEvent::MouseButtonPress, close);
+            SendMouse(w, QEvent::MouseButtonRelease, close);
+        });
+        result = form->ShowModal();
+        EXPECT_EQ(result, mrCancel) << style;
+    }
+}

@@ -44,7 +44,7 @@ inline QImage Grab(vcl::TCustomForm* f) {
 // A point of a control in its form's window.
 inline QPoint At(vcl::TControl* c, int x, int y) {
     vcl::TPoint p = c->ClientToParentForm({x, y});
-    return {p.X, p.Y + qt::detail::MenuBarHeight(c->ParentForm())};
+    return QPoint(p.X, p.Y) + qt::detail::ClientOrigin(c->ParentForm());
 }
 inline QPoint Centre(vcl::TControl* c) {
     return At(c, c->ClientWidth() / 2, c->ClientHeight() / 2);

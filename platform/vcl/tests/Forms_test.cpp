@@ -147,6 +147,19 @@ TEST(Dialogs, ScriptAnswersInOrderOrByTextAndRecordsEveryBox) {
     EXPECT_EQ(script.Problems(), "");
 }
 
+TEST(Dialogs, MessageDlgIsCaptionedInRussianByItsKind) {
+    const std::pair<TMsgDlgType, const char*> cases[] = {{mtWarning, "Предупреждение"},
+                                                         {mtError, "Ошибка"},
+                                                         {mtInformation, "Информация"},
+                                                         {mtConfirmation, "Подтверждение"}};
+    for (auto& [type, caption] : cases) {
+        TDialogScript script;
+        script.Answer(mrOk);
+        MessageDlg("Счет оплачен", type, mbOK);
+        EXPECT_EQ(script.Shown().at(0).Request.Caption, caption);
+    }
+}
+
 TEST(Dialogs, UnexpectedBoxFailsWithItsText) {
     TDialogScript script;
     try {

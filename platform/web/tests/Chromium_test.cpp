@@ -195,6 +195,42 @@ TEST_F(NoEngine, ScriptsSelectionAndPrintingNameTheMissingEngine) {
     browser.WaitForLoad(5000);
 }
 
+TEST(RootRefusal, OnlyRootWithTheSandboxOnIsRefused) {
+    const std::string refused = "Просмотр документов недоступен: программа запущена от имени root";
+    struct Case {
+        bool root;
+        const char* disable;
+        const char* flags;
+        bool refusedExpected;
+    } cases[] = {
+        {false, nullptr, nullptr, false},
+        {true, nullptr, nullptr, true},
+        {true, "", "--disable-gpu", true},
+        {true, "0", nullptr, true},
+        {true, "1", nullptr, false},
+        {true, nullptr, "--disable-gpu --no-sandbox", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(web::RootRefusal(c.root, c.disable, c.flags), c.refusedExpected ? refused : "")
+            << c.root << " " << (c.disable ? c.disable : "-") << " " << (c.flags ? c.flags : "-");
+}
+
+TEST_F(NoEngine, TheProgramsReasonForNoEngineIsWhatTheCallsRaise) {
+    web::SetEngineUnavailable("Просмотр документов недоступен: программа запущена от имени root");
+    TChromium browser(nullptr);
+    browser.LoadString("<p>x</p>", "http://127.0.0.1");
+    EXPECT_EQ(browser.UnavailableText(), web::EngineUnavailableText());
+    try {
+        browser.ExecuteJavaScript("window.print()");
+        ADD_FAILURE() << "no error without an engine";
+    } catch (const web::EWebError& e) {
+        EXPECT_EQ(std::string(e.what()), web::EngineUnavailableText());
+    }
+    web::SetEngineUnavailable("");
+    EXPECT_EQ(browser.UnavailableText(), "");
+    browser.WaitForLoad(5000);
+}
+
 TEST_F(NoEngine, FormFilesCreateTheControlByItsClassName) {
     vcl::TForm form(nullptr);
     const std::string text = "object Form1: TForm\n"

@@ -8,7 +8,9 @@
 #include "os/EventLoop.h"
 #include "qt/QtApp.h"
 #include "qt/Renderer.h"
+#include "rtl/Exception.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -275,3 +277,26 @@ TEST_F(Screen, AViewMadeBeforeItsFormIsShownMovesIntoTheWindowAndOutWhenTheContr
 }
 
 } // namespace
+
+// What the page's load handler throws is reported by the program (a box with its text) and the page
+// and the loop go on: the next load ends and the page still answers.
+TEST_F(Screen, AnExceptionOfTheLoadHandlerIsShownAndThePageGoesOn) {
+    form->Show();
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    int ends = 0;
+    browser->OnLoadEnd = [&](vcl::TObject*, const web::TWebFrame& frame, int) {
+        if (!frame.IsMain) return;
+        if (++ends == 1) throw rtl::Exception("Счет не напечатан");
+    };
+    browser->LoadString("<html><body>Счет 1</body></html>", "http://127.0.0.1");
+    EXPECT_TRUE(browser->WaitForLoad());
+    EXPECT_TRUE(Until([&] { return !script.Shown().empty(); }));
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].Request.Text, "Счет не напечатан.");
+    browser->LoadString("<html><body>Счет 2</body></html>", "http://127.0.0.1");
+    EXPECT_TRUE(browser->WaitForLoad());
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(browser->EvaluateJavaScript("document.body.textContent"), "Счет 2");
+    EXPECT_EQ(script.Shown().size(), 1u);
+}

@@ -228,8 +228,9 @@ void LoopbackServer::AcceptLoop() {
     BlockSigpipe();
     auto started = std::chrono::steady_clock::now();
     int accepted = 0;
-    while (!stop_.load() && accepted < kMaxConnections &&
-           std::chrono::steady_clock::now() - started < std::chrono::milliseconds(kMaxLifetimeMs)) {
+    while (!stop_.load() &&
+           (unbounded_.load() || (accepted < kMaxConnections && std::chrono::steady_clock::now() - started <
+                                                                    std::chrono::milliseconds(kMaxLifetimeMs)))) {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, kSlice) <= 0) continue;
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -240,7 +241,14 @@ void LoopbackServer::AcceptLoop() {
             ::close(fd);
             break;
         }
-        workers_.emplace_back([this, fd] {
+        // the threads of connections that have ended are joined before a new one starts
+        std::erase_if(workers_, [](Worker& w) {
+            if (!w.done->load()) return false;
+            if (w.thread.joinable()) w.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, fd, done] {
             BlockSigpipe();
             PeerConnection connection(fd, stop_);
             {
@@ -254,9 +262,12 @@ void LoopbackServer::AcceptLoop() {
                     // A failing script ends its connection only.
                 }
             }
-            std::lock_guard guard(mutex_);
-            std::erase(live_, &connection);
-        });
+            {
+                std::lock_guard guard(mutex_);
+                std::erase(live_, &connection);
+            }
+            done->store(true);
+        }), done});
     }
 }
 
@@ -266,7 +277,7 @@ void LoopbackServer::Stop() {
         return;
     }
     if (acceptThread_.joinable()) acceptThread_.join();
-    std::vector<std::thread> workers;
+    std::vector<Worker> workers;
     {
         std::lock_guard lock(mutex_);
         // Wake handlers blocked in a TLS read or handshake.
@@ -275,7 +286,7 @@ void LoopbackServer::Stop() {
         workers.swap(workers_);
     }
     for (auto& w : workers)
-        if (w.joinable()) w.join();
+        if (w.thread.joinable()) w.thread.join();
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
 }

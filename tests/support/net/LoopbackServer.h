@@ -61,6 +61,10 @@ public:
 
     int Port() const { return port_; }
     void Stop();
+    // For a stand-in that serves a program for the whole of its run rather than a test: the listener
+    // has no lifetime or connection bound, and the threads of finished connections are joined as new
+    // ones come.
+    void ServeWithoutBounds() { unbounded_ = true; }
     const std::atomic<bool>& Stopping() const { return stop_; }
 
 protected:
@@ -74,10 +78,15 @@ private:
     int port_ = 0;
     bool implicitTls_ = false;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> unbounded_{false};
     std::function<void(PeerConnection&)> handler_;
     std::thread acceptThread_;
     std::mutex mutex_;
-    std::vector<std::thread> workers_;
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers_;
     std::vector<PeerConnection*> live_;
 };
 
