@@ -4,6 +4,7 @@
 #include "qt/Paint.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/Hover.h"
 #include "vcl/Popups.h"
 
 #include <QCloseEvent>
@@ -173,6 +174,8 @@ protected:
         UpdateCursor(e->position().toPoint());
     }
 
+    // the pointer left the window: no control of it is under the pointer (a flat button loses its frame)
+    void leaveEvent(QEvent*) override { vcl::SetHoverControl(nullptr); }
     void wheelEvent(QWheelEvent* e) override {
         if (!form_ || !form_->IsEnabled()) return;
         Guard g(*this);

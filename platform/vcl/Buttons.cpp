@@ -1,6 +1,7 @@
 #include "vcl/Buttons.h"
 
 #include "vcl/Forms.h"
+#include "vcl/Hover.h"
 #include "vcl/ImgList.h"
 
 namespace vcl {
@@ -168,12 +169,15 @@ void TSpeedButton::Click() {
 
 void TSpeedButton::Paint(TCanvas& canvas) {
     TRect r = ClientRect();
+    // a flat button shows its face and frame only when down or under the pointer
+    const bool pressed = down_;
+    const bool framed = !flat_ || pressed || (HoverControl() == this && IsEnabled());
     canvas.Brush().SetColor(down_ ? clBtnHighlight : clBtnFace);
     canvas.Brush().SetStyle(bsSolid);
     if (!flat_ || down_) canvas.FillRect(r);
     TRect f = r;
-    if (!flat_ || down_)
-        Frame3D(canvas, f, down_ ? clBtnShadow : clBtnHighlight, down_ ? clBtnHighlight : clBtnShadow, 1);
+    if (framed)
+        Frame3D(canvas, f, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow, 1);
     canvas.SetFont(font_);
     DrawButtonFace(canvas, f, glyph_.get(), numGlyphs_, images_, imageIndex_, text_, layout_, IsEnabled());
 }

@@ -5,8 +5,10 @@
 
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
+#include "vcl/Hover.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
 
 namespace vcl {
 
@@ -672,12 +674,18 @@ void TToolButton::Paint(TCanvas& canvas) {
         return;
     }
     TToolBar* tb = ToolBar();
-    if (down_ || !(tb && tb->Flat())) {
+    // a flat button (on a flat tool bar; Raize's wherever it stands) shows its face and frame only when
+    // down or under the pointer
+    const bool flat = (tb && tb->Flat()) || dynamic_cast<const TRzToolButton*>(this);
+    const bool pressed = down_;
+    if (down_ || !flat) {
         canvas.Brush().SetColor(down_ ? clBtnHighlight : clBtnFace);
         canvas.Brush().SetStyle(bsSolid);
         canvas.FillRect(r);
+    }
+    if (pressed || !flat || (HoverControl() == this && IsEnabled())) {
         TRect f = r;
-        Frame3D(canvas, f, down_ ? clBtnShadow : clBtnHighlight, down_ ? clBtnHighlight : clBtnShadow, 1);
+        Frame3D(canvas, f, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow, 1);
     }
     TCustomImageList* images = tb ? tb->Images() : nullptr;
     const bool caption = CaptionShown() && !text_.empty();
