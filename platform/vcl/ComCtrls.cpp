@@ -6,6 +6,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
 #include "vcl/Hover.h"
+#include "vcl/StockPictures.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
@@ -696,6 +697,12 @@ void TToolButton::Paint(TCanvas& canvas) {
                 ? 3
                 : (width_ - images->Width() - (style_ == tbsDropDown ? 12 : 0)) / 2;
         images->Draw(canvas, x, y, imageIndex_, IsEnabled());
+    } else if (!caption) {
+        // a picture-only button without a list: the picture the product's table names for it
+        const int size = std::min(width_, height_) >= 36 ? 32 : 16;
+        if (const TBitmap* stock = StockPictureOf(*this, imageIndex_, size))
+            DrawStockPicture(canvas, (width_ - stock->Width()) / 2, (height_ - stock->Height()) / 2, *stock,
+                             IsEnabled());
     }
     if (caption) {
         // a list tool bar keeps the images' column even for a button without an image

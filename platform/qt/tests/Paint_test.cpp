@@ -3,6 +3,7 @@
 #include "QtTest.h"
 #include "qt/Paint.h"
 #include "vcl/Graphics.h"
+#include "vcl/StockPictures.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -295,6 +296,30 @@ TEST(TextMetrics, LayoutFontsAreWinesWithWindowsMetrics) {
     arial.SetName("Arial");
     EXPECT_LT(TextExtentOf(tahoma, "Соколова Анна Викторовна").cx, TextExtentOf(arial, "Соколова Анна Викторовна").cx);
     EXPECT_GT(TextExtentOf(tahoma, "Соколова Анна Викторовна").cx, 100);
+}
+
+} // namespace
+
+namespace {
+
+// Buttons' stock pictures come from the Tango theme at the size asked for, with their transparent parts.
+TEST(Icons, TheThemesIconsLoadAtTheirSizeWithTransparentCorners) {
+    qt::testing::EnsureRenderer();
+    vcl::InstallStockTable([](const vcl::TStockKey& k) { return k.Name; });
+    for (int size : {16, 32}) {
+        const vcl::TBitmap* icon = vcl::StockPicture({"TForm", "view-refresh", -1}, size);
+        ASSERT_NE(icon, nullptr) << size;
+        EXPECT_EQ(icon->Width(), size);
+        EXPECT_EQ(icon->Height(), size);
+        EXPECT_TRUE(icon->Transparent());
+        EXPECT_EQ(icon->Pixel(0, 0), icon->TransparentColor());
+        int ink = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) ink += icon->Pixel(x, y) != icon->TransparentColor();
+        EXPECT_GT(ink, size * size / 4) << size;
+    }
+    EXPECT_EQ(vcl::StockPicture({"TForm", "no-such-icon", -1}, 16), nullptr);
+    vcl::InstallStockTable(nullptr);
 }
 
 } // namespace

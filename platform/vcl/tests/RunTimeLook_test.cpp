@@ -1,6 +1,6 @@
 // Panels, bevels, group boxes, pictures and flat buttons look as the class library draws them at run
 // time: no designer outline, frames by their bevels and borders, a flat button's frame only under the
-// pointer or when down, the classic scheme's system colours.
+// pointer or when down, the classic scheme's system colours, and the stock pictures of picture-only buttons.
 #include <gtest/gtest.h>
 
 #include "vcl/Buttons.h"
@@ -9,10 +9,14 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Hover.h"
+#include "vcl/ImgList.h"
+#include "vcl/StockPictures.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <set>
+#include <string>
+#include <vector>
 #include <utility>
 
 using namespace vcl;
@@ -180,4 +184,72 @@ TEST(RunTimeLook, SystemColoursAreTheClassicScheme) {
         {clActiveCaption, RGB(10, 36, 106)}, {clAppWorkSpace, RGB(128, 128, 128)}, {cl3DDkShadow, RGB(64, 64, 64)},
     };
     for (const auto& c : cases) EXPECT_EQ(ColorToRGB(c.system), c.rgb) << std::hex << c.system;
+}
+
+namespace {
+
+int Pictures(TControl& c) {
+    int n = 0;
+    for (const auto& op : c.PaintToOps()) n += op.Kind == TDrawKind::Picture;
+    return n;
+}
+
+// A table naming pictures for the list "Pics" of the form class, image 2, and the button "btnRefresh",
+// with a loader giving a square of the size for each icon.
+struct StockScope {
+    std::vector<std::string> loaded;
+    StockScope() {
+        InstallStockTable([](const TStockKey& k) -> std::string {
+            if (k.Owner == "TForm" && k.Name == "Pics" && k.Index == 2) return "go-up";
+            if (k.Owner == "TForm" && k.Name == "btnRefresh" && k.Index == -1) return "view-refresh";
+            return {};
+        });
+        InstallIconLoader([this](const std::string& icon, int size) {
+            loaded.push_back(icon + " " + std::to_string(size));
+            auto b = std::make_unique<TBitmap>(size, size);
+            b->Canvas().Brush().SetColor(clRed);
+            b->Canvas().FillRect({0, 0, size, size});
+            return b;
+        });
+    }
+    ~StockScope() {
+        InstallStockTable(nullptr);
+        InstallIconLoader(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(StockPictures, EmptyListsAndPictureOnlyButtonsShowThePicturesTheTableNames) {
+    StockScope stock;
+    TForm form(nullptr);
+    auto* pics = new TImageList(&form);
+    pics->SetName("Pics");
+    auto* bar = new TToolBar(&form);
+    bar->SetParent(&form);
+    bar->SetImages(pics);
+    auto* listed = new TToolButton(&form);
+    listed->SetParent(bar);
+    listed->SetImageIndex(2);
+    auto* unlisted = new TToolButton(&form);
+    unlisted->SetParent(bar);
+    unlisted->SetImageIndex(3);
+    auto* refresh = new TSpeedButton(&form);
+    refresh->SetName("btnRefresh");
+    refresh->SetParent(&form);
+    refresh->SetTop(40);
+    auto* other = new TSpeedButton(&form);
+    other->SetName("btnOther");
+    other->SetParent(&form);
+    other->SetTop(70);
+    EXPECT_EQ(Pictures(*listed), 1);
+    EXPECT_EQ(Pictures(*unlisted), 0) << "a picture the table lacks leaves the button as it was";
+    EXPECT_EQ(Pictures(*refresh), 1);
+    EXPECT_EQ(Pictures(*other), 0);
+    // a button with a caption keeps it alone
+    refresh->SetCaption("Обновить");
+    EXPECT_EQ(Pictures(*refresh), 0);
+    // each icon is loaded once per size
+    Pictures(*listed);
+    EXPECT_EQ(stock.loaded, (std::vector<std::string>{"go-up 16", "view-refresh 16"}));
 }
