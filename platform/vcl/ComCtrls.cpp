@@ -712,7 +712,16 @@ void TToolButton::Paint(TCanvas& canvas) {
         canvas.Brush().SetStyle(bsClear);
         TRect tr = beside ? Rect(imageRoom ? x + images->Width() + 3 : 0, 0, width_, height_)
                           : Rect(0, images ? images->Height() + 4 : 0, width_, height_);
-        canvas.DrawText(text_, tr, DT_SINGLELINE | DT_CENTER | (beside ? DT_VCENTER : 0));
+        const int lh = FontLineHeight(font_);
+        if (beside && canvas.TextWidth(text_) > tr.Width() && tr.Height() >= 2 * lh) {
+            // a caption wider than a tall button goes on as many lines as it needs, centred
+            TRect calc = tr;
+            canvas.DrawText(text_, calc, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
+            const int top = tr.Top + std::max(0, (tr.Height() - calc.Height()) / 2);
+            TRect wrapped{tr.Left, top, tr.Right, tr.Bottom};
+            canvas.DrawText(text_, wrapped, DT_WORDBREAK | DT_CENTER);
+        } else
+            canvas.DrawText(text_, tr, DT_SINGLELINE | DT_CENTER | (beside ? DT_VCENTER : 0));
     }
     if (style_ == tbsDropDown) {
         int ax = width_ - 9, ay = height_ / 2;

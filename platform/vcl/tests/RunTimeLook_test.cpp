@@ -253,3 +253,29 @@ TEST(StockPictures, EmptyListsAndPictureOnlyButtonsShowThePicturesTheTableNames)
     Pictures(*listed);
     EXPECT_EQ(stock.loaded, (std::vector<std::string>{"go-up 16", "view-refresh 16"}));
 }
+
+// A Raize tool button as tall as two lines shows a caption wider than itself on two lines, centred.
+TEST(RunTimeLook, ATallRaizeToolButtonWrapsACaptionWiderThanItself) {
+    TForm form(nullptr);
+    TRzToolButton button(&form);
+    button.SetParent(&form);
+    button.SetBounds(0, 0, 90, 40);
+    button.SetCaption("Амбулаторной карты");
+    ASSERT_GT(TextExtentOf(button.Font(), button.Caption()).cx, 90);
+    std::vector<std::string> lines;
+    for (const auto& op : button.PaintToOps())
+        if (op.Kind == TDrawKind::DrawText)
+            for (std::size_t i = 0; i < op.Lines.size(); ++i) {
+                lines.push_back(op.Lines[i]);
+                EXPECT_GE(op.LinePoints[i].X, 0);
+                EXPECT_LE(op.LinePoints[i].X + TextExtentOf(button.Font(), op.Lines[i]).cx, 90);
+                EXPECT_GE(op.LinePoints[i].Y, 0);
+                EXPECT_LE(op.LinePoints[i].Y + FontLineHeight(button.Font()), 40);
+            }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Амбулаторной", "карты"}));
+    // a low one keeps its single line
+    button.SetHeight(22);
+    int single = 0;
+    for (const auto& op : button.PaintToOps()) single += op.Kind == TDrawKind::DrawText && op.Lines.size() == 1;
+    EXPECT_EQ(single, 1);
+}
