@@ -60,11 +60,10 @@ window() {
     say "no window \"$name\""
     return 1
 }
-# click at an offset from a window's top left corner
+# click at an offset from a window's top left corner (of the window itself, inside a frame where a window
+# manager gives one)
 click() {
-    local X Y
-    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
-    xdotool mousemove $((X + $2)) $((Y + $3)) click "${4:-1}"
+    xdotool mousemove --window "$1" "$2" "$3" click "${4:-1}"
     sleep "${5:-1}"
 }
 shot() { xwd -id "$1" -display "$DISPLAY" -out "$OUT/$2.xwd" || say "no picture $2"; }

@@ -38,11 +38,11 @@ done
 sleep 3
 xwd -root -display "$DISPLAY" -out "$OUT/login.xwd"
 if [ -n "$login" ]; then
-    eval "$(xdotool getwindowgeometry --shell "$login" | grep -E '^(X|Y)=')"
     xdotool windowfocus --sync "$login" 2> /dev/null || true
-    # the log-in and password boxes, 235 pixels from the window's left and 45 and 77 from its top
-    xdotool mousemove $((X + 235)) $((Y + 45)) click 1 && sleep 0.5 && xdotool type admin
-    xdotool mousemove $((X + 235)) $((Y + 77)) click 1 && sleep 0.5 && xdotool type demo
+    # the user and password boxes, 238 pixels from the window's left and 59 and 91 from its top (offsets
+    # in the window itself, inside a frame where a window manager gives one)
+    xdotool mousemove --window "$login" 238 59 click 1 && sleep 0.5 && xdotool type admin
+    xdotool mousemove --window "$login" 238 91 click 1 && sleep 0.5 && xdotool type demo
     xdotool key Return
 else
     echo "shell-screens: no log-in window" >&2
