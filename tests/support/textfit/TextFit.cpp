@@ -72,8 +72,10 @@ void SetFontOf(vcl::TFont& f, const vcl::TDrawOp& op) {
 
 // The pixels a text run lacks in its box: across (start and end), and down when its letters' body
 // (ascent) does not show.
-int Missing(const vcl::TFont& font, const std::string& text, vcl::TPoint at, const vcl::TRect& box) {
+int Missing(const vcl::TFont& font, const std::string& text, vcl::TPoint at, const vcl::TRect& box, int orientation) {
     const int w = vcl::TextExtentOf(font, text).cx, ascent = vcl::FontAscent(font);
+    // a run turned upright (a vertical grid title) runs along its box's height
+    if (orientation == 900 || orientation == 2700) return std::max(0, w - box.Height());
     const int across = std::max({0, box.Left - at.X, at.X + w - box.Right});
     const int down = std::max({0, at.Y + ascent - box.Bottom, box.Top - at.Y});
     return std::max(across, down);
@@ -107,7 +109,7 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
             if (op.Text.empty()) continue;
             drawsSomething = true;
             const vcl::TPoint at = op.Points.empty() ? vcl::TPoint{op.Rect.Left, op.Rect.Top} : op.Points[0];
-            if (int m = Missing(font, op.Text, at, box); m > 0) runs.push_back({op.Text, m});
+            if (int m = Missing(font, op.Text, at, box, op.FontOrientation); m > 0) runs.push_back({op.Text, m});
             continue;
         }
         const std::string full = (op.Flags & vcl::DT_NOPREFIX) ? op.Text : StripPrefix(op.Text);
@@ -116,7 +118,7 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
         for (std::size_t i = 0; i < op.Lines.size() && i < op.LinePoints.size(); ++i) {
             if (!op.Lines[i].empty()) drawsSomething = true;
             shown += op.Lines[i];
-            missing = std::max(missing, Missing(font, op.Lines[i], op.LinePoints[i], box));
+            missing = std::max(missing, Missing(font, op.Lines[i], op.LinePoints[i], box, op.FontOrientation));
         }
         // a run shortened to an ellipsis lacks what it left out
         if ((op.Flags & vcl::DT_SINGLELINE) && !shown.empty() && shown != full)
