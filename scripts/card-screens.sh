@@ -19,8 +19,10 @@
 # card library for the card as the reception does, through its SeeMyKarta, called in the running shell
 # by gdb. Needs xvfb-run, xdotool, xwd (x11-apps), xprop (x11-utils), convert (imagemagick) and gdb:
 #   apt-get install xvfb xdotool x11-apps x11-utils imagemagick gdb
-# The screen is 1280x800 and no window manager runs on it, so windows stand where they place themselves;
-# the script finds them by their captions and clicks by offsets from their corners. The server listens
+# The screen is 1280x800. With CORVALT_WM=openbox (or another window manager) a window manager runs on
+# it, which frames and places the windows; without it none does, windows stand where they place
+# themselves and show the form's own frame and caption. Either way the script finds them by their
+# captions and clicks by offsets from their client areas' corners. The server listens
 # on a port of its own (PELMORA_LISTEN, default 127.0.0.1:2190), so a demo on the default port stays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +30,7 @@ out="${1:-build/card-screens}"
 card="${2:-K00012}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-for tool in xvfb-run xdotool xwd xprop convert gdb; do
+for tool in xvfb-run xdotool xwd xprop convert gdb ${CORVALT_WM:-}; do
     command -v "$tool" > /dev/null || { echo "card-screens: $tool is missing" >&2; exit 1; }
 done
 root=$(mktemp -d)
@@ -38,6 +40,12 @@ cat > "$root/drive.sh" <<'DRIVE'
 set -u
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 log="$CORVALT_ROOT.log"
+wm=
+if [ -n "${CORVALT_WM:-}" ]; then
+    "$CORVALT_WM" > "$CORVALT_ROOT.wm.log" 2>&1 &
+    wm=$!
+    sleep 2
+fi
 bash scripts/run.sh > "$log" 2>&1 &
 run=$!
 say() { echo "card-screens: $*" >&2; }
@@ -68,6 +76,7 @@ stop() {
     # the shell and the server are run.sh's children: end them, by their ids
     for child in $(pgrep -P "$run" 2> /dev/null); do kill "$child" 2> /dev/null || true; done
     wait "$run" 2> /dev/null || true
+    if [ -n "$wm" ]; then kill "$wm" 2> /dev/null || true; fi
 }
 trap stop EXIT
 

@@ -21,9 +21,11 @@ packages=(
     libxcb1-dev
     # office documents and containers
     libarchive-dev libfreexl-dev libxlsxwriter-dev
-    # the screen and the browser view (Qt 6), fonts the stored layouts' fonts map to, a display for smoke runs
+    # the screen and the browser view (Qt 6), fonts the stored layouts' fonts map to (Wine's Tahoma and
+    # MS Sans Serif with Windows' metrics), the buttons' pictures (Tango), a display and a window manager
+    # for smoke runs and the picture scripts
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    fonts-dejavu-core fonts-liberation2 xvfb xauth
+    fonts-dejavu-core fonts-liberation2 fonts-wine tango-icon-theme xvfb xauth openbox
     # readers the tests open our files with: PDF pages, spreadsheets, archives
     poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl python3-xlrd
     unzip zip libarchive-tools

@@ -19,6 +19,8 @@
 #include "os/Paths.h"
 #include "vcl/VendorClasses.h"
 
+#include "textfit/TextFit.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -96,6 +98,26 @@ protected:
         return ds.IsEmpty() || ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString();
     }
 };
+
+// The panel and its pages made under the real fonts (the fonts come before the fixture's panel).
+class ContactPagesFitTest : public ContactPagesTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// Under the real fonts every page of the contacts panel shows its captions whole.
+TEST_F(ContactPagesFitTest, ThePagesShowTheirCaptionsWhole) {
+    panel->SetPanelSize(800, 600); // as the card window sizes its owner-data panel
+    OpenFor("C-100", true);
+    auto& tree = editor->MenuTree();
+    for (vcl::TTreeNode* node = tree.Items().GetFirstNode(); node; node = node->GetNextSibling()) {
+        tree.SetSelected(node);
+        editor->OpenSelectedPage();
+        const auto report = textfit::CutCaptions(*window);
+        EXPECT_EQ(textfit::Describe(report.cut), "") << editor->PageCaption();
+        RecordProperty(editor->PageCaption() + " without caption or picture", textfit::Describe(report.blank));
+    }
+}
 
 TEST_F(ContactPagesTest, ThePagesComeFromTheMenuTreeAndAreMadeOnce) {
     EXPECT_EQ(editor->RequiredFields(), (std::vector<std::string>{"FAMIL", "tel_sot"}));

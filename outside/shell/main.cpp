@@ -6,6 +6,7 @@
 // of the screen with one button per module library in the module folder (default: the "lib" folder
 // beside the program's folder). Needs a screen: without one it says so and ends.
 
+#include "common/foundation/ButtonPictures.h"
 #include "os/Paths.h"
 #include "os/TLibrary.h"
 #include "outside/shell/TShellSession.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
 #ifdef CORVALT_WITH_QT
     screen = qt::InstallRenderer(argc, argv);
 #endif
+    common::InstallButtonPictures();
     std::string server;
     bool serverGiven = false;
     for (int i = 1; i < argc; ++i) {

@@ -54,19 +54,25 @@ bool InstallRenderer(int& argc, char** argv) {
     MakeApplication(argc, argv);
     // Real fonts measure the text from the first control on; the model's 96-dpi pixels are scaled
     // to the screen by Qt.
-    static std::unique_ptr<vcl::TTextMetrics> metrics = detail::MakeTextMetrics();
-    vcl::InstallTextMetrics(metrics.get());
+    vcl::InstallTextMetrics(RealTextMetrics());
     detail::InstallLoopBackend();
     detail::InstallFormRenderer();
     detail::InstallDesktopServices();
     detail::InstallPreview();
     detail::InstallExceptionHandler();
+    InstallIconTheme();
     g_installed = true;
     return true;
 }
 
 bool RendererInstalled() {
     return g_installed;
+}
+
+vcl::TTextMetrics* RealTextMetrics() {
+    EnsureApplication();
+    static std::unique_ptr<vcl::TTextMetrics> metrics = detail::MakeTextMetrics();
+    return metrics.get();
 }
 
 } // namespace qt

@@ -3,6 +3,10 @@
 // windows of the display and feeds the user's input back into it. Only a program's main() calls
 // InstallRenderer; the rest of the system never knows which renderer runs. No Qt header here.
 
+namespace vcl {
+class TTextMetrics;
+}
+
 namespace qt {
 
 // Installs the renderer when a display is present (DISPLAY or WAYLAND_DISPLAY) or QT_QPA_PLATFORM is
@@ -17,5 +21,12 @@ void EnsureApplication();
 
 // True once InstallRenderer installed the renderer.
 bool RendererInstalled();
+
+// The text metrics of the real fonts, the ones the renderer installs (made once, with a Qt application
+// when none exists): for tests that measure layouts as the screen shows them.
+vcl::TTextMetrics* RealTextMetrics();
+
+// Buttons' stock pictures load from the Tango icon theme (InstallRenderer does this too).
+void InstallIconTheme();
 
 } // namespace qt

@@ -5,6 +5,7 @@
 #include "vcl/FormCaption.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/Hover.h"
 #include "vcl/Popups.h"
 
 #include <QCloseEvent>
@@ -261,6 +262,8 @@ protected:
         });
     }
 
+    // the pointer left the window: no control of it is under the pointer (a flat button loses its frame)
+    void leaveEvent(QEvent*) override { vcl::SetHoverControl(nullptr); }
     void wheelEvent(QWheelEvent* e) override {
         Guarded([&] { Wheel(e); });
     }

@@ -1,9 +1,26 @@
 #include "vcl/Buttons.h"
 
 #include "vcl/Forms.h"
+#include "vcl/Hover.h"
+#include "vcl/StockPictures.h"
 #include "vcl/ImgList.h"
 
 namespace vcl {
+
+namespace {
+// The glyph a button draws: its own, or for a button with neither glyph, list picture nor caption the
+// picture the product's table names for it.
+const TBitmap* FaceGlyph(const TControl& button, const TBitmap* glyph, const TCustomImageList* images, int index,
+                         const std::string& text) {
+    if ((glyph && !glyph->Empty()) || !text.empty()) return glyph;
+    if (images && index >= 0) {
+        if (index < images->Count()) return glyph;
+        if (const TBitmap* stock = StockPictureOf(*images, index)) return stock;
+    }
+    const TBitmap* stock = StockPictureOf(button, index, 16);
+    return stock ? stock : glyph;
+}
+} // namespace
 
 void DrawButtonFace(TCanvas& canvas, const TRect& r, const TBitmap* glyph, int numGlyphs,
                     TCustomImageList* images, int imageIndex, const std::string& caption,
@@ -105,7 +122,8 @@ void TBitBtn::Paint(TCanvas& canvas) {
     TRect f = r;
     Frame3D(canvas, f, pressed_ ? clBtnShadow : clBtnHighlight, pressed_ ? clBtnHighlight : clBtnShadow, 1);
     canvas.SetFont(font_);
-    DrawButtonFace(canvas, f, glyph_.get(), numGlyphs_, images_, imageIndex_, text_, layout_, IsEnabled());
+    DrawButtonFace(canvas, f, FaceGlyph(*this, glyph_.get(), images_, imageIndex_, text_), numGlyphs_, images_,
+                   imageIndex_, text_, layout_, IsEnabled());
 }
 
 // ---- speed button
@@ -168,14 +186,18 @@ void TSpeedButton::Click() {
 
 void TSpeedButton::Paint(TCanvas& canvas) {
     TRect r = ClientRect();
+    // a flat button shows its face and frame only when down or under the pointer
+    const bool pressed = down_;
+    const bool framed = !flat_ || pressed || (HoverControl() == this && IsEnabled());
     canvas.Brush().SetColor(down_ ? clBtnHighlight : clBtnFace);
     canvas.Brush().SetStyle(bsSolid);
     if (!flat_ || down_) canvas.FillRect(r);
     TRect f = r;
-    if (!flat_ || down_)
-        Frame3D(canvas, f, down_ ? clBtnShadow : clBtnHighlight, down_ ? clBtnHighlight : clBtnShadow, 1);
+    if (framed)
+        Frame3D(canvas, f, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow, 1);
     canvas.SetFont(font_);
-    DrawButtonFace(canvas, f, glyph_.get(), numGlyphs_, images_, imageIndex_, text_, layout_, IsEnabled());
+    DrawButtonFace(canvas, f, FaceGlyph(*this, glyph_.get(), images_, imageIndex_, text_), numGlyphs_, images_,
+                   imageIndex_, text_, layout_, IsEnabled());
 }
 
 } // namespace vcl

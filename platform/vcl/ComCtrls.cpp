@@ -5,8 +5,11 @@
 
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
+#include "vcl/Hover.h"
+#include "vcl/StockPictures.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
 
 namespace vcl {
 
@@ -672,12 +675,18 @@ void TToolButton::Paint(TCanvas& canvas) {
         return;
     }
     TToolBar* tb = ToolBar();
-    if (down_ || !(tb && tb->Flat())) {
+    // a flat button (on a flat tool bar; Raize's wherever it stands) shows its face and frame only when
+    // down or under the pointer
+    const bool flat = (tb && tb->Flat()) || dynamic_cast<const TRzToolButton*>(this);
+    const bool pressed = down_;
+    if (down_ || !flat) {
         canvas.Brush().SetColor(down_ ? clBtnHighlight : clBtnFace);
         canvas.Brush().SetStyle(bsSolid);
         canvas.FillRect(r);
+    }
+    if (pressed || !flat || (HoverControl() == this && IsEnabled())) {
         TRect f = r;
-        Frame3D(canvas, f, down_ ? clBtnShadow : clBtnHighlight, down_ ? clBtnHighlight : clBtnShadow, 1);
+        Frame3D(canvas, f, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow, 1);
     }
     TCustomImageList* images = tb ? tb->Images() : nullptr;
     const bool caption = CaptionShown() && !text_.empty();
@@ -688,6 +697,12 @@ void TToolButton::Paint(TCanvas& canvas) {
                 ? 3
                 : (width_ - images->Width() - (style_ == tbsDropDown ? 12 : 0)) / 2;
         images->Draw(canvas, x, y, imageIndex_, IsEnabled());
+    } else if (!caption) {
+        // a picture-only button without a list: the picture the product's table names for it
+        const int size = std::min(width_, height_) >= 36 ? 32 : 16;
+        if (const TBitmap* stock = StockPictureOf(*this, imageIndex_, size))
+            DrawStockPicture(canvas, (width_ - stock->Width()) / 2, (height_ - stock->Height()) / 2, *stock,
+                             IsEnabled());
     }
     if (caption) {
         // a list tool bar keeps the images' column even for a button without an image
@@ -697,7 +712,16 @@ void TToolButton::Paint(TCanvas& canvas) {
         canvas.Brush().SetStyle(bsClear);
         TRect tr = beside ? Rect(imageRoom ? x + images->Width() + 3 : 0, 0, width_, height_)
                           : Rect(0, images ? images->Height() + 4 : 0, width_, height_);
-        canvas.DrawText(text_, tr, DT_SINGLELINE | DT_CENTER | (beside ? DT_VCENTER : 0));
+        const int lh = FontLineHeight(font_);
+        if (beside && canvas.TextWidth(text_) > tr.Width() && tr.Height() >= 2 * lh) {
+            // a caption wider than a tall button goes on as many lines as it needs, centred
+            TRect calc = tr;
+            canvas.DrawText(text_, calc, DT_WORDBREAK | DT_CENTER | DT_CALCRECT);
+            const int top = tr.Top + std::max(0, (tr.Height() - calc.Height()) / 2);
+            TRect wrapped{tr.Left, top, tr.Right, tr.Bottom};
+            canvas.DrawText(text_, wrapped, DT_WORDBREAK | DT_CENTER);
+        } else
+            canvas.DrawText(text_, tr, DT_SINGLELINE | DT_CENTER | (beside ? DT_VCENTER : 0));
     }
     if (style_ == tbsDropDown) {
         int ax = width_ - 9, ay = height_ / 2;

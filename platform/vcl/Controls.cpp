@@ -382,6 +382,13 @@ void TControl::PaintTo(TCanvas& canvas, int x, int y) {
     TRect clip = IntersectRect(devClip, mine);
     canvas.SetClipRect(OffsetRect(clip, -(saved.X + x), -(saved.Y + y)));
     canvas.SetFont(font_);
+    // every control paints on a canvas of its own: a pen or brush left by the one painted before (an
+    // empty picture's outline, a clear brush) never reaches it
+    canvas.Pen().SetColor(clBlack);
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Pen().SetWidth(1);
+    canvas.Brush().SetColor(clWhite);
+    canvas.Brush().SetStyle(bsSolid);
     Paint(canvas);
     canvas.SetOrigin(saved);
     canvas.SetClipRect(savedClip);

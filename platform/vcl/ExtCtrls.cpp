@@ -4,6 +4,7 @@
 
 #include "os/EventLoop.h"
 #include "vcl/Forms.h"
+#include "vcl/VendorClasses.h"
 
 namespace vcl {
 
@@ -74,6 +75,15 @@ void TCustomPanel::PaintContent() {
                                                     : 0;
         TRect tr = InflateRect(r, -1, -1);
         c.DrawText(text_, tr, f);
+    }
+    // Raize's flat border: one line of its frame colour where the sunken edge stands
+    if (const auto* rz = dynamic_cast<const TRzPanel*>(this)) {
+        auto flat = [](TRzFrameStyle s) { return s == rfsFlat || s == rfsFlatBold || s == rfsFlatRounded; };
+        TRect fr = ClientRect();
+        c.Brush().SetColor(rz->FrameColor());
+        if (flat(rz->BorderOuter())) c.FrameRect(fr);
+        if (bevelOuter_ != bvNone) fr = InflateRect(fr, -bevelWidth_, -bevelWidth_);
+        if (flat(rz->BorderInner())) c.FrameRect(fr);
     }
     if (OnPaint) OnPaint(this);
 }
@@ -313,7 +323,8 @@ TRect TImage::DestRect() const {
 
 void TImage::Paint(TCanvas& canvas) {
     if (!picture_->Graphic()) {
-        if (!Transparent()) {
+        // the outline of an empty picture is the designer's, never drawn at run time
+        if (!Transparent() && (ComponentState() & csDesigning)) {
             canvas.Pen().SetStyle(psDash);
             canvas.Brush().SetStyle(bsClear);
             canvas.Rectangle(ClientRect());
@@ -343,7 +354,7 @@ void TPaintBox::Paint(TCanvas& canvas) {
     canvas.Brush().SetColor(color_);
     if (OnPaint)
         OnPaint(this);
-    else {
+    else if (ComponentState() & csDesigning) {
         canvas.Pen().SetStyle(psDash);
         canvas.Brush().SetStyle(bsClear);
         canvas.Rectangle(ClientRect());

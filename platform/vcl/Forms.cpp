@@ -1,5 +1,6 @@
 #include "vcl/Forms.h"
 #include "vcl/FormCaption.h"
+#include "vcl/Hover.h"
 
 #include <algorithm>
 #include <iostream>
@@ -628,6 +629,7 @@ void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift
         return;
     TPoint local;
     TControl* c = ControlAtFormPoint({x, y}, local);
+    SetHoverControl(c);
     // The control pressed keeps the mouse (moves and the release) until the button is released or
     // the capture is given up (ReleaseCapture, a system move or size command).
     if (kind != 0 && capture_) {
@@ -652,6 +654,25 @@ void TCustomForm::DispatchMouse(int kind, TMouseButton button, TShiftState shift
         c->MouseMove(shift, local.X, local.Y);
         break;
     }
+}
+
+namespace {
+TRef<TControl>& Hover() {
+    static TRef<TControl> hover;
+    return hover;
+}
+} // namespace
+
+TControl* HoverControl() {
+    return Hover().get();
+}
+
+void SetHoverControl(TControl* control) {
+    TRef<TControl>& hover = Hover();
+    if (hover.get() == control) return;
+    if (hover) hover->Invalidate();
+    hover = control;
+    if (control) control->Invalidate();
 }
 
 TApplicationHandleScope::TApplicationHandleScope(std::intptr_t handle) : previous_(Application->Handle()) {

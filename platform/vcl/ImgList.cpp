@@ -1,4 +1,5 @@
 #include "vcl/ImgList.h"
+#include "vcl/StockPictures.h"
 
 #include <algorithm>
 #include <memory>
@@ -119,7 +120,12 @@ bool TCustomImageList::IsTransparentAt(int index, int x, int y) const {
 }
 
 void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) const {
-    if (index < 0 || index >= Count()) return;
+    if (index < 0) return;
+    if (index >= Count()) {
+        // a list the program fills with no pictures of its own: the product's table may name one
+        if (const TBitmap* stock = StockPictureOf(*this, index)) DrawStockPicture(canvas, x, y, *stock, enabled);
+        return;
+    }
     const Image& img = images_[static_cast<std::size_t>(index)];
     // The drawn picture: transparent pixels take a colour that no image pixel has.
     auto out = std::make_unique<TBitmap>(width_, height_);

@@ -266,8 +266,10 @@ void TCustomGroupBox::Paint(TCanvas& canvas) {
     canvas.Brush().SetStyle(bsSolid);
     canvas.FillRect(r);
     int th = FontLineHeight(font_);
-    TRect frame{0, th / 2, width_, height_};
-    Frame3D(canvas, frame, clBtnShadow, clBtnHighlight, 1);
+    // the etched frame: a highlight line, and a shadow line over it one pixel up and left
+    TRect light{1, th / 2 + 1, width_, height_}, dark{0, th / 2, width_ - 1, height_ - 1};
+    Frame3D(canvas, light, clBtnHighlight, clBtnHighlight, 1);
+    Frame3D(canvas, dark, clBtnShadow, clBtnShadow, 1);
     if (!text_.empty()) {
         canvas.SetFont(font_);
         TSize ext = canvas.TextExtent(text_);

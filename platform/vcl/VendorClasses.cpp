@@ -186,6 +186,73 @@ template <class T> std::vector<TPropInfo> CurrencyProps() {
             FloatProp<T>("MaxValue", &T::MaxValue, &T::SetMaxValue, 0.0)};
 }
 
+TBevelCut BevelOf(TRzFrameStyle s) {
+    switch (s) {
+    case rfsNone: return bvNone;
+    case rfsRaised:
+    case rfsButtonUp:
+    case rfsBump:
+    case rfsPopup: return bvRaised;
+    default: return bvLowered;
+    }
+}
+
+// Raize's panel draws its frame by its borders, raised outside and none inside unless the layout says
+// otherwise (the panel's bevels follow them; a flat border's line is drawn over its sunken edge).
+std::vector<TPropInfo> RzPanelStyle() {
+    auto props = RzStyle<TRzPanel>();
+    for (auto& p : props) {
+        const bool outer = p.Name == "BorderOuter";
+        if (!outer && p.Name != "BorderInner") continue;
+        p = EnumProp(
+            p.Name, FrameStyleNames(),
+            [outer](const TPersistent& o) {
+                const auto& panel = static_cast<const TRzPanel&>(o);
+                if (!outer) return static_cast<int>(panel.BorderInner());
+                // a panel whose border was never set stands raised as its bevel does
+                if (panel.BorderOuter() == rfsNone && panel.BevelOuter() == bvRaised) return int(rfsRaised);
+                return static_cast<int>(panel.BorderOuter());
+            },
+            [outer](TPersistent& o, int v) {
+                auto& panel = static_cast<TRzPanel&>(o);
+                const auto style = static_cast<TRzFrameStyle>(v);
+                if (outer) {
+                    panel.SetBorderOuter(style);
+                    panel.SetBevelOuter(BevelOf(style));
+                } else {
+                    panel.SetBorderInner(style);
+                    panel.SetBevelInner(BevelOf(style));
+                }
+            },
+            true, outer ? int(rfsRaised) : int(rfsNone));
+    }
+    // the bevels follow the borders: a layout names them only where they differ
+    for (const bool outer : {true, false}) {
+        TPropInfo bevel = EnumProp(
+            outer ? "BevelOuter" : "BevelInner", {"bvNone", "bvLowered", "bvRaised", "bvSpace"},
+            [outer](const TPersistent& o) {
+                const auto& panel = static_cast<const TRzPanel&>(o);
+                return static_cast<int>(outer ? panel.BevelOuter() : panel.BevelInner());
+            },
+            [outer](TPersistent& o, int v) {
+                auto& panel = static_cast<TRzPanel&>(o);
+                if (outer) panel.SetBevelOuter(static_cast<TBevelCut>(v));
+                else panel.SetBevelInner(static_cast<TBevelCut>(v));
+            },
+            true, outer ? int(bvRaised) : int(bvNone));
+        bevel.Stored = [outer](const TPersistent& o) {
+            const auto& panel = static_cast<const TRzPanel&>(o);
+            if (!outer) return panel.BevelInner() != BevelOf(panel.BorderInner());
+            const TRzFrameStyle border = panel.BorderOuter() == rfsNone && panel.BevelOuter() == bvRaised
+                                             ? rfsRaised
+                                             : panel.BorderOuter();
+            return panel.BevelOuter() != BevelOf(border);
+        };
+        props.push_back(std::move(bevel));
+    }
+    return props;
+}
+
 } // namespace
 
 void RegisterVendorClasses() {
@@ -293,7 +360,7 @@ void RegisterVendorClasses() {
     Vendor<TcxControlScrollBar>("TcxControlScrollBar", "TCustomControl");
     Vendor<TcxSizeGrip>("TcxSizeGrip", "TGraphicControl");
 
-    Vendor<TRzPanel>("TRzPanel", "TPanel", RzStyle<TRzPanel>());
+    Vendor<TRzPanel>("TRzPanel", "TPanel", RzPanelStyle());
     Vendor<TGradientBackground>(
         "TGradientBackground", "TGraphicControl",
         {ColorProp("GradientColorStart", &TGradientBackground::GradientColorStart,

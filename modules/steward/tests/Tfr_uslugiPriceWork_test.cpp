@@ -15,6 +15,8 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
+#include "textfit/TextFit.h"
+
 #include <algorithm>
 
 namespace {
@@ -22,6 +24,23 @@ namespace {
 using steward::Tfr_uslugiPriceWork;
 
 class PriceListFrameTest : public steward::testing::PriceListTest {};
+
+// The price list window made under the real fonts (the fonts come before the fixture's frame).
+class PriceListFitTest : public steward::testing::PriceListTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// Under the real fonts the price list window shows its captions whole, with a group's services listed.
+TEST_F(PriceListFitTest, ThePriceListWindowShowsItsCaptionsWhole) {
+    vcl::TDialogScript script;
+    form->SetBounds(0, 0, 1280, 770); // the window maximised on the screen the pictures are taken on
+    frame->Start();
+    frame->GroupsTree->SetSelected(frame->GroupsTree->Items().GetFirstNode()->GetNext());
+    const auto report = textfit::CutCaptions(*form);
+    EXPECT_EQ(textfit::Describe(report.cut), "");
+    RecordProperty("without caption or picture", textfit::Describe(report.blank));
+}
 
 TEST_F(PriceListFrameTest, TheTreeOfTheClinicsGroupsUnderOneRoot) {
     frame->Start();

@@ -3,10 +3,14 @@
 #include "QtTest.h"
 #include "qt/Paint.h"
 #include "vcl/Graphics.h"
+#include "vcl/StockPictures.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -219,11 +223,7 @@ TEST(PaintPictures, AConvertedPictureIsReusedWhileItsPixelsStayTheSame) {
 TEST(TextMetrics, RealFontsMeasureAndBitmapsGetRealGlyphs) {
     qt::testing::EnsureRenderer();
     ASSERT_NE(CurrentTextMetrics(), nullptr);
-    TFont f; // MS Sans Serif 8, drawn with Liberation Sans
-    EXPECT_EQ(qt::detail::MappedFamily("MS Sans Serif"), "Liberation Sans");
-    EXPECT_EQ(qt::detail::MappedFamily("Courier New"), "Liberation Mono");
-    EXPECT_EQ(qt::detail::MappedFamily("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(qt::detail::MappedFamily("Verdana"), "DejaVu Sans");
+    TFont f; // MS Sans Serif 8, drawn with Wine's MS Sans Serif
     const int lh = FontLineHeight(f);
     EXPECT_GE(lh, 12);
     EXPECT_LE(lh, 18);
@@ -249,6 +249,77 @@ TEST(TextMetrics, RealFontsMeasureAndBitmapsGetRealGlyphs) {
     EXPECT_GT(ink, 20);
     EXPECT_GT(grey, 0);
     EXPECT_EQ(bmp.Pixel(79, 19), clWhite);
+}
+
+// The layouts' fonts draw with Wine's Tahoma and MS Sans Serif (Windows' metrics, Cyrillic included);
+// Arial, Times New Roman and Courier New stay on Liberation.
+TEST(TextMetrics, LayoutFontsAreWinesWithWindowsMetrics) {
+    qt::testing::EnsureRenderer();
+    const std::pair<const char*, const char*> families[] = {
+        {"Tahoma", "Tahoma"},           {"MS Sans Serif", "MS Sans Serif"}, {"Microsoft Sans Serif", "MS Sans Serif"},
+        {"Arial", "Liberation Sans"},   {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+        {"Verdana", "DejaVu Sans"},
+    };
+    for (auto [name, family] : families) EXPECT_EQ(qt::detail::MappedFamily(name), family) << name;
+    // every size the layouts use, regular and bold, is the real face (not a substitute) with Cyrillic
+    for (const char* name : {"Tahoma", "MS Sans Serif"})
+        for (int size = 7; size <= 14; ++size)
+            for (TFontStyles style : {TFontStyles(0), TFontStyles(fsBold)}) {
+                const QFont& q = qt::detail::FontOf(name, size, style);
+                const QFontInfo info(q);
+                EXPECT_TRUE(info.family() == "Tahoma" || info.family() == "MS Sans Serif")
+                    << name << " " << size << " " << info.family().toStdString();
+                EXPECT_EQ(info.bold(), style == fsBold) << name << " " << size;
+                EXPECT_TRUE(QFontMetrics(q).inFont(QChar(0x0416))) << name << " " << size; // Ж
+            }
+    // Windows' line heights and ascents at 96 dpi
+    struct Case {
+        const char* name;
+        int size;
+        TFontStyles style;
+        int height, ascent;
+    } cases[] = {
+        {"MS Sans Serif", 8, 0, 13, 11}, {"Tahoma", 8, 0, 13, 11}, {"Tahoma", 8, fsBold, 13, 11},
+        {"Tahoma", 10, 0, 16, 13},       {"Tahoma", 12, 0, 19, 16},
+    };
+    for (const auto& c : cases) {
+        TFont f;
+        f.SetName(c.name);
+        f.SetSize(c.size);
+        f.SetStyle(c.style);
+        EXPECT_EQ(FontLineHeight(f), c.height) << c.name << " " << c.size;
+        EXPECT_EQ(FontAscent(f), c.ascent) << c.name << " " << c.size;
+    }
+    // Tahoma is narrower than Arial's metric, which cut the layouts' captions
+    TFont tahoma, arial;
+    tahoma.SetName("Tahoma");
+    arial.SetName("Arial");
+    EXPECT_LT(TextExtentOf(tahoma, "Соколова Анна Викторовна").cx, TextExtentOf(arial, "Соколова Анна Викторовна").cx);
+    EXPECT_GT(TextExtentOf(tahoma, "Соколова Анна Викторовна").cx, 100);
+}
+
+} // namespace
+
+namespace {
+
+// Buttons' stock pictures come from the Tango theme at the size asked for, with their transparent parts.
+TEST(Icons, TheThemesIconsLoadAtTheirSizeWithTransparentCorners) {
+    qt::testing::EnsureRenderer();
+    vcl::InstallStockTable([](const vcl::TStockKey& k) { return k.Name; });
+    for (int size : {16, 32}) {
+        const vcl::TBitmap* icon = vcl::StockPicture({"TForm", "view-refresh", -1}, size);
+        ASSERT_NE(icon, nullptr) << size;
+        EXPECT_EQ(icon->Width(), size);
+        EXPECT_EQ(icon->Height(), size);
+        EXPECT_TRUE(icon->Transparent());
+        EXPECT_EQ(icon->Pixel(0, 0), icon->TransparentColor());
+        int ink = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) ink += icon->Pixel(x, y) != icon->TransparentColor();
+        EXPECT_GT(ink, size * size / 4) << size;
+    }
+    EXPECT_EQ(vcl::StockPicture({"TForm", "no-such-icon", -1}, 16), nullptr);
+    vcl::InstallStockTable(nullptr);
 }
 
 } // namespace

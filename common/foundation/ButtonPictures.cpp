@@ -1,0 +1,46 @@
+#include "common/foundation/ButtonPictures.h"
+
+#include "vcl/StockPictures.h"
+
+#include <array>
+#include <string_view>
+
+namespace common {
+
+namespace {
+
+struct Entry {
+    std::string_view owner; // the class that holds the list or made the button
+    std::string_view name;  // the list's or the button's name
+    int index;              // the picture's index, -1: the button's whatever it shows
+    std::string_view icon;  // the theme's icon
+};
+
+// By the class, the list or button and the index. Icons: Tango's names.
+constexpr std::array kPictures = {
+    // the card window's header: the attention buttons (0 and 2 danger recorded, 1 and 3 none)
+    Entry{"TnewMorda", "rzBtnAtenClient", 0, "dialog-warning"},
+    Entry{"TnewMorda", "rzBtnAtenClient", 1, "dialog-information"},
+    Entry{"TnewMorda", "rzBtnAtenPet", 2, "dialog-warning"},
+    Entry{"TnewMorda", "rzBtnAtenPet", 3, "dialog-information"},
+    // "Обновить данные", "Завести новую карту"
+    Entry{"TnewMorda", "rzRefreshBtn2", -1, "view-refresh"},
+    Entry{"TnewMorda", "rzBtnNewPET1", -1, "document-new"},
+    // the paper card's bar: "Изменить дату возврата карты", "Добавить в быстрый доступ"
+    Entry{"TnewMorda", "RzBtn6", -1, "office-calendar"},
+    Entry{"TnewMorda", "rzBtn10", -1, "bookmark-new"},
+};
+
+} // namespace
+
+std::string ButtonPictureOf(const vcl::TStockKey& key) {
+    for (const Entry& e : kPictures)
+        if (e.owner == key.Owner && e.name == key.Name && e.index == key.Index) return std::string(e.icon);
+    return {};
+}
+
+void InstallButtonPictures() {
+    vcl::InstallStockTable(&ButtonPictureOf);
+}
+
+} // namespace common

@@ -1,0 +1,21 @@
+#pragma once
+// The one table of the pictures the system's picture-only buttons show where their image lists come
+// empty: an image list's index, or a button by its name (and the index it shows) where no index is
+// given, to an icon of the icon theme. A button the table lacks draws as before (the text-fit check of
+// the tests lists it as showing neither caption nor picture).
+
+#include <string>
+
+namespace vcl {
+struct TStockKey;
+}
+
+namespace common {
+
+// The icon name for a key, "" when the table has none.
+std::string ButtonPictureOf(const vcl::TStockKey& key);
+
+// Installs the table for the model's buttons and image lists (a program calls it once at start).
+void InstallButtonPictures();
+
+} // namespace common

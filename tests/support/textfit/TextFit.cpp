@@ -1,0 +1,162 @@
+#include "textfit/TextFit.h"
+
+#include "qt/QtApp.h"
+#include "vcl/Buttons.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Graphics.h"
+#include "vcl/StdCtrls.h"
+
+#include <algorithm>
+#include <sstream>
+
+// Qt and fontconfig keep caches for the life of the process; the leak checker of the tests that measure
+// with real fonts leaves them alone.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libQt6Core.so\nleak:libQt6Gui.so\nleak:libQt6Widgets.so\nleak:libfontconfig.so\n"
+           "leak:libfreetype.so\nleak:libglib-2.0.so\n";
+}
+
+namespace textfit {
+
+RealFonts::RealFonts() : previous_(vcl::InstallTextMetrics(qt::RealTextMetrics())) {
+    qt::InstallIconTheme();
+}
+RealFonts::~RealFonts() {
+    vcl::InstallTextMetrics(previous_);
+}
+
+namespace {
+
+using vcl::TControl;
+
+enum class Kind { None, Caption, Button, Tabs, GridTitles };
+
+Kind KindOf(const TControl& c) {
+    if (dynamic_cast<const vcl::TCustomTabControl*>(&c)) return Kind::Tabs;
+    if (dynamic_cast<const vcl::TDBGridEh*>(&c)) return Kind::GridTitles;
+    if (dynamic_cast<const vcl::TCustomCheckBox*>(&c) || dynamic_cast<const vcl::TRadioButton*>(&c) ||
+        dynamic_cast<const vcl::TCustomLabel*>(&c))
+        return Kind::Caption;
+    if (dynamic_cast<const vcl::TButtonControl*>(&c) || dynamic_cast<const vcl::TSpeedButton*>(&c))
+        return Kind::Button;
+    if (const auto* t = dynamic_cast<const vcl::TToolButton*>(&c))
+        return t->Style() == vcl::tbsSeparator || t->Style() == vcl::tbsDivider ? Kind::None : Kind::Button;
+    return Kind::None;
+}
+
+std::string NameOf(const TControl& c, const TControl& root) {
+    std::string path;
+    for (const TControl* k = &c; k; k = k->Parent()) {
+        if (!k->Name().empty() && k != &root) path = path.empty() ? k->Name() : k->Name() + "." + path;
+        if (k == &root) break;
+    }
+    return path.empty() ? c.ClassName() : path;
+}
+
+std::string StripPrefix(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) ++i;
+        else if (s[i] == '&') continue;
+        out += s[i];
+    }
+    return out;
+}
+
+void SetFontOf(vcl::TFont& f, const vcl::TDrawOp& op) {
+    f.SetName(op.FontName);
+    f.SetSize(op.FontSize);
+    f.SetStyle(op.FontStyle);
+}
+
+// The pixels a text run lacks in its box: across (start and end), and down when its letters' body
+// (ascent) does not show.
+int Missing(const vcl::TFont& font, const std::string& text, vcl::TPoint at, const vcl::TRect& box, int orientation) {
+    const int w = vcl::TextExtentOf(font, text).cx, ascent = vcl::FontAscent(font);
+    // a run turned upright (a vertical grid title) runs along its box's height
+    if (orientation == 900 || orientation == 2700) return std::max(0, w - box.Height());
+    const int across = std::max({0, box.Left - at.X, at.X + w - box.Right});
+    const int down = std::max({0, at.Y + ascent - box.Bottom, box.Top - at.Y});
+    return std::max(across, down);
+}
+
+struct Run {
+    std::string caption;
+    int missing = 0;
+};
+
+// The runs of a control's own look (its children are not painted) that do not show whole.
+std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
+    vcl::TCanvas canvas;
+    const vcl::TRect own{0, 0, c.Width(), c.Height()};
+    canvas.SetClipRect(own);
+    canvas.SetFont(c.Font());
+    c.Paint(canvas);
+    int titleBottom = c.Height();
+    if (kind == Kind::GridTitles) titleBottom = static_cast<vcl::TDBGridEh&>(c).TitleHeight() + 2;
+    std::vector<Run> runs;
+    drawsSomething = false;
+    for (const auto& op : canvas.Ops()) {
+        if (op.Kind == vcl::TDrawKind::Picture) drawsSomething = true;
+        if (op.Kind != vcl::TDrawKind::Text && op.Kind != vcl::TDrawKind::DrawText) continue;
+        vcl::TRect box = vcl::IntersectRect(own, op.Clip.Right - op.Clip.Left > 0 ? op.Clip : own);
+        if (!(op.Flags & vcl::DT_NOCLIP)) box = vcl::IntersectRect(box, op.Rect);
+        if (kind == Kind::GridTitles && op.Rect.Top >= titleBottom) continue; // the data cells clip by design
+        vcl::TFont font;
+        SetFontOf(font, op);
+        if (op.Kind == vcl::TDrawKind::Text) {
+            if (op.Text.empty()) continue;
+            drawsSomething = true;
+            const vcl::TPoint at = op.Points.empty() ? vcl::TPoint{op.Rect.Left, op.Rect.Top} : op.Points[0];
+            if (int m = Missing(font, op.Text, at, box, op.FontOrientation); m > 0) runs.push_back({op.Text, m});
+            continue;
+        }
+        const std::string full = (op.Flags & vcl::DT_NOPREFIX) ? op.Text : StripPrefix(op.Text);
+        std::string shown;
+        int missing = 0;
+        for (std::size_t i = 0; i < op.Lines.size() && i < op.LinePoints.size(); ++i) {
+            if (!op.Lines[i].empty()) drawsSomething = true;
+            shown += op.Lines[i];
+            missing = std::max(missing, Missing(font, op.Lines[i], op.LinePoints[i], box, op.FontOrientation));
+        }
+        // a run shortened to an ellipsis lacks what it left out
+        if ((op.Flags & vcl::DT_SINGLELINE) && !shown.empty() && shown != full)
+            missing = std::max(missing, vcl::TextExtentOf(font, full).cx - box.Width());
+        if (missing > 0) runs.push_back({full, missing});
+    }
+    return runs;
+}
+
+void Walk(TControl& c, const TControl& root, Report& report) {
+    // the root is looked at as if shown (tests seldom show their windows); below it what is hidden is not
+    if (&c != &root && !c.Visible()) return;
+    if (const Kind kind = KindOf(c); kind != Kind::None && c.Width() > 0 && c.Height() > 0) {
+        bool draws = false;
+        for (auto& run : CutRuns(c, kind, draws)) report.cut.push_back({NameOf(c, root), run.caption, run.missing});
+        if (kind == Kind::Button && !draws) report.blank.push_back({NameOf(c, root), "", 0});
+    }
+    if (auto* w = dynamic_cast<vcl::TWinControl*>(&c))
+        for (int i = 0; i < w->ControlCount(); ++i) Walk(*w->Controls(i), root, report);
+}
+
+} // namespace
+
+Report CutCaptions(const vcl::TControl& root) {
+    Report report;
+    Walk(const_cast<vcl::TControl&>(root), root, report);
+    return report;
+}
+
+std::string Describe(const std::vector<Cut>& cuts) {
+    std::ostringstream out;
+    for (const auto& c : cuts) {
+        if (c.caption.empty() && c.missing == 0)
+            out << c.control << ": neither caption nor picture\n";
+        else
+            out << c.control << ": \"" << c.caption << "\" lacks " << c.missing << " px\n";
+    }
+    return out.str();
+}
+
+} // namespace textfit
