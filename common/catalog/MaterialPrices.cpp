@@ -7,7 +7,6 @@
 #include "common/foundation/Quietly.h"
 #include "common/foundation/SpreadsheetImport.h"
 #include "common/foundation/TmySQL_Work.h"
-#include "common/schedule/PlacedControls.h"
 
 #include "com/ClassRegistry.h"
 #include "com/Dispatch.h"
@@ -19,6 +18,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Grids.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -28,12 +28,6 @@
 namespace common {
 
 namespace {
-
-vcl::TRzLabel* PlaceLabel(vcl::TWinControl& parent, const char* text, int left, int top) {
-    auto* l = PlaceControl<vcl::TRzLabel>(parent, "", left, top, 110, 17);
-    l->SetCaption(text);
-    return l;
-}
 
 void Lookup(vcl::TcxDBLookupComboBox& box, data::TDataSource* list, const char* key, const char* shown) {
     box.SetListSource(list);
@@ -81,34 +75,17 @@ std::optional<std::string> PriceLiteral(const std::string& text) {
 // ---- the link editor
 
 Tfr_stockEditLinkPriceMaterial::Tfr_stockEditLinkPriceMaterial(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_stockEditLinkPriceMaterial");
-    SetBounds(0, 0, 420, 250);
-    PlaceLabel(*this, "Ед. измерения", 10, 12);
-    lcbEdism = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcbEdism", 130, 10, 270, 21);
-    lcbEdism->SetDataField("ID_EDISM");
-    PlaceLabel(*this, "Цена", 10, 40);
-    edPrice = PlaceControl<vcl::TcxDBTextEdit>(*this, "edPrice", 130, 38, 120, 21);
-    edPrice->SetDataField("PRICE_MATERIALS");
-    cbAuto = PlaceControl<vcl::TcxDBCheckBox>(*this, "cbAuto", 10, 68, 110, 20);
-    cbAuto->SetCaption("% наценки");
-    cbAuto->SetDataField("isauto");
-    edPcAdd = PlaceControl<vcl::TcxDBTextEdit>(*this, "edPcAdd", 130, 66, 80, 21);
-    edPcAdd->SetDataField("pcadd");
-    PlaceLabel(*this, "Дата начала", 10, 96);
-    deBeg = PlaceControl<vcl::TcxDBDateEdit>(*this, "deBeg", 130, 94, 120, 21);
-    deBeg->SetDataField("DTBEG");
-    PlaceLabel(*this, "Дата окончания", 10, 124);
-    deEnd = PlaceControl<vcl::TcxDBDateEdit>(*this, "deEnd", 130, 122, 120, 21);
-    deEnd->SetDataField("DTEND");
-    PlaceLabel(*this, "Категория", 10, 152);
-    lcbCategor = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcbCategor", 130, 150, 270, 21);
-    lcbCategor->SetDataField("idCategor");
-    PlaceLabel(*this, "НДС", 10, 180);
-    lcbTax = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcbTax", 130, 178, 270, 21);
-    lcbTax->SetDataField("id_LIBFPTR_PARAM_TAX_TYPE");
-    cbInet = PlaceControl<vcl::TcxDBCheckBox>(*this, "cbInet", 130, 210, 200, 20);
-    cbInet->SetCaption("для Интернет магазина");
-    cbInet->SetDataField("isinet");
+    vcl::ReadFormFile(*this, "Tfr_stockEditLinkPriceMaterial.vfm");
+    using vcl::FindAs;
+    lcbEdism = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbEdism");
+    edPrice = FindAs<vcl::TcxDBTextEdit>(*this, "edPrice");
+    cbAuto = FindAs<vcl::TcxDBCheckBox>(*this, "cbAuto");
+    edPcAdd = FindAs<vcl::TcxDBTextEdit>(*this, "edPcAdd");
+    deBeg = FindAs<vcl::TcxDBDateEdit>(*this, "deBeg");
+    deEnd = FindAs<vcl::TcxDBDateEdit>(*this, "deEnd");
+    cbInet = FindAs<vcl::TcxDBCheckBox>(*this, "cbInet");
+    lcbCategor = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbCategor");
+    lcbTax = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbTax");
 }
 
 void Tfr_stockEditLinkPriceMaterial::SetDataSource(data::TDataSource* source) {
@@ -121,6 +98,11 @@ void Tfr_stockEditLinkPriceMaterial::SetDataSource(data::TDataSource* source) {
     lcbCategor->SetDataSource(source);
     lcbTax->SetDataSource(source);
     cbInet->SetDataSource(source);
+}
+
+void Tfr_stockEditLinkPriceMaterial::SetCategoryAndTaxShown(bool shown) {
+    for (const char* name : {"lbCategor", "lcbCategor", "lbTax", "lcbTax"})
+        vcl::FindAs<vcl::TControl>(*this, name)->SetVisible(shown);
 }
 
 void Tfr_stockEditLinkPriceMaterial::SetLists(data::TDataSource* units, data::TDataSource* categories,
@@ -268,14 +250,9 @@ void TMatEdismProperties::EditRecord(int mode) {
 // ---- price categories
 
 Tfr_EditCategorPrice::Tfr_EditCategorPrice(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_EditCategorPrice");
-    SetBounds(0, 0, 400, 80);
-    PlaceLabel(*this, "Наименование категории", 10, 12);
-    edName = PlaceControl<vcl::TcxDBTextEdit>(*this, "edName", 130, 10, 250, 21);
-    edName->SetDataField("NameCategor");
-    cbSystem = PlaceControl<vcl::TcxDBCheckBox>(*this, "cbSystem", 130, 42, 200, 20);
-    cbSystem->SetCaption("Системная");
-    cbSystem->SetDataField("isSystem");
+    vcl::ReadFormFile(*this, "Tfr_EditCategorPrice.vfm");
+    edName = vcl::FindAs<vcl::TcxDBTextEdit>(*this, "edName");
+    cbSystem = vcl::FindAs<vcl::TcxDBCheckBox>(*this, "cbSystem");
 }
 
 void Tfr_EditCategorPrice::SetDataSource(data::TDataSource* source) {

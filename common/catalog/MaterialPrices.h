@@ -48,11 +48,14 @@ std::string CutBeforeRoubles(const std::string& cell);
 // The price text as a numeric literal ("1 200,50" -> "1200.50"); nullopt when it is no number.
 std::optional<std::string> PriceLiteral(const std::string& text);
 
-// The edit area of a link: unit, price, mark-up, period, category, tax type and the online-shop flag.
+// The edit area of a link: unit, price, mark-up, period, the online-shop flag, category and tax type. The
+// price list's links (TMatEdismProperties) and the older catalogue's (Tfr_MatEdismPropertes) edit in it.
 class Tfr_stockEditLinkPriceMaterial : public vcl::TFrame {
 public:
     explicit Tfr_stockEditLinkPriceMaterial(vcl::TComponent* owner);
     void SetDataSource(data::TDataSource* source);
+    // The category and tax rows, the last two; a host without price categories hides them.
+    void SetCategoryAndTaxShown(bool shown);
     void SetLists(data::TDataSource* units, data::TDataSource* categories, data::TDataSource* taxes);
 
     vcl::TcxDBLookupComboBox* lcbEdism;     // "Ед. измерения"

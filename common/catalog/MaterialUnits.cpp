@@ -2,6 +2,7 @@
 
 #include "common/catalog/MaterialUnits.h"
 
+#include "common/catalog/MaterialPrices.h"
 #include "common/catalog/Tfr_MaterialsVariant.h"
 #include "common/catalog/Tfr_SPRAV_MATERIALOV_NEW.h"
 #include "common/documents/ProvidedQuery.h"
@@ -16,6 +17,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -46,8 +48,7 @@ Tfr_MatEdismPropertes::Tfr_MatEdismPropertes(vcl::TComponent* owner)
       row_(std::make_unique<data::TClientDataSet>()), unitsSource_(std::make_unique<data::TDataSource>(units_.get())),
       linksSource_(std::make_unique<data::TDataSource>(links_.get())),
       rowSource_(std::make_unique<data::TDataSource>(row_.get())) {
-    SetName("fr_MatEdismPropertes");
-    SetBounds(0, 0, 620, 420);
+    vcl::ReadFormFile(*this, "Tfr_MatEdismPropertes.vfm");
     ShowDialog = [](vcl::TForm& form) { return form.ShowModal(); };
     if (vcl::TCustomForm* form = OwnerForm(owner)) {
         form->SetWidth(Width() + 20);
@@ -60,57 +61,40 @@ Tfr_MatEdismPropertes::Tfr_MatEdismPropertes(vcl::TComponent* owner)
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     SetAlign(vcl::alClient);
 
-    Toolbar = new vcl::TRzToolbar(this);
-    Toolbar->SetParent(this);
-    Toolbar->SetAlign(vcl::alTop);
-    auto button = [this](const char* hint, std::function<void()> run) {
-        auto* b = new vcl::TRzToolButton(this);
-        b->SetParent(Toolbar);
-        b->SetHint(hint);
-        b->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
-        return b;
-    };
-    btnNew = button("Новая связка", [this] { BeginNew(); });
-    btnEdit = button("Редактировать связку", [this] { BeginEdit(); });
-    btnDelete = button("Удалить связку", [this] { DeleteLink(); });
-    btnHistory = button("Показать историю изменения цены", [this] { ShowPriceHistory(); });
-    btnHistory->SetCaption("Показать историю изменения цены");
+    using vcl::FindAs;
+    Toolbar = FindAs<vcl::TRzToolbar>(*this, "Toolbar");
+    btnNew = FindAs<vcl::TRzToolButton>(*this, "btnNew");
+    btnEdit = FindAs<vcl::TRzToolButton>(*this, "btnEdit");
+    btnDelete = FindAs<vcl::TRzToolButton>(*this, "btnDelete");
+    btnHistory = FindAs<vcl::TRzToolButton>(*this, "btnHistory");
+    EditPanel = FindAs<vcl::TRzPanel>(*this, "EditPanel");
+    lbMode = FindAs<vcl::TRzLabel>(*this, "lbMode");
+    btnSave = FindAs<vcl::TRzButton>(*this, "btnSave");
+    btnCancel = FindAs<vcl::TRzButton>(*this, "btnCancel");
+    Grid = FindAs<vcl::TDBGridEh>(*this, "Grid");
+    btnNew->OnClick = [this](vcl::TObject*) { BeginNew(); };
+    btnEdit->OnClick = [this](vcl::TObject*) { BeginEdit(); };
+    btnDelete->OnClick = [this](vcl::TObject*) { DeleteLink(); };
+    btnHistory->OnClick = [this](vcl::TObject*) { ShowPriceHistory(); };
+    btnSave->OnClick = [this](vcl::TObject*) { Save(); };
+    btnCancel->OnClick = [this](vcl::TObject*) { Cancel(); };
 
-    EditPanel = new vcl::TRzPanel(this);
-    EditPanel->SetParent(this);
-    EditPanel->SetAlign(vcl::alTop);
-    EditPanel->SetHeight(200);
-    EditPanel->SetVisible(false);
-    lbMode = Label(*EditPanel, "", 10, 4);
-    Label(*EditPanel, "Ед. измерения", 10, 28);
-    lcbEdism = PlaceControl<vcl::TcxDBLookupComboBox>(*EditPanel, "lcbEdism", 130, 26, 250, 21);
-    lcbEdism->SetDataField("ID_EDISM");
+    // the link editor of the price list, without its price category and tax rows
+    Editor = new Tfr_stockEditLinkPriceMaterial(this);
+    Editor->SetParent(FindAs<vcl::TPanel>(*this, "pnLinkEditor"));
+    Editor->SetAlign(vcl::alClient);
+    Editor->SetCategoryAndTaxShown(false);
+    Editor->cbInet->SetCaption("включить в интернет-магазин");
+    lcbEdism = Editor->lcbEdism;
+    edPrice = Editor->edPrice;
+    cbAuto = Editor->cbAuto;
+    edPcAdd = Editor->edPcAdd;
+    deBeg = Editor->deBeg;
+    deEnd = Editor->deEnd;
+    cbInet = Editor->cbInet;
     lcbEdism->SetListSource(unitsSource_.get());
     lcbEdism->SetKeyField("ID_E");
     lcbEdism->SetListField("N_E");
-    Label(*EditPanel, "Цена", 10, 54);
-    edPrice = PlaceControl<vcl::TcxDBTextEdit>(*EditPanel, "edPrice", 130, 52, 120, 21);
-    edPrice->SetDataField("PRICE_MATERIALS");
-    cbAuto = PlaceControl<vcl::TcxDBCheckBox>(*EditPanel, "cbAuto", 10, 80, 110, 20);
-    cbAuto->SetCaption("% наценки");
-    cbAuto->SetDataField("isauto");
-    edPcAdd = PlaceControl<vcl::TcxDBTextEdit>(*EditPanel, "edPcAdd", 130, 78, 80, 21);
-    edPcAdd->SetDataField("pcadd");
-    Label(*EditPanel, "Дата начала", 10, 106);
-    deBeg = PlaceControl<vcl::TcxDBDateEdit>(*EditPanel, "deBeg", 130, 104, 120, 21);
-    deBeg->SetDataField("DTBEG");
-    Label(*EditPanel, "Дата окончания", 10, 132);
-    deEnd = PlaceControl<vcl::TcxDBDateEdit>(*EditPanel, "deEnd", 130, 130, 120, 21);
-    deEnd->SetDataField("DTEND");
-    cbInet = PlaceControl<vcl::TcxDBCheckBox>(*EditPanel, "cbInet", 270, 106, 220, 20);
-    cbInet->SetCaption("включить в интернет-магазин");
-    cbInet->SetDataField("isinet");
-    btnSave = PlaceControl<vcl::TRzButton>(*EditPanel, "btnSave", 130, 164, 100, 25);
-    btnSave->SetCaption("Сохранить");
-    btnSave->OnClick = [this](vcl::TObject*) { Save(); };
-    btnCancel = PlaceControl<vcl::TRzButton>(*EditPanel, "btnCancel", 240, 164, 100, 25);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->OnClick = [this](vcl::TObject*) { Cancel(); };
     BindEditors(rowSource_.get());
     // Enter moves through the editors; in the end date it saves
     const std::vector<vcl::TWinControl*> order{lcbEdism, edPrice, cbAuto, edPcAdd, deBeg, deEnd};
@@ -123,25 +107,7 @@ Tfr_MatEdismPropertes::Tfr_MatEdismPropertes(vcl::TComponent* owner)
         };
     }
 
-    Grid = new vcl::TDBGridEh(this);
-    Grid->SetParent(this);
-    Grid->SetAlign(vcl::alClient);
     Grid->SetDataSource(linksSource_.get());
-    Grid->SetReadOnly(true);
-    struct Col {
-        const char* field;
-        const char* title;
-        int width;
-    };
-    for (const Col& c : {Col{"isinet", "Интернет - магазин", 30}, Col{"N_E", "Ед.измерения", 100},
-                         Col{"PRICE_MATERIALS", "Цена", 80}, Col{"pcadd", "Наценка|%", 60},
-                         Col{"isauto", "Наценка|применять", 60}, Col{"DTBEG", "Действие цены|Начало", 80},
-                         Col{"DTEND", "Действие цены|Окончание", 80}}) {
-        vcl::TColumnEh& column = Grid->AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        column.SetWidth(c.width);
-        if (std::string(c.field) == "isinet" || std::string(c.field) == "isauto") column.SetCheckboxes(true);
-    }
     Grid->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_INSERT) BeginNew();
         else if (key == vcl::VK_F2 || key == vcl::VK_RETURN) BeginEdit();

@@ -41,6 +41,7 @@ namespace common {
 class TmySQL_Work;
 class Tfr_MaterialsVariant;
 class Tfr_SPRAV_MATERIALOV_NEW;
+class Tfr_stockEditLinkPriceMaterial;
 
 class Tfr_MatEdismPropertes : public vcl::TFrame {
 public:
@@ -82,6 +83,8 @@ public:
     vcl::TDBGridEh* Grid;
     vcl::TRzPanel* EditPanel;
     vcl::TRzLabel* lbMode;
+    // the price list's link editor, its category and tax rows hidden; the editors below are its own
+    Tfr_stockEditLinkPriceMaterial* Editor;
     vcl::TcxDBLookupComboBox* lcbEdism; // "Ед. измерения"
     vcl::TcxDBTextEdit* edPrice;        // "Цена"
     vcl::TcxDBCheckBox* cbAuto;         // "% наценки"

@@ -24,6 +24,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -34,41 +35,6 @@ namespace common {
 namespace {
 
 vcl::TColor Rgb(int r, int g, int b) { return static_cast<vcl::TColor>(r | (g << 8) | (b << 16)); }
-
-struct ColumnDef {
-    const char* field;
-    const char* title;
-    int width;
-    bool button;
-};
-
-// The grid's columns in their order; the first 8 are frozen.
-const ColumnDef kColumns[] = {
-    {"SGS2", " ", 18, false},
-    {"SS", " ", 18, false},
-    {"ID_SVC_MATERIALS_COMB", "Код группы", 60, true},
-    {"ID_SVC_MATERIALS", "ID материала (справочно)", 60, true},
-    {"SGS_Close", "Материал| ", 24, false},
-    {"SGSisMarking", "Материал|М/Р", 38, false},
-    {"CodeMaterial", "Материал|Код (ст.версия)", 60, true},
-    {"NameMaterial", "Материал|Наименование", 180, true},
-    {"NameEdism", "Материал|Ед.изм.", 80, true},
-    {"isFixPrice", "Фиксированная цена| ", 24, true},
-    {"FixPrice", "Фиксированная цена|Значение", 24, true},
-    {"NameCategor", "Категория цены", 80, true},
-    {"PRICE_MATERIALS", "Цена за 1 ед.изм.", 80, true},
-    {"text_LIBFPTR_PARAM_TAX_TYPE", "НДС", 80, true},
-    {"dtbeg", "Дата начала", 80, true},
-    {"dtend", "Дата окончания", 80, true},
-    {"SGS3", "Наценка| ", 24, true},
-    {"pcadd", "Наценка|%", 60, true},
-    {"NameGroup", "Группа", 80, true},
-    {"Avtor", "Последнее изменение|Автор", 80, true},
-    {"DTLastChange", "Последнее изменение|Дата", 80, true},
-    {"isTSD", "ТСД", 30, false},
-    {"isTSDShCode", "ТСД Штрих код", 80, false},
-    {"isHaveSCode", "спр Штрих код", 80, false},
-};
 
 const char* Digit(bool on) { return on ? "1" : "0"; }
 
@@ -94,9 +60,7 @@ private:
 Tfr_SPRAV_MATERIALOV_NEW::Tfr_SPRAV_MATERIALOV_NEW(vcl::TWinControl* owner)
     : vcl::TFrame(owner), work_(std::make_unique<TmySQL_Work>(nullptr)),
       spMaterials_(std::make_unique<data::TClientDataSet>()), dsMaterials_(std::make_unique<data::TDataSource>()) {
-    SetName("fr_SPRAV_MATERIALOV_NEW");
-    SetWidth(1000);
-    SetHeight(600);
+    vcl::ReadFormFile(*this, "Tfr_SPRAV_MATERIALOV_NEW.vfm");
     if (auto* form = dynamic_cast<vcl::TForm*>(owner)) {
         form->SetClientWidth(Width() + 30);
         form->SetClientHeight(Height() + 30);
@@ -142,29 +106,18 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildPictures() {
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::BuildLayout() {
-    pnSplit = new vcl::TRzPanel(this);
-    pnSplit->SetParent(this);
-    pnGroups = new vcl::TRzPanel(this);
-    pnGroups->SetParent(pnSplit);
-    pnGroups->SetAlign(vcl::alLeft);
-    pnGroups->SetWidth(280);
-    auto* header = new vcl::TRzPanel(this);
-    header->SetParent(pnGroups);
-    header->SetAlign(vcl::alTop);
-    header->SetHeight(24);
-    lbGroupsHeader = new vcl::TRzLabel(this);
-    lbGroupsHeader->SetParent(header);
-    lbGroupsHeader->SetCaption("Группы материалов");
-    btnGroupsLayout = new vcl::TRzToolButton(this);
-    btnGroupsLayout->SetParent(header);
-    btnGroupsLayout->SetLeft(150);
-    btnGroupsLayout->SetHint("Показать/Скрыть наименование групп");
+    using vcl::FindAs;
+    pnSplit = FindAs<vcl::TRzPanel>(*this, "pnSplit");
+    pnGroups = FindAs<vcl::TRzPanel>(*this, "pnGroups");
+    lbGroupsHeader = FindAs<vcl::TRzLabel>(*this, "lbGroupsHeader");
+    btnGroupsLayout = FindAs<vcl::TRzToolButton>(*this, "btnGroupsLayout");
+    lbHorizontal = FindAs<vcl::TRzLabel>(*this, "lbHorizontal"); // its hint has no effect on the layout
+    Splitter = FindAs<vcl::TSplitter>(*this, "Splitter");
+    pnRight = FindAs<vcl::TRzPanel>(*this, "pnRight");
+    pnList = FindAs<vcl::TRzPanel>(*this, "pnList");
+    lbCaption = FindAs<vcl::TRzLabel>(*this, "lbCaption");
     btnGroupsLayout->OnClick = [this](vcl::TObject*) { ToggleLayout(); };
-    lbHorizontal = new vcl::TRzLabel(this);
-    lbHorizontal->SetParent(header);
-    lbHorizontal->SetLeft(180);
-    lbHorizontal->SetCaption("Горизонтально");
-    lbHorizontal->SetHint("Режим отображения окна"); // no effect on the layout
+    // the groups' tree, a tree class of its own
     GroupsTree = new TvxDataTreeView(this);
     GroupsTree->SetParent(pnGroups);
     GroupsTree->SetAlign(vcl::alClient);
@@ -174,54 +127,27 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildLayout() {
     GroupsTree->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) LoadMaterials();
     };
-    Splitter = new vcl::TSplitter(this);
-    Splitter->SetParent(pnSplit);
-    Splitter->SetAlign(vcl::alLeft);
-    pnRight = new vcl::TRzPanel(this);
-    pnRight->SetParent(pnSplit);
-    pnRight->SetAlign(vcl::alClient);
-
-    pnList = new vcl::TRzPanel(this);
-    pnList->SetParent(this);
-    pnList->SetAlign(vcl::alClient);
-    lbCaption = new vcl::TRzLabel(this);
-    lbCaption->SetParent(pnList);
-    lbCaption->SetAlign(vcl::alTop);
-    lbCaption->SetCaption("Список");
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::BuildToolbar() {
-    Toolbar = new vcl::TRzToolbar(this);
-    Toolbar->SetParent(pnList);
-    Toolbar->SetAlign(vcl::alTop);
-    Toolbar->SetShowCaptions(true);
-    auto button = [this](const char* caption, const char* hint, std::function<void()> run) {
-        auto* b = new vcl::TRzToolButton(this);
-        b->SetParent(Toolbar);
-        b->SetCaption(caption);
-        b->SetHint(hint);
-        b->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
-        return b;
-    };
-    btnNewMaterial = button("Новый материал", "Новый материал", [this] {
+    using vcl::FindAs;
+    Toolbar = FindAs<vcl::TRzToolbar>(*this, "Toolbar");
+    btnNewMaterial = FindAs<vcl::TRzToolButton>(*this, "btnNewMaterial");
+    btnImport = FindAs<vcl::TRzToolButton>(*this, "btnImport");
+    btnFilter = FindAs<vcl::TRzToolButton>(*this, "btnFilter");
+    btnLayout = FindAs<vcl::TRzToolButton>(*this, "btnLayout");
+    pnFind = FindAs<vcl::TRzPanel>(*this, "pnFind");
+    lbFind = FindAs<vcl::TRzLabel>(*this, "lbFind");
+    edFind = FindAs<vcl::TcxTextEdit>(*this, "edFind");
+    btnNewMaterial->OnClick = [this](vcl::TObject*) {
         EditMaterialName(1);
         RefetchList();
         hideWithoutLinks_ = false; // takes effect at the next load
         if (vcl::TMenuItem* it = GridMenuItem("Настройки|Скрыть материалы без связок")) it->SetChecked(false);
-    });
-    btnImport = button("Импорт", "Импорт данных по материалам",
-                       [this] { OpenMaterialsImport(this, server_, Login, ShowDialog); });
-    btnFilter = button("Фильтр", "Фильтр категорий цен", [this] { ShowFilterPanel(); });
-    btnLayout = button("", "Показать/Скрыть наименование групп", [this] { ToggleLayout(); });
-    pnFind = new vcl::TRzPanel(this);
-    pnFind->SetParent(Toolbar);
-    pnFind->SetWidth(400);
-    lbFind = new vcl::TRzLabel(this);
-    lbFind->SetParent(pnFind);
-    lbFind->SetCaption("Код/Наименование");
-    edFind = new vcl::TcxTextEdit(this);
-    edFind->SetParent(pnFind);
-    edFind->SetBounds(110, 2, 280, 22);
+    };
+    btnImport->OnClick = [this](vcl::TObject*) { OpenMaterialsImport(this, server_, Login, ShowDialog); };
+    btnFilter->OnClick = [this](vcl::TObject*) { ShowFilterPanel(); };
+    btnLayout->OnClick = [this](vcl::TObject*) { ToggleLayout(); };
     edFind->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key != vcl::VK_RETURN) return;
         FindMaterials();
@@ -230,27 +156,12 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildToolbar() {
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::BuildGrid() {
-    Grid = new vcl::TDBGridEh(this);
-    Grid->SetParent(pnList);
-    Grid->SetAlign(vcl::alClient);
+    Grid = vcl::FindAs<vcl::TDBGridEh>(*this, "Grid");
     Grid->SetDataSource(dsMaterials_.get());
-    Grid->SetColor(vcl::clWhite);
-    Grid->SetReadOnly(true);
-    Grid->SetSortLocal(true);
-    Grid->SetRowLines(2);
     Grid->SetOptions(vcl::dgTitles | vcl::dgIndicator | vcl::dgColumnResize | vcl::dgColLines | vcl::dgRowLines |
                      vcl::dgRowSelect | vcl::dgAlwaysShowSelection | vcl::dgMultiSelect);
     Grid->SetOptionsEh(Grid->OptionsEh() | vcl::dghIncSearch | vcl::dghMultiSortMarking);
     Grid->SetVertScrollBarMode(vcl::sbAlwaysShowEh);
-    Grid->SetAutoFitColWidths(false);
-    Grid->ClearColumns();
-    for (const ColumnDef& c : kColumns) {
-        vcl::TColumnEh& column = Grid->AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        column.SetWidth(c.width);
-        column.SetTitleButton(c.button);
-    }
-    Grid->SetFrozenCols(8);
     // the constructor binds the grid's events to the two virtual operations
     Grid->OnKeyUp = [this](vcl::TObject* sender, int& key, vcl::TShiftState shift) { GridKeyUp(sender, key, shift); };
     Grid->OnMouseUp = [this](vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
@@ -264,23 +175,18 @@ void Tfr_SPRAV_MATERIALOV_NEW::BuildGrid() {
 }
 
 void Tfr_SPRAV_MATERIALOV_NEW::BuildStatusBar() {
-    StatusBar = new vcl::TStatusBar(this);
-    StatusBar->SetParent(pnList);
-    StatusBar->SetAlign(vcl::alBottom);
-    spKeys = StatusBar->AddPanel("Ins - Новый материал;  F2 - Редактирование наименования; F1 - Цена; F3 - Настройка "
-                                 "свойств материала; Shift+Enter - Выбор",
-                                 520);
-    spSelection = StatusBar->AddPanel("", 160);
-    spEmpty = StatusBar->AddPanel("", 60);
-    spMode = StatusBar->AddPanel("", 120);
+    StatusBar = vcl::FindAs<vcl::TStatusBar>(*this, "StatusBar");
+    const auto pane = [this](int i) { return static_cast<vcl::TStatusPanel*>(StatusBar->Panels().Items(i)); };
+    spKeys = pane(0);
+    spSelection = pane(1);
+    spEmpty = pane(2);
+    spMode = pane(3);
     StatusBar->OnDblClick = [this](vcl::TObject*) {
         const int pane = StatusBar->ClickedPanel();
         if (pane == spMode->Index()) vcl::Clipboard().SetAsText(lastLoadBatch_);
         else if (pane == spSelection->Index()) ToggleSelectionMode();
     };
-    BlinkTimer = new vcl::TTimer(this);
-    BlinkTimer->SetInterval(500);
-    BlinkTimer->SetEnabled(false);
+    BlinkTimer = vcl::FindAs<vcl::TTimer>(*this, "BlinkTimer");
     BlinkTimer->OnTimer = [this](vcl::TObject*) { BlinkStep(); };
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/documents/LayoutClasses.h"
 #include "common/documents/TmkCompMenuTree.h"
+#include "common/foundation/SqlLiterals.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
@@ -17,7 +18,6 @@
 #include "vcl/ComponentStream.h"
 #include "vcl/Dialogs.h"
 
-#include <charconv>
 
 namespace common {
 
@@ -45,12 +45,6 @@ std::string MemoLines(const std::string& text) {
     return out;
 }
 
-std::string Shortest(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 std::string Literal(const data::TField& field) {
     using F = data::TFieldType;
     if (field.IsNull()) return "NULL";
@@ -63,17 +57,11 @@ std::string Literal(const data::TField& field) {
         return rtl::IntToStr(field.AsLargeInt());
     case F::ftBoolean:
         return field.AsBoolean() ? "1" : "0";
-    case F::ftFloat:
-        return Shortest(field.AsFloat());
-    case F::ftCurrency:
     case F::ftBCD:
-        return rtl::CurrToStr(field.AsCurrency(), rtl::TFormatSettings::Invariant());
-    case F::ftFMTBcd: {
-        std::string s = field.AsString();
-        for (char& c : s)
-            if (c == ',') c = '.';
-        return s;
-    }
+    case F::ftCurrency:
+    case F::ftFMTBcd:
+    case F::ftFloat:
+        return DecimalLiteral(field);
     case F::ftDate:
     case F::ftTime:
     case F::ftDateTime:

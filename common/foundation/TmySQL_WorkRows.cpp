@@ -20,6 +20,7 @@
 //   the same double; exact decimals (currency and BCD fields) are written exactly.
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/SqlLiterals.h"
 
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
@@ -56,29 +57,6 @@ bool IsLongText(data::TFieldType t) {
            t == data::TFieldType::ftOraClob;
 }
 
-std::string Shortest(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
-std::string DecimalText(const data::TField& field) {
-    using F = data::TFieldType;
-    switch (field.DataType()) {
-    case F::ftCurrency:
-    case F::ftBCD:
-        return rtl::CurrToStr(field.AsCurrency(), rtl::TFormatSettings::Invariant());
-    case F::ftFMTBcd: {
-        std::string s = field.AsString();
-        for (char& c : s)
-            if (c == ',') c = '.';
-        return s;
-    }
-    default:
-        return Shortest(field.AsFloat());
-    }
-}
-
 std::string HexBytes(const std::string& bytes) {
     return TmySQL_Work::BinaryLiteral(bytes);
 }
@@ -103,6 +81,29 @@ std::string LengthSuffix(const data::TField& length) {
 }
 
 } // namespace
+
+std::string FloatLiteral(double value) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
+
+std::string DecimalLiteral(const data::TField& field) {
+    using F = data::TFieldType;
+    switch (field.DataType()) {
+    case F::ftCurrency:
+    case F::ftBCD:
+        return rtl::CurrToStr(field.AsCurrency(), rtl::TFormatSettings::Invariant());
+    case F::ftFMTBcd: {
+        std::string s = field.AsString();
+        for (char& c : s)
+            if (c == ',') c = '.';
+        return s;
+    }
+    default:
+        return FloatLiteral(field.AsFloat());
+    }
+}
 
 std::string TmySQL_Work::DeclaredParameterType(const data::TClientDataSet& list) {
     const std::string dataType = list.FieldByName("DATA_TYPE").AsString();
@@ -152,7 +153,7 @@ std::string TmySQL_Work::FieldToSQLValue(const std::string& paramName, const std
     } else if (IsOneOf(type, {"datetime", "date", "time", "smalldatetime", "datetime2"})) {
         text = variable + "=" + DateText(field.AsDateTime());
     } else if (IsOneOf(type, {"float", "real", "numeric", "decimal"})) {
-        text = variable + "=" + DecimalText(field);
+        text = variable + "=" + DecimalLiteral(field);
     } else if (IsOneOf(type, {"binary", "varbinary", "image"})) {
         text = variable + "=" + HexBytes(field.AsBytes());
     }

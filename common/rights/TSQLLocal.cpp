@@ -2,6 +2,7 @@
 
 #include "common/rights/TSQLLocal.h"
 
+#include "common/foundation/SqlLiterals.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/rights/TmkClientDataSet.h"
 
@@ -13,7 +14,6 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 
-#include <charconv>
 #include <vector>
 
 namespace common {
@@ -21,12 +21,6 @@ namespace common {
 namespace {
 
 constexpr const char* kScriptError = "Ошибка выполнения скрипта:";
-
-std::string Shortest(double v) {
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
 
 std::string Joined(const std::vector<std::string>& lines) {
     std::string out;
@@ -101,15 +95,9 @@ std::string TSQLLocal::FieldValueToSQL(const data::TField& field) {
         return field.AsBoolean() ? "1" : "0";
     case F::ftBCD:
     case F::ftCurrency:
-        return rtl::CurrToStr(field.AsCurrency(), rtl::TFormatSettings::Invariant());
-    case F::ftFMTBcd: {
-        std::string s = field.AsString();
-        for (char& c : s)
-            if (c == ',') c = '.';
-        return s;
-    }
+    case F::ftFMTBcd:
     case F::ftFloat:
-        return Shortest(field.AsFloat());
+        return DecimalLiteral(field);
     case F::ftDate:
         return "'" + rtl::FormatDateTime("yyyymmdd", field.AsDateTime()) + "'";
     case F::ftTime:

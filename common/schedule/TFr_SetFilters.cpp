@@ -6,14 +6,16 @@
 
 #include "vcl/ComCtrls.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+
+#include <utility>
 
 namespace common {
 
 TFr_SetFilters::TFr_SetFilters(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("Fr_SetFilters");
-    SetBounds(0, 0, 320, 480);
+    vcl::ReadFormFile(*this, "TFr_SetFilters.vfm");
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetWidth(Width() + 10);
@@ -23,55 +25,24 @@ TFr_SetFilters::TFr_SetFilters(vcl::TComponent* owner) : vcl::TFrame(owner) {
     }
     SetAlign(vcl::alClient);
 
-    RzTabControl1 = new vcl::TTabControl(this);
-    RzTabControl1->SetName("RzTabControl1");
-    RzTabControl1->SetParent(this);
-    RzTabControl1->SetBounds(0, 0, 320, 440);
-    RzTabControl1->SetAlign(vcl::alClient);
-    RzTabControl1->SetTabs({"Сотрудники", "Категории", "Кабинеты"});
-    RzTabControl1->SetTabIndex(0);
+    using vcl::FindAs;
+    RzTabControl1 = FindAs<vcl::TTabControl>(*this, "RzTabControl1");
+    pnList = FindAs<vcl::TPanel>(*this, "pnList");
+    pmCheck = FindAs<vcl::TPopupMenu>(*this, "pmCheck");
+    miCheckAll = FindAs<vcl::TMenuItem>(*this, "miCheckAll");
+    miInvert = FindAs<vcl::TMenuItem>(*this, "miInvert");
+    miUncheckAll = FindAs<vcl::TMenuItem>(*this, "miUncheckAll");
+    cxButton1 = FindAs<vcl::TButton>(*this, "cxButton1");
+    cxButton2 = FindAs<vcl::TButton>(*this, "cxButton2");
     RzTabControl1->OnChange = [this](vcl::TObject*) { TabChange(); };
-
-    pnList = new vcl::TPanel(this);
-    pnList->SetName("pnList");
-    pnList->SetParent(RzTabControl1);
-    pnList->SetAlign(vcl::alClient);
-    pnList->SetCaption("");
+    // the list of the shown tab's items
     CheckList = new TItCheckList(this);
     CheckList->SetName("CheckList");
     CheckList->SetParent(pnList);
     CheckList->SetAlign(vcl::alClient);
-
-    pmCheck = new vcl::TPopupMenu(this);
-    pmCheck->SetName("pmCheck");
-    const auto item = [this](const char* name, const char* caption, int kind) {
-        auto* mi = new vcl::TMenuItem(this);
-        mi->SetName(name);
-        mi->SetCaption(caption);
-        mi->OnClick = [this, kind](vcl::TObject*) { CheckList->MultiCheckPopMenuDo(kind); };
-        pmCheck->Items()->Add(mi);
-        return mi;
-    };
-    miCheckAll = item("miCheckAll", "Отметить все", 1);
-    miInvert = item("miInvert", "Инвертировать выбор", 2);
-    miUncheckAll = item("miUncheckAll", "Снять отметку всех", 3);
-
-    auto* buttons = new vcl::TPanel(this);
-    buttons->SetName("pnButtons");
-    buttons->SetParent(this);
-    buttons->SetBounds(0, 440, 320, 40);
-    buttons->SetAlign(vcl::alBottom);
-    buttons->SetCaption("");
-    const auto button = [&](const char* name, const char* caption, int left) {
-        auto* b = new vcl::TButton(this);
-        b->SetName(name);
-        b->SetParent(buttons);
-        b->SetBounds(left, 6, 145, 28);
-        b->SetCaption(caption);
-        return b;
-    };
-    cxButton1 = button("cxButton1", "Установить фильтр", 8);
-    cxButton2 = button("cxButton2", "Отменить фильтр", 165);
+    const std::pair<vcl::TMenuItem*, int> kinds[] = {{miCheckAll, 1}, {miInvert, 2}, {miUncheckAll, 3}};
+    for (const auto& [item, kind] : kinds)
+        item->OnClick = [this, kind](vcl::TObject*) { CheckList->MultiCheckPopMenuDo(kind); };
 }
 
 TFr_SetFilters::~TFr_SetFilters() = default;

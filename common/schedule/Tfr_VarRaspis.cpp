@@ -22,6 +22,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -40,14 +41,6 @@ template <class T, class P> T* Make(P* parent, vcl::TComponent* owner) {
     auto* c = new T(owner);
     c->SetParent(parent);
     return c;
-}
-
-vcl::TMenuItem* AddItem(vcl::TPopupMenu& menu, const std::string& caption, std::function<void()> action = {}) {
-    auto* item = new vcl::TMenuItem(&menu);
-    item->SetCaption(caption);
-    if (action) item->OnClick = [action](vcl::TObject*) { action(); };
-    menu.Items()->Add(item);
-    return item;
 }
 
 std::string DayText(rtl::TDateTime d) {
@@ -76,12 +69,9 @@ void Tmk_DoctorWeekPanel::RenewGrid() {
 // ---- the doctor chooser of the by-doctor page
 
 Tfr_uprav_doctorsCheck::Tfr_uprav_doctorsCheck(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetHeight(34);
-    Label1 = Make<vcl::TLabel>(this, this);
-    Label1->SetCaption("Укажите врача");
-    Label1->SetBounds(8, 10, 90, 16);
-    ComboBox1 = Make<vcl::TComboBox>(this, this);
-    ComboBox1->SetBounds(104, 6, 300, 21);
+    vcl::ReadFormFile(*this, "Tfr_uprav_doctorsCheck.vfm");
+    Label1 = vcl::FindAs<vcl::TLabel>(*this, "Label1");
+    ComboBox1 = vcl::FindAs<vcl::TComboBox>(*this, "ComboBox1");
     SQLWork = new TmySQL_Work(this);
 }
 
@@ -117,104 +107,78 @@ template <class T> T* Tfr_VarRaspis::HostPanel(T*& slot, T* panel) {
 
 Tfr_VarRaspis::Tfr_VarRaspis(vcl::TComponent* owner)
     : vcl::TFrame(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()) {
+    vcl::ReadFormFile(*this, "Tfr_VarRaspis.vfm");
     auto* parent = dynamic_cast<vcl::TWinControl*>(owner);
     if (parent) SetParent(parent);
     SetAlign(vcl::alClient);
-    SetBounds(0, 0, 1272, 664);
     remoteServer_ = ownServer_.get();
+    using vcl::FindAs;
+    RzToolbar1 = FindAs<vcl::TRzToolbar>(*this, "RzToolbar1");
+    btnSettings = FindAs<vcl::TRzToolButton>(*this, "btnSettings");
+    btnPrint = FindAs<vcl::TRzToolButton>(*this, "btnPrint");
+    lbClock = FindAs<vcl::TRzLabel>(*this, "lbClock");
+    btnService = FindAs<vcl::TRzToolButton>(*this, "btnService");
+    RzToolButton7 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton7");
+    btnOpenCard = FindAs<vcl::TButton>(*this, "btnOpenCard");
+    pmSettings = FindAs<vcl::TPopupMenu>(*this, "pmSettings");
+    miShowWorkTime = FindAs<vcl::TMenuItem>(*this, "miShowWorkTime");
+    miBaseClients = FindAs<vcl::TMenuItem>(*this, "miBaseClients");
+    miShowRecords = FindAs<vcl::TMenuItem>(*this, "miShowRecords");
+    pmPrint = FindAs<vcl::TPopupMenu>(*this, "pmPrint");
+    miByDoctor = FindAs<vcl::TMenuItem>(*this, "miByDoctor");
+    miOldFormat = FindAs<vcl::TMenuItem>(*this, "miOldFormat");
+    pmService = FindAs<vcl::TPopupMenu>(*this, "pmService");
+    miRecordsOfPeriod = FindAs<vcl::TMenuItem>(*this, "miRecordsOfPeriod");
+    miRecordsHistory = FindAs<vcl::TMenuItem>(*this, "miRecordsHistory");
+    miMangoNumbers = FindAs<vcl::TMenuItem>(*this, "miMangoNumbers");
+    miMangoStatistics = FindAs<vcl::TMenuItem>(*this, "miMangoStatistics");
+    miMangoFiles = FindAs<vcl::TMenuItem>(*this, "miMangoFiles");
+    PageControl1 = FindAs<vcl::TPageControl>(*this, "PageControl1");
+    tsExpress = FindAs<vcl::TTabSheet>(*this, "tsExpress");
+    pnHeader = FindAs<vcl::TRzPanel>(*this, "pnHeader");
+    imgDate = FindAs<vcl::TImage>(*this, "imgDate");
+    Label2 = FindAs<vcl::TRzLabel>(*this, "Label2");
+    lbCaption = FindAs<vcl::TRzLabel>(*this, "lbCaption");
+    rbDay = FindAs<vcl::TRadioButton>(*this, "rbDay");
+    rbWeek = FindAs<vcl::TRadioButton>(*this, "rbWeek");
+    cbWorking = FindAs<vcl::TCheckBox>(*this, "cbWorking");
+    btnSearch = FindAs<vcl::TButton>(*this, "btnSearch");
+    pnGrid = FindAs<vcl::TRzPanel>(*this, "pnGrid");
+    pnCalendar = FindAs<vcl::TRzPanel>(*this, "pnCalendar");
+    imgCalendarCaption = FindAs<vcl::TImage>(*this, "imgCalendarCaption");
+    RzCalendar1 = FindAs<vcl::TMonthCalendar>(*this, "RzCalendar1");
+    btnCalendarClear = FindAs<vcl::TButton>(*this, "btnCalendarClear");
+    btnCalendarToday = FindAs<vcl::TButton>(*this, "btnCalendarToday");
+    ImageList1 = FindAs<vcl::TImageList>(*this, "ImageList1");
+    OpenDialog1 = FindAs<vcl::TOpenDialog>(*this, "OpenDialog1");
+    Timer1 = FindAs<vcl::TTimer>(*this, "Timer1");
 
-    ImageList1 = new vcl::TImageList(this);
     DCRasp = new remote::TDCOMConnection();
     DCRasp->SetServerName(kSchedServerName);
     DCRasp->SetServerGUID(kSchedServerGuid);
     DCRasp->SetLoginPrompt(false);
 
-    // toolbar
-    RzToolbar1 = Make<vcl::TRzToolbar>(this, this);
-    RzToolbar1->SetAlign(vcl::alTop);
-    pmSettings = new vcl::TPopupMenu(this);
-    miShowWorkTime = AddItem(*pmSettings, "Учитывать время работы врачей при записи нового");
-    miBaseClients = AddItem(*pmSettings, "Клиенты по базе");
-    miShowRecords = AddItem(*pmSettings, "Показывать запись");
-    for (auto* item : {miShowWorkTime, miBaseClients, miShowRecords}) item->SetChecked(true);
+    // the toolbar's menus
     miShowWorkTime->OnClick = [this](vcl::TObject*) { ToggleSetting(miShowWorkTime); };
     miBaseClients->OnClick = [this](vcl::TObject*) { ToggleSetting(miBaseClients); };
     miShowRecords->OnClick = [this](vcl::TObject*) { ToggleSetting(miShowRecords); };
-    btnSettings = Make<vcl::TRzToolButton>(RzToolbar1, this);
-    btnSettings->SetCaption("Настройки");
-    btnSettings->SetDropdownMenu(pmSettings);
-
-    pmPrint = new vcl::TPopupMenu(this);
-    miByDoctor = AddItem(*pmPrint, "Показать по врачу", [this] { ShowByDoctorPage(); });
-    AddItem(*pmPrint, "-");
-    miOldFormat = AddItem(*pmPrint, "Старый формат", [this] { PrintOldFormat(); });
-    btnPrint = Make<vcl::TRzToolButton>(RzToolbar1, this);
-    btnPrint->SetCaption("Печать результата записи ");
-    btnPrint->SetDropdownMenu(pmPrint);
-
-    lbClock = Make<vcl::TRzLabel>(RzToolbar1, this);
-    lbClock->SetCaption("--:--");
-
-    pmService = new vcl::TPopupMenu(this);
-    miRecordsOfPeriod = AddItem(*pmService, "Записи на прием в указанный период", [this] { ShowRecordsOfPeriod(); });
-    miRecordsHistory = AddItem(*pmService, "История записи", [this] { ShowOperatorsHistory(); });
-    AddItem(*pmService, "-");
-    miMangoNumbers = AddItem(*pmService, "Импорт файла из IP телефонии Mango для списка номеров без записи в расписании",
-                             [this] { ImportMangoNumbers(); });
-    miMangoStatistics =
-        AddItem(*pmService, "Импорт файла статистики звонков из Mango", [this] { ImportMangoStatistics(); });
-    AddItem(*pmService, "-");
-    miMangoFiles = AddItem(*pmService, "Данные IP телефонии Mango", [this] { ShowMangoFiles(); });
-    btnService = Make<vcl::TRzToolButton>(RzToolbar1, this);
-    btnService->SetCaption("Сервис");
-    btnService->SetDropdownMenu(pmService);
-
-    RzToolButton7 = Make<vcl::TRzToolButton>(RzToolbar1, this);
-    RzToolButton7->SetCaption("График работы");
+    const std::pair<vcl::TMenuItem*, void (Tfr_VarRaspis::*)()> commands[] = {
+        {miByDoctor, &Tfr_VarRaspis::ShowByDoctorPage},
+        {miOldFormat, &Tfr_VarRaspis::PrintOldFormat},
+        {miRecordsOfPeriod, &Tfr_VarRaspis::ShowRecordsOfPeriod},
+        {miRecordsHistory, &Tfr_VarRaspis::ShowOperatorsHistory},
+        {miMangoNumbers, &Tfr_VarRaspis::ImportMangoNumbers},
+        {miMangoStatistics, &Tfr_VarRaspis::ImportMangoStatistics},
+        {miMangoFiles, &Tfr_VarRaspis::ShowMangoFiles}};
+    for (const auto& [item, command] : commands)
+        item->OnClick = [this, command = command](vcl::TObject*) { (this->*command)(); };
     RzToolButton7->OnClick = [this](vcl::TObject* s) { RzToolButton7Click(s); };
-    btnOpenCard = Make<vcl::TButton>(RzToolbar1, this);
-    btnOpenCard->SetVisible(false);
     btnOpenCard->OnClick = [this](vcl::TObject* s) { OpenCardClick(s); };
 
-    // the tab "Экспресс поиск" with its header and the grid
-    PageControl1 = Make<vcl::TPageControl>(this, this);
-    PageControl1->SetAlign(vcl::alClient);
-    tsExpress = new vcl::TTabSheet(this);
-    tsExpress->SetPageControl(PageControl1);
-    tsExpress->SetCaption("Экспресс поиск");
-    pnHeader = Make<vcl::TRzPanel>(tsExpress, this);
-    pnHeader->SetAlign(vcl::alTop);
-    pnHeader->SetHeight(40);
-    pnHeader->SetColor(kHeaderColor);
-    imgDate = Make<vcl::TImage>(pnHeader, this);
-    imgDate->SetBounds(4, 8, 24, 24);
-    Label2 = Make<vcl::TRzLabel>(pnHeader, this);
-    Label2->SetBounds(32, 12, 80, 16);
-    Label2->Font().SetStyle(vcl::fsBold);
-    lbCaption = Make<vcl::TRzLabel>(pnHeader, this);
-    lbCaption->SetBounds(120, 12, 170, 16);
-    lbCaption->Font().SetStyle(vcl::fsBold);
-    lbCaption->Font().SetColor(vcl::clWhite);
-    rbDay = Make<vcl::TRadioButton>(pnHeader, this);
-    rbDay->SetCaption("День");
-    rbDay->SetBounds(804, 4, 60, 16);
-    rbDay->SetChecked(true);
+    // the header of "Экспресс поиск"
     rbDay->OnClick = [this](vcl::TObject*) { SetViewMode(3); };
-    rbWeek = Make<vcl::TRadioButton>(pnHeader, this);
-    rbWeek->SetCaption("Неделя");
-    rbWeek->SetBounds(804, 20, 60, 16);
-    rbWeek->SetEnabled(false);
-    cbWorking = Make<vcl::TCheckBox>(pnHeader, this);
-    cbWorking->SetCaption("Работающие");
-    cbWorking->SetBounds(870, 10, 100, 16);
-    cbWorking->SetChecked(true);
     cbWorking->OnClick = [this](vcl::TObject*) { WorkingClick(); };
-    btnSearch = Make<vcl::TButton>(pnHeader, this);
-    btnSearch->SetCaption("Поиск");
-    btnSearch->SetBounds(980, 6, 80, 26);
     btnSearch->OnClick = [this](vcl::TObject*) { RunSearch(); };
-    pnGrid = Make<vcl::TRzPanel>(tsExpress, this);
-    pnGrid->SetAlign(vcl::alClient);
 
     // creation in the order of the screen
     DayGrid = new TmkDayGrid(pnGrid);
@@ -243,22 +207,9 @@ Tfr_VarRaspis::Tfr_VarRaspis(vcl::TComponent* owner)
     CreateFilterCombos();
 
     // the calendar, hidden
-    pnCalendar = Make<vcl::TRzPanel>(this, this);
-    pnCalendar->SetBounds(32, 60, 240, 220);
-    pnCalendar->SetCaption("Календарь");
-    imgCalendarCaption = Make<vcl::TImage>(pnCalendar, this);
-    imgCalendarCaption->SetBounds(4, 2, 16, 16);
-    RzCalendar1 = Make<vcl::TMonthCalendar>(pnCalendar, this);
-    RzCalendar1->SetBounds(4, 20, 232, 160);
     RzCalendar1->SetFirstDayOfWeek(0);
     RzCalendar1->OnClick = [this](vcl::TObject*) { CalendarDayClick(RzCalendar1->Date()); };
     RzCalendar1->OnKeyUp = [this](vcl::TObject*, int&, vcl::TShiftState) { CalendarKeyUp(); };
-    btnCalendarClear = Make<vcl::TButton>(pnCalendar, this);
-    btnCalendarClear->SetCaption("Очистить");
-    btnCalendarClear->SetBounds(4, 186, 100, 26);
-    btnCalendarToday = Make<vcl::TButton>(pnCalendar, this);
-    btnCalendarToday->SetCaption("Сегодня");
-    btnCalendarToday->SetBounds(132, 186, 100, 26);
     btnCalendarToday->OnClick = [this](vcl::TObject*) {
         RzCalendar1->SetDate(rtl::Date());
         CalendarDayClick(rtl::Date());
@@ -298,9 +249,6 @@ Tfr_VarRaspis::Tfr_VarRaspis(vcl::TComponent* owner)
     miMangoNumbers->SetImageIndex(kMangoNumbersImage);
     miMangoStatistics->SetImageIndex(kMangoStatisticsImage);
 
-    OpenDialog1 = new vcl::TOpenDialog(this);
-    Timer1 = new vcl::TTimer(this);
-    Timer1->SetInterval(kClockInterval);
     Timer1->OnTimer = [this](vcl::TObject* s) { Timer1Timer(s); };
     Timer1->SetEnabled(true);
 }

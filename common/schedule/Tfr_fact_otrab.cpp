@@ -14,6 +14,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -26,14 +27,6 @@ namespace {
 
 constexpr const char* kTable = "repl_AAV_LISTGWORK";
 
-vcl::TLabel* NewLabel(vcl::TWinControl* parent, const char* text, int left, int top) {
-    auto* l = new vcl::TLabel(parent);
-    l->SetParent(parent);
-    l->SetBounds(left, top, 300, 16);
-    l->SetCaption(text);
-    return l;
-}
-
 rtl::TDateTime ParseDayTime(const std::string& text) {
     return rtl::StrToDateTime(text);
 }
@@ -41,8 +34,7 @@ rtl::TDateTime ParseDayTime(const std::string& text) {
 } // namespace
 
 Tfr_fact_otrab::Tfr_fact_otrab(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_fact_otrab");
-    SetBounds(0, 0, 420, 230);
+    vcl::ReadFormFile(*this, "Tfr_fact_otrab.vfm");
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetWidth(Width() + 20);
         form->SetHeight(Height() + 30);
@@ -51,56 +43,17 @@ Tfr_fact_otrab::Tfr_fact_otrab(vcl::TComponent* owner) : vcl::TFrame(owner) {
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     SetAlign(vcl::alClient);
     sqlWork_ = new TmySQL_Work(this);
-    auto* dsComponent = new vcl::TClientDataSetComponent(this);
-    dsComponent->SetName("clEditMyDataDT");
-    clEditMyDataDT = &dsComponent->DataSet();
-    auto* sourceComponent = new vcl::TDataSourceComponent(this);
-    sourceComponent->SetName("dsEditMyDataDT");
-    source_ = &sourceComponent->Source();
-    source_->SetDataSet(clEditMyDataDT);
-
-    NewLabel(this, "По факту", 8, 4);
-    const auto editors = [&](const char* caption, int top, const char* field, vcl::TDBDateTimeEdit*& date,
-                             vcl::TDBDateTimeEdit*& time) {
-        NewLabel(this, caption, 8, top);
-        date = new vcl::TcxDBDateEdit(this);
-        date->SetParent(this);
-        date->SetBounds(8, top + 18, 120, 22);
-        time = new vcl::TDBDateTimeEdit(this);
-        time->SetParent(this);
-        time->SetKind(vcl::dtkTime);
-        time->SetBounds(136, top + 18, 90, 22);
-        for (auto* e : {date, time}) {
-            e->SetDataSource(source_);
-            e->SetDataField(field);
-        }
-    };
-    editors("Дата и время начала работы", 26, "fact_DTBeg", deBeginDate, teBeginTime);
-    editors("Дата и время окончания работы", 74, "fact_DTEnd", deEndDate, teEndTime);
-    deBeginDate->SetName("deBeginDate");
-    teBeginTime->SetName("teBeginTime");
-    deEndDate->SetName("deEndDate");
-    teEndTime->SetName("teEndTime");
-    auto* planned = new vcl::TPanel(this);
-    planned->SetName("pnPlanned");
-    planned->SetParent(this);
-    planned->SetBounds(8, 124, 404, 40);
-    planned->SetCaption("");
-    NewLabel(planned, "По расписанию:", 4, 2);
-    lbPlanned = NewLabel(planned, "", 4, 20);
-    lbPlanned->SetName("lbPlanned");
-    lbPlanned->SetWidth(396);
-    const auto button = [&](const char* name, const char* caption, int left) {
-        auto* b = new vcl::TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 180, 128, 28);
-        b->SetCaption(caption);
-        return b;
-    };
-    btnSave = button("btnSave", "Сохранить", 8);
-    btnCancel = button("btnCancel", "Отмена", 144);
-    btnClear = button("btnClear", "Очистить день", 280);
+    using vcl::FindAs;
+    clEditMyDataDT = &FindAs<vcl::TClientDataSetComponent>(*this, "clEditMyDataDT")->DataSet();
+    source_ = &FindAs<vcl::TDataSourceComponent>(*this, "dsEditMyDataDT")->Source();
+    deBeginDate = FindAs<vcl::TDBDateTimeEdit>(*this, "deBeginDate");
+    teBeginTime = FindAs<vcl::TDBDateTimeEdit>(*this, "teBeginTime");
+    deEndDate = FindAs<vcl::TDBDateTimeEdit>(*this, "deEndDate");
+    teEndTime = FindAs<vcl::TDBDateTimeEdit>(*this, "teEndTime");
+    lbPlanned = FindAs<vcl::TLabel>(*this, "lbPlanned");
+    btnSave = FindAs<vcl::TButton>(*this, "btnSave");
+    btnCancel = FindAs<vcl::TButton>(*this, "btnCancel");
+    btnClear = FindAs<vcl::TButton>(*this, "btnClear");
     btnSave->OnClick = [this](vcl::TObject*) { Save(); };
     btnCancel->OnClick = [this](vcl::TObject*) { Cancel(); };
     btnClear->OnClick = [this](vcl::TObject*) { ClearDay(); };

@@ -14,6 +14,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -61,45 +62,33 @@ constexpr const char* kAssistantsOfClinic = "select IDDoctor, NameDoc from repl_
 } // namespace
 
 Tfr_list_assov::Tfr_list_assov(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_list_assov");
-    SetBounds(0, 0, 760, 520);
+    vcl::ReadFormFile(*this, "Tfr_list_assov.vfm");
     FillOwner(*this, owner, 20, 30);
-
-    btnExport = PlaceControl<vcl::TRzToolButton>(*this, "btnExport", 8, 4, 220, 25);
-    btnExport->SetCaption("Выгрузить список для ввода данных");
-    btnImport = PlaceControl<vcl::TRzToolButton>(*this, "btnImport", 236, 4, 180, 25);
-    btnImport->SetCaption("Импортировать число часов");
-    lbClinicCaption = PlaceControl<vcl::TRzLabel>(*this, "lbClinicCaption", 8, 36, 60, 17);
-    lbClinicCaption->SetCaption("Клиника:");
-    lbClinic = PlaceControl<vcl::TRzLabel>(*this, "lbClinic", 72, 36, 400, 17);
-    lbFrom = PlaceControl<vcl::TRzLabel>(*this, "lbFrom", 8, 62, 140, 17);
-    lbFrom->SetCaption("Временной диапазон с");
-    deBegin = PlaceControl<vcl::TcxDateEdit>(*this, "deBegin", 150, 60, 110, 21);
-    lbTo = PlaceControl<vcl::TRzLabel>(*this, "lbTo", 266, 62, 20, 17);
-    lbTo->SetCaption("по");
-    deEnd = PlaceControl<vcl::TcxDateEdit>(*this, "deEnd", 290, 60, 110, 21);
+    using vcl::FindAs;
+    btnExport = FindAs<vcl::TRzToolButton>(*this, "btnExport");
+    btnImport = FindAs<vcl::TRzToolButton>(*this, "btnImport");
+    lbClinicCaption = FindAs<vcl::TRzLabel>(*this, "lbClinicCaption");
+    lbClinic = FindAs<vcl::TRzLabel>(*this, "lbClinic");
+    lbFrom = FindAs<vcl::TRzLabel>(*this, "lbFrom");
+    deBegin = FindAs<vcl::TcxDateEdit>(*this, "deBegin");
+    lbTo = FindAs<vcl::TRzLabel>(*this, "lbTo");
+    deEnd = FindAs<vcl::TcxDateEdit>(*this, "deEnd");
+    btnClear = FindAs<vcl::TRzButton>(*this, "btnClear");
+    btnShow = FindAs<vcl::TRzButton>(*this, "btnShow");
+    gridAssistants = FindAs<vcl::TDBGridEh>(*this, "gridAssistants");
+    memoLog = FindAs<vcl::TMemo>(*this, "memoLog");
+    pnClinics = FindAs<vcl::TRzPanel>(*this, "pnClinics");
+    lbClinicsTitle = FindAs<vcl::TRzLabel>(*this, "lbClinicsTitle");
+    gridClinics = FindAs<vcl::TDBGridEh>(*this, "gridClinics");
     deBegin->Clear();
     deEnd->Clear();
-    btnClear = PlaceControl<vcl::TRzButton>(*this, "btnClear", 410, 58, 80, 25);
-    btnClear->SetCaption("Очистить");
-    btnShow = PlaceControl<vcl::TRzButton>(*this, "btnShow", 496, 58, 80, 25);
-    btnShow->SetCaption("Показать");
-    gridAssistants = PlaceControl<vcl::TDBGridEh>(*this, "gridAssistants", 8, 90, 480, 320);
-    memoLog = PlaceControl<vcl::TMemo>(*this, "memoLog", 8, 416, 744, 96);
-    pnClinics = PlaceControl<vcl::TRzPanel>(*this, "pnClinics", 496, 90, 256, 320);
-    pnClinics->SetCaption("Клиники");
-    lbClinicsTitle = PlaceControl<vcl::TRzLabel>(*pnClinics, "lbClinicsTitle", 4, 4, 240, 17);
-    lbClinicsTitle->SetCaption("Список  клиник");
-    gridClinics = PlaceControl<vcl::TDBGridEh>(*pnClinics, "gridClinics", 4, 24, 248, 292);
 
     clActAsList = new data::TClientDataSet();
     clLisClins = new data::TClientDataSet();
     assistants_ = std::make_unique<data::TDataSource>(clActAsList);
     clinics_ = std::make_unique<data::TDataSource>(clLisClins);
     gridAssistants->SetDataSource(assistants_.get());
-    gridAssistants->SetReadOnly(true);
     gridClinics->SetDataSource(clinics_.get());
-    gridClinics->SetReadOnly(true);
 
     btnClear->OnClick = [this](vcl::TObject*) { ClearPeriod(); };
     btnShow->OnClick = [this](vcl::TObject*) { ShowHours(); };

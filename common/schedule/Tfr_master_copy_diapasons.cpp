@@ -10,6 +10,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
 #include "vcl/DBCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -23,13 +24,6 @@ std::string Quoted(const std::string& text) {
 
 std::string Day(rtl::TDateTime dt) {
     return Quoted(rtl::FormatDateTime("yyyymmdd", dt));
-}
-
-vcl::TRzLabel* Label(vcl::TWinControl& parent, const std::string& name, const std::string& caption, int left,
-                     int top) {
-    auto* l = PlaceControl<vcl::TRzLabel>(parent, name, left, top, 560, 17);
-    l->SetCaption(caption);
-    return l;
 }
 
 void Post(data::TDataSet& ds) {
@@ -105,33 +99,24 @@ void TUserRasp::LoadData() {
 // ---- the step frames
 
 Tfr_master_win00::Tfr_master_win00(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_win00");
-    SetBounds(0, 0, 600, 360);
-    rbSource = PlaceControl<vcl::TRadioButton>(*this, "rbSource", 40, 40, 300, 20);
-    rbSource->SetCaption("Выбор источника");
-    rbTargets = PlaceControl<vcl::TRadioButton>(*this, "rbTargets", 40, 70, 300, 20);
-    rbTargets->SetCaption("Выбор цели (целей)");
-    rbSource->SetChecked(true);
+    vcl::ReadFormFile(*this, "Tfr_master_win00.vfm");
+    rbSource = vcl::FindAs<vcl::TRadioButton>(*this, "rbSource");
+    rbTargets = vcl::FindAs<vcl::TRadioButton>(*this, "rbTargets");
     SQLWork = new TmySQL_Work(this);
 }
 
 Tfr_master_win01::Tfr_master_win01(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_win01");
-    SetBounds(0, 0, 600, 360);
-    lbUser = Label(*this, "lbUser", "Укажите сотрудника с которого копировать временную сетку:", 20, 20);
-    lcUser = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcUser", 20, 42, 400, 21);
-    lbMonth = Label(*this, "lbMonth", "Укажите месяц:", 20, 80);
-    lcMonth = PlaceControl<vcl::TcxDBLookupComboBox>(*this, "lcMonth", 20, 102, 200, 21);
+    vcl::ReadFormFile(*this, "Tfr_master_win01.vfm");
+    lbUser = vcl::FindAs<vcl::TRzLabel>(*this, "lbUser");
+    lcUser = vcl::FindAs<vcl::TcxDBLookupComboBox>(*this, "lcUser");
+    lbMonth = vcl::FindAs<vcl::TRzLabel>(*this, "lbMonth");
+    lcMonth = vcl::FindAs<vcl::TcxDBLookupComboBox>(*this, "lcMonth");
     clspUserList = new data::TClientDataSet();
     clSpCalendar = new data::TClientDataSet();
     users_ = std::make_unique<data::TDataSource>(clspUserList);
     months_ = std::make_unique<data::TDataSource>(clSpCalendar);
     lcUser->SetListSource(users_.get());
-    lcUser->SetKeyField("id_mklog_global");
-    lcUser->SetListField("NameDoc");
     lcMonth->SetListSource(months_.get());
-    lcMonth->SetKeyField("dtBeg");
-    lcMonth->SetListField("mName");
     SQLWork = new TmySQL_Work(this);
 }
 
@@ -158,10 +143,9 @@ void Tfr_master_win01::LoadLists() {
 }
 
 Tfr_master_win01v2::Tfr_master_win01v2(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_win01v2");
-    SetBounds(0, 0, 600, 360);
-    lbUsers = Label(*this, "lbUsers", "Укажите сотрудников кому копировать временную сетку:", 20, 20);
-    clbUsers = PlaceControl<vcl::TCheckListBox>(*this, "clbUsers", 20, 42, 400, 280);
+    vcl::ReadFormFile(*this, "Tfr_master_win01v2.vfm");
+    lbUsers = vcl::FindAs<vcl::TRzLabel>(*this, "lbUsers");
+    clbUsers = vcl::FindAs<vcl::TCheckListBox>(*this, "clbUsers");
     clspUserList = new data::TClientDataSet();
     clSpCalendar = new data::TClientDataSet();
     SQLWork = new TmySQL_Work(this);
@@ -191,8 +175,8 @@ std::string Tfr_master_win01v2::TickedLogins() const {
 }
 
 Tfr_master_win02::Tfr_master_win02(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_win02");
-    SetBounds(0, 0, 600, 360);
+    vcl::ReadFormFile(*this, "Tfr_master_win02.vfm");
+    // the preview grid, a grid class of its own
     Grid = new TUserRasp(this);
     Grid->SetName("UserRasp1");
     Grid->SetParent(this);
@@ -209,25 +193,17 @@ void Tfr_master_win02::ShowPreview() {
 }
 
 Tfr_master_win02v2::Tfr_master_win02v2(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_win02v2");
-    SetBounds(0, 0, 600, 360);
-    lbReady = Label(*this, "lbReady", "Цели выбраны, жмите далее", 40, 40);
+    vcl::ReadFormFile(*this, "Tfr_master_win02v2.vfm");
+    lbReady = vcl::FindAs<vcl::TRzLabel>(*this, "lbReady");
     SQLWork = new TmySQL_Work(this);
 }
 
 Tfr_master_win03::Tfr_master_win03(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_win03");
-    SetBounds(0, 0, 600, 360);
-    lbDate = Label(*this, "lbDate", "Укажите дату с которой вставить временные сетки ", 20, 20);
-    deTag = PlaceControl<vcl::TcxDBDateEdit>(*this, "deTag", 20, 42, 150, 21);
-    lbHint = Label(*this, "lbHint",
-                   "диапазон берется с 1 по послднее число месяца и вставляется в указанную дату, все что превышает "
-                   "конец месяца будет удалено",
-                   20, 80);
-    lbHint->SetWordWrap(true);
-    lbHint->SetHeight(40);
-    btnApply = PlaceControl<vcl::TRzButton>(*this, "btnApply", 20, 140, 120, 25);
-    btnApply->SetCaption("Применить");
+    vcl::ReadFormFile(*this, "Tfr_master_win03.vfm");
+    lbDate = vcl::FindAs<vcl::TRzLabel>(*this, "lbDate");
+    deTag = vcl::FindAs<vcl::TcxDBDateEdit>(*this, "deTag");
+    lbHint = vcl::FindAs<vcl::TRzLabel>(*this, "lbHint");
+    btnApply = vcl::FindAs<vcl::TRzButton>(*this, "btnApply");
     btnApply->OnClick = [this](vcl::TObject*) { Apply(); };
     SQLWork = new TmySQL_Work(this);
 }
@@ -235,7 +211,6 @@ Tfr_master_win03::Tfr_master_win03(vcl::TComponent* owner) : vcl::TFrame(owner) 
 void Tfr_master_win03::Bind(data::TDataSource& choices) {
     choices_ = &choices;
     deTag->SetDataSource(&choices);
-    deTag->SetDataField("tag_dt");
 }
 
 void Tfr_master_win03::Apply() {
@@ -289,18 +264,12 @@ void Tfr_master_win03::Apply() {
 // ---- the wizard
 
 Tfr_master_copy_diapasons::Tfr_master_copy_diapasons(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_master_copy_diapasons");
-    SetBounds(0, 0, 620, 420);
+    vcl::ReadFormFile(*this, "Tfr_master_copy_diapasons.vfm");
     FillOwner(*this, owner, 20, 30);
-
-    pnContent = PlaceControl<vcl::TRzPanel>(*this, "pnContent", 0, 0, 620, 370);
-    pnContent->SetAlign(vcl::alTop);
-    btnBack = PlaceControl<vcl::TRzButton>(*this, "btnBack", 280, 385, 100, 25);
-    btnBack->SetCaption("<< Назад");
-    btnNext = PlaceControl<vcl::TRzButton>(*this, "btnNext", 390, 385, 100, 25);
-    btnNext->SetCaption("Далее >>");
-    btnCancel = PlaceControl<vcl::TRzButton>(*this, "btnCancel", 500, 385, 100, 25);
-    btnCancel->SetCaption("Отмена");
+    pnContent = vcl::FindAs<vcl::TRzPanel>(*this, "pnContent");
+    btnBack = vcl::FindAs<vcl::TRzButton>(*this, "btnBack");
+    btnNext = vcl::FindAs<vcl::TRzButton>(*this, "btnNext");
+    btnCancel = vcl::FindAs<vcl::TRzButton>(*this, "btnCancel");
     btnBack->OnClick = [this](vcl::TObject*) { Back(); };
     btnNext->OnClick = [this](vcl::TObject*) { Next(); };
 

@@ -14,6 +14,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -24,7 +25,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 using kit::MakeProviderOn;
 
 std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
@@ -45,46 +45,25 @@ Tfr_sms_shablones::Tfr_sms_shablones(vcl::TComponent* owner)
     : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()),
       edited_(std::make_unique<data::TClientDataSet>()),
       listSource_(std::make_unique<data::TDataSource>(list_.get())), work_(new TmySQL_Work(this)) {
-    SetName("fr_sms_shablones");
-    SetBounds(0, 0, 400, 240);
-    RzToolbar1 = Make<vcl::TRzToolbar>(this, this, "RzToolbar1", 0, 0, 400, 28);
-    RzToolbar1->SetAlign(vcl::alTop);
-    const struct {
-        vcl::TRzToolButton** button;
-        const char* name;
-        const char* caption;
-    } buttons[] = {{&btnAdd, "btnAdd", "Добавить шаблон"},
-                   {&btnEdit, "btnEdit", "Редактировать шаблон"},
-                   {&btnDelete, "btnDelete", "Удалить шаблон"}};
-    int left = 0;
-    for (const auto& b : buttons) {
-        *b.button = Make<vcl::TRzToolButton>(this, RzToolbar1, b.name, left, 0, 130, 26);
-        (*b.button)->SetCaption(b.caption);
-        left += 132;
-    }
+    vcl::ReadFormFile(*this, "Tfr_sms_shablones.vfm");
+    using vcl::FindAs;
+    RzToolbar1 = FindAs<vcl::TRzToolbar>(*this, "RzToolbar1");
+    btnAdd = FindAs<vcl::TRzToolButton>(*this, "btnAdd");
+    btnEdit = FindAs<vcl::TRzToolButton>(*this, "btnEdit");
+    btnDelete = FindAs<vcl::TRzToolButton>(*this, "btnDelete");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    pnEdit = FindAs<vcl::TRzPanel>(*this, "pnEdit");
+    edTheme = FindAs<vcl::TEdit>(*this, "edTheme");
+    mmTemplate = FindAs<vcl::TMemo>(*this, "mmTemplate");
+    btnSave = FindAs<vcl::TRzButton>(*this, "btnSave");
+    btnCancelEdit = FindAs<vcl::TRzButton>(*this, "btnCancelEdit");
     btnAdd->OnClick = [this](vcl::TObject*) { ShowEditor(1); };
     btnEdit->OnClick = [this](vcl::TObject*) { ShowEditor(2); };
     btnDelete->OnClick = [this](vcl::TObject*) { DeleteTemplate(); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 28, 400, 212);
-    DBGridEh1->SetAlign(vcl::alClient);
     DBGridEh1->SetDataSource(listSource_.get());
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetRowLines(3);
-    DBGridEh1->AddColumn("name_sms_shablone").SetTitleCaption("Тема шаблона");
-    DBGridEh1->AddColumn("text_sms_shablone").SetTitleCaption("Текст шаблона");
     DBGridEh1->OnDblClick = [this](vcl::TObject*) { Choose(); };
     DBGridEh1->OnKeyUp = [this](vcl::TObject*, int&, vcl::TShiftState) { Choose(); };
-    pnEdit = Make<vcl::TRzPanel>(this, this, "pnEdit", 20, 20, 360, 200);
-    pnEdit->SetVisible(false);
-    Make<vcl::TRzLabel>(this, pnEdit, "lbTheme", 8, 8, 200, 17)->SetCaption("Тема");
-    edTheme = Make<vcl::TEdit>(this, pnEdit, "edTheme", 8, 26, 344, 21);
-    Make<vcl::TRzLabel>(this, pnEdit, "lbTemplateText", 8, 52, 200, 17)->SetCaption("Текст шаблона");
-    mmTemplate = Make<vcl::TMemo>(this, pnEdit, "mmTemplate", 8, 70, 344, 90);
-    btnSave = Make<vcl::TRzButton>(this, pnEdit, "btnSave", 162, 166, 90, 25);
-    btnSave->SetCaption("Сохранить");
     btnSave->OnClick = [this](vcl::TObject*) { SaveTemplate(); };
-    btnCancelEdit = Make<vcl::TRzButton>(this, pnEdit, "btnCancelEdit", 262, 166, 90, 25);
-    btnCancelEdit->SetCaption("Отмена");
     btnCancelEdit->OnClick = [this](vcl::TObject*) { CancelTemplate(); };
 }
 
@@ -197,37 +176,26 @@ void Tfr_sms_shablones::DeleteTemplate() {
 // ---- the message window
 
 Tfr_SMS_MEssage::Tfr_SMS_MEssage(vcl::TComponent* owner) : vcl::TFrame(owner), sms_(new common::TSMSConnect(this)) {
-    SetName("fr_SMS_MEssage");
-    SetBounds(0, 0, 420, 320);
-    Make<vcl::TRzLabel>(this, this, "lbNumberTitle", 8, 8, 120, 17)->SetCaption("Текст на номер:");
-    lbNumber = Make<vcl::TRzLabel>(this, this, "lbNumber", 130, 8, 200, 17);
-    Make<vcl::TRzLabel>(this, this, "lbSignatureTitle", 8, 28, 120, 17)->SetCaption("Подпись в сообщении:");
-    lbSignature = Make<vcl::TRzLabel>(this, this, "lbSignature", 130, 28, 200, 17);
-    lbTemplates = Make<vcl::TRzLabel>(this, this, "lbTemplates", 8, 48, 200, 17);
-    lbTemplates->SetCaption("ВЫБРАТЬ ИЗ ШАБЛОНОВ");
+    vcl::ReadFormFile(*this, "Tfr_SMS_MEssage.vfm");
+    using vcl::FindAs;
+    lbNumber = FindAs<vcl::TRzLabel>(*this, "lbNumber");
+    lbSignature = FindAs<vcl::TRzLabel>(*this, "lbSignature");
+    lbTemplates = FindAs<vcl::TRzLabel>(*this, "lbTemplates");
+    pnWriting = FindAs<vcl::TPanel>(*this, "pnWriting");
+    mmText = FindAs<vcl::TMemo>(*this, "mmText");
+    lbCount = FindAs<vcl::TRzLabel>(*this, "lbCount");
+    pnTemplates = FindAs<vcl::TPanel>(*this, "pnTemplates");
+    btnSend = FindAs<vcl::TRzButton>(*this, "btnSend");
+    btnCancel = FindAs<vcl::TRzButton>(*this, "btnCancel");
     lbTemplates->OnClick = [this](vcl::TObject*) { ToggleTemplates(); };
-    pnWriting = Make<vcl::TPanel>(this, this, "pnWriting", 0, 70, 420, 210);
-    pnWriting->SetCaption("");
-    mmText = Make<vcl::TMemo>(this, pnWriting, "mmText", 8, 4, 404, 170);
     mmText->OnChange = [this](vcl::TObject*) { lbCount->SetCaption(std::to_string(CharacterCount())); };
-    Make<vcl::TRzLabel>(this, pnWriting, "lbCountTitle", 8, 182, 100, 17)->SetCaption("Число символов");
-    lbCount = Make<vcl::TRzLabel>(this, pnWriting, "lbCount", 110, 182, 60, 17);
-    lbCount->SetCaption("0");
-    pnTemplates = Make<vcl::TPanel>(this, this, "pnTemplates", 0, 70, 420, 210);
-    pnTemplates->SetCaption("");
-    pnTemplates->SetVisible(false);
     Templates = new Tfr_sms_shablones(this);
     Templates->SetParent(pnTemplates);
     Templates->OnChoose = [this](const std::string& text) {
         SetText(text);
         ToggleTemplates();
     };
-    btnSend = Make<vcl::TRzButton>(this, this, "btnSend", 226, 286, 90, 28);
-    btnSend->SetCaption("Отправить");
     btnSend->OnClick = [this](vcl::TObject* s) { btnSendClick(s); };
-    btnCancel = Make<vcl::TRzButton>(this, this, "btnCancel", 322, 286, 90, 28);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(vcl::mrCancel);
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetWidth(Width() + 20);
         form->SetHeight(Height() + 30);
@@ -290,16 +258,14 @@ void Tfr_SMS_MEssage::btnSendClick(vcl::TObject*) {
 Tfr_listClientaSMS::Tfr_listClientaSMS(vcl::TComponent* owner)
     : vcl::TFrame(owner), work_(new TmySQL_Work(this)), list_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(list_.get())) {
-    SetName("fr_listClientaSMS");
-    SetBounds(0, 0, 700, 300);
-    auto* strip = Make<vcl::TRzPanel>(this, this, "pnCaption", 0, 0, 700, 18);
-    strip->SetAlign(vcl::alTop);
-    strip->SetCaption("");
-    lbClose = Make<vcl::TRzLabel>(this, strip, "lbClose", 4, 1, 60, 16);
-    lbClose->SetCaption("закрыть");
+    vcl::ReadFormFile(*this, "Tfr_listClientaSMS.vfm");
+    using vcl::FindAs;
+    auto* strip = FindAs<vcl::TRzPanel>(*this, "pnCaption");
+    lbClose = FindAs<vcl::TRzLabel>(*this, "lbClose");
+    lbCaption = FindAs<vcl::TRzLabel>(*this, "lbCaption");
+    btnCreate = FindAs<vcl::TRzButton>(*this, "btnCreate");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     lbClose->OnClick = [this](vcl::TObject*) { kit::CloseHostingWindow(*this); };
-    lbCaption = Make<vcl::TRzLabel>(this, strip, "lbCaption", 70, 1, 300, 16);
-    lbCaption->SetCaption("История SMS сообщений");
     auto drag = [this](vcl::TObject* sender, vcl::TMouseButton, vcl::TShiftState, int, int) {
         if (auto* control = dynamic_cast<vcl::TControl*>(sender)) control->SetMouseCapture(false);
         if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner()))
@@ -307,24 +273,8 @@ Tfr_listClientaSMS::Tfr_listClientaSMS(vcl::TComponent* owner)
     };
     strip->OnMouseDown = drag;
     lbCaption->OnMouseDown = drag;
-    btnCreate = Make<vcl::TRzButton>(this, this, "btnCreate", 4, 22, 160, 25);
-    btnCreate->SetCaption("Создать сообщение");
     btnCreate->OnClick = [this](vcl::TObject*) { CreateMessage(); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 50, 700, 250);
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetSortLocal(true);
-    DBGridEh1->SetFooterRowCount(1);
-    const std::pair<const char*, const char*> columns[] = {
-        {"NameRas", "Тип сообщения"},     {"dtrec", "Дата и время постановки в очередь"},
-        {"TelNom", "Номер SMS"},          {"descr_err", ""},
-        {"textofsms", "Текст сообщения"}, {"colsmsOfSending", "количество элементарных SMS отправлено"}};
-    for (const auto& [field, title] : columns) {
-        auto& column = DBGridEh1->AddColumn(field);
-        column.SetTitleCaption(title);
-        column.SetTitleButton(true);
-        column.SetColor(vcl::clWhite);
-    }
     list_->AfterScroll = [this](data::TDataSet& ds) {
         const auto* text = ds.FindField("textofsms");
         DBGridEh1->SetHint(text && !text->IsNull() ? text->AsString() : std::string());

@@ -17,6 +17,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/ImgList.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -29,7 +30,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 using kit::MakeProviderOn;
 void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name,
           const std::string& text) {
@@ -52,19 +52,11 @@ std::string FieldText(data::TClientDataSet& ds, const char* name) {
 Tfr_historyOfCalls::Tfr_historyOfCalls(vcl::TComponent* owner)
     : vcl::TFrame(owner), calls_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(calls_.get())) {
-    SetName("fr_historyOfCalls");
-    SetBounds(0, 0, 700, 300);
-    auto* strip = Make<vcl::TRzPanel>(this, this, "pnCaption", 0, 0, 700, 18);
-    strip->SetAlign(vcl::alTop);
-    strip->SetCaption("");
-    lbClose = Make<vcl::TRzLabel>(this, strip, "lbClose", 4, 1, 60, 16);
-    lbClose->SetCaption("закрыть");
+    vcl::ReadFormFile(*this, "Tfr_historyOfCalls.vfm");
+    lbClose = vcl::FindAs<vcl::TRzLabel>(*this, "lbClose");
+    DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     lbClose->OnClick = [this](vcl::TObject*) { kit::CloseHostingWindow(*this); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 18, 700, 282);
-    DBGridEh1->SetAlign(vcl::alClient);
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetSortLocal(true);
     Pictures = new vcl::TImageList(this);
     Pictures->SetWidth(16);
     Pictures->SetHeight(16);
@@ -77,24 +69,12 @@ Tfr_historyOfCalls::Tfr_historyOfCalls(vcl::TComponent* owner)
         common::AddMarkSquares(*Pictures, colours);
     }
     // the direction's picture: no title, not sorted, on the row's colour like the other cells
-    auto& picture = DBGridEh1->AddColumn("inoutput");
-    picture.SetTitleCaption("");
-    picture.SetWidth(20);
-    picture.SetAutoFitColWidth(false);
+    vcl::TColumnEh& picture = DBGridEh1->Columns(0);
     picture.SetImageList(Pictures);
     picture.OnGetCellParams = [this](vcl::TObject*, bool, vcl::TColCellParamsEh& params) {
         const auto* incoming = calls_->FindField("inoutput");
         params.ImageIndex = RowPicture(incoming && !incoming->IsNull() && incoming->AsBoolean());
     };
-    const std::pair<const char*, const char*> columns[] = {
-        {"DTCALL", "Дата и время"},     {"NameDoc", "Оператор"},
-        {"ntemacall", "Звонок|Тема"},   {"nsostcall", "Звонок|Состояние звонка"},
-        {"callnomber", "Звонок|Номер"}, {"PINFO", "Информация по питомцу"}};
-    for (const auto& [field, title] : columns) {
-        auto& column = DBGridEh1->AddColumn(field);
-        column.SetTitleCaption(title);
-        column.SetTitleButton(true);
-    }
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
                                         vcl::TGridDrawState) {
         if (!calls_->Active() || calls_->IsEmpty()) return;
@@ -144,55 +124,32 @@ Tfr_inputCall::Tfr_inputCall(vcl::TComponent* owner)
     : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()),
       themes_(std::make_unique<data::TClientDataSet>()), states_(std::make_unique<data::TClientDataSet>()),
       authors_(std::make_unique<data::TClientDataSet>()), work_(new TmySQL_Work(this)) {
-    SetName("fr_inputCall");
-    SetBounds(0, 0, 520, 360);
-    Make<vcl::TRzLabel>(this, this, "lbPhones", 8, 8, 200, 17)->SetCaption("Список телефонных номеров:");
-    lbPhones = Make<vcl::TListBox>(this, this, "lbPhones_", 8, 28, 200, 120);
+    vcl::ReadFormFile(*this, "Tfr_inputCall.vfm");
+    using vcl::FindAs;
+    lbPhones = FindAs<vcl::TListBox>(*this, "lbPhones_");
+    btnChoose = FindAs<vcl::TRzButton>(*this, "btnChoose");
+    gbCall = FindAs<vcl::TGroupBox>(*this, "gbCall");
+    cbTheme = FindAs<vcl::TComboBox>(*this, "cbTheme");
+    cbState = FindAs<vcl::TComboBox>(*this, "cbState");
+    mmComment = FindAs<vcl::TMemo>(*this, "mmComment");
+    edNumber = FindAs<vcl::TEdit>(*this, "edNumber");
+    cbAuthor = FindAs<vcl::TComboBox>(*this, "cbAuthor");
+    edDate = FindAs<vcl::TEdit>(*this, "edDate");
+    btnSms = FindAs<vcl::TRzButton>(*this, "btnSms");
+    btnOk = FindAs<vcl::TRzButton>(*this, "btnOk");
+    btnCancel = FindAs<vcl::TRzButton>(*this, "btnCancel");
     lbPhones->OnClick = [this](vcl::TObject*) { PhoneSelected(); };
     lbPhones->OnEnter = [this](vcl::TObject*) { PhoneSelected(); };
     lbPhones->OnDblClick = [this](vcl::TObject*) { ChooseNumber(); };
-    btnChoose = Make<vcl::TRzButton>(this, this, "btnChoose", 8, 152, 90, 25);
-    btnChoose->SetCaption("Выбрать");
-    btnChoose->SetEnabled(false);
     btnChoose->OnClick = [this](vcl::TObject*) { ChooseNumber(); };
-    gbCall = Make<vcl::TGroupBox>(this, this, "gbCall", 216, 8, 296, 300);
-    gbCall->SetEnabled(false);
-    Make<vcl::TRzLabel>(this, gbCall, "lbTheme", 8, 16, 120, 17)->SetCaption("Тема звонка:");
-    cbTheme = Make<vcl::TComboBox>(this, gbCall, "cbTheme", 8, 34, 280, 21);
-    cbTheme->SetTag(70066);
     cbTheme->OnChange = [this](vcl::TObject*) { SetTheme(cbTheme->ItemIndex()); };
-    Make<vcl::TRzLabel>(this, gbCall, "lbState", 8, 60, 120, 17)->SetCaption("Состояние звонка:");
-    cbState = Make<vcl::TComboBox>(this, gbCall, "cbState", 8, 78, 280, 21);
-    cbState->SetTag(70067);
     cbState->OnChange = [this](vcl::TObject*) { SetState(cbState->ItemIndex()); };
     for (auto* box : {cbTheme, cbState})
         box->OnKeyDown = [this, box](vcl::TObject*, int& key, vcl::TShiftState) {
             if (key == vcl::VK_F3) OpenBook(box->Tag());
         };
-    Make<vcl::TRzLabel>(this, gbCall, "lbComment", 8, 104, 120, 17)->SetCaption("Комментарий:");
-    mmComment = Make<vcl::TMemo>(this, gbCall, "mmComment", 8, 122, 280, 80);
     mmComment->OnChange = [this](vcl::TObject*) { SetComment(mmComment->Text()); };
-    Make<vcl::TRzLabel>(this, gbCall, "lbNumber", 8, 208, 120, 17)->SetCaption("Телефонный номер:");
-    edNumber = Make<vcl::TEdit>(this, gbCall, "edNumber", 8, 226, 280, 21);
-    edNumber->SetReadOnly(true);
-    auto* author = Make<vcl::TRzLabel>(this, gbCall, "lbAuthor", 8, 252, 120, 17);
-    author->SetCaption("Кто звонит:");
-    author->SetVisible(false);
-    cbAuthor = Make<vcl::TComboBox>(this, gbCall, "cbAuthor", 130, 250, 158, 21);
-    cbAuthor->SetVisible(false);
-    Make<vcl::TRzLabel>(this, gbCall, "lbDate", 8, 254, 140, 17)->SetCaption("Дата и время звонка:");
-    edDate = Make<vcl::TEdit>(this, gbCall, "edDate", 8, 272, 280, 21);
-    edDate->SetReadOnly(true);
-    btnSms = Make<vcl::TRzButton>(this, this, "btnSms", 8, 320, 110, 28);
-    btnSms->SetCaption("Отправить SMS");
-    btnSms->SetTag(77002);
-    btnOk = Make<vcl::TRzButton>(this, this, "btnOk", 326, 320, 90, 28);
-    btnOk->SetCaption("ОК");
-    btnOk->SetEnabled(false);
     btnOk->OnClick = [this](vcl::TObject* s) { btnOkClick(s); };
-    btnCancel = Make<vcl::TRzButton>(this, this, "btnCancel", 422, 320, 90, 28);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(vcl::mrCancel);
     if (auto* form = dynamic_cast<vcl::TForm*>(owner); form && form->ClassName() == "TForm") {
         form->SetWidth(Width() + 20);
         form->SetHeight(Height() + 30);

@@ -11,11 +11,13 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <typeinfo>
 
 namespace clientcards {
@@ -23,21 +25,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
-
-// The three tool buttons of a grid: new, edit, delete.
-void MakeTools(vcl::TComponent* owner, vcl::TWinControl* parent, const char* prefix, vcl::TRzToolButton*& add,
-               vcl::TRzToolButton*& edit, vcl::TRzToolButton*& remove) {
-    auto* bar = Make<vcl::TRzToolbar>(owner, parent, (std::string("tb") + prefix).c_str(), 0, 0, 100, 28);
-    bar->SetAlign(vcl::alTop);
-    add = Make<vcl::TRzToolButton>(owner, bar, (std::string("btn") + prefix + "New").c_str(), 0, 0, 26, 26);
-    add->SetHint("Новый");
-    edit = Make<vcl::TRzToolButton>(owner, bar, (std::string("btn") + prefix + "Edit").c_str(), 28, 0, 26, 26);
-    edit->SetHint("Редактировать");
-    remove = Make<vcl::TRzToolButton>(owner, bar, (std::string("btn") + prefix + "Delete").c_str(), 56, 0, 26, 26);
-    remove->SetHint("Удалить");
-}
-
 } // namespace
 
 // ---- the book of planned actions
@@ -46,27 +33,20 @@ Tfr_spgroups::Tfr_spgroups(vcl::TComponent* owner)
     : vcl::TFrame(owner), groups_(std::make_unique<data::TClientDataSet>()), kinds_(std::make_unique<data::TClientDataSet>()),
       groupsSource_(std::make_unique<data::TDataSource>(groups_.get())),
       kindsSource_(std::make_unique<data::TDataSource>(kinds_.get())), work_(new TmySQL_Work(this)) {
-    SetName("fr_spgroups");
-    SetBounds(0, 0, 640, 420);
-    pnGroups = Make<vcl::TRzPanel>(this, this, "pnGroups", 0, 0, 224, 420);
-    pnGroups->SetAlign(vcl::alLeft);
-    MakeTools(this, pnGroups, "Group", btnGroupNew, btnGroupEdit, btnGroupDelete);
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, pnGroups, "DBGridEh1", 0, 28, 224, 392);
-    DBGridEh1->SetAlign(vcl::alClient);
+    vcl::ReadFormFile(*this, "Tfr_spgroups.vfm");
+    using vcl::FindAs;
+    pnGroups = FindAs<vcl::TRzPanel>(*this, "pnGroups");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    DBGridEh2 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh2");
+    lbGroupName = FindAs<vcl::TRzLabel>(*this, "lbGroupName");
+    btnGroupNew = FindAs<vcl::TRzToolButton>(*this, "btnGroupNew");
+    btnGroupEdit = FindAs<vcl::TRzToolButton>(*this, "btnGroupEdit");
+    btnGroupDelete = FindAs<vcl::TRzToolButton>(*this, "btnGroupDelete");
+    btnKindNew = FindAs<vcl::TRzToolButton>(*this, "btnKindNew");
+    btnKindEdit = FindAs<vcl::TRzToolButton>(*this, "btnKindEdit");
+    btnKindDelete = FindAs<vcl::TRzToolButton>(*this, "btnKindDelete");
     DBGridEh1->SetDataSource(groupsSource_.get());
-    DBGridEh1->AddColumn("name_spis").SetTitleCaption("Наименование");
-    auto* splitter = Make<vcl::TSplitter>(this, this, "Splitter1", 224, 0, 4, 420);
-    splitter->SetAlign(vcl::alLeft);
-    auto* right = Make<vcl::TRzPanel>(this, this, "pnKinds", 228, 0, 412, 420);
-    right->SetAlign(vcl::alClient);
-    lbGroupName = Make<vcl::TRzLabel>(this, right, "lbGroupName", 0, 0, 412, 20);
-    lbGroupName->SetAlign(vcl::alTop);
-    lbGroupName->SetCaption("");
-    MakeTools(this, right, "Kind", btnKindNew, btnKindEdit, btnKindDelete);
-    DBGridEh2 = Make<vcl::TDBGridEh>(this, right, "DBGridEh2", 0, 48, 412, 372);
-    DBGridEh2->SetAlign(vcl::alClient);
     DBGridEh2->SetDataSource(kindsSource_.get());
-    DBGridEh2->AddColumn("name_spis").SetTitleCaption("Наименование");
     // the left side keeps 35 percent
     OnResize = [this](vcl::TObject*) { pnGroups->SetWidth(Width() * 35 / 100); };
     pnGroups->SetWidth(Width() * 35 / 100);
@@ -143,57 +123,29 @@ void ShowPlanGroupsBook(remote::TCustomRemoteServer* server) {
 Tfr_pldata::Tfr_pldata(vcl::TComponent* owner)
     : vcl::TFrame(owner), row_(std::make_unique<data::TDataSource>()), kinds_(std::make_unique<data::TDataSource>()),
       units_(std::make_unique<data::TDataSource>()), users_(std::make_unique<data::TDataSource>()) {
-    SetName("fr_pldata");
-    SetBounds(0, 0, 420, 250);
+    vcl::ReadFormFile(*this, "Tfr_pldata.vfm");
     dsclEdPlanDataM = row_.get();
     dsclDetPlana = kinds_.get();
     dsclPredPlsd = units_.get();
     dsclListOtvetstven = users_.get();
-    auto label = [this](const char* name, const char* caption, int top) {
-        Make<vcl::TRzLabel>(this, this, name, 8, top + 3, 110, 17)->SetCaption(caption);
-    };
-    auto lookup = [this](const char* name, int top, int width, const char* field, data::TDataSource* list,
-                         const char* listField, const char* keyField) {
-        auto* box = Make<vcl::TDBLookupComboBox>(this, this, name, 120, top, width, 21);
-        box->SetDataSource(row_.get());
-        box->SetDataField(field);
-        box->SetListSource(list);
-        box->SetListField(listField);
-        box->SetKeyField(keyField);
-        return box;
-    };
-    label("lbPlan", "План:", 8);
-    cbPlan = lookup("cbPlan", 8, 250, "guid_spis", kinds_.get(), "name_spis", "guid_spis");
-    btnBook = Make<vcl::TButton>(this, this, "btnBook", 374, 8, 24, 21);
-    btnBook->SetCaption("...");
+    using vcl::FindAs;
+    cbPlan = FindAs<vcl::TDBLookupComboBox>(*this, "cbPlan");
+    btnBook = FindAs<vcl::TButton>(*this, "btnBook");
+    edDate = FindAs<vcl::TDBDateTimeEdit>(*this, "edDate");
+    edTime = FindAs<vcl::TDBDateTimeEdit>(*this, "edTime");
+    edCountPredo = FindAs<vcl::TcxDBSpinEdit>(*this, "edCountPredo");
+    cbPredo = FindAs<vcl::TDBLookupComboBox>(*this, "cbPredo");
+    mmComment = FindAs<vcl::TDBMemo>(*this, "mmComment");
+    cbOtvetstven = FindAs<vcl::TDBLookupComboBox>(*this, "cbOtvetstven");
+    btnSave = FindAs<vcl::TButton>(*this, "btnSave");
+    btnCancel = FindAs<vcl::TButton>(*this, "btnCancel");
+    for (vcl::TDBControlLink* c : std::initializer_list<vcl::TDBControlLink*>{cbPlan, edDate, edTime, edCountPredo,
+                                                                             cbPredo, mmComment, cbOtvetstven})
+        c->SetDataSource(row_.get());
+    cbPlan->SetListSource(kinds_.get());
+    cbPredo->SetListSource(units_.get());
+    cbOtvetstven->SetListSource(users_.get());
     btnBook->OnClick = [this](vcl::TObject*) { ShowPlanGroupsBook(RemoteServer); };
-    label("lbDate", "Дата:", 36);
-    edDate = Make<vcl::TDBDateTimeEdit>(this, this, "edDate", 120, 36, 110, 21);
-    edDate->SetKind(vcl::dtkDate);
-    edTime = Make<vcl::TDBDateTimeEdit>(this, this, "edTime", 236, 36, 80, 21);
-    edTime->SetKind(vcl::dtkTime);
-    for (auto* e : {edDate, edTime}) {
-        e->SetDataSource(row_.get());
-        e->SetDataField("plandt");
-    }
-    label("lbPredo", "Предупредить за ", 64);
-    edCountPredo = Make<vcl::TcxDBSpinEdit>(this, this, "edCountPredo", 120, 64, 60, 21);
-    edCountPredo->SetDataSource(row_.get());
-    edCountPredo->SetDataField("countpredo");
-    cbPredo = lookup("cbPredo", 64, 130, "idpredo", units_.get(), "namepredu", "idpredu");
-    cbPredo->SetLeft(186);
-    label("lbComment", "Примечание:", 92);
-    mmComment = Make<vcl::TDBMemo>(this, this, "mmComment", 120, 92, 278, 80);
-    mmComment->SetDataSource(row_.get());
-    mmComment->SetDataField("txtcom");
-    label("lbOtvetstven", "Ответственный", 180);
-    cbOtvetstven = lookup("cbOtvetstven", 180, 278, "id_otvetstv_user", users_.get(), "FIOUser", "id_mklog_clinic");
-    btnSave = Make<vcl::TButton>(this, this, "btnSave", 220, 214, 85, 25);
-    btnSave->SetCaption("Сохранить");
-    btnSave->SetVisible(false);
-    btnCancel = Make<vcl::TButton>(this, this, "btnCancel", 313, 214, 85, 25);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetVisible(false);
     if (owner && typeid(*owner) == typeid(vcl::TForm)) {
         auto* form = static_cast<vcl::TForm*>(owner);
         form->SetClientWidth(Width() + 20);

@@ -26,12 +26,14 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/ListView.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace clientcards {
 
@@ -80,15 +82,12 @@ void RegisterInformerFrames(IInformerFrames* frames) { g_informerFrames = frames
 
 void TnewMorda::CreateSideParts() {
     // the contract on the owner header, the agreement on the animal strip; states are read by the load
-    rzDogovorBtn = Make<vcl::TRzToolButton>(this, rzHeader, "rzDogovorBtn", 770, 2, 170, 45);
-    rzDogovorBtn->SetCaption("Заключить договор");
+    using vcl::FindAs;
+    rzDogovorBtn = FindAs<vcl::TRzToolButton>(*this, "rzDogovorBtn");
+    rzOtmenaDog = FindAs<vcl::TRzToolButton>(*this, "rzOtmenaDog");
+    rzDopSoglBtn = FindAs<vcl::TRzToolButton>(*this, "rzDopSoglBtn");
     rzDogovorBtn->OnClick = [this](vcl::TObject* s) { DogovorCommand(s); };
-    rzOtmenaDog = Make<vcl::TRzToolButton>(this, rzHeader, "rzOtmenaDog", 770, 24, 170, 20);
-    rzOtmenaDog->SetCaption("Отменить подписание");
-    rzOtmenaDog->SetVisible(false);
     rzOtmenaDog->OnClick = [this](vcl::TObject* s) { rzOtmenaDogClick(s); };
-    rzDopSoglBtn = Make<vcl::TRzToolButton>(this, rzPetStrip, "rzDopSoglBtn", 962, 6, 190, 28);
-    rzDopSoglBtn->SetCaption("Заключить Доп.соглашение");
     rzDopSoglBtn->OnClick = [this](vcl::TObject* s) { rzDopSoglBtnClick(s); };
     Timer2->OnTimer = [this](vcl::TObject* s) { Timer2Timer(s); };
     Timer3->OnTimer = [this](vcl::TObject* s) { Timer3Timer(s); };
@@ -108,8 +107,9 @@ void TnewMorda::CreateSideParts() {
     rzInformer_Panel1 = new TmkUniversalPanel(this);
     rzInformer_Panel1->SetCaption("Информер");
     rzInformer_Panel1->SetColor(vcl::RGB(89, 89, 89));
-    auto* charts = Make<vcl::TPanel>(this, rzInformer_Panel1, "pnCharts", 0, 0, 556, 267);
-    charts->SetCaption("");
+    // the charts' panel of the form file, with the charts of the chart library (no form class makes them)
+    auto* charts = FindAs<vcl::TPanel>(*this, "pnCharts");
+    charts->SetParent(rzInformer_Panel1);
     chTemperature = MakeChart(*this, charts, "chTemperature", "Температура", 2, 2, "dd.mm");
     chPuls = MakeChart(*this, charts, "chPuls", "Пульс", 279, 2, "dd.MM");
     chBreath = MakeChart(*this, charts, "chBreath", "Дыхание", 2, 135, nullptr);
@@ -117,37 +117,27 @@ void TnewMorda::CreateSideParts() {
     chMassa->SetBottomAxisTitle("Дата");
     chMassa->SetLeftAxisTitle("масса, кг");
     rzInformer_Panel1->Dock(*charts);
-    RzToolButton8 = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton8", 0, 0, 24, 24);
-    RzToolButton8->SetHint("Показать/Скрыть информер");
+    RzToolButton8 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton8");
     RzToolButton8->OnClick = [this](vcl::TObject* s) { RzToolButton8Click(s); };
 
     rzInformer_Sost = new TmkUniversalPanel(this);
     rzInformer_Sost->SetCaption("Текущее состояние. Рекомендации кормления");
     rzInformer_Sost->SetColor(vcl::RGB(54, 54, 54));
-    auto* sost = Make<vcl::TPanel>(this, rzInformer_Sost, "pnSost", 0, 0, 449, 383);
-    sost->SetCaption("");
-    Make<vcl::TRzLabel>(this, sost, "lbCaseDateTitle", 8, 6, 150, 17)->SetCaption("Дата открытия случая");
-    lbCaseDate = Make<vcl::TRzLabel>(this, sost, "lbCaseDate", 170, 6, 120, 17);
-    Make<vcl::TRzLabel>(this, sost, "lbLastDiagnosesTitle", 8, 28, 150, 17)->SetCaption("Последние диагнозы");
-    mmLastDiagnoses = Make<vcl::TMemo>(this, sost, "mmLastDiagnoses", 8, 46, 433, 90);
-    lbSostPrognos = Make<vcl::TRzLabel>(this, sost, "lbSostPrognos", 8, 142, 433, 34);
-    Make<vcl::TRzLabel>(this, sost, "lbRecommendationsTitle", 8, 180, 150, 17)->SetCaption("Рекомендации кормления");
-    rbSostDefault = Make<vcl::TRadioButton>(this, sost, "rbSostDefault", 8, 200, 120, 19);
-    rbSostDefault->SetCaption("По умолчанию");
-    rbSostDefault->SetChecked(true);
-    rbSostOthers = Make<vcl::TRadioButton>(this, sost, "rbSostOthers", 140, 200, 140, 19);
-    rbSostOthers->SetCaption("Остальные пр-ли");
-    rbSostAll = Make<vcl::TRadioButton>(this, sost, "rbSostAll", 290, 200, 80, 19);
-    rbSostAll->SetCaption("Все");
+    auto* sost = FindAs<vcl::TPanel>(*this, "pnSost");
+    sost->SetParent(rzInformer_Sost);
+    lbCaseDate = FindAs<vcl::TRzLabel>(*this, "lbCaseDate");
+    mmLastDiagnoses = FindAs<vcl::TMemo>(*this, "mmLastDiagnoses");
+    lbSostPrognos = FindAs<vcl::TRzLabel>(*this, "lbSostPrognos");
+    rbSostDefault = FindAs<vcl::TRadioButton>(*this, "rbSostDefault");
+    rbSostOthers = FindAs<vcl::TRadioButton>(*this, "rbSostOthers");
+    rbSostAll = FindAs<vcl::TRadioButton>(*this, "rbSostAll");
+    mmRecommendations = FindAs<vcl::TMemo>(*this, "mmRecommendations");
     for (auto* rb : {rbSostDefault, rbSostOthers, rbSostAll}) {
         rb->OnMouseUp = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) { LoadInfoAboutSostSluchaya(); };
         rb->OnKeyUp = [this](vcl::TObject*, int&, vcl::TShiftState) { LoadInfoAboutSostSluchaya(); };
     }
-    mmRecommendations = Make<vcl::TMemo>(this, sost, "mmRecommendations", 8, 224, 433, 150);
     rzInformer_Sost->Dock(*sost);
-    RzToolButton9 = Make<vcl::TRzToolButton>(this, rzPetStrip, "RzToolButton9", 384, 6, 160, 28);
-    RzToolButton9->SetCaption("Состояние Диетотерапия");
-    RzToolButton9->SetHint("Показать текущее состояние ");
+    RzToolButton9 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton9");
     RzToolButton9->OnClick = [this](vcl::TObject* s) { RzToolButton9Click(s); };
 
     // the immunity state in its floating panel
@@ -166,24 +156,12 @@ void TnewMorda::CreateInformerButtons() {
     // a refreshed row shows its marks on the attention buttons
     clINfoAboutClient->AfterRefresh = [this](data::TDataSet&) { RzDBEdit1Change(); };
     clInfPetKratko->AfterRefresh = [this](data::TDataSet&) { RzDBEdit3Change(); };
-    const struct {
-        vcl::TRzToolButton** button;
-        vcl::TWinControl* parent;
-        const char* name;
-        const char* caption;
-        int tag, left, top, width;
-    } buttons[] = {{&rzBtnPays, rzHeaderToolbar, "rzBtnPays", "Платежи", 401, 0, 0, 60},
-                   {&rzBtnBills, rzHeaderToolbar, "rzBtnBills", "Счета  ", 601, 0, 0, 60},
-                   {&rzBtnBonus, rzHeaderToolbar, "rzBtnBonus", "Бонусы", 701, 0, 0, 60},
-                   {&rzBtnListPets, rzLeftStrip, "rzBtnListPets", ">>", 51, 2, 2, 28},
-                   {&rzBtnOpenPet, rzPetStrip, "rzBtnOpenPet", "", 15, 1154, 6, 28}};
-    for (const auto& b : buttons) {
-        *b.button = Make<vcl::TRzToolButton>(this, b.parent, b.name, b.left, b.top, b.width, 28);
-        (*b.button)->SetCaption(b.caption);
-        (*b.button)->SetTag(b.tag);
-        (*b.button)->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
+    for (auto [button, name] : {std::pair{&rzBtnPays, "rzBtnPays"}, std::pair{&rzBtnBills, "rzBtnBills"},
+                                std::pair{&rzBtnBonus, "rzBtnBonus"}, std::pair{&rzBtnListPets, "rzBtnListPets"},
+                                std::pair{&rzBtnOpenPet, "rzBtnOpenPet"}}) {
+        *button = vcl::FindAs<vcl::TRzToolButton>(*this, name);
+        (*button)->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
     }
-    rzBtnOpenPet->SetHint("Открыть данные животного");
     rzBtnAtenClient->SetTag(410);
     rzBtnAtenClient->OnClick = [this](vcl::TObject* s) { ShowInformer(s); };
     rzBtnAtenPet->SetTag(420);

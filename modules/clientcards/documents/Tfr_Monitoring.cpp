@@ -1,6 +1,5 @@
 // The monitoring page of a visit document and the moment window.
 
-#include "modules/clientcards/documents/DocumentFrameKit.h"
 #include "modules/clientcards/documents/Tfr_Monitoring.h"
 
 #include "common/documents/LayoutClasses.h"
@@ -14,6 +13,7 @@
 #include "rtl/Strings.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Grids.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -26,30 +26,19 @@ namespace {
 
 using common::TmySQL_Work;
 
-using docs::Make;
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
 
 Tfrm_indt::Tfrm_indt(vcl::TComponent* owner) : vcl::TForm(owner) {
-    SetName("frm_indt");
-    SetCaption("Дата и время документа");
-    SetBorderStyle(vcl::bsToolWindow);
-    SetBounds(0, 0, 260, 130);
+    common::RegisterLayoutClasses();
+    vcl::ReadFormFile(*this, "Tfrm_indt.vfm");
     source_ = std::make_unique<data::TDataSource>();
-    auto* l1 = Make<vcl::TLabel>(this, this, 10, 12, 60, 16);
-    l1->SetCaption("Дата:");
-    edDate = Make<vcl::TcxDBDateEdit>(this, this, 80, 10, 150, 21);
-    auto* l2 = Make<vcl::TLabel>(this, this, 10, 42, 60, 16);
-    l2->SetCaption("Время:");
-    edTime = Make<common::TcxDBTimeEdit>(this, this, 80, 40, 150, 21);
-    for (vcl::TDBControlLink* e : {static_cast<vcl::TDBControlLink*>(edDate), static_cast<vcl::TDBControlLink*>(edTime)}) {
-        e->SetDataSource(source_.get());
-        e->SetDataField("DatDoc");
-    }
-    btnOk = Make<vcl::TButton>(this, this, 150, 75, 80, 25);
-    btnOk->SetCaption("ОК");
+    edDate = vcl::FindAs<vcl::TcxDBDateEdit>(*this, "edDate");
+    edTime = vcl::FindAs<common::TcxDBTimeEdit>(*this, "edTime");
+    btnOk = vcl::FindAs<vcl::TButton>(*this, "btnOk");
+    edDate->SetDataSource(source_.get());
+    edTime->SetDataSource(source_.get());
     btnOk->OnClick = [this](vcl::TObject*) { SetModalResult(vcl::mrOk); };
 }
 
@@ -60,61 +49,53 @@ Tfrm_indt::~Tfrm_indt() {
 // ---------------------------------------------------------------------------------------------------
 
 Tfr_Monitoring::Tfr_Monitoring(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetBounds(0, 0, 900, 500);
+    vcl::ReadFormFile(*this, "Tfr_Monitoring.vfm");
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     work_ = std::make_unique<TmySQL_Work>(nullptr);
     docInfo_ = std::make_unique<data::TDataSource>();
-    ToolBar = Make<vcl::TToolBar>(this, this, 0, 0, 900, 29);
-    ToolBar->SetAlign(vcl::alTop);
-    btnData = docs::ToolButton(this, ToolBar, "Данные", [this] { Pages->SetActivePage(tsData); });
-    btnChart = docs::ToolButton(this, ToolBar, "График", [this] {
+    using vcl::FindAs;
+    ToolBar = FindAs<vcl::TToolBar>(*this, "ToolBar");
+    btnData = FindAs<vcl::TToolButton>(*this, "btnData");
+    btnChart = FindAs<vcl::TToolButton>(*this, "btnChart");
+    Pages = FindAs<vcl::TPageControl>(*this, "Pages");
+    tsData = FindAs<vcl::TTabSheet>(*this, "tsData");
+    tsChart = FindAs<vcl::TTabSheet>(*this, "tsChart");
+    btnAdd = FindAs<vcl::TToolButton>(*this, "btnAdd");
+    btnClear = FindAs<vcl::TToolButton>(*this, "btnClear");
+    SG1 = FindAs<vcl::TStringGrid>(*this, "SG1");
+    CellEditor = FindAs<vcl::TEdit>(*this, "CellEditor");
+    btnLegend = FindAs<vcl::TToolButton>(*this, "btnLegend");
+    rzCHPoks = FindAs<vcl::TCheckListBox>(*this, "rzCHPoks");
+    btnData->OnClick = [this](vcl::TObject*) { Pages->SetActivePage(tsData); };
+    btnChart->OnClick = [this](vcl::TObject*) {
         Pages->SetActivePage(tsChart);
         BuildChart();
-    });
-    Pages = Make<vcl::TPageControl>(this, this, 0, 29, 900, 471);
-    Pages->SetAlign(vcl::alClient);
-    tsData = new vcl::TTabSheet(this);
-    tsData->SetPageControl(Pages);
-    tsData->SetCaption("Данные");
-    tsChart = new vcl::TTabSheet(this);
-    tsChart->SetPageControl(Pages);
-    tsChart->SetCaption("График");
-
-    auto* dataBar = Make<vcl::TToolBar>(this, tsData, 0, 0, 900, 29);
-    dataBar->SetAlign(vcl::alTop);
-    btnAdd = docs::ToolButton(this, dataBar, "Внести значения", [this] { AddMoment(); });
-    btnClear = docs::ToolButton(this, dataBar, "Очистить все значения", [this] { ClearReadings(); });
-    SG1 = Make<vcl::TStringGrid>(this, tsData, 0, 29, 900, 420);
-    SG1->SetAlign(vcl::alClient);
-    SG1->SetColCount(1);
-    SG1->SetRowCount(1);
-    SG1->SetFixedCols(0);
+    };
+    btnAdd->OnClick = [this](vcl::TObject*) { AddMoment(); };
+    btnClear->OnClick = [this](vcl::TObject*) { ClearReadings(); };
     SG1->SetColWidths(0, 80);
     SG1->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
         mouseX_ = x;
         mouseY_ = y;
     };
     SG1->OnDblClick = [this](vcl::TObject*) { GridDblClick(); };
-    CellEditor = Make<vcl::TEdit>(this, SG1, 0, 0, 64, 24);
-    CellEditor->SetVisible(false);
     CellEditor->OnExit = [this](vcl::TObject*) { EndCellEdit(); };
     CellEditor->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) EndCellEdit();
         else if (key == vcl::VK_ESCAPE) CancelCellEdit();
     };
-
-    auto* chartBar = Make<vcl::TToolBar>(this, tsChart, 0, 0, 900, 29);
-    chartBar->SetAlign(vcl::alTop);
-    btnLegend = docs::ToolButton(this, chartBar, "?", [this] { rzCHPoks->SetVisible(!rzCHPoks->Visible()); });
-    CH1 = Make<chart::TChart>(this, tsChart, 0, 29, 900, 420);
+    btnLegend->OnClick = [this](vcl::TObject*) { rzCHPoks->SetVisible(!rzCHPoks->Visible()); };
+    // the chart (a control of the chart library, which form files do not make) under the legend's list
+    CH1 = new chart::TChart(this);
+    CH1->SetParent(tsChart);
+    CH1->SetBounds(0, 29, 900, 420);
     CH1->SetAlign(vcl::alClient);
     CH1->SetTitle("Мониторинг показателей");
     CH1->SetBottomAxisTitle("Время мониторинга");
     CH1->SetLeftAxisTitle("Показатели");
     CH1->SetView3D(false);
     CH1->SetBottomAxisDateTime(true);
-    rzCHPoks = Make<vcl::TCheckListBox>(this, tsChart, 700, 30, 190, 200);
-    rzCHPoks->SetVisible(false);
+    rzCHPoks->BringToFront();
     rzCHPoks->OnClickCheck = [this](vcl::TObject*) { ChecksClick(); };
     Pages->SetActivePage(tsData);
 }

@@ -1,6 +1,5 @@
 // The control marks page of a visit document.
 
-#include "modules/clientcards/documents/DocumentFrameKit.h"
 #include "modules/clientcards/documents/Tfr_SetDocToControl.h"
 
 #include "common/documents/ProvidedQuery.h"
@@ -19,12 +18,14 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
 
 namespace clientcards {
 
@@ -39,14 +40,6 @@ constexpr const char* kColumns[] = {"idkontrol",  "idglobal_clinic", "idkarta", 
                                     "dtbeg",      "dtend",           "prichina_put", "comments",
                                     "idavotmena", "idavotmena_global_clinic", "prichina_otm", "docum_code",
                                     "id_otdel"};
-
-using docs::Make;
-
-vcl::TLabel* CaptionLabel(vcl::TComponent* owner, vcl::TWinControl* parent, int left, int top, const char* text) {
-    auto* l = Make<vcl::TLabel>(owner, parent, left, top, 150, 16);
-    l->SetCaption(text);
-    return l;
-}
 
 } // namespace
 
@@ -80,7 +73,7 @@ std::string ControlMarksQuery(const std::string& where, const std::string& order
 // ---------------------------------------------------------------------------------------------------
 
 Tfr_SetDocToControl::Tfr_SetDocToControl(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetBounds(0, 0, 900, 500);
+    vcl::ReadFormFile(*this, "Tfr_SetDocToControl.vfm");
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     work_ = std::make_unique<TmySQL_Work>(nullptr);
     for (auto* ds : {&list_, &edit_, &departments_, &authors_, &responsible_})
@@ -96,40 +89,35 @@ Tfr_SetDocToControl::Tfr_SetDocToControl(vcl::TComponent* owner) : vcl::TFrame(o
     source(authorsSource_, *authors_);
     source(responsibleSource_, *responsible_);
 
-    ToolBar = Make<vcl::TToolBar>(this, this, 0, 0, 900, 29);
-    ToolBar->SetAlign(vcl::alTop);
-    btnDepartments = docs::ToolButton(this, ToolBar, "Отделения", [this] { DepartmentPanel->SetVisible(true); });
-    btnTakeOff = docs::ToolButton(this, ToolBar, "Снять с контроля", [this] { TakeOffClick(); });
-
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, 0, 29, 900, 471);
-    DBGridEh1->SetAlign(vcl::alClient);
+    using vcl::FindAs;
+    ToolBar = FindAs<vcl::TToolBar>(*this, "ToolBar");
+    btnDepartments = FindAs<vcl::TToolButton>(*this, "btnDepartments");
+    btnTakeOff = FindAs<vcl::TToolButton>(*this, "btnTakeOff");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    DepartmentPanel = FindAs<vcl::TPanel>(*this, "DepartmentPanel");
+    EditPanel = FindAs<vcl::TPanel>(*this, "EditPanel");
+    edDtBeg = FindAs<vcl::TcxDBDateEdit>(*this, "edDtBeg");
+    lcOtdel = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcOtdel");
+    lcAvtor = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcAvtor");
+    lcOtvet = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcOtvet");
+    edReason = FindAs<vcl::TcxDBTextEdit>(*this, "edReason");
+    mmComments = FindAs<vcl::TcxDBMemo>(*this, "mmComments");
+    btnDone = FindAs<vcl::TButton>(*this, "btnDone");
+    btnCancel = FindAs<vcl::TButton>(*this, "btnCancel");
+    rzLogSave = FindAs<vcl::TSaveDialog>(*this, "rzLogSave");
+    btnDepartments->OnClick = [this](vcl::TObject*) { DepartmentPanel->SetVisible(true); };
+    btnTakeOff->OnClick = [this](vcl::TObject*) { TakeOffClick(); };
     DBGridEh1->SetDataSource(listSource_.get());
-    DBGridEh1->SetRowLines(3);
-    const struct {
-        const char* field;
-        const char* title;
-    } columns[] = {{"dtbeg", "Дата"},          {"name_otdel", "Отделение"},
-                   {"Kontroler", "Ответственный"}, {"Avtor", "Автор"},
-                   {"prichina_put", "Причина постановки"}, {"comments", "Кратко"},
-                   {"avotmena", "Кто отменил контроль"}, {"dtend", "Дата отмены"}};
-    for (const auto& c : columns) {
-        vcl::TColumnEh& column = DBGridEh1->AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        column.SetTitleButton(true);
-    }
-    DBGridEh1->SetSortLocal(true);
     DBGridEh1->OnDblClick = [this](vcl::TObject*) { GridDblClick(); };
 
     // the floating department list
-    DepartmentPanel = Make<vcl::TPanel>(this, this, 20, 40, 260, 320);
-    auto* bar = Make<vcl::TPanel>(this, DepartmentPanel, 0, 0, 260, 20);
-    bar->SetAlign(vcl::alTop);
-    bar->SetCaption("Отделения");
-    bar->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+    FindAs<vcl::TPanel>(*this, "pnDepartmentsBar")->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton,
+                                                                       vcl::TShiftState, int, int) {
         DepartmentPanel->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
     };
-    auto* close = Make<vcl::TImage>(this, bar, 240, 2, 16, 16);
-    close->OnClick = [this](vcl::TObject*) { DepartmentPanel->SetVisible(false); };
+    FindAs<vcl::TImage>(*this, "imDepartmentsClose")->OnClick = [this](vcl::TObject*) {
+        DepartmentPanel->SetVisible(false);
+    };
     Departments = new common::TmkCompMenuTree(DepartmentPanel);
     Departments->SetColor(vcl::RGB(0x41, 0x41, 0x41));
     Departments->SetItemColor(vcl::RGB(0xB6, 0xB6, 0xB6));
@@ -137,55 +125,19 @@ Tfr_SetDocToControl::Tfr_SetDocToControl(vcl::TComponent* owner) : vcl::TFrame(o
     Departments->OnClick = [this](vcl::TObject*) { DepartmentClick(); };
 
     // the edit panel
-    EditPanel = Make<vcl::TPanel>(this, this, 300, 40, 420, 330);
-    EditPanel->SetVisible(false);
-    auto* editBar = Make<vcl::TPanel>(this, EditPanel, 0, 0, 420, 20);
-    editBar->SetAlign(vcl::alTop);
-    editBar->SetCaption("Постановка на Контроль");
-    editBar->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+    FindAs<vcl::TPanel>(*this, "pnEditBar")->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState,
+                                                                int, int) {
         EditPanel->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
     };
-    auto* editClose = Make<vcl::TImage>(this, editBar, 400, 2, 16, 16);
-    editClose->OnClick = [this](vcl::TObject*) { CancelClick(); };
-    CaptionLabel(this, EditPanel, 10, 30, "Дата постановки");
-    edDtBeg = Make<vcl::TcxDBDateEdit>(this, EditPanel, 160, 28, 120, 21);
-    CaptionLabel(this, EditPanel, 10, 60, "Отделение");
-    lcOtdel = Make<vcl::TcxDBLookupComboBox>(this, EditPanel, 160, 58, 240, 21);
-    CaptionLabel(this, EditPanel, 10, 90, "Автор");
-    lcAvtor = Make<vcl::TcxDBLookupComboBox>(this, EditPanel, 160, 88, 240, 21);
-    CaptionLabel(this, EditPanel, 10, 120, "Ответственный");
-    lcOtvet = Make<vcl::TcxDBLookupComboBox>(this, EditPanel, 160, 118, 240, 21);
-    CaptionLabel(this, EditPanel, 10, 150, "Причина постановки");
-    edReason = Make<vcl::TcxDBTextEdit>(this, EditPanel, 160, 148, 240, 21);
-    CaptionLabel(this, EditPanel, 10, 180, "Комментарий");
-    mmComments = Make<vcl::TcxDBMemo>(this, EditPanel, 160, 178, 240, 100);
-    btnDone = Make<vcl::TButton>(this, EditPanel, 220, 290, 85, 25);
-    btnDone->SetCaption("Готово");
+    FindAs<vcl::TImage>(*this, "imEditClose")->OnClick = [this](vcl::TObject*) { CancelClick(); };
     btnDone->OnClick = [this](vcl::TObject*) { DoneClick(); };
-    btnCancel = Make<vcl::TButton>(this, EditPanel, 315, 290, 85, 25);
-    btnCancel->SetCaption("Отмена");
     btnCancel->OnClick = [this](vcl::TObject*) { CancelClick(); };
-    const struct {
-        vcl::TDBControlLink* control;
-        const char* field;
-    } bound[] = {{edDtBeg, "dtbeg"},       {lcOtdel, "id_otdel"},       {lcAvtor, "idavtor"},
-                 {lcOtvet, "idotvet"},     {edReason, "prichina_put"}, {mmComments, "comments"}};
-    for (const auto& b : bound) {
-        b.control->SetDataSource(editSource_.get());
-        b.control->SetDataField(b.field);
-    }
+    for (vcl::TDBControlLink* c :
+         std::initializer_list<vcl::TDBControlLink*>{edDtBeg, lcOtdel, lcAvtor, lcOtvet, edReason, mmComments})
+        c->SetDataSource(editSource_.get());
     lcOtdel->SetListSource(departmentsSource_.get());
-    lcOtdel->SetKeyField("id_otdel");
-    lcOtdel->SetListField("name_otdel");
-    lcOtdel->SetEnabled(false);
     lcAvtor->SetListSource(authorsSource_.get());
-    lcAvtor->SetKeyField("IDDoctor");
-    lcAvtor->SetListField("NameDoc");
-    lcAvtor->SetEnabled(false);
     lcOtvet->SetListSource(responsibleSource_.get());
-    lcOtvet->SetKeyField("IDDoctor");
-    lcOtvet->SetListField("NameDoc");
-    rzLogSave = new vcl::TSaveDialog(this);
 }
 
 Tfr_SetDocToControl::~Tfr_SetDocToControl() {

@@ -14,6 +14,7 @@
 #include "rtl/Exception.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/VendorClasses.h"
 
 #include <memory>
@@ -21,15 +22,6 @@
 namespace clientcards {
 
 namespace {
-
-template <class T> T* Make(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, int left, int top,
-                           int width = 150, int height = 21) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
 
 void CopyFieldOf(vcl::TcxDBLabel* pane) {
     try {
@@ -40,85 +32,48 @@ void CopyFieldOf(vcl::TcxDBLabel* pane) {
 
 } // namespace
 
+const vcl::TMethodTable<Tfrm_NewMordaDocumentaEdit>& Tfrm_NewMordaDocumentaEdit::Methods() {
+    using F = Tfrm_NewMordaDocumentaEdit;
+    static const vcl::TMethodTable<F> table{{"rzSaveBtnClick", &F::rzSaveBtnClick},
+                                            {"rzCancelBtnClick", &F::rzCancelBtnClick},
+                                            {"RzButton1Click", &F::RzButton1Click},
+                                            {"N1Click", &F::N1Click},
+                                            {"MenuItem1Click", &F::MenuItem1Click},
+                                            {"rzDbStatusDocumDateDblClick", &F::rzDbStatusDocumDateDblClick}};
+    return table;
+}
+
 Tfrm_NewMordaDocumentaEdit::Tfrm_NewMordaDocumentaEdit(vcl::TComponent* owner) : vcl::TFrame(owner) {
     common::RegisterLayoutClasses();
-    SetName("frm_NewMordaDocumentaEdit");
-    SetBounds(0, 0, 1047, 670);
-    auto* header = Make<vcl::TRzPanel>(this, this, "RzPanelHeader", 0, 0, 1047, 90);
-    header->SetAlign(vcl::alTop);
-    auto* bottom = Make<vcl::TRzPanel>(this, this, "RzPanelButtons", 0, 630, 1047, 40);
-    bottom->SetAlign(vcl::alBottom);
-    auto* status = Make<vcl::TRzPanel>(this, this, "RzPanelStatus", 0, 610, 1047, 20);
-    status->SetAlign(vcl::alBottom);
-
-    dcsp_doctor = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_doctor", 8, 8);
-    dcsp_assistent = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_assistent", 170, 8);
-    dcsp_lechdoctor = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_lechdoctor", 332, 8);
-    dcsp_sostslu = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_sostslu", 494, 8);
-    dcsp_prognos = Make<vcl::TcxDBLookupComboBox>(this, header, "dcsp_prognos", 656, 8);
-    cxDBCheckBox1 = Make<vcl::TcxDBCheckBox>(this, header, "cxDBCheckBox1", 8, 40, 110);
-    cxDBCheckBox1->SetCaption("Лист ожиданий");
-    cxDBCheckBox2 = Make<vcl::TcxDBCheckBox>(this, header, "cxDBCheckBox2", 120, 40, 90);
-    cxDBCheckBox2->SetCaption("по записи");
-    lbStart = Make<vcl::TLabel>(this, header, "lbStart", 220, 42, 40);
-    lbStart->SetCaption("Начало");
-    cxDBTimeEdit1 = Make<common::TcxDBTimeEdit>(this, header, "cxDBTimeEdit1", 262, 40, 80);
-    lbSpecial = Make<vcl::TLabel>(this, header, "lbSpecial", 350, 42, 70);
-    lbSpecial->SetCaption("Специалист");
-    cxDBLookupComboBox1 = Make<vcl::TcxDBLookupComboBox>(this, header, "cxDBLookupComboBox1", 424, 40);
-    cxDateDocument1 = Make<vcl::TcxDBDateEdit>(this, header, "cxDateDocument1", 600, 40, 100);
-    cxTimeDocument1 = Make<common::TcxDBTimeEdit>(this, header, "cxTimeDocument1", 704, 40, 80);
-    cxDateDocument1->SetVisible(false);
-    cxTimeDocument1->SetVisible(false);
-
-    const struct {
-        vcl::TcxDBLabel** pane;
-        const char* name;
-        const char* hint;
-    } panes[] = {{&rzDbStatusKarta, "rzDbStatusKarta", "Код амбулатороной карты"},
-                 {&rzDbStatusDocumCode, "rzDbStatusDocumCode", "Номер документа"},
-                 {&rzDbStatusDocumDate, "rzDbStatusDocumDate", "Дата документа"},
-                 {&rzDbStatusOperator, "rzDbStatusOperator", ""},
-                 {&rzDbStatusLastEdit, "rzDbStatusLastEdit", ""}};
-    int left = 0;
-    for (const auto& p : panes) {
-        *p.pane = Make<vcl::TcxDBLabel>(this, status, p.name, left, 2, 200, 16);
-        (*p.pane)->SetHint(p.hint);
-        (*p.pane)->SetShowHint(*p.hint != 0);
-        left += 205;
-    }
-    rzDbStatusDocumDate->OnDblClick = [this](vcl::TObject* s) { rzDbStatusDocumDateDblClick(s); };
-
-    rzSaveBtn = Make<vcl::TRzButton>(this, bottom, "rzSaveBtn", 8, 8, 100, 25);
-    rzSaveBtn->SetCaption("Сохранить");
-    rzSaveBtn->OnClick = [this](vcl::TObject* s) { rzSaveBtnClick(s); };
-    rzCancelBtn = Make<vcl::TRzButton>(this, bottom, "rzCancelBtn", 112, 8, 100, 25);
-    rzCancelBtn->SetCaption("Отмена");
-    rzCancelBtn->OnClick = [this](vcl::TObject* s) { rzCancelBtnClick(s); };
-    RzButton1 = Make<vcl::TRzButton>(this, bottom, "RzButton1", 216, 8, 100, 25);
-    RzButton1->SetCaption("Шаблоны");
-    RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    imAutoSave = Make<vcl::TImage>(this, bottom, "imAutoSave", 330, 8, 24, 24);
-    rztxAutoSave = Make<vcl::TRzLabel>(this, bottom, "rztxAutoSave", 358, 12, 100, 16);
-    rztxAutoSave->SetCaption("Сохранение...");
-
-    RzPageControl1 = Make<vcl::TPageControl>(this, this, "RzPageControl1", 0, 90, 1047, 520);
-    RzPageControl1->SetAlign(vcl::alClient);
-    const struct {
-        vcl::TTabSheet** sheet;
-        const char* name;
-        const char* caption;
-        int image;
-    } sheets[] = {{&tabSheetDocument, "tabSheetDocument", "Документ", 3},
-                  {&tabSheetServices, "tabSheetServices", "Услуги и материалы", 7},
-                  {&tabSheetInvoices, "tabSheetInvoices", "Счета и накладные", 9}};
-    for (const auto& s : sheets) {
-        *s.sheet = new vcl::TTabSheet(this);
-        (*s.sheet)->SetName(s.name);
-        (*s.sheet)->SetPageControl(RzPageControl1);
-        (*s.sheet)->SetCaption(s.caption);
-        (*s.sheet)->SetImageIndex(s.image);
-    }
+    vcl::ReadFormFile(*this, "Tfrm_NewMordaDocumentaEdit.vfm", Methods());
+    using vcl::FindAs;
+    dcsp_doctor = FindAs<vcl::TcxDBLookupComboBox>(*this, "dcsp_doctor");
+    dcsp_assistent = FindAs<vcl::TcxDBLookupComboBox>(*this, "dcsp_assistent");
+    dcsp_lechdoctor = FindAs<vcl::TcxDBLookupComboBox>(*this, "dcsp_lechdoctor");
+    dcsp_sostslu = FindAs<vcl::TcxDBLookupComboBox>(*this, "dcsp_sostslu");
+    dcsp_prognos = FindAs<vcl::TcxDBLookupComboBox>(*this, "dcsp_prognos");
+    cxDBCheckBox1 = FindAs<vcl::TcxDBCheckBox>(*this, "cxDBCheckBox1");
+    cxDBCheckBox2 = FindAs<vcl::TcxDBCheckBox>(*this, "cxDBCheckBox2");
+    cxDBTimeEdit1 = FindAs<common::TcxDBTimeEdit>(*this, "cxDBTimeEdit1");
+    cxDBLookupComboBox1 = FindAs<vcl::TcxDBLookupComboBox>(*this, "cxDBLookupComboBox1");
+    lbStart = FindAs<vcl::TLabel>(*this, "lbStart");
+    lbSpecial = FindAs<vcl::TLabel>(*this, "lbSpecial");
+    rzDbStatusKarta = FindAs<vcl::TcxDBLabel>(*this, "rzDbStatusKarta");
+    rzDbStatusDocumCode = FindAs<vcl::TcxDBLabel>(*this, "rzDbStatusDocumCode");
+    rzDbStatusDocumDate = FindAs<vcl::TcxDBLabel>(*this, "rzDbStatusDocumDate");
+    rzDbStatusOperator = FindAs<vcl::TcxDBLabel>(*this, "rzDbStatusOperator");
+    rzDbStatusLastEdit = FindAs<vcl::TcxDBLabel>(*this, "rzDbStatusLastEdit");
+    cxDateDocument1 = FindAs<vcl::TcxDBDateEdit>(*this, "cxDateDocument1");
+    cxTimeDocument1 = FindAs<common::TcxDBTimeEdit>(*this, "cxTimeDocument1");
+    rzSaveBtn = FindAs<vcl::TRzButton>(*this, "rzSaveBtn");
+    rzCancelBtn = FindAs<vcl::TRzButton>(*this, "rzCancelBtn");
+    RzButton1 = FindAs<vcl::TRzButton>(*this, "RzButton1");
+    imAutoSave = FindAs<vcl::TImage>(*this, "imAutoSave");
+    rztxAutoSave = FindAs<vcl::TRzLabel>(*this, "rztxAutoSave");
+    RzPageControl1 = FindAs<vcl::TPageControl>(*this, "RzPageControl1");
+    tabSheetDocument = FindAs<vcl::TTabSheet>(*this, "tabSheetDocument");
+    tabSheetServices = FindAs<vcl::TTabSheet>(*this, "tabSheetServices");
+    tabSheetInvoices = FindAs<vcl::TTabSheet>(*this, "tabSheetInvoices");
 
     // 1. a form owner takes the frame's size and a margin; 2. the frame fills its owner
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
@@ -154,9 +109,7 @@ Tfrm_NewMordaDocumentaEdit::Tfrm_NewMordaDocumentaEdit(vcl::TComponent* owner) :
         services->SetBillsRefreshButton(bills->RefreshButton());
         bills->SetServicesRefreshButton(services->RefreshButton());
     }
-    // 6.
-    imAutoSave->SetVisible(false);
-    rztxAutoSave->SetVisible(false);
+    // 6. the saving indicator stays hidden (the form file hides it) until a save runs
 }
 
 Tfrm_NewMordaDocumentaEdit::~Tfrm_NewMordaDocumentaEdit() {

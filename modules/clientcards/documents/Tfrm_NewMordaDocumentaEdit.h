@@ -13,6 +13,7 @@
 #include <string>
 
 namespace vcl {
+template <class Form> class TMethodTable;
 class TcxDBCheckBox;
 class TcxDBDateEdit;
 class TcxDBLabel;
@@ -80,6 +81,7 @@ public:
     bool CloseQuery();
 
 private:
+    static const vcl::TMethodTable<Tfrm_NewMordaDocumentaEdit>& Methods();
     void BindHeaderEditors();
     bool HasPendingEdits() const;
     void DropPendingEdits();

@@ -11,6 +11,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
@@ -54,9 +55,7 @@ vcl::TDBEdit* MakeEdit(vcl::TComponent* owner, vcl::TWinControl* parent, data::T
 // Tfr_EditCurrentService
 
 Tfr_EditCurrentService::Tfr_EditCurrentService(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_EditCurrentService");
-    SetWidth(1000);
-    SetHeight(620);
+    vcl::ReadFormFile(*this, "Tfr_EditCurrentService.vfm");
     clInfoClientService = new data::TClientDataSet();
     clListMaterialsInServ = new data::TClientDataSet();
     clkdUsers = new data::TClientDataSet();
@@ -64,113 +63,34 @@ Tfr_EditCurrentService::Tfr_EditCurrentService(vcl::TComponent* owner) : vcl::TF
     materialsSource_ = new data::TDataSource(clListMaterialsInServ);
     usersSource_ = new data::TDataSource(clkdUsers);
 
-    auto* top = Place(new vcl::TPanel(this), this, 0, 0, 1000, 250);
-    top->SetAlign(vcl::alTop);
-    top->SetCaption("");
-    MakeLabel(this, top, "Наименование услуги", 8, 8);
-    auto* name = Place(new vcl::TDBText(this), top, 160, 8, 600, 16);
-    name->SetDataSource(serviceSource_);
-    name->SetDataField("NameServices");
-    MakeLabel(this, top, "Количество", 8, 34);
-    edCount = MakeEdit(this, top, serviceSource_, "SERVICE_COUNT", 160, 32, 80);
-    MakeLabel(this, top, "Ответственный", 8, 60);
-    lcDoctor = Place(new vcl::TDBLookupComboBox(this), top, 160, 58, 250, 22);
-    lcDoctor->SetDataSource(serviceSource_);
-    lcDoctor->SetDataField("IDDoctor");
+    using vcl::FindAs;
+    edCount = FindAs<vcl::TDBEdit>(*this, "edCount");
+    lcDoctor = FindAs<vcl::TDBLookupComboBox>(*this, "lcDoctor");
+    pnlSums = FindAs<vcl::TPanel>(*this, "pnlSums");
+    rgWorks = FindAs<vcl::TRadioGroup>(*this, "rgWorks");
+    edWorksPercent = FindAs<vcl::TDBEdit>(*this, "edWorksPercent");
+    edWorksSum = FindAs<vcl::TDBEdit>(*this, "edWorksSum");
+    rgOverall = FindAs<vcl::TRadioGroup>(*this, "rgOverall");
+    edOverallPercent = FindAs<vcl::TDBEdit>(*this, "edOverallPercent");
+    lbOverallPercent = FindAs<vcl::TDBText>(*this, "lbOverallPercent");
+    btnSave = FindAs<vcl::TButton>(*this, "btnSave");
+    btnAddMaterial = FindAs<vcl::TButton>(*this, "btnAddMaterial");
+    btnEditMaterial = FindAs<vcl::TButton>(*this, "btnEditMaterial");
+    btnDeleteMaterial = FindAs<vcl::TButton>(*this, "btnDeleteMaterial");
+    rzBtnSetSkidMats = FindAs<vcl::TButton>(*this, "rzBtnSetSkidMats");
+    gridMaterials = FindAs<vcl::TDBGridEh>(*this, "gridMaterials");
+    // the service's editors and texts show its row
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* link = dynamic_cast<vcl::TDBControlLink*>(Components(i))) link->SetDataSource(serviceSource_);
     lcDoctor->SetListSource(usersSource_);
-    lcDoctor->SetKeyField("IDDoctor");
-    lcDoctor->SetListField("NameDoc");
-    const auto shown = [&](const char* caption, const char* field, int left, int top_) {
-        MakeLabel(this, top, caption, left, top_);
-        auto* t = Place(new vcl::TDBText(this), top, left + 150, top_, 120, 16);
-        t->SetDataSource(serviceSource_);
-        t->SetDataField(field);
-    };
-    shown("Оператор", "OperatorName", 430, 34);
-    shown("Цена, со скидкой", "new_service_price", 430, 60);
-    shown("Стоимость услуг", "new_service_cost", 430, 86);
-    shown("Цена", "nw_besSk_service_sum", 430, 112);
-    pnlSums = Place(new vcl::TPanel(this), top, 720, 30, 270, 130);
-    pnlSums->SetCaption("");
-    const auto sum = [&](const char* caption, const char* field, int top_) {
-        MakeLabel(this, pnlSums, caption, 4, top_, 110);
-        auto* t = Place(new vcl::TDBText(this), pnlSums, 120, top_, 140, 16);
-        t->SetDataSource(serviceSource_);
-        t->SetDataField(field);
-    };
-    sum("работы", "nw_spr_stoim_wrk", 4);
-    sum("работы со скидкой", "nw_summa_stoim_wrk", 24);
-    sum("материалы", "nw_summa_stoim_mats", 44);
-    sum("материалы без скидки", "besSK_sum_mat", 64);
-    sum("стор.услуги", "nw_summa_stoim_storserv", 84);
-    rgWorks = Place(new vcl::TRadioGroup(this), top, 8, 140, 250, 90);
-    rgWorks->SetCaption("Скидки на работы");
-    rgWorks->SetItems({"%", "Суммой"});
     rgWorks->OnClick = [this](vcl::TObject*) { WorksChoiceChanged(); };
-    edWorksPercent = MakeEdit(this, top, serviceSource_, "nw_skidka_procent_stoim_wrk", 270, 160);
-    edWorksSum = MakeEdit(this, top, serviceSource_, "nw_skidka_sum_stoim_wrk", 270, 190);
-    rgOverall = Place(new vcl::TRadioGroup(this), top, 420, 140, 250, 90);
-    rgOverall->SetCaption("Общая скидка");
-    rgOverall->SetItems({"Вводится", "Рассчитывается"});
     rgOverall->OnClick = [this](vcl::TObject*) { OverallChoiceChanged(); };
-    edOverallPercent = MakeEdit(this, top, serviceSource_, "nw_valuePercentSkidkaOnAll", 680, 160);
-    lbOverallPercent = Place(new vcl::TDBText(this), top, 680, 190, 120, 16);
-    lbOverallPercent->SetDataSource(serviceSource_);
-    lbOverallPercent->SetDataField("nw_valuePercentSkidkaOnAll");
-    btnSave = Place(new vcl::TButton(this), top, 880, 200, 100, 26);
-    btnSave->SetCaption("Сохранить");
     btnSave->OnClick = [this](vcl::TObject*) { SaveService(); };
-
-    auto* tools = Place(new vcl::TPanel(this), this, 0, 250, 1000, 34);
-    tools->SetAlign(vcl::alTop);
-    tools->SetCaption("Материалы, в услуге");
-    const auto button = [&](vcl::TButton*& b, const char* caption, int left, int width) {
-        b = Place(new vcl::TButton(this), tools, left, 4, width, 26);
-        b->SetCaption(caption);
-    };
-    button(btnAddMaterial, "Добавить", 200, 90);
-    button(btnEditMaterial, "Редактировать", 294, 110);
-    button(btnDeleteMaterial, "Удалить", 408, 90);
-    button(rzBtnSetSkidMats, "Установить % скидки на материалы", 502, 260);
     btnAddMaterial->OnClick = [this](vcl::TObject*) { AddMaterial(); };
     btnEditMaterial->OnClick = [this](vcl::TObject*) { EditMaterialCount(); };
     btnDeleteMaterial->OnClick = [this](vcl::TObject*) { DeleteMaterial(); };
     rzBtnSetSkidMats->OnClick = [this](vcl::TObject* s) { rzBtnSetSkidMatsClick(s); };
-
-    gridMaterials = Place(new vcl::TDBGridEh(this), this, 0, 284, 1000, 336);
-    gridMaterials->SetAlign(vcl::alClient);
     gridMaterials->SetDataSource(materialsSource_);
-    gridMaterials->SetReadOnly(true);
-    gridMaterials->SetSortLocal(true);
-    gridMaterials->SetFrozenCols(1);
-    gridMaterials->SetRowLines(3);
-    gridMaterials->SetFooterRowCount(2);
-    const auto column = [&](const char* field, const char* title, int width) -> vcl::TColumnEh& {
-        auto& c = gridMaterials->AddColumn(field);
-        c.SetTitleCaption(title);
-        c.SetWidth(width);
-        c.SetTitleButton(true);
-        return c;
-    };
-    column("CodeMaterial", "Код", 60);
-    column("SGSisMarking", "в спр. марк.", 40);
-    column("", "Маркировка| ", 24);
-    column("", "Маркировка|Код", 80);
-    column("NameMaterial", "Наименование", 200);
-    column("", "Не списывать", 40).SetCheckboxes(true);
-    column("NameEdismTerapia", "Терапия|Ед.изм.", 60);
-    column("TER_COUNT", "Терапия|Кол-во", 60);
-    column("TER_ENABLE", "Терапия|Use", 40);
-    column("NameEdism", "для 1 услуги|Ед.изм.", 60);
-    column("MATERIAL_PRICE", "для 1 услуги|Цена", 70);
-    column("MATERIAL_COUNT", "для 1 услуги|Количество", 70);
-    column("MATERIAL_PROCENT", "для 1 услуги|% скидки", 60);
-    auto& perService = column("sumMatWithSkidka", "для 1 услуги|Сумма с учетом скидки", 90);
-    perService.SetFooterValue("Стоимость м-ов на 1усл.");
-    column("REAL_COUNT", "Требуется всего", 70);
-    column("SumAllMatWithSkidka", "Всего сумма с учетом скидки", 90);
-    column("SumAllMatSkidka", "Всего сумма скидки", 90);
-    column("text_LIBFPTR_PARAM_TAX_TYPE", "НДС", 60);
     gridMaterials->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
                                             vcl::TGridDrawState) { MaterialRowColour(background); };
     gridMaterials->OnDblClick = [this](vcl::TObject*) { EditMaterialCount(); };

@@ -1,5 +1,6 @@
-// The document edit frame over the real server in-process: the tabs and the waiting-list block by kind,
-// "Шаблоны" refused on a visit, the save button's indicator and date editors, "Отмена" and closing with
+// The document edit frame over the real server in-process: the captions of the header editors and the
+// status panes, "Копировать код" on the card's and the number's panes, the tabs and the waiting-list
+// block by kind, "Шаблоны" refused on a visit, the save button's indicator and date editors, "Отмена" and closing with
 // unsaved edits.
 
 #include "DocumentFixture.h"
@@ -11,8 +12,13 @@
 #include "common/foundation/Tfr_mkCustomForm.h"
 
 #include "data/TClientDataSet.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/Popups.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +77,76 @@ TEST_F(DocumentEditFrameTest, TabsAndTheWaitingListBlockFollowTheKind) {
         EXPECT_EQ(frame->Document->PageHost()->Parent(), frame->tabSheetDocument);
         EXPECT_EQ(script.Problems(), "");
     }
+}
+
+// The caption a user reads for a control: the label that names it as its focus control, or else the
+// label just left of it on the same line of its parent.
+std::string CaptionOf(const vcl::TControl& control) {
+    const vcl::TWinControl* parent = control.Parent();
+    const vcl::TLabel* best = nullptr;
+    for (int i = 0; parent && i < parent->ControlCount(); ++i) {
+        auto* label = dynamic_cast<const vcl::TLabel*>(parent->Controls(i));
+        if (!label || !label->Visible()) continue;
+        if (label->FocusControl() == &control) return label->Caption();
+        const bool sameLine = label->Top() < control.Top() + control.Height() && control.Top() < label->Top() + label->Height();
+        if (sameLine && label->Left() + label->Width() <= control.Left() && (!best || label->Left() > best->Left()))
+            best = label;
+    }
+    return best ? best->Caption() : "";
+}
+
+TEST_F(DocumentEditFrameTest, TheHeaderEditorsAndTheStatusPanesAreCaptioned) {
+    vcl::TDialogScript script;
+    vcl::TForm form(nullptr);
+    Tfrm_NewMordaDocumentaEdit* frame = Show(form, "QV");
+    const std::pair<vcl::TControl*, const char*> captions[] = {
+        {frame->dcsp_doctor, "Доктор"},
+        {frame->dcsp_assistent, "Ассистент"},
+        {frame->dcsp_lechdoctor, "Лечащий врач"},
+        {frame->dcsp_sostslu, "Состояние случая"},
+        {frame->dcsp_prognos, "Прогноз"},
+        {frame->cxDBLookupComboBox1, "Специалист"},
+        {frame->cxDBTimeEdit1, "Начало"},
+        {frame->rzDbStatusKarta, "Карта"},
+        {frame->rzDbStatusDocumCode, "Документ"},
+        {frame->rzDbStatusDocumDate, "Дата"},
+        {frame->rzDbStatusOperator, "Оператор"},
+        {frame->rzDbStatusLastEdit, "Изменено"}};
+    for (const auto& [control, caption] : captions) {
+        SCOPED_TRACE(control->Name());
+        EXPECT_TRUE(control->Visible());
+        EXPECT_EQ(CaptionOf(*control), caption);
+    }
+    EXPECT_EQ(frame->rzDbStatusKarta->Hint(), "Код амбулатороной карты");
+    EXPECT_EQ(frame->rzDbStatusDocumCode->Hint(), "Номер документа");
+    EXPECT_EQ(frame->rzDbStatusDocumDate->Hint(), "Дата документа");
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// A right click on the card's or the number's pane offers "Копировать код", which puts the pane's
+// value on the clipboard.
+TEST_F(DocumentEditFrameTest, CopyCodeOnTheCardAndNumberPanesPutsTheirValueOnTheClipboard) {
+    vcl::TDialogScript script;
+    vcl::TForm form(nullptr);
+    Tfrm_NewMordaDocumentaEdit* frame = Show(form, "EXM");
+    form.Show();
+    const std::pair<vcl::TcxDBLabel*, std::string> panes[] = {{frame->rzDbStatusKarta, "K1"},
+                                                              {frame->rzDbStatusDocumCode, frame->Document->DocumCode}};
+    for (const auto& [pane, value] : panes) {
+        SCOPED_TRACE(pane->Name());
+        ASSERT_FALSE(value.empty());
+        vcl::Clipboard().SetAsText("");
+        vcl::TInput::RightClickAt(pane, 4, 4);
+        vcl::TPopupMenu* menu = pane->PopupMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->IsOpen());
+        ASSERT_EQ(menu->OpenList()->ItemCount(), 1);
+        EXPECT_EQ(menu->Items()->Items(0)->Caption(), "Копировать код");
+        vcl::TInput::ClickItem(menu->OpenList(), 0);
+        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_EQ(vcl::Clipboard().AsText(), value);
+    }
+    EXPECT_EQ(script.Problems(), "");
 }
 
 TEST_F(DocumentEditFrameTest, TemplatesAreRefusedOnAVisit) {

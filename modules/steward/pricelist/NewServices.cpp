@@ -2,7 +2,6 @@
 
 #include "modules/steward/pricelist/NewServices.h"
 
-#include "modules/steward/pricelist/ListColumns.h"
 #include "modules/steward/pricelist/Tfr_editService.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -14,12 +13,14 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
 #include "vcl/VendorClasses.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace steward {
 
@@ -41,14 +42,6 @@ std::string Money(const data::TField& f) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "%.2f", f.AsFloat());
     return buf;
-}
-
-vcl::TMenuItem* MenuItem(vcl::TPopupMenu* menu, const char* caption, std::function<void()> click) {
-    auto* item = new vcl::TMenuItem(menu);
-    item->SetCaption(caption);
-    item->OnClick = [click](vcl::TObject*) { click(); };
-    menu->Items()->Add(item);
-    return item;
 }
 
 // The provider made as name; ds opened with the statement on it. A failure reaches the caller.
@@ -83,114 +76,55 @@ Tfr_new_services_edit::Tfr_new_services_edit(vcl::TComponent* owner)
       clinicList_(std::make_unique<data::TClientDataSet>("clLadLisClin")),
       groupList_(std::make_unique<data::TClientDataSet>("clLadLisServ")),
       source_(std::make_unique<data::TDataSource>(services_.get())) {
-    SetName("fr_new_services_edit");
+    vcl::ReadFormFile(*this, "Tfr_new_services_edit.vfm");
     clServListAdmin = services_.get();
     clDetailServ = prices_.get();
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     SetAlign(vcl::alClient);
-    auto* top = new vcl::TPanel(this);
-    top->SetParent(this);
-    top->SetAlign(vcl::alTop);
-    top->SetHeight(32);
-    auto button = [&](const char* name, const char* caption, int x) {
-        auto* b = new vcl::TButton(this);
-        b->SetName(name);
-        b->SetParent(top);
-        b->SetCaption(caption);
-        b->SetBounds(x, 4, 100, 24);
-        return b;
-    };
-    btnClinics = button("btnClinics", "Клиники", 4);
-    btnGroups = button("btnGroups", "группы услуг", 108);
-    auto* caption = new vcl::TLabel(this);
-    caption->SetParent(top);
-    caption->SetCaption("Выбранная группа услуг:");
-    caption->SetBounds(220, 10, 140, 13);
-    lbGroup = new vcl::TLabel(this);
-    lbGroup->SetName("lbGroup");
-    lbGroup->SetParent(top);
-    lbGroup->SetCaption("Отсутствует");
-    lbGroup->SetBounds(364, 10, 200, 13);
-    edSearch = new vcl::TEdit(this);
-    edSearch->SetName("edSearch");
-    edSearch->SetParent(top);
-    edSearch->SetBounds(570, 4, 200, 21);
-    edSearch->SetHint("Поиск");
-    DBGridEh1 = MakeGrid(*this, "DBGridEh1", source_.get(), true);
-    AddColumns(*DBGridEh1, {{"sgs_see_standart", "Стандарт", 20},
-                            {"sgs_close", "", 18},
-                            {"code_services", "Услуга|Код", 57},
-                            {"GDS", "Услуга|Общая/частная", 18},
-                            {"name_services", "Услуга|Наименование", 243},
-                            {"name_svc_group", "Группа услуги", 151},
-                            {"DescrServices", "Описание", 104},
-                            {"namefilial", "Клиника", 79},
-                            {"PriceWork", "Цена услуги|Стоимость работ", 80},
-                            {"KofMaterials", "Цена услуги|Учет мат-ов", 46},
-                            {"PriceMaterials", "Цена услуги|Стоимость материалов", 82},
-                            {"PriceServices", "Цена услуги|Итого:", 0},
-                            {"PrintMat", "Печать в счете|Мат-ов", 55},
-                            {"DntPrintService", "Печать в счете|Спрятать услугу", 54}},
-               false);
-    DBGridEh1->SetRowLines(2);
+    using vcl::FindAs;
+    btnClinics = FindAs<vcl::TButton>(*this, "btnClinics");
+    btnGroups = FindAs<vcl::TButton>(*this, "btnGroups");
+    lbGroup = FindAs<vcl::TLabel>(*this, "lbGroup");
+    edSearch = FindAs<vcl::TEdit>(*this, "edSearch");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    pmGrid = FindAs<vcl::TPopupMenu>(*this, "pmGrid");
+    pnClinics = FindAs<vcl::TPanel>(*this, "pnClinics");
+    clbClinics = FindAs<vcl::TCheckListBox>(*this, "clbClinics");
+    pmClinics = FindAs<vcl::TPopupMenu>(*this, "pmClinics");
+    pnGroups = FindAs<vcl::TPanel>(*this, "pnGroups");
+    tvGroups = FindAs<vcl::TTreeView>(*this, "tvGroups");
+    DBGridEh1->SetDataSource(source_.get());
     DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int, vcl::TColumnEh* column,
                                          vcl::TGridDrawState) { DrawCell(rect, column); };
-    pmGrid = new vcl::TPopupMenu(this);
-    MenuItem(pmGrid, "Добавить услугу", [this] { EditService(1); });
-    MenuItem(pmGrid, "Редактировать услугу", [this] {
+    const auto click = [this](const char* item, std::function<void()> run) {
+        vcl::FindAs<vcl::TMenuItem>(*this, item)->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
+    };
+    click("miAddService", [this] { EditService(1); });
+    click("miEditService", [this] {
         if (HasKey(*clServListAdmin, "idsvc_services")) EditService(2);
     });
-    MenuItem(pmGrid, "Закрыть/открыть услугу", [this] { ChangeState(); });
-    DBGridEh1->SetPopupMenu(pmGrid);
-
-    auto floating = [&](const char* name, const char* title) {
-        auto* p = new vcl::TPanel(this);
-        p->SetName(name);
-        p->SetParent(this);
-        p->SetBounds(40, 40, 300, 360);
-        p->SetVisible(false);
-        auto* head = new vcl::TPanel(this);
-        head->SetParent(p);
-        head->SetAlign(vcl::alTop);
-        head->SetHeight(20);
-        head->SetCaption(title);
-        head->OnMouseDown = [p](vcl::TObject*, vcl::TMouseButton b, vcl::TShiftState, int, int) {
-            if (b == vcl::mbLeft) p->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+    click("miCloseService", [this] { ChangeState(); });
+    // a floating panel moves by its head and closes by its "x"
+    const struct {
+        vcl::TPanel* panel;
+        const char *head, *close;
+    } floating[] = {{pnClinics, "pnClinicsHead", "btnClinicsClose"}, {pnGroups, "pnGroupsHead", "btnGroupsClose"}};
+    for (const auto& f : floating) {
+        vcl::TPanel* panel = f.panel;
+        FindAs<vcl::TPanel>(*this, f.head)->OnMouseDown = [panel](vcl::TObject*, vcl::TMouseButton b, vcl::TShiftState,
+                                                                  int, int) {
+            if (b == vcl::mbLeft) panel->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
         };
-        auto* close = new vcl::TButton(this);
-        close->SetParent(head);
-        close->SetCaption("x");
-        close->SetAlign(vcl::alRight);
-        close->SetWidth(20);
-        close->OnClick = [p](vcl::TObject*) { p->SetVisible(false); };
-        return p;
-    };
-    pnClinics = floating("pnClinics", "Клиники");
-    clbClinics = new vcl::TCheckListBox(this);
-    clbClinics->SetName("clbClinics");
-    clbClinics->SetParent(pnClinics);
-    clbClinics->SetAlign(vcl::alClient);
+        FindAs<vcl::TButton>(*this, f.close)->OnClick = [panel](vcl::TObject*) { panel->SetVisible(false); };
+    }
     clbClinics->OnClickCheck = [this](vcl::TObject*) { ApplyClinicChecks(); };
-    pmClinics = new vcl::TPopupMenu(this);
-    MenuItem(pmClinics, "Выбрать все", [this] {
-        for (int i = 0; i < clbClinics->Items().Count(); ++i) clbClinics->SetChecked(i, true);
+    const auto checkAll = [this](const std::function<bool(int)>& state) {
+        for (int i = 0; i < clbClinics->Items().Count(); ++i) clbClinics->SetChecked(i, state(i));
         ApplyClinicChecks();
-    });
-    MenuItem(pmClinics, "Сбросить", [this] {
-        for (int i = 0; i < clbClinics->Items().Count(); ++i) clbClinics->SetChecked(i, false);
-        ApplyClinicChecks();
-    });
-    MenuItem(pmClinics, "Инвертировать выбор", [this] {
-        for (int i = 0; i < clbClinics->Items().Count(); ++i) clbClinics->SetChecked(i, !clbClinics->Checked(i));
-        ApplyClinicChecks();
-    });
-    clbClinics->SetPopupMenu(pmClinics);
-    pnGroups = floating("pnGroups", "Группы услуг");
-    tvGroups = new vcl::TTreeView(this);
-    tvGroups->SetName("tvGroups");
-    tvGroups->SetParent(pnGroups);
-    tvGroups->SetAlign(vcl::alClient);
-    tvGroups->SetReadOnly(true);
+    };
+    click("miCheckAllClinics", [checkAll] { checkAll([](int) { return true; }); });
+    click("miUncheckClinics", [checkAll] { checkAll([](int) { return false; }); });
+    click("miInvertClinics", [this, checkAll] { checkAll([this](int i) { return !clbClinics->Checked(i); }); });
     tvGroups->OnDblClick = [this](vcl::TObject*) { ChooseGroup(); };
     btnClinics->OnClick = [this](vcl::TObject*) { pnClinics->SetVisible(true); };
     btnGroups->OnClick = [this](vcl::TObject*) { pnGroups->SetVisible(true); };
@@ -385,77 +319,21 @@ Tfr_newEditService::Tfr_newEditService(vcl::TComponent* owner)
       serviceSource_(std::make_unique<data::TDataSource>(service_.get())),
       pricesSource_(std::make_unique<data::TDataSource>(prices_.get())),
       groupsSource_(std::make_unique<data::TDataSource>(groups_.get())) {
-    SetName("fr_newEditService");
-    SetBounds(0, 0, 700, 420);
+    vcl::ReadFormFile(*this, "Tfr_newEditService.vfm");
     clServEditNow = service_.get();
     clClinicServ = prices_.get();
     clListGroupsAsd = groups_.get();
-    auto label = [this](const char* caption, int y) {
-        auto* l = new vcl::TLabel(this);
-        l->SetParent(this);
-        l->SetCaption(caption);
-        l->SetBounds(8, y + 4, 130, 13);
-    };
-    auto edit = [this](const char* field, int y) {
-        auto* e = new vcl::TcxDBTextEdit(this);
-        e->SetName(std::string("ed_") + field);
-        e->SetParent(this);
-        e->SetBounds(140, y, 400, 21);
-        e->SetDataSource(serviceSource_.get());
-        e->SetDataField(field);
-    };
-    label("Код услуги", 8);
-    edit("code_services", 8);
-    label("Наименование услуги", 36);
-    edit("name_services", 36);
-    label("Отношение к группе:", 64);
-    lcbGroup = new vcl::TcxDBLookupComboBox(this);
-    lcbGroup->SetName("lcbGroup");
-    lcbGroup->SetParent(this);
-    lcbGroup->SetBounds(140, 64, 400, 21);
-    lcbGroup->SetDataSource(serviceSource_.get());
-    lcbGroup->SetDataField("idsvc_group");
-    lcbGroup->SetKeyField("idsvc_group");
-    lcbGroup->SetListField("name_svc_group");
+    using vcl::FindAs;
+    lcbGroup = FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbGroup");
+    pnColor = FindAs<vcl::TPanel>(*this, "pnColor");
+    btnSave = FindAs<vcl::TButton>(*this, "btnSave");
+    btnClose = FindAs<vcl::TButton>(*this, "btnClose");
+    for (const char* name : {"ed_code_services", "ed_name_services", "lcbGroup", "cbClose", "cbSeeStandart"})
+        dynamic_cast<vcl::TDBControlLink&>(*FindComponent(name)).SetDataSource(serviceSource_.get());
     lcbGroup->SetListSource(groupsSource_.get());
-    auto* closed = new vcl::TcxDBCheckBox(this);
-    closed->SetName("cbClose");
-    closed->SetParent(this);
-    closed->SetCaption("Закрыть услугу");
-    closed->SetBounds(140, 92, 200, 17);
-    closed->SetDataSource(serviceSource_.get());
-    closed->SetDataField("isclose");
-    auto* prices = MakeGrid(*this, "grClinicPrices", pricesSource_.get(), true, 8, 120, 680, 200);
-    AddColumns(*prices, {{"namefilial", "Клиника", 181},
-                         {"PriceWork", "Стоимость работ", 90},
-                         {"PriceMaterials", "Стоимость материалов", 81},
-                         {"KofMaterials", "Учет мат-ов", 20},
-                         {"DTBEG", "Срок действия услуги|Начало", 0},
-                         {"DTEND", "Срок действия услуги|Конец", 0},
-                         {"PrintMat", "Печать в счете|материалов", 79},
-                         {"DntPrintService", "Печать в счете|Скрывать услугу", 78}});
-    auto* standart = new vcl::TcxDBCheckBox(this);
-    standart->SetName("cbSeeStandart");
-    standart->SetParent(this);
-    standart->SetCaption("Показывать стандарт по услуге пользователю");
-    standart->SetBounds(8, 328, 300, 17);
-    standart->SetDataSource(serviceSource_.get());
-    standart->SetDataField("see_standart");
-    pnColor = new vcl::TPanel(this);
-    pnColor->SetName("pnColor");
-    pnColor->SetParent(this);
-    pnColor->SetBounds(320, 326, 60, 20);
-    pnColor->SetHint("Назначить цвет");
+    FindAs<vcl::TDBGridEh>(*this, "grClinicPrices")->SetDataSource(pricesSource_.get());
     pnColor->OnDblClick = [this](vcl::TObject*) { ChooseColor(); };
-    btnSave = new vcl::TButton(this);
-    btnSave->SetParent(this);
-    btnSave->SetCaption("Сохранить");
-    btnSave->SetBounds(480, 380, 100, 25);
     btnSave->OnClick = [this](vcl::TObject*) { Save(); };
-    btnClose = new vcl::TButton(this);
-    btnClose->SetParent(this);
-    btnClose->SetCaption("Закрыть");
-    btnClose->SetBounds(588, 380, 100, 25);
     btnClose->OnClick = [this](vcl::TObject*) { CloseEdit(); };
     if (auto* form = dynamic_cast<vcl::TForm*>(owner)) {
         SetParent(form);
@@ -542,31 +420,14 @@ Tfr_changeGroupOfServices::Tfr_changeGroupOfServices(vcl::TComponent* owner)
       row_(std::make_unique<data::TClientDataSet>("clUusls")),
       groupsSource_(std::make_unique<data::TDataSource>(groups_.get())),
       rowSource_(std::make_unique<data::TDataSource>(row_.get())) {
-    SetName("fr_changeGroupOfServices");
-    SetBounds(0, 0, 420, 90);
+    vcl::ReadFormFile(*this, "Tfr_changeGroupOfServices.vfm");
     clSpListGrUsSdr = groups_.get();
     clUusls = row_.get();
-    auto* l = new vcl::TLabel(this);
-    l->SetParent(this);
-    l->SetCaption("Выберите группу для услуги:");
-    l->SetBounds(8, 12, 180, 13);
-    lcbGroup = new vcl::TcxDBLookupComboBox(this);
-    lcbGroup->SetName("lcbGroup");
-    lcbGroup->SetParent(this);
-    lcbGroup->SetBounds(190, 8, 220, 21);
+    lcbGroup = vcl::FindAs<vcl::TcxDBLookupComboBox>(*this, "lcbGroup");
+    btnSave = vcl::FindAs<vcl::TButton>(*this, "btnSave");
+    btnCancel = vcl::FindAs<vcl::TButton>(*this, "btnCancel");
     lcbGroup->SetDataSource(rowSource_.get());
-    lcbGroup->SetDataField("ID_SVC_SERVICES_P");
-    lcbGroup->SetKeyField("ID_SVC_SERVICES");
-    lcbGroup->SetListField("NameServices");
     lcbGroup->SetListSource(groupsSource_.get());
-    btnSave = new vcl::TButton(this);
-    btnSave->SetParent(this);
-    btnSave->SetCaption("Сохранить");
-    btnSave->SetBounds(202, 56, 100, 25);
-    btnCancel = new vcl::TButton(this);
-    btnCancel->SetParent(this);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetBounds(310, 56, 100, 25);
     auto result = [this](int r) {
         if (auto* form = dynamic_cast<vcl::TCustomForm*>(Owner())) form->SetModalResult(r);
     };
