@@ -37,10 +37,6 @@ constexpr const char* kPanelFamily = "frontdesk.panel";
 constexpr const char* kHelpSite = "https://corvalt.example/help";
 constexpr const char* kUdsSignUp = "https://uds.example/partner/signup";
 
-void Warning(const std::string& text) {
-    vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
-}
-
 } // namespace
 
 const vcl::TMethodTable<Tfrm_Reseption>& Tfrm_Reseption::Methods() {
