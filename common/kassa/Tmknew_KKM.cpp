@@ -1,5 +1,7 @@
 #include "common/kassa/Tmknew_KKM.h"
 
+#include "common/kassa/ReceiptJournal.h"
+
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
@@ -306,32 +308,44 @@ TReceiptOutcome Tmknew_KKM::PayLinkPositions(int operation) {
     return outcome;
 }
 
-bool Tmknew_KKM::OfferUnrecorded(const std::string& key, const std::string& name) {
-    const auto it = unrecorded_.find(key);
-    if (it == unrecorded_.end()) return false;
-    const std::string batch = it->second;
-    Record(batch, name, key);
+bool Tmknew_KKM::OfferUnrecorded(const std::string& key, const std::string&) {
+    const auto pending = TReceiptJournal().Where(
+        [&key](const TUnrecordedReceipt& e) { return e.Source == "Tmknew_KKM" && e.Key == key; });
+    if (pending.empty()) return false;
+    TReceiptJournal journal;
+    for (const auto& e : pending) {
+        NCheck = e.Number;
+        RecordPendingReceipt(*sql_, journal, e, [this](const std::string& t) { log_->Add(t); }, true);
+    }
+    log_->SaveToFile();
     return true;
 }
 
-bool Tmknew_KKM::Record(const std::string& batch, const std::string& name, const std::string& key) {
-    for (;;) {
-        sql_->Errors().Clear();
-        sql_->ExecSQL(batch);
-        if (sql_->ErrorCount() == 0) {
-            unrecorded_.erase(key);
-            return true;
-        }
-        const std::string error = sql_->GetErrorText();
-        if (vcl::MessageDlg("Чек №" + NCheck + " напечатан, но не записан в базу (" + name + "): " + error +
-                                " Повторить запись?",
-                            vcl::mtError, vcl::mbYesNo) != vcl::mrYes) {
-            log_->Add("Чек №" + NCheck + " не записан в базу, запрос: " + batch);
-            log_->SaveToFile();
-            unrecorded_[key] = batch;
-            return false;
-        }
+bool Tmknew_KKM::Record(const std::string& batch, const std::string& name, const std::string& key, rtl::Currency sum) {
+    TUnrecordedReceipt entry;
+    entry.Source = "Tmknew_KKM";
+    entry.Key = key;
+    entry.What = name;
+    entry.IdKKM = IdKKM;
+    entry.SNKKM = SNKKM;
+    entry.IdSession = IdSession;
+    entry.Number = NCheck;
+    entry.DateTime = DtCheck;
+    entry.Sum = sum;
+    entry.PayKinds = std::to_string(PayKind);
+    entry.IdClient = IdClienta;
+    entry.Batch = batch;
+    // on disk before the record is tried: a failure the user gives up, or the end of the program, keeps it
+    TReceiptJournal journal;
+    try {
+        entry.Id = journal.Add(entry);
+    } catch (const rtl::Exception& e) {
+        log_->Add(e.Message());
     }
+    const bool recorded =
+        RecordPendingReceipt(*sql_, journal, entry, [this](const std::string& t) { log_->Add(t); }, false);
+    if (!recorded) log_->SaveToFile();
+    return recorded;
 }
 
 std::string Tmknew_KKM::DeviceTimeOr(const std::string& fallback) {
@@ -499,7 +513,7 @@ void Tmknew_KKM::LinkReceiptBody(bool sale, bool& open) {
     log_->Add(record);
     log_->Add("--- запрос ---");
     log_->SaveToFile();
-    Record(record, sale ? "продажа по ссылке" : "возврат по ссылке", key);
+    Record(record, sale ? "продажа по ссылке" : "возврат по ссылке", key, total);
     try {
         k.CloseKKM();
     } catch (const rtl::Exception&) {
@@ -622,7 +636,7 @@ void Tmknew_KKM::RefundReceiptBody(rtl::Currency sum, bool advance, bool& open) 
              "exec [dbo].[prsys_kkm_pays_prepaidReturn] "
              "@idglobal_clinic,@idpay,@userLog,@idSession,@dtcheck,@ncheck,@SNKKM,@idcheck;"});
     }
-    Record(batch, advance ? "возврат аванса" : "возврат остатка", key);
+    Record(batch, advance ? "возврат аванса" : "возврат остатка", key, sum);
 }
 
 void Tmknew_KKM::ReturnPersonalAccountRest(rtl::Currency sum) {

@@ -4,7 +4,8 @@
 // over its own TAtolKassa (driver 10 only), with a progress log TmkLog and its SQL worker. Every receipt is
 // recorded through a stored procedure, and only when the register confirmed it closed. The records are
 // made once per link, check or payment; a record that fails after a closed receipt is offered again with
-// the same identifiers and, when given up, its batch and the receipt number go to the log file.
+// the same identifiers and, when given up, its batch and the receipt number go to the log file and the
+// receipt stays in the journal of unrecorded receipts, offered again by the next run of the operation.
 //
 // One object per operation: create, point SqlWork() at the server connection, set the fields, then
 // LoadKKMSettings and the operation. Main thread only; the one-second pauses of the link sale process
@@ -16,7 +17,6 @@
 #include "rtl/TStringList.h"
 #include "vcl/Classes.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -114,16 +114,17 @@ private:
     void Abandon(const std::string& error, bool open);
     // The register's date and time, or the one read before when it cannot be read now.
     std::string DeviceTimeOr(const std::string& fallback);
-    // Runs a record batch until it succeeds or the user gives it up (then batch and number go to the log).
-    // A record given up stays under its key, and the same operation offers it again instead of printing.
-    bool Record(const std::string& batch, const std::string& name, const std::string& key);
+    // Writes the receipt to the journal of unrecorded receipts (ReceiptJournal.h), then runs its record
+    // batch until it succeeds or the user gives it up (then batch and number go to the log). A record given
+    // up stays in the journal under its key, and the same operation, also in a later run of the program,
+    // offers it again instead of printing.
+    bool Record(const std::string& batch, const std::string& name, const std::string& key, rtl::Currency sum);
     bool OfferUnrecorded(const std::string& key, const std::string& name);
 
     std::unique_ptr<TmySQL_Work> sql_;
     std::unique_ptr<TmkLog> log_;
     std::unique_ptr<TAtolKassa> kassa_;
     int createdDriver_ = 0;
-    std::map<std::string, std::string> unrecorded_;
 };
 
 } // namespace common

@@ -4,6 +4,7 @@
 
 #include "data/TClientDataSet.h"
 #include "rtl/Currency.h"
+#include "rtl/Kopecks.h"
 
 #include <algorithm>
 
@@ -21,8 +22,11 @@ void CalcTotal(data::TDataSet& ds) {
         itogo.Clear();
         return;
     }
-    const double total = price.AsCurrency().ToDouble() * count.AsFloat() * (100 - pecent.AsInteger()) / 100.0;
-    itogo.SetAsCurrency(rtl::Currency(total));
+    // in money throughout, the line's sum rounded to the kopeck like every other sum of a bill
+    rtl::Currency total = price.AsCurrency() * rtl::Currency(count.AsFloat());
+    total *= 100 - pecent.AsInteger();
+    total /= 100;
+    itogo.SetAsCurrency(rtl::RoundToKopecks(total));
 }
 
 } // namespace

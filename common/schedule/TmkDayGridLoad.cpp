@@ -277,7 +277,12 @@ void TmkDayGrid::LoadClientRecords() {
 
 void TmkDayGrid::LoadRecords() {
     if (gridKind_ != 1 && gridKind_ != 2) return;
-    const bool wasVisible = Visible();
+    // the grid is shown again however the load ends (a batch or a row that raises)
+    struct ShowAgain {
+        TmkDayGrid& g;
+        bool visible;
+        ~ShowAgain() { g.SetVisible(visible); }
+    } showAgain{*this, Visible()};
     SetVisible(false);
     records_->Clear();
     const rtl::TDateTime day = rtl::DateOf(currentDate_);
@@ -295,7 +300,6 @@ void TmkDayGrid::LoadRecords() {
         rows.ds->First();
         AddRecordRows(rows, id, "", false, false, false);
     }
-    SetVisible(wasVisible);
 }
 
 void TmkDayGrid::LoadNoteOfDaysList() {
@@ -356,7 +360,12 @@ void TmkDayGrid::LoadDoctorWeekRecords(int idDoctor, const std::string& clinic) 
 }
 
 void TmkDayGrid::LoadAllDoctorsInDay() {
-    const bool wasVisible = Visible();
+    // the grid is shown again however the load ends (a batch or a row that raises)
+    struct ShowAgain {
+        TmkDayGrid& g;
+        bool visible;
+        ~ShowAgain() { g.SetVisible(visible); }
+    } showAgain{*this, Visible()};
     SetVisible(false);
     doctors_->Clear();
     userTimeWorks_->Clear();
@@ -399,7 +408,6 @@ void TmkDayGrid::LoadAllDoctorsInDay() {
                 vcl::ShowMessage("Не могу открыть таблицу");
             }
         }
-    SetVisible(wasVisible);
 }
 
 void TmkDayGrid::LayoutDoctorsDay() {

@@ -181,7 +181,9 @@ TEST_F(PriceLookupTest, LineTotalsAndTheBillGrid) {
         double price, count;
         int pecent;
         std::string total;
-    } cases[] = {{150, 2, 10, "270"}, {99.99, 3, 0, "299.97"}, {100, 1, 100, "0"}, {40, 2.5, 50, "50"}};
+    } cases[] = {{150, 2, 10, "270"}, {99.99, 3, 0, "299.97"}, {100, 1, 100, "0"}, {40, 2.5, 50, "50"},
+                   // a line's sum is whole kopecks, halves away from zero
+                   {33.33, 3, 10, "89.99"}, {0.05, 1, 50, "0.03"}, {10.01, 0.5, 0, "5.01"}};
     auto& bill = frame->clUSL();
     for (const Case& c : cases) {
         bill.Append();

@@ -423,6 +423,27 @@ TEST_F(DayGridLoad, TheClinicViewListsTheDoctorsOfTheChosenSpeciality) {
               true);
 }
 
+// A load that breaks off half-way (a row the grid cannot read) shows the grid again, as a whole load does.
+TEST_F(DayGridLoad, ALoadThatBreaksOffHalfWayLeavesTheGridShown) {
+    Exec("drop procedure dbo.prsys_raspis_get_list_mkrtu_record_to_priem");
+    Exec("create procedure dbo.prsys_raspis_get_list_mkrtu_record_to_priem @dtbeg datetime, @dtend datetime, "
+         "@idglobal_Clinic uniqueidentifier, @idDoctor int as select N'x' as codestatus, N'не дата' as DTBEG");
+    Exec("drop procedure dbo.prsys_rsp_LoadData_of_All_DoctorsInDay");
+    Exec("create procedure dbo.prsys_rsp_LoadData_of_All_DoctorsInDay @idglobal_clinic uniqueidentifier, "
+         "@idglobal_special uniqueidentifier, @dtbeg datetime, @dtend datetime as select 1 as nothing");
+    vcl::TDialogScript script;
+    grid->SetDayView(1);
+    grid->LoadDoctorData(); // the doctor of the grid; its records break off
+    const std::vector<std::pair<const char*, std::function<void()>>> loads = {
+        {"LoadRecords", [&] { grid->LoadRecords(); }}, {"LoadAllDoctorsInDay", [&] { grid->LoadAllDoctorsInDay(); }}};
+    for (const auto& [name, load] : loads) {
+        SCOPED_TRACE(name);
+        grid->SetVisible(true);
+        EXPECT_ANY_THROW(load());
+        EXPECT_TRUE(grid->Visible());
+    }
+}
+
 TEST_F(DayGridLoad, AfterADateChangeTheWeekViewReloadsItsOwnDoctorsWeek) {
     grid->SetDayView(0);
     grid->prsys_RefreshData();

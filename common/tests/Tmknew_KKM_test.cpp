@@ -1,4 +1,5 @@
 #include "common/kassa/Tmknew_KKM.h"
+#include "common/kassa/ReceiptJournal.h"
 #include "common/tests/KassaTestSupport.h"
 
 #include "data/TClientDataSet.h"
@@ -222,11 +223,18 @@ TEST_F(KioskTest, ARecordThatFailsIsOfferedAgainOrGoesToTheLog) {
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_THAT(text, HasSubstr("не записан в базу"));
         }
-        // pressed again: the record is offered again (made now), no second receipt
+        // pressed again, in a later run of the program (a new processor): the record is offered again from
+        // the journal of unrecorded receipts (made now), no second receipt
+        EXPECT_EQ(common::TReceiptJournal().Pending().size(), retries ? 0u : 1u);
         failRecordTimes = 0;
-        m->PrintSellCheckOfLink();
+        {
+            auto later = Make(common::kModuleSales);
+            later->SetIdLink(m->IdLink);
+            later->PrintSellCheckOfLink();
+        }
         EXPECT_EQ(St().totals.receiptsCount[1], receipts + 1);
         EXPECT_EQ(Records("idlink='" + m->IdLink + "'"), 1);
+        EXPECT_TRUE(common::TReceiptJournal().Pending().empty());
         // and a repeated record changes nothing
         m->PrintSellCheckOfLink();
         EXPECT_EQ(Records("idlink='" + m->IdLink + "'"), 1);

@@ -1,4 +1,5 @@
 #include "rtl/Currency.h"
+#include "rtl/Kopecks.h"
 
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
@@ -241,6 +242,13 @@ Currency StrToCurr(std::string_view text, const TFormatSettings& settings) {
 Currency StrToCurrDef(std::string_view text, Currency def) {
     Currency c;
     return TryStrToCurr(text, c) ? c : def;
+}
+
+Currency RoundToKopecks(Currency value) {
+    const std::int64_t raw = value.Raw();
+    const std::int64_t magnitude = raw < 0 ? -raw : raw;
+    const std::int64_t kopecks = (magnitude + 50) / 100;
+    return Currency::FromRaw((raw < 0 ? -kopecks : kopecks) * 100);
 }
 
 } // namespace rtl

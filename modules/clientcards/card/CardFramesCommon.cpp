@@ -54,6 +54,9 @@ public:
     void CreateReferenceSets() override { frame_->CreateReferenceSets(); }
     void ApplyElementRules() override { frame_->ApplyElementRules(); }
     void OpenReferenceSets() override { frame_->OpenReferenceSets(); }
+    void LoadRow(const std::string& card, const std::string& clinic) override { frame_->LoadRow(card, clinic); }
+    void LoadBreeds() override { frame_->LoadBreeds(); }
+    void LoadPhotoHistory() override { frame_->LoadPhotoHistory(); }
 
 private:
     common::Tfr_InfoPet* frame_;

@@ -53,6 +53,10 @@ public:
     virtual void CreateReferenceSets() = 0;
     virtual void ApplyElementRules() = 0;
     virtual void OpenReferenceSets() = 0;
+    // The animal's row of a card of a clinic into RowSet, its breeds and its photos (an existing card).
+    virtual void LoadRow(const std::string& card, const std::string& clinic) = 0;
+    virtual void LoadBreeds() = 0;
+    virtual void LoadPhotoHistory() = 0;
 };
 
 // The active-directions list of its pop-up panel.

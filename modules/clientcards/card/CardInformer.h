@@ -19,6 +19,9 @@ public:
     virtual ~IInformerFrames() = default;
     // The content of a Tag, made on `parent` (null: none for that Tag).
     virtual vcl::TControl* Create(int tag, TnewMorda& window, vcl::TWinControl& parent) = 0;
+    // The card's journal mode given to a content made here (the payments frame lets reported payments be
+    // edited in it); other contents ignore it.
+    virtual void SetJournalMode(vcl::TControl& /*content*/, bool /*on*/) {}
 };
 
 // The registered maker (null: the informer shows its caption only); the registrar keeps it alive.

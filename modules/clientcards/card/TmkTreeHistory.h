@@ -34,6 +34,7 @@ class TCustomImageList;
 } // namespace vcl
 namespace common {
 class Tfr_printWebForm;
+class TmkS_CustomFormPanel;
 class Tmknew_WebLink;
 } // namespace common
 
@@ -70,6 +71,9 @@ public:
     std::string idgr;
     bool isTopOnly = true;
     remote::TCustomRemoteServer* RemoteServer = nullptr;
+    // The card's document edit panel and its journal mode.
+    common::TmkS_CustomFormPanel* EditPanel = nullptr;
+    bool JournalMode = false;
 
     // ---- owned
     common::TmySQL_Work& SqlWork() { return *sqlWork_; }

@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/CardJournal.h"
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/TmkTreeHistory.h"
@@ -10,6 +11,7 @@
 #include "modules/clientcards/documents/Tmkrt_Document.h"
 
 #include "common/foundation/FormPanel.h"
+#include "common/frames/MarkSquares.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -24,12 +26,31 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormFile.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace clientcards {
+
+namespace {
+// The colour of the window's i-th picture: around the colour wheel in steps that keep neighbours apart.
+vcl::TColor CardPictureColour(int i) {
+    const int hue = (i * 47) % 360, band = (i / 8) % 3;
+    const int high = 230 - band * 50, low = 40 + band * 20;
+    const auto ramp = [&](int h) {
+        h %= 360;
+        if (h < 60) return low + (high - low) * h / 60;
+        if (h < 180) return high;
+        if (h < 240) return low + (high - low) * (240 - h) / 60;
+        return low;
+    };
+    return vcl::RGB(ramp(hue + 120), ramp(hue), ramp(hue + 240));
+}
+} // namespace
 
 namespace {
 
@@ -179,6 +200,13 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     RzPageControl1 = FindAs<vcl::TPageControl>(*this, "RzPageControl1");
     TabSheet1 = FindAs<vcl::TTabSheet>(*this, "TabSheet1");
     ImageList7 = FindAs<vcl::TCustomImageList>(*this, "ImageList7");
+    ILL1 = FindAs<vcl::TCustomImageList>(*this, "ILL1");
+    ImageTree = FindAs<vcl::TCustomImageList>(*this, "ImageTree");
+    for (auto [list, count] : {std::pair{ILL1, 76}, std::pair{ImageTree, 122}}) {
+        std::vector<vcl::TColor> colours;
+        for (int i = 0; i < count; ++i) colours.push_back(CardPictureColour(i));
+        common::AddMarkSquares(*list, colours);
+    }
     rzHelpSt = FindAs<vcl::TRzPanel>(*this, "rzHelpSt");
     TM1 = FindAs<vcl::TTimer>(*this, "TM1");
     TM2 = FindAs<vcl::TTimer>(*this, "TM2");
@@ -189,6 +217,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     clListPTS = &FindAs<vcl::TClientDataSetComponent>(*this, "clListPTS")->DataSet();
     clInfPetKratko = &FindAs<vcl::TClientDataSetComponent>(*this, "clInfPetKratko")->DataSet();
     SetCaption("КАРТА КЛИЕНТА");
+    ILL1->GetBitmap(75, Icon().Bitmap());
     // 2. the toolbar frame with a reference back to the window; 3. the paper-card buttons are routed in
     // the form file
     Toolbar = new Tfr_PanInsrtr(RzPanel6);
@@ -225,6 +254,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     DocumentPanel->SetParent(this);
     DocumentPanel->SetVisible(false);
     DocumentPanel->SetBounds(100, 200, 970, 700);
+    JournalTree->EditPanel = DocumentPanel;
     // 13. the owner-data panel
     OwnerDataPanel = new common::TmkS_CustomFormPanel(this);
     OwnerDataPanel->SetParent(this);
@@ -413,6 +443,7 @@ void TnewMorda::Load_JurnalDocumentov() {
     tree._id_ambulator_karta = IsGlobalBase() ? std::string() : IdKart;
     tree._self_idglobal_clinic = GetCurrentClinicId();
     tree._self_iddoctor = std::to_string(IdDoctor);
+    tree.SetImages(ImageTree);
     tree.Settings().SizeControl = RzPanel54;
     tree.Load_Hronoses_Events();
     const int width = tree.Settings().WidthLeftTree;
@@ -485,7 +516,17 @@ void TnewMorda::LoadWebClients() {
     Quiet([&] { CardLinkClient->LoadSettings(); });
 }
 
-void TnewMorda::SetJournalMode(bool on) { JournalMode = on; }
+void TnewMorda::SetJournalMode(bool on) {
+    JournalMode = on;
+    if (JournalTree) JournalTree->JournalMode = on;
+    if (InformerFrames.empty()) return;
+    if (auto* frames = CardInformerFrames()) {
+        try {
+            frames->SetJournalMode(*InformerFrames.back(), on);
+        } catch (const std::exception&) {
+        }
+    }
+}
 
 bool TnewMorda::IsUserLocked() {
     try {

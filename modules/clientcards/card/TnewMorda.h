@@ -171,6 +171,10 @@ public:
     vcl::TPageControl* RzPageControl1; // the view pages: "Окно просмотра", then "Контроль" once pressed
     vcl::TTabSheet* TabSheet1; // "Окно просмотра"
     vcl::TCustomImageList* ImageList7;
+    // The window's pictures (its icon is ILL1's 75) and the journal's (ImageTree: the tree's nodes and
+    // the icons of the pop-up panels), plain coloured squares made with the window.
+    vcl::TCustomImageList* ILL1;
+    vcl::TCustomImageList* ImageTree;
     vcl::TRzPanel* rzHelpSt;
     vcl::TTimer* TM1;
     vcl::TTimer* TM2;

@@ -361,11 +361,31 @@ void TnewMorda::OpenPetData() {
     }
     auto* frames = CardFrames();
     if (!frames) return; // the animal data frame comes with its own part
+    // hidden until shown, 75 pixels below the window's top
     auto form = std::make_unique<TPetForm>(this);
+    form->SetVisible(false);
+    form->SetPosition(vcl::poDesigned);
+    form->SetTop(Top() + 75);
     IPetFrame* frame = frames->CreatePetFrame(*form);
     if (!frame) return;
     frame->SetContext(server_, IdDoctor, rtl::StrToIntDef(worker_->GetUserIdByLogin(Login, IdGlobalClinic), 0), Login,
                       Password, IsGlobalBase());
+    frame->CreateReferenceSets();
+    form->SetCaption("Просмотр/редактирование данных по животному");
+    frame->LoadRow(IdKart, IdGlobalClinic);
+    frame->ApplyElementRules();
+    try {
+        frame->OpenReferenceSets();
+    } catch (const std::exception& e) {
+        vcl::ShowMessage("Err Open_All_Sprovochniks; " + ErrorText(e));
+    }
+    try {
+        frame->LoadBreeds();
+    } catch (const std::exception& e) {
+        vcl::ShowMessage("Err LoadListPorods " + ErrorText(e));
+    }
+    frame->LoadPhotoHistory();
+    form->SetBorderStyle(vcl::bsToolWindow);
     form->ShowModal();
     form.reset();
     LoadinfoPET_KRATKO();

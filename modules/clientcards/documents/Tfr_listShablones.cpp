@@ -2,6 +2,8 @@
 
 #include "modules/clientcards/documents/Tfr_listShablones.h"
 
+#include "modules/clientcards/documents/TFr_Universal.h"
+
 #include "modules/clientcards/documents/Tfr_SelfExpDocument.h"
 
 #include "common/foundation/Quietly.h"
@@ -114,9 +116,13 @@ Tfr_SShab::Tfr_SShab(vcl::TComponent* owner)
     tsServices = new vcl::TRzTabSheet(Pages);
     tsServices->SetPageControl(Pages);
     tsServices->SetCaption("Услуги и материалы");
+    Universal = new TFr_Universal(tsDocument);
+    Universal->SetParent(tsDocument);
+    Universal->SetAlign(vcl::alClient);
     Document = new Tfr_SelfExpDocument(tsDocument);
     Document->SetParent(tsDocument);
     Document->SetAlign(vcl::alClient);
+    Universal->SendToBack();
     current_->BeforePost = [this](data::TDataSet& ds) {
         if (ds.State() != data::TDataSetState::dsInsert) return;
         Ids = sqlWork_->NewGUID();

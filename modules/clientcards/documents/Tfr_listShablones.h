@@ -30,6 +30,7 @@ class TDBGridEh;
 namespace clientcards {
 
 class Tfr_SelfExpDocument;
+class TFr_Universal;
 
 class Tfr_SShab : public vcl::TFrame {
 public:
@@ -52,6 +53,7 @@ public:
     vcl::TRzButton* RzButton1;    // "Сохранить"
     vcl::TRzButton* RzButton2;    // "Отмена"
     Tfr_SelfExpDocument* Document;
+    TFr_Universal* Universal; // in the renderer's container, beneath it; neither data source bound
     common::TmySQL_Work& SQLWork() { return *sqlWork_; }
     data::TClientDataSet& clCURShab() { return *current_; }
 

@@ -76,6 +76,9 @@ public:
         frame->SetCanEditReportedPays(window.JournalMode);
         return frame;
     }
+    void SetJournalMode(vcl::TControl& content, bool on) override {
+        if (auto* pays = dynamic_cast<Tfr_pays*>(&content)) pays->SetCanEditReportedPays(on);
+    }
 };
 
 } // namespace

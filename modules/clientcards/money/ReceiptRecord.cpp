@@ -17,22 +17,6 @@ namespace {
 constexpr const char* kMainKey = "SOFTWARE\\CORVALT\\MAIN";
 }
 
-bool RecordReceipt(common::TmySQL_Work& sql, const std::string& batch, const std::string& what,
-                   const std::string& number, const TLogLine& log) {
-    for (;;) {
-        sql.Errors().Clear();
-        sql.ExecSQL(batch);
-        if (sql.ErrorCount() == 0) return true;
-        const std::string error = sql.GetErrorText();
-        if (vcl::MessageDlg("Чек №" + number + " напечатан, но не записан в базу (" + what + "): " + error +
-                                " Повторить запись?",
-                            vcl::mtError, vcl::mbYesNo) != vcl::mrYes) {
-            log("Чек №" + number + " не записан в базу, запрос: " + batch);
-            return false;
-        }
-    }
-}
-
 void AbandonReceipt(common::TAtolKassa& kassa, bool open, const std::string& error, const TLogLine& log) {
     log("Ошибка драйвера ККМ: " + error);
     if (open) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the receipt frames share about a receipt the register has closed or a driver call that broke a
-// receipt: the record batch that must reach the database, and the cancel of a receipt left open.
+// What the receipt frames share about a driver call that broke a receipt: the cancel of a receipt left
+// open. (The record of a closed receipt goes through the journal of unrecorded receipts, ReceiptJournal.h.)
 
 #include <functional>
 #include <string>
@@ -13,12 +13,6 @@ class TmySQL_Work;
 namespace clientcards {
 
 using TLogLine = std::function<void(const std::string&)>;
-
-// Runs the record batch of a printed receipt until it succeeds or the user gives it up ("Чек №… напечатан,
-// но не записан в базу (what): … Повторить запись?"); given up, the batch and the receipt number go to the
-// log. True once recorded.
-bool RecordReceipt(common::TmySQL_Work& sql, const std::string& batch, const std::string& what,
-                   const std::string& number, const TLogLine& log);
 
 // A driver call raised in the middle of a receipt: the open receipt is cancelled (a failure of the cancel
 // is logged), the register closed, the error shown. Never raises.

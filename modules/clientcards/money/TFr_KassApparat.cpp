@@ -3,6 +3,7 @@
 #include "modules/clientcards/money/ReceiptRecord.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/kassa/ReceiptJournal.h"
 #include "common/kassa/TAtolKassa.h"
 #include "common/kassa/Tmknew_KKM.h"
 
@@ -15,6 +16,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Spin.h"
 #include "vcl/StdCtrls.h"
 
@@ -63,75 +65,53 @@ private:
 };
 
 TFr_KassApparat::TFr_KassApparat(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("Fr_KassApparat");
-    SetWidth(720);
-    SetHeight(560);
-    const auto make = [this](auto* control, vcl::TWinControl* parent, int left, int top, int width, int height) {
-        control->SetParent(parent);
-        control->SetBounds(left, top, width, height);
-        return control;
-    };
-    const auto label = [&](vcl::TWinControl* parent, const std::string& caption, int left, int top, int width) {
-        auto* l = make(new vcl::TLabel(this), parent, left, top, width, 16);
-        l->SetCaption(caption);
-        return l;
-    };
-    mmLog = make(new vcl::TMemo(this), this, 8, 420, 704, 132);
-    mmLog->SetReadOnly(true);
-    lbBuyerCaption = label(this, "Покупатель", 8, 8, 90);
-    lbBuyer = label(this, "", 100, 8, 250);
-    label(this, "Кассир", 360, 8, 60);
-    lbKassir = label(this, "", 420, 8, 290);
-    label(this, "ИНН Кассира", 360, 28, 90);
-    lbKassirInn = label(this, "", 460, 28, 250);
-    RzLabel2 = label(this, "", 8, 28, 340);
+    vcl::ReadFormFile(*this, "TFr_KassApparat.vfm");
+    using vcl::FindAs;
+    mmLog = FindAs<vcl::TMemo>(*this, "mmLog");
+    lbBuyerCaption = FindAs<vcl::TLabel>(*this, "lbBuyerCaption");
+    lbBuyer = FindAs<vcl::TLabel>(*this, "lbBuyer");
+    lbKassir = FindAs<vcl::TLabel>(*this, "lbKassir");
+    lbKassirInn = FindAs<vcl::TLabel>(*this, "lbKassirInn");
+    RzLabel2 = FindAs<vcl::TLabel>(*this, "RzLabel2");
+    RzButton1 = FindAs<vcl::TButton>(*this, "RzButton1");
+    RzButton2 = FindAs<vcl::TButton>(*this, "RzButton2");
+    RzButton3 = FindAs<vcl::TButton>(*this, "RzButton3");
+    RzButton4 = FindAs<vcl::TButton>(*this, "RzButton4");
+    rgKind = FindAs<vcl::TRadioGroup>(*this, "rgKind");
+    pnCash = FindAs<vcl::TPanel>(*this, "pnCash");
+    lbCash = FindAs<vcl::TLabel>(*this, "lbCash");
+    edCash = FindAs<vcl::TCurrencyEdit>(*this, "edCash");
+    lbChangeCaption = FindAs<vcl::TLabel>(*this, "lbChangeCaption");
+    lbChange = FindAs<vcl::TLabel>(*this, "lbChange");
+    pnSale = FindAs<vcl::TPanel>(*this, "pnSale");
+    lbSaleCaption = FindAs<vcl::TLabel>(*this, "lbSaleCaption");
+    lbSale = FindAs<vcl::TLabel>(*this, "lbSale");
+    lbMethod = FindAs<vcl::TLabel>(*this, "lbMethod");
+    edSumSale = FindAs<vcl::TCurrencyEdit>(*this, "edSumSale");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    edDepartment = FindAs<vcl::TSpinEdit>(*this, "edDepartment");
+    cbElectronic = FindAs<vcl::TCheckBox>(*this, "cbElectronic");
+    cbSendToBuyer = FindAs<vcl::TCheckBox>(*this, "cbSendToBuyer");
+    edContact = FindAs<vcl::TEdit>(*this, "edContact");
+    lbTerminal = FindAs<vcl::TLabel>(*this, "lbTerminal");
+    cbTerminal = FindAs<vcl::TComboBox>(*this, "cbTerminal");
+    cbItemType = FindAs<vcl::TComboBox>(*this, "cbItemType");
+    cbPaymentMode = FindAs<vcl::TComboBox>(*this, "cbPaymentMode");
+    cbSMS = FindAs<vcl::TCheckBox>(*this, "cbSMS");
+    edSMS = FindAs<vcl::TEdit>(*this, "edSMS");
+
     RzLabel2->OnClick = [this](vcl::TObject* s) { RzLabel2Click(s); };
-    const auto button = [&](const std::string& caption, int left, int top, int width) {
-        auto* b = make(new vcl::TButton(this), this, left, top, width, 28);
-        b->SetCaption(caption);
-        return b;
-    };
-    RzButton2 = button("Поверка подключения", 8, 52, 170);
-    RzButton3 = button("Настройка ККМ", 184, 52, 130);
-    RzButton4 = button("Отмена чека", 320, 52, 120);
-    RzButton1 = button("ПЕЧАТЬ ЧЕКА", 552, 52, 160);
-    RzButton1->SetEnabled(false);
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
     RzButton2->OnClick = [this](vcl::TObject* s) { RzButton2Click(s); };
     RzButton3->OnClick = [this](vcl::TObject* s) { RzButton3Click(s); };
     RzButton4->OnClick = [this](vcl::TObject* s) { RzButton4Click(s); };
-    rgKind = make(new vcl::TRadioGroup(this), this, 8, 88, 220, 130);
-    rgKind->SetCaption("Вид операции");
-    rgKind->SetItems({"продажа", "продажа с оплатой", "оплата", "внесение депозита", "возврат неиспользованной суммы"});
     rgKind->OnClick = [this](vcl::TObject*) { SetOperationKind(rgKind->ItemIndex()); };
-    pnCash = make(new vcl::TPanel(this), this, 236, 88, 476, 64);
-    lbCash = label(pnCash, "ВНЕСЕНО НАЛИЧНЫМИ", 8, 4, 240);
-    edCash = make(new vcl::TCurrencyEdit(this), pnCash, 8, 24, 160, 24);
     edCash->OnKeyDown = [this](vcl::TObject* s, int& key, vcl::TShiftState) { CashKeyDown(s, key); };
     edCash->OnExit = [this](vcl::TObject*) { PostCash(); };
-    lbChangeCaption = label(pnCash, "Сдача:", 260, 4, 60);
-    lbChange = label(pnCash, "0", 260, 24, 160);
-    pnSale = make(new vcl::TPanel(this), this, 236, 156, 476, 260);
-    lbSaleCaption = label(pnSale, "СУММА ПРОДАЖ", 8, 4, 200);
-    lbSale = label(pnSale, "0", 210, 4, 120);
-    lbMethod = label(pnSale, "", 340, 4, 130);
-    edSumSale = make(new vcl::TCurrencyEdit(this), pnSale, 210, 2, 120, 24);
-    edSumSale->SetVisible(false);
     edSumSale->OnKeyDown = [this](vcl::TObject* s, int& key, vcl::TShiftState) { SumSaleKeyDown(s, key); };
-    DBGridEh1 = make(new vcl::TDBGridEh(this), pnSale, 8, 30, 460, 222);
-    edDepartment = make(new vcl::TSpinEdit(this), this, 8, 222, 60, 24);
-    edDepartment->SetValue(1);
-    edDepartment->SetVisible(false);
-    cbElectronic = make(new vcl::TCheckBox(this), this, 8, 250, 220, 20);
-    cbElectronic->SetCaption("Электронный чек");
     cbElectronic->OnClick = [this](vcl::TObject*) { SetElectronicCheck(cbElectronic->Checked()); };
-    cbSendToBuyer = make(new vcl::TCheckBox(this), this, 8, 272, 220, 20);
-    cbSendToBuyer->SetCaption("Телефон или Email покупателя");
     cbSendToBuyer->OnClick = [this](vcl::TObject*) { SetSendToBuyer(cbSendToBuyer->Checked()); };
-    edContact = make(new vcl::TEdit(this), this, 8, 294, 220, 24);
     edContact->OnChange = [this](vcl::TObject*) { SetBuyerContact(edContact->Text()); };
-    lbTerminal = label(this, "Выбор терминала (безнал - карты)", 8, 322, 220);
-    cbTerminal = make(new vcl::TComboBox(this), this, 8, 340, 220, 24);
     cbTerminal->OnChange = [this](vcl::TObject*) {
         const int i = cbTerminal->ItemIndex();
         if (!clSettings->Active()) return;
@@ -141,15 +121,6 @@ TFr_KassApparat::TFr_KassApparat(vcl::TComponent* owner) : vcl::TFrame(owner) {
         else
             clSettings->FieldByName("idTerminal").Clear();
     };
-    label(this, "Признак предмета расчёта", 8, 368, 220);
-    cbItemType = make(new vcl::TComboBox(this), this, 8, 386, 110, 24);
-    cbPaymentMode = make(new vcl::TComboBox(this), this, 120, 386, 108, 24);
-    cbSMS = make(new vcl::TCheckBox(this), this, 8, 250, 10, 10);
-    cbSMS->SetCaption("чек отправить SMS");
-    cbSMS->SetVisible(false);
-    edSMS = make(new vcl::TEdit(this), this, 8, 250, 10, 10);
-    edSMS->SetHint("Номер в формате +79001234567 ");
-    edSMS->SetVisible(false);
 
     for (int i = 0; i < 6; ++i) sets_.push_back(std::make_unique<TClientDataSet>());
     clSettings = sets_[0].get();
@@ -160,21 +131,10 @@ TFr_KassApparat::TFr_KassApparat(vcl::TComponent* owner) : vcl::TFrame(owner) {
     clSpListBanksTerms = sets_[5].get();
     dsListUslug_ = std::make_unique<data::TDataSource>(clListUslug);
     DBGridEh1->SetDataSource(dsListUslug_.get());
-    const std::vector<std::pair<const char*, const char*>> columns = {
-        {"NameServices", "Наименование услуги/материала"}, {"SERVICE_PRICE", "Цена|без скидки "},
-        {"PriceW_Skidka", "Цена|со скидкой "},             {"SERVICE_COUNT", "Кол-во"},
-        {"SERVICE_PROCENT", "% скидки"},                    {"SUMMA", "Стоимость"},
-        {"NalogProcent", "Налог %"}};
-    for (const auto& [field, caption] : columns) {
-        auto& column = DBGridEh1->AddColumn(field);
-        column.SetTitleCaption(caption);
-        if (std::string(field) == "SUMMA") column.SetFooterValueType(vcl::fvtSum);
-        if (std::string(field) == "NalogProcent") column.SetVisible(false);
-        column.OnGetCellParams = [this](vcl::TObject*, bool, vcl::TColCellParamsEh& params) {
+    for (int i = 0; i < DBGridEh1->ColumnCount(); ++i)
+        DBGridEh1->Columns(i).OnGetCellParams = [this](vcl::TObject*, bool, vcl::TColCellParamsEh& params) {
             params.Background = PositionColour();
         };
-    }
-    DBGridEh1->SetFooterRowCount(1);
 
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetClientWidth(Width() + 10);
@@ -467,12 +427,15 @@ void TFr_KassApparat::OpenKKMAndCheckSession() {
     if (IdSession == "NULL") {
         vcl::MessageDlg("Нет открытой смены! Для открытия смены зайдите в модуль Касса!", vcl::mtError, vcl::mbOK);
         SetKKMStatus(-1);
-    } else if (PayKind == 0) {
-        pnCash->SetVisible(true);
-        edCash->SetVisible(true);
-        lbCash->SetVisible(true);
-        lbChangeCaption->SetVisible(true);
-        lbChange->SetVisible(true);
+    } else {
+        if (PayKind == 0) {
+            pnCash->SetVisible(true);
+            edCash->SetVisible(true);
+            lbCash->SetVisible(true);
+            lbChangeCaption->SetVisible(true);
+            lbChange->SetVisible(true);
+        }
+        if (!busy_) OfferJournalAtStart();
     }
 }
 
@@ -741,25 +704,95 @@ std::string TFr_KassApparat::ReturnBatch(const std::string& checkId, const std::
                                    std::to_string(IdDoctor) + "," + SqlText(number) + ",0"});
 }
 
-bool TFr_KassApparat::Record(const std::string& batch, const std::string& what, const std::string& number) {
+bool TFr_KassApparat::RecordEntry(const common::TUnrecordedReceipt& entry, bool probeFirst) {
     TmySQL_Work work(nullptr);
     work.SetRemoteServer(sql_->RemoteServer());
-    if (RecordReceipt(work, batch, what, number, [this](const std::string& t) { AddLog(t); })) {
-        pendingBatch_.clear();
+    common::TReceiptJournal journal;
+    return common::RecordPendingReceipt(work, journal, entry, [this](const std::string& t) { AddLog(t); }, probeFirst);
+}
+
+bool TFr_KassApparat::Record(const std::string& batch, const std::string& what, const std::string& number,
+                             const std::string& dt, rtl::Currency sum, const std::string& checkId) {
+    auto entry = std::make_unique<common::TUnrecordedReceipt>();
+    entry->Source = "TFr_KassApparat";
+    entry->Key = checkId;
+    entry->What = what;
+    entry->IdKKM = IdKKM;
+    entry->SNKKM = SNKKM;
+    entry->IdSession = IdSession;
+    entry->Number = number;
+    entry->DateTime = dt;
+    entry->Sum = sum;
+    entry->PayKinds = std::to_string(PayKind);
+    entry->IdClient = IdClient;
+    entry->DocumCode = DocumCode;
+    entry->Batch = batch;
+    // on disk before the record is tried: a failure the user gives up, or the end of the program, keeps it
+    try {
+        entry->Id = common::TReceiptJournal().Add(*entry);
+    } catch (const rtl::Exception& e) {
+        AddLog(e.Message());
+    }
+    if (RecordEntry(*entry, false)) {
+        pending_.reset();
         done_ = true;
         return true;
     }
-    pendingBatch_ = batch;
-    pendingWhat_ = what;
-    pendingNumber_ = number;
+    pending_ = std::move(entry);
     return false;
 }
 
 bool TFr_KassApparat::OfferPendingRecord() {
-    if (pendingBatch_.empty()) return false;
-    const std::string batch = pendingBatch_;
-    if (Record(batch, pendingWhat_, pendingNumber_)) CloseModal(vcl::mrOk);
+    if (pending_) {
+        const common::TUnrecordedReceipt entry = *pending_;
+        if (RecordEntry(entry, true)) {
+            pending_.reset();
+            done_ = true;
+            CloseModal(vcl::mrOk);
+        }
+        return true;
+    }
+    if (IdClient.empty()) return false;
+    const auto ofClient = common::TReceiptJournal().Where([this](const common::TUnrecordedReceipt& e) {
+        return e.Source == "TFr_KassApparat" && e.IdClient == IdClient;
+    });
+    bool sameDocument = false, recordedSameDocument = false;
+    for (const auto& e : ofClient) {
+        const bool same = !DocumCode.empty() && e.DocumCode == DocumCode;
+        sameDocument = sameDocument || same;
+        if (RecordEntry(e, true)) {
+            recordedSameDocument = recordedSameDocument || same;
+            continue;
+        }
+        if (same) {
+            vcl::MessageDlg(common::DescribeReceipt(e) + " по документу " + DocumCode +
+                                " напечатан, но не записан в базу. Новый чек по этим услугам не печатается, пока "
+                                "он не записан.",
+                            vcl::mtWarning, vcl::mbOK);
+            AddLog("Не записан " + common::DescribeReceipt(e) + ": новый чек не печатается");
+            return true;
+        }
+    }
+    if (!sameDocument) return false;
+    // the document's services were sold by the receipt just recorded: the positions shown are not to be sold
+    if (recordedSameDocument) {
+        AddLog("Чек по документу " + DocumCode + " записан в базу: новый чек не печатается");
+        done_ = true;
+        CloseModal(vcl::mrOk);
+    }
     return true;
+}
+
+void TFr_KassApparat::OfferJournalAtStart() {
+    if (startOffered_) return;
+    startOffered_ = true;
+    const auto ofRegister = common::TReceiptJournal().Where([this](const common::TUnrecordedReceipt& e) {
+        return e.Source == "TFr_KassApparat" && rtl::SameText(e.IdKKM, IdKKM);
+    });
+    for (const auto& e : ofRegister) {
+        if (pending_ && pending_->Id == e.Id) continue;
+        RecordEntry(e, true);
+    }
 }
 
 // ---------------------------------------------------------------- the print command
@@ -770,7 +803,7 @@ void TFr_KassApparat::RzButton1Click(vcl::TObject*) {
         RzButton1->SetEnabled(false);
         return;
     }
-    if (OfferPendingRecord()) { // printed, not yet recorded: no second receipt
+    if (OfferPendingRecord()) { // printed, not yet recorded: no second receipt for it
         RzButton1->SetEnabled(false);
         return;
     }
@@ -1029,7 +1062,7 @@ void TFr_KassApparat::PrintCheck1Body(bool& open) {
     }
     NFilial = GetFilialFromRegistry();
     IdGlobalClinic = sql_->GetClinicID();
-    if (Record(SaleBatch(dt, number), "продажа", number)) CloseModal(vcl::mrOk);
+    if (Record(SaleBatch(dt, number), "продажа", number, dt, sale, IdCheck)) CloseModal(vcl::mrOk);
 }
 
 void TFr_KassApparat::BeginReceipt(std::string& dt, std::string& number) {
@@ -1128,7 +1161,7 @@ void TFr_KassApparat::PrintCheckWithPayBody(bool& open) {
     }
     if (!FinishReceipt(open, dt, number)) return;
     NFilial = GetFilialFromRegistry();
-    if (Record(DepositBatch(dt, number), "внесение депозита", number)) CloseModal(vcl::mrOk);
+    if (Record(DepositBatch(dt, number), "внесение депозита", number, dt, sum, IdCheck)) CloseModal(vcl::mrOk);
 }
 
 void TFr_KassApparat::PrintReturnRest() {
@@ -1176,7 +1209,8 @@ void TFr_KassApparat::PrintReturnRestBody(bool& open) {
         return;
     }
     if (!FinishReceipt(open, dt, number)) return;
-    if (Record(ReturnBatch(ReturnCheckId, dt, number), "возврат неиспользованной суммы", number))
+    if (Record(ReturnBatch(ReturnCheckId, dt, number), "возврат неиспользованной суммы", number, dt, AmountToReturn,
+               ReturnCheckId))
         CloseModal(vcl::mrOk);
 }
 

@@ -7,8 +7,10 @@
 // check record, the register and session check, the settings row), sets the kind and shows the form or
 // calls RzButton1Click from code. A receipt is recorded only when the register confirmed it closed, with
 // that receipt's own number; a record is made once per check id. A record that fails after the receipt
-// closed is offered again; given up, batch and number go to the log, and the next press offers the record
-// instead of printing a second receipt. While a receipt runs, the frame's other register commands are
+// closed is offered again; given up, batch and number go to the log and the receipt stays in the journal of
+// unrecorded receipts (ReceiptJournal.h): the next press offers the record instead of printing a second
+// receipt, the frame's next start offers the register's pending receipts, and a press for a document with
+// a pending receipt prints nothing. While a receipt runs, the frame's other register commands are
 // disabled. Main thread only: the waits process window messages.
 
 #include "rtl/Currency.h"
@@ -40,6 +42,7 @@ class TDataSource;
 namespace common {
 class TAtolKassa;
 class TmySQL_Work;
+struct TUnrecordedReceipt;
 } // namespace common
 
 namespace clientcards {
@@ -186,9 +189,16 @@ private:
     void PrintLine(int alignment, const std::string& text);
     void Payment(const char* type, rtl::Currency sum);
     void CloseModal(int result);
-    // The record of a closed receipt; true once recorded (then the frame prints no more receipts).
-    bool Record(const std::string& batch, const std::string& what, const std::string& number);
+    // The record of a closed receipt, written to the journal of unrecorded receipts first; true once
+    // recorded (then the frame prints no more receipts).
+    bool Record(const std::string& batch, const std::string& what, const std::string& number,
+                const std::string& dt, rtl::Currency sum, const std::string& checkId);
+    // Before a print: this frame's receipt not yet recorded, then the client's receipts of the journal are
+    // offered; true when the press must print nothing (a receipt of the same document was pending).
     bool OfferPendingRecord();
+    // At the frame's first register check: the journal's receipts of this register are offered.
+    void OfferJournalAtStart();
+    bool RecordEntry(const common::TUnrecordedReceipt& entry, bool probeFirst);
     void PrintCheck1Body(bool& open);
     void PrintCheckWithPayBody(bool& open);
     void PrintReturnRestBody(bool& open);
@@ -207,7 +217,8 @@ private:
     std::unique_ptr<data::TDataSource> dsListUslug_;
     bool busy_ = false;
     bool done_ = false; // a receipt of this frame is recorded
-    std::string pendingBatch_, pendingWhat_, pendingNumber_;
+    bool startOffered_ = false;
+    std::unique_ptr<common::TUnrecordedReceipt> pending_; // this frame's receipt, printed and not recorded
 };
 
 } // namespace clientcards

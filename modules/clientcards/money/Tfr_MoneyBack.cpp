@@ -3,6 +3,7 @@
 #include "modules/clientcards/money/ReceiptRecord.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/kassa/ReceiptJournal.h"
 #include "common/kassa/TAtolKassa.h"
 
 #include "com/Dispatch.h"
@@ -181,9 +182,14 @@ void Tfr_MoneyBack::PrepCheck() {
     if (IdSession == "NULL") {
         vcl::MessageDlg("Нет открытой смены! Для открытия смены зайдите в модуль Касса!", vcl::mtError, vcl::mbOK);
         KKMStatus = -1;
-    } else if (k._DriverNumber == 10) {
-        k.CloseKKM();
+        return;
     }
+    if (k._DriverNumber == 10) k.CloseKKM();
+    // the frame's start: the register's refunds printed before and not recorded
+    for (const auto& e : common::TReceiptJournal().Where([&k](const common::TUnrecordedReceipt& e) {
+             return e.Source == "Tfr_MoneyBack" && rtl::SameText(e.IdKKM, k._idKKM);
+         }))
+        RecordEntry(e, true);
 }
 
 void Tfr_MoneyBack::Reshenie() {
@@ -211,16 +217,74 @@ std::string Tfr_MoneyBack::RecordBatch(const std::string& dt, const std::string&
            std::to_string(PayKind());
 }
 
+bool Tfr_MoneyBack::RecordEntry(const common::TUnrecordedReceipt& entry, bool probeFirst) {
+    common::TReceiptJournal journal;
+    return common::RecordPendingReceipt(*sql_, journal, entry, [this](const std::string& t) { AddLog(t); }, probeFirst);
+}
+
 void Tfr_MoneyBack::RecordRefund(const std::string& dt, const std::string& number) {
-    const std::string batch = RecordBatch(dt, number, GetFilialFromRegistry());
-    if (RecordReceipt(*sql_, batch, "возврат продажи", number, [this](const std::string& t) { AddLog(t); })) {
-        pendingBatch_.clear();
+    auto entry = std::make_unique<common::TUnrecordedReceipt>();
+    entry->Source = "Tfr_MoneyBack";
+    entry->Key = std::to_string(IdBill);
+    entry->What = "возврат продажи";
+    entry->IdKKM = kassa_->_idKKM;
+    entry->SNKKM = SNKKM;
+    entry->IdSession = IdSession;
+    entry->Number = number;
+    entry->DateTime = dt;
+    if (clListMB->Active())
+        for (clListMB->First(); !clListMB->Eof(); clListMB->Next()) entry->Sum += Money(*clListMB, "SUMMA");
+    entry->PayKinds = std::to_string(PayKind());
+    entry->IdClient = IdClient;
+    entry->DocumCode = DocumCode;
+    entry->Batch = RecordBatch(dt, number, GetFilialFromRegistry());
+    // on disk before the record is tried: a failure the user gives up, or the end of the program, keeps it
+    try {
+        entry->Id = common::TReceiptJournal().Add(*entry);
+    } catch (const rtl::Exception& e) {
+        AddLog(e.Message());
+    }
+    if (RecordEntry(*entry, false)) {
+        pending_.reset();
         done_ = true;
         CloseModal(vcl::mrOk);
         return;
     }
-    pendingBatch_ = batch;
-    pendingNumber_ = number;
+    pending_ = std::move(entry);
+}
+
+bool Tfr_MoneyBack::OfferPending() {
+    if (pending_) { // printed already: the record only
+        const common::TUnrecordedReceipt entry = *pending_;
+        if (RecordEntry(entry, true)) {
+            pending_.reset();
+            done_ = true;
+            CloseModal(vcl::mrOk);
+        }
+        return true;
+    }
+    const std::string bill = std::to_string(IdBill);
+    const auto ofClient = common::TReceiptJournal().Where([this](const common::TUnrecordedReceipt& e) {
+        return e.Source == "Tfr_MoneyBack" && e.IdClient == IdClient;
+    });
+    bool thisBill = false;
+    for (const auto& e : ofClient) {
+        const bool same = e.Key == bill;
+        thisBill = thisBill || same;
+        if (RecordEntry(e, true)) continue;
+        if (same) {
+            vcl::MessageDlg(common::DescribeReceipt(e) + " по счету " + bill +
+                                " напечатан, но не записан в базу. Новый чек возврата не печатается, пока он не "
+                                "записан.",
+                            vcl::mtWarning, vcl::mbOK);
+            return true;
+        }
+    }
+    if (thisBill) { // refunded by the receipt just recorded
+        done_ = true;
+        CloseModal(vcl::mrOk);
+    }
+    return thisBill;
 }
 
 void Tfr_MoneyBack::RzButton2Click(vcl::TObject*) {
@@ -229,15 +293,7 @@ void Tfr_MoneyBack::RzButton2Click(vcl::TObject*) {
 
 void Tfr_MoneyBack::RzButton1Click(vcl::TObject*) {
     if (busy_ || done_ || KKMStatus != 0) return;
-    if (!pendingBatch_.empty()) { // printed already: the record only
-        const std::string batch = pendingBatch_;
-        if (RecordReceipt(*sql_, batch, "возврат продажи", pendingNumber_, [this](const std::string& t) { AddLog(t); })) {
-            pendingBatch_.clear();
-            done_ = true;
-            CloseModal(vcl::mrOk);
-        }
-        return;
-    }
+    if (OfferPending()) return;
     busy_ = true;
     RzButton1->SetEnabled(false);
     auto& k = *kassa_;

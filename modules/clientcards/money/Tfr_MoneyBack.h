@@ -3,8 +3,10 @@
 // платежа"): a return receipt with the bill's positions, in cash or to the card, through driver 8 (its own
 // late-bound calls) or driver 10 (TAtolKassa), then ZQ_DELETE_BILL cancels the bill and gives its payments
 // back. The bill is touched only when the register confirmed the return receipt closed; a receipt that
-// cannot be finished is cancelled. A record that fails is offered again; given up, the next "ОК" offers
-// the record instead of printing a second receipt. A deleted bill has no positions: "ОК" does nothing.
+// cannot be finished is cancelled. A record that fails is offered again; given up, it stays in the journal
+// of unrecorded receipts (ReceiptJournal.h): the next "ОК" offers the record instead of printing a second
+// receipt, the frame's next start (PrepCheck) offers the register's pending refunds, and "ОК" for a bill
+// with a pending refund prints nothing. A deleted bill has no positions: "ОК" does nothing.
 
 #include "vcl/Forms.h"
 
@@ -32,6 +34,7 @@ class TStringList;
 namespace common {
 class TAtolKassa;
 class TmySQL_Work;
+struct TUnrecordedReceipt;
 } // namespace common
 
 namespace clientcards {
@@ -86,6 +89,9 @@ private:
     void Refund10(bool& open);
     int Department();
     void RecordRefund(const std::string& dt, const std::string& number);
+    bool RecordEntry(const common::TUnrecordedReceipt& entry, bool probeFirst);
+    // Before a refund: the client's refunds of the journal offered; true when this bill's refund was pending.
+    bool OfferPending();
     void CloseModal(int result);
 
     std::unique_ptr<common::TmySQL_Work> sql_;
@@ -95,7 +101,7 @@ private:
     std::unique_ptr<data::TDataSource> source_;
     bool busy_ = false;
     bool done_ = false;
-    std::string pendingBatch_, pendingNumber_;
+    std::unique_ptr<common::TUnrecordedReceipt> pending_; // this frame's refund, printed and not recorded
 };
 
 } // namespace clientcards

@@ -21,10 +21,12 @@
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "rtl/TStringList.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -69,9 +71,6 @@ void Quietly(F&& f) {
 } // namespace
 
 Tfr_billsSee::Tfr_billsSee(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_billsSee");
-    SetWidth(900);
-    SetHeight(520);
     sql_ = std::make_unique<TmySQL_Work>(this);
     bills_ = std::make_unique<TClientDataSet>();
     nnn_ = std::make_unique<TClientDataSet>();
@@ -88,48 +87,20 @@ Tfr_billsSee::Tfr_billsSee(vcl::TComponent* owner) : vcl::TFrame(owner) {
     HeaderSource = headerSource_.get();
     link_ = new common::Tmknew_WebLink(this);
 
-    auto* top = new vcl::TGroupBox(this);
-    top->SetParent(this);
-    top->SetCaption("Список выставленных счетов по документу");
-    top->SetAlign(vcl::alTop);
-    top->SetHeight(300);
-    auto* splitter = new vcl::TSplitter(this);
-    splitter->SetParent(this);
-    splitter->SetAlign(vcl::alTop);
-    auto* bottom = new vcl::TGroupBox(this);
-    bottom->SetParent(this);
-    bottom->SetCaption("Список сформированных накладных по документу");
-    bottom->SetAlign(vcl::alClient);
-
-    const auto toolbar = [this](vcl::TWinControl* parent) {
-        auto* p = new vcl::TPanel(this);
-        p->SetParent(parent);
-        p->SetAlign(vcl::alTop);
-        p->SetHeight(30);
-        return p;
-    };
-    int left = 4;
-    const auto button = [this, &left](vcl::TWinControl* parent, const char* caption, const char* hint, int width) {
-        auto* b = new vcl::TButton(this);
-        b->SetParent(parent);
-        b->SetBounds(left, 2, width, 26);
-        b->SetCaption(caption);
-        if (hint) b->SetHint(hint);
-        left += width + 4;
-        return b;
-    };
-    auto* billTools = toolbar(top);
-    btnRefresh = button(billTools, "Обновить", "Обновить таблицу", 80);
-    btnEditBill = button(billTools, "Редактировать дату и номер счета", nullptr, 220);
-    btnMarkDelete = button(billTools, "Delete", "Пометить на удаление", 60);
-    btnMarkDelete->SetVisible(false);
-    btnDeleteBill = button(billTools, "Удалить счет", nullptr, 110);
-    btnPrintBill = button(billTools, "Печатать счет", "Просмотр счета", 110);
-    left = 4;
-    auto* nnnTools = toolbar(bottom);
-    btnRefreshNNN = button(nnnTools, "Обновить", "Обновить таблицу", 80);
-    btnDeleteNNN = button(nnnTools, "Удалить накладную", nullptr, 140);
-    btnShowNNN = button(nnnTools, "Посмотреть накладную", nullptr, 160);
+    vcl::ReadFormFile(*this, "Tfr_billsSee.vfm");
+    using vcl::FindAs;
+    btnRefresh = FindAs<vcl::TButton>(*this, "btnRefresh");
+    btnEditBill = FindAs<vcl::TButton>(*this, "btnEditBill");
+    btnMarkDelete = FindAs<vcl::TButton>(*this, "btnMarkDelete");
+    btnDeleteBill = FindAs<vcl::TButton>(*this, "btnDeleteBill");
+    btnPrintBill = FindAs<vcl::TButton>(*this, "btnPrintBill");
+    btnRefreshNNN = FindAs<vcl::TButton>(*this, "btnRefreshNNN");
+    btnDeleteNNN = FindAs<vcl::TButton>(*this, "btnDeleteNNN");
+    btnShowNNN = FindAs<vcl::TButton>(*this, "btnShowNNN");
+    gridBills = FindAs<vcl::TDBGridEh>(*this, "gridBills");
+    gridNNN = FindAs<vcl::TDBGridEh>(*this, "gridNNN");
+    miNewCode = FindAs<vcl::TMenuItem>(*this, "miNewCode");
+    miRedateNNN = FindAs<vcl::TMenuItem>(*this, "miRedateNNN");
     btnRefresh->OnClick = [this](vcl::TObject*) { Reload(); };
     btnEditBill->OnClick = [this](vcl::TObject*) { EditBillDateAndNumber(); };
     btnMarkDelete->OnClick = [this](vcl::TObject*) { MarkForDeletion(); };
@@ -139,18 +110,7 @@ Tfr_billsSee::Tfr_billsSee(vcl::TComponent* owner) : vcl::TFrame(owner) {
     btnDeleteNNN->OnClick = [this](vcl::TObject*) { DeleteStockInvoice(); };
     btnShowNNN->OnClick = [this](vcl::TObject*) { ShowStockInvoice(); };
 
-    gridBills = new vcl::TDBGridEh(this);
-    gridBills->SetParent(top);
-    gridBills->SetAlign(vcl::alClient);
-    gridBills->SetReadOnly(true);
     gridBills->SetDataSource(billsSource_.get());
-    const std::vector<std::pair<const char*, const char*>> billColumns = {
-        {"xSGS", " "},           {"SGS", " "},          {"SGS2", " "},
-        {"SGS3", " "},           {"DATE_BILL", "Дата "}, {"SGS_CODE", "Код быстрой оплаты"},
-        {"SGSsbp", "Номер|  "},  {"NOMBER_BILL", "Номер| "}, {"SUMMA_BILL", "Сумма"},
-        {"TaxValue", "в .т.ч. налог|НДС %"}, {"TaxSum", "в .т.ч. налог|НДС, руб"}, {"NameDoc", "Выставил"},
-        {"ID_BILL", "ID счета"}, {"id_uni_templink_code", ""}};
-    for (const auto& [field, caption] : billColumns) gridBills->AddColumn(field).SetTitleCaption(caption);
     MarkImages = MakeMoneyMarks(this);
     gridBills->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont&,
                                         vcl::TColor& background, vcl::TGridDrawState) {
@@ -160,29 +120,9 @@ Tfr_billsSee::Tfr_billsSee(vcl::TComponent* owner) : vcl::TFrame(owner) {
                                          vcl::TColumnEh* column, vcl::TGridDrawState state) {
         DrawBillCell(rect, dataCol, column, state);
     };
-    auto* billMenu = new vcl::TPopupMenu(this);
-    miNewCode = new vcl::TMenuItem(this);
-    miNewCode->SetCaption("Выдать новый код быстрой оплаты");
     miNewCode->OnClick = [this](vcl::TObject*) { IssueNewQuickPayCode(); };
-    billMenu->Items()->Add(miNewCode);
-    gridBills->SetPopupMenu(billMenu);
-
-    gridNNN = new vcl::TDBGridEh(this);
-    gridNNN->SetParent(bottom);
-    gridNNN->SetAlign(vcl::alClient);
-    gridNNN->SetReadOnly(true);
-    gridNNN->SetSortLocal(true);
     gridNNN->SetDataSource(nnnSource_.get());
-    for (const auto& [field, caption] : std::vector<std::pair<const char*, const char*>>{
-             {"DT", "Дата и время"}, {"NB", "Номер"}, {"NAME_SCLADA", "Наименование склада"},
-             {"DOCUM_CODE", "Код документа"}})
-        gridNNN->AddColumn(field).SetTitleCaption(caption);
-    auto* nnnMenu = new vcl::TPopupMenu(this);
-    miRedateNNN = new vcl::TMenuItem(this);
-    miRedateNNN->SetCaption("Сменить дату и время накладной");
     miRedateNNN->OnClick = [this](vcl::TObject*) { RedateStockInvoice(); };
-    nnnMenu->Items()->Add(miRedateNNN);
-    gridNNN->SetPopupMenu(nnnMenu);
 
     datePanel_ = new Tmk_DateEditPanel(this);
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
@@ -524,7 +464,9 @@ bool Tfr_billsSee::RefundCashBill() {
     } catch (const rtl::Exception& e) {
         vcl::ShowMessage("Reshenie -> " + e.Message());
     }
-    return form.ShowModal() == vcl::mrOk;
+    if (form.ShowModal() != vcl::mrOk) return false;
+    RefundLog = refund->Log().Text();
+    return true;
 }
 
 void Tfr_billsSee::ReturnSummaryBill(const std::string& idLink) {

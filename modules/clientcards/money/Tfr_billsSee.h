@@ -73,6 +73,8 @@ public:
     bool MultiClinic = false;
     common::Tfr_printWebForm* PrintView = nullptr;
     vcl::TControl* ServicesRefreshButton = nullptr; // "Обновить таблицу" of the services tab
+    // The log of the last refund confirmed in the refund frame (its lines, newest first); "" before.
+    std::string RefundLog;
     data::TDataSource* HeaderSource; // the document's header row
 
     data::TClientDataSet* clListBillInDoc;

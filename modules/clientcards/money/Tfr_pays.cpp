@@ -13,6 +13,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
@@ -49,9 +50,6 @@ bool SameVidr(const std::string& a, const std::string& b) {
 }
 
 Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_pays");
-    SetWidth(900);
-    SetHeight(420);
     sql_ = std::make_unique<TmySQL_Work>(this);
     list_ = std::make_unique<TClientDataSet>();
     row_ = std::make_unique<TClientDataSet>();
@@ -60,43 +58,38 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
     listSource_ = std::make_unique<data::TDataSource>(clSListPays);
     rowSource_ = std::make_unique<data::TDataSource>(clLpaysmy);
 
-    pnTools = new vcl::TPanel(this);
-    pnTools->SetParent(this);
-    pnTools->SetHeight(32);
-    pnTools->SetAlign(vcl::alTop);
-    int left = 4;
-    const auto button = [&](const char* caption, int width, int tag) {
-        auto* b = new vcl::TButton(this);
-        b->SetParent(pnTools);
-        b->SetBounds(left, 3, width, 26);
-        b->SetCaption(caption);
-        b->SetTag(tag);
-        left += width + 4;
-        return b;
-    };
-    btnAdd = button("Добавить", 90, 0);
-    btnEdit = button("Редактировать", 110, 2);
-    btnDelete = button("Удалить ", 90, 3);
-    RzToolButton1 = button("Отвязать от кассы", 140, 0);
-    btnReturnRest = button("Выдать остаток денежных средств (ккм)", 260, 0);
+    vcl::ReadFormFile(*this, "Tfr_pays.vfm");
+    using vcl::FindAs;
+    pnTools = FindAs<vcl::TPanel>(*this, "pnTools");
+    btnAdd = FindAs<vcl::TButton>(*this, "btnAdd");
+    btnEdit = FindAs<vcl::TButton>(*this, "btnEdit");
+    btnDelete = FindAs<vcl::TButton>(*this, "btnDelete");
+    RzToolButton1 = FindAs<vcl::TButton>(*this, "RzToolButton1");
+    btnReturnRest = FindAs<vcl::TButton>(*this, "btnReturnRest");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    pmAdd = FindAs<vcl::TPopupMenu>(*this, "pmAdd");
+    N1 = FindAs<vcl::TMenuItem>(*this, "N1");
+    N11 = FindAs<vcl::TMenuItem>(*this, "N11");
+    miDepositCash = FindAs<vcl::TMenuItem>(*this, "miDepositCash");
+    miDepositCard = FindAs<vcl::TMenuItem>(*this, "miDepositCard");
+    miDepositTransfer = FindAs<vcl::TMenuItem>(*this, "miDepositTransfer");
+    miSBP = FindAs<vcl::TMenuItem>(*this, "miSBP");
+    pmGrid = FindAs<vcl::TPopupMenu>(*this, "pmGrid");
+    miRefresh = FindAs<vcl::TMenuItem>(*this, "miRefresh");
+    N15 = FindAs<vcl::TMenuItem>(*this, "N15");
+    N22 = FindAs<vcl::TMenuItem>(*this, "N22");
+    miReturnLS = FindAs<vcl::TMenuItem>(*this, "miReturnLS");
+    miReturnPrepaid = FindAs<vcl::TMenuItem>(*this, "miReturnPrepaid");
+    miLinkCheck = FindAs<vcl::TMenuItem>(*this, "miLinkCheck");
+    miLinkReturnCheck = FindAs<vcl::TMenuItem>(*this, "miLinkReturnCheck");
+    pmReturnRest = FindAs<vcl::TPopupMenu>(*this, "pmReturnRest");
+    miRestCash = FindAs<vcl::TMenuItem>(*this, "miRestCash");
+    miRestCard = FindAs<vcl::TMenuItem>(*this, "miRestCard");
+    miRestTransfer = FindAs<vcl::TMenuItem>(*this, "miRestTransfer");
+
     btnEdit->OnClick = [this](vcl::TObject*) { EditPay(2); };
     btnDelete->OnClick = [this](vcl::TObject*) { EditPay(3); };
     RzToolButton1->OnClick = [this](vcl::TObject* s) { RzToolButton1Click(s); };
-
-    const auto item = [this](vcl::TPopupMenu* menu, const char* caption, int tag) {
-        auto* i = new vcl::TMenuItem(this);
-        i->SetCaption(caption);
-        i->SetTag(tag);
-        menu->Items()->Add(i);
-        return i;
-    };
-    pmAdd = new vcl::TPopupMenu(this);
-    N1 = item(pmAdd, "Зачислить платеж на л/с (без ККМ)", 1);
-    N11 = item(pmAdd, "Зачислить платеж на основании платежного поручения через р/с (без ККМ)", 11);
-    miDepositCash = item(pmAdd, "Зачислить платеж на л/с через ККМ (наличные)", 0);
-    miDepositCard = item(pmAdd, "Зачислить платеж на л/с пластик.картой через ККМ", 0);
-    miDepositTransfer = item(pmAdd, "Зачислить платеж на основании п/п через р/с с выдачей чека ККМ", 0);
-    miSBP = item(pmAdd, "Платеж через систему СБП", 0);
     N1->OnClick = [this](vcl::TObject*) { EditPay(1); };
     N11->OnClick = [this](vcl::TObject*) { EditPay(11); };
     miSBP->OnClick = [](vcl::TObject*) { Warn("Зарезервировано."); };
@@ -109,34 +102,7 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
         pmAdd->Popup(p.X, p.Y);
     };
 
-    DBGridEh1 = new vcl::TDBGridEh(this);
-    DBGridEh1->SetParent(this);
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetSortLocal(true);
-    DBGridEh1->SetFrozenCols(3);
     DBGridEh1->SetDataSource(listSource_.get());
-    const std::vector<std::pair<const char*, const char*>> columns = {
-        {"idSvodReport", " "},
-        {"idcheck", "ККМ"},
-        {"idvidr", "Оплата"},
-        {"id_bill", "Счет"},
-        {"nkindpay", "Платежный документ, выданный клиенту|Тип"},
-        {"DTP", "Платежный документ, выданный клиенту|Дата и время"},
-        {"DOCNOMBER", "Платежный документ, выданный клиенту|Номер"},
-        {"isPrepaid", "Сумма| "},
-        {"VL", "Сумма"},
-        {"nkassa", "Детали|Терминал для б/н"},
-        {"OPERATOR", "Детали|Оператор"},
-        {"FNAM", "Детали|Клиника"},
-        {"Doctor", "Распределить на врача "},
-        {"Pet", "Распределено на питомца"}};
-    for (const auto& [field, caption] : columns) {
-        auto& column = DBGridEh1->AddColumn(field);
-        column.SetTitleCaption(caption);
-        if (std::string(field) == "VL") column.SetFooterValueType(vcl::fvtSum);
-    }
-    DBGridEh1->SetFooterRowCount(1);
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
                                         vcl::TGridDrawState) {
         background = clSListPays->RecNo() % 2 == 0 ? static_cast<vcl::TColor>(0xE5E5E5) : vcl::clWhite;
@@ -146,29 +112,15 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
                                          vcl::TColumnEh* column, vcl::TGridDrawState state) {
         DrawCell(rect, dataCol, column, state);
     };
-
-    pmGrid = new vcl::TPopupMenu(this);
-    miRefresh = item(pmGrid, "Обновить", 0);
-    N15 = item(pmGrid, "Сменить вид оплаты безнала (Карта или через Р\\С)", 0);
-    N22 = item(pmGrid, "Отвязать платеж от суточного отчета", 0);
-    miReturnLS = item(pmGrid, "Печатать чек возврата с Л/С", 0);
-    miReturnPrepaid = item(pmGrid, "Печать чека возврата аванса", 0);
-    miLinkCheck = item(pmGrid, "Печатать чек (общий счет)", 0);
-    miLinkReturnCheck = item(pmGrid, "Печатать чек возврата (общий счет)", 0);
     miReturnLS->OnClick = [this](vcl::TObject*) { ReturnPersonalAccountRest(); };
     miReturnPrepaid->OnClick = [this](vcl::TObject*) { ReturnPrepaid(); };
     miLinkCheck->OnClick = [this](vcl::TObject*) { PrintLinkCheck(); };
     miLinkReturnCheck->OnClick = [this](vcl::TObject*) { PrintLinkReturnCheck(); };
-    pmReturnRest = new vcl::TPopupMenu(this);
-    miRestCash = item(pmReturnRest, "Выдать наличными (ККМ)", 0);
-    miRestCard = item(pmReturnRest, "Возврат на пластик (ККМ)", 1);
-    miRestTransfer = item(pmReturnRest, "Возврат на р/с (ККМ)", 2);
     for (auto* rest : {miRestCash, miRestCard, miRestTransfer})
         rest->OnClick = [this, rest](vcl::TObject*) { ReturnRest(rest->Tag()); };
     miRefresh->OnClick = [this](vcl::TObject*) { LoadPaysOfClient(); };
     N15->OnClick = [this](vcl::TObject* s) { N15Click(s); };
     N22->OnClick = [this](vcl::TObject* s) { N22Click(s); };
-    DBGridEh1->SetPopupMenu(pmGrid);
 
     if (dynamic_cast<vcl::TCustomForm*>(owner)) {
         SizeOwnerForm(1, 1, false);

@@ -407,7 +407,7 @@ Tfrm_Countrec::Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material
     : vcl::TForm(owner), material_(material) {
     SetName("frm_Countrec");
     SetClientWidth(460);
-    SetClientHeight(330);
+    SetClientHeight(350);
     SetPosition(vcl::poMainFormCenter);
     clSPEdismNew = new data::TClientDataSet();
     unitsSource_ = new data::TDataSource(clSPEdismNew);
@@ -432,19 +432,40 @@ Tfrm_Countrec::Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material
     lcTerEdism->SetListField("N_E");
     MakeLabel(this, therapy, "Количество:", 8, 80, 100);
     edTerCount = MakeEdit(this, therapy, material, "TER_COUNT", 120, 78);
-    auto* info = Place(new vcl::TGroupBox(this), this, 8, 186, 440, 100);
+    // the animal's mass and the material's dose per kilogram give the amount the animal needs
+    clInfo = new data::TClientDataSet();
+    clInfo->CreateField("Massa", data::TFieldType::ftFloat);
+    clInfo->CreateField("dosa_on_kg", data::TFieldType::ftFloat);
+    clInfo->CreateField("RecKolvo", data::TFieldType::ftFloat, 0, data::TFieldKind::fkCalculated);
+    clInfo->OnCalcFields = [](data::TDataSet& ds) {
+        const auto& massa = ds.FieldByName("Massa");
+        const auto& dose = ds.FieldByName("dosa_on_kg");
+        auto& need = ds.FieldByName("RecKolvo");
+        if (massa.IsNull() || dose.IsNull())
+            need.Clear();
+        else
+            need.SetAsFloat(massa.AsFloat() * dose.AsFloat());
+    };
+    clInfo->CreateDataSet();
+    infoSource_ = new data::TDataSource(clInfo);
+    auto* info = Place(new vcl::TGroupBox(this), this, 8, 186, 440, 120);
     info->SetCaption("Инфо");
     MakeLabel(this, info, "Масса животного, кг", 8, 20, 200);
     MakeLabel(this, info, "Список диагнозов ", 8, 38, 200);
-    MakeLabel(this, info, "Норма расхода активного в-ва в мг/кг", 8, 56, 260);
-    MakeLabel(this, info, "внимание! это  среднее справочное значение!", 8, 74, 300);
+    MakeLabel(this, info, "Норма расхода активного в-ва в мг/кг", 8, 56, 230);
+    MakeLabel(this, info, "Требуемое кол-во с учетом веса, в мг", 8, 74, 230);
+    MakeLabel(this, info, "внимание! это  среднее справочное значение!", 8, 94, 300);
+    edMassa = MakeEdit(this, info, infoSource_, "Massa", 240, 18, 70);
+    edDosaOnKg = MakeEdit(this, info, infoSource_, "dosa_on_kg", 240, 54, 70);
+    edRecKolvo = MakeEdit(this, info, infoSource_, "RecKolvo", 240, 72, 70);
+    for (auto* e : {edMassa, edDosaOnKg, edRecKolvo}) e->SetReadOnly(true);
     btnAbout = Place(new vcl::TButton(this), info, 320, 20, 110, 26);
     btnAbout->SetCaption("О препарате...");
     btnAbout->OnClick = [this](vcl::TObject*) { ShowAbout(); };
-    btnOk = Place(new vcl::TButton(this), this, 260, 294, 90, 28);
+    btnOk = Place(new vcl::TButton(this), this, 260, 314, 90, 28);
     btnOk->SetCaption("ОК");
     btnOk->SetModalResult(vcl::mrOk);
-    btnCancel = Place(new vcl::TButton(this), this, 358, 294, 90, 28);
+    btnCancel = Place(new vcl::TButton(this), this, 358, 314, 90, 28);
     btnCancel->SetCaption("Отмена");
     btnCancel->SetModalResult(vcl::mrCancel);
     const auto enterPressesOk = [this](vcl::TObject*, int& key, vcl::TShiftState) {
@@ -460,6 +481,8 @@ Tfrm_Countrec::Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material
 
 Tfrm_Countrec::~Tfrm_Countrec() {
     DestroyComponents();
+    delete infoSource_;
+    delete clInfo;
     delete unitsSource_;
     delete clSPEdismNew;
 }

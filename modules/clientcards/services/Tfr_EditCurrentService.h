@@ -106,7 +106,9 @@ private:
 
 // Tfrm_Countrec: "Количество материала в счете и истории болезни", the count of the current material of
 // the editor: for the bill ("Количество:", MATERIAL_COUNT) and for therapy ("Включать в терапию",
-// "Ед.изм.", "Количество:"); "О препарате..." shows the material's description.
+// "Ед.изм.", "Количество:"); the group "Инфо" shows the animal's mass (Massa), the material's dose per
+// kilogram (dosa_on_kg) and the amount they need (RecKolvo, mass times dose, in mg) from clInfo, empty until
+// a row is put there; "О препарате..." shows the material's description.
 class Tfrm_Countrec : public vcl::TForm {
 public:
     Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material, remote::TCustomRemoteServer* server);
@@ -118,7 +120,11 @@ public:
     vcl::TButton* btnOk;
     vcl::TButton* btnCancel;
     vcl::TButton* btnAbout; // "О препарате..."
+    vcl::TDBEdit* edMassa;
+    vcl::TDBEdit* edDosaOnKg;
+    vcl::TDBEdit* edRecKolvo; // "Требуемое кол-во с учетом веса, в мг"
     data::TClientDataSet* clSPEdismNew;
+    data::TClientDataSet* clInfo;
 
     void LoadUnits(const std::string& clinic);
     // "О препарате...": the description of the current material (its key and clinic).
@@ -127,6 +133,7 @@ public:
 private:
     data::TDataSource* material_;
     data::TDataSource* unitsSource_;
+    data::TDataSource* infoSource_;
     common::TmySQL_Work* worker_;
 };
 

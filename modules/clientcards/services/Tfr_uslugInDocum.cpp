@@ -7,6 +7,8 @@
 #include "modules/clientcards/services/Tfrm_smallList.h"
 #include "modules/clientcards/services/TmkUDSPanel.h"
 
+#include "common/frames/MarkSquares.h"
+
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
@@ -21,13 +23,26 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <memory>
+#include <set>
+#include <span>
 
 namespace clientcards {
+
+namespace {
+// A mark cell: its background, then its mark at the top left (none for -1).
+void DrawMarkCell(vcl::TCanvas& canvas, const vcl::TImageList& marks, const vcl::TRect& rect, int image,
+                  vcl::TColor background) {
+    canvas.Brush().SetColor(background);
+    canvas.FillRect(rect);
+    if (image >= 0 && image < marks.Count()) marks.Draw(canvas, rect.Left, rect.Top, image);
+}
+} // namespace
 
 using common::TmySQL_Work;
 
@@ -154,6 +169,45 @@ Tfr_uslugInDocum::Tfr_uslugInDocum(vcl::TComponent* owner) : vcl::TFrame(owner) 
                                         vcl::TColor& background, vcl::TGridDrawState) {
         int image = -1;
         MaterialsCellParams(*column, image, background);
+    };
+    // colours as $BBGGRR
+    static const vcl::TColor serviceColours[] = {vcl::TColor(0x008000), vcl::TColor(0xC000C0), vcl::TColor(0x00C0FF),
+                                                 vcl::TColor(0xC08000), vcl::TColor(0x808080), vcl::TColor(0x404040),
+                                                 vcl::TColor(0x0000C0)};
+    static const vcl::TColor materialColours[] = {vcl::TColor(0x008000), vcl::TColor(0x0000C0), vcl::TColor(0x00C0FF),
+                                                  vcl::TColor(0xC08000)};
+    const auto marks = [this](std::span<const vcl::TColor> colours) {
+        auto* list = new vcl::TImageList(this);
+        list->SetWidth(16);
+        list->SetHeight(16);
+        common::AddMarkSquares(*list, colours);
+        return list;
+    };
+    ServiceMarks = marks(serviceColours);
+    MaterialMarks = marks(materialColours);
+    DBGridEh1->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                         vcl::TGridDrawState state) {
+        static const std::set<std::string> markColumns = {"SGS", "SGS_uds", "SGSkkm", "SGSstatus",
+                                                          "SGSm", "SGSs", "SGScalc"};
+        if (!column || !markColumns.count(column->FieldName())) {
+            DBGridEh1->DefaultDrawColumnCell(rect, dataCol, column, state);
+            return;
+        }
+        int image = -1;
+        vcl::TColor background = DBGridEh1->Canvas().Brush().Color();
+        ServicesCellParams(*column, image, background, clClientServices->RecNo() % 2 == 1);
+        DrawMarkCell(DBGridEh1->Canvas(), *ServiceMarks, rect, image, background);
+    };
+    DBGridEh2->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                         vcl::TGridDrawState state) {
+        if (!column || (column->FieldName() != "SGS" && column->FieldName() != "SSS" && column->FieldName() != "SKS")) {
+            DBGridEh2->DefaultDrawColumnCell(rect, dataCol, column, state);
+            return;
+        }
+        int image = -1;
+        vcl::TColor background = DBGridEh2->Canvas().Brush().Color();
+        MaterialsCellParams(*column, image, background);
+        DrawMarkCell(DBGridEh2->Canvas(), *MaterialMarks, rect, image, background);
     };
 }
 

@@ -25,6 +25,7 @@ namespace remote {
 class TCustomRemoteServer;
 }
 namespace vcl {
+class TImageList;
 class TDBGridEh;
 class TColumnEh;
 class TRzToolButton;
@@ -129,6 +130,12 @@ public:
     // The mark and background of a services cell of the current row (image index -1: no mark).
     void ServicesCellParams(vcl::TColumnEh& column, int& imageIndex, vcl::TColor& background, bool oddRow);
     void MaterialsCellParams(vcl::TColumnEh& column, int& imageIndex, vcl::TColor& background);
+    // The pictures of the marks (plain coloured squares), by the image index the cell parameters give:
+    // services bill, UDS, materials, outside services, no overall discount, register group, status;
+    // materials therapy, nothing written off, part written off, outside service. A mark column's cell is
+    // its background with its mark; the other cells are drawn as the grid draws them.
+    vcl::TImageList* ServiceMarks = nullptr;
+    vcl::TImageList* MaterialMarks = nullptr;
 
     // ---- designed events
     void RzToolButton2Click(vcl::TObject* Sender);

@@ -73,6 +73,10 @@ TEST_F(InformerPaymentsTest, ThePaymentsFrameTakesTheCardsContext) {
         EXPECT_EQ(pays->SqlWork().GetErrorText(), "");
         EXPECT_EQ(pays->clSListPays->RecordCount(), 2);
         EXPECT_EQ(pays->CanEditReportedPays(), journalMode);
+        // the card's journal mode set later reaches the open payments frame
+        w->SetJournalMode(!journalMode);
+        EXPECT_EQ(pays->CanEditReportedPays(), !journalMode);
+        w->SetJournalMode(journalMode);
         // the owner's marks are still the card's own frame, the payments freed before them
         w->rzBtnAtenClient->Click();
         ASSERT_EQ(w->InformerFrames.size(), 1u);

@@ -5,8 +5,11 @@
 #include "modules/clientcards/money/TFr_KassApparat.h"
 #include "modules/clientcards/money/Tfr_MoneyBack.h"
 
+#include "common/kassa/ReceiptJournal.h"
 #include "common/kassa/TAtolKassa.h"
 #include "common/tests/KassaTestSupport.h"
+#include "server/PelmoServer.h"
+#include "server/testing/ServerData.h"
 
 #include "data/TClientDataSet.h"
 #include "vcl/CurrencyEdit.h"
@@ -16,6 +19,10 @@
 #include "vcl/StdCtrls.h"
 
 #include <gmock/gmock.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Sums read back as doubles: equal to the kopeck.
 #define EXPECT_MONEY(a, b) EXPECT_NEAR(a, b, 0.001)
@@ -410,6 +417,110 @@ TEST_F(KassFrameTest, ARecordGivenUpIsOfferedAgainWithoutASecondReceipt) {
     EXPECT_EQ(form->ModalResult(), vcl::mrOk);
 }
 
+// ---- the journal of unrecorded receipts: a cashier's program ended between the close and the record
+
+// The cashier's program ended (SIGKILL) once its sale receipt had closed: before its record reached the
+// database, or right after. The program started again offers the journal's receipt: it is recorded once,
+// and while it is not, a print for the same services is refused naming it; nothing is printed twice.
+class KassKilledTest : public KassFrameTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // Runs `body` in a child process with a server of its own over the same data root and database (the
+    // program on the cashier's workstation); returns the child's wait status.
+    int InChild(const std::function<void()>& body) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            (void)host.release(); // the parent's server stays the parent's
+            auto state = std::make_shared<pelmora::ServerState>();
+            host = pelmora::testing::StartLocalHost(state, kKey);
+            connection.proxy->inner = host->ConnectLocal(pelmora::kPelmoProgId, kKey);
+            rtl::Variant err;
+            connection.proxy->inner->Call("SetConnectString", {0, com::ByRef(err)});
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+TEST_P(KassKilledTest, TheSaleClosedBeforeTheProgramWasKilledIsRecordedOnceAfterTheRestart) {
+    const bool afterRecord = GetParam();
+    const std::string client = NewClient(0);
+    const std::string doc = NewDocument(client);
+    const auto receipts = St().totals.receiptsCount[1];
+    const int status = InChild([&] {
+        RuleDialogs dialogs;
+        auto* proxy = connection.proxy.get();
+        proxy->local["as_execute"] = [proxy, afterRecord](std::span<rtl::Variant> args) {
+            const bool record = args.size() > 1 && args[1].AsString().find("pr_KKM_InsertNew") != std::string::npos;
+            if (record && !afterRecord) ::raise(SIGKILL);
+            auto result = proxy->inner->InvokeByName("AS_Execute", com::InvokeKind::Method, args);
+            if (record) ::raise(SIGKILL);
+            return result;
+        };
+        auto* f = Prepare(Op::Sale, 0, client, doc, 1400);
+        f->RzButton1Click(nullptr);
+        ::_exit(3); // not killed: the record never went out
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    ASSERT_EQ(St().totals.receiptsCount[1], receipts + 1);
+    const auto number = std::to_string(St().last.number);
+    const auto pending = common::TReceiptJournal().Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    const auto& e = pending[0];
+    EXPECT_EQ(e.Number, number);
+    EXPECT_EQ(e.Sum, rtl::Currency(1339.99));
+    EXPECT_EQ(e.IdClient, client);
+    EXPECT_EQ(e.DocumCode, doc);
+    EXPECT_EQ(e.PayKinds, "0");
+    EXPECT_EQ(e.SNKKM, serial);
+    EXPECT_FALSE(e.IdSession.empty());
+    EXPECT_EQ(e.IdKKM, kKkm1);
+    EXPECT_THAT(e.Batch, HasSubstr("pr_KKM_InsertNew"));
+    EXPECT_EQ(Records(e.Key), afterRecord ? 1 : 0);
+
+    // started again while the database still refuses the record: the user gives it up
+    RuleDialogs dialogs;
+    dialogs.retries = 0;
+    failRecord = "pr_KKM_InsertNew";
+    failRecordTimes = 100;
+    auto* f = Prepare(Op::Sale, 0, client, doc, 1400);
+    if (afterRecord) {
+        // recorded before the end: the entry goes, nothing is asked and nothing recorded again
+        EXPECT_EQ(dialogs.Count("Повторить запись?"), 0);
+        EXPECT_TRUE(common::TReceiptJournal().Pending().empty());
+    } else {
+        EXPECT_EQ(dialogs.Count("Повторить запись?"), 1);
+        ASSERT_EQ(common::TReceiptJournal().Pending().size(), 1u);
+        // a print for the same services is refused, naming the pending receipt
+        f->RzButton1Click(nullptr);
+        EXPECT_EQ(St().totals.receiptsCount[1], receipts + 1);
+        EXPECT_EQ(dialogs.Count("Чек №" + number + " от " + e.DateTime + " на сумму 1339,99 (продажа) по документу " +
+                                doc + " напечатан, но не записан в базу"),
+                  1)
+            << ::testing::PrintToString(dialogs.texts);
+        EXPECT_NE(form->ModalResult(), vcl::mrOk);
+        // the database back: the next press records it and prints nothing
+        failRecordTimes = 0;
+        f->RzButton1Click(nullptr);
+        EXPECT_EQ(St().totals.receiptsCount[1], receipts + 1);
+        EXPECT_EQ(form->ModalResult(), vcl::mrOk);
+        EXPECT_TRUE(common::TReceiptJournal().Pending().empty());
+    }
+    failRecordTimes = 0;
+    EXPECT_EQ(Records(e.Key), 1);
+    // a later start finds nothing to offer
+    const auto asked = dialogs.texts.size();
+    Prepare(Op::Sale, 0, client, doc, 1400);
+    EXPECT_EQ(dialogs.texts.size(), asked);
+    EXPECT_EQ(Records(e.Key), 1);
+    EXPECT_EQ(std::stoi(Scalar("select count(*) from dbo.AA_MKASSA where docum_code='" + doc + "'")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledAt, KassKilledTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AfterTheRecord" : "BeforeTheRecord"; });
+
 TEST_F(KassFrameTest, AReturnOfAnotherSumThanTheBalancePrintsNothing) {
     vcl::TDialogScript dialogs;
     dialogs.Answer("не совпадает с остатком", vcl::mrOk);
@@ -616,6 +727,35 @@ TEST_P(MoneyBackTest, RecordBatchAndFilialNumber) {
     EXPECT_EQ(f->RecordBatch("20240305 09:10:00", "21", 4),
               " EXECUTE ZQ_DELETE_BILL " + std::to_string(bill) + ",1,'" + f->IdSession +
                   "','20240305 09:10:00',7,'21',4,1");
+}
+
+TEST_P(MoneyBackTest, ARefundNotRecordedIsMadeByALaterFrameAndNeverPrintedTwice) {
+    RuleDialogs dialogs;
+    dialogs.retries = 0;
+    const auto [bill, client] = NewBill();
+    failRecord = "ZQ_DELETE_BILL";
+    failRecordTimes = 100;
+    MakeRefund(bill, client)->RzButton1Click(nullptr);
+    const auto returns = St().totals.receiptsCount[2];
+    ASSERT_EQ(Refunds(bill), 0);
+    ASSERT_EQ(common::TReceiptJournal().Pending().size(), 1u);
+    // the refund opened again while the database still refuses: offered at its start, given up; "ОК" for
+    // the same bill is refused, naming the receipt
+    MakeRefund(bill, client)->RzButton1Click(nullptr);
+    EXPECT_EQ(St().totals.receiptsCount[2], returns);
+    EXPECT_EQ(dialogs.Count("на сумму 200,00 (возврат продажи) по счету " + std::to_string(bill) +
+                            " напечатан, но не записан в базу"),
+              1)
+        << ::testing::PrintToString(dialogs.texts);
+    EXPECT_EQ(Refunds(bill), 0);
+    // the database back: the next start records it, once
+    failRecordTimes = 0;
+    auto* f = MakeRefund(bill, client);
+    EXPECT_EQ(Refunds(bill), 1);
+    EXPECT_TRUE(common::TReceiptJournal().Pending().empty());
+    f->RzButton1Click(nullptr);
+    EXPECT_EQ(St().totals.receiptsCount[2], returns);
+    EXPECT_EQ(Refunds(bill), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MoneyBackTest, ::testing::Values(10, 8),

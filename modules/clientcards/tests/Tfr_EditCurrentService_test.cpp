@@ -186,6 +186,22 @@ TEST_F(EditCurrentServiceTest, TheCountDialogTheDeleteAndTheMaterialsPercentage)
     vcl::TDialogScript script;
     script.OnModal("frm_Countrec", [&](vcl::TCustomForm& f) {
         EXPECT_EQ(f.Caption(), "Количество материала в счете и истории болезни");
+        // the group "Инфо": the mass, the dose per kilogram and the amount they need
+        auto& count = dynamic_cast<clientcards::Tfrm_Countrec&>(f);
+        bool needLabel = false;
+        for (int i = 0; i < f.ComponentCount(); ++i)
+            if (auto* l = dynamic_cast<vcl::TLabel*>(f.Components(i)))
+                needLabel = needLabel || l->Caption() == "Требуемое кол-во с учетом веса, в мг";
+        EXPECT_TRUE(needLabel);
+        EXPECT_EQ(count.edMassa->DataField(), "Massa");
+        EXPECT_EQ(count.edDosaOnKg->DataField(), "dosa_on_kg");
+        EXPECT_EQ(count.edRecKolvo->DataField(), "RecKolvo");
+        count.clInfo->Append();
+        count.clInfo->FieldByName("Massa").SetAsFloat(4);
+        count.clInfo->FieldByName("dosa_on_kg").SetAsFloat(2.5);
+        count.clInfo->Post();
+        EXPECT_EQ(count.clInfo->FieldByName("RecKolvo").AsFloat(), 10);
+        EXPECT_EQ(count.edRecKolvo->Text(), "10");
         auto& m = *editor->clListMaterialsInServ;
         m.Edit();
         m.FieldByName("MATERIAL_COUNT").SetAsFloat(3);

@@ -248,6 +248,7 @@ TEST_F(BillsSeeTest, ACashPaidBillIsRefundedFirstAndLosesItsInvoicesOnlyWithTheR
         EXPECT_EQ(Deleted(bill), "0");
         EXPECT_EQ(Invoices(bill), "1");
         EXPECT_EQ(std::stod(Scalar("select sum(VL) from dbo.AA_B_PAYS where ID_CLIENTA='BC1'")), 200);
+        EXPECT_EQ(frame->RefundLog, "");
     }
     // the refund done: the return receipt, the bill cancelled with its payment given back, the invoices gone
     {
@@ -259,6 +260,8 @@ TEST_F(BillsSeeTest, ACashPaidBillIsRefundedFirstAndLosesItsInvoicesOnlyWithTheR
         EXPECT_EQ(Deleted(bill), "1");
         EXPECT_EQ(Invoices(bill), "0");
         EXPECT_EQ(std::stod(Scalar("select sum(VL) from dbo.AA_B_PAYS where ID_CLIENTA='BC1'")), 0);
+        // the refund frame's log handed over on its OK
+        EXPECT_NE(frame->RefundLog.find("Закрыли чек возврата"), std::string::npos) << frame->RefundLog;
     }
 }
 

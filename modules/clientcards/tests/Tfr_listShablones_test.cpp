@@ -3,9 +3,11 @@
 // nothing, no login box, a template table that is not one of the database's tables is refused).
 #include "modules/clientcards/documents/Tfr_SelfExpDocument.h"
 #include "modules/clientcards/documents/Tfr_listShablones.h"
+#include "modules/clientcards/documents/TFr_Universal.h"
 #include "modules/clientcards/tests/TemplateKindFixture.h"
 
 #include "data/TDataSource.h"
+#include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
@@ -185,6 +187,25 @@ TEST_F(TemplatesTest, OwnTemplatesAreDeletedAfterTheQuestionAndNewOnesSavedWithT
     EXPECT_EQ(Value("select HH_DOCCODE" + row), "TSH");
     EXPECT_EQ(Value("select cast(WEIGHT as int) from dbo.repl_sh_TSH where ids='" + key + "'"), "3");
     EXPECT_EQ(list->clLSTofSha().RecordCount(), 2);
+}
+
+TEST_F(TemplatesTest, TheEditWindowHoldsTheUniversalFrameBeneathTheRenderer) {
+    Select(kOwn);
+    vcl::TDialogScript dialogs;
+    bool shown = false;
+    dialogs.OnModal("TForm", [&](vcl::TCustomForm& window) {
+        auto* edit = dynamic_cast<Tfr_SShab*>(window.FindComponent("fr_SShab"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(edit->Universal, nullptr);
+        EXPECT_EQ(edit->Universal->Parent(), edit->tsDocument);
+        EXPECT_EQ(edit->tsDocument->Controls(0), edit->Universal) << "beneath the renderer";
+        EXPECT_EQ(edit->Universal->dsclHistory->Source().DataSet(), nullptr);
+        shown = true;
+        window.SetModalResult(vcl::mrCancel);
+    });
+    list->EditTemplate(2);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogs.Problems(), "");
 }
 
 } // namespace

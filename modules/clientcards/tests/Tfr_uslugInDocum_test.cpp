@@ -3,6 +3,7 @@
 // and their refusals, the keys, and the materials page.
 
 #include "ServicesTabFixture.h"
+#include "common/tests/PaintedPictures.h"
 
 #include "modules/clientcards/services/Tfr_EditServDataNew.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
@@ -16,6 +17,8 @@
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -551,6 +554,16 @@ TEST_F(ServicesTabTest, MarksAndColoursOfTheGrids) {
     EXPECT_EQ(mat("SSS").first, 1);                                 // nothing written off
     EXPECT_EQ(mat("SGS").first, 0);                                 // therapy
     EXPECT_EQ(mat("NameMaterial").second, vcl::RGB(249, 149, 147)); // not a material of the catalogue
+
+    // the marks are drawn in their cells: the billed line's bill mark (green), the materials' marks of part
+    // written off (orange) and of nothing written off (red)
+    const auto count = [](vcl::TDBGridEh& grid, vcl::TColor colour) {
+        const auto shown = common::testing::PaintedPictureCentres(grid.PaintToOps());
+        return std::count(shown.begin(), shown.end(), colour);
+    };
+    EXPECT_EQ(count(*tab->DBGridEh1, vcl::TColor(0x008000)), 1);
+    EXPECT_EQ(count(*tab->DBGridEh2, vcl::TColor(0x00C0FF)), 1);
+    EXPECT_GE(count(*tab->DBGridEh2, vcl::TColor(0x0000C0)), 1);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 #include "modules/clientcards/card/TnewMorda.h"
 
+#include "common/card/Tfr_InfoPet.h"
+
 #include "chart/Chart.h"
 #include "data/TClientDataSet.h"
 #include "rtl/DateTime.h"
@@ -130,6 +132,41 @@ TEST_F(InformerTest, TheInformerByTagAfterItsChecks) {
     }
     w->ClearInformer();
     EXPECT_EQ(frames.alive, 0);
+}
+
+// "Открыть данные животного" (code 15): the animal data frame opens on the card's row, with its reference
+// sets, breeds and photos, under its caption, 75 pixels below the window's top.
+TEST_F(InformerTest, TheAnimalDataOpensOnTheCardsRowLoaded) {
+    // the animal's row as the clinics' cards hold it
+    Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME, ID_Vid) values (" + Clinic() +
+         ", 'K1', 'CL1', N'Рекс', 1)");
+    vcl::TDialogScript script;
+    auto w = Loaded();
+    w->SetTop(40);
+    vcl::TRzToolButton button(nullptr);
+    button.SetTag(15);
+    bool shown = false;
+    script.OnModal("frmInfoPet", [&](vcl::TCustomForm& f) {
+        shown = true;
+        f.SetModalResult(vcl::mrCancel); // closed after this look, also when a check below stops it
+        EXPECT_EQ(f.Caption(), "Просмотр/редактирование данных по животному");
+        EXPECT_EQ(f.Top(), 115);
+        common::Tfr_InfoPet* frame = nullptr;
+        for (int i = 0; i < f.ComponentCount() && !frame; ++i) frame = dynamic_cast<common::Tfr_InfoPet*>(f.Components(i));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->clPETINF->Active());
+        ASSERT_EQ(frame->clPETINF->RecordCount(), 1);
+        EXPECT_EQ(frame->clPETINF->FieldByName("IDKart").AsString(), "K1");
+        EXPECT_EQ(frame->clPETINF->FieldByName("SHORTNAME").AsString(), "Рекс");
+        for (int code : {1101, 1102, 1103, 1104, 1105, 10113}) {
+            ASSERT_NE(frame->ReferenceSet(code), nullptr) << code;
+            EXPECT_TRUE(frame->ReferenceSet(code)->Active()) << code;
+        }
+        EXPECT_TRUE(frame->clHisFTPet->Active()) << "the photos";
+    });
+    w->ShowInformer(&button);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(script.Problems(), "");
 }
 
 TEST_F(InformerTest, TheChartsShowTheReadingsAndTheMassSkipsAReadingWithoutValue) {

@@ -8,6 +8,7 @@
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/Tfr_mkfDateEdit.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
+#include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/card/TnewMorda.h"
 #include "modules/clientcards/card/Tfrm_ListK.h"
 #include "modules/clientcards/card/Tfrm_optNewKARTA.h"
@@ -17,6 +18,7 @@
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ImgList.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Mask.h"
 #include "vcl/VendorClasses.h"
@@ -104,6 +106,17 @@ TEST_F(WindowTest, TheLoadRunsItsStepsInOrderAndShowsTheOwnerAndTheAnimal) {
     EXPECT_EQ(w->clListPTS->FieldByName("IDKART").AsString(), "K1");
     EXPECT_EQ(w->rzOwnerStrip->GradientColorStop(), vcl::clYellow);
     EXPECT_FALSE(w->JournalMode);
+    // the window's icon is its picture 75; the journal tree draws with ImageTree, knows the document edit
+    // panel and follows the journal mode
+    vcl::TBitmap picture;
+    w->ILL1->GetBitmap(75, picture);
+    ASSERT_GT(w->Icon().Bitmap().Width(), 0);
+    EXPECT_EQ(w->Icon().Bitmap().Pixel(8, 8), picture.Pixel(8, 8));
+    EXPECT_EQ(w->JournalTree->Images(), w->ImageTree);
+    EXPECT_GE(w->ImageTree->Count(), 122);
+    EXPECT_EQ(w->JournalTree->EditPanel, w->DocumentPanel);
+    w->SetJournalMode(true);
+    EXPECT_TRUE(w->JournalTree->JournalMode);
 }
 
 // One procedure fails on purpose: its step shows its message, and the steps after it still run.

@@ -12,6 +12,7 @@
 #include "data/TDataSource.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
+#include "rtl/Kopecks.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
@@ -38,8 +39,6 @@ void Open(common::TmySQL_Work& worker, remote::TCustomRemoteServer* server, cons
     worker.OpenQuery(sql, name, ds);
     if (worker.ErrorCount() > 0) worker.ShowErrors();
 }
-
-double RoundToKopecks(double v) { return std::round(v * 100.0) / 100.0; }
 
 } // namespace
 
@@ -130,12 +129,12 @@ void Tfr_uslRaspred::LoadData() {
     data::TClientDataSet service;
     Open(*worker_, remoteServer_, "SELECT * FROM SVC_SERVICES WHERE ID_SVC_SERVICES=" + std::to_string(ServiceKey),
          "clfwzzss", service);
-    priceWork_ = 0;
+    priceWork_ = rtl::Currency();
     common::Quietly([&] {
         if (!service.Active() || service.IsEmpty()) return;
         lbServiceName->SetCaption(service.FieldByName("NameServices").AsString());
         lbPriceWork->SetCaption(service.FieldByName("PriceWork").AsString() + ", руб");
-        priceWork_ = service.FieldByName("PriceWork").AsFloat();
+        if (!service.FieldByName("PriceWork").IsNull()) priceWork_ = service.FieldByName("PriceWork").AsCurrency();
     });
     lbMargin->SetCaption("");
     LoadRows();
@@ -187,18 +186,21 @@ void Tfr_uslRaspred::DrawChart() {
 bool Tfr_uslRaspred::ConfirmArticle(double limit) {
     auto& row = *clLSTUsD;
     row.UpdateRecord(); // the editors' text into the row, as leaving them does
-    if (priceWork_ == 0) {
+    if (priceWork_ == rtl::Currency()) {
         vcl::MessageDlg("Стоимость работ услуги равна 0: распределить её нельзя.", vcl::mtWarning, vcl::mbOK);
         return false;
     }
     const bool percent = !row.FieldByName("usProcent").IsNull() && row.FieldByName("usProcent").AsBoolean();
-    double summa = row.FieldByName("summa").IsNull() ? 0 : row.FieldByName("summa").AsFloat();
+    // what was typed, a share or a sum, as an exact decimal
+    rtl::Currency typed = row.FieldByName("summa").IsNull() ? rtl::Currency() : row.FieldByName("summa").AsCurrency();
     if (percent) {
-        if (summa > limit) summa = limit;
-        row.FieldByName("procent").SetAsFloat(summa);
-        row.FieldByName("summa").SetAsFloat(RoundToKopecks(summa * priceWork_ / 100.0));
+        if (typed.ToDouble() > limit) typed = rtl::Currency(limit);
+        row.FieldByName("procent").SetAsFloat(typed.ToDouble());
+        row.FieldByName("summa").SetAsCurrency(rtl::RoundToKopecks(priceWork_ * typed / 100));
     } else {
-        row.FieldByName("procent").SetAsFloat(summa * 100.0 / priceWork_);
+        typed = rtl::RoundToKopecks(typed);
+        row.FieldByName("summa").SetAsCurrency(typed);
+        row.FieldByName("procent").SetAsFloat((typed * 100 / priceWork_).ToDouble());
     }
     row.Post();
     return true;

@@ -7,6 +7,7 @@
 // the list is applied to the server at once; a refused change is undone. Designed components:
 // Tfr_uslRaspred.vfm, Tfr_listDat.vfm.
 
+#include "rtl/Currency.h"
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 
@@ -70,7 +71,7 @@ public:
     void SetRemoteServer(remote::TCustomRemoteServer* server);
     common::TOperator* Operator() const { return operator_; }
     // The cost of work read by LoadData.
-    double PriceWork() const { return priceWork_; }
+    rtl::Currency PriceWork() const { return priceWork_; }
 
     void LoadData();
     void LoadRows();
@@ -109,7 +110,7 @@ private:
     remote::TCustomRemoteServer* remoteServer_ = nullptr;
     std::unique_ptr<common::TmySQL_Work> worker_;
     common::TOperator* operator_ = nullptr;
-    double priceWork_ = 0;
+    rtl::Currency priceWork_;
 };
 
 } // namespace steward

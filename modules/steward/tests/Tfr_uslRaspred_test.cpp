@@ -130,6 +130,15 @@ TEST_F(IncomeDistributionTest, SharesAreKeptWithinWhatIsLeftAndSumsAreNot) {
     EXPECT_NE(frame->clLSTUsD->State(), data::TDataSetState::dsInsert);
 }
 
+TEST_F(IncomeDistributionTest, AShareOfTheCostOfWorkIsASumInWholeKopecks) {
+    frame->LoadData();
+    EXPECT_EQ(frame->PriceWork(), rtl::Currency(1000));
+    // 0.1005 % of 1000 is 1.005: 1.01, halves away from zero (in binary floating point it fell to 1.00)
+    EXPECT_EQ(Add("Аренда", "0,1005", true), vcl::mrOk);
+    EXPECT_EQ(Add("Расходники", "2,345", false), vcl::mrOk);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Аренда 1.01 0.1005 1", "Расходники 2.35 0.235 0"}));
+}
+
 TEST_F(IncomeDistributionTest, ACostOfWorkOfZeroTakesNoShare) {
     frame->ServiceKey = 9802;
     frame->LoadData();

@@ -1,4 +1,5 @@
 #include "rtl/Currency.h"
+#include "rtl/Kopecks.h"
 
 #include "rtl/Exception.h"
 
@@ -97,4 +98,14 @@ TEST(Currency, OverflowAndDivisionByZero) {
     EXPECT_THROW(Currency(1) / Currency(), EZeroDivide);
     EXPECT_THROW(Currency(1) / 0, EZeroDivide);
     EXPECT_LT(Currency(-1), Currency::FromRaw(1));
+}
+
+TEST(Currency, RoundToKopecksHalvesAwayFromZero) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"1.005", "1.01"},  {"1.0049", "1"},   {"-0.025", "-0.03"}, {"-0.0249", "-0.02"},
+                 {"89.991", "89.99"}, {"0.0050", "0.01"}, {"7", "7"},         {"0", "0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundToKopecks(Currency::FromString(c.in)).ToString(), c.out) << c.in;
 }
