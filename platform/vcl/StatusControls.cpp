@@ -5,7 +5,7 @@
 
 namespace vcl {
 
-TRzStatusBar::TRzStatusBar(TComponent* AOwner) : TPanel(AOwner) {}
+TRzStatusBar::TRzStatusBar(TComponent* AOwner) : TRzPanel(AOwner) {}
 
 TRzStatusPane::TRzStatusPane(TComponent* AOwner) : TLabel(AOwner) {
     SetAutoSize(false);

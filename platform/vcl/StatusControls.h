@@ -14,7 +14,8 @@ namespace vcl {
 
 class TCustomImageList;
 
-class TRzStatusBar : public TPanel, public TRzStyle {
+// Raize's status bar: a Raize panel that holds the panes
+class TRzStatusBar : public TRzPanel {
 public:
     explicit TRzStatusBar(TComponent* AOwner);
 };

@@ -409,7 +409,7 @@ void RegisterVendorClasses() {
                       BoolProp("Opened", &TRzGroup::Opened, &TRzGroup::SetOpened, true),
                       CollectionProp("Items", &TRzGroup::Items)});
     Vendor<TRzTabScroller>("TRzTabScroller", "TCustomControl");
-    Vendor<TRzStatusBar>("TRzStatusBar", "TPanel", RzStyle<TRzStatusBar>());
+    Vendor<TRzStatusBar>("TRzStatusBar", "TRzPanel");
     RegisterStatusControls();
 }
 

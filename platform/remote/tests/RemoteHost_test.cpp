@@ -99,9 +99,10 @@ public:
         return all;
     }
 
-    std::unique_ptr<remote::RemoteHost> host;
+    // the log outlives the host, which may still write to it while it stops
     std::mutex logMutex;
     std::vector<std::string> log;
+    std::unique_ptr<remote::RemoteHost> host;
 
 private:
     Transport transport_;
