@@ -13,6 +13,8 @@
 #include "vcl/VendorClasses.h"
 #include "vcl/WindowHandles.h"
 
+#include "textfit/TextFit.h"
+
 namespace {
 
 using frontdesk::testing::FrontdeskTest;
@@ -88,6 +90,16 @@ TEST_F(FrontdeskTest, TheDockedWindowFillsTheWorkAreaBelowTheBar) {
     EXPECT_EQ(info.ptMaxPosition.Y, 40);
     EXPECT_EQ(info.ptMaxSize.X, 1920);
     EXPECT_EQ(info.ptMaxSize.Y, 1040);
+}
+
+// Under the real fonts the window, docked on the screen the pictures are taken on, shows its captions whole.
+TEST_F(FrontdeskTest, TheWindowShowsItsCaptionsWholeUnderTheRealFonts) {
+    textfit::RealFonts fonts;
+    vcl::Screen->SetSize(1280, 800, {0, 0, 1280, 800});
+    LoadNM("reg", 40);
+    ASSERT_TRUE(Window());
+    const auto report = textfit::CutCaptions(*Window());
+    EXPECT_EQ(textfit::Describe(report.cut), "");
 }
 
 TEST_F(FrontdeskTest, AnExceptionDoesNotCrossTheEntry) {

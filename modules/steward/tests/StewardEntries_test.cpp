@@ -12,6 +12,8 @@
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
 
+#include "textfit/TextFit.h"
+
 namespace {
 
 using steward::testing::StewardTest;
@@ -92,6 +94,16 @@ TEST_F(StewardTest, TheDockedWindowFillsTheWorkAreaBelowTheBar) {
     EXPECT_EQ(info.ptMaxPosition.Y, 40);
     EXPECT_EQ(info.ptMaxSize.X, 1920);
     EXPECT_EQ(info.ptMaxSize.Y, 1040);
+}
+
+// Under the real fonts the window, docked on the screen the pictures are taken on, shows its captions whole.
+TEST_F(StewardTest, TheWindowShowsItsCaptionsWholeUnderTheRealFonts) {
+    textfit::RealFonts fonts;
+    vcl::Screen->SetSize(1280, 800, {0, 0, 1280, 800});
+    LoadNM("admin", 40);
+    ASSERT_TRUE(Window());
+    const auto report = textfit::CutCaptions(*Window());
+    EXPECT_EQ(textfit::Describe(report.cut), "");
 }
 
 TEST_F(StewardTest, AnExceptionEndsTheEntryWithoutCrossingItAndGivesTheHandleBack) {
