@@ -1,5 +1,6 @@
 #include "common/schedule/RecordLists.h"
 
+#include "common/foundation/PeriodTexts.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
@@ -111,7 +112,7 @@ void TMkrt_SeeAllRecordsToPriem::SetupColumns() {
 
 void TMkrt_SeeAllRecordsToPriem::LoadData() {
     LoadSQL.SetText(PeriodBatch(rtl::FormatDateTime("yyyymmdd", DateBegin),
-                                rtl::FormatDateTime("yyyymmdd", DateEnd) + " 23:59:59",
+                                common::PeriodEndText(DateEnd),
                                 "exec [dbo].[prsys_rasp_SeeAllRecordsByDT] @dtBeg , @dtEnd;"));
     Tfr_listSystemModuls::LoadData();
 }
@@ -159,7 +160,7 @@ void Tmkrt_SeeHistoryOfRecords::HideEditButtons() {
 void Tmkrt_SeeHistoryOfRecords::LoadData() {
     // the period panel stores dates without time: the end is the end day's last second in any case
     LoadSQL.SetText(PeriodBatch(rtl::FormatDateTime("yyyymmdd", DateBegin),
-                                rtl::FormatDateTime("yyyymmdd hh:nn:ss", rtl::EndOfTheDay(DateEnd)),
+                                common::PeriodEndText(DateEnd),
                                 "exec prsys_rasp_SeeHistoryOfOperatorsRecords @dtBeg , @dtEnd;"));
     Tfr_listSystemModuls::LoadData();
 }

@@ -140,7 +140,7 @@ TEST_F(RecordListsTest, PeriodListsCoverTheWholeEndDay) {
     all.DateBegin = all.DateEnd = rtl::EncodeDate(2026, 12, 16);
     all.LoadData();
     EXPECT_EQ(all.LoadSQL.Text(), "declare @dtBeg datetime;\r\ndeclare @dtEnd datetime;\r\nset @dtBeg='20261216';\r\n"
-                                  "set @dtEnd='20261216 23:59:59';\r\n"
+                                  "set @dtEnd='20261216 23:59:59.996';\r\n"
                                   "exec [dbo].[prsys_rasp_SeeAllRecordsByDT] @dtBeg , @dtEnd;\r\n");
     EXPECT_EQ(Column(*all.clLoadData, "client_fio"), (std::vector<std::string>{"Первый", "Второй"}));
     all.clLoadData->First();
@@ -151,7 +151,7 @@ TEST_F(RecordListsTest, PeriodListsCoverTheWholeEndDay) {
     auto& changes = *new common::Tmkrt_SeeHistoryOfRecords(window.get());
     changes.RemoteServer = &connection;
     changes.LoadData(); // today, no period chosen
-    EXPECT_NE(changes.LoadSQL.Text().find("set @dtEnd='20261216 23:59:59';"), std::string::npos);
+    EXPECT_NE(changes.LoadSQL.Text().find("set @dtEnd='20261216 23:59:59.996';"), std::string::npos);
     const auto today = Column(*changes.clLoadData, "NameSost");
     EXPECT_EQ(std::multiset<std::string>(today.begin(), today.end()),
               (std::multiset<std::string>{"Изменение", "Статус", "Создание"}));
