@@ -17,6 +17,8 @@
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
+#include "common/foundation/MenuCodes.h"
+
 #include "common/admin/TAboutBox.h"
 #include "common/catalog/Tfr_MaterialsVariant.h"
 #include "common/entry/FrameMakers.h"
@@ -145,21 +147,7 @@ const std::map<int, std::string>& ServerPrints() {
 } // namespace
 
 void Tfrm_Reseption::BindMenuItems() {
-    auto handler = [this](vcl::TObject* sender) { DispatchMenuCode(sender); };
-    for (int i = 0; i < ComponentCount(); ++i) {
-        vcl::TComponent* c = Components(i);
-        if (auto* group = dynamic_cast<vcl::TRzGroup*>(c)) {
-            for (int k = 0; k < group->Items().Count(); ++k) {
-                auto* item = static_cast<vcl::TRzGroupItem*>(group->Items().Items(k));
-                if (item->Tag() > 0) item->OnClick = handler;
-            }
-        } else if (auto* item = dynamic_cast<vcl::TMenuItem*>(c)) {
-            if (item->Tag() > 0)
-                item->OnClick = handler;
-            else
-                item->OnClick = nullptr;
-        }
-    }
+    common::BindCodedMenuItems(*this, [this](vcl::TObject* sender) { DispatchMenuCode(sender); });
 }
 
 void Tfrm_Reseption::DispatchMenuCode(vcl::TObject* Sender) {

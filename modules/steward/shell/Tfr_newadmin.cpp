@@ -14,6 +14,8 @@
 
 #include "modules/steward/shell/Tfr_newadmin.h"
 
+#include "common/foundation/MenuCodes.h"
+
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
 #include "modules/steward/shell/StewardState.h"
 #include "modules/steward/shell/TadminMenu.h"
@@ -201,21 +203,7 @@ void Tfr_newadmin::SetServer(remote::TCustomRemoteServer* server) {
 }
 
 void Tfr_newadmin::BindMenuItems() {
-    auto handler = [this](vcl::TObject* sender) { DispatchMenuCode(sender); };
-    for (int i = 0; i < ComponentCount(); ++i) {
-        vcl::TComponent* c = Components(i);
-        if (auto* group = dynamic_cast<vcl::TRzGroup*>(c)) {
-            for (int k = 0; k < group->Items().Count(); ++k) {
-                auto* item = static_cast<vcl::TRzGroupItem*>(group->Items().Items(k));
-                if (item->Tag() > 0) item->OnClick = handler;
-            }
-        } else if (auto* item = dynamic_cast<vcl::TMenuItem*>(c)) {
-            if (item->Tag() > 0)
-                item->OnClick = handler;
-            else
-                item->OnClick = nullptr;
-        }
-    }
+    common::BindCodedMenuItems(*this, [this](vcl::TObject* sender) { DispatchMenuCode(sender); });
 }
 
 void Tfr_newadmin::LoadModuleMenu() {
