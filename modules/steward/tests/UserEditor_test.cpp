@@ -228,6 +228,13 @@ TEST_F(UserEditorTest, SubscribersAreAddedFromTheChooserPanelThatStaysOpen) {
     script.Answer("Удалить подписчика?", vcl::mrYes);
     list.EditRecord(3);
     EXPECT_EQ(list.clLoadData->RecordCount(), 0);
+    // a failing add (the executor's code 404): its error offered, the list refreshed all the same
+    Exec("drop procedure dbo.prsys_admin_telegram_AddUserToSubscribers");
+    Exec("insert into dbo.mkrt_telegram_user_subscribers (idsubscribers, idglobal_clinic, self_idDoctor, "
+         "sub_idDoctor) values (newid(), '" + std::string(kClinic) + "', 101, 102)");
+    script.Answer("Ошибка выполнения запроса. Показать текст ошибки?", vcl::mrNo);
+    grid.OnDblClick(&grid);
+    EXPECT_EQ(list.clLoadData->RecordCount(), 1);
     EXPECT_EQ(script.Problems(), "");
 }
 
