@@ -140,6 +140,7 @@ TEST_F(UserEditorTest, AChosenFileIsStoredForTheUserAndARefusedOneIsUndone) {
 }
 
 TEST_F(UserEditorTest, CategoryLinksAreAddedInTheChooserThatStaysOpenAndNeedAUserCode) {
+    Exec("insert into dbo.SPB_KATEGOR (idkateg, nkateg) values (1, N'Высшая категория'), (2, N'Первая категория')");
     // a new user has no code: the page is disabled
     List().EditRecord(1);
     auto* categories = Open<Tfr_edit_user_06>(pages::kCategories);
