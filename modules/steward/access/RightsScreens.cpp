@@ -1,0 +1,20 @@
+#include "modules/steward/access/RightsScreens.h"
+
+#include "modules/steward/access/Tfr_listprav.h"
+
+#include "common/entry/FrameMakers.h"
+
+namespace steward {
+
+void RegisterRightsScreens() {
+    common::RegisterFrameMaker("steward", "Tfr_listprav",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& context) -> vcl::TControl* {
+                                   auto* frame = new Tfr_listprav(&parent);
+                                   frame->RemoteServer = context.Server;
+                                   frame->LoadIcons();
+                                   frame->LoadTree();
+                                   return frame;
+                               });
+}
+
+} // namespace steward
