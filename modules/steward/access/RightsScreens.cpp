@@ -1,6 +1,7 @@
 #include "modules/steward/access/RightsScreens.h"
 
 #include "modules/steward/access/Tfr_listprav.h"
+#include "modules/steward/access/Tfrm_SpravList.h"
 
 #include "common/entry/FrameMakers.h"
 
@@ -13,6 +14,14 @@ void RegisterRightsScreens() {
                                    frame->RemoteServer = context.Server;
                                    frame->LoadIcons();
                                    frame->LoadTree();
+                                   return frame;
+                               });
+    common::RegisterFrameMaker("steward", "Tfrm_SpravList",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& context) -> vcl::TControl* {
+                                   auto* frame = new Tfrm_SpravList(&parent);
+                                   frame->Login = context.Login;
+                                   frame->RemoteServer = context.Server;
+                                   frame->LoadList();
                                    return frame;
                                });
 }
