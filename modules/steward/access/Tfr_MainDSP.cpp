@@ -159,6 +159,7 @@ Tfr_userdostup::Tfr_userdostup(vcl::TComponent* owner) : vcl::TFrame(owner) {
     work_ = new common::TmySQL_Work(this);
     DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     DBGridEh1->SetFrozenCols(0);
+    DBGridEh1->SetHorzScrollBarMode(vcl::sbAutoShowEh);
     clGrants = &vcl::FindAs<vcl::TClientDataSetComponent>(*this, "clGrants")->DataSet();
     source_ = &vcl::FindAs<vcl::TDataSourceComponent>(*this, "dsGrants")->Source();
     DBGridEh1->OnKeyUp = [this](vcl::TObject*, int& key, vcl::TShiftState) { DBGridEh1KeyUp(key); };
@@ -195,13 +196,18 @@ void Tfr_userdostup::LoadGrants(int group) {
 }
 
 void Tfr_userdostup::ShowRows() {
-    auto rows = Run("SELECT * FROM dbo.mkuserspr u LEFT JOIN dbo.cfg_AA_SS_TABLES t ON t.SS_NAME = u.ss_name "
-                    "WHERE u.usergroup = " + rtl::IntToStr(GroupId) + " ORDER BY u.ss_name",
+    // the book and its rights first, then the catalogue's columns; the keys are kept but not shown
+    auto rows = Run("SELECT u.ss_name, u.isopen, u.isinsert, u.isedit, u.isdel, t.SPR_CODE, t.SS_DISCR, "
+                    "t.SS_CAPTION, u.usergroup, u.idun FROM dbo.mkuserspr u LEFT JOIN dbo.cfg_AA_SS_TABLES t "
+                    "ON t.SS_NAME = u.ss_name WHERE u.usergroup = " + rtl::IntToStr(GroupId) + " ORDER BY u.ss_name",
                     true);
     // the rows are opened aside first, so that a failing select leaves the grid as it was
     const std::string key = clGrants->Active() && !clGrants->IsEmpty() ? clGrants->FieldByName("idun").AsString() : "";
+    source_->SetDataSet(nullptr);
     clGrants->SetData(rows->Data());
     clGrants->SetReadOnly(true);
+    for (const char* key : {"usergroup", "idun"}) clGrants->FieldByName(key).SetVisible(false);
+    source_->SetDataSet(clGrants);
     if (!key.empty()) clGrants->Locate("idun", key, {});
 }
 

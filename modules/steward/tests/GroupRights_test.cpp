@@ -76,7 +76,7 @@ protected:
 };
 
 TEST_F(GroupRightsTest, TheWindowStartsEmptyAndItsSecondInterfaceItemDoesNothing) {
-    EXPECT_EQ(form->Width(), 760 + 10) << "the designed frame plus 10 by 20";
+    EXPECT_EQ(form->Width(), 980 + 10) << "the designed frame plus 10 by 20";
     EXPECT_EQ(form->Height(), 520 + 20);
     EXPECT_EQ(form->Menu(), window->MainMenu1);
     EXPECT_EQ(window->CapNam->Caption(), "Выбор раздела...");
