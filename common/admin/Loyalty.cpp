@@ -109,8 +109,10 @@ Tfr_propset::Tfr_propset(vcl::TComponent* owner) : vcl::TFrame(owner) {
 void Tfr_propset::LoadPeriods() {
     work_->SetRemoteServer(RemoteServer);
     work_->MakeProvider("SpaClRR");
+    // without a discount the grid is empty (an empty text is no key the database can compare)
     OpenOn(*clPeriods, RemoteServer, "dsSpaClRR",
-           "SELECT * FROM SPRA_TIME where udskid=" + TmySQL_Work::Quoted(DiscountKey));
+           DiscountKey.empty() ? std::string("SELECT * FROM SPRA_TIME where 1=0")
+                               : "SELECT * FROM SPRA_TIME where udskid=" + TmySQL_Work::Quoted(DiscountKey));
     // nothing stores the periods: the grid shows them only
     clPeriods->SetReadOnly(true);
 }

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -163,6 +165,8 @@ TEST_F(ReceiptsTest, ReceiptsOneHundredToOneHundredTwoPrintEachNumberOnBothHalve
         EXPECT_GT(right->Left, 105) << "the counterfoil on the right half";
         EXPECT_GE(left->Left, 10 - 0.01) << "10 mm margins";
     }
+    if (const char* dir = std::getenv("CORVALT_SCREENSHOTS"))
+        jobs[0].second.ExportToPng(0, (std::filesystem::path(dir) / "receipt.png").string());
 }
 
 TEST_F(ReceiptsTest, CountsBelowOnePrintNothingAndThePreviewShowsTheBlankNumber) {
