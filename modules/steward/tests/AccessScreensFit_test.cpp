@@ -2,7 +2,7 @@
 // of its pages, the interface objects' tree with its editor and the icon table, and the list of
 // reference books. With CORVALT_SCREENSHOTS=<dir> each screen is also saved as a picture there.
 
-#include "modules/steward/tests/AccessFixture.h"
+#include "modules/steward/tests/RightsFixture.h"
 
 #include "modules/steward/access/Tfr_MainDSP.h"
 #include "modules/steward/access/Tfr_listprav.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-class AccessScreensFitTest : public steward::testing::AccessTest {
+class AccessScreensFitTest : public steward::testing::RightsTest {
 protected:
     textfit::RealFonts fonts;
 

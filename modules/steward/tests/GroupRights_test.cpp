@@ -3,7 +3,7 @@
 // CheckButGroup, a refused switch keeping its node, the reference books offered and granted, and the
 // four rights flipped by Enter and Space.
 
-#include "modules/steward/tests/AccessFixture.h"
+#include "modules/steward/tests/RightsFixture.h"
 
 #include "modules/steward/access/Tfr_MainDSP.h"
 
@@ -27,10 +27,10 @@ using steward::Tfr_MainDSP;
 constexpr const char* kRightsButton = "{464AF8D3-36F8-47AB-8BAB-5260ACF8C5E6}";
 constexpr const char* kNewGroupButton = "{E05E3C07-3D36-49C2-810B-A9345B459F26}";
 
-class GroupRightsTest : public steward::testing::AccessTest {
+class GroupRightsTest : public steward::testing::RightsTest {
 protected:
     void SetUp() override {
-        AccessTest::SetUp();
+        RightsTest::SetUp();
         form = std::make_unique<vcl::TForm>(nullptr);
         window = new Tfr_MainDSP(form.get());
         window->RemoteServer = &connection;
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        AccessTest::TearDown();
+        RightsTest::TearDown();
     }
     // The tree's nodes, depth first: "name[image]" with "-" for a node without the grant.
     static std::string Dump(common::TvxDataTreeView& tree) {
@@ -109,7 +109,7 @@ TEST_F(GroupRightsTest, AnInterfaceElementSwitchedOffClosesTheModuleToTheGroup) 
                                  "    Группы[3]\n")
         << "three levels, siblings by their order";
     const std::string key = Value("select g.iddd from dbo.mkuscl g join dbo.mkclasses c on c.idobject = g.idclass "
-                                  "where c.classname = 'TAccessTestWindow'");
+                                  "where c.classname = 'TRightsTestWindow'");
     Switch(*page, "Тестовый модуль");
     EXPECT_EQ(page->rzSTP1->Caption(), key);
     EXPECT_FALSE(Enabled(Find(*page->Tree, "Тестовый модуль")));

@@ -3,7 +3,7 @@
 // edits saved, refused and cancelled, a delete asked first, the whole table saved to a file, and the
 // icon table's pictures added from files (a file that is no bitmap adds nothing).
 
-#include "modules/steward/tests/AccessFixture.h"
+#include "modules/steward/tests/RightsFixture.h"
 
 #include "modules/steward/access/RightsScreens.h"
 #include "modules/steward/access/Tfr_listprav.h"
@@ -39,10 +39,10 @@ void Type(vcl::TCustomForm& form, const char* editor, const std::string& text) {
     edit->DoExit();
 }
 
-class InterfaceObjectsTest : public steward::testing::AccessTest {
+class InterfaceObjectsTest : public steward::testing::RightsTest {
 protected:
     void SetUp() override {
-        AccessTest::SetUp();
+        RightsTest::SetUp();
         panel = std::make_unique<vcl::TPanel>(nullptr);
         steward::RegisterRightsScreens();
         auto maker = common::FindFrameMaker("steward", "Tfr_listprav");
@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         panel.reset();
-        AccessTest::TearDown();
+        RightsTest::TearDown();
     }
     std::string Dump() const {
         std::string out;
@@ -205,12 +205,12 @@ TEST_F(InterfaceObjectsTest, TheIconTableAddsBitmapsOnlyWithTheNextNumber) {
     EXPECT_EQ(Count("select count(*) from dbo.AA_AA_ICONS"), 4) << "no row appended";
     EXPECT_EQ(icons.clIcon->RecordCount(), 4);
 
-    script.AnswerFiles({File("yellow.bmp", steward::testing::IconBytes(vcl::clYellow)).string()});
+    script.AnswerFiles({File("yellow.bmp", steward::testing::RightsIconBytes(vcl::clYellow)).string()});
     icons.RzToolButton1->Click();
     EXPECT_EQ(Count("select count(*) from dbo.AA_AA_ICONS where idicon = 4 and icon is not null"), 1);
     // the unreadable one replaced, its description typed and saved
     ASSERT_TRUE(icons.clIcon->Locate("idicon", 2, {}));
-    script.AnswerFiles({File("aqua.bmp", steward::testing::IconBytes(vcl::clAqua)).string()});
+    script.AnswerFiles({File("aqua.bmp", steward::testing::RightsIconBytes(vcl::clAqua)).string()});
     icons.RzToolButton2->Click();
     icons.clIcon->Edit();
     icons.clIcon->FieldByName("txt").SetAsString("голубая");

@@ -2,7 +2,7 @@
 // marks kept, and the double click opening the book in the refbooks stand-in with the user's group (a
 // book without a table too; an empty name and a missing library open nothing and say nothing).
 
-#include "modules/steward/tests/AccessFixture.h"
+#include "modules/steward/tests/RightsFixture.h"
 
 #include "modules/steward/access/RightsScreens.h"
 #include "modules/steward/access/Tfrm_SpravList.h"
@@ -32,10 +32,10 @@ int PicturesIn(const std::vector<vcl::TDrawOp>& ops, const vcl::TRect& r) {
     return n;
 }
 
-class SpravListTest : public steward::testing::AccessTest {
+class SpravListTest : public steward::testing::RightsTest {
 protected:
     void SetUp() override {
-        AccessTest::SetUp();
+        RightsTest::SetUp();
         Exec("delete from dbo.cfg_AA_SS_TABLES");
         Exec("insert into dbo.cfg_AA_SS_TABLES (SPR_CODE, SS_NAME, SS_DISCR) values "
              "(20, N'mkuser', N'Пользователи'), (10, N'no_such_table', N'Пропавший'), (15, N'mkgroup', N'Группы'), "
@@ -56,7 +56,7 @@ protected:
         common::ReleaseRefBooks();
         os::SetModuleFolder({});
         panel.reset();
-        AccessTest::TearDown();
+        RightsTest::TearDown();
     }
     static std::string Calls() {
         return os::TLibrary::Load("refbooks")->Function<const char* (*)()>("RefbooksCalls")();

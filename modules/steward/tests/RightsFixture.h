@@ -1,6 +1,6 @@
 #pragma once
 // The access screens over the real application server in-process on a copy of the reference database,
-// with interface objects of their own: a module window "TAccessTestWindow" with its menu root and two
+// with interface objects of their own: a module window "TRightsTestWindow" with its menu root and two
 // coded items (three levels), and four icons of which the third row cannot be read as a picture.
 // User "u1" / "pw" is group 1 (the rights checks key a group by the user's id), every object granted.
 
@@ -20,13 +20,13 @@
 namespace steward::testing {
 
 // The module window whose class the rights check looks for.
-class TAccessTestWindow : public vcl::TForm {
+class TRightsTestWindow : public vcl::TForm {
 public:
     using vcl::TForm::TForm;
 };
 
 // A 16 x 16 picture of one colour whose pixel (0, 0) is the transparent corner.
-inline std::string IconBytes(vcl::TColor fill, vcl::TColor corner = vcl::clWhite) {
+inline std::string RightsIconBytes(vcl::TColor fill, vcl::TColor corner = vcl::clWhite) {
     vcl::TBitmap bmp(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) bmp.SetPixel(x, y, fill);
@@ -34,7 +34,7 @@ inline std::string IconBytes(vcl::TColor fill, vcl::TColor corner = vcl::clWhite
     return bmp.SaveToBytes();
 }
 
-class AccessTest : public common::testing::ExecutorTest {
+class RightsTest : public common::testing::ExecutorTest {
 protected:
     void SetUp() override {
         ExecutorTest::SetUp();
@@ -42,7 +42,7 @@ protected:
         group = std::stoi(Value("select id from dbo.mkuser where mklog = N'u1'"));
         Exec("truncate table dbo.mkclasses");
         Exec("insert into dbo.mkclasses (idobject_p, nameobject, codobject, classname, idicon, pnomber) values "
-             "(null, N'Тестовый модуль', 0, 'TAccessTestWindow', 0, 1),"  // 1
+             "(null, N'Тестовый модуль', 0, 'TRightsTestWindow', 0, 1),"  // 1
              "(1, N'Главное меню', 0, 'TMainMenu', 1, 1),"                 // 2
              "(2, N'Группы', 502, 'TMenuItem', 3, 2),"                     // 3
              "(2, N'Пользователи', 501, 'TMenuItem', null, 1)");           // 4
@@ -50,9 +50,9 @@ protected:
         Exec("insert into dbo.mkuscl (id, idclass, isenable) select " + std::to_string(group) +
              ", idobject, 1 from dbo.mkclasses");
         Exec("delete from dbo.AA_AA_ICONS");
-        Exec("insert into dbo.AA_AA_ICONS (idicon, txt, icon) values (0, N'красная', " + Hex(IconBytes(vcl::clRed)) +
-             "), (1, N'синяя', " + Hex(IconBytes(vcl::clBlue)) + "), (2, N'испорченная', 0x0102030405), (3, N'зелёная', " +
-             Hex(IconBytes(vcl::clLime)) + ")");
+        Exec("insert into dbo.AA_AA_ICONS (idicon, txt, icon) values (0, N'красная', " + Hex(RightsIconBytes(vcl::clRed)) +
+             "), (1, N'синяя', " + Hex(RightsIconBytes(vcl::clBlue)) + "), (2, N'испорченная', 0x0102030405), (3, N'зелёная', " +
+             Hex(RightsIconBytes(vcl::clLime)) + ")");
         work->UserGroupId = std::to_string(group);
         connection.proxy->calls.clear();
         connection.proxy->commandTexts.clear();
@@ -62,7 +62,7 @@ protected:
     // The first column of the first row of a select.
     std::string Value(const std::string& select) {
         data::TClientDataSet ds;
-        work->OpenQuery(select, "clAccessTestValue", ds);
+        work->OpenQuery(select, "clRightsTestValue", ds);
         EXPECT_EQ(work->GetErrorText(), "") << select;
         if (!ds.Active() || ds.IsEmpty()) return "";
         return ds.Fields()[0].AsString();
@@ -71,7 +71,7 @@ protected:
     // The rights check of the test window for a login, as a module entry runs it.
     bool ModuleOpens(const std::string& login) {
         vcl::TComponent application(nullptr);
-        auto* window = new TAccessTestWindow(&application);
+        auto* window = new TRightsTestWindow(&application);
         auto* check = new common::TCheckData(window, common::TCheckDataBuild::Steward);
         check->mk_GetRSS(&connection);
         check->Set_US_NAME(login);
