@@ -1,5 +1,6 @@
 #include "modules/steward/access/RightsScreens.h"
 
+#include "modules/steward/access/Tfr_listgroups.h"
 #include "modules/steward/access/Tfr_listprav.h"
 #include "modules/steward/access/Tfrm_SpravList.h"
 
@@ -14,6 +15,15 @@ void RegisterRightsScreens() {
                                    frame->RemoteServer = context.Server;
                                    frame->LoadIcons();
                                    frame->LoadTree();
+                                   return frame;
+                               });
+    common::RegisterFrameMaker("steward", "Tfr_listgroups",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& context) -> vcl::TControl* {
+                                   auto* frame = new Tfr_listgroups(&parent);
+                                   frame->RemoteServer = context.Server;
+                                   frame->GroupId = context.GroupId;
+                                   frame->Icons = context.Images;
+                                   frame->Load();
                                    return frame;
                                });
     common::RegisterFrameMaker("steward", "Tfrm_SpravList",

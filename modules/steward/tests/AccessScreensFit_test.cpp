@@ -4,9 +4,12 @@
 
 #include "modules/steward/tests/RightsFixture.h"
 
+#include "modules/steward/access/RightsScreens.h"
 #include "modules/steward/access/Tfr_MainDSP.h"
 #include "modules/steward/access/Tfr_listprav.h"
 #include "modules/steward/access/Tfrm_SpravList.h"
+
+#include "common/entry/FrameMakers.h"
 
 #include "print/Render.h"
 #include "textfit/TextFit.h"
@@ -88,6 +91,15 @@ TEST_F(AccessScreensFitTest, TheInterfaceObjectsAndTheReferenceBooks) {
     books->RemoteServer = &connection;
     books->LoadList();
     Check(booksForm, "reference-books");
+
+    vcl::TForm groupsForm(nullptr);
+    groupsForm.SetBounds(0, 0, 1000, 600);
+    steward::RegisterRightsScreens();
+    common::TFrameContext context;
+    context.Server = &connection;
+    context.GroupId = group;
+    ASSERT_TRUE(common::FindFrameMaker("steward", "Tfr_listgroups")(groupsForm, context));
+    Check(groupsForm, "user-groups");
 }
 
 } // namespace
