@@ -35,6 +35,8 @@ protected:
              "(newid(), " + o + ", 20, 201, N'o''neil', N'o''neil', N'Григорьев', 0, 1, null)");
         Exec("insert into dbo.mkuser (mklog, avlog, IDDoctor, NameDoc, inRW) values "
              "(N'o''neil', N'o''neil', 101, N'Яковлева', 1)");
+        // the categories of this test alone (the reference database has books of its own)
+        Exec("delete from dbo.SPB_KATEGOR");
         Exec("insert into dbo.SPB_KATEGOR (idkateg, nkateg) values (1, N'Первичный'), (2, N'Повторный')");
         Exec("insert into dbo.repl_xv_Cabinets (gl_IDCab, IDCab, NameCab, Clinik, idglobal_clinic) values "
              "(newid(), 1, N'Терапия', 1, " + c + "), (newid(), 2, N'Хирургия', 1, " + c + "),"

@@ -89,10 +89,10 @@ AS
 SELECT * FROM dbo.repl_VV_HISTORY_CALL WHERE idglobal_clinic = dbo.getClinicID()
 GO
 -- The numbered reference books under the name the call window's F3 reads them by (the table is the
--- documents' cfg_AA_SS_TABLES).
+-- documents' cfg_AA_SS_TABLES), with the description and the mark column the list of reference books shows.
 IF OBJECT_ID(N'dbo.AA_SS_TABLES') IS NOT NULL
     DROP VIEW dbo.AA_SS_TABLES
 GO
 CREATE VIEW dbo.AA_SS_TABLES AS
-SELECT SPR_CODE, SS_NAME, SS_CAPTION FROM dbo.cfg_AA_SS_TABLES
+SELECT SPR_CODE, SS_NAME, SS_CAPTION, SS_DISCR, SGS FROM dbo.cfg_AA_SS_TABLES
 GO

@@ -5,9 +5,17 @@
 // UTF-8. The entries keep and give back the application handle themselves (shell/StewardState.h).
 
 #include "common/entry/ModuleEntry.h"
+#include "modules/steward/access/RightsScreens.h"
 #include "modules/steward/shell/StewardState.h"
 
 using common::EntryText;
+
+namespace {
+
+// The screens this library builds are known to the main window's factory once the library is loaded.
+[[maybe_unused]] const bool kScreensRegistered = (steward::RegisterRightsScreens(), true);
+
+} // namespace
 
 CORVALT_MODULE_ENTRY void HideNM_Modul() {
     common::RunEntry([] { steward::HideNM_Modul(); });
