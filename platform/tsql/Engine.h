@@ -389,6 +389,9 @@ struct Engine {
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
     // results of batches of queries (Results.cpp)
     ResultCache results;
+    std::chrono::steady_clock::time_point lockWaitStart{}; // WaitForLock: when this wait for a lock began
+    std::uint64_t commitsSeen = 0; // WaitForLock: the file's commits counted when it last looked
+    bool syncsCommits = false; // SyncCommit makes each commit durable (ConnectionOptions::durableCommits)
     bool walStamps = false;                 // the file is in WAL mode: its stamp can be read (ReadWalStamp)
     bool ReadWalStamp(WalStamp& out) const; // false when no whole header could be read
     ResultRecording* recording = nullptr;   // the batch being recorded, while it runs
