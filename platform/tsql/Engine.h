@@ -201,6 +201,9 @@ struct TQuery {
     std::vector<Collation> colls;
     std::vector<std::string> sqlNames; // the columns' names inside SQLite (unique, never empty)
     bool singleRowAggregate = false;
+    // a plain select of one column (Translator::Query): the column, what follows the select list (FROM,
+    // WHERE), a column of its first source; the anchor empty when the select is not one
+    std::string plainItem, plainRest, plainAnchor;
     bool level = false; // the SQL ends with the hidden recursion level column of a recursive CTE
 };
 
