@@ -548,7 +548,8 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "ISJSON") {
         need(1, 1);
-        return Make("json_valid(" + text(0) + ")", Int());
+        const std::string x = text(0); // ISJSON(NULL) is NULL
+        return Make("CASE WHEN " + x + " IS NULL THEN NULL ELSE json_valid(" + x + ") END", Int());
     }
 
     // ---- session and catalog ----

@@ -33,7 +33,8 @@ GO
 declare @v varchar(2) = null
 select isnull(@v, 'abcd') as isnull_cut, coalesce(@v, 'abcd') as coalesce_whole, isnull(cast(null as int), 1.5) as isnull_int,
        nullif('a', 'A') as nullif_ci, coalesce(null, null, 3) as third, iif(null = null, 1, 2) as iif_unknown,
-       choose(0, 'a') as choose_0, choose(1.9, 'a', 'b') as choose_cut
+       choose(0, 'a') as choose_0, choose(1.9, 'a', 'b') as choose_cut, isjson(null) as isjson_null,
+       isjson('[1,2') as isjson_cut
 GO
 -- numbers: the argument's type decides (POWER, RADIANS, DEGREES of integers are integers)
 select power(2, 10) as p10, power(2, -1) as p_neg, power(2.0, -1) as p_dec, power(2.5, 2) as p_quirk,
