@@ -1,6 +1,6 @@
 -- Nesting that SQL Server runs: scalar sub-queries inside one another (with and without FROM), REPLACE
 -- over REPLACE, CASE to its own limit of ten levels (past it error 125), plain sub-queries reading outer
--- columns only, no row (NULL) and two rows (512)
+-- columns only, no row (NULL) and two rows (512); @@NESTLEVEL and the 32 levels through dynamic batches
 select (select (select (select (select (select (select (select (select (select (select (select (select (select (select 1 + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) + 1 as x) as fourteen_levels
 GO
 select (select (select (select (select (select (select (select (select a from (values (1)) t0(a)) + t1.a from (values (1)) t1(a)) + t2.a from (values (1)) t2(a)) + t3.a from (values (1)) t3(a)) + t4.a from (values (1)) t4(a)) + t5.a from (values (1)) t5(a)) + t6.a from (values (1)) t6(a)) + t7.a from (values (1)) t7(a)) as eight_levels_with_from
@@ -28,4 +28,23 @@ GO
 select (select w from dbo.Words where id > 1) as two_rows
 GO
 select 'the batch after goes on' as s
+GO
+-- @@NESTLEVEL: a dynamic batch is one level, sp_executesql two (the procedure and its batch), as SQL
+-- Server's own example shows
+select @@nestlevel as top_level
+exec ('select @@nestlevel as one_greater')
+exec sp_executesql N'select @@nestlevel as two_greater'
+GO
+-- a procedure calling itself through a dynamic batch: two levels a call, 217 past 32
+create table #levels (n int, lvl int)
+GO
+create procedure dbo.Deeper @n int as
+begin
+  insert into #levels values (@n, @@nestlevel)
+  declare @s nvarchar(100) = N'exec dbo.Deeper ' + cast(@n + 1 as nvarchar(10))
+  if @n < 40 exec (@s)
+end
+GO
+exec dbo.Deeper 1
+select max(n) as calls, max(lvl) as deepest from #levels
 GO
