@@ -1,4 +1,6 @@
-// What durable commits cost (synchronous=FULL, the engine's setting, beside NORMAL, its setting before):
+// What durable commits cost (the engine's setting: every commit synced before it returns, the syncs of
+// concurrent sessions shared; beside them commits that are not durable, ConnectionOptions::durableCommits
+// false):
 // a busy day's writes of a clinic - eight sessions at once, each writing its visits, payments and
 // receipts as small transactions of their own - and a bulk import of 20 000 rows in one transaction and
 // in commits of 100 rows. The files lie in the temporary folder (a disk, not memory, on the machines
@@ -58,7 +60,7 @@ void BM_BusyDayWrites(benchmark::State& state) {
             t.join();
     }
     state.SetItemsProcessed(state.iterations() * kSessions * kWritesPerSession);
-    state.SetLabel(durable ? "synchronous=FULL" : "synchronous=NORMAL");
+    state.SetLabel(durable ? "durable" : "not durable");
 }
 BENCHMARK(BM_BusyDayWrites)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -80,7 +82,7 @@ void BM_Import20kRows(benchmark::State& state) {
                        "N'материал', 10.5) set @i = @i + 1 end\ncommit");
     }
     state.SetItemsProcessed(state.iterations() * 20000);
-    state.SetLabel(durable ? "synchronous=FULL" : "synchronous=NORMAL");
+    state.SetLabel(durable ? "durable" : "not durable");
 }
 BENCHMARK(BM_Import20kRows)
     ->Args({1, 20000})

@@ -335,6 +335,33 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "REPLACE") {
         need(3, 3);
+        // a chain REPLACE(REPLACE(x, a, b), c, d) ... runs as calls of up to 40 steps each, so that a chain
+        // of any length nests no deeper in SQLite than that over 40
+        std::vector<const tsql::Expr*> chain{&e};
+        for (const tsql::Expr* in = e.args[0].get();
+             in->kind == ExprKind::Func && in->schema.empty() && !in->over && AsciiUpper(in->name) == "REPLACE" &&
+             in->args.size() == 3;
+             in = in->args[0].get())
+            chain.push_back(in);
+        // (in a function of its own: Builtin's frame, taken at every level of a nested call, stays small)
+        if (chain.size() > 1) return [&]() __attribute__((noinline)) {
+            TExpr a = Expr(*chain.back()->args[0], s);
+            SqlType t = textResult(a);
+            t.length = -1;
+            std::string sql = Convert(a, NV());
+            for (size_t step = 0; step < chain.size();) {
+                std::string call = "tsql_replace_chain(" + sql;
+                for (size_t k = 0; k < 40 && step < chain.size(); ++k, ++step) {
+                    const tsql::Expr& r = *chain[chain.size() - 1 - step];
+                    // each step compares under the text's collation, which its result keeps
+                    Collation c = a.explicitColl || a.isColumn ? a.coll : Collation::CI;
+                    call += "," + std::to_string((int)c) + "," + Convert(Expr(*r.args[1], s), NV()) + "," +
+                            Convert(Expr(*r.args[2], s), NV());
+                }
+                sql = call + ")";
+            }
+            return Make(sql, t);
+        }();
         TExpr a = arg(0);
         Collation c = a.explicitColl ? a.coll : a.isColumn ? a.coll : Collation::CI;
         SqlType t = textResult(a);
@@ -390,7 +417,8 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         return Make(sql + ")", SqlType::String(TypeId::VarChar, 10));
     }
     if (name == "CONCAT") {
-        if (e.args.size() < 2) ArgCount(name, e.line);
+        if (e.args.size() < 2 || e.args.size() > 254)
+            RaiseAborting(189, 15, 1, "The concat function requires 2 to 254 arguments.", e.line);
         std::string sql = "(";
         bool uni = false;
         for (size_t i = 0; i < e.args.size(); ++i) {
@@ -415,11 +443,7 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "QUOTENAME") {
         need(1, 2);
-        std::string q = e.args.size() > 1 ? text(1) : "'['";
-        return Make("CASE " + q + " WHEN '''' THEN '''' || replace(" + text(0) +
-                        ", '''', '''''') || '''' WHEN '\"' THEN '\"' || replace(" + text(0) +
-                        ", '\"', '\"\"') || '\"' ELSE '[' || replace(" + text(0) + ", ']', ']]') || ']' END",
-                    NV(258));
+        return Make("tsql_quotename(" + text(0) + "," + (e.args.size() > 1 ? text(1) : "'['") + ")", NV(258));
     }
     if (name == "ISNUMERIC") {
         need(1, 1);
@@ -484,8 +508,24 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
                         SqlType::Decimal(38, a.type.scale));
         return Make(r, SqlType::Of(TypeId::Float));
     }
+    if (name == "DEGREES" || name == "RADIANS") {
+        // the argument's type: an integer's result is cut to an integer (RADIANS(180) is 3)
+        need(1, 1);
+        return [&]() __attribute__((noinline)) {
+            TExpr a = arg(0);
+            std::string r = "tsql_m_" + AsciiLower(name) + "(" + Convert(a, SqlType::Of(TypeId::Float)) + ")";
+            if (a.type.IsInteger())
+                return Make("CAST(" + r + " AS INTEGER)", a.type.id == TypeId::BigInt ? a.type : Int());
+            if (a.type.IsExact())
+                return Make(Convert(Make(r, SqlType::Of(TypeId::Float)), SqlType::Decimal(38, 18)),
+                            SqlType::Decimal(38, 18));
+            return Make(r, SqlType::Of(TypeId::Float));
+        }();
+    }
+    if (name == "ATN2") need(2, 2);
     if (name == "SQRT" || name == "EXP" || name == "LOG" || name == "LOG10" || name == "SIN" ||
-        name == "COS" || name == "TAN" || name == "ATAN" || name == "SQUARE") {
+        name == "COS" || name == "TAN" || name == "ATAN" || name == "SQUARE" || name == "ASIN" ||
+        name == "ACOS" || name == "COT" || name == "ATN2") {
         std::string sql = "tsql_m_" + AsciiLower(name) + "(" + Convert(arg(0), SqlType::Of(TypeId::Float));
         if (e.args.size() > 1) sql += "," + Convert(arg(1), SqlType::Of(TypeId::Float));
         return Make(sql + ")", SqlType::Of(TypeId::Float));
@@ -508,7 +548,8 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     }
     if (name == "ISJSON") {
         need(1, 1);
-        return Make("json_valid(" + text(0) + ")", Int());
+        const std::string x = text(0); // ISJSON(NULL) is NULL
+        return Make("CASE WHEN " + x + " IS NULL THEN NULL ELSE json_valid(" + x + ") END", Int());
     }
 
     // ---- session and catalog ----

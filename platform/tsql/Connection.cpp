@@ -207,6 +207,7 @@ std::string BackupFolder() {
 }
 
 bool Connection::CommitsAreDurable() const {
+    if (impl_->engine.syncsCommits) return true;
     sqlite3_stmt* st = nullptr;
     bool durable = false;
     if (sqlite3_prepare_v2(impl_->engine.db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&

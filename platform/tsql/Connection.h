@@ -117,9 +117,10 @@ inline constexpr std::size_t kMaxValueBytes = 128u << 20;
 struct ConnectionOptions {
     bool create = true;        // create the file when missing
     int busyTimeoutMs = 10000; // waiting for other writers (cut short by the batch's stop)
-    // A commit is on the disk before it is acknowledged (SQLite's synchronous=FULL over the WAL
-    // journal), so it survives a power cut or a crash of the system. false: synchronous=NORMAL, where the
-    // last commits may be lost to such a crash (the file stays sound); for comparisons only.
+    // A commit is on the disk before it is acknowledged, so it survives a power cut or a crash of the
+    // system: synced after SQLite's write lock is let go, one sync serving the concurrent sessions'
+    // commits (docs/tsql.md). false: no sync at a commit, where the last commits may be lost to such a
+    // crash (the file stays sound); for comparisons only.
     bool durableCommits = true;
     // The bound of one value of a batch (kMaxValueBytes); smaller for tests.
     std::size_t maxValueBytes = kMaxValueBytes;

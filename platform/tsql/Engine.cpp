@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -306,15 +307,45 @@ int StopWhileRunning(void* engine) {
     return 0;
 }
 
-// Waiting for another connection's lock: up to the busy time-out, but not beyond the batch's stop.
+// ---- durable commits
+// A commit is written into the WAL file under SQLite's write lock, which SQLite lets go at once
+// (synchronous=NORMAL); the committing statement then returns only once a sync of the WAL file made
+// after its write has ended. The sessions of the process that commit to one file at about the same time
+// wait for the same sync: one fsync serves every commit written before it started, so concurrent
+// commits no longer queue behind one another's syncs under the write lock, as under synchronous=FULL.
+// A sync that fails leaves the file's later commits failing too (after a failed fsync the system may
+// have dropped the unwritten pages and a second fsync would report success over them).
+struct CommitSyncs {
+    std::mutex mutex;
+    std::condition_variable done;     // a sync ended
+    std::condition_variable released; // a commit was written: its writer let the write lock go
+    std::uint64_t written = 0; // commits written to the file's WAL, numbered in the order they asked
+    std::uint64_t synced = 0;  // every commit up to this one is on the disk
+    bool syncing = false;
+    bool failed = false;
+};
+
+CommitSyncs& SyncsOf(std::uint64_t device, std::uint64_t inode) {
+    static std::mutex mutex;
+    static std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<CommitSyncs>> files;
+    std::lock_guard lock(mutex);
+    auto& g = files[{device, inode}];
+    if (!g) g = std::make_unique<CommitSyncs>();
+    return *g;
+}
+
+// Waiting for another connection's lock: up to the busy time-out, but not beyond the batch's stop. A
+// commit of another session of the process to the same file ends the wait at once (the writer has let
+// its lock go), so that writers follow one another without sleeping out a poll's delay; the delays
+// bound the wait for writers of other processes and for a rollback.
 int WaitForLock(void* engine, int attempt) {
     auto* e = static_cast<Engine*>(engine);
     static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
     constexpr int kSteps = sizeof kDelays / sizeof kDelays[0];
-    int waited = 0;
-    for (int i = 0; i < attempt && i < kSteps; ++i)
-        waited += kDelays[i];
-    if (attempt >= kSteps) waited += (attempt - kSteps + 1) * kDelays[kSteps - 1];
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) e->lockWaitStart = now;
+    const auto waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - e->lockWaitStart).count();
     const int delay = attempt < kSteps ? kDelays[attempt] : kDelays[kSteps - 1];
     if (waited >= e->options.busyTimeoutMs) return 0;
     if (e->stopped != Engine::Stop::None) return 0;
@@ -322,8 +353,64 @@ int WaitForLock(void* engine, int attempt) {
         e->stopped = why;
         return 0;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, e->options.busyTimeoutMs - waited)));
+    const auto wait = std::chrono::milliseconds(std::min<long long>(delay, e->options.busyTimeoutMs - waited));
+    if (e->fileInode == 0) {
+        std::this_thread::sleep_for(wait);
+        return 1;
+    }
+    CommitSyncs& g = SyncsOf(e->fileDevice, e->fileInode);
+    std::unique_lock lock(g.mutex);
+    if (attempt == 0) e->commitsSeen = g.written;
+    const std::uint64_t seen = e->commitsSeen;
+    g.released.wait_for(lock, wait, [&] { return g.written != seen; });
+    e->commitsSeen = g.written;
     return 1;
+}
+
+// SQLite's WAL hook, called after each commit into a WAL file, its write lock already let go: wakes the
+// sessions waiting for the lock and, for durable commits, returns once a sync covers this commit.
+int SyncCommit(void* engine, sqlite3* db, const char* schema, int frames) {
+    auto* e = static_cast<Engine*>(engine);
+    std::uint64_t device = e->fileDevice, inode = e->fileInode;
+    if (std::strcmp(schema, "main") != 0 || inode == 0) {
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file || !FileIdentity(file, device, inode)) device = inode = 0;
+    }
+    sqlite3_file* wal = nullptr;
+    if (e->syncsCommits && (sqlite3_file_control(db, schema, SQLITE_FCNTL_JOURNAL_POINTER, &wal) != SQLITE_OK ||
+                            !wal || !wal->pMethods))
+        return SQLITE_IOERR_FSYNC;
+    int rc = SQLITE_OK;
+    if (inode == 0) {
+        if (wal) rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL); // a file of unknown identity syncs alone
+    } else {
+        CommitSyncs& g = SyncsOf(device, inode);
+        std::unique_lock lock(g.mutex);
+        const std::uint64_t mine = ++g.written;
+        g.released.notify_all();
+        while (wal && !g.failed && g.synced < mine) {
+            if (g.syncing) {
+                g.done.wait(lock);
+                continue;
+            }
+            g.syncing = true;
+            const std::uint64_t covered = g.written; // all of them are in the file already
+            lock.unlock();
+            const int synced = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
+            lock.lock();
+            g.syncing = false;
+            if (synced == SQLITE_OK)
+                g.synced = std::max(g.synced, covered);
+            else
+                g.failed = true;
+            g.done.notify_all();
+        }
+        if (wal && g.synced < mine) rc = SQLITE_IOERR_FSYNC;
+    }
+    // what SQLite's own hook did: a passive checkpoint once the WAL holds 1 000 pages
+    if (rc == SQLITE_OK && frames >= 1000)
+        sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return rc;
 }
 
 } // namespace
@@ -362,8 +449,11 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     results.SetBudget(opts.resultCacheBytes);
     batchCache.ShareClock(&batchClock);
     shapeCache.ShareClock(&batchClock);
-    // FULL: a commit is on the disk before it is acknowledged (WAL synced at every commit)
-    Exec(opts.durableCommits ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    // a commit is on the disk before its statement returns: synced by SyncCommit over the WAL (one sync
+    // for the commits of several sessions), by SQLite itself in any other journal mode
+    syncsCommits = opts.durableCommits && walStamps;
+    if (walStamps) sqlite3_wal_hook(db, SyncCommit, this);
+    Exec(opts.durableCommits && !walStamps ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec("PRAGMA recursive_triggers=ON");
     EnsureCatalogTables("main");
@@ -395,6 +485,7 @@ void Engine::Close() {
         // a kept handle must not call back into this engine
         sqlite3_progress_handler(db, 0, nullptr, nullptr);
         sqlite3_busy_handler(db, nullptr, nullptr);
+        sqlite3_wal_autocheckpoint(db, 1000);
     }
     if (db && !KeepHandle(db, fileDevice, fileInode)) sqlite3_close_v2(db);
     db = nullptr;

@@ -201,6 +201,9 @@ struct TQuery {
     std::vector<Collation> colls;
     std::vector<std::string> sqlNames; // the columns' names inside SQLite (unique, never empty)
     bool singleRowAggregate = false;
+    // a plain select of one column (Translator::Query): the column, what follows the select list (FROM,
+    // WHERE), a column of its first source; the anchor empty when the select is not one
+    std::string plainItem, plainRest, plainAnchor;
     bool level = false; // the SQL ends with the hidden recursion level column of a recursive CTE
 };
 
@@ -389,6 +392,9 @@ struct Engine {
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
     // results of batches of queries (Results.cpp)
     ResultCache results;
+    std::chrono::steady_clock::time_point lockWaitStart{}; // WaitForLock: when this wait for a lock began
+    std::uint64_t commitsSeen = 0; // WaitForLock: the file's commits counted when it last looked
+    bool syncsCommits = false; // SyncCommit makes each commit durable (ConnectionOptions::durableCommits)
     bool walStamps = false;                 // the file is in WAL mode: its stamp can be read (ReadWalStamp)
     bool ReadWalStamp(WalStamp& out) const; // false when no whole header could be read
     ResultRecording* recording = nullptr;   // the batch being recorded, while it runs

@@ -1005,11 +1005,9 @@ void FnPatIndex(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int64(ctx, 0);
 }
 
-void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(3, argv)) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]), from = ArgText(argv[1]), to = ArgText(argv[2]);
-    Collation c = argc > 3 ? (Collation)sqlite3_value_int(argv[3]) : Collation::CI;
-    if (from.empty()) return ResultText(ctx, s);
+// s with every `from` replaced by `to`, compared under the collation c
+std::string ReplaceText(const std::string& s, const std::string& from, const std::string& to, Collation c) {
+    if (from.empty()) return s;
     std::string out;
     std::vector<size_t> pos; // byte offsets of characters
     size_t i = 0;
@@ -1019,11 +1017,12 @@ void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     pos.push_back(s.size());
     size_t nchars = Utf8Length(from);
+    const std::string lowerFrom = c == Collation::CI ? Lower(from) : std::string();
     size_t k = 0;
     while (k < pos.size() - 1) {
         if (k + nchars < pos.size()) {
             std::string_view cand(s.data() + pos[k], pos[k + nchars] - pos[k]);
-            bool eq = c == Collation::CI ? Lower(cand) == Lower(from) : cand == from;
+            bool eq = c == Collation::CI ? Lower(cand) == lowerFrom : cand == from;
             if (eq) {
                 out += to;
                 k += nchars;
@@ -1033,7 +1032,23 @@ void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         out.append(s, pos[k], pos[k + 1] - pos[k]);
         ++k;
     }
-    ResultText(ctx, out);
+    return out;
+}
+
+void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (AnyNull(3, argv)) return sqlite3_result_null(ctx);
+    Collation c = argc > 3 ? (Collation)sqlite3_value_int(argv[3]) : Collation::CI;
+    ResultText(ctx, ReplaceText(ArgText(argv[0]), ArgText(argv[1]), ArgText(argv[2]), c));
+}
+
+// tsql_replace_chain(text, collation1, from1, to1, collation2, from2, to2, ...): REPLACE over REPLACE
+void FnReplaceChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc < 1 || (argc - 1) % 3 != 0) return sqlite3_result_error(ctx, "tsql_replace_chain: arguments", -1);
+    if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+    std::string text = ArgText(argv[0]);
+    for (int k = 1; k + 2 < argc; k += 3)
+        text = ReplaceText(text, ArgText(argv[k + 1]), ArgText(argv[k + 2]), (Collation)sqlite3_value_int(argv[k]));
+    ResultText(ctx, text);
 }
 
 void FnStuff(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -1115,7 +1130,7 @@ void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void FnNChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     int64_t n = sqlite3_value_int64(argv[0]);
-    if (n < 0 || n > 0x10FFFF) return sqlite3_result_null(ctx);
+    if (n < 0 || n > 0xFFFF) return sqlite3_result_null(ctx); // a code unit of UCS-2 (the collations are not _SC)
     std::string r;
     Utf8Append(r, (uint32_t)n);
     ResultText(ctx, r);
@@ -1163,6 +1178,18 @@ void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // STR(float, length, decimals)
+// d with `dec` decimals, a half rounded away from zero (printf rounds it to even)
+std::string FixedAwayFromZero(double d, int dec) {
+    const double scale = std::pow(10.0, dec);
+    const double scaled = d * scale;
+    char b[512];
+    if (std::isfinite(scaled) && std::fabs(scaled) < 1e15)
+        std::snprintf(b, sizeof b, "%.*f", dec, std::round(scaled) / scale);
+    else
+        std::snprintf(b, sizeof b, "%.*f", dec, d);
+    return b;
+}
+
 void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
     double d = sqlite3_value_double(argv[0]);
@@ -1170,20 +1197,44 @@ void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     int dec = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
     if (len <= 0 || len > 8000) return sqlite3_result_null(ctx);
     if (dec > 16) dec = 16;
-    char b[512];
-    std::snprintf(b, sizeof b, "%.*f", dec, d);
-    std::string s = b;
+    if (dec < 0) return sqlite3_result_null(ctx);
+    std::string s = FixedAwayFromZero(d, dec);
     if ((int)s.size() > len) {
         // fewer decimals, then stars
         while (dec > 0 && (int)s.size() > len) {
             --dec;
-            std::snprintf(b, sizeof b, "%.*f", dec, d);
-            s = b;
+            s = FixedAwayFromZero(d, dec);
         }
         if ((int)s.size() > len) s = std::string(len, '*');
     }
     if ((int)s.size() < len) s.insert(0, len - s.size(), ' ');
     ResultText(ctx, s);
+}
+
+// QUOTENAME(name, quote): the name between the quote's pair with its closing character doubled; NULL
+// for a name past 128 characters or a quote that is none of SQL Server's
+void FnQuoteName(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
+    const std::string name = ArgText(argv[0]), quote = ArgText(argv[1]);
+    if (Utf8Length(name) > 128 || quote.size() != 1) return sqlite3_result_null(ctx);
+    char open = 0, close = 0;
+    switch (quote[0]) {
+    case '[': case ']': open = '['; close = ']'; break;
+    case '(': case ')': open = '('; close = ')'; break;
+    case '<': case '>': open = '<'; close = '>'; break;
+    case '{': case '}': open = '{'; close = '}'; break;
+    case '\'': open = close = '\''; break;
+    case '"': open = close = '"'; break;
+    case '`': open = close = '`'; break;
+    default: return sqlite3_result_null(ctx);
+    }
+    std::string out(1, open);
+    for (char ch : name) {
+        out += ch;
+        if (ch == close) out += ch;
+    }
+    out += close;
+    ResultText(ctx, out);
 }
 
 void FnDataLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1321,6 +1372,21 @@ void FnMath(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         r = M_PI;
     else if (f == "square")
         r = a * a;
+    else if (f == "asin" || f == "acos") {
+        if (a < -1 || a > 1) Raise(3623, "An invalid floating point operation occurred.");
+        r = f == "asin" ? std::asin(a) : std::acos(a);
+    } else if (f == "cot") {
+        if (a == 0) Raise(3623, "An invalid floating point operation occurred.");
+        r = 1 / std::tan(a);
+    } else if (f == "atn2")
+        r = std::atan2(a, sqlite3_value_double(argv[1]));
+    else if (f == "degrees")
+        r = a * 180 / M_PI;
+    else if (f == "radians")
+        r = a * M_PI / 180;
+    // a result outside the numbers: no value (a negative base to a fractional power), or past float's range
+    if (std::isnan(r)) Raise(3623, "An invalid floating point operation occurred.");
+    if (std::isinf(r)) Raise(8115, "Arithmetic overflow error converting expression to data type float.");
     sqlite3_result_double(ctx, r);
     GUARD_END
 }
@@ -1910,6 +1976,7 @@ const F kScalarFunctions[] = {
     {"tsql_charindex", 4, FnCharIndex, true},
     {"tsql_patindex", 2, FnPatIndex, true},
     {"tsql_replace", 4, FnReplace, true},
+    {"tsql_replace_chain", -1, FnReplaceChain, true},
     {"tsql_stuff", 4, FnStuff, true},
     {"tsql_replicate", 2, FnReplicate, true},
     {"tsql_ltrim", 1, FnLTrim, true},
@@ -1928,6 +1995,7 @@ const F kScalarFunctions[] = {
     {"tsql_str", 1, FnStr, true},
     {"tsql_str", 2, FnStr, true},
     {"tsql_str", 3, FnStr, true},
+    {"tsql_quotename", 2, FnQuoteName, true},
     {"tsql_datalength", 2, FnDataLength, true},
     {"tsql_round_dec", 5, FnRoundDec, true},
     {"tsql_round_float", 3, FnRoundFloat, true},
@@ -1947,8 +2015,9 @@ const F kScalarFunctions[] = {
     {"tsql_binconcat", 2, FnBinConcat, true},
 };
 
-const char* const kMathFunctions[] = {"floor", "ceiling", "sqrt", "power", "exp", "log",   "log10",
-                                      "sin",   "cos",     "tan",  "atan",  "pi",  "square"};
+const char* const kMathFunctions[] = {"floor", "ceiling", "sqrt", "power", "exp",  "log",  "log10",
+                                      "sin",   "cos",     "tan",  "atan",  "pi",   "square", "asin",
+                                      "acos",  "cot",     "atn2", "degrees", "radians"};
 
 } // namespace
 
@@ -1969,6 +2038,9 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
     sqlite3_create_function_v2(db, "tsql_maxrec", 2, SQLITE_UTF8, nullptr, FnMaxRec, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_single", 1, SQLITE_UTF8, nullptr, nullptr, SingleStep, SingleFinal,
+                               nullptr);
+    // tsql_single(x, anchor): the anchor, a column of the sub-query's own, only binds the aggregate to it
+    sqlite3_create_function_v2(db, "tsql_single", 2, SQLITE_UTF8, nullptr, nullptr, SingleStep, SingleFinal,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_string_agg", 2, SQLITE_UTF8, nullptr, nullptr, AggStep, AggFinal,
                                nullptr);

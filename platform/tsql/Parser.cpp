@@ -782,6 +782,13 @@ ExprPtr Parser::TokenLiteralAt(size_t index) {
 }
 
 ExprPtr Parser::ParseCase(int line) {
+    // SQL Server's own limit: CASE within CASE ten levels deep
+    struct Level {
+        int& n;
+        ~Level() { --n; }
+    } level{caseNesting_};
+    if (++caseNesting_ > 10)
+        RaiseAborting(125, 15, 1, "Case expressions may only be nested to level 10.", line);
     auto e = MakeExpr(ExprKind::Case, line);
     if (!IsKw("WHEN")) {
         e->hasOperand = true;

@@ -46,6 +46,7 @@ private:
     // them. Past the limits the batch is refused with error 191 before the stack or the tree can
     // outgrow what the process and SQLite take.
     int nesting_ = 0, depth_ = 0;
+    int caseNesting_ = 0; // CASE expressions open (ParseCase)
     static constexpr int kMaxNesting = 200, kMaxDepth = 900;
     [[noreturn]] void TooDeep() const {
         RaiseAborting(191, 15, 1,

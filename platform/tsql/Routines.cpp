@@ -170,6 +170,25 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
 
 } // namespace
 
+namespace {
+
+// @@NESTLEVEL raised for a dynamic batch while it runs
+struct NestLevels {
+    int& level;
+    int by;
+    NestLevels(int& l, int n) : level(l), by(n) { level += by; }
+    ~NestLevels() { level -= by; }
+    NestLevels(const NestLevels&) = delete;
+    NestLevels& operator=(const NestLevels&) = delete;
+};
+
+[[noreturn]] void NestedTooDeep() {
+    throw SqlError(217, 16, 1,
+                   "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+}
+
+} // namespace
+
 int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Frame& caller, const Stmt& s) {
     const Stmt* cs = RoutineCreate(r);
     if (caller.depth >= 32)
@@ -271,11 +290,14 @@ int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
     std::shared_ptr<Batch> batch = CachedBatch(*this, text);
     LetGoAfterRun letGo{*this, batch.get()};
     Frame nf;
-    nf.depth = f.depth + 1;
+    // two levels, as SQL Server counts them: the procedure sp_executesql and the batch it runs
+    nf.depth = f.depth + 2;
+    if (nf.depth > 32) NestedTooDeep();
     nf.batch = batch.get();
     FrameGuard guard{*this, nf};
     std::vector<std::pair<std::string, std::string>> outputs;
     BindArguments(*this, params, rest, f, nf, "sp_executesql", s, outputs);
+    NestLevels levels{nestLevel, 2};
     RunScope(batch->statements, nf);
     for (const auto& [pn, cv] : outputs) {
         Variable* src = nf.Find(pn);
@@ -293,8 +315,10 @@ void Engine::ExecString(const Stmt& s, Frame& f) {
     LetGoAfterRun letGo{*this, batch.get()};
     Frame nf;
     nf.depth = f.depth + 1;
+    if (nf.depth > 32) NestedTooDeep();
     nf.batch = batch.get();
     FrameGuard guard{*this, nf};
+    NestLevels levels{nestLevel, 1};
     RunScope(batch->statements, nf);
 }
 

@@ -759,9 +759,13 @@ TExpr Translator::Subquery(const QueryExpr& q, Scope* s) {
     if (q.spec && q.spec->top && q.spec->top->kind == ExprKind::Literal &&
         q.spec->top->value.Kind() == ValueKind::Int && q.spec->top->value.AsInt() <= 1 && !q.spec->topPercent)
         single = true;
+    // a select without FROM gives one row at most (none when its WHERE fails: NULL, as SQLite gives)
+    if (q.spec && q.spec->from.empty() && q.spec->groupBy.empty() && !q.spec->having) single = true;
     std::string sql = single ? "(" + tq.sql + ")"
-                             : "(SELECT tsql_single(\"__s\"." + QuoteIdent(tq.sqlNames[0]) + ") FROM (" +
-                                   tq.sql + ") AS \"__s\")";
+                      : !tq.plainAnchor.empty()
+                          ? "(SELECT tsql_single(" + tq.plainItem + "," + tq.plainAnchor + ")" + tq.plainRest + ")"
+                          : "(SELECT tsql_single(\"__s\"." + QuoteIdent(tq.sqlNames[0]) + ") FROM (" + tq.sql +
+                                ") AS \"__s\")";
     TExpr t = Make(sql, tq.columns[0].type);
     t.coll = tq.colls.empty() ? Collation::CI : tq.colls[0];
     return t;
@@ -1627,6 +1631,15 @@ bool HasAggregate(const Expr& e) {
     return false;
 }
 
+// Whether an expression calls a window function (outside sub-queries).
+bool HasWindow(const Expr& e) {
+    if (e.over) return true;
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InQuery) return false;
+    for (const auto& a : e.args)
+        if (a && HasWindow(*a)) return true;
+    return false;
+}
+
 // Whether an expression reads one of the variables (outside sub-queries).
 bool ReadsAny(const Expr& e, const std::unordered_map<std::string, int>& vars) {
     if (e.kind == ExprKind::Variable) return vars.count(Fold(e.name)) > 0;
@@ -1728,6 +1741,7 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
             used.insert(Fold(sqlName));
             std::string expr = t.sql;
             if (IsText(t.type) && !t.isColumn && !t.explicitColl) expr += " COLLATE TSQL_CI";
+            if (k == 0) out.plainItem = expr;
             sql += (k ? ", " : "") + expr + " AS " + QuoteIdent(sqlName);
             ColumnMeta m;
             m.name = name;
@@ -1771,6 +1785,7 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
                 sql += (k ? ", " : "") + captured_[k] + " AS \"__k" + std::to_string(k) + "\"";
             if (captured_.empty()) sql += "1 AS \"__k0\"";
         }
+        const size_t restAt = sql.size();
         if (!from.empty()) sql += " FROM " + from;
         if (sp.where) sql += " WHERE " + Cond(*sp.where, &sc);
         if (!sp.groupBy.empty()) {
@@ -1783,6 +1798,19 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
         }
         if (sp.having) sql += " HAVING " + Cond(*sp.having, &sc);
         out.singleRowAggregate = anyAggregate && sp.groupBy.empty();
+        // a plain select of one column from its sources: a scalar sub-query of it needs no SELECT around it
+        // (Subquery), the anchor keeps SQLite's aggregate of it inside it when the column reads only outer
+        // columns
+        if (items.size() == 1 && !anyAggregate && !sp.distinct && !sp.top && sp.groupBy.empty() && !sp.having &&
+            !overOrdered && !live && !levelSpecs_.count(&sp) && q.orderBy.empty() && !q.offset && !q.fetch &&
+            prefix.empty() && !from.empty() && sp.items.size() == 1 && sp.items[0].expr &&
+            !HasWindow(*sp.items[0].expr) && !sc.sources.empty() && !sc.sources[0].columns.empty() &&
+            !sc.sources[0].columns[0].sql.empty()) {
+            out.plainRest = sql.substr(restAt);
+            out.plainAnchor = sc.sources[0].columns[0].sql;
+        } else {
+            out.plainItem.clear();
+        }
         std::string order;
         if (!q.orderBy.empty()) {
             sc.selectAliases = overOrdered ? nullptr : &items;

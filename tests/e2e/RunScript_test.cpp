@@ -1,5 +1,6 @@
 // scripts/run.sh --server on a fresh data root (with the programs of this build): the demo root is made,
-// the server starts, and a client reads the demo clinic's clients through it as a module would.
+// the server starts, and a client reads the demo clinic's clients through it as a module would; with
+// PELMORA_TLS=1 over TLS with the self-signed pair the script makes.
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
 #include "net/TIdHTTP.h"
@@ -22,8 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RunScriptTest, TheServerOnAFreshRootServesTheDemoClinic) {
-    const fs::path root = fs::temp_directory_path() / ("corvalt_run_" + std::to_string(::getpid()));
+void ServeTheDemoClinic(bool tls) {
+    const fs::path root =
+        fs::temp_directory_path() / ("corvalt_run_" + std::to_string(::getpid()) + (tls ? "_tls" : ""));
     fs::remove_all(root);
 
     // the child's environment: this build's programs, the fresh root, any free port, no display
@@ -38,6 +40,7 @@ TEST(RunScriptTest, TheServerOnAFreshRootServesTheDemoClinic) {
     env.push_back(std::string("CORVALT_BIN=") + CORVALT_BIN_DIR);
     env.push_back("CORVALT_ROOT=" + root.string());
     env.push_back("PELMORA_LISTEN=127.0.0.1:0");
+    if (tls) env.push_back("PELMORA_TLS=1");
     std::vector<char*> envp;
     for (auto& v : env)
         envp.push_back(v.data());
@@ -79,6 +82,24 @@ TEST(RunScriptTest, TheServerOnAFreshRootServesTheDemoClinic) {
     std::ifstream(root / "c" / "corvalt" / "server" / "install.key") >> key;
     remote::ClientSettings settings;
     settings.installationKey = key;
+    const fs::path crt = root / "c" / "corvalt" / "server" / "pelmora.crt";
+    if (tls) {
+        EXPECT_NE(lines.find("TLS on"), std::string::npos) << lines;
+        EXPECT_TRUE(fs::is_regular_file(crt)) << lines;
+        EXPECT_EQ(fs::status(root / "c" / "corvalt" / "server" / "pelmora.key").permissions() &
+                      (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none);
+        // a client that does not trust the demo's certificate is refused, one that does is served
+        settings.tls.enabled = true;
+        settings.tls.serverName = "localhost";
+        remote::SetClientSettings(settings);
+        remote::TSocketConnection untrusting;
+        untrusting.SetHost(where.substr(0, where.rfind(':')));
+        untrusting.SetPort(std::stoi(where.substr(where.rfind(':') + 1)));
+        untrusting.SetServerName("Pelmora.PelmoServer");
+        EXPECT_ANY_THROW(untrusting.Open());
+        settings.tls.caFile = crt.string();
+    }
     remote::SetClientSettings(settings);
     {
         remote::TSocketConnection con;
@@ -139,7 +160,16 @@ TEST(RunScriptTest, TheServerOnAFreshRootServesTheDemoClinic) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << lines;
+    remote::SetClientSettings({});
     fs::remove_all(root);
+}
+
+TEST(RunScriptTest, TheServerOnAFreshRootServesTheDemoClinic) {
+    ServeTheDemoClinic(false);
+}
+
+TEST(RunScriptTest, WithTlsTheServerServesTheDemoClinicToAClientTrustingItsCertificate) {
+    ServeTheDemoClinic(true);
 }
 
 } // namespace
