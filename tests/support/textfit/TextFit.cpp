@@ -93,8 +93,9 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
     canvas.SetClipRect(own);
     canvas.SetFont(c.Font());
     c.Paint(canvas);
+    // a grid's data rows (the first included) and its footers start where its titles end
     int titleBottom = c.Height();
-    if (kind == Kind::GridTitles) titleBottom = static_cast<vcl::TDBGridEh&>(c).TitleHeight() + 2;
+    if (kind == Kind::GridTitles) titleBottom = static_cast<vcl::TDBGridEh&>(c).TitleHeight();
     std::vector<Run> runs;
     drawsSomething = false;
     for (const auto& op : canvas.Ops()) {
@@ -102,7 +103,11 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
         if (op.Kind != vcl::TDrawKind::Text && op.Kind != vcl::TDrawKind::DrawText) continue;
         vcl::TRect box = vcl::IntersectRect(own, op.Clip.Right - op.Clip.Left > 0 ? op.Clip : own);
         if (!(op.Flags & vcl::DT_NOCLIP)) box = vcl::IntersectRect(box, op.Rect);
-        if (kind == Kind::GridTitles && op.Rect.Top >= titleBottom) continue; // the data cells clip by design
+        if (kind == Kind::GridTitles) {
+            if (op.Rect.Top >= titleBottom) continue; // the data cells clip by design
+            // a title is measured in its cell, as it shows when its column is scrolled into view
+            box = op.Rect;
+        }
         vcl::TFont font;
         SetFontOf(font, op);
         if (op.Kind == vcl::TDrawKind::Text) {
