@@ -29,6 +29,15 @@ constexpr std::array kPictures = {
     // the paper card's bar: "Изменить дату возврата карты", "Добавить в быстрый доступ"
     Entry{"TnewMorda", "RzBtn6", -1, "office-calendar"},
     Entry{"TnewMorda", "rzBtn10", -1, "bookmark-new"},
+    // the animal's photos: "Вставить новое фото", "Сделать текущим", "Удалить фото из списка"
+    Entry{"Tfr_InfoPet", "RzButton4", -1, "camera-photo"},
+    Entry{"Tfr_InfoPet", "RzButton5", -1, "emblem-favorite"},
+    Entry{"Tfr_InfoPet", "RzButton6", -1, "edit-delete"},
+    // "Справочник": the reference books of species, breeds, colours and reasons of ending the service
+    Entry{"Tfr_InfoPet", "RzToolButton1", -1, "x-office-address-book"},
+    Entry{"Tfr_InfoPet", "RzToolButton2", -1, "x-office-address-book"},
+    Entry{"Tfr_InfoPet", "RzToolButton3", -1, "x-office-address-book"},
+    Entry{"Tfr_InfoPet", "RzToolButton4", -1, "x-office-address-book"},
 };
 
 } // namespace

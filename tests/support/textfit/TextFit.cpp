@@ -1,5 +1,6 @@
 #include "textfit/TextFit.h"
 
+#include "qt/Paint.h"
 #include "qt/QtApp.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
@@ -7,7 +8,12 @@
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <sstream>
 
 // Qt and fontconfig keep caches for the life of the process; the leak checker of the tests that measure
@@ -147,7 +153,29 @@ void Walk(TControl& c, const TControl& root, Report& report) {
 
 } // namespace
 
+void SavePicture(const vcl::TControl& root, const std::string& file) {
+    auto& c = const_cast<vcl::TControl&>(root);
+    vcl::TCanvas canvas;
+    canvas.SetClipRect({0, 0, c.Width(), c.Height()});
+    const bool shown = c.Visible();
+    c.SetVisible(true); // the root as if shown, as CutCaptions looks at it
+    c.PaintTo(canvas, 0, 0);
+    c.SetVisible(shown);
+    QImage image(std::max(1, c.Width()), std::max(1, c.Height()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        qt::detail::PaintOps(painter, canvas.Ops());
+    }
+    image.save(QString::fromStdString(file), "PNG");
+}
+
 Report CutCaptions(const vcl::TControl& root) {
+    if (const char* folder = std::getenv("CORVALT_TEXTFIT_PICTURES"); folder && *folder) {
+        static std::atomic<int> n{0};
+        SavePicture(root, std::string(folder) + "/" + (root.Name().empty() ? root.ClassName() : root.Name()) + "-" +
+                              std::to_string(++n) + ".png");
+    }
     Report report;
     Walk(const_cast<vcl::TControl&>(root), root, report);
     return report;
