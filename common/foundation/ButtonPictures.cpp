@@ -29,6 +29,25 @@ constexpr std::array kPictures = {
     // the paper card's bar: "Изменить дату возврата карты", "Добавить в быстрый доступ"
     Entry{"TnewMorda", "RzBtn6", -1, "office-calendar"},
     Entry{"TnewMorda", "rzBtn10", -1, "bookmark-new"},
+    // the paper card's "Отправить в другую клинику" and "Вернуть в свою клинику" (no caption, no hint)
+    Entry{"TnewMorda", "RzBtn7", -1, "go-next"},
+    Entry{"TnewMorda", "RzBtn8", -1, "go-home"},
+    // the header: "Показать/Скрыть информер", "Переход к расписанию врачей", "Посмотреть историю общения
+    // call операторов", "История договоров"; beside the animal: "Открыть данные животного"
+    Entry{"TnewMorda", "RzToolButton8", -1, "dialog-information"},
+    Entry{"TnewMorda", "RzToolButton16", -1, "x-office-calendar"},
+    Entry{"TnewMorda", "rzBtnCallComments", -1, "internet-group-chat"},
+    Entry{"TnewMorda", "RzToolButton12", -1, "x-office-document"},
+    Entry{"TnewMorda", "rzBtnOpenPet", -1, "document-properties"},
+    // the journal's header: "Развернуть все узлы", "Свернуть все узлы", "Индивидуальные настройки",
+    // "Сменить вид сортировки", "Спрятать меню"
+    Entry{"TnewMorda", "rzJournalExpand", -1, "format-indent-more"},
+    Entry{"TnewMorda", "rzJournalCollapse", -1, "format-indent-less"},
+    Entry{"TnewMorda", "rzJournalSettings", -1, "preferences-system"},
+    Entry{"TnewMorda", "rzJournalSort", -1, "go-down"},
+    Entry{"TnewMorda", "rzJournalHide", -1, "go-previous"},
+    // the card's tool bar: "Обновить данные"
+    Entry{"Tfr_PanInsrtr", "rzBtnRefresh", -1, "view-refresh"},
     // the animal's photos: "Вставить новое фото", "Сделать текущим", "Удалить фото из списка"
     Entry{"Tfr_InfoPet", "RzButton4", -1, "camera-photo"},
     Entry{"Tfr_InfoPet", "RzButton5", -1, "emblem-favorite"},
