@@ -1,7 +1,10 @@
 #include "common/foundation/ButtonPictures.h"
 
+#include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/StockPictures.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -46,6 +49,14 @@ constexpr std::array kPictures = {
     Entry{"TnewMorda", "rzJournalSettings", -1, "preferences-system"},
     Entry{"TnewMorda", "rzJournalSort", -1, "go-down"},
     Entry{"TnewMorda", "rzJournalHide", -1, "go-previous"},
+    // the pictures of the card's header that open its floating panels: the owner's contacts, the group's
+    // clients in every clinic, the animal's cards in every clinic
+    Entry{"TnewMorda", "imgOwner", -1, "contact-new"},
+    Entry{"TnewMorda", "imgGroupList", -1, "system-users"},
+    Entry{"TnewMorda", "imgPetCards", -1, "x-office-address-book"},
+    // the floating panels' caption strip: its close area and its icon
+    Entry{"Txumfr_NonModalPanels", "CloseImage", -1, "process-stop"},
+    Entry{"Txumfr_NonModalPanels", "IconImage", -1, "window-new"},
     // the card's tool bar: "Обновить данные"
     Entry{"Tfr_PanInsrtr", "rzBtnRefresh", -1, "view-refresh"},
     // the animal's photos: "Вставить новое фото", "Сделать текущим", "Удалить фото из списка"
@@ -65,6 +76,19 @@ std::string ButtonPictureOf(const vcl::TStockKey& key) {
     for (const Entry& e : kPictures)
         if (e.owner == key.Owner && e.name == key.Name && e.index == key.Index) return std::string(e.icon);
     return {};
+}
+
+bool ShowTablePicture(vcl::TImage& image) {
+    auto* graphic = image.Picture().Graphic();
+    if (graphic && !graphic->Empty()) return false;
+    const vcl::TComponent* owner = image.Owner();
+    const vcl::TBitmap* picture =
+        vcl::StockPicture({owner ? owner->ClassName() : std::string(), image.Name(), -1},
+                          std::min(image.Width(), image.Height()));
+    if (!picture) return false;
+    image.Picture().Bitmap().Assign(*picture);
+    image.Invalidate();
+    return true;
 }
 
 void InstallButtonPictures() {

@@ -5,6 +5,9 @@
 #include "common/foundation/ButtonPictures.h"
 #include "textfit/TextFit.h"
 
+#include "modules/clientcards/card/TmkUniversalPanel.h"
+
+#include "vcl/ExtCtrls.h"
 #include "vcl/StockPictures.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +36,20 @@ TEST_F(CardWindowFitTest, TheWindowShowsItsCaptionsWholeAndEveryButtonAPictureOr
     const auto report = textfit::CutCaptions(*w);
     EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
     EXPECT_TRUE(report.blank.empty()) << textfit::Describe(report.blank);
+    // the pictures that open the floating panels, and the panels' close areas and icons
+    for (auto* image : {w->imgOwner, w->imgGroupList, w->imgPetCards}) {
+        EXPECT_NE(image->Picture().Graphic(), nullptr) << image->Name();
+    }
+    w->imgGroupList->Click();
+    ASSERT_TRUE(w->rzGroupClientPanel->Visible());
+    auto* strip = w->rzGroupClientPanel->CaptionFrame();
+    for (auto* image : {strip->CloseImage, strip->IconImage}) {
+        EXPECT_NE(image->Picture().Graphic(), nullptr) << image->Name();
+    }
+    const auto panel = textfit::CutCaptions(*w->rzGroupClientPanel);
+    EXPECT_TRUE(panel.cut.empty()) << textfit::Describe(panel.cut);
+    strip->CloseImage->Click();
+    EXPECT_FALSE(w->rzGroupClientPanel->Visible()) << "the close picture hides the panel";
 }
 
 } // namespace
