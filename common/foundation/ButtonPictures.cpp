@@ -57,6 +57,8 @@ constexpr std::array kPictures = {
     // the floating panels' caption strip: its close area and its icon
     Entry{"Txumfr_NonModalPanels", "CloseImage", -1, "process-stop"},
     Entry{"Txumfr_NonModalPanels", "IconImage", -1, "window-new"},
+    // a visit document's page menu: the mark of a page with required fields left empty
+    Entry{"Tfr_Bolvanka", "ImItems", 0, "dialog-warning"},
     // the card's tool bar: "Обновить данные"
     Entry{"Tfr_PanInsrtr", "rzBtnRefresh", -1, "view-refresh"},
     // the animal's photos: "Вставить новое фото", "Сделать текущим", "Удалить фото из списка"
