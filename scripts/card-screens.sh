@@ -87,9 +87,9 @@ xdotool windowfocus --sync "$login" 2> /dev/null || true
 xdotool type admin && xdotool key Tab && xdotool type demo && xdotool key Return
 shell=$(window "Корвалт — admin") || exit 1
 sleep 3
-# the bar's first button, the card library's ("Расписание и карты"): the list of open cards, which opens
-# an empty card window
-click "$shell" 60 30 1 10
+# the bar's second button, the card library's ("Расписание и карты", after the reception's
+# "Регистратура"): the list of open cards, which opens an empty card window
+click "$shell" 205 30 1 10
 empty=$(window "Карта клиента") || exit 1
 shot "$empty" card-empty
 # The shell has no client search of its own (the reception module opens cards): the card is asked for

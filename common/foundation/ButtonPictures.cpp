@@ -1,7 +1,10 @@
 #include "common/foundation/ButtonPictures.h"
 
+#include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/StockPictures.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -29,6 +32,44 @@ constexpr std::array kPictures = {
     // the paper card's bar: "Изменить дату возврата карты", "Добавить в быстрый доступ"
     Entry{"TnewMorda", "RzBtn6", -1, "office-calendar"},
     Entry{"TnewMorda", "rzBtn10", -1, "bookmark-new"},
+    // the paper card's "Отправить в другую клинику" and "Вернуть в свою клинику" (no caption, no hint)
+    Entry{"TnewMorda", "RzBtn7", -1, "go-next"},
+    Entry{"TnewMorda", "RzBtn8", -1, "go-home"},
+    // the header: "Показать/Скрыть информер", "Переход к расписанию врачей", "Посмотреть историю общения
+    // call операторов", "История договоров"; beside the animal: "Открыть данные животного"
+    Entry{"TnewMorda", "RzToolButton8", -1, "dialog-information"},
+    Entry{"TnewMorda", "RzToolButton16", -1, "x-office-calendar"},
+    Entry{"TnewMorda", "rzBtnCallComments", -1, "internet-group-chat"},
+    Entry{"TnewMorda", "RzToolButton12", -1, "x-office-document"},
+    Entry{"TnewMorda", "rzBtnOpenPet", -1, "document-properties"},
+    // the journal's header: "Развернуть все узлы", "Свернуть все узлы", "Индивидуальные настройки",
+    // "Сменить вид сортировки", "Спрятать меню"
+    Entry{"TnewMorda", "rzJournalExpand", -1, "format-indent-more"},
+    Entry{"TnewMorda", "rzJournalCollapse", -1, "format-indent-less"},
+    Entry{"TnewMorda", "rzJournalSettings", -1, "preferences-system"},
+    Entry{"TnewMorda", "rzJournalSort", -1, "go-down"},
+    Entry{"TnewMorda", "rzJournalHide", -1, "go-previous"},
+    // the pictures of the card's header that open its floating panels: the owner's contacts, the group's
+    // clients in every clinic, the animal's cards in every clinic
+    Entry{"TnewMorda", "imgOwner", -1, "contact-new"},
+    Entry{"TnewMorda", "imgGroupList", -1, "system-users"},
+    Entry{"TnewMorda", "imgPetCards", -1, "x-office-address-book"},
+    // the floating panels' caption strip: its close area and its icon
+    Entry{"Txumfr_NonModalPanels", "CloseImage", -1, "process-stop"},
+    Entry{"Txumfr_NonModalPanels", "IconImage", -1, "window-new"},
+    // a visit document's page menu: the mark of a page with required fields left empty
+    Entry{"Tfr_Bolvanka", "ImItems", 0, "dialog-warning"},
+    // the card's tool bar: "Обновить данные"
+    Entry{"Tfr_PanInsrtr", "rzBtnRefresh", -1, "view-refresh"},
+    // the animal's photos: "Вставить новое фото", "Сделать текущим", "Удалить фото из списка"
+    Entry{"Tfr_InfoPet", "RzButton4", -1, "camera-photo"},
+    Entry{"Tfr_InfoPet", "RzButton5", -1, "emblem-favorite"},
+    Entry{"Tfr_InfoPet", "RzButton6", -1, "edit-delete"},
+    // "Справочник": the reference books of species, breeds, colours and reasons of ending the service
+    Entry{"Tfr_InfoPet", "RzToolButton1", -1, "x-office-address-book"},
+    Entry{"Tfr_InfoPet", "RzToolButton2", -1, "x-office-address-book"},
+    Entry{"Tfr_InfoPet", "RzToolButton3", -1, "x-office-address-book"},
+    Entry{"Tfr_InfoPet", "RzToolButton4", -1, "x-office-address-book"},
 };
 
 } // namespace
@@ -37,6 +78,19 @@ std::string ButtonPictureOf(const vcl::TStockKey& key) {
     for (const Entry& e : kPictures)
         if (e.owner == key.Owner && e.name == key.Name && e.index == key.Index) return std::string(e.icon);
     return {};
+}
+
+bool ShowTablePicture(vcl::TImage& image) {
+    auto* graphic = image.Picture().Graphic();
+    if (graphic && !graphic->Empty()) return false;
+    const vcl::TComponent* owner = image.Owner();
+    const vcl::TBitmap* picture =
+        vcl::StockPicture({owner ? owner->ClassName() : std::string(), image.Name(), -1},
+                          std::min(image.Width(), image.Height()));
+    if (!picture) return false;
+    image.Picture().Bitmap().Assign(*picture);
+    image.Invalidate();
+    return true;
 }
 
 void InstallButtonPictures() {

@@ -7,13 +7,19 @@
 #include <string>
 
 namespace vcl {
+class TImage;
 struct TStockKey;
-}
+} // namespace vcl
 
 namespace common {
 
 // The icon name for a key, "" when the table has none.
 std::string ButtonPictureOf(const vcl::TStockKey& key);
+
+// A picture-only image of a window (a panel's icon, a picture that opens a panel) given its picture from
+// the table by its owner's class and its name, at its size; an image that has a picture, or one the table
+// or the icon theme lacks, stays as it is. Returns whether it took one.
+bool ShowTablePicture(vcl::TImage& image);
 
 // Installs the table for the model's buttons and image lists (a program calls it once at start).
 void InstallButtonPictures();

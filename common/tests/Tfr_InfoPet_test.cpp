@@ -6,6 +6,8 @@
 #include "ExecutorFixture.h"
 
 #include "common/card/Tfr_InfoPet.h"
+#include "common/foundation/ButtonPictures.h"
+#include "textfit/TextFit.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -13,6 +15,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
 #include "vcl/Mask.h"
+#include "vcl/StockPictures.h"
 #include "rtl/Strings.h"
 #include "vcl/VendorClasses.h"
 
@@ -372,6 +375,41 @@ TEST_F(InfoPetTest, TheCallCentresBuildHidesSaveCancelAndTheCardGroups) {
     for (const char* name : {"gbExLetal", "gbCurator", "gbReason", "gbParents", "gbPassport", "gbOldKart", "gbPhoto"})
         EXPECT_FALSE(Find<vcl::TControl>(name)->Visible()) << name;
     EXPECT_TRUE(Find<vcl::TControl>("gbName")->Visible());
+}
+
+// The frame made under the real fonts with the product's button pictures.
+class InfoPetFitTest : public InfoPetTest {
+protected:
+    textfit::RealFonts fonts;
+    void SetUp() override {
+        InfoPetTest::SetUp();
+        common::InstallButtonPictures();
+    }
+    void TearDown() override {
+        InfoPetTest::TearDown();
+        vcl::InstallStockTable(nullptr);
+    }
+};
+
+// Under the real fonts the frame shows its captions whole on both photo pages, and the three photo
+// buttons, too narrow for their texts, show the pictures of what they do (their texts are their hints).
+TEST_F(InfoPetFitTest, ShowsItsCaptionsWholeAndThePhotoButtonsTheirPictures) {
+    Open(true);
+    auto* pages = Find<vcl::TRzPageControl>("pcPhotos");
+    ASSERT_NE(pages, nullptr);
+    for (const char* page : {"tsDocPhotos", "tsCardPhotos"}) {
+        pages->SetActivePage(Find<vcl::TRzTabSheet>(page));
+        const auto report = textfit::CutCaptions(*frame);
+        EXPECT_TRUE(report.cut.empty()) << page << "\n" << textfit::Describe(report.cut);
+        EXPECT_TRUE(report.blank.empty()) << page << "\n" << textfit::Describe(report.blank);
+    }
+    for (auto [name, hint] : {std::pair{"RzButton4", "Вставить новое фото"}, {"RzButton5", "Сделать текущим"},
+                              {"RzButton6", "Удалить фото из списка"}}) {
+        auto* button = Find<vcl::TRzBitBtn>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->Hint(), hint);
+        EXPECT_NE(vcl::StockPictureOf(*button, -1, 16), nullptr) << name;
+    }
 }
 
 } // namespace

@@ -685,25 +685,49 @@ std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(
     std::vector<std::vector<std::string>> parts;
     for (int c : vis)
         parts.push_back(SplitCaption(columns_[static_cast<std::size_t>(c)]->title_.Caption));
+    // Neighbours merge a level whose captions up to it are the same, unless both end there (two columns of
+    // one caption stay two); a column whose caption ends in a merged heading ("Сумма" beside "Сумма| ")
+    // shows an empty cell below it.
+    auto ends = [&](std::size_t a, int level) { return static_cast<int>(parts[a].size()) == level + 1; };
     auto samePrefix = [&](std::size_t a, std::size_t b, int level) {
-        if (static_cast<int>(parts[a].size()) <= level + 1 || static_cast<int>(parts[b].size()) <= level + 1)
-            return false; // a column's last part is never merged with others
+        if (static_cast<int>(parts[a].size()) <= level || static_cast<int>(parts[b].size()) <= level) return false;
+        if (ends(a, level) && ends(b, level)) return false;
         for (int l = 0; l <= level; ++l)
             if (parts[a][static_cast<std::size_t>(l)] != parts[b][static_cast<std::size_t>(l)]) return false;
         return true;
     };
+    // the level below which a column shows an empty cell (levels: none)
+    std::vector<int> emptyFrom(vis.size(), levels);
     for (int level = 0; level < levels; ++level) {
         std::size_t k = 0;
         while (k < vis.size()) {
             int n = static_cast<int>(parts[k].size());
-            if (level >= n) { // covered by the column's last part
+            if (level == emptyFrom[k]) {
+                if (TRect a = columnRect(vis[k]); !a.IsEmpty()) {
+                    TTitleCellEh cell;
+                    cell.Level = level;
+                    cell.FirstCol = cell.LastCol = vis[k];
+                    cell.Rect = {a.Left, a.Top + tops[static_cast<std::size_t>(level)], a.Right,
+                                 a.Top + tops[static_cast<std::size_t>(levels)]};
+                    cells.push_back(cell);
+                }
+                ++k;
+                continue;
+            }
+            if (level >= n) { // covered by the column's last part or its empty cell
                 ++k;
                 continue;
             }
             std::size_t end = k + 1;
-            while (end < vis.size() && samePrefix(k, end, level) && !columnRect(vis[end]).IsEmpty() &&
-                   !columnRect(vis[end - 1]).IsEmpty())
+            while (end < vis.size() && samePrefix(end - 1, end, level) && samePrefix(k, end, level) &&
+                   !columnRect(vis[end]).IsEmpty() && !columnRect(vis[end - 1]).IsEmpty())
                 ++end;
+            bool goesOn = false; // a column of the run has levels below this one
+            for (std::size_t j = k; j < end; ++j)
+                goesOn = goesOn || !ends(j, level);
+            if (goesOn)
+                for (std::size_t j = k; j < end; ++j)
+                    if (ends(j, level)) emptyFrom[j] = level + 1;
             int first = vis[k], last = vis[end - 1];
             TRect a = columnRect(first), b = columnRect(last);
             if (!a.IsEmpty() && !b.IsEmpty()) {
@@ -712,7 +736,8 @@ std::vector<TTitleCellEh> TDBGridEh::LayoutTitleCells(const std::function<TRect(
                 cell.FirstCol = first;
                 cell.LastCol = last;
                 cell.Text = parts[k][static_cast<std::size_t>(level)];
-                int bottom = level == n - 1 ? levels : level + 1; // the last part fills the levels below
+                // the last part fills the levels below, unless a merged neighbour goes on under it
+                int bottom = level == n - 1 && !goesOn ? levels : level + 1;
                 cell.Rect = {a.Left, a.Top + tops[static_cast<std::size_t>(level)], b.Right,
                              a.Top + tops[static_cast<std::size_t>(bottom)]};
                 cells.push_back(cell);

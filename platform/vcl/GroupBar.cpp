@@ -1,5 +1,7 @@
 #include "vcl/GroupBar.h"
 
+#include "vcl/StockPictures.h"
+
 #include "rtl/Exception.h"
 
 #include <algorithm>
@@ -253,7 +255,9 @@ void TGroupBar::PaintContent() {
             c.Brush().SetStyle(bsSolid);
             c.FillRect(r);
             int x = r.Left + 6;
-            if (images_ && it.ImageIndex() >= 0 && it.ImageIndex() < images_->Count()) {
+            // a picture of the list, or the product's picture for an index the list has none at
+            if (images_ && it.ImageIndex() >= 0 &&
+                (it.ImageIndex() < images_->Count() || StockPictureOf(*images_, it.ImageIndex()))) {
                 images_->Draw(c, x, (r.Top + r.Bottom - images_->Height()) / 2, it.ImageIndex(),
                               it.Enabled() && g.Enabled());
                 x += images_->Width() + 4;

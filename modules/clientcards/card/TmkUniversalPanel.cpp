@@ -1,5 +1,7 @@
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
+#include "common/foundation/ButtonPictures.h"
+
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormFile.h"
 
@@ -18,6 +20,9 @@ Txumfr_NonModalPanels::Txumfr_NonModalPanels(vcl::TWinControl* owner) : vcl::TFr
     RzBackground28 = vcl::FindAs<vcl::TRzBackground>(*this, "RzBackground28");
     RzBackground1 = vcl::FindAs<vcl::TRzBackground>(*this, "RzBackground1");
     IconImage = vcl::FindAs<vcl::TImage>(*this, "IconImage");
+    CloseImage = vcl::FindAs<vcl::TImage>(*this, "CloseImage");
+    common::ShowTablePicture(*CloseImage);
+    common::ShowTablePicture(*IconImage);
     rzCaption = vcl::FindAs<vcl::TRzLabel>(*this, "rzCaption");
     SetParent(owner);
     SetAlign(vcl::alClient);

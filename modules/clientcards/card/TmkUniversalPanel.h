@@ -1,7 +1,7 @@
 #pragma once
 // The card window's floating panels: TmkUniversalPanel (a flat Raize panel created hidden in its
 // owner) with its caption frame Txumfr_NonModalPanels (Txumfr_NonModalPanels.vfm): an 18-pixel strip
-// with a close area at the left (hides the panel, never frees it), an icon and the caption; a press on
+// with a close area at the left (its picture over it; hides the panel, never frees it), an icon and the caption; a press on
 // the strip or the caption drags the panel (the system command 61458 sent to it). The caller sets the
 // caption, the position and the size (the hosted frame's plus the strip) and docks its frame into the
 // caption frame.
@@ -28,6 +28,7 @@ public:
     vcl::TRzBackground* RzBackground28;
     vcl::TRzBackground* RzBackground1;
     vcl::TImage* IconImage;
+    vcl::TImage* CloseImage; // over the close area
     vcl::TRzLabel* rzCaption;
 
     const std::string& Caption() const { return caption_; }

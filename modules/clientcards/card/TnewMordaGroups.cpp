@@ -12,6 +12,7 @@
 #include "modules/clientcards/card/Tfr_Privyska_another_group.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
+#include "common/foundation/ButtonPictures.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "com/Dispatch.h"
@@ -162,6 +163,8 @@ void TnewMorda::CreateGroupPanels() {
     mmGroupContacts = kit::Make<vcl::TMemo>(this, GroupContactsPanel, "mmGroupContacts", 0, 0, 300, 200);
     GroupContactsPanel->Dock(*mmGroupContacts);
     imgOwner->OnClick = [this](vcl::TObject*) { ShowGroupContacts(); };
+    for (auto* picture : {imgOwner, imgGroupList, imgPetCards})
+        common::ShowTablePicture(*picture);
     auto* ownerMenu = new vcl::TPopupMenu(this);
     MenuItem(*this, *ownerMenu, "miOwnerMessages", "Список сообщений",
              [] { vcl::ShowMessage("Список сообщений клиента показать"); });

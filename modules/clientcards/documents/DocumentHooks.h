@@ -1,6 +1,6 @@
 #pragma once
 // What a visit document uses of frames other areas build: the services and materials tab and the bills and
-// delivery notes tab and the directions list of the directions section (the bills and payments area
+// delivery notes tab (and the services and materials of a personal template) and the directions list of the directions section (the bills and payments area
 // registers their factories), and the input assistant of memo fields (the comment templates' panel,
 // registered by RegisterDocumentServices). Without a registered factory the tabs and the directions page
 // stay empty and the assistant does not open; tests register recording fakes.
@@ -85,12 +85,26 @@ public:
     virtual std::unique_ptr<IDocumentDirections> Create(vcl::TWinControl* panel) = 0;
 };
 
+// The services and materials of a personal template (the template window's tab).
+class ITemplateServices {
+public:
+    virtual ~ITemplateServices() = default;
+    virtual vcl::TControl* Control() = 0;
+    virtual void SetRemoteServer(remote::TCustomRemoteServer* server) = 0;
+    virtual void SetTemplate(const std::string& ids) = 0;
+    virtual void SetIdGlobalClinic(const std::string& clinic) = 0;
+    // The services, then the materials.
+    virtual void LoadData() = 0;
+};
+
 class IDocumentTabsFactory {
 public:
     virtual ~IDocumentTabsFactory() = default;
     // New frames owned by `owner`.
     virtual std::unique_ptr<IDocumentServices> CreateServices(vcl::TComponent* owner) = 0;
     virtual std::unique_ptr<IDocumentBills> CreateBills(vcl::TComponent* owner) = 0;
+    // None: the template window's tab stays empty.
+    virtual std::unique_ptr<ITemplateServices> CreateTemplateServices(vcl::TComponent* /*owner*/) { return nullptr; }
 };
 
 // The pop-up multi-line editor and input assistant of a memo field.

@@ -2,6 +2,8 @@
 
 #include "modules/clientcards/documents/Tfr_listShablones.h"
 
+#include "modules/clientcards/documents/DocumentHooks.h"
+
 #include "modules/clientcards/documents/TFr_Universal.h"
 
 #include "modules/clientcards/documents/Tfr_SelfExpDocument.h"
@@ -123,6 +125,12 @@ Tfr_SShab::Tfr_SShab(vcl::TComponent* owner)
     Document->SetParent(tsDocument);
     Document->SetAlign(vcl::alClient);
     Universal->SendToBack();
+    if (auto* tabs = DocumentTabsFactory()) services_ = tabs->CreateTemplateServices(tsServices);
+    if (services_) {
+        auto* page = services_->Control();
+        page->SetParent(tsServices);
+        page->SetAlign(vcl::alClient);
+    }
     current_->BeforePost = [this](data::TDataSet& ds) {
         if (ds.State() != data::TDataSetState::dsInsert) return;
         Ids = sqlWork_->NewGUID();
@@ -195,6 +203,15 @@ void Tfr_SShab::LoadTemplate() {
         Document->Load_Left_Menu_of_Document();
     } catch (const rtl::Exception&) {
         vcl::ShowMessage("Err in -> Load_Left_Menu_of_Document");
+    }
+    if (!services_) return;
+    try {
+        services_->SetRemoteServer(remoteServer_);
+        services_->SetTemplate(Ids);
+        services_->SetIdGlobalClinic(IdGlobalClinic);
+        services_->LoadData();
+    } catch (const rtl::Exception&) {
+        vcl::ShowMessage("Err in -> LoadData;");
     }
 }
 

@@ -29,6 +29,7 @@ class TDBGridEh;
 
 namespace clientcards {
 
+class ITemplateServices;
 class Tfr_SelfExpDocument;
 class TFr_Universal;
 
@@ -54,6 +55,8 @@ public:
     vcl::TRzButton* RzButton2;    // "Отмена"
     Tfr_SelfExpDocument* Document;
     TFr_Universal* Universal; // in the renderer's container, beneath it; neither data source bound
+    // on "Услуги и материалы", made by the services area's registered factory (none: the tab stays empty)
+    ITemplateServices* Services() const { return services_.get(); }
     common::TmySQL_Work& SQLWork() { return *sqlWork_; }
     data::TClientDataSet& clCURShab() { return *current_; }
 
@@ -68,6 +71,7 @@ private:
     common::TmySQL_Work* sqlWork_ = nullptr;
     std::unique_ptr<data::TClientDataSet> current_;
     std::unique_ptr<data::TDataSource> source_;
+    std::unique_ptr<ITemplateServices> services_;
 };
 
 class Tfr_listShablones : public vcl::TFrame {

@@ -221,6 +221,7 @@ Tfr_Bills::Tfr_Bills(vcl::TComponent* owner) : vcl::TFrame(owner) {
         column.SetTitleButton(true);
         if (std::string(field) == "SUMMA_BILL") column.SetFooterValueType(vcl::fvtSum);
         if (std::string(field) == "SGS3") column.SetAlignment(vcl::taCenter);
+        if (std::string(field) == "IDKART") column.SetWidth(80); // "амбулаторной" on a line of its own
     }
     gridAll->SetFooterRowCount(1);
     gridAll->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont&, vcl::TColor& background,
@@ -249,6 +250,7 @@ Tfr_Bills::Tfr_Bills(vcl::TComponent* owner) : vcl::TFrame(owner) {
         column.SetTitleCaption(title);
         column.SetTitleButton(true);
         if (std::string(field) == "sumbills") column.SetFooterValueType(vcl::fvtSum);
+        if (std::string(field) == "IDKART") column.SetWidth(80);
     }
     gridGroups->SetFooterRowCount(1);
     gridGroups->OnDblClick = [this](vcl::TObject*) { ShowBillsOfPet(); };

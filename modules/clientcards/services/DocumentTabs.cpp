@@ -2,6 +2,7 @@
 
 #include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/money/Tfr_billsSee.h"
+#include "modules/clientcards/services/Tfr_list_services_and_materials.h"
 #include "modules/clientcards/services/Tfr_uslugInDocum.h"
 
 #include "vcl/ComCtrls.h"
@@ -66,6 +67,19 @@ private:
     Tfr_billsSee* frame_;
 };
 
+class TemplateServicesTab : public ITemplateServices {
+public:
+    explicit TemplateServicesTab(vcl::TComponent* owner) : frame_(new Tfr_list_services_and_materials(owner)) {}
+    vcl::TControl* Control() override { return frame_; }
+    void SetRemoteServer(remote::TCustomRemoteServer* server) override { frame_->SetRemoteServer(server); }
+    void SetTemplate(const std::string& ids) override { frame_->IdShablone = ids; }
+    void SetIdGlobalClinic(const std::string& clinic) override { frame_->IdGlobalClinic = clinic; }
+    void LoadData() override { frame_->LoadData(); }
+
+private:
+    Tfr_list_services_and_materials* frame_;
+};
+
 class TabsFactory : public IDocumentTabsFactory {
 public:
     std::unique_ptr<IDocumentServices> CreateServices(vcl::TComponent* owner) override {
@@ -73,6 +87,9 @@ public:
     }
     std::unique_ptr<IDocumentBills> CreateBills(vcl::TComponent* owner) override {
         return std::make_unique<BillsTab>(owner);
+    }
+    std::unique_ptr<ITemplateServices> CreateTemplateServices(vcl::TComponent* owner) override {
+        return std::make_unique<TemplateServicesTab>(owner);
     }
 };
 

@@ -98,8 +98,8 @@ Tfr_list_services_and_materials::Tfr_list_services_and_materials(vcl::TComponent
     Column(*gridMaterials, "SGS", " ", 20);
     Column(*gridMaterials, "CodeMaterial", "Код материала", 70);
     Column(*gridMaterials, "NameMaterial", "Наименование материала", 160);
-    Column(*gridMaterials, "NameEdism", "Ед.измерения", 60);
-    Column(*gridMaterials, "Material_count", "Количество", 60);
+    Column(*gridMaterials, "NameEdism", "Ед.измерения", 78);
+    Column(*gridMaterials, "Material_count", "Количество", 66);
     Column(*gridMaterials, "PRICE_MATERIALS", "Цена", 60);
     Column(*gridMaterials, "NameCategor", "Категория цены", 70);
     Column(*gridMaterials, "NameServices", "относится к услуге", 120);

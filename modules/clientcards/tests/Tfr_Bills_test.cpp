@@ -17,6 +17,8 @@
 #include "vcl/VendorClasses.h"
 #include "web/Chromium.h"
 
+#include "textfit/TextFit.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +242,22 @@ TEST_F(BillsOfClientTest, TheBillsOfAPetOpenModallyAndTheirActsEndThreeSecondsBe
     EXPECT_NE(servicesAct.find("<p id=\"bills\">2</p><p id=\"sum\">350"), std::string::npos)
         << "the bill at 23:59:58 is outside the period: " << servicesAct;
     EXPECT_NE(labAct.find("(лаборатория)"), std::string::npos) << labAct;
+}
+
+// The frame made under the real fonts (the fonts come before the fixture's frame).
+class BillsOfClientFitTest : public BillsOfClientTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// Under the real fonts both pages of the bills show their captions whole.
+TEST_F(BillsOfClientFitTest, BothPagesShowTheirCaptionsWhole) {
+    frame->LoadBillsOfClient();
+    for (auto* page : {frame->tsAll, frame->tsGroups}) {
+        frame->Pages->SetActivePage(page);
+        const auto report = textfit::CutCaptions(*frame);
+        EXPECT_TRUE(report.cut.empty()) << page->Caption() << "\n" << textfit::Describe(report.cut);
+    }
 }
 
 } // namespace

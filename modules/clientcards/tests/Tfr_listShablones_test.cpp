@@ -3,8 +3,12 @@
 // nothing, no login box, a template table that is not one of the database's tables is refused).
 #include "modules/clientcards/documents/Tfr_SelfExpDocument.h"
 #include "modules/clientcards/documents/Tfr_listShablones.h"
+#include "modules/clientcards/documents/DocumentHooks.h"
 #include "modules/clientcards/documents/TFr_Universal.h"
+#include "modules/clientcards/services/DocumentTabs.h"
+#include "modules/clientcards/services/Tfr_list_services_and_materials.h"
 #include "modules/clientcards/tests/TemplateKindFixture.h"
+#include "textfit/TextFit.h"
 
 #include "data/TDataSource.h"
 #include "vcl/DataComponents.h"
@@ -13,6 +17,8 @@
 #include "vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -206,6 +212,48 @@ TEST_F(TemplatesTest, TheEditWindowHoldsTheUniversalFrameBeneathTheRenderer) {
     list->EditTemplate(2);
     EXPECT_TRUE(shown);
     EXPECT_EQ(dialogs.Problems(), "");
+}
+
+// With the services area registered, the edit window's tab "Услуги и материалы" holds the template's
+// services and materials, loaded for the template and the clinic, its captions whole under the real fonts;
+// without it the tab stays empty.
+TEST_F(TemplatesTest, TheServicesTabHoldsTheTemplatesServicesWhenTheServicesAreaIsRegistered) {
+    textfit::RealFonts fonts;
+    Exec("insert into dbo.SVC_SERVICES (ID_SVC_SERVICES, NAME_SERVICE, PRICE, CodeServicesFull, kind) values "
+         "(1, N'Осмотр', 500, N'A01', 0)");
+    Exec(std::string("exec dbo.prsys_ins_repl_hh_sha_services '") + kOwn + "', '" + kClinic + "', 1");
+    Select(kOwn);
+    auto open = [&](std::function<void(Tfr_SShab&)> check) {
+        vcl::TDialogScript dialogs;
+        dialogs.OnModal("TForm", [&](vcl::TCustomForm& window) {
+            auto* edit = dynamic_cast<Tfr_SShab*>(window.FindComponent("fr_SShab"));
+            ASSERT_NE(edit, nullptr);
+            check(*edit);
+            window.SetModalResult(vcl::mrCancel);
+        });
+        list->EditTemplate(2);
+        EXPECT_EQ(dialogs.Problems(), "");
+    };
+    open([](Tfr_SShab& edit) {
+        EXPECT_EQ(edit.Services(), nullptr);
+        EXPECT_EQ(edit.tsServices->ControlCount(), 0);
+    });
+    clientcards::RegisterDocumentTabs();
+    open([](Tfr_SShab& edit) {
+        ASSERT_NE(edit.Services(), nullptr);
+        auto* page = dynamic_cast<clientcards::Tfr_list_services_and_materials*>(edit.Services()->Control());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->Parent(), edit.tsServices);
+        EXPECT_EQ(page->IdShablone, kOwn);
+        ASSERT_TRUE(page->clServices->Active());
+        ASSERT_EQ(page->clServices->RecordCount(), 1);
+        EXPECT_EQ(page->clServices->FieldByName("NameServices").AsString(), "Осмотр");
+        EXPECT_TRUE(page->clMaterials->Active());
+        edit.Pages->SetActivePage(edit.tsServices);
+        const auto report = textfit::CutCaptions(*page);
+        EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
+    });
+    clientcards::RegisterDocumentTabsFactory(nullptr);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+#include "textfit/TextFit.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -467,6 +469,23 @@ TEST_F(PaysTest, EachPaymentShowsTheMarksOfItsReportRegisterKindBillAndAdvance) 
         EXPECT_FALSE(op.Kind == vcl::TDrawKind::Text && (op.Text == kCheck || op.Text == kReport)) << op.Text;
     }
     EXPECT_EQ(pictures, 5 + 2 + 1 + 1 + 1 + 4) << "kinds, bills, link, register, report, sums";
+}
+
+// The frame made under the real fonts (the fonts come before the fixture's frame).
+class PaysFitTest : public PaysTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// Under the real fonts the payments' grid and bar show their captions whole; the payments' own texts
+// (a date, a clinic) clip in their cells by design.
+TEST_F(PaysFitTest, TheFrameShowsItsCaptionsWhole) {
+    AddPayment(kCash, 1500, kCheck, nullptr, kReport, nullptr);
+    Load();
+    form->SetBounds(0, 0, 1000, 500);
+    frame->SetAlign(vcl::alClient);
+    const auto report = textfit::CutCaptions(*frame);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
 }
 
 } // namespace

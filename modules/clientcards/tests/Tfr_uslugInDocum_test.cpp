@@ -16,6 +16,8 @@
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
 
+#include "textfit/TextFit.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -564,6 +566,24 @@ TEST_F(ServicesTabTest, MarksAndColoursOfTheGrids) {
     EXPECT_EQ(count(*tab->DBGridEh1, vcl::TColor(0x008000)), 1);
     EXPECT_EQ(count(*tab->DBGridEh2, vcl::TColor(0x00C0FF)), 1);
     EXPECT_GE(count(*tab->DBGridEh2, vcl::TColor(0x0000C0)), 1);
+}
+
+// The tab made under the real fonts (the fonts come before the fixture's tab).
+class ServicesTabFitTest : public ServicesTabTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// Under the real fonts, with every column its rights show, the services' and the materials' grids and
+// the tab's bars show their captions whole.
+TEST_F(ServicesTabFitTest, TheTabShowsItsCaptionsWhole) {
+    GrantAll();
+    AddLine(2);
+    page.SetBounds(0, 0, 900, 600);
+    tab->SetAlign(vcl::alClient);
+    Host();
+    const auto report = textfit::CutCaptions(*tab);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
 }
 
 } // namespace

@@ -15,6 +15,11 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 
+#include "common/foundation/ButtonPictures.h"
+#include "textfit/TextFit.h"
+#include "vcl/GroupBar.h"
+#include "vcl/StockPictures.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -337,6 +342,38 @@ TEST_F(DocumentObjectTest, RequiredFieldsAreMarkedAndBlockTheSave) {
     EXPECT_EQ(doc->HeaderData().State(), TDataSetState::dsInsert); // nothing written
     EXPECT_EQ(script.Problems(), "");
     EXPECT_EQ(Count("dbo.repl_hh_history_documents"), 0);
+}
+
+// With the real renderer's icons and the product's pictures, a page's menu item marked for its empty
+// required fields draws the mark's picture (the document's image list comes without pictures).
+class DocumentObjectPicturesTest : public DocumentObjectTest {
+protected:
+    textfit::RealFonts fonts;
+    void SetUp() override {
+        DocumentObjectTest::SetUp();
+        common::InstallButtonPictures();
+    }
+    void TearDown() override {
+        DocumentObjectTest::TearDown();
+        vcl::InstallStockTable(nullptr);
+    }
+};
+
+TEST_F(DocumentObjectPicturesTest, APageMarkedForItsEmptyRequiredFieldsShowsTheMarksPicture) {
+    vcl::TDialogScript script;
+    auto doc = MakeDocument();
+    doc->NewDocument();
+    auto pictures = [&] {
+        int n = 0;
+        for (const vcl::TDrawOp& op : doc->GroupBar()->PaintToOps())
+            n += op.Kind == vcl::TDrawKind::Picture;
+        return n;
+    };
+    const int before = pictures();
+    doc->Pages().MarkRequiredFields();
+    ASSERT_EQ(doc->Pages().GetItem(0).MenuItem->ImageIndex(), 0);
+    EXPECT_EQ(pictures(), before + 2) << "the two marked pages";
+    EXPECT_EQ(script.Problems(), "");
 }
 
 } // namespace

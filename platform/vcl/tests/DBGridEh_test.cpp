@@ -108,6 +108,30 @@ TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
     EXPECT_EQ(Cell(0, 0), "Rex");
 }
 
+// A one-level caption beside a column of two levels under the same heading ("Sum" beside "Sum| ") merges
+// into the heading and shows an empty cell below it; two one-level columns of one caption stay two.
+TEST_F(Grid, AOneLevelCaptionMergesIntoItsNeighboursHeading) {
+    grid.AddColumn("PAID").SetTitleCaption("Sum| ");
+    grid.AddColumn("PRICE").SetTitleCaption("Sum");
+    grid.AddColumn("NAME").SetTitleCaption("Name");
+    grid.AddColumn("KIND").SetTitleCaption("Name");
+    const auto cells = grid.TitleCells();
+    ASSERT_EQ(cells.size(), 5u);
+    EXPECT_EQ(cells[0].Text, "Sum");
+    EXPECT_EQ(cells[0].FirstCol, 0);
+    EXPECT_EQ(cells[0].LastCol, 1);
+    EXPECT_EQ(cells[0].Rect.Height(), 17);
+    std::vector<std::pair<int, std::string>> rest;
+    for (std::size_t i = 1; i < cells.size(); ++i) rest.push_back({cells[i].FirstCol, cells[i].Text});
+    std::sort(rest.begin(), rest.end());
+    EXPECT_EQ(rest, (std::vector<std::pair<int, std::string>>{{0, " "}, {1, ""}, {2, "Name"}, {3, "Name"}}));
+    for (const auto& cell : cells) {
+        if (cell.FirstCol == 1 && cell.Level == 1) {
+            EXPECT_EQ(cell.Rect.Bottom, grid.TitleHeight());
+        }
+    }
+}
+
 // Captions that wrap in narrow columns make their title level (or, for a column's last caption over
 // the levels below it, the bottom level) high enough for all their lines; the data rows start under them.
 TEST_F(Grid, TitlesGrowToShowTheirWrappedCaptionsWhole) {

@@ -1,5 +1,6 @@
 #include "textfit/TextFit.h"
 
+#include "qt/Paint.h"
 #include "qt/QtApp.h"
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
@@ -7,7 +8,12 @@
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <sstream>
 
 // Qt and fontconfig keep caches for the life of the process; the leak checker of the tests that measure
@@ -93,8 +99,9 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
     canvas.SetClipRect(own);
     canvas.SetFont(c.Font());
     c.Paint(canvas);
+    // a grid's data rows (the first included) and its footers start where its titles end
     int titleBottom = c.Height();
-    if (kind == Kind::GridTitles) titleBottom = static_cast<vcl::TDBGridEh&>(c).TitleHeight() + 2;
+    if (kind == Kind::GridTitles) titleBottom = static_cast<vcl::TDBGridEh&>(c).TitleHeight();
     std::vector<Run> runs;
     drawsSomething = false;
     for (const auto& op : canvas.Ops()) {
@@ -102,7 +109,11 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
         if (op.Kind != vcl::TDrawKind::Text && op.Kind != vcl::TDrawKind::DrawText) continue;
         vcl::TRect box = vcl::IntersectRect(own, op.Clip.Right - op.Clip.Left > 0 ? op.Clip : own);
         if (!(op.Flags & vcl::DT_NOCLIP)) box = vcl::IntersectRect(box, op.Rect);
-        if (kind == Kind::GridTitles && op.Rect.Top >= titleBottom) continue; // the data cells clip by design
+        if (kind == Kind::GridTitles) {
+            if (op.Rect.Top >= titleBottom) continue; // the data cells clip by design
+            // a title is measured in its cell, as it shows when its column is scrolled into view
+            box = op.Rect;
+        }
         vcl::TFont font;
         SetFontOf(font, op);
         if (op.Kind == vcl::TDrawKind::Text) {
@@ -142,7 +153,29 @@ void Walk(TControl& c, const TControl& root, Report& report) {
 
 } // namespace
 
+void SavePicture(const vcl::TControl& root, const std::string& file) {
+    auto& c = const_cast<vcl::TControl&>(root);
+    vcl::TCanvas canvas;
+    canvas.SetClipRect({0, 0, c.Width(), c.Height()});
+    const bool shown = c.Visible();
+    c.SetVisible(true); // the root as if shown, as CutCaptions looks at it
+    c.PaintTo(canvas, 0, 0);
+    c.SetVisible(shown);
+    QImage image(std::max(1, c.Width()), std::max(1, c.Height()), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        qt::detail::PaintOps(painter, canvas.Ops());
+    }
+    image.save(QString::fromStdString(file), "PNG");
+}
+
 Report CutCaptions(const vcl::TControl& root) {
+    if (const char* folder = std::getenv("CORVALT_TEXTFIT_PICTURES"); folder && *folder) {
+        static std::atomic<int> n{0};
+        SavePicture(root, std::string(folder) + "/" + (root.Name().empty() ? root.ClassName() : root.Name()) + "-" +
+                              std::to_string(++n) + ".png");
+    }
     Report report;
     Walk(const_cast<vcl::TControl&>(root), root, report);
     return report;

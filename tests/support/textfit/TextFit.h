@@ -46,6 +46,10 @@ struct Report {
 // Walks the shown controls under root (root included).
 Report CutCaptions(const vcl::TControl& root);
 
+// A picture of root as the screen draws it (PNG). CutCaptions leaves one of what it looked at in the folder
+// CORVALT_TEXTFIT_PICTURES names, when set ("<root's name>-<n>.png"), for a person to look at.
+void SavePicture(const vcl::TControl& root, const std::string& file);
+
 // One line per entry: "name: "caption" lacks N px".
 std::string Describe(const std::vector<Cut>& cuts);
 
