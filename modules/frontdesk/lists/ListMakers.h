@@ -1,0 +1,10 @@
+#pragma once
+// The makers of the catalogue's tabs that the reception library builds (family "frontdesk.catalogue",
+// key the run code): 1 the search (common::Tfr_seachfr), 1010101 the cards in cabinets. The library
+// registers them when it is loaded.
+
+namespace frontdesk {
+
+void RegisterListMakers();
+
+} // namespace frontdesk
