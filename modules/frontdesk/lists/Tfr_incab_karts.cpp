@@ -115,6 +115,7 @@ void Tfr_incab_karts::LoadCabinets() {
         ds.Open();
         for (ds.First(); !ds.Eof(); ds.Next()) {
             auto* b = new vcl::TRzToolButton(RzToolbar2);
+            b->SetLeft(static_cast<int>(bar_.size() + 1) * 1000); // the bar lays its buttons out by Left
             b->SetParent(RzToolbar2);
             const std::string name = ds.FieldByName("NameCab").AsString();
             b->SetCaption(name);
@@ -131,11 +132,13 @@ void Tfr_incab_karts::LoadCabinets() {
     PaintButtons();
     if (!bar_.empty()) bar_.front()->Click();
     auto* spacer = new vcl::TRzToolButton(RzToolbar2);
+    spacer->SetLeft(static_cast<int>(bar_.size() + 1) * 1000);
     spacer->SetParent(RzToolbar2);
     spacer->SetStyle(vcl::tbsSeparator);
     spacer->SetWidth(8);
     bar_.push_back(spacer);
     refresh_ = new vcl::TRzToolButton(RzToolbar2);
+    refresh_->SetLeft(static_cast<int>(bar_.size() + 1) * 1000);
     refresh_->SetParent(RzToolbar2);
     refresh_->SetCaption("Обновить");
     refresh_->SetTag(kRefreshTag);

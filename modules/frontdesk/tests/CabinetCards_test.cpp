@@ -7,6 +7,8 @@
 #include "outside/relay/TNoticeRelay.h"
 
 #include "common/reception/Tfr_listKartsCATALOG.h"
+#include "common/reception/Tfr_seachfr.h"
+#include "textfit/TextFit.h"
 
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
@@ -21,10 +23,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using frontdesk::Tfr_incab_karts;
 using frontdesk::TRefreshNotices;
+
+// A look at a screen as drawn: saved as a picture when CORVALT_SCREEN_DUMP names a folder.
+void DumpScreen(vcl::TControl& control, const std::string& name) {
+    const char* folder = std::getenv("CORVALT_SCREEN_DUMP");
+    if (!folder) return;
+    vcl::TBitmap picture(control.Width(), control.Height());
+    control.PaintTo(picture.Canvas(), 0, 0);
+    picture.SaveToFile(std::string(folder) + "/" + name + ".png");
+}
 
 TEST(ElapsedText, WholeSecondsEitherWayWithoutLeadingZeros) {
     const rtl::TDateTime now = rtl::EncodeDateTime(2026, 12, 17, 12, 0, 0, 0);
@@ -138,6 +151,8 @@ TEST_F(CabinetCardsTest, TheUsersCabinetsBecomeButtonsAndTheFirstIsChosen) {
     EXPECT_EQ(bar[3]->Caption(), "Обновить");
     EXPECT_EQ(bar[3]->Tag(), Tfr_incab_karts::kRefreshTag);
     EXPECT_EQ(bar[3]->Color(), Tfr_incab_karts::kRefreshIdle);
+    EXPECT_LT(bar[0]->Left(), bar[1]->Left());
+    EXPECT_LT(bar[1]->Left(), bar[3]->Left());
     EXPECT_EQ(frame->CabinetId(), 1);
     EXPECT_EQ(bar[0]->Color(), Tfr_incab_karts::kCurrentCabinet);
     EXPECT_EQ(bar[1]->Color(), Tfr_incab_karts::kOtherCabinet);
@@ -248,6 +263,41 @@ TEST_F(CabinetCardsTest, TheCatalogueOpensTheTabByItsRunCodeAndARowOpensItsCard)
     grid->DataSet()->First();
     grid->DblClick();
     EXPECT_NE(CardCalls().find("|K1|R003|"), std::string::npos) << CardCalls();
+}
+
+} // namespace
+
+namespace {
+
+// Under the real fonts the search's three panels and its card grid, and the cabinets' tab, show their
+// captions whole.
+TEST_F(CabinetCardsTest, TheSearchAndTheCabinetsShowTheirCaptionsWholeUnderTheRealFonts) {
+    textfit::RealFonts fonts;
+    form = std::make_unique<vcl::TForm>(nullptr);
+    form->SetBounds(0, 0, 1280, 760);
+    auto* search = new common::Tfr_seachfr(form.get());
+    search->SetRemoteServer(&connection);
+    search->ConnectFindServer();
+    search->Login = "reg";
+    search->Password = "pw";
+    search->LoadSettings();
+    form->Show();
+    for (int kind : {1, 2, 3}) {
+        if (kind != 1) search->SwitchKind(kind);
+        const auto report = textfit::CutCaptions(*form);
+        EXPECT_EQ(textfit::Describe(report.cut), "") << kind;
+        DumpScreen(*form, "search" + std::to_string(kind));
+    }
+    search->SwitchKind(1);
+    search->RzButton1->Click(); // version 2: every card, the compact grid
+    EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*form).cut), "");
+    DumpScreen(*form, "search-result");
+    delete search;
+    Make();
+    form->SetBounds(0, 0, 1280, 760);
+    form->Show();
+    EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*form).cut), "");
+    DumpScreen(*form, "cabinets");
 }
 
 } // namespace
