@@ -6,6 +6,10 @@
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "common/reception/Tfr_seachfr.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
+#include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
+
+#include "common/foundation/TUserInfo.h"
+#include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
 #include "vcl/DBGridEh.h"
@@ -39,6 +43,19 @@ void RegisterListMakers() {
                                            };
                                    if (c.Refresh) *c.Refresh = [frame] { frame->RefreshLists(); };
                                    frame->LoadCabinets();
+                                   return frame;
+                               });
+    // the waiting list: the connection, the user's login and password, then its rows
+    common::RegisterFrameMaker(common::kCatalogueFamily, "70011",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
+                                   auto* frame = new Tmk_new_WaitSheet(&parent);
+                                   frame->SetParent(&parent);
+                                   frame->SetAlign(vcl::alClient);
+                                   frame->RemoteServer = c.Server;
+                                   frame->SQLWork->SetRemoteServer(c.Server);
+                                   frame->UserInfo->Login = c.Login;
+                                   frame->UserInfo->Password = c.Password;
+                                   frame->LoadData();
                                    return frame;
                                });
 }
