@@ -6,6 +6,7 @@
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "common/reception/Tfr_seachfr.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
+#include "modules/frontdesk/lists/Tfr_plando.h"
 #include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
 
 #include "common/foundation/TUserInfo.h"
@@ -56,6 +57,17 @@ void RegisterListMakers() {
                                    frame->UserInfo->Login = c.Login;
                                    frame->UserInfo->Password = c.Password;
                                    frame->LoadData();
+                                   return frame;
+                               });
+    // the planned events: the filter lists, then today
+    common::RegisterFrameMaker(common::kCatalogueFamily, "70009",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
+                                   auto* frame = new Tfr_plando(&parent);
+                                   frame->SetRemoteServer(c.Server);
+                                   frame->Login = c.Login;
+                                   frame->Password = c.Password;
+                                   frame->LoadFilterLists();
+                                   frame->ShowToday();
                                    return frame;
                                });
 }
