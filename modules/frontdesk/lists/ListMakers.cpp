@@ -6,11 +6,13 @@
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "common/reception/Tfr_seachfr.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
+#include "modules/frontdesk/lists/ScheduleHosts.h"
 #include "modules/frontdesk/lists/Tfr_plando.h"
 #include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
 
 #include "common/foundation/TUserInfo.h"
 #include "common/foundation/TmySQL_Work.h"
+#include "common/reception/TOperator.h"
 
 #include "data/TClientDataSet.h"
 #include "vcl/DBGridEh.h"
@@ -68,6 +70,33 @@ void RegisterListMakers() {
                                    frame->Password = c.Password;
                                    frame->LoadFilterLists();
                                    frame->ShowToday();
+                                   return frame;
+                               });
+    // the schedule: the operator of the login in the workstation's clinic, then the start
+    common::RegisterFrameMaker(common::kCatalogueFamily, "70008",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
+                                   auto* frame = new Tfr_seeRaspNW(&parent);
+                                   frame->SetRemoteServer(c.Server);
+                                   frame->Login = c.Login;
+                                   frame->Password = c.Password;
+                                   common::TOperator& op = *frame->Operator;
+                                   op.Login = c.Login;
+                                   op.Password = c.Password;
+                                   op.SetRemoteServer(c.Server);
+                                   op.Worker().SetRemoteServer(c.Server);
+                                   op.SetIdGlobalClinic(op.Worker().GetClinicID());
+                                   op.AuthorUserId = op.GetAuthorUserID();
+                                   frame->StartSchedule();
+                                   return frame;
+                               });
+    // the main window's schedule frame by its class name
+    common::RegisterFrameMaker("frontdesk", "Tfr_seeRasp",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
+                                   auto* frame = new Tfr_seeRasp(&parent);
+                                   frame->SetRemoteServer(c.Server);
+                                   frame->Login = c.Login;
+                                   frame->Password = c.Password;
+                                   frame->StartSchedule();
                                    return frame;
                                });
 }
