@@ -5,6 +5,7 @@
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
 #include "modules/frontdesk/tests/FrontdeskFixture.h"
 #include "outside/relay/TNoticeRelay.h"
+#include "outside/schedhost/TcoSchedHost.h"
 
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "common/reception/Tfr_seachfr.h"
@@ -298,6 +299,31 @@ TEST_F(CabinetCardsTest, TheSearchAndTheCabinetsShowTheirCaptionsWholeUnderTheRe
     form->Show();
     EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*form).cut), "");
     DumpScreen(*form, "cabinets");
+}
+
+} // namespace
+
+namespace {
+
+// The catalogue opens the library's tabs by their run codes (the schedule without its server here).
+TEST_F(CabinetCardsTest, TheCatalogueOpensTheWaitingListThePlannedEventsAndTheSchedule) {
+    clock.SetAutoAdvance(true); // the schedule's second attempt waits 2 s
+    remote::ActivationRegistry::Default().Register(
+        outside::TcoSchedHost::ActivationEntryAt(remote::Endpoint{"127.0.0.1", 1, ""})); // nobody there
+    form = std::make_unique<vcl::TForm>(nullptr);
+    auto* catalogue = new common::Tfr_listKartsCATALOG(form.get());
+    catalogue->SetRemoteServer(&connection);
+    catalogue->Login = "reg";
+    catalogue->Password = "pw";
+    vcl::TDialogScript dialogs;
+    for (const auto& [code, name] : std::vector<std::pair<int, std::string>>{
+             {70011, "mk_new_WaitSheet"}, {70009, "fr_plando"}, {70008, "fr_seeRaspNW"}}) {
+        catalogue->OpenRunCode(code, code);
+        vcl::TControl* tab = catalogue->FrameOfRunCode(code);
+        ASSERT_NE(tab, nullptr) << code;
+        EXPECT_EQ(tab->Name(), name);
+    }
+    EXPECT_EQ(dialogs.Problems(), "");
 }
 
 } // namespace
