@@ -42,14 +42,15 @@ protected:
         Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL) values (" + c + ", 'C1', N'О''Нил')");
         Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME) values (" + c +
              ", 'K1', 'C1', N'Барсик')");
-        Exec("insert into dbo.repl_wait_sheet (idglobal_Clinic, docum_code, idKart, kindPut, dtput, Prichina) values (" +
-             c + ", N'D''1', 'K1', 1, '" + today + " 08:00', N'Прививка')");
+        // a visit put on the waiting list
+        Exec("insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, IDKART, TDOC, DatDoc, "
+             "N_US_KINDVIS, rsp_isSet) values (" + c + ", N'D''1', 'K1', 2, '" + today + " 08:00', N'Прививка', 1)");
         Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, isRealKart, idKart, "
-             "idglobal_clinic_Kart, client_fio, client_phone, pet_info, waitStatus) values "
+             "idglobal_clinic_Kart, client_fio, client_phone, pet_info, codestatus) values "
              "('" + std::string(kR1) + "', " + c + ", 42, '" + today + " 09:00', 0, NULL, NULL, N'Звонивший', "
              "N'8 916 000-00-01', N'Кеша', NULL), "
              "('" + std::string(kR2) + "', " + c + ", 42, '" + today + " 10:00', 1, 'K7', " + c +
-             ", N'Петров', N'89160000002', N'Рекс', 1)");
+             ", N'Петров', N'89160000002', N'Рекс', 11)");
         // the phone search reads the local cards
         Exec("insert into dbo.Clients (ID_Client, FAMIL, tel_sot) values ('C9', N'Сидоров', N'89160000001')");
         Exec("insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME) values ('K9', 'C9', N'Кеша')");
@@ -76,10 +77,10 @@ protected:
     }
     std::string Status(const char* record) {
         data::TClientDataSet ds;
-        work->OpenQuery(std::string("select waitStatus, isRealKart, idKart from dbo.repl_mkrtu_record_to_priem where idrrr='") +
+        work->OpenQuery(std::string("select codestatus, isRealKart, idKart from dbo.repl_mkrtu_record_to_priem where idrrr='") +
                             record + "'",
                         "dsWaitCheck", ds);
-        return ds.FieldByName("waitStatus").AsString() + "/" + ds.FieldByName("isRealKart").AsString() + "/" +
+        return ds.FieldByName("codestatus").AsString() + "/" + ds.FieldByName("isRealKart").AsString() + "/" +
                ds.FieldByName("idKart").AsString();
     }
 };
@@ -125,10 +126,10 @@ TEST_F(WaitSheetTest, ACardIsTakenOffOnYesAndOpensEitherWayAFailureIsOffered) {
     EXPECT_NE(CardCalls().find("|K1|R003|" + std::string(kClinic) + "||"), std::string::npos);
     EXPECT_EQ(list->clLoadData->RecordCount(), 2) << "taken off and refreshed";
     // a removal the database refuses is offered, and the card still opens
-    Exec("update dbo.repl_wait_sheet set isdell = 0");
+    Exec("update dbo.repl_hh_history_documents set rsp_isSet = 1");
     list->RefreshData();
     Row("Барсик");
-    Exec("update dbo.repl_wait_sheet set isdell = 1");
+    Exec("drop procedure dbo.pr_MoveDocumentFromWaitSheet");
     dialogs.Answer("Убрать карту из листа ожидания?", vcl::mrYes);
     dialogs.Answer("Ошибка выполнения запроса. Показать текст ошибки?", vcl::mrNo);
     list->DBGridEh1->DblClick();
@@ -162,7 +163,7 @@ TEST_F(WaitSheetTest, ARecordWithoutACardIsLinkedByPhoneThenCameAndTheCardOpens)
     Row("Кеша");
     list->DBGridEh1->DblClick();
     EXPECT_EQ(modals, std::vector<std::string>{"came"});
-    EXPECT_EQ(Status(kR1), "1/True/K9");
+    EXPECT_EQ(Status(kR1), "11/True/K9");
     EXPECT_NE(CardCalls().find("|K9|R003|"), std::string::npos);
     EXPECT_EQ(dialogs.Problems(), "");
 }
