@@ -33,7 +33,7 @@ AS
 SELECT P.idglobal_clinic, P.IDKART, P.SHORTNAME, P.SHORTNAME AS SHORTNAME2, V.Vid_name AS VID_NAME,
     R.Poroda_Name AS PORODA_NAME, P.ExLetal, P.UNI_COD AS UNI_Cod, P.OldKartID, P.idprich, P.idTypeCodeKart,
     P.idgr_pets, ISNULL(P.Basa_vid, 1) AS Basa_vid, C.ID_CLIENT AS ID_Client, C.FAMIL, C.NCU, C.Adress AS ADRESS,
-    C.tel_sot AS PHONES, C.Discont, C.id_grclients, dbo.repl_fn_getDoctorFIO(P.IDDoctor, P.idglobal_clinic) AS LVRACH,
+    C.tel_sot AS PHONES, C.Discont, C.id_grclients, U.NameDoc AS LVRACH,
     F.namefilial, CAST(N'' AS nvarchar(1)) AS SGS1, CAST(N'' AS nvarchar(1)) AS sdf, CAST(N'' AS nvarchar(1)) AS status,
     CAST(N'' AS nvarchar(1)) AS exlet, CAST(N'' AS nvarchar(1)) AS have_group_1, CAST(N'' AS nvarchar(1)) AS SGSTp,
     CAST(N'' AS nvarchar(1)) AS have_group_2
@@ -42,6 +42,7 @@ LEFT JOIN dbo.repl_Clients C ON C.ID_CLIENT = P.ID_CLIENT AND C.idglobal_clinic 
 LEFT JOIN dbo.xum_sp_Pets_vid V ON V.Id_vid = P.ID_Vid
 LEFT JOIN dbo.xum_sp_poroda R ON R.IDP = P.IDP
 LEFT JOIN dbo.repl_listfilials F ON F.idglobal_Clinic = P.idglobal_clinic
+LEFT JOIN dbo.repl_mkuser U ON U.IDDoctor = P.IDDoctor AND U.idglobal_clinic = P.idglobal_clinic
 GO
 IF OBJECT_ID(N'dbo.prsys_reception_find_settings') IS NOT NULL
     DROP PROCEDURE dbo.prsys_reception_find_settings
@@ -91,7 +92,8 @@ BEGIN
     DECLARE @active nvarchar(10) = ISNULL(JSON_VALUE(@jdata, '$.isonlyactive'), N'false');
     DECLARE @pets nvarchar(10) = ISNULL(JSON_VALUE(@jdata, '$.isseepetcards'), N'true');
     DECLARE @pred nvarchar(10) = ISNULL(JSON_VALUE(@jdata, '$.isseepredcards'), N'true');
-    SELECT TOP 100 PERCENT S.*, dbo.getClinicID() AS selfID
+    DECLARE @self uniqueidentifier = dbo.getClinicID();
+    SELECT TOP 100 PERCENT S.*, @self AS selfID
     FROM dbo.repl_V_VV_SEARCHPACIENTA S
     WHERE (@discont = N'' OR S.Discont LIKE @discont)
       AND (@oldcard = N'' OR S.OldKartID LIKE @oldcard)
