@@ -1,0 +1,55 @@
+// The makers of the reception's lists (ListMakers.h).
+
+#include "modules/frontdesk/lists/ListMakers.h"
+
+#include "common/entry/FrameMakers.h"
+#include "common/reception/Tfr_listKartsCATALOG.h"
+#include "modules/frontdesk/lists/Tfr_GridSeeResults.h"
+
+#include "data/TClientDataSet.h"
+
+namespace frontdesk {
+
+namespace {
+
+// The catalogue's default grid: a catalogue node connects it to the client-search server, a cabinet node
+// gives it the module's connection; then the layout, the rows and the run code's buttons.
+vcl::TControl* MakeResultsGrid(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new Tfr_GridSeeResults(&parent);
+    if (c.UseFindServer)
+        frame->CreateAndOpenFindServer();
+    else
+        frame->SetRemoteServer(c.Server);
+    frame->Filial = c.ClinicNumber;
+    frame->RunCode = c.RunCode;
+    frame->CabinetNumber = c.CabinetId;
+    frame->CabinetMode = c.CabinetMode;
+    frame->Login = c.Login;
+    frame->Password = c.Password;
+    frame->TableId = c.TableKey;
+    if (!c.CabinetMode) {
+        frame->DateBegin = rtl::TDateTime(c.PeriodBegin);
+        frame->DateEnd = rtl::TDateTime(c.PeriodEnd);
+    }
+    frame->LoadLayout();
+    frame->LoadResults();
+    if (c.ButtonsSet) {
+        // the catalogue's order: new, edit, delete, move, period, "Все "
+        const auto& b = c.Buttons;
+        frame->SetButtons(b[0], b[1], b[5], b[4], b[3], b[2]);
+    }
+    if (c.ShowAccountPanes) frame->ShowAccountPanes();
+    // the catalogue's own handler only for the list of cabinets; every other list opens its cards
+    if (c.RunCode == 100001 && c.OnRowDblClick)
+        frame->OnRowDblClick = [frame, open = c.OnRowDblClick] { open(frame->Result()); };
+    if (c.Refresh) *c.Refresh = [frame] { frame->LoadResults(); };
+    return frame;
+}
+
+} // namespace
+
+void RegisterListMakers() {
+    common::RegisterFrameMaker(common::kCatalogueFamily, common::kResultsGridMaker, MakeResultsGrid);
+}
+
+} // namespace frontdesk
