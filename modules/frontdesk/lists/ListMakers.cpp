@@ -5,6 +5,10 @@
 #include "common/entry/FrameMakers.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "modules/frontdesk/lists/Tfr_GridSeeResults.h"
+#include "modules/frontdesk/lists/Tmks_Jurnals.h"
+
+#include "common/foundation/TmySQL_Work.h"
+#include "rtl/Exception.h"
 
 #include "data/TClientDataSet.h"
 
@@ -46,10 +50,55 @@ vcl::TControl* MakeResultsGrid(vcl::TWinControl& parent, const common::TFrameCon
     return frame;
 }
 
+// The journals: the connection for the frame and its executor, the login, the clinic, the journal image
+// list where the catalogue lends it, the catalogue's card opening where it binds one; then the load.
+template <class Journal> Journal* MakeJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new Journal(&parent);
+    frame->RemoteServer = c.Server;
+    frame->SQLWork->SetRemoteServer(c.Server);
+    frame->SQLWork->Login = c.Login;
+    frame->SQLWork->Password = c.Password;
+    frame->ClinicId = frame->SQLWork->GetClinicID();
+    frame->SQLWork->ClinicId = frame->ClinicId;
+    if (c.Images) frame->SetJournalImages(c.Images);
+    if (c.OnRowDblClick) frame->OnRowDblClick = c.OnRowDblClick;
+    if (c.Refresh) *c.Refresh = [frame] { frame->RefreshData(); };
+    return frame;
+}
+
+vcl::TControl* MakeAmbulatoryJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = MakeJournal<Tmks_JurnalAmbulator>(parent, c);
+    try {
+        frame->SQLWork->UserId = std::stoi(frame->SQLWork->GetUserIdByLogin(c.Login, frame->ClinicId));
+    } catch (const std::exception&) {
+        frame->SQLWork->UserId = 0;
+    }
+    frame->OnRowDblClick = nullptr; // it opens its cards itself
+    frame->LoadData();
+    return frame;
+}
+
+vcl::TControl* MakeDocumentsJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = MakeJournal<Tmks_JurnalDocuments>(parent, c);
+    frame->LoadData();
+    return frame;
+}
+
+vcl::TControl* MakePrescriptionJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = MakeJournal<Tmks_Prescription_forms>(parent, c);
+    frame->SetClinic(frame->ClinicId);
+    frame->LoadLinkSettings();
+    frame->LoadData();
+    return frame;
+}
+
 } // namespace
 
 void RegisterListMakers() {
     common::RegisterFrameMaker(common::kCatalogueFamily, common::kResultsGridMaker, MakeResultsGrid);
+    common::RegisterFrameMaker(common::kCatalogueFamily, "135", MakeAmbulatoryJournal);
+    common::RegisterFrameMaker(common::kCatalogueFamily, "141", MakeDocumentsJournal);
+    common::RegisterFrameMaker(common::kCatalogueFamily, "700017", MakePrescriptionJournal);
 }
 
 } // namespace frontdesk
