@@ -119,11 +119,17 @@ cw_out="$root/c/corvalt/server/clinicweb.out"
 : > "$cw_out"
 "$bin/clinicweb" --db "$root/c/corvalt/data/clinic.db" > "$cw_out" 2>&1 &
 clinicweb=$!
+# The local notification relay (its stand-in) on 127.0.0.1:15543: the reception's cabinets and planned
+# events hear the card's refresh requests through it.
+"$bin/corvalt-relay" > "$root/c/corvalt/server/relay.out" 2>&1 &
+relay=$!
 server=
 stop_all() {
     if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
     kill "$clinicweb" 2>/dev/null || true
     wait "$clinicweb" 2>/dev/null || true
+    kill "$relay" 2>/dev/null || true
+    wait "$relay" 2>/dev/null || true
 }
 trap stop_all EXIT
 until grep -q "clinicweb listens on" "$cw_out"; do

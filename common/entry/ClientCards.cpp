@@ -72,4 +72,55 @@ bool SeeClientCardGlobal(const std::string& login, const std::string& password, 
         [](const std::string& message) { return std::string(kKartaSeeFailed) + " " + message; });
 }
 
+namespace {
+
+template <typename F>
+bool CallCardEntryWith(const TCardOpenMessages& m, const char* entry, const std::function<void(F)>& call) {
+    auto show = [](const std::string& text) {
+        if (!text.empty()) ErrorBox(text);
+    };
+    auto lib = TModuleLibrary::Open(kClientCardsLibrary, false);
+    if (!lib) {
+        show(m.missingLibrary);
+        return false;
+    }
+    auto f = lib->Function<F>(entry, false);
+    if (!f) {
+        show(m.missingFunction);
+        return false;
+    }
+    try {
+        call(f);
+    } catch (const std::exception& e) {
+        if (m.failed) show(m.failed(e.what()));
+        return false;
+    } catch (...) {
+        if (m.failed) show(m.failed({}));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool SeeClientCardGlobalWith(const TCardOpenMessages& messages, const std::string& login,
+                             const std::string& password, const std::string& card, const std::string& openCode,
+                             const std::string& clinic, const std::string& document, Server server) {
+    const std::string l = ToEntryText(login), p = ToEntryText(password), c = ToEntryText(card),
+                      o = ToEntryText(openCode), g = ToEntryText(clinic), d = ToEntryText(document);
+    const AppHandle app = vcl::Application->Handle();
+    return CallCardEntryWith<TKartaSee_Global>(messages, "KartaSee_Global", [&](TKartaSee_Global f) {
+        f(app, l.c_str(), p.c_str(), c.c_str(), o.c_str(), g.c_str(), d.c_str(), server);
+    });
+}
+
+bool SeeClientCardWith(const TCardOpenMessages& messages, const std::string& login, const std::string& password,
+                       const std::string& card, const std::string& openCode, Server server) {
+    const std::string l = ToEntryText(login), p = ToEntryText(password), c = ToEntryText(card),
+                      o = ToEntryText(openCode);
+    const AppHandle app = vcl::Application->Handle();
+    return CallCardEntryWith<TKartaSee>(messages, "KartaSee",
+                                        [&](TKartaSee f) { f(app, l.c_str(), p.c_str(), c.c_str(), o.c_str(), server); });
+}
+
 } // namespace common

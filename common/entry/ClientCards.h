@@ -8,6 +8,7 @@
 
 #include "common/entry/ModuleEntry.h"
 
+#include <functional>
 #include <string>
 
 namespace common {
@@ -28,5 +29,20 @@ bool SeeClientCard(const std::string& login, const std::string& password, const 
 bool SeeClientCardGlobal(const std::string& login, const std::string& password, const std::string& card,
                          const std::string& openCode, const std::string& clinic, const std::string& document,
                          Server server);
+
+// The texts a caller shows for the failures of a card opening; an empty text (or no `failed`) is not
+// shown: the missing library, the missing entry, and an exception out of the call (given its message).
+struct TCardOpenMessages {
+    std::string missingLibrary;
+    std::string missingFunction;
+    std::function<std::string(const std::string& message)> failed;
+};
+
+// KartaSee_Global and KartaSee with the caller's own failure texts; true when the entry ran.
+bool SeeClientCardGlobalWith(const TCardOpenMessages& messages, const std::string& login,
+                             const std::string& password, const std::string& card, const std::string& openCode,
+                             const std::string& clinic, const std::string& document, Server server);
+bool SeeClientCardWith(const TCardOpenMessages& messages, const std::string& login, const std::string& password,
+                       const std::string& card, const std::string& openCode, Server server);
 
 } // namespace common

@@ -5,9 +5,15 @@
 // LoadNM_Modul's first integer is the shell's window, which the module keeps in front.
 
 #include "common/entry/ModuleEntry.h"
+#include "modules/frontdesk/lists/ListMakers.h"
 #include "modules/frontdesk/shell/FrontdeskState.h"
 
 using common::EntryText;
+
+namespace {
+// The catalogue's tabs of this library open by their run codes from the moment it is loaded.
+const bool listMakersRegistered = (frontdesk::RegisterListMakers(), true);
+} // namespace
 
 CORVALT_MODULE_ENTRY void HideNM_Modul() {
     common::RunEntry([] { frontdesk::HideNM_Modul(); });

@@ -20,6 +20,11 @@ void TQueryHostModule::MakeQueryCall(com::CallArgs& args) {
     args.Out(1) = MakeQuery(name);
 }
 
+void TQueryHostModule::SetConnectStringCall(com::CallArgs& args) {
+    configIndex_ = args[0].AsInteger();
+    args.Out(1) = 0;
+}
+
 int TQueryHostModule::MakeQuery(const std::string& name) {
     const std::string key = rtl::LowerCase(name);
     if (queries_.count(key)) return 0;

@@ -4,7 +4,8 @@
 // dataset provider "ds" + name, which runs whatever command text the client sends and returns its rows
 // (0; a name already made is left as it is; 1 when the query cannot be made). The module opens no
 // connection of its own until a dataset is read. The class and activation entries of a stand-in are
-// made by EntryOf / ActivationEntryOf from its ProgID, CLSID and description.
+// made by EntryOf / ActivationEntryOf from its ProgID, CLSID and description. SetConnectString(index)
+// keeps the configuration index a client gives (the queries run over the one connection string all the same).
 
 #include <functional>
 #include <map>
@@ -33,6 +34,8 @@ public:
     ~TQueryHostModule() override;
 
     const std::string& ConnectionString() const { return connectionString_; }
+    // The configuration index the client gave with SetConnectString; -1 until it did.
+    int ConfigIndex() const { return configIndex_; }
 
     // The class entry of a host serving the stand-in, made by factory for each client connection.
     static com::ClassInfo EntryOf(const TQueryHostClass& cls, std::function<com::DispatchPtr()> factory);
@@ -48,10 +51,13 @@ public:
 protected:
     // The late-bound form: MakeQuery(args[0]) written to args.Out(1).
     void MakeQueryCall(com::CallArgs& args);
+    // The late-bound SetConnectString(index, out error): keeps the index, error 0.
+    void SetConnectStringCall(com::CallArgs& args);
     int MakeQuery(const std::string& name);
 
 private:
     std::string connectionString_;
+    int configIndex_ = -1;
     std::map<std::string, std::unique_ptr<ado::TADOQuery>> queries_; // by lower-case name
 };
 

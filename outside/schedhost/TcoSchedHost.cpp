@@ -17,16 +17,11 @@ TcoSchedHost::~TcoSchedHost() = default;
 const com::MethodTable& TcoSchedHost::Methods() const {
     static const com::MethodTable table =
         com::MethodTable::Builder("IcoSchedHost", 301, &AppServerMethods())
-            .Method("SetConnectString", {com::InRef("exeParam"), com::Out("ErrCode")}, &TcoSchedHost::SetConnectString)
+            .Method("SetConnectString", {com::InRef("exeParam"), com::Out("ErrCode")}, &TcoSchedHost::SetConnectStringCall)
             .Method("MakeProvider", {com::In("nProv"), com::Out("nRes")}, &TcoSchedHost::MakeQueryCall)
             .Method("GetSystemDT", {com::Out("SystDT")}, &TcoSchedHost::GetSystemDT)
             .Build();
     return table;
-}
-
-void TcoSchedHost::SetConnectString(com::CallArgs& args) {
-    configIndex_ = args[0].AsInteger();
-    args.Out(1) = 0;
 }
 
 void TcoSchedHost::GetSystemDT(com::CallArgs& args) {

@@ -24,19 +24,13 @@ public:
 
     const com::MethodTable& Methods() const override;
 
-    // -1 until SetConnectString was called.
-    int ConfigIndex() const { return configIndex_; }
-
     // The class entry of a host serving the stand-in over the given database.
     static com::ClassInfo ClassInfoFor(std::string connectionString);
     // The activation entry of the class at an endpoint (what a workstation's registry holds).
     static remote::ActivationEntry ActivationEntryAt(const remote::Endpoint& at);
 
 private:
-    void SetConnectString(com::CallArgs& args);
     void GetSystemDT(com::CallArgs& args);
-
-    int configIndex_ = -1;
 };
 
 } // namespace outside

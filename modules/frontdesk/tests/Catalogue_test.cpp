@@ -125,9 +125,10 @@ TEST_F(CatalogueTest, RunCodesThatAreNotNumbersOpenTheGridOfRunCodeZero) {
     catalogue->OpenRunCode(171, 171);
     EXPECT_EQ(made[1], "Tfr_GridSeeResults run=70010 find");
     EXPECT_EQ(made[2], "Tfr_GridSeeResults run=171 find buttons=000100");
-    catalogue->OpenSearch(); // no maker of the search yet: an empty tab
+    catalogue->OpenSearch(); // the library's search frame
     EXPECT_EQ(ActiveCaption(), "Поиск клиентов и животных");
-    EXPECT_EQ(catalogue->RzPageControl1->ActivePage()->ControlCount(), 0);
+    ASSERT_EQ(catalogue->RzPageControl1->ActivePage()->ControlCount(), 1);
+    EXPECT_EQ(catalogue->RzPageControl1->ActivePage()->Controls(0)->ClassName(), "Tfr_seachfr");
 }
 
 TEST_F(CatalogueTest, OpenSearchWithoutItsItemOpensNothing) {

@@ -4,16 +4,20 @@
 // catalogue's items come from db/data). Users: "reg" / "pw" (id 1, the window and every guarded action
 // granted), "closed" / "pw" (id 2, the window refused). The workstation is clinic 1 with two cabinets.
 // The card library is the recording stand-in, installed with the other outside libraries in a module
-// folder of the test's own; libfrontdesk.so stays loaded from the build's folder.
+// folder of the test's own; libfrontdesk.so stays loaded from the build's folder. The client-search
+// server's stand-in (seekhost) serves the same database on loopback, as the search tab expects.
 
 #include "common/entry/FrameMakers.h"
 #include "common/entry/ModuleEntry.h"
 #include "common/entry/TModuleLibrary.h"
 #include "common/tests/ExecutorFixture.h"
+#include "outside/seekhost/TcoSeekHost.h"
 
 #include "os/Paths.h"
 #include "os/TLibrary.h"
 #include "os/TRegistry.h"
+#include "remote/ActivationRegistry.h"
+#include "remote/RemoteHost.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Help.h"
@@ -62,6 +66,21 @@ protected:
             reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true);
             reg.WriteInteger("IDF", 1);
         }
+        {
+            remote::HostOptions o;
+            o.installationKey = "frontdesk-seek-key";
+            o.timerThread = false;
+            o.listen.push_back({"127.0.0.1", 0, ""});
+            seekHost = std::make_unique<remote::RemoteHost>(o);
+            seekHost->AddClass(outside::TcoSeekHost::ClassInfoFor(outside::TQueryHostModule::EmbeddedConnectionString(
+                "clinic", (os::MapPath("C:\\CORVALT\\DATA") / "clinic.db").string())));
+            seekHost->Start();
+            remote::ActivationRegistry::Default().Register(
+                outside::TcoSeekHost::ActivationEntryAt(seekHost->Bound().at(0)));
+            remote::ClientSettings s = savedClient;
+            s.installationKey = "frontdesk-seek-key";
+            remote::SetClientSettings(s);
+        }
         os::SetModuleFolder(std::filesystem::path(FRONTDESK_FILE).parent_path());
         lib = common::TModuleLibrary::Open("frontdesk", false);
         ASSERT_TRUE(lib);
@@ -81,6 +100,8 @@ protected:
         cards.reset();
         lib.reset();
         os::SetModuleFolder({});
+        seekHost.reset();
+        remote::SetClientSettings(savedClient);
         vcl::Screen->SetSize(1920, 1080, {0, 0, 1920, 1040});
         ExecutorTest::TearDown();
     }
@@ -149,6 +170,8 @@ protected:
     }
 
     static constexpr common::AppHandle kShellHandle = 0x5E12;
+    std::unique_ptr<remote::RemoteHost> seekHost;
+    remote::ClientSettings savedClient = remote::GetClientSettings();
     std::unique_ptr<common::TModuleLibrary> lib;
     std::unique_ptr<os::TLibrary> cards;
     std::size_t seenCards = 0;

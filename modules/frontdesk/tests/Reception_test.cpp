@@ -61,7 +61,8 @@ TEST_F(FrontdeskTest, TheEntryTable) {
     EXPECT_EQ(window->Menu(), nullptr);
     EXPECT_EQ(Part<vcl::TMainMenu>("MainMenu1")->Items()->Count(), 0); // this entry builds no menus
     EXPECT_EQ(vcl::Application->Handle(), kShellHandle);
-    EXPECT_EQ(connection.proxy->CountOf("getIDParam"), 2); // the refused call asked too
+    // the refused call asked too, and so did the search tab for its find server
+    EXPECT_EQ(connection.proxy->CountOf("getIDParam"), 3);
     const int checks = RightsChecks(*connection.proxy);
     // the catalogue with its start tab
     auto* catalogue = CatalogueOf(*window);
