@@ -1,107 +1,19 @@
-// The makers of the reception's lists (ListMakers.h).
+// The catalogue's tabs of the reception library.
 
 #include "modules/frontdesk/lists/ListMakers.h"
 
 #include "common/entry/FrameMakers.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "common/reception/Tfr_seachfr.h"
-#include "modules/frontdesk/lists/Tfr_GridSeeResults.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
-#include "modules/frontdesk/lists/Tmks_Jurnals.h"
-
-#include "common/foundation/TmySQL_Work.h"
-#include "rtl/Exception.h"
 
 #include "data/TClientDataSet.h"
 #include "vcl/DBGridEh.h"
 
 namespace frontdesk {
 
-namespace {
-
-// The catalogue's default grid: a catalogue node connects it to the client-search server, a cabinet node
-// gives it the module's connection; then the layout, the rows and the run code's buttons.
-vcl::TControl* MakeResultsGrid(vcl::TWinControl& parent, const common::TFrameContext& c) {
-    auto* frame = new Tfr_GridSeeResults(&parent);
-    if (c.UseFindServer)
-        frame->CreateAndOpenFindServer();
-    else
-        frame->SetRemoteServer(c.Server);
-    frame->Filial = c.ClinicNumber;
-    frame->RunCode = c.RunCode;
-    frame->CabinetNumber = c.CabinetId;
-    frame->CabinetMode = c.CabinetMode;
-    frame->Login = c.Login;
-    frame->Password = c.Password;
-    frame->TableId = c.TableKey;
-    if (!c.CabinetMode) {
-        frame->DateBegin = rtl::TDateTime(c.PeriodBegin);
-        frame->DateEnd = rtl::TDateTime(c.PeriodEnd);
-    }
-    frame->LoadLayout();
-    frame->LoadResults();
-    if (c.ButtonsSet) {
-        // the catalogue's order: new, edit, delete, move, period, "Все "
-        const auto& b = c.Buttons;
-        frame->SetButtons(b[0], b[1], b[5], b[4], b[3], b[2]);
-    }
-    if (c.ShowAccountPanes) frame->ShowAccountPanes();
-    // the catalogue's own handler only for the list of cabinets; every other list opens its cards
-    if (c.RunCode == 100001 && c.OnRowDblClick)
-        frame->OnRowDblClick = [frame, open = c.OnRowDblClick] { open(frame->Result()); };
-    if (c.Refresh) *c.Refresh = [frame] { frame->LoadResults(); };
-    return frame;
-}
-
-// The journals: the connection for the frame and its executor, the login, the clinic, the journal image
-// list where the catalogue lends it, the catalogue's card opening where it binds one; then the load.
-template <class Journal> Journal* MakeJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
-    auto* frame = new Journal(&parent);
-    frame->RemoteServer = c.Server;
-    frame->SQLWork->SetRemoteServer(c.Server);
-    frame->SQLWork->Login = c.Login;
-    frame->SQLWork->Password = c.Password;
-    frame->ClinicId = frame->SQLWork->GetClinicID();
-    frame->SQLWork->ClinicId = frame->ClinicId;
-    if (c.Images) frame->SetJournalImages(c.Images);
-    if (c.OnRowDblClick) frame->OnRowDblClick = c.OnRowDblClick;
-    if (c.Refresh) *c.Refresh = [frame] { frame->RefreshData(); };
-    return frame;
-}
-
-vcl::TControl* MakeAmbulatoryJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
-    auto* frame = MakeJournal<Tmks_JurnalAmbulator>(parent, c);
-    try {
-        frame->SQLWork->UserId = std::stoi(frame->SQLWork->GetUserIdByLogin(c.Login, frame->ClinicId));
-    } catch (const std::exception&) {
-        frame->SQLWork->UserId = 0;
-    }
-    frame->OnRowDblClick = nullptr; // it opens its cards itself
-    frame->LoadData();
-    return frame;
-}
-
-vcl::TControl* MakeDocumentsJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
-    auto* frame = MakeJournal<Tmks_JurnalDocuments>(parent, c);
-    frame->LoadData();
-    return frame;
-}
-
-vcl::TControl* MakePrescriptionJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
-    auto* frame = MakeJournal<Tmks_Prescription_forms>(parent, c);
-    frame->SetClinic(frame->ClinicId);
-    frame->LoadLinkSettings();
-    frame->LoadData();
-    return frame;
-}
-
-} // namespace
-
 void RegisterListMakers() {
-    common::RegisterFrameMaker(common::kCatalogueFamily, common::kResultsGridMaker, MakeResultsGrid);
-    common::RegisterFrameMaker(common::kCatalogueFamily, "135", MakeAmbulatoryJournal);
-    common::RegisterFrameMaker(common::kCatalogueFamily, "141", MakeDocumentsJournal);
-    common::RegisterFrameMaker(common::kCatalogueFamily, "700017", MakePrescriptionJournal);
+    RegisterResultListMakers(); // the results grid, the journals, the hospital stays, the laboratory
     // the search: connected to the find server, then its settings read with the user's login
     common::RegisterFrameMaker(common::kCatalogueFamily, "1",
                                [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {

@@ -7,6 +7,7 @@
 #include "modules/frontdesk/lists/Tfr_GridSeeResults.h"
 #include "modules/frontdesk/tests/FrontdeskFixture.h"
 
+#include "common/foundation/LeftMenu.h"
 #include "common/foundation/PeriodTexts.h"
 #include "common/reception/Tfr_listCalls.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
@@ -18,6 +19,8 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StatusControls.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/TreeView.h"
 #include "vcl/VendorClasses.h"
 
 #include "textfit/TextFit.h"
@@ -451,6 +454,44 @@ TEST_F(ResultsGridTest, TheGridShowsItsCaptionsWholeUnderTheRealFonts) {
     window.Show();
     const auto report = textfit::CutCaptions(window);
     EXPECT_EQ(textfit::Describe(report.cut), "");
+}
+
+// A catalogue node's grid runs on the client-search server (seekhost on loopback over the same database):
+// the day's cards of 134 with their stored layout, the buttons and panes of 134 in the animal-clinic
+// edition; nothing of the grid's goes over the module's own connection.
+TEST_F(ResultsGridTest, ACatalogueNodeOpensItsGridOnTheSearchServer) {
+    RegisterListMakers();
+    const std::string clinic = work->GetClinicID();
+    Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL, bnrest) values ('" + clinic +
+         "', 'CL-7', N'Сидорова', -5)");
+    Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME, NewPole) values ('" + clinic +
+         "', 'K-7', 'CL-7', N'Мурка', getdate()), ('" + clinic + "', 'K-8', 'CL-7', N'Старая', '20200101')");
+    auto catalogue = std::make_unique<vcl::TForm>(nullptr);
+    auto* cat = new common::Tfr_listKartsCATALOG(catalogue.get());
+    cat->SetRemoteServer(&connection);
+    cat->Login = "reg";
+    cat->Password = "pw";
+    cat->LoadMenuTree();
+    connection.proxy->commandTexts.clear();
+    vcl::TDialogScript script;
+    for (int i = 0; i < cat->Menu().Items().Count(); ++i)
+        if (cat->Menu().Items().Item(i)->Text() == "Карточки за сегодня") cat->Menu().SetSelected(cat->Menu().Items().Item(i));
+    cat->OpenSelectedNode();
+    EXPECT_EQ(script.Problems(), "");
+    vcl::TTabSheet* tab = cat->RzPageControl1->ActivePage();
+    ASSERT_TRUE(tab);
+    ASSERT_EQ(tab->ControlCount(), 1);
+    auto* grid = dynamic_cast<Tfr_GridSeeResults*>(tab->Controls(0));
+    ASSERT_TRUE(grid);
+    EXPECT_NE(grid->RemoteServer(), &connection);
+    EXPECT_TRUE(Calls().empty()) << "the grid's statements go to the search server";
+    ASSERT_TRUE(grid->Result().Active());
+    ASSERT_EQ(grid->Result().RecordCount(), 1);
+    EXPECT_EQ(grid->Result().FieldByName("IDKART").AsString(), "K-7");
+    EXPECT_EQ(grid->DBGridEhsss1->ColumnCount(), 8) << "the stored layout of 134";
+    EXPECT_TRUE(grid->RzToolButton5->Enabled());
+    EXPECT_FALSE(grid->RzToolButton4->Enabled());
+    EXPECT_TRUE(grid->dbAccount->Visible());
 }
 
 } // namespace
