@@ -7,6 +7,7 @@
 #include "common/reception/Tfr_listKartsCATALOG.h"
 #include "modules/frontdesk/lists/Tfr_GridSeeResults.h"
 #include "modules/frontdesk/lists/Tmks_Jurnals.h"
+#include "modules/frontdesk/lists/Tmkrt_Stationar.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Exception.h"
@@ -93,7 +94,23 @@ vcl::TControl* MakePrescriptionJournal(vcl::TWinControl& parent, const common::T
 
 } // namespace
 
+// The stays list in the window's hospital container: the window's connection, its picture list and its
+// document view; the window reloads it on every click of its status item.
+vcl::TControl* MakeStays(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new Tmkrt_StationarDocuments(&parent);
+    frame->RemoteServer = c.Server;
+    frame->SQLWork->SetRemoteServer(c.Server);
+    frame->SQLWork->Login = c.Login;
+    frame->SQLWork->Password = c.Password;
+    frame->Pictures = c.Images;
+    frame->ViewContainer = c.ViewContainer;
+    frame->View = c.View;
+    if (c.Refresh) *c.Refresh = [frame] { frame->LoadData(); };
+    return frame;
+}
+
 void RegisterResultListMakers() {
+    common::RegisterFrameMaker("frontdesk.panel", "Tmkrt_StationarDocuments", MakeStays);
     common::RegisterFrameMaker(common::kCatalogueFamily, common::kResultsGridMaker, MakeResultsGrid);
     common::RegisterFrameMaker(common::kCatalogueFamily, "135", MakeAmbulatoryJournal);
     common::RegisterFrameMaker(common::kCatalogueFamily, "141", MakeDocumentsJournal);
