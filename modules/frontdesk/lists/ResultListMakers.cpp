@@ -8,6 +8,8 @@
 #include "modules/frontdesk/lists/Tfr_GridSeeResults.h"
 #include "modules/frontdesk/lists/Tmks_Jurnals.h"
 #include "modules/frontdesk/lists/Tmkrt_Stationar.h"
+#include "modules/frontdesk/lab/Tmkrt_LaboratLists.h"
+#include "common/foundation/TUserInfo.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Exception.h"
@@ -109,7 +111,35 @@ vcl::TControl* MakeStays(vcl::TWinControl& parent, const common::TFrameContext& 
     return frame;
 }
 
+// The laboratory registers in the window's pop-up panel: the window's connection, the user; the
+// directions of a register open in a panel of the window.
+vcl::TControl* MakeLabRegisters(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new Tmkrt_LaboratReestr(&parent);
+    frame->RemoteServer = c.Server;
+    frame->SQLWork->SetRemoteServer(c.Server);
+    frame->Window = dynamic_cast<vcl::TWinControl*>(c.Host);
+    frame->LoadData();
+    frame->UserInfo->Login = c.Login;
+    frame->UserInfo->Password = c.Password;
+    return frame;
+}
+
+// The doctors' directions in the window's pop-up panel.
+vcl::TControl* MakeDirections(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new Tmkrt_Directions(&parent);
+    frame->RemoteServer = c.Server;
+    frame->SQLWork->SetRemoteServer(c.Server);
+    frame->UserInfo->Login = c.Login;
+    frame->UserInfo->Password = c.Password;
+    frame->UserInfo->RemoteServer = c.Server;
+    frame->SetClinic(frame->SQLWork->GetClinicID());
+    frame->LoadData();
+    return frame;
+}
+
 void RegisterResultListMakers() {
+    common::RegisterFrameMaker("frontdesk.panel", "Lab_Registers", MakeLabRegisters);
+    common::RegisterFrameMaker("frontdesk.panel", "Tmk_panelDirections", MakeDirections);
     common::RegisterFrameMaker("frontdesk.panel", "Tmkrt_StationarDocuments", MakeStays);
     common::RegisterFrameMaker(common::kCatalogueFamily, common::kResultsGridMaker, MakeResultsGrid);
     common::RegisterFrameMaker(common::kCatalogueFamily, "135", MakeAmbulatoryJournal);

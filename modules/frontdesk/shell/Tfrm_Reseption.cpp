@@ -254,7 +254,7 @@ void Tfrm_Reseption::StatusClick(vcl::TObject* Sender) {
     if (name == "RzGlyphStatus3") Guarded(rights::kCalls, [this] { ShowCallsPanel(); });
     if (name == "RzGlyphStatus2") Guarded(rights::kSearchStatus, [this] { EnsureCatalogue().OpenSearch(); });
     if (name == "RzGlyphStatus1") Guarded(rights::kToPay, [this] { EnsureCatalogue().OpenBillsAndPayments(); });
-    if (name == "RzGlyphStatus13") ShowPopup("Lab_Registers", "Лаборатория", 800, 600, true);
+    if (name == "RzGlyphStatus13") ShowPopup("Lab_Registers", "Список реестров лабораторных направлений", 1200, 600, true);
     if (name == "RzGlyphStatus9") {
         MaterialsContainer->Show();
         MaterialsContainer->BringToFront();
