@@ -9,6 +9,7 @@
 #include "modules/frontdesk/lists/Tmks_Jurnals.h"
 #include "modules/frontdesk/lists/Tmkrt_Stationar.h"
 #include "modules/frontdesk/lab/Tmkrt_LaboratLists.h"
+#include "modules/frontdesk/lab/Tfr_LabNapravRegistartion.h"
 #include "common/foundation/TUserInfo.h"
 
 #include "data/TClientDataSet.h"
@@ -137,7 +138,24 @@ vcl::TControl* MakeDirections(vcl::TWinControl& parent, const common::TFrameCont
     return frame;
 }
 
+// The registration of a partner's laboratory direction in the window's floating panel: the connection,
+// a clean form, the user, and the user's key in the clinic.
+vcl::TControl* MakeLabRegistration(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new TLab_Napravlenie(&parent);
+    frame->Worker().SetRemoteServer(c.Server);
+    frame->ResetForm();
+    frame->Worker().Login = c.Login;
+    frame->Worker().Password = c.Password;
+    try {
+        frame->UserKey = frame->Worker().GetClinicUserIdByLogin(c.Login, frame->Worker().GetClinicID());
+    } catch (const std::exception&) {
+        frame->UserKey.clear();
+    }
+    return frame;
+}
+
 void RegisterResultListMakers() {
+    common::RegisterFrameMaker("frontdesk.panel", "TLab_Napravlenie", MakeLabRegistration);
     common::RegisterFrameMaker("frontdesk.panel", "Lab_Registers", MakeLabRegisters);
     common::RegisterFrameMaker("frontdesk.panel", "Tmk_panelDirections", MakeDirections);
     common::RegisterFrameMaker("frontdesk.panel", "Tmkrt_StationarDocuments", MakeStays);
