@@ -10,6 +10,7 @@
 #include "modules/frontdesk/lists/Tmkrt_Stationar.h"
 #include "modules/frontdesk/lab/Tmkrt_LaboratLists.h"
 #include "modules/frontdesk/lab/Tfr_LabNapravRegistartion.h"
+#include "modules/frontdesk/lab/Tfr_JurnalLaborator.h"
 #include "common/foundation/TUserInfo.h"
 
 #include "data/TClientDataSet.h"
@@ -154,7 +155,29 @@ vcl::TControl* MakeLabRegistration(vcl::TWinControl& parent, const common::TFram
     return frame;
 }
 
+// The laboratory journal: the connection, the user and the clinic for its executor, the catalogue's
+// print form and its view; then the journal of today.
+vcl::TControl* MakeLabJournal(vcl::TWinControl& parent, const common::TFrameContext& c) {
+    auto* frame = new Tfr_JurnalLaborator(&parent);
+    frame->Worker().SetRemoteServer(c.Server);
+    frame->Worker().Login = c.Login;
+    frame->Worker().Password = c.Password;
+    try {
+        frame->Worker().ClinicId = frame->Worker().GetClinicID();
+    } catch (const std::exception&) {
+    }
+    if (auto* catalogue = dynamic_cast<common::Tfr_listKartsCATALOG*>(c.Host)) {
+        frame->PrintForm = &catalogue->PrintForm();
+        frame->PrintView = &catalogue->PrintWebForm();
+    }
+    frame->Images = c.Images;
+    if (c.Refresh) *c.Refresh = [frame] { frame->ReloadJournal(); };
+    frame->LoadJournal();
+    return frame;
+}
+
 void RegisterResultListMakers() {
+    common::RegisterFrameMaker(common::kCatalogueFamily, "700015", MakeLabJournal);
     common::RegisterFrameMaker("frontdesk.panel", "TLab_Napravlenie", MakeLabRegistration);
     common::RegisterFrameMaker("frontdesk.panel", "Lab_Registers", MakeLabRegisters);
     common::RegisterFrameMaker("frontdesk.panel", "Tmk_panelDirections", MakeDirections);
