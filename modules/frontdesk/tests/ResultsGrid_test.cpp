@@ -494,5 +494,28 @@ TEST_F(ResultsGridTest, ACatalogueNodeOpensItsGridOnTheSearchServer) {
     EXPECT_TRUE(grid->dbAccount->Visible());
 }
 
+// The dental edition opens the client of a row through its own card library (the stand-in's recorder).
+TEST_F(ResultsGridTest, TheDentalEditionOpensTheClientThroughToothcards) {
+    Exec("create function dbo.fn_test_grid_clients () returns table as return (select 'C-9' as ID_Client)");
+    Configure(705, "dbo.fn_test_grid_clients", false, false, false);
+    frame->RunCode = 705;
+    frame->Edition = 2;
+    frame->LoadResults();
+    {
+        vcl::TDialogScript script;
+        script.Answer("Библиотек toothcards.dll отсутствует!", vcl::mrOk);
+        frame->GridDblClick();
+        EXPECT_EQ(script.Problems(), "");
+    }
+    Install(TOOTHCARDS_FILE, "toothcards");
+    auto tooth = os::TLibrary::Load("toothcards");
+    ASSERT_TRUE(tooth);
+    frame->GridDblClick();
+    const std::string journal = tooth->Function<const char* (*)()>("ToothCardsJournal")();
+    EXPECT_EQ(journal, "KartaSee|" + std::to_string(vcl::Application->Handle()) + "|reg|pw|C-9|R003|" +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(&connection)) + "\n");
+    EXPECT_EQ(CardCalls(), "") << "not the animal-clinic card library";
+}
+
 } // namespace
 } // namespace frontdesk::testing
