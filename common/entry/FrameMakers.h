@@ -28,6 +28,8 @@ class TComponent;
 
 namespace common {
 
+class TUserWebPanel;
+
 struct TFrameContext {
     remote::TCustomRemoteServer* Server = nullptr;
     std::string Login;
@@ -54,6 +56,9 @@ struct TFrameContext {
     std::function<void(data::TDataSet& row)> OnRowDblClick;
     // a slot the maker may fill with the frame's refresh (the catalogue refreshes open tabs by it)
     std::function<void()>* Refresh = nullptr;
+    // the window's document view container and its HTML view, lent to frames that show a document there
+    vcl::TControl* ViewContainer = nullptr;
+    TUserWebPanel* View = nullptr;
 };
 
 using TFrameMaker = std::function<vcl::TControl*(vcl::TWinControl& parent, const TFrameContext& context)>;

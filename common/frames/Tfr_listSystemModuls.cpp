@@ -703,8 +703,9 @@ void AllBorders(const com::DispatchPtr& range) {
 void AutoFitColumns(const com::DispatchPtr& range) { Obj(range->Get("Columns"))->Call("AutoFit"); }
 
 // The rows of the list from its first record, a row array per record; "err" for a value that cannot be read.
-std::vector<rtl::Variant> ListRows(data::TDataSet& dataSet, vcl::TDBGridEh& grid, int n) {
-    const int c = grid.ColumnCount();
+std::vector<rtl::Variant> ListRows(data::TDataSet& dataSet, vcl::TDBGridEh& grid, const std::vector<int>& columns,
+                                   int n) {
+    const int c = static_cast<int>(columns.size());
     std::vector<rtl::Variant> rows;
     rows.reserve(n);
     dataSet.DisableControls();
@@ -713,7 +714,7 @@ std::vector<rtl::Variant> ListRows(data::TDataSet& dataSet, vcl::TDBGridEh& grid
         std::vector<rtl::Variant> row(c);
         for (int j = 0; j < c; ++j) {
             try {
-                row[j] = dataSet.FieldByName(grid.Columns(j).FieldName()).AsVariant();
+                row[j] = dataSet.FieldByName(grid.Columns(columns[j]).FieldName()).AsVariant();
             } catch (const rtl::Exception&) {
                 row[j] = std::string("err");
             }
@@ -748,7 +749,8 @@ void Tfr_listSystemModuls::ExportToExcel() {
     auto cell = [&](int r, int c) { return Obj(sheet->Get("Cells", {r, c})); };
     data::TDataSet* dataSet = clLoadData;
     const int n = dataSet->Active() ? dataSet->RecordCount() : 0;
-    const int c = DBGridEh1->ColumnCount();
+    const std::vector<int> columns = ExportedColumns();
+    const int c = static_cast<int>(columns.size());
 
     auto title = cell(1, 1);
     title->Put("Value", ListCaption());
@@ -756,10 +758,10 @@ void Tfr_listSystemModuls::ExportToExcel() {
 
     // the captions by level; texts[k][j] mirrors what the header rows hold
     int h = 1;
-    for (int j = 0; j < c; ++j) h = std::max(h, CountCaptionLevels(DBGridEh1->Columns(j).TitleCaption()));
+    for (int j = 0; j < c; ++j) h = std::max(h, CountCaptionLevels(DBGridEh1->Columns(columns[j]).TitleCaption()));
     std::vector<std::vector<std::string>> texts(h, std::vector<std::string>(c));
     for (int j = 1; j <= c; ++j) {
-        const std::string caption = DBGridEh1->Columns(j - 1).TitleCaption();
+        const std::string caption = DBGridEh1->Columns(columns[j - 1]).TitleCaption();
         for (int k = 1; k <= CountCaptionLevels(caption); ++k) {
             try {
                 texts[k - 1][j - 1] = GetCaptionPart(caption, k);
@@ -808,7 +810,7 @@ void Tfr_listSystemModuls::ExportToExcel() {
     // the rows, in one write
     const int firstData = lastHeader + 1;
     if (n > 0 && c > 0) {
-        auto rows = ListRows(*dataSet, *DBGridEh1, n);
+        auto rows = ListRows(*dataSet, *DBGridEh1, columns, n);
         try {
             auto block = GetExcelRange(book, firstData, 1, firstData + n - 1, c);
             block->Put("Value", rtl::Variant(std::move(rows)));
@@ -824,7 +826,7 @@ void Tfr_listSystemModuls::ExportToExcel() {
     for (int f = 1; f <= footers; ++f) {
         for (int j = 1; j <= c; ++j) {
             Quietly([&] {
-                const auto& footer = DBGridEh1->Columns(j - 1).Footer(f - 1);
+                const auto& footer = DBGridEh1->Columns(columns[j - 1]).Footer(f - 1);
                 auto at = cell(firstData + n + f, j);
                 if (footer.ValueType == vcl::fvtStaticText) {
                     at->Put("Value", footer.Value);
@@ -856,11 +858,12 @@ void Tfr_listSystemModuls::ExportToCalc() {
         auto sheet = Obj(Obj(document->Call("getSheets"))->Call("getByIndex", {0}));
         auto cell = [&](int column, int row) { return Obj(sheet->Call("getCellByPosition", {column, row})); };
         const int n = clLoadData->Active() ? clLoadData->RecordCount() : 0;
-        const int c = DBGridEh1->ColumnCount();
+        const std::vector<int> columns = ExportedColumns();
+        const int c = static_cast<int>(columns.size());
         cell(1, 1)->Call("setString", {ListCaption()});
         for (int j = 1; j <= c; ++j) {
             try {
-                cell(j, 10)->Call("setString", {DBGridEh1->Columns(j - 1).TitleCaption()});
+                cell(j, 10)->Call("setString", {DBGridEh1->Columns(columns[j - 1]).TitleCaption()});
             } catch (const rtl::Exception& e) {
                 AddLog(e.Message());
             }
@@ -874,7 +877,7 @@ void Tfr_listSystemModuls::ExportToCalc() {
                 vcl::ShowMessage("->" + e.Message());
                 return;
             }
-            block->Call("setDataArray", {rtl::Variant(ListRows(*clLoadData, *DBGridEh1, n))});
+            block->Call("setDataArray", {rtl::Variant(ListRows(*clLoadData, *DBGridEh1, columns, n))});
         }
     } catch (const rtl::Exception& e) {
         vcl::ShowMessage(e.Message());
@@ -882,6 +885,13 @@ void Tfr_listSystemModuls::ExportToCalc() {
 }
 
 // ---- helpers
+
+std::vector<int> Tfr_listSystemModuls::ExportedColumns() const {
+    std::vector<int> columns;
+    for (int j = 0; j < DBGridEh1->ColumnCount(); ++j)
+        if (ExportsColumn(j)) columns.push_back(j);
+    return columns;
+}
 
 void Tfr_listSystemModuls::AddLog(const std::string& text) {
     Log.Insert(0, rtl::FormatDateTime("yyyy.mm.dd hh:nn:ss.zzz", rtl::Now()) + " -> " + text);

@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ado {
 class TADOConnection;
@@ -235,6 +236,8 @@ public:
     virtual void HideFilterPanel();
     virtual void SetupGrid();
     virtual void PrepareLoadSQL() {}
+    // Whether grid column `index` goes into the Excel and Calc exports (every one unless a subclass says).
+    virtual bool ExportsColumn(int /*index*/) const { return true; }
     virtual void ToggleSelected();
     virtual void GridGetCellParams(vcl::TObject* Sender, vcl::TColumnEh* Column, vcl::TFont& AFont,
                                    vcl::TColor& Background, unsigned State);
@@ -264,6 +267,8 @@ public:
     // caption at (column, 10) and the rows in one data-array write below them ("err" for a value that
     // cannot be read); a failure shows its text. The document stays open.
     void ExportToCalc();
+    // The grid columns the exports write, in grid order.
+    std::vector<int> ExportedColumns() const;
     // Column letters in A1 notation: 1 "A", 26 "Z", 27 "AA".
     static std::string ColumnLetter(int n);
     // The range of the workbook's first worksheet between the two cells.

@@ -20,6 +20,7 @@
 namespace frontdesk {
 
 void RegisterListMakers() {
+    RegisterResultListMakers(); // the results grid, the journals, the hospital stays, the laboratory
     // the search: connected to the find server, then its settings read with the user's login
     common::RegisterFrameMaker(common::kCatalogueFamily, "1",
                                [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {

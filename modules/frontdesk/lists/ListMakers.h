@@ -7,5 +7,8 @@
 namespace frontdesk {
 
 void RegisterListMakers();
+// The results grid (Tfr_GridSeeResults), the journals 135, 141 and 700017, the hospital stays and the
+// laboratory's screens (ResultListMakers.cpp); RegisterListMakers registers them too.
+void RegisterResultListMakers();
 
 } // namespace frontdesk

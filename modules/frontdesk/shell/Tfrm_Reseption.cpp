@@ -114,11 +114,6 @@ void Tfrm_Reseption::MakeContainers() {
     HospitalContainer = new common::TmyConteinerPanel(this);
     HospitalContainer->SetBounds(120, 120, 800, 450);
     HospitalContainer->Hide();
-    try {
-        MakeContent("Tmkrt_StationarDocuments", *HospitalContainer->Inner().rzCallsPanel);
-    } catch (const std::exception& e) {
-        vcl::ShowMessage(e.what());
-    }
 
     ViewContainer = new common::TmyConteinerPanel(this);
     ViewContainer->SetBounds(350, 120, 800, 550);
@@ -129,7 +124,7 @@ void Tfrm_Reseption::MakeContainers() {
     ViewPanel->SetAlign(vcl::alClient);
 }
 
-void Tfrm_Reseption::MakeContent(const std::string& key, vcl::TWinControl& parent) {
+void Tfrm_Reseption::MakeContent(const std::string& key, vcl::TWinControl& parent, std::function<void()>* refresh) {
     auto maker = common::FindFrameMaker(kPanelFamily, key);
     if (!maker) return;
     common::TFrameContext context;
@@ -137,6 +132,10 @@ void Tfrm_Reseption::MakeContent(const std::string& key, vcl::TWinControl& paren
     context.Login = Login;
     context.Password = Password;
     context.Host = this;
+    context.Refresh = refresh;
+    context.ViewContainer = ViewContainer;
+    context.View = ViewPanel;
+    if (key == "Tmkrt_StationarDocuments") context.Images = ImageTree;
     if (auto* frame = maker(parent, context)) frame->SetAlign(vcl::alClient);
 }
 
@@ -255,15 +254,24 @@ void Tfrm_Reseption::StatusClick(vcl::TObject* Sender) {
     if (name == "RzGlyphStatus3") Guarded(rights::kCalls, [this] { ShowCallsPanel(); });
     if (name == "RzGlyphStatus2") Guarded(rights::kSearchStatus, [this] { EnsureCatalogue().OpenSearch(); });
     if (name == "RzGlyphStatus1") Guarded(rights::kToPay, [this] { EnsureCatalogue().OpenBillsAndPayments(); });
-    if (name == "RzGlyphStatus13") ShowPopup("Lab_Registers", "Лаборатория", 800, 600, true);
+    if (name == "RzGlyphStatus13") ShowPopup("Lab_Registers", "Список реестров лабораторных направлений", 1200, 600, true);
     if (name == "RzGlyphStatus9") {
         MaterialsContainer->Show();
         MaterialsContainer->BringToFront();
     }
     if (name == "RzGlyphStatus4") Guarded(rights::kQuickAccess, [this] { ToggleQuickAccess(); });
     if (name == "RzGlyphStatus10") {
+        // the stays list is made with the window's connection on the first click; every click reloads it
+        HospitalContainer->Inner().SetCaption("Стационар. Версия 1.0.");
         HospitalContainer->Show();
         HospitalContainer->BringToFront();
+        try {
+            if (!hospitalLoad_) MakeContent("Tmkrt_StationarDocuments", *HospitalContainer->Inner().rzCallsPanel,
+                                            &hospitalLoad_);
+            if (hospitalLoad_) hospitalLoad_();
+        } catch (const std::exception& e) {
+            vcl::ShowMessage(e.what());
+        }
     }
     if (name == "RzGlyphStatus5") ShowPopup("Tmk_panelDirections", "Направления", 800, 600, true);
     if (name == "RzGlyphStatus6") Guarded(rights::kSchedule, [this] { EnsureCatalogue().OpenScheduleView(); });

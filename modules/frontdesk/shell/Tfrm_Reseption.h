@@ -174,7 +174,8 @@ private:
     common::Tfr_listKartsCATALOG& EnsureCatalogue();
     void Guarded(const char* right, const std::function<void()>& action);
     void MakeContainers();
-    void MakeContent(const std::string& key, vcl::TWinControl& parent);
+    void MakeContent(const std::string& key, vcl::TWinControl& parent, std::function<void()>* refresh = nullptr);
+    std::function<void()> hospitalLoad_; // the stays list's load, once it is made
 
     std::unique_ptr<remote::TCustomRemoteServer> ownServer_;
     remote::TCustomRemoteServer* server_ = nullptr;
