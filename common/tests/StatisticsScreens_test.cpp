@@ -2,6 +2,7 @@
 // of any of them is cut.
 #include "common/statistics/CardStatistics.h"
 #include "common/statistics/DiagnosisStatistics.h"
+#include "common/statistics/GroupStatistics.h"
 #include "common/statistics/VisitStatistics.h"
 
 #include "textfit/TextFit.h"
@@ -29,6 +30,7 @@ TEST(StatisticsScreens, ShowTheirCaptionsWholeUnderTheRealFonts) {
         {"Tfr_contruser", [](vcl::TForm& f) { return new common::Tfr_contruser(&f); }},
         {"Tfr_listkindov", [](vcl::TForm& f) { return new common::Tfr_listkindov(&f); }},
         {"Tfr_listnonvisits", [](vcl::TForm& f) { return new common::Tfr_listnonvisits(&f); }},
+        {"Tfr_groupus", [](vcl::TForm& f) { return new common::Tfr_groupus(&f); }},
     };
     for (const auto& [name, make] : screens) {
         SCOPED_TRACE(name);

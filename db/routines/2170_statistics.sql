@@ -93,3 +93,26 @@ BEGIN
     GROUP BY v.Y, v.M, v.PNAM;
 END
 GO
+-- The months of the documents with services, and per month and group (the parent of the service) the
+-- count and the sum (with materials) of the services.
+IF OBJECT_ID(N'dbo.pr_prepear_statdat1') IS NOT NULL
+    DROP PROCEDURE dbo.pr_prepear_statdat1
+GO
+CREATE PROCEDURE dbo.pr_prepear_statdat1
+AS
+BEGIN
+    DELETE FROM dbo.TEMP_SERVICESPERIOD1;
+    DELETE FROM dbo.TEMP_PERSERVICES2;
+    INSERT INTO dbo.TEMP_SERVICESPERIOD1 (PER)
+    SELECT DISTINCT CONVERT(varchar(6), h.DatDoc, 112)
+    FROM dbo.AA_AA_CLIENT_SERVICE s INNER JOIN dbo.HH_HISTORY_DOCUMENTS h ON h.DOCUM_CODE = s.docum_code
+    WHERE h.DatDoc IS NOT NULL;
+    INSERT INTO dbo.TEMP_PERSERVICES2 (PER, ID_SVC_SERVICES, COUNTSERVICES, SUMSERVICES)
+    SELECT CONVERT(varchar(6), h.DatDoc, 112), v.ID_SVC_SERVICES_P, SUM(ISNULL(s.SERVICE_COUNT, 0)),
+           SUM(ISNULL(s.PREAL, 0))
+    FROM dbo.AA_AA_CLIENT_SERVICE s INNER JOIN dbo.HH_HISTORY_DOCUMENTS h ON h.DOCUM_CODE = s.docum_code
+    INNER JOIN dbo.SVC_SERVICES v ON v.ID_SVC_SERVICES = s.ID_SVC_SERVICES
+    WHERE h.DatDoc IS NOT NULL AND v.ID_SVC_SERVICES_P IS NOT NULL
+    GROUP BY CONVERT(varchar(6), h.DatDoc, 112), v.ID_SVC_SERVICES_P;
+END
+GO

@@ -119,3 +119,17 @@ IF OBJECT_ID(N'dbo.TEMP_PARGLOBAL3') IS NULL
         M int NULL
     )
 GO
+-- Services per month ("yyyymm") and group (pr_prepear_statdat1).
+IF OBJECT_ID(N'dbo.TEMP_SERVICESPERIOD1') IS NULL
+    CREATE TABLE dbo.TEMP_SERVICESPERIOD1 (
+        PER varchar(6) NULL
+    )
+GO
+IF OBJECT_ID(N'dbo.TEMP_PERSERVICES2') IS NULL
+    CREATE TABLE dbo.TEMP_PERSERVICES2 (
+        PER varchar(6) NULL,
+        ID_SVC_SERVICES int NULL,
+        COUNTSERVICES float NULL,
+        SUMSERVICES money NULL
+    )
+GO
