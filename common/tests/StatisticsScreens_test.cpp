@@ -1,6 +1,7 @@
 // The statistics screens' designed layouts under the real fonts: no caption, tool button or grid title
 // of any of them is cut.
 #include "common/statistics/CardStatistics.h"
+#include "common/statistics/ChartStatistics.h"
 #include "common/statistics/DiagnosisStatistics.h"
 #include "common/statistics/GroupStatistics.h"
 #include "common/statistics/VisitStatistics.h"
@@ -31,6 +32,9 @@ TEST(StatisticsScreens, ShowTheirCaptionsWholeUnderTheRealFonts) {
         {"Tfr_listkindov", [](vcl::TForm& f) { return new common::Tfr_listkindov(&f); }},
         {"Tfr_listnonvisits", [](vcl::TForm& f) { return new common::Tfr_listnonvisits(&f); }},
         {"Tfr_groupus", [](vcl::TForm& f) { return new common::Tfr_groupus(&f); }},
+        {"Tfr_graficssee", [](vcl::TForm& f) { return new common::Tfr_graficssee(&f); }},
+        {"Tfr_grdiagramm", [](vcl::TForm& f) { return new common::Tfr_grdiagramm(&f); }},
+        {"Tfr_chargraf", [](vcl::TForm& f) { return new common::Tfr_chargraf(&f); }},
     };
     for (const auto& [name, make] : screens) {
         SCOPED_TRACE(name);

@@ -116,3 +116,16 @@ BEGIN
     GROUP BY CONVERT(varchar(6), h.DatDoc, 112), v.ID_SVC_SERVICES_P;
 END
 GO
+-- A date carried to a unit of time: mode 2 gives the first day of its month; any other mode the day.
+IF OBJECT_ID(N'dbo.fn_transdata') IS NOT NULL
+    DROP FUNCTION dbo.fn_transdata
+GO
+CREATE FUNCTION dbo.fn_transdata (@d datetime, @mode int)
+RETURNS datetime
+AS
+BEGIN
+    IF @d IS NULL RETURN NULL;
+    IF @mode = 2 RETURN DATEADD(day, 1 - DAY(@d), CAST(CONVERT(varchar(8), @d, 112) AS datetime));
+    RETURN CAST(CONVERT(varchar(8), @d, 112) AS datetime);
+END
+GO

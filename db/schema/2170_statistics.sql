@@ -133,3 +133,7 @@ IF OBJECT_ID(N'dbo.TEMP_PERSERVICES2') IS NULL
         SUMSERVICES money NULL
     )
 GO
+-- The sum of a bill as the statistics of income read it.
+IF COL_LENGTH(N'dbo.AA_B_BILL', N'SUMMA_BILL') IS NULL
+    ALTER TABLE dbo.AA_B_BILL ADD SUMMA_BILL money NULL
+GO
