@@ -4,6 +4,7 @@
 #include "common/statistics/ChartStatistics.h"
 #include "common/statistics/DiagnosisStatistics.h"
 #include "common/statistics/GroupStatistics.h"
+#include "common/statistics/LoadStatistics.h"
 #include "common/statistics/VisitStatistics.h"
 
 #include "textfit/TextFit.h"
@@ -35,6 +36,9 @@ TEST(StatisticsScreens, ShowTheirCaptionsWholeUnderTheRealFonts) {
         {"Tfr_graficssee", [](vcl::TForm& f) { return new common::Tfr_graficssee(&f); }},
         {"Tfr_grdiagramm", [](vcl::TForm& f) { return new common::Tfr_grdiagramm(&f); }},
         {"Tfr_chargraf", [](vcl::TForm& f) { return new common::Tfr_chargraf(&f); }},
+        {"Tfr_chisloVis", [](vcl::TForm& f) { return new common::Tfr_chisloVis(&f); }},
+        {"Tfr_schema", [](vcl::TForm& f) { return new common::Tfr_schema(&f); }},
+        {"Tfr_listkrv", [](vcl::TForm& f) { return new common::Tfr_listkrv(&f); }},
     };
     for (const auto& [name, make] : screens) {
         SCOPED_TRACE(name);

@@ -137,3 +137,19 @@ GO
 IF COL_LENGTH(N'dbo.AA_B_BILL', N'SUMMA_BILL') IS NULL
     ALTER TABLE dbo.AA_B_BILL ADD SUMMA_BILL money NULL
 GO
+-- Schemas of the working day and their slots by hours (the clinic's load).
+IF OBJECT_ID(N'dbo.AAS_SCHEMA') IS NULL
+    CREATE TABLE dbo.AAS_SCHEMA (
+        ID_SCH int IDENTITY(1, 1) NOT NULL PRIMARY KEY,
+        Name_SCH nvarchar(150) NULL
+    )
+GO
+IF OBJECT_ID(N'dbo.AAS_CHART') IS NULL
+    CREATE TABLE dbo.AAS_CHART (
+        ID_CHART int IDENTITY(1, 1) NOT NULL PRIMARY KEY,
+        ID_SCH int NULL,
+        NameChart nvarchar(150) NULL,
+        TimeStart datetime NULL,
+        TimeEnd datetime NULL
+    )
+GO

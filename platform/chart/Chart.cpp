@@ -30,6 +30,12 @@ TChartSeries::TChartSeries(TChart* chart, TSeriesKind kind) : chart_(chart), kin
 void TChartSeries::Changed() {
     if (chart_) chart_->Invalidate();
 }
+void TChartSeries::SetPointColor(int index, vcl::TColor color) {
+    if (index < 0 || index >= Count()) throw EChartError("List index out of bounds (" + std::to_string(index) + ")");
+    points_[static_cast<std::size_t>(index)].Color = color;
+    Changed();
+}
+
 void TChartSeries::SetPenStyle(vcl::TPenStyle v) {
     penStyle_ = v;
     Changed();

@@ -80,6 +80,8 @@ public:
     void Delete(int index);
     int Count() const { return static_cast<int>(points_.size()); }
     const TChartPoint& Point(int index) const;
+    // A point's own colour (a pie's slice, a bar).
+    void SetPointColor(int index, vcl::TColor color);
     const std::vector<TChartPoint>& Points() const { return points_; }
     // The colour a point is painted in.
     vcl::TColor ValueColor(int index) const;
