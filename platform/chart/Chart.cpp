@@ -7,6 +7,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
 #include "vcl/Graphics.h"
+#include "vcl/TypInfo.h"
 
 namespace chart {
 
@@ -29,6 +30,33 @@ TChartSeries::TChartSeries(TChart* chart, TSeriesKind kind) : chart_(chart), kin
 void TChartSeries::Changed() {
     if (chart_) chart_->Invalidate();
 }
+void TChartSeries::SetPointColor(int index, vcl::TColor color) {
+    if (index < 0 || index >= Count()) throw EChartError("List index out of bounds (" + std::to_string(index) + ")");
+    points_[static_cast<std::size_t>(index)].Color = color;
+    Changed();
+}
+
+void TChartSeries::SetPenStyle(vcl::TPenStyle v) {
+    penStyle_ = v;
+    Changed();
+}
+
+void TChartSeries::SetPointerStyle(TSeriesPointerStyle v) {
+    pointerStyle_ = v;
+    Changed();
+}
+
+void TChartSeries::SetBarWidthPercent(int v) {
+    if (v < 1 || v > 100) throw EChartError("Bar width must be between 1 and 100 per cent");
+    barWidth_ = v;
+    Changed();
+}
+
+void TChartSeries::SetPenColor(vcl::TColor c) {
+    penColor_ = c;
+    Changed();
+}
+
 void TChartSeries::SetTitle(std::string v) {
     title_ = std::move(v);
     Changed();
@@ -164,6 +192,13 @@ TChartSeries* TChart::AddSeries(TSeriesKind kind, const std::string& title) {
     Invalidate();
     return series_.back().get();
 }
+void TChart::RemoveSeries(TChartSeries* series) {
+    auto it = std::find_if(series_.begin(), series_.end(), [&](const auto& s) { return s.get() == series; });
+    if (it == series_.end()) return;
+    series_.erase(it);
+    Invalidate();
+}
+
 void TChart::RemoveAllSeries() {
     series_.clear();
     Invalidate();
@@ -342,9 +377,16 @@ void TChart::PaintContent() {
     c.Brush().SetStyle(vcl::bsClear);
     if (!title_.empty()) {
         c.Font().SetStyle(vcl::fsBold);
-        TextCentred(c, W / 2, area.Top, title_);
+        std::size_t from = 0;
+        while (from <= title_.size()) {
+            std::size_t to = title_.find('\n', from);
+            if (to == std::string::npos) to = title_.size();
+            TextCentred(c, W / 2, area.Top, rtl::TrimRight(std::string_view(title_).substr(from, to - from)));
+            area.Top += c.TextHeight("Mg") + 2;
+            from = to + 1;
+        }
         c.Font().SetStyle(0);
-        area.Top += c.TextHeight(title_) + 6;
+        area.Top += 4;
     }
 
     TChartSeries* pie = nullptr;
@@ -492,10 +534,11 @@ void TChart::PaintContent() {
         if (s.Kind() == TSeriesKind::Bar || s.Kind() == TSeriesKind::HorizBar) {
             int extent = horizontal ? plot_.Height() : plot_.Width();
             double slot = static_cast<double>(extent) / std::max(1, slots);
-            int bw = std::max(1, static_cast<int>(slot * 0.7 / std::max(1, barSeries)));
+            const double part = s.barWidth_ / 100.0;
+            int bw = std::max(1, static_cast<int>(slot * part / std::max(1, barSeries)));
             for (int i = pr.first; i < pr.last; ++i) {
                 int centre = slotCentre(s, i, pr.first);
-                int a = centre - static_cast<int>(slot * 0.35) + barIndex * bw;
+                int a = centre - static_cast<int>(slot * part / 2) + barIndex * bw;
                 int v = valuePos(s.points_[static_cast<size_t>(i)].Y);
                 TRect r = horizontal ? vcl::Rect(std::min(zero, v), plot_.Top + a, std::max(zero, v) + 1,
                                                  plot_.Top + a + bw)
@@ -542,9 +585,13 @@ void TChart::PaintContent() {
             c.Polygon(poly);
         }
         if (pts.size() >= 2 && s.lineWidth_ > 0) {
-            c.Pen().SetColor(s.Kind() == TSeriesKind::Area ? vcl::clBlack : col);
+            c.Pen().SetColor(s.Kind() == TSeriesKind::Area ? vcl::clBlack
+                             : s.penColor_ != clTeeColor             ? s.penColor_
+                                                                     : col);
             c.Pen().SetWidth(s.lineWidth_);
+            c.Pen().SetStyle(s.penStyle_);
             c.Polyline(pts);
+            c.Pen().SetStyle(vcl::psSolid);
             c.Pen().SetWidth(1);
         }
         for (size_t k = 0; k < pts.size(); ++k) {
@@ -555,7 +602,12 @@ void TChart::PaintContent() {
                 c.Brush().SetStyle(vcl::bsSolid);
                 c.Brush().SetColor(s.ValueColor(i));
                 c.Pen().SetColor(vcl::clBlack);
-                c.Rectangle(r);
+                if (s.pointerStyle_ == spCircle)
+                    c.Ellipse(r.Left, r.Top, r.Right, r.Bottom);
+                else if (s.pointerStyle_ == spTriangle)
+                    c.Polygon(std::vector<vcl::TPoint>{{pts[k].X, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}});
+                else
+                    c.Rectangle(r);
             }
             if (s.marks_) {
                 c.Brush().SetStyle(vcl::bsClear);
@@ -654,5 +706,27 @@ bool TChart::Print(const std::string& title) const {
 bool TChart::Print(const std::string& title, print::TPrinterOrientation orientation) const {
     return print::PrintReport(AsReport(orientation), title.empty() ? title_ : title);
 }
+
+// The chart as a class of the form files: its titles, the legend and the 3D switch are designed
+// there; its series are made by the screen that fills them.
+namespace {
+const bool chartRegistered = [] {
+    vcl::RegisterStandardClasses();
+    vcl::TClassInfo info;
+    info.Name = "TChart";
+    info.Parent = "TCustomControl";
+    info.Create = [](vcl::TComponent* owner) -> vcl::TComponent* { return new TChart(owner); };
+    info.IsInstance = [](const vcl::TPersistent& o) { return dynamic_cast<const TChart*>(&o) != nullptr; };
+    info.Properties = {
+        vcl::StrProp("Title", &TChart::Title, &TChart::SetTitle),
+        vcl::StrProp("LeftAxisTitle", &TChart::LeftAxisTitle, &TChart::SetLeftAxisTitle),
+        vcl::StrProp("BottomAxisTitle", &TChart::BottomAxisTitle, &TChart::SetBottomAxisTitle),
+        vcl::BoolProp("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true),
+        vcl::BoolProp("View3D", &TChart::View3D, &TChart::SetView3D, false),
+    };
+    vcl::TClassRegistry::Instance().Register(std::move(info));
+    return true;
+}();
+} // namespace
 
 } // namespace chart

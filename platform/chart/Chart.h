@@ -1,6 +1,6 @@
 #pragma once
 // Charts as a control of the visual model: bar, horizontal bar, line, area and pie series with marks,
-// a legend, titles, axis titles, a date-time bottom axis, point and legend clicks and paging by the
+// a legend, titles of one or more lines, axis titles, line pens of their own style and colour, a date-time bottom axis, point and legend clicks and paging by the
 // mouse wheel. Painting records on the control's canvas; PNG and SVG export replay the same list.
 
 #include <functional>
@@ -26,6 +26,9 @@ enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
 enum TSeriesMarksStyle { smsValue, smsLabel, smsLabelValue, smsPercent, smsLabelPercent };
 
 constexpr vcl::TColor clTeeColor = vcl::clDefault;
+
+// The marker of a line point.
+enum TSeriesPointerStyle { spRectangle, spCircle, spTriangle };
 
 struct TChartPoint {
     double X = 0;
@@ -59,6 +62,17 @@ public:
     void SetLineWidth(int w);
     bool PointerVisible() const { return pointer_; } // line markers
     void SetPointerVisible(bool v);
+    // The line's pen: its style (solid, dotted, dash-dot-dot ...) and its colour (clTeeColor: the
+    // series colour).
+    vcl::TPenStyle PenStyle() const { return penStyle_; }
+    void SetPenStyle(vcl::TPenStyle v);
+    vcl::TColor PenColor() const { return penColor_; }
+    void SetPenColor(vcl::TColor c);
+    TSeriesPointerStyle PointerStyle() const { return pointerStyle_; }
+    void SetPointerStyle(TSeriesPointerStyle v);
+    // A bar's width in per cent of its slot (all the bar series of the chart share the part).
+    int BarWidthPercent() const { return barWidth_; }
+    void SetBarWidthPercent(int v); // 1..100
     // Appends a point; the X of Add is its index.
     int Add(double y, const std::string& label = {}, vcl::TColor color = clTeeColor);
     int AddXY(double x, double y, const std::string& label = {}, vcl::TColor color = clTeeColor);
@@ -66,6 +80,8 @@ public:
     void Delete(int index);
     int Count() const { return static_cast<int>(points_.size()); }
     const TChartPoint& Point(int index) const;
+    // A point's own colour (a pie's slice, a bar).
+    void SetPointColor(int index, vcl::TColor color);
     const std::vector<TChartPoint>& Points() const { return points_; }
     // The colour a point is painted in.
     vcl::TColor ValueColor(int index) const;
@@ -85,6 +101,10 @@ private:
     bool visible_ = true, marks_ = false, pointer_ = true;
     TSeriesMarksStyle marksStyle_ = smsValue;
     int lineWidth_ = 2;
+    vcl::TPenStyle penStyle_ = vcl::psSolid;
+    vcl::TColor penColor_ = clTeeColor;
+    TSeriesPointerStyle pointerStyle_ = spRectangle;
+    int barWidth_ = 70;
     std::vector<TChartPoint> points_;
     std::vector<vcl::TRect> rects_;
     // pie slices: centre, radius, start and sweep angles in degrees
@@ -100,9 +120,12 @@ public:
 
     TChartSeries* AddSeries(TSeriesKind kind, const std::string& title = {});
     void RemoveAllSeries();
+    // Removes (and frees) one series; a series of another chart is left alone.
+    void RemoveSeries(TChartSeries* series);
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     TChartSeries* Series(int index) const;
 
+    // The title; a line break in it starts a second line, each line centred.
     const std::string& Title() const { return title_; }
     void SetTitle(std::string v);
     const std::string& LeftAxisTitle() const { return leftTitle_; }

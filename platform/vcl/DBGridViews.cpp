@@ -27,6 +27,11 @@ std::string FieldText(const data::TField* f, const std::string& format) {
 }
 
 // Walks every record of an active dataset in browse state, under DisableControls, and comes back.
+// A key as the text the levels are matched by; NULL is a text no value has.
+std::string KeyText(const rtl::Variant& key) {
+    return key.IsNull() ? std::string("\x01") : key.AsString();
+}
+
 template <class Fn> void WalkAll(data::TDataSet* ds, Fn fn) {
     if (!ds || !ds->Active() || ds->State() != TDataSetState::dsBrowse) return;
     auto mark = ds->GetBookmark();
@@ -127,12 +132,12 @@ void TDBMasterDetailGrid::DataChanged() {
     // remember what was expanded and focused, by level and key
     std::vector<std::pair<int, std::string>> expanded;
     for (auto& n : nodes_)
-        if (n.Expanded) expanded.push_back({n.Level, n.Key.AsString()});
+        if (n.Expanded) expanded.push_back({n.Level, KeyText(n.Key)});
     int fnode = FocusedNode();
     std::pair<int, std::string> focusKey{-1, {}};
     if (fnode >= 0)
         focusKey = {nodes_[static_cast<std::size_t>(fnode)].Level,
-                    nodes_[static_cast<std::size_t>(fnode)].Key.AsString()};
+                    KeyText(nodes_[static_cast<std::size_t>(fnode)].Key)};
 
     nodes_.clear();
     topNodes_.clear();
@@ -156,8 +161,9 @@ void TDBMasterDetailGrid::DataChanged() {
                 int id = static_cast<int>(nodes_.size());
                 if (li == 0) {
                     topNodes_.push_back(id);
-                } else if (auto* m = ds->FindField(level.MasterField); m && !m->IsNull()) {
-                    byMaster[li][m->AsString()].push_back(id);
+                } else if (auto* m = ds->FindField(level.MasterField)) {
+                    // a NULL master belongs to the parent whose key is NULL (a group of no value)
+                    byMaster[li][KeyText(m->Value())].push_back(id);
                 } else {
                     return; // a detail record without a master is not shown
                 }
@@ -168,8 +174,8 @@ void TDBMasterDetailGrid::DataChanged() {
         for (std::size_t id = 0; id < nodes_.size(); ++id) {
             auto& n = nodes_[id];
             std::size_t next = static_cast<std::size_t>(n.Level) + 1;
-            if (next >= levels_.size() || n.Key.IsNull()) continue;
-            auto it = byMaster[next].find(n.Key.AsString());
+            if (next >= levels_.size()) continue;
+            auto it = byMaster[next].find(KeyText(n.Key));
             if (it == byMaster[next].end()) continue;
             n.Children = it->second;
             for (int c : n.Children)
@@ -181,7 +187,7 @@ void TDBMasterDetailGrid::DataChanged() {
     }
     reading_ = false;
     for (auto& n : nodes_)
-        n.Expanded = std::find(expanded.begin(), expanded.end(), std::make_pair(n.Level, n.Key.AsString())) !=
+        n.Expanded = std::find(expanded.begin(), expanded.end(), std::make_pair(n.Level, KeyText(n.Key))) !=
                      expanded.end();
     Flatten();
     focused_ = -1;
@@ -189,7 +195,7 @@ void TDBMasterDetailGrid::DataChanged() {
         if (rows_[static_cast<std::size_t>(r)].Kind == grkData) {
             auto& n = nodes_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(r)].Node)];
             if (focused_ < 0) focused_ = r;
-            if (n.Level == focusKey.first && n.Key.AsString() == focusKey.second) {
+            if (n.Level == focusKey.first && KeyText(n.Key) == focusKey.second) {
                 focused_ = r;
                 break;
             }

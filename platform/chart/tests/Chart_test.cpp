@@ -306,5 +306,49 @@ TEST(Chart, MarksShowLabelsValuesAndShares) {
     EXPECT_THROW(pie->SetMarksStyle(static_cast<TSeriesMarksStyle>(9)), EChartError);
 }
 
+// The line's own pen, the markers' shapes, the bars' part of their slot and a title of two lines, as the
+// statistics charts design them.
+TEST(Chart, PensMarkersBarWidthAndTwoLineTitles) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, 400, 300);
+    chart.SetTitle("Динамика:\nОтит");
+    chart.SetLegendVisible(false);
+    auto* line = chart.AddSeries(TSeriesKind::Line, "Предварительный");
+    line->SetPenStyle(vcl::psDashDotDot);
+    line->SetPenColor(vcl::RGB(255, 255, 128));
+    line->SetPointerStyle(spTriangle);
+    line->Add(1, "2024-03");
+    line->Add(3, "2024-04");
+    auto* round = chart.AddSeries(TSeriesKind::Line, "Первичные");
+    round->SetPointerStyle(spCircle);
+    round->Add(2);
+    round->Add(2);
+    int polylines = 0, triangles = 0, circles = 0, titleLines = 0;
+    for (const auto& op : chart.PaintToOps()) {
+        if (op.Kind == vcl::TDrawKind::Polyline && op.PenStyle == vcl::psDashDotDot &&
+            op.PenColor == vcl::RGB(255, 255, 128))
+            ++polylines;
+        if (op.Kind == vcl::TDrawKind::Polygon) ++triangles;
+        if (op.Kind == vcl::TDrawKind::Ellipse) ++circles;
+        if (op.Kind == vcl::TDrawKind::Text && (op.Text == "Динамика:" || op.Text == "Отит")) ++titleLines;
+    }
+    EXPECT_EQ(polylines, 1);
+    EXPECT_EQ(triangles, 2);
+    EXPECT_EQ(circles, 2);
+    EXPECT_EQ(titleLines, 2);
+
+    TChart bars(nullptr);
+    bars.SetBounds(0, 0, 400, 300);
+    auto* b = bars.AddSeries(TSeriesKind::Bar);
+    b->Add(5);
+    b->Add(7);
+    bars.PaintToOps();
+    const int wide = b->PointRect(0).Width();
+    b->SetBarWidthPercent(35);
+    bars.PaintToOps();
+    EXPECT_NEAR(b->PointRect(0).Width() * 2, wide, 2);
+    EXPECT_THROW(b->SetBarWidthPercent(0), EChartError);
+}
+
 } // namespace
 } // namespace chart

@@ -114,6 +114,25 @@ TEST_F(Levels, ExpandsThreeLevelsWithHeadersFootersAndColours) {
     EXPECT_THROW(grid.AddLevel(&moreSrc, "X", "Y"), EInvalidOperation);
 }
 
+// A group of no value (a NULL key, as a statistics query groups the records without one) keeps its detail
+// records whose master is NULL too; a NULL master without such a parent is not shown.
+TEST_F(Levels, ANullKeyHoldsTheDetailsOfANullMaster) {
+    owners.AppendRecord({rtl::Variant(), rtl::Variant("(none)")});
+    pets.AppendRecord({rtl::Variant(13), rtl::Variant(), rtl::Variant("Stray")});
+    grid.Refresh();
+    grid.FullExpand();
+    std::vector<std::string> shown;
+    for (int r = 0; r < grid.RowCount(); ++r)
+        if (grid.Rows(r).Kind == grkData) shown.push_back(std::to_string(grid.Rows(r).Level) + grid.Rows(r).Texts[0]);
+    EXPECT_EQ(shown.back(), "1Stray");
+    EXPECT_EQ(shown[shown.size() - 2], "0(none)");
+    owners.Last();
+    owners.Delete();
+    grid.Refresh();
+    grid.FullExpand();
+    for (int r = 0; r < grid.RowCount(); ++r) EXPECT_NE(grid.Rows(r).Texts.empty() ? "" : grid.Rows(r).Texts[0], "Stray");
+}
+
 TEST_F(Levels, KeysAndClicksMoveExpandAndCollapse) {
     EXPECT_EQ(grid.FocusedRow(), 1); // the first data row, not the header
     int key = VK_RIGHT;
