@@ -16,6 +16,7 @@
 
 #include "common/foundation/MenuCodes.h"
 
+#include "modules/steward/clinics/ClinicScreens.h"
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
 #include "modules/steward/shell/StewardState.h"
 #include "modules/steward/shell/TadminMenu.h"
@@ -170,6 +171,7 @@ const vcl::TMethodTable<Tfr_newadmin>& Tfr_newadmin::Methods() {
 
 Tfr_newadmin::Tfr_newadmin(vcl::TComponent* owner)
     : vcl::TForm(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()), server_(ownServer_.get()) {
+    RegisterClinicScreens();
     vcl::ReadFormFile(*this, "Tfr_newadmin.vfm", Methods());
     using vcl::FindAs;
     RzPanel1 = FindAs<vcl::TRzPanel>(*this, "RzPanel1");
