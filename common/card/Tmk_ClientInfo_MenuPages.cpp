@@ -41,19 +41,6 @@ void Quiet(const std::function<void()>& step) {
 
 // ---------------------------------------------------------------- collections
 
-Tmk_Page& Tmk_Pages::Add() {
-    items_.push_back(std::make_unique<Tmk_Page>());
-    return *items_.back();
-}
-
-Tmk_Page* Tmk_Pages::FindById(const std::string& id) {
-    if (id.empty()) return nullptr;
-    Tmk_Page* found = nullptr;
-    for (auto& p : items_)
-        if (p->PageId == id) found = p.get();
-    return found;
-}
-
 Tmk_Sprave::Tmk_Sprave()
     : DataSet(std::make_unique<data::TClientDataSet>()), DataSource(std::make_unique<data::TDataSource>()) {
     DataSource->SetDataSet(DataSet.get());

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/admin/Tmk_Pages.h"
 #include "common/foundation/Tfr_mkCatalogPages.h"
 
 namespace data {
@@ -47,23 +48,6 @@ class TvxDataTreeView;
 inline constexpr const char* kContactPage1 = "{79FCD4BA-826C-4325-9235-FB22101F88D4}";
 inline constexpr const char* kContactPage2 = "{4E303FB2-D7CD-41B9-B582-5B9DA1A8C60D}";
 inline constexpr const char* kContactPage3 = "{E515B151-7163-4F1B-AA64-D9C3C8CEB547}";
-
-struct Tmk_Page {
-    std::string Caption, PageId;
-    vcl::TRzTabSheet* TabSheet = nullptr;
-    vcl::TFrame* PageFrame = nullptr;
-};
-
-class Tmk_Pages {
-public:
-    Tmk_Page& Add();
-    // The last page of that id; nullptr for an empty id or none.
-    Tmk_Page* FindById(const std::string& id);
-    std::vector<std::unique_ptr<Tmk_Page>>& Items() { return items_; }
-
-private:
-    std::vector<std::unique_ptr<Tmk_Page>> items_;
-};
 
 struct Tmk_Sprave {
     Tmk_Sprave();

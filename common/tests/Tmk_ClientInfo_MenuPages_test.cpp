@@ -90,7 +90,7 @@ protected:
     void Ok() { panel->Form()->rzBtnOk->Click(); }
     vcl::TFrame* Page(const char* id) {
         auto* p = editor->Pages().FindById(id);
-        return p ? p->PageFrame : nullptr;
+        return p ? dynamic_cast<vcl::TFrame*>(p->PageFrame) : nullptr;
     }
     std::string Scalar(const std::string& sql) {
         data::TClientDataSet ds("clTestScalar");

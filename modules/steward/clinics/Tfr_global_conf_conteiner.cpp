@@ -25,7 +25,6 @@ class TClinicSheet : public vcl::TRzTabSheet {
 public:
     explicit TClinicSheet(vcl::TComponent* owner) : vcl::TRzTabSheet(owner) {}
     const vcl::TTreeNode* Node = nullptr;
-    common::Tfr_grWork* Schedule = nullptr;
 };
 
 } // namespace
@@ -85,8 +84,9 @@ void Tfr_global_conf_conteiner::LoadClinicTree() {
 }
 
 common::Tfr_grWork* Tfr_global_conf_conteiner::ScheduleOf(vcl::TTabSheet& sheet) {
-    auto* s = dynamic_cast<TClinicSheet*>(&sheet);
-    return s ? s->Schedule : nullptr;
+    for (int i = 0; i < sheet.ComponentCount(); ++i)
+        if (auto* schedule = dynamic_cast<common::Tfr_grWork*>(sheet.Components(i))) return schedule;
+    return nullptr;
 }
 
 void Tfr_global_conf_conteiner::ClinicClicked() {
@@ -107,7 +107,6 @@ void Tfr_global_conf_conteiner::ClinicClicked() {
 
     auto* schedule = common::StaffScheduleFactory() ? common::StaffScheduleFactory()(sheet) : nullptr;
     if (!schedule) return;
-    sheet->Schedule = schedule;
     schedule->SetRemoteServer(RemoteServer);
     schedule->IdGlobalClinic = Tree->GetSelectedID();
     schedule->Operator->SetRemoteServer(RemoteServer);

@@ -58,8 +58,14 @@ insert into mkuser (mklog, avlog, IDDoctor, NameDoc) values (N'admin', N'admin',
         scopedClock.reset();
         ExecutorTest::TearDown();
     }
-    Tfr_global_conf_conteiner* Make() {
+    // This program's makers (a window of the loaded library may have registered the library's own).
+    static void Register() {
+        common::RegisterFrameMaker("steward", "Tfr_global_conf_conteiner", {});
+        common::RegisterFrameMaker("steward.menu", "111004", {});
         steward::RegisterClinicScreens();
+    }
+    Tfr_global_conf_conteiner* Make() {
+        Register();
         auto maker = common::FindFrameMaker("steward", "Tfr_global_conf_conteiner");
         EXPECT_TRUE(maker);
         common::TFrameContext context;
@@ -111,7 +117,7 @@ TEST_F(ScheduleContainerTest, OneTabPerClinicEachWithItsOwnSchedule) {
 }
 
 TEST_F(ScheduleContainerTest, TheModuleMenusRunCodeOpensItToo) {
-    steward::RegisterClinicScreens();
+    Register();
     auto maker = common::FindFrameMaker("steward.menu", "111004");
     ASSERT_TRUE(maker);
     common::TFrameContext context;
