@@ -1,6 +1,7 @@
 #include "modules/steward/clinics/ClinicScreens.h"
 
 #include "modules/steward/clinics/Tfr_global_conf_conteiner.h"
+#include "modules/steward/clinics/Tfr_listcabs.h"
 
 #include "common/entry/FrameMakers.h"
 
@@ -26,9 +27,20 @@ vcl::TControl* MakeScheduleContainer(vcl::TWinControl& parent, const common::TFr
     return frame;
 }
 
+vcl::TControl* MakeStructure(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* frame = new Tfr_listcabs(&parent);
+    frame->RemoteServer = context.Server;
+    frame->UserGroup = context.GroupId;
+    frame->Init();
+    frame->Load();
+    return frame;
+}
+
 } // namespace
 
 void RegisterClinicScreens() {
+    RegisterIfAbsent("steward", "Tfr_listcabs", MakeStructure);
+    RegisterIfAbsent("steward.menu", "111003", MakeStructure);
     RegisterIfAbsent("steward", "Tfr_global_conf_conteiner", MakeScheduleContainer);
     RegisterIfAbsent("steward.menu", "111004", MakeScheduleContainer);
 }
