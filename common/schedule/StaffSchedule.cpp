@@ -1,5 +1,6 @@
 #include "common/schedule/StaffSchedule.h"
 
+#include "common/entry/FrameMakers.h"
 #include "common/foundation/PeriodTexts.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
@@ -383,5 +384,32 @@ TStaffScheduleFactory& StaffScheduleFactory() {
     static TStaffScheduleFactory factory = MakeStaffSchedule;
     return factory;
 }
+
+namespace {
+
+// The reception's factory makes the frame by its class name: the current clinic, the factory's user.
+vcl::TControl* MakeReceptionStaffSchedule(vcl::TWinControl& parent, const TFrameContext& context) {
+    auto* frame = StaffScheduleFactory()(&parent);
+    if (!frame) return nullptr;
+    frame->SetRemoteServer(context.Server);
+    frame->IdGlobalClinic = frame->SQLWork->GetClinicID();
+    frame->Operator->SetRemoteServer(context.Server);
+    frame->Operator->Login = context.Login;
+    frame->Operator->Password = context.Password;
+    try {
+        frame->Operator->LoadDoctorByLogin();
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
+    }
+    frame->ShowScheduleGrid();
+    return frame;
+}
+
+const bool registered = [] {
+    if (!FindFrameMaker("frontdesk", "Tfr_grWork")) RegisterFrameMaker("frontdesk", "Tfr_grWork", MakeReceptionStaffSchedule);
+    return true;
+}();
+
+} // namespace
 
 } // namespace common

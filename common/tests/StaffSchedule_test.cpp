@@ -3,6 +3,7 @@
 
 #include "common/tests/ExecutorFixture.h"
 
+#include "common/entry/FrameMakers.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/TItCheckList.h"
 #include "common/reception/TOperator.h"
@@ -130,6 +131,19 @@ TEST_F(StaffScheduleTest, ShowsTheClinicsWeekWithItsName) {
     EXPECT_TRUE(frame->Grid->ShowTimeTexts);
     frame->RzToolButton5->Click();
     EXPECT_FALSE(frame->Grid->ShowTimeTexts);
+}
+
+TEST_F(StaffScheduleTest, TheReceptionsFactoryMakesItForTheCurrentClinic) {
+    auto maker = common::FindFrameMaker("frontdesk", "Tfr_grWork");
+    ASSERT_TRUE(maker);
+    common::TFrameContext context;
+    context.Server = &connection;
+    context.Login = "smirnova";
+    auto* made = dynamic_cast<Tfr_grWork*>(maker(*window, context));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->rzCaptionClinic->Caption(), "Клиника на Садовой");
+    EXPECT_EQ(made->Operator->IdDoctor(), 8);
+    EXPECT_EQ(made->Grid->mkDoctors().Count(), 2);
 }
 
 TEST_F(StaffScheduleTest, UnknownClinicShowsAnEmptyCaption) {
