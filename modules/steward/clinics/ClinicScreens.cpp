@@ -1,5 +1,6 @@
 #include "modules/steward/clinics/ClinicScreens.h"
 
+#include "modules/steward/clinics/ClinicPages.h"
 #include "modules/steward/clinics/Tfr_global_conf_conteiner.h"
 #include "modules/steward/clinics/Tfr_listcabs.h"
 
@@ -31,6 +32,9 @@ vcl::TControl* MakeStructure(vcl::TWinControl& parent, const common::TFrameConte
     auto* frame = new Tfr_listcabs(&parent);
     frame->RemoteServer = context.Server;
     frame->UserGroup = context.GroupId;
+    frame->MakeClinicPages = [frame](vcl::TWinControl& sheet, const std::string& clinic) -> vcl::TControl* {
+        return MakeClinicDataPages(sheet, frame->RemoteServer, frame->ImageList1, clinic);
+    };
     frame->Init();
     frame->Load();
     return frame;

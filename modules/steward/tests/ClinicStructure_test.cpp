@@ -4,6 +4,7 @@
 // in-process on the reference database (the central base) with scripted dialogs.
 
 #include "modules/steward/clinics/CabinetLists.h"
+#include "modules/steward/clinics/ClinicPages.h"
 #include "modules/steward/clinics/ClinicScreens.h"
 #include "modules/steward/clinics/Tfr_listcabs.h"
 #include "modules/steward/clinics/Tfr_seeCliniks.h"
@@ -278,8 +279,13 @@ TEST_F(ClinicStructureTest, TheMakerOpensTheWindowLoaded) {
     common::TFrameContext context;
     context.Server = &connection;
     context.GroupId = 1;
-    auto* c = common::FindFrameMaker("steward", "Tfr_listcabs")(*window, context);
+    auto* c = dynamic_cast<Tfr_listcabs*>(common::FindFrameMaker("steward", "Tfr_listcabs")(*window, context));
     ASSERT_NE(c, nullptr);
+    // a clinic's tab holds its settings pages
+    c->OpenClinicTab(kSad, "Клиника на Садовой");
+    auto* sheet = c->rzPagesOfClinics->ActivePage();
+    ASSERT_EQ(sheet->ControlCount(), 1);
+    EXPECT_NE(dynamic_cast<steward::Tmk_ClinicDataPages*>(sheet->Controls(0)), nullptr);
     ASSERT_TRUE(common::FindFrameMaker("steward.menu", "111003"));
 }
 
