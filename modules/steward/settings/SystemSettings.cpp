@@ -194,8 +194,8 @@ Tfr_EditMobCorvaltSet::Tfr_EditMobCorvaltSet(vcl::TComponent* owner) : vcl::TFra
 
 // ---- the window
 
-const std::vector<Tfr_FormSystemSettings::TPageSpec>& Tfr_FormSystemSettings::PageSpecs() {
-    static const std::vector<TPageSpec> specs = {
+const std::vector<Tfr_FormSystemSettings::TPageEntry>& Tfr_FormSystemSettings::PageTable() {
+    static const std::vector<TPageEntry> entries = {
         {"{76AE4A7B-23F8-49C0-86C6-164C419D75D8}", "frPoliticsCategorPriceMaterials1"},
         {"{30933AA7-E26F-4F82-BBF1-AA5A14480A1C}", "mkset_PoliticsOfModul1"},
         {"{3A0EB985-6A06-466B-B214-B258954ED9E9}", "mkset_SvodSutAdd1"},
@@ -223,7 +223,7 @@ const std::vector<Tfr_FormSystemSettings::TPageSpec>& Tfr_FormSystemSettings::Pa
         {kMailPage, ""},
         {kMobilePage, ""},
     };
-    return specs;
+    return entries;
 }
 
 const std::vector<std::string>& Tfr_FormSystemSettings::ChannelItems() {
@@ -356,17 +356,17 @@ void Tfr_FormSystemSettings::BuildPages() {
     MailPage = nullptr;
     MobilePage = nullptr;
     buildQueries_ = 0;
-    for (const auto& spec : PageSpecs()) {
+    for (const auto& entry : PageTable()) {
         auto& item = pages_.Add();
-        item.Key = spec.Key;
+        item.Key = entry.Key;
         vcl::TFrame* frame = nullptr;
-        const std::string key = spec.Key;
+        const std::string key = entry.Key;
         if (key == kHtmlPage) frame = HtmlPage = new Tfr_edSet_htmlPage(rzContPanel);
         else if (key == kSmsPage) frame = SmsPage = new Tfr_edSet_SMSPage(rzContPanel);
         else if (key == kMailPage) frame = MailPage = new Tfr_edSet_EmailPage(rzContPanel);
         else if (key == kMobilePage) frame = MobilePage = new Tfr_EditMobCorvaltSet(rzContPanel);
         else frame = new vcl::TFrame(rzContPanel);
-        if (*spec.Name) frame->SetName(spec.Name);
+        if (*entry.Name) frame->SetName(entry.Name);
         item.SetFrame(frame);
         item.SetVisible(false);
         frame->SetParent(rzContPanel);

@@ -132,11 +132,11 @@ public:
 class Tfr_FormSystemSettings : public vcl::TFrame {
 public:
     // The pages' keys in the order the window makes them, with their frames' component names.
-    struct TPageSpec {
+    struct TPageEntry {
         const char* Key;
         const char* Name; // "" for none
     };
-    static const std::vector<TPageSpec>& PageSpecs();
+    static const std::vector<TPageEntry>& PageTable();
     static constexpr const char* kHtmlPage = "{01D88AD0-20F1-43EC-BCB7-12D15055EFAB}";
     static constexpr const char* kSmsPage = "{1F5502C1-D120-43CD-A594-EDE9BE98592C}";
     static constexpr const char* kMailPage = "{F27748F5-C8F9-48C5-938B-1006835C2FA2}";

@@ -88,11 +88,11 @@ protected:
 TEST_F(SystemSettingsTest, TwentySixPagesInOrderAndTheTreeShowsOneOrNone) {
     Open();
     ASSERT_EQ(frame->Pages().Count(), 26);
-    const auto& specs = Tfr_FormSystemSettings::PageSpecs();
+    const auto& entries = Tfr_FormSystemSettings::PageTable();
     for (int i = 0; i < 26; ++i) {
-        EXPECT_EQ(frame->Pages().GetItem(i).Key, specs[i].Key);
-        if (*specs[i].Name) {
-            EXPECT_EQ(frame->Pages().GetItem(i).Frame()->Name(), specs[i].Name);
+        EXPECT_EQ(frame->Pages().GetItem(i).Key, entries[i].Key);
+        if (*entries[i].Name) {
+            EXPECT_EQ(frame->Pages().GetItem(i).Frame()->Name(), entries[i].Name);
         }
         EXPECT_EQ(frame->Pages().GetItem(i).Frame()->Parent(), frame->rzContPanel);
     }
