@@ -14,3 +14,13 @@ IF OBJECT_ID(N'dbo.cfg_menu_configsettings') IS NULL
         nameGroup nvarchar(50) NULL
     )
 GO
+-- The fixed rests of cash in a clinic's safe at the start of given days.
+IF OBJECT_ID(N'dbo.mkfm_svodSeifRestNalFix') IS NULL
+    CREATE TABLE dbo.mkfm_svodSeifRestNalFix (
+        idRestNalBegin uniqueidentifier NOT NULL PRIMARY KEY,
+        idglobal_clinic uniqueidentifier NOT NULL,
+        dtRestNalBegin datetime NULL,
+        SumRestNalBeg decimal(18, 2) NULL,
+        dtRecord datetime NULL
+    )
+GO

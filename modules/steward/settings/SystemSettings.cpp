@@ -1,5 +1,6 @@
 #include "modules/steward/settings/SystemSettings.h"
 
+#include "modules/steward/settings/SafeSettings.h"
 #include "modules/steward/settings/TmkTransportClass.h"
 
 #include "common/foundation/SendMail.h"
@@ -355,6 +356,7 @@ void Tfr_FormSystemSettings::BuildPages() {
     SmsPage = nullptr;
     MailPage = nullptr;
     MobilePage = nullptr;
+    SafePage = nullptr;
     buildQueries_ = 0;
     for (const auto& entry : PageTable()) {
         auto& item = pages_.Add();
@@ -365,6 +367,7 @@ void Tfr_FormSystemSettings::BuildPages() {
         else if (key == kSmsPage) frame = SmsPage = new Tfr_edSet_SMSPage(rzContPanel);
         else if (key == kMailPage) frame = MailPage = new Tfr_edSet_EmailPage(rzContPanel);
         else if (key == kMobilePage) frame = MobilePage = new Tfr_EditMobCorvaltSet(rzContPanel);
+        else if (key == kSafePage) frame = SafePage = new Tfr_SettingsSeif(rzContPanel);
         else frame = new vcl::TFrame(rzContPanel);
         if (*entry.Name) frame->SetName(entry.Name);
         item.SetFrame(frame);
@@ -376,6 +379,11 @@ void Tfr_FormSystemSettings::BuildPages() {
         else if (frame == SmsPage) SetUpSmsPage();
         else if (frame == MailPage) SetUpMailPage();
         else if (frame == MobilePage) SetUpMobilePage();
+        else if (frame == SafePage) {
+            SafePage->RemoteServer = Server();
+            SafePage->IdGlobalClinic = SQLWork->GetClinicID();
+            SafePage->LoadAll();
+        }
     }
     pnCaption->SetVisible(true);
     rzContPanel->SetVisible(true);

@@ -12,9 +12,9 @@
 // the error raised. The passwords ("SMPSW", "MLPAS", "clientPassword") show only in masked editors and
 // reach no message: a failing batch is offered without its text of values.
 //
-// The pages of the html documents, the SMS gateway, the mail account and the mobile service are built
-// here; the other pages (module parameters, price-category policy, the generator, tax types, WhatsApp,
-// safe and summary report settings) stand as empty frames under their keys until they are built.
+// The pages of the html documents, the SMS gateway, the mail account, the mobile service and the safe
+// (SafeSettings.h) are built; the other pages (module parameters, price-category policy, the generator,
+// tax types, WhatsApp, summary report settings) stand as empty frames under their keys.
 
 #include "vcl/Forms.h"
 
@@ -47,6 +47,8 @@ class TvxDataTreeView;
 } // namespace common
 
 namespace steward {
+
+class Tfr_SettingsSeif;
 
 // One page of the window: its key, its visibility and its frame (owned).
 class Tmk_MenuPage {
@@ -141,6 +143,7 @@ public:
     static constexpr const char* kSmsPage = "{1F5502C1-D120-43CD-A594-EDE9BE98592C}";
     static constexpr const char* kMailPage = "{F27748F5-C8F9-48C5-938B-1006835C2FA2}";
     static constexpr const char* kMobilePage = "{47AA3FC4-7CA4-4BC8-82DF-5085B47926A5}";
+    static constexpr const char* kSafePage = "{8AC82DCC-A9B6-4AD0-9ADD-39D19100F00A}";
     static const std::vector<std::string>& ChannelItems();
 
     explicit Tfr_FormSystemSettings(vcl::TComponent* owner);
@@ -158,6 +161,7 @@ public:
     Tfr_edSet_SMSPage* SmsPage = nullptr;
     Tfr_edSet_EmailPage* MailPage = nullptr;
     Tfr_EditMobCorvaltSet* MobilePage = nullptr;
+    Tfr_SettingsSeif* SafePage = nullptr;
     // The queries BuildPages sent (the settings read).
     int BuildQueries() const { return buildQueries_; }
 

@@ -3,6 +3,7 @@
 // kept out of every message, the logos and the folder message, over the application server in-process
 // on the reference database with scripted dialogs.
 
+#include "modules/steward/settings/SafeSettings.h"
 #include "modules/steward/settings/SettingsScreens.h"
 #include "modules/steward/settings/SystemSettings.h"
 
@@ -12,6 +13,7 @@
 #include "common/tests/ExecutorFixture.h"
 
 #include "data/TClientDataSet.h"
+#include "os/Clock.h"
 #include "os/EventLoop.h"
 #include "os/TRegistry.h"
 #include "vcl/Dialogs.h"
@@ -237,6 +239,41 @@ TEST_F(SystemSettingsTest, FolderMessageAndLogos) {
     EXPECT_EQ(ds.Fields()[0].AsInteger(), static_cast<int>(bytes.size()));
 }
 
+TEST_F(SystemSettingsTest, SafeRestsCarryTodayAndAskBeforeTheyGo) {
+    os::FakeClock clock{os::FakeClock::LocalTime(2026, 3, 2, 10, 0)};
+    os::ScopedClock scoped(clock);
+    Open();
+    ASSERT_NE(frame->SafePage, nullptr);
+    auto& rests = *frame->SafePage->Rests;
+    rests.RzToolButton3->Click(); // empty: asks nothing
+    rests.RzToolButton1->Click();
+    ASSERT_TRUE(rests.clEditData->Active());
+    rests.clEditData->FieldByName("dtRestNalBegin").SetAsDateTime(rtl::EncodeDate(2026, 3, 1));
+    rests.clEditData->FieldByName("SumRestNalBeg").SetAsFloat(12500.5);
+    rests.RzButton1->Click();
+    data::TClientDataSet ds;
+    work->OpenQuery("select convert(nvarchar(10), dtRecord, 112), cast(SumRestNalBeg as nvarchar(20)), "
+                    "cast(idglobal_clinic as nvarchar(40)) from mkfm_svodSeifRestNalFix", "clRests", ds);
+    ASSERT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.Fields()[0].AsString(), "20260302");
+    EXPECT_EQ(ds.Fields()[1].AsString(), "12500.50");
+    EXPECT_NE(rtl::UpperCase(ds.Fields()[2].AsString()).find("6A1D2F3E"), std::string::npos);
+    EXPECT_EQ(rests.CurrentDataSet()->RecordCount(), 1);
+    // an edit a day later carries that day
+    clock.Advance(std::chrono::hours(24));
+    rests.RzToolButton2->Click();
+    rests.clEditData->FieldByName("SumRestNalBeg").SetAsFloat(100);
+    rests.RzButton1->Click();
+    work->OpenQuery("select convert(nvarchar(10), dtRecord, 112) from mkfm_svodSeifRestNalFix", "clRests", ds);
+    EXPECT_EQ(ds.Fields()[0].AsString(), "20260303");
+    dialogs.Answer("Вы действительно хотите удалить данные?", vcl::mrNo);
+    rests.RzToolButton3->Click();
+    EXPECT_EQ(rests.CurrentDataSet()->RecordCount(), 1);
+    dialogs.Answer("Вы действительно хотите удалить данные?", vcl::mrYes);
+    rests.RzToolButton3->Click();
+    EXPECT_EQ(rests.CurrentDataSet()->RecordCount(), 0);
+}
+
 TEST_F(SystemSettingsTest, TheRunCodeOpensTheWindowBuilt) {
     common::RegisterFrameMaker("steward.menu", "111007", {});
     steward::RegisterSettingsScreens();
@@ -252,7 +289,8 @@ TEST_F(SystemSettingsTest, TheRunCodeOpensTheWindowBuilt) {
 TEST_F(SystemSettingsTest, PagesShowTheirCaptionsWhole) {
     textfit::RealFonts fonts;
     Open();
-    for (auto* page : std::vector<vcl::TControl*>{frame->HtmlPage, frame->SmsPage, frame->MailPage, frame->MobilePage}) {
+    for (auto* page : std::vector<vcl::TControl*>{frame->HtmlPage, frame->SmsPage, frame->MailPage, frame->MobilePage,
+                                                 frame->SafePage}) {
         frame->Pages().ShowByKey(frame->Pages().GetItem(frame->Pages().Count() - 1).Key);
         for (int i = 0; i < frame->Pages().Count(); ++i)
             if (frame->Pages().GetItem(i).Frame() == page) frame->Pages().ShowOnly(i);
