@@ -72,7 +72,7 @@ protected:
 TEST_F(MenuPagesTest, EachItemGetsOneTabAndOneFrameAndIsRefreshedWhenChosenAgain) {
     auto& tree = menu->MenuTree();
     ASSERT_EQ(tree.Items().Count(), 10); // the editor's ten items, all at the top level
-    EXPECT_EQ(tree.Items().GetFirstNode()->Text(), "Основные данные");
+    EXPECT_EQ(tree.Items().GetFirstNode()->Text(), "Основное");
     EXPECT_EQ(Tabs(), 0);
 
     ASSERT_TRUE(menu->OpenPageByKey(kMainData));
@@ -86,8 +86,8 @@ TEST_F(MenuPagesTest, EachItemGetsOneTabAndOneFrameAndIsRefreshedWhenChosenAgain
     Tmk_Page* page = menu->Pages().FindById(kMainData);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(menu->RzPageControl1->ActivePage(), page->TabSheet);
-    EXPECT_EQ(page->TabSheet->Caption(), "Основные данные");
-    EXPECT_EQ(page->Caption, "Основные данные");
+    EXPECT_EQ(page->TabSheet->Caption(), "Основное");
+    EXPECT_EQ(page->Caption, "Основное");
     ASSERT_NE(page->PageFrame, nullptr);
     EXPECT_EQ(page->PageFrame->Parent(), page->TabSheet);
     EXPECT_EQ(page->PageFrame->Align(), vcl::alClient);

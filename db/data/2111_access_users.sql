@@ -1,5 +1,5 @@
--- Positions, the own clinic's first access groups, the element groups of the private rights, and the
--- categories and specialities books.
+-- Positions, the own clinic's first access groups, the element groups of the private rights and the
+-- specialities book (the categories book SPB_KATEGOR is the reception's).
 IF NOT EXISTS (SELECT 1 FROM dbo.SPR_DOLL)
     INSERT INTO dbo.SPR_DOLL (IDDOL, NAMDOL) VALUES (1, N'Главный врач'), (2, N'Врач'), (3, N'Ассистент'),
         (4, N'Администратор')
@@ -13,9 +13,6 @@ GO
 IF NOT EXISTS (SELECT 1 FROM dbo.AA_US_GROUPS)
     INSERT INTO dbo.AA_US_GROUPS (idgr, ngr) VALUES (1, N'Документы приема'), (2, N'Счета и оплаты'),
         (3, N'Записи на прием')
-GO
-IF NOT EXISTS (SELECT 1 FROM dbo.SPB_KATEGOR)
-    INSERT INTO dbo.SPB_KATEGOR (idkateg, nkateg) VALUES (1, N'Высшая категория'), (2, N'Первая категория')
 GO
 IF NOT EXISTS (SELECT 1 FROM dbo.xumr_sp_special)
     INSERT INTO dbo.xumr_sp_special (iddoctorspecial, namespecial) VALUES

@@ -177,6 +177,7 @@ void Tmk_GroupsOfUsers::EditRecord(int mode) {
     if (mode == 1) {
         const std::string key = SQLWork->NewGUID();
         OpenRow(key);
+        CenterEditPanel();
         Tfr_listSystemModuls::EditRecord(1);
         clEditData->Append();
         clEditData->FieldByName("gl_id").SetAsString(key);
@@ -186,6 +187,7 @@ void Tmk_GroupsOfUsers::EditRecord(int mode) {
         common::Quietly([&] { key = clLoadData->FieldByName("gl_id").AsString(); });
         if (key.empty()) return;
         OpenRow(key);
+        CenterEditPanel();
         Tfr_listSystemModuls::EditRecord(2);
     } else {
         std::string key;

@@ -126,8 +126,9 @@ void Tfr_nastrprav::DBGridEh1DblClick(vcl::TObject*) {
         auto* calendar = new Tfr_calend(&form);
         if (!rights_->FieldByName("dt").IsNull()) calendar->MonthCalendar1->SetDate(rights_->FieldByName("dt").AsDateTime());
         if (form.ShowModal() != vcl::mrOk) return;
+        // "yyyymmdd hh:nn:ss.zzz": a server of a day-month language reads "yyyy-mm-dd" as year, day, month
         const std::string date =
-            "'" + rtl::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", calendar->MonthCalendar1->Date()) + "'";
+            "'" + rtl::FormatDateTime("yyyymmdd hh:nn:ss.zzz", calendar->MonthCalendar1->Date()) + "'";
         Execute(UpdateBatch("dt", date, idr));
         Refresh();
     }

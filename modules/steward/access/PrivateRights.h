@@ -3,7 +3,8 @@
 // records, edit and delete, and the moment from which the access is closed (AA_US_RIGHTS). Loading adds
 // the rows of the groups the user has none for yet (all three rights, closed from 1 January 2008), so it
 // may run any number of times. A double click on a right switches it; on the date it opens the month
-// calendar, whose double click stores the chosen day. Every change is written at once.
+// calendar, whose double click stores the chosen day
+// (written "yyyymmdd hh:nn:ss.zzz", which every server reads the same whatever its language). Every change is written at once.
 
 #include "vcl/Forms.h"
 

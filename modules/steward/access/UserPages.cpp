@@ -16,7 +16,6 @@
 #include "vcl/ListView.h"
 #include "vcl/VendorClasses.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -207,8 +206,7 @@ void Tfr_edit_user_07::RzToolButton5Click(vcl::TObject*) {
     vcl::TOpenDialog dialog(nullptr);
     if (!dialog.Execute()) return;
     const std::string path = dialog.FileName();
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(os::MapPath(path), ec)) return;
+    if (path.empty() || !os::FileExists(path)) return;
     const std::string key = worker_->NewGUID();
     std::string name, extension;
     SplitFileName(path, name, extension);
@@ -234,7 +232,9 @@ void Tfr_edit_user_07::RzToolButton5Click(vcl::TObject*) {
     const std::string code = RecordDoctorId(dsclMainData->DataSet());
     if (!code.empty()) row.FieldByName("ID_Doctor").SetAsString(code);
     row.Post();
-    if (row.ApplyUpdates(0) > 0) row.CancelUpdates(); // a refused row is undone
+    bool refused = true;
+    common::Quietly([&] { refused = row.ApplyUpdates(0) > 0; });
+    if (refused) row.CancelUpdates(); // a refused row is undone
     LoadFiles();
 }
 

@@ -161,6 +161,7 @@ void Tmk_UsersList::EditRecord(int mode) {
         const std::string key = SQLWork->NewGUID();
         OpenRow(key);
         pages.Start();
+        CenterEditPanel();
         Tfr_listSystemModuls::EditRecord(1);
         clEditData->Append();
         clEditData->FieldByName("id_mklog_clinic").SetAsString(key);
@@ -176,6 +177,7 @@ void Tmk_UsersList::EditRecord(int mode) {
             vcl::MessageDlg("Ошибка при передачи кода группы: " + e.Message(), vcl::mtError, vcl::mbOK);
         }
         pages.Start();
+        CenterEditPanel();
         Tfr_listSystemModuls::EditRecord(2);
     } else {
         std::string key;

@@ -19,6 +19,10 @@
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 using steward::Tfr_listUsers;
@@ -126,6 +130,15 @@ TEST_F(UsersListTest, ANewUserHasItsKeyAndClinicBeforeTypingAndIsSaved) {
                      "where id_mklog_clinic = '" + key + "'"),
               "Новикова Н.Н.|x'1|105");
     EXPECT_EQ(Names().size(), 3u);
+    // the password is kept as typed in the database and written to no log of the data root
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.find(".db") != std::string::npos) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("x'1"), std::string::npos) << entry.path();
+        EXPECT_EQ(text.find("x''1"), std::string::npos) << entry.path();
+    }
 }
 
 TEST_F(UsersListTest, AGroupThatIsNoNumberIsReportedAndTheEditorStillOpens) {
