@@ -51,46 +51,17 @@ constexpr const char* kOtherClinic = "7B2E3F4A-1C8D-4F66-8B4C-2D3E4F5A6B71";
 constexpr const char* kSurgeon = "5A000000-0000-4000-8000-000000000001";   // "Хирург"
 constexpr const char* kTherapist = "5A000000-0000-4000-8000-000000000002"; // "Терапевт"
 
-// The administration's staff work schedule frame as its contract says: the owner form + 30 each way, the
-// week grid of the clinic's doctors loaded for today (a failure shown, the method goes on), the clinic's
-// name read under "vdfghdc".
+// The staff work schedule frame, counting its shows and what it was given at each.
 class RecordingStaffSchedule : public common::Tfr_grWork {
 public:
-    common::TmkCorvaltGrid* Grid;
-    explicit RecordingStaffSchedule(vcl::TComponent* owner) : common::Tfr_grWork(owner) {
-        Grid = new common::TmkCorvaltGrid(this);
-        Grid->SetParent(this);
-        Grid->SetAlign(vcl::alClient);
-        SetBounds(0, 0, 700, 450);
-        if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
-            form->SetWidth(Width() + 30);
-            form->SetHeight(Height() + 30);
-        }
-        if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
-        SetAlign(vcl::alClient);
-    }
+    explicit RecordingStaffSchedule(vcl::TComponent* owner) : common::Tfr_grWork(owner) {}
     int shown = 0;
-    std::string clinicCaption, clinicSeen, loginSeen;
+    std::string clinicSeen, loginSeen;
     void ShowScheduleGrid() override {
         ++shown;
         clinicSeen = IdGlobalClinic;
         loginSeen = Operator->Login;
-        Grid->SetRemoteServer(RemoteServer());
-        Grid->CurrentDate = rtl::Date();
-        Grid->IdGlobalClinic = IdGlobalClinic;
-        Grid->SetOperator(*Operator);
-        try {
-            Grid->LoadAllData();
-        } catch (const rtl::Exception& e) {
-            vcl::MessageDlg(e.Message(), vcl::mtError, vcl::mbOK);
-        }
-        data::TClientDataSet ds;
-        SQLWork->OpenQuery(common::TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
-                                                       "set @idglobal_clinic='" + IdGlobalClinic + "'" + ";",
-                                                       "select top 1 namefilial from dbo.repl_fn_tab_listclinic() ",
-                                                       "where idglobal_Clinic=@idglobal_Clinic;"}),
-                           "vdfghdc", ds);
-        clinicCaption = ds.Active() && !ds.IsEmpty() ? ds.Fields()[0].AsString() : "";
+        common::Tfr_grWork::ShowScheduleGrid();
     }
 };
 
@@ -130,7 +101,7 @@ insert into dbo.mkuser (mklog, IDDoctor, NameDoc, isDell) values (N'ivanov', 5, 
     }
     void TearDown() override {
         window.reset();
-        common::StaffScheduleFactory() = nullptr;
+        common::StaffScheduleFactory() = common::MakeStaffSchedule;
         os::EventLoop::Main().ProcessMessages();
         ExecutorTest::TearDown();
     }
@@ -369,7 +340,8 @@ TEST_F(ScheduleFrameTest, StaffScheduleOpensOnlyForTheRight) {
     EXPECT_EQ(staff->SQLWork->RemoteServer(), &connection);
     EXPECT_EQ(staff->loginSeen, "ivanov");
     EXPECT_EQ(staff->clinicSeen, kClinic);
-    EXPECT_EQ(staff->clinicCaption, "Клиника на Садовой");
+    EXPECT_EQ(staff->ClinicName(), "Клиника на Садовой");
+    EXPECT_EQ(staff->rzCaptionClinic->Caption(), "Клиника на Садовой");
     EXPECT_EQ(staff->Grid->IdGlobalClinic, kClinic);
     EXPECT_EQ(staff->Grid->WeekBegin(), rtl::StartOfTheWeek(rtl::Date())) << "the week of today";
     EXPECT_EQ(staff->Grid->mkDays().Count(), 7);
@@ -380,12 +352,14 @@ TEST_F(ScheduleFrameTest, StaffScheduleOpensOnlyForTheRight) {
     EXPECT_EQ(staff->shown, 2);
 }
 
-TEST_F(ScheduleFrameTest, StaffScheduleWithoutAnAdministrationModuleShowsItsPanelEmpty) {
+TEST_F(ScheduleFrameTest, StaffScheduleWithoutAReplacedFactoryShowsTheStaffScheduleFrame) {
     Exec("insert into dbo.MKN_MKOBJCL (idmkobject, idcl, isenable) values (N'4473CA14-7785-4F32-AAEB-798FAFC5FFB6', 11, 1)");
     frame->RzToolButton7->Click();
     ASSERT_NE(frame->StaffPanel(), nullptr);
     EXPECT_TRUE(frame->StaffPanel()->Visible());
-    EXPECT_EQ(frame->StaffFrame(), nullptr);
+    ASSERT_NE(frame->StaffFrame(), nullptr);
+    EXPECT_EQ(frame->StaffFrame()->ClinicName(), "Клиника на Садовой");
+    EXPECT_EQ(frame->StaffFrame()->Grid->IdGlobalClinic, kClinic);
     EXPECT_EQ(dialogs.Problems(), "");
 }
 

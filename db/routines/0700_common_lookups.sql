@@ -32,7 +32,8 @@ CREATE FUNCTION dbo.repl_fn_tab_listClinic ()
 RETURNS TABLE
 AS
 RETURN (
-    SELECT idglobal_Clinic, idfilial, namefilial, ShName, nameOrgOnPrices, sms_podpis, contextfilial, rekprint
+    SELECT idglobal_Clinic, idfilial, namefilial, ShName, nameOrgOnPrices, sms_podpis, contextfilial, rekprint,
+           gl_id_filial
     FROM dbo.repl_listfilials
 )
 GO

@@ -25,8 +25,14 @@ CREATE PROCEDURE dbo.prsys_ListClinicSelfOrg
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT idSelfOrg, ShName FROM dbo.repl_aa_SelfOrgs WHERE idglobal_clinic = @idglobal_Clinic
-    ORDER BY idPosition, ShName;
+    -- the clinic's own entities, then the chain's organisations linked to it
+    SELECT idSelfOrg AS idrec, idSelfOrg, CAST(NULL AS nvarchar(20)) AS INN, ShName, idPosition, 0 AS linked
+    FROM dbo.repl_aa_SelfOrgs WHERE idglobal_clinic = @idglobal_Clinic
+    UNION ALL
+    SELECT l.idrec, o.idSelfOrg, o.INN, o.ShName, NULL AS idPosition, 1 AS linked
+    FROM dbo.repl_cfg_ClinicSelfOrgs l JOIN dbo.cfg_listSelfOrg o ON o.idSelfOrg = l.idSelfOrg
+    WHERE l.idglobal_clinic = @idglobal_Clinic
+    ORDER BY linked, idPosition, ShName;
 END
 GO
 -- The documents of a client between two moments as an HTML page.

@@ -17,6 +17,8 @@
 #include "common/foundation/MenuCodes.h"
 
 #include "modules/steward/access/AccessScreens.h"
+#include "modules/steward/clinics/ClinicScreens.h"
+#include "modules/steward/settings/SettingsScreens.h"
 #include "modules/steward/pricelist/Tfr_uslugiPriceWork.h"
 #include "modules/steward/shell/StewardState.h"
 #include "modules/steward/shell/TadminMenu.h"
@@ -172,6 +174,8 @@ const vcl::TMethodTable<Tfr_newadmin>& Tfr_newadmin::Methods() {
 Tfr_newadmin::Tfr_newadmin(vcl::TComponent* owner)
     : vcl::TForm(owner), ownServer_(std::make_unique<remote::TDCOMConnection>()), server_(ownServer_.get()) {
     RegisterAccessScreens(); // the users screen's makers, unless a maker stands for them
+    RegisterClinicScreens();
+    RegisterSettingsScreens();
     vcl::ReadFormFile(*this, "Tfr_newadmin.vfm", Methods());
     using vcl::FindAs;
     RzPanel1 = FindAs<vcl::TRzPanel>(*this, "RzPanel1");

@@ -173,13 +173,14 @@ TEST_F(StewardTest, TheModuleMenuOpensOneTabPerItemAndTheBuiltScreens) {
         ADD_FAILURE() << caption;
     };
     choose("Пользователи");
-    choose("Системные настройки"); // not built yet: the tab stays empty
+    choose("Системные настройки"); // the system settings window, built by its own maker
     choose("Пользователи");
     EXPECT_EQ(pages->PageCount(), 2);
     EXPECT_EQ(pages->ActivePage()->Caption(), "Пользователи");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0], "111001 group=1 login=admin title=Админ А.А.");
-    EXPECT_EQ(pages->Pages(1)->ControlCount(), 0);
+    ASSERT_EQ(pages->Pages(1)->ControlCount(), 1);
+    EXPECT_EQ(pages->Pages(1)->Controls(0)->ClassName(), "Tfr_FormSystemSettings");
 
     choose("Прайс-лист услуг");
     ASSERT_EQ(pages->PageCount(), 3);

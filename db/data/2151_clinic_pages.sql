@@ -1,0 +1,9 @@
+-- The items of a clinic's settings pages (menu 763A78F9-8CB4-46A8-8FD7-C465E1B36DFC).
+IF NOT EXISTS (SELECT 1 FROM dbo.cfg_alfa_config_MenuItemsUniversal WHERE idMenu = '763A78F9-8CB4-46A8-8FD7-C465E1B36DFC')
+    INSERT INTO dbo.cfg_alfa_config_MenuItemsUniversal (idMenuItem, idMenuItem_p, nameMenuItem, idPosition, idMenu) VALUES
+        ('{9EABB707-2AEA-4671-9147-0791F94764F7}', NULL, N'Информация о клинике', 1, '763A78F9-8CB4-46A8-8FD7-C465E1B36DFC'),
+        ('{64DFCFC9-8BC5-4ADB-ADFF-4AF0D00807B7}', NULL, N'Банковские терминалы', 2, '763A78F9-8CB4-46A8-8FD7-C465E1B36DFC'),
+        ('{7883713A-9C60-4FE6-914F-C2DB13D5A400}', NULL, N'Юридические лица', 3, '763A78F9-8CB4-46A8-8FD7-C465E1B36DFC'),
+        ('{353B29B0-D0B1-4731-8DA5-4D5FBB743A9B}', NULL, N'Налоговые ставки', 4, '763A78F9-8CB4-46A8-8FD7-C465E1B36DFC'),
+        ('{2AE0AC2F-857F-479B-B6D4-8331F957270F}', NULL, N'Кабинеты', 5, '763A78F9-8CB4-46A8-8FD7-C465E1B36DFC')
+GO
