@@ -56,3 +56,7 @@ IF NOT EXISTS (SELECT 1 FROM dbo.AA_BANK_TERMINALS)
     INSERT INTO dbo.AA_BANK_TERMINALS (idkassa, nkassa, isDefault)
     VALUES ('7E8F9A0B-0001-4C00-9000-0000000BA001', N'Терминал Сбербанк', 1);
 GO
+IF NOT EXISTS (SELECT 1 FROM dbo.repl_AA_LISTKASS)
+    INSERT INTO dbo.repl_AA_LISTKASS (idkassa, idglobal_Clinic, nkassa, isDell, isDefault)
+    VALUES ('7E8F9A0B-0001-4C00-9000-0000000BA001', '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60', N'Терминал Сбербанк', 0, 1);
+GO

@@ -292,16 +292,4 @@ BEGIN
     GROUP BY d.ID_PSTOCK, m.ID_SVC_MATERIALS;
 END
 GO
--- The statistics tables: bills by client, and the time of the preparation.
-IF OBJECT_ID(N'dbo.pr_prepear_stat001') IS NOT NULL
-    DROP PROCEDURE dbo.pr_prepear_stat001
-GO
-CREATE PROCEDURE dbo.pr_prepear_stat001
-AS
-BEGIN
-    DELETE FROM dbo.AA_STAT001;
-    INSERT INTO dbo.AA_STAT001 (ID_CLIENTA, BILLS, SUMMA)
-    SELECT ID_CLIENTA, COUNT(*), ISNULL(SUM(SUMMA), 0) FROM dbo.AA_B_BILL GROUP BY ID_CLIENTA;
-    INSERT INTO dbo.AA_STAT001_RUNS (DT) VALUES (GETDATE());
-END
-GO
+-- The statistics tables are prepared by pr_prepear_stat001 (2170_statistics.sql).

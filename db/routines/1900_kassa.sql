@@ -96,7 +96,9 @@ RETURNS nvarchar(50)
 AS
 BEGIN
     DECLARE @id nvarchar(50);
-    SELECT TOP 1 @id = CONVERT(nvarchar(36), idkassa) FROM dbo.AA_BANK_TERMINALS WHERE isDefault = 1;
+    SELECT TOP 1 @id = CONVERT(nvarchar(36), idkassa) FROM dbo.repl_AA_LISTKASS
+    WHERE isDefault = 1 AND ISNULL(isDell, 0) = 0
+    ORDER BY CASE WHEN idglobal_Clinic = dbo.getClinicID() THEN 0 ELSE 1 END;
     RETURN @id;
 END
 GO

@@ -1,17 +1,7 @@
 -- The summary payment of a card's open bills: the lists of its frame, and the clinic web service's own
 -- side of "bills.details" and "bills.prepay" (the sum of the open bills, and the payment link with its
 -- positions and payments).
-IF OBJECT_ID(N'dbo.prsys_admin_listTerminals') IS NOT NULL
-    DROP PROCEDURE dbo.prsys_admin_listTerminals
-GO
-CREATE PROCEDURE dbo.prsys_admin_listTerminals
-    @idglobal_Clinic uniqueidentifier
-AS
-BEGIN
-    SET NOCOUNT ON;
-    SELECT '{' + CONVERT(nvarchar(36), idkassa) + '}' AS idkassa, nkassa FROM dbo.AA_BANK_TERMINALS ORDER BY nkassa;
-END
-GO
+-- The terminals of the clinic come from prsys_admin_listTerminals (2142_clinics.sql).
 IF OBJECT_ID(N'dbo.prsys_admin_kkmKvoList') IS NOT NULL
     DROP PROCEDURE dbo.prsys_admin_kkmKvoList
 GO

@@ -32,7 +32,7 @@ BEGIN
             WHERE @months >= MONTH_FROM AND @months <= MONTH_TO ORDER BY MONTH_FROM);
 END
 GO
--- Cards per species and per breed, the dead ones (ExLetal) counted apart.
+-- Cards per species and per breed, the dead ones (ExLetal) counted apart; bills per client.
 IF OBJECT_ID(N'dbo.pr_prepear_stat001') IS NOT NULL
     DROP PROCEDURE dbo.pr_prepear_stat001
 GO
@@ -49,6 +49,11 @@ BEGIN
     SELECT p.ID_Vid, p.IDP, r.Poroda_Name, COUNT(*), SUM(CASE WHEN p.ExLetal = 1 THEN 1 ELSE 0 END)
     FROM dbo.Pacients p LEFT JOIN dbo.poroda r ON r.IDP = p.IDP
     GROUP BY p.ID_Vid, p.IDP, r.Poroda_Name;
+    -- bills by client, and the time of the preparation
+    DELETE FROM dbo.AA_STAT001;
+    INSERT INTO dbo.AA_STAT001 (ID_CLIENTA, BILLS, SUMMA)
+    SELECT ID_CLIENTA, COUNT(*), ISNULL(SUM(SUMMA), 0) FROM dbo.AA_B_BILL GROUP BY ID_CLIENTA;
+    INSERT INTO dbo.AA_STAT001_RUNS (DT) VALUES (GETDATE());
 END
 GO
 -- Diagnoses of the documents per month and diagnosis, by kind.

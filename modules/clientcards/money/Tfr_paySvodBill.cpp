@@ -265,9 +265,10 @@ void Tfr_paySvodBill::LoadTerminals() {
     sql_->OpenQuery("select dbo.fnsys_getDefaultBankTerminal() as idTerminal", "clDefTerminal", def);
     cbTerminal->SetItemIndex(-1);
     if (sql_->ErrorCount() == 0 && def.Active() && !def.Eof()) {
-        const std::string id = "{" + def.Fields()[0].AsString() + "}";
+        // the list's keys and the default may each come with or without braces
+        const std::string id = WithoutBraces(def.Fields()[0].AsString());
         for (std::size_t i = 0; i < TerminalIds.size(); ++i)
-            if (rtl::SameText(TerminalIds[i], id)) cbTerminal->SetItemIndex(static_cast<int>(i));
+            if (rtl::SameText(WithoutBraces(TerminalIds[i]), id)) cbTerminal->SetItemIndex(static_cast<int>(i));
     }
     LoadRegisters();
 }

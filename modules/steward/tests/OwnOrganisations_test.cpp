@@ -213,6 +213,7 @@ TEST_F(OwnOrganisationsTest, TheCatalogueOpensInItsOwnWindow) {
 }
 
 TEST_F(OwnOrganisationsTest, TerminalsAddCloseRestoreAndDefault) {
+    Exec("delete from dbo.repl_AA_LISTKASS"); // the reference data's demo terminal
     Exec(std::string("insert into dbo.repl_AA_LISTKASS (idkassa, idglobal_Clinic, nkassa, regnom, isDell, isDefault) values "
                      "('7A000000-0000-4000-8000-000000000001', '") + kClinicId + "', N'Сбер', N'001', 0, 1)");
     auto* list = Make<steward::Tmy_ListTerminals>(TListBuild::Pages);
