@@ -1,6 +1,7 @@
 #include "modules/steward/clinics/CabinetLists.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "modules/steward/clinics/ListRows.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -22,20 +23,6 @@ void Column(vcl::TDBGridEh& grid, const std::string& field, const std::string& c
     c.SetTitleCaption(caption);
     c.SetTitleButton(true);
     c.SetWidth(width);
-}
-
-std::string CurrentText(common::Tfr_listSystemModuls& list, const std::string& field) {
-    data::TDataSet* ds = list.CurrentDataSet();
-    if (!ds || !ds->Active() || ds->IsEmpty()) return {};
-    const auto* f = ds->FindField(field);
-    return f && !f->IsNull() ? f->AsString() : std::string();
-}
-
-void RunBatch(common::Tfr_listSystemModuls& list, const std::string& batch) {
-    list.SQLWork->SetRemoteServer(list.RemoteServer);
-    list.SQLWork->Errors().Clear();
-    list.SQLWork->ExecSQL(batch);
-    if (list.SQLWork->ErrorCount() > 0) list.SQLWork->ShowErrors();
 }
 
 std::string Q(const std::string& text) {
