@@ -2,6 +2,7 @@
 // window (Tfrm_Reseption.h).
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
+#include "modules/frontdesk/shell/MoneyScreens.h"
 
 #include "common/entry/FrameMakers.h"
 #include "common/foundation/FormPanel.h"
@@ -87,6 +88,7 @@ Tfrm_Reseption::Tfrm_Reseption(vcl::TComponent* owner)
     ItemDrawer1 = new common::TItemDrawer(this);
     ItemDrawer1->SetMenus({"MainMenu1"});
 
+    RegisterMoneyScreens(); // the bills and the other money panels, unless a maker stands for them
     CallsFrame = new common::Tfr_listCalls(rzCallsClient);
     rzQweekBillPanel->SetHeight(600);
     MakeContent("Tfr_QweekPrice", *rzPriceClient);
