@@ -1,11 +1,14 @@
-// The makers of the reception's money panels: the list of bills.
+// The makers of the reception's money panels and tabs: the list of bills, the documents to pay.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
+#include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
 #include "common/entry/FrameMakers.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
+
+#include "vcl/DBGridEh.h"
 
 namespace frontdesk {
 
@@ -33,10 +36,33 @@ vcl::TControl* MakeBills(vcl::TWinControl& parent, const common::TFrameContext& 
     return list;
 }
 
+// The catalogue's tab of the documents to pay: a double click opens the row's card, the catalogue's
+// refresh reloads the list keeping the row.
+vcl::TControl* MakeDocumentsToPay(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* frame = new Tfr_listDocumsForBillAndPay(&parent);
+    frame->Server = context.Server;
+    frame->Login = context.Login;
+    frame->Password = context.Password;
+    frame->LoadList();
+    if (context.OnRowDblClick) {
+        auto open = context.OnRowDblClick;
+        auto* grid = frame->Grid;
+        grid->DBGridEh1->OnDblClick = [open, grid](vcl::TObject*) {
+            if (auto* row = grid->CurrentDataSet(); row && row->Active() && !row->IsEmpty()) open(*row);
+        };
+    }
+    if (context.Refresh) {
+        auto* grid = frame->Grid;
+        *context.Refresh = [grid] { grid->RefreshData(); };
+    }
+    return frame;
+}
+
 } // namespace
 
 void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
+    RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
 }
 
 } // namespace frontdesk
