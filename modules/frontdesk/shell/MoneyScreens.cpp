@@ -1,11 +1,13 @@
-// The makers of the reception's money panels and tabs: the list of bills, the documents to pay.
+// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS panel.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
+#include "modules/frontdesk/money/Tmk_SMSInfo.h"
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
 #include "common/entry/FrameMakers.h"
+#include "common/reception/SMSConnect.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 
 #include "vcl/DBGridEh.h"
@@ -58,11 +60,20 @@ vcl::TControl* MakeDocumentsToPay(vcl::TWinControl& parent, const common::TFrame
     return frame;
 }
 
+vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* info = new Tmk_SMSInfo(&parent);
+    info->SetParent(&parent);
+    info->SetAlign(vcl::alClient);
+    info->Sms->SetRemoteServer(context.Server);
+    return info;
+}
+
 } // namespace
 
 void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
+    RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
 }
 
 } // namespace frontdesk
