@@ -1,8 +1,9 @@
-// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS panel.
+// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS and information panels.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
+#include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
 #include "modules/frontdesk/money/Tmk_SMSInfo.h"
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
@@ -68,12 +69,21 @@ vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext
     return info;
 }
 
+vcl::TControl* MakeInfoSystem(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* info = new Tmk_InfoSystemPanel(&parent);
+    info->SetParent(&parent);
+    info->SetAlign(vcl::alClient);
+    info->SetRemoteServer(context.Server);
+    return info;
+}
+
 } // namespace
 
 void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
+    RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
 }
 
 } // namespace frontdesk

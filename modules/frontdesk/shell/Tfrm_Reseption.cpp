@@ -3,6 +3,7 @@
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 #include "modules/frontdesk/shell/MoneyScreens.h"
+#include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
 #include "modules/frontdesk/money/Tmk_SMSInfo.h"
 
 #include "common/entry/FrameMakers.h"
@@ -100,6 +101,11 @@ Tfrm_Reseption::Tfrm_Reseption(vcl::TComponent* owner)
     if (auto* sms = MakePopup("Tmk_SMSInfo", "SMS info", 400, 150, true)) {
         for (int i = 0; i < sms->Form()->ComponentCount() && !SmsInfo; ++i)
             SmsInfo = dynamic_cast<Tmk_SMSInfo*>(sms->Form()->Components(i));
+    }
+    // and so does the information panel
+    if (auto* info = MakePopup("Tmk_InfoSystemPanel", "Информация.", 800, 600, true)) {
+        for (int i = 0; i < info->Form()->ComponentCount() && !InfoPanel; ++i)
+            InfoPanel = dynamic_cast<Tmk_InfoSystemPanel*>(info->Form()->Components(i));
     }
 
     previousActiveFormChange_ = vcl::Screen->OnActiveFormChange;
@@ -265,6 +271,15 @@ void Tfrm_Reseption::RefreshSmsIndicator() {
     }
 }
 
+void Tfrm_Reseption::RefreshInfoPanel() {
+    if (!InfoPanel) return;
+    try {
+        InfoPanel->SetRemoteServer(server_);
+        InfoPanel->Refresh();
+    } catch (const rtl::Exception&) {
+    }
+}
+
 void Tfrm_Reseption::OpenStatisticsPanel() {
     work_->UseIDDoctor = false;
     work_->Login = Login;
@@ -300,7 +315,8 @@ void Tfrm_Reseption::ToolButtonClick(vcl::TObject* Sender) {
         });
     if (name == "RzToolButton3") Guarded(rights::kPrice, [this] { ShowQuickPrice(); });
     if (name == "RzToolButton8") {
-        ShowPopup("Tmk_InfoSystemPanel", "Информация", 600, 400, true);
+        ShowPopup("Tmk_InfoSystemPanel", "Информация.", 800, 600, true);
+        RefreshInfoPanel();
         os::ShellOpen(kHelpSite);
     }
     if (name == "RzToolButton10") EnsureCatalogue().OpenMyRecords();

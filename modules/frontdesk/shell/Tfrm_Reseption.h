@@ -54,6 +54,7 @@ class TUserWebRaspis;
 
 namespace frontdesk {
 
+class Tmk_InfoSystemPanel;
 class Tmk_SMSInfo;
 
 // The GUIDs of the window's guarded actions.
@@ -132,6 +133,9 @@ public:
     // "Инфо": the element check, then the statistics panel (made on first use).
     void OpenStatisticsPanel();
     Tmk_SMSInfo* SmsInfo = nullptr; // the SMS panel's contents, made with the window
+    Tmk_InfoSystemPanel* InfoPanel = nullptr; // the information panel's contents, made with the window
+    // The information page with the window's connection; failures are left to the view.
+    void RefreshInfoPanel();
     vcl::TRzGlyphStatus* RzGlyphStatus11 = nullptr; // "SMS"
 
     // A pop-up panel of the window by its key (made on first use, then shown and brought to the front).

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using frontdesk::testing::FrontdeskTest;
@@ -183,6 +185,53 @@ TEST(SmsPanelLookTest, BothStatesShowTheirTextsWhole) {
             file.SaveToFile(std::string(dir) + "/frontdesk-sms-" + (connected ? "on" : "off") + ".bmp");
         }
     }
+}
+
+} // namespace
+
+#include "common/foundation/PrintWebForm.h"
+
+namespace {
+
+common::Tfr_printWebForm* InfoView(vcl::TComponent& window) {
+    std::function<vcl::TComponent*(vcl::TComponent&)> find = [&](vcl::TComponent& root) -> vcl::TComponent* {
+        for (int i = 0; i < root.ComponentCount(); ++i) {
+            auto* c = root.Components(i);
+            if (c->Name() == "mk_InfoSystemPanel") return c;
+            if (auto* inner = find(*c)) return inner;
+        }
+        return nullptr;
+    };
+    auto* panel = find(window);
+    if (!panel) return nullptr;
+    for (int i = 0; i < panel->ComponentCount(); ++i)
+        if (auto* view = dynamic_cast<common::Tfr_printWebForm*>(panel->Components(i))) return view;
+    return nullptr;
+}
+
+// The information panel is made with the window and loads its page once at LoadNM_Modul; a failing page
+// does not stop the entry.
+TEST_F(FrontdeskTest, TheInformationPageLoadsOnceWhenTheModuleLoads) {
+    LoadNM("reg");
+    auto* view = InfoView(*Window());
+    ASSERT_TRUE(view);
+    EXPECT_NE(view->HtmlLines().Text().find("Информация о системе"), std::string::npos) << view->HtmlLines().Text();
+    int batches = 0;
+    for (const auto& text : connection.proxy->commandTexts)
+        if (text.rfind("exec  [dbo].[pr_HTML_InfoSystemUse];", 0) == 0) ++batches;
+    EXPECT_EQ(batches, 1);
+    EXPECT_FALSE(view->ShowToolbar());
+}
+
+TEST_F(FrontdeskTest, AFailingInformationPageDoesNotStopTheModule) {
+    Exec("drop procedure dbo.pr_HTML_InfoSystemUse");
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    LoadNM("reg");
+    EXPECT_TRUE(Window());
+    EXPECT_TRUE(InfoView(*Window()));
+    EXPECT_EQ(script.Problems(), "");
+    EXPECT_EQ(script.Shown().size(), 0u) << "nothing is asked at start";
 }
 
 } // namespace
