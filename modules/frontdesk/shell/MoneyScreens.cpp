@@ -1,6 +1,7 @@
-// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS and information panels.
+// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS and information panels, the materials control.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
+#include "modules/frontdesk/money/MaterialsControl.h"
 #include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
@@ -77,6 +78,17 @@ vcl::TControl* MakeInfoSystem(vcl::TWinControl& parent, const common::TFrameCont
     return info;
 }
 
+// The materials control list: loaded at the first click on its status item; a double click opens the
+// row's card.
+vcl::TControl* MakeControlMaterials(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* list = new Tmkrt_ControlMaterials(&parent);
+    list->SetParent(&parent);
+    list->RemoteServer = context.Server;
+    if (auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host))
+        list->OpenCard = [window](const std::string& card) { window->OpenCard(2, card); };
+    return list;
+}
+
 } // namespace
 
 void RegisterMoneyScreens() {
@@ -84,6 +96,7 @@ void RegisterMoneyScreens() {
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
     RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
+    RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);
 }
 
 } // namespace frontdesk

@@ -3,6 +3,7 @@
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 #include "modules/frontdesk/shell/MoneyScreens.h"
+#include "modules/frontdesk/money/MaterialsControl.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
 #include "modules/frontdesk/money/Tmk_SMSInfo.h"
 
@@ -126,6 +127,8 @@ void Tfrm_Reseption::MakeContainers() {
     MaterialsContainer->SetBounds(100, 100, 800, 450);
     MaterialsContainer->Hide();
     MakeContent("Tmkrt_ControlMaterials", *MaterialsContainer->Inner().rzCallsPanel);
+    for (int i = 0; i < MaterialsContainer->Inner().rzCallsPanel->ComponentCount() && !MaterialsList; ++i)
+        MaterialsList = dynamic_cast<Tmkrt_ControlMaterials*>(MaterialsContainer->Inner().rzCallsPanel->Components(i));
 
     HospitalContainer = new common::TmyConteinerPanel(this);
     HospitalContainer->SetBounds(120, 120, 800, 450);
@@ -335,6 +338,13 @@ void Tfrm_Reseption::StatusClick(vcl::TObject* Sender) {
     if (name == "RzGlyphStatus9") {
         MaterialsContainer->Show();
         MaterialsContainer->BringToFront();
+        // loaded once; later clicks only show it
+        if (MaterialsList && MaterialsList->FirstLoad) {
+            MaterialsContainer->Inner().SetCaption("Контроль списания материалов");
+            MaterialsList->RemoteServer = server_;
+            MaterialsList->SQLWork->SetRemoteServer(server_);
+            MaterialsList->LoadData();
+        }
     }
     if (name == "RzGlyphStatus4") Guarded(rights::kQuickAccess, [this] { ToggleQuickAccess(); });
     if (name == "RzGlyphStatus10") {

@@ -55,6 +55,7 @@ class TUserWebRaspis;
 namespace frontdesk {
 
 class Tmk_InfoSystemPanel;
+class Tmkrt_ControlMaterials;
 class Tmk_SMSInfo;
 
 // The GUIDs of the window's guarded actions.
@@ -134,6 +135,7 @@ public:
     void OpenStatisticsPanel();
     Tmk_SMSInfo* SmsInfo = nullptr; // the SMS panel's contents, made with the window
     Tmk_InfoSystemPanel* InfoPanel = nullptr; // the information panel's contents, made with the window
+    Tmkrt_ControlMaterials* MaterialsList = nullptr; // the materials container's list
     // The information page with the window's connection; failures are left to the view.
     void RefreshInfoPanel();
     vcl::TRzGlyphStatus* RzGlyphStatus11 = nullptr; // "SMS"
