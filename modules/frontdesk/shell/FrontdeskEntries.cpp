@@ -195,6 +195,7 @@ void LoadNM_Modul(common::AppHandle app, int host, int value, int top, common::S
             return;
         }
         Keep(window, server, login, password);
+        window.RefreshInfoPanel(); // the information page once, failures ignored
         window.SetMenu(nullptr);
         window.ItemDrawer1->Activate();
         try {

@@ -2,12 +2,17 @@
 // window (Tfrm_Reseption.h).
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
+#include "modules/frontdesk/shell/MoneyScreens.h"
+#include "modules/frontdesk/money/MaterialsControl.h"
+#include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
+#include "modules/frontdesk/money/Tmk_SMSInfo.h"
 
 #include "common/entry/FrameMakers.h"
 #include "common/foundation/FormPanel.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/ItemDrawer.h"
+#include "common/reception/SMSConnect.h"
 #include "common/reception/TmyConteinerPanel.h"
 #include "common/reception/Tfr_listCalls.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
@@ -80,6 +85,7 @@ Tfrm_Reseption::Tfrm_Reseption(vcl::TComponent* owner)
     RzToolButton12 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton12");
     RzGlyphStatus4 = FindAs<vcl::TRzGlyphStatus>(*this, "RzGlyphStatus4");
     RzGlyphStatus9 = FindAs<vcl::TRzGlyphStatus>(*this, "RzGlyphStatus9");
+    RzGlyphStatus11 = FindAs<vcl::TRzGlyphStatus>(*this, "RzGlyphStatus11");
     lvQuickAccess->SetLargeImages(ImageTree);
     if (ilStatus->Count() > 8) ilStatus->GetBitmap(8, Icon().Bitmap());
 
@@ -87,10 +93,21 @@ Tfrm_Reseption::Tfrm_Reseption(vcl::TComponent* owner)
     ItemDrawer1 = new common::TItemDrawer(this);
     ItemDrawer1->SetMenus({"MainMenu1"});
 
+    RegisterMoneyScreens(); // the bills and the other money panels, unless a maker stands for them
     CallsFrame = new common::Tfr_listCalls(rzCallsClient);
     rzQweekBillPanel->SetHeight(600);
     MakeContent("Tfr_QweekPrice", *rzPriceClient);
     MakeContainers();
+    // the SMS panel lives with the window, hidden until used
+    if (auto* sms = MakePopup("Tmk_SMSInfo", "SMS info", 400, 150, true)) {
+        for (int i = 0; i < sms->Form()->ComponentCount() && !SmsInfo; ++i)
+            SmsInfo = dynamic_cast<Tmk_SMSInfo*>(sms->Form()->Components(i));
+    }
+    // and so does the information panel
+    if (auto* info = MakePopup("Tmk_InfoSystemPanel", "Информация.", 800, 600, true)) {
+        for (int i = 0; i < info->Form()->ComponentCount() && !InfoPanel; ++i)
+            InfoPanel = dynamic_cast<Tmk_InfoSystemPanel*>(info->Form()->Components(i));
+    }
 
     previousActiveFormChange_ = vcl::Screen->OnActiveFormChange;
     vcl::Screen->OnActiveFormChange = [this](vcl::TObject* sender) {
@@ -110,6 +127,8 @@ void Tfrm_Reseption::MakeContainers() {
     MaterialsContainer->SetBounds(100, 100, 800, 450);
     MaterialsContainer->Hide();
     MakeContent("Tmkrt_ControlMaterials", *MaterialsContainer->Inner().rzCallsPanel);
+    for (int i = 0; i < MaterialsContainer->Inner().rzCallsPanel->ComponentCount() && !MaterialsList; ++i)
+        MaterialsList = dynamic_cast<Tmkrt_ControlMaterials*>(MaterialsContainer->Inner().rzCallsPanel->Components(i));
 
     HospitalContainer = new common::TmyConteinerPanel(this);
     HospitalContainer->SetBounds(120, 120, 800, 450);
@@ -203,22 +222,81 @@ common::TmkS_CustomFormPanel* Tfrm_Reseption::Popup(const std::string& key) cons
     return it == popups_.end() ? nullptr : it->second.get();
 }
 
-common::TmkS_CustomFormPanel* Tfrm_Reseption::ShowPopup(const std::string& key, const std::string& caption,
+common::TmkS_CustomFormPanel* Tfrm_Reseption::MakePopup(const std::string& key, const std::string& caption,
                                                         int width, int height, bool centreOnScreen) {
-    if (auto* panel = Popup(key)) {
-        panel->Show();
-        panel->BringToFront();
-        return panel;
-    }
+    if (auto* panel = Popup(key)) return panel;
     auto* panel = new common::TmkS_CustomFormPanel(this);
     popups_[key] = panel;
     panel->SetCaption(caption);
     panel->SetPanelSize(width, height);
     if (centreOnScreen) panel->CenterOnScreen();
     MakeContent(key, *panel->Form());
+    return panel;
+}
+
+common::TmkS_CustomFormPanel* Tfrm_Reseption::ShowPopup(const std::string& key, const std::string& caption,
+                                                        int width, int height, bool centreOnScreen) {
+    auto* panel = MakePopup(key, caption, width, height, centreOnScreen);
     panel->Show();
     panel->BringToFront();
     return panel;
+}
+
+// ---- the SMS indicator and the statistics panel
+
+void Tfrm_Reseption::RefreshSmsIndicator() {
+    if (!SmsInfo) return;
+    SmsInfo->Sms->SetRemoteServer(server_);
+    SmsInfo->Sms->PrepearData();
+    if (SmsInfo->Sms->SmsSwitch) return; // the debug setting keeps the indicator's look
+    SmsInfo->Refresh();
+    auto* pane = RzGlyphStatus11;
+    if (SmsInfo->Connected) {
+        pane->SetCaption("SMS On");
+        pane->SetFillColor(static_cast<vcl::TColor>(9829786));
+        pane->SetBlinking(false);
+        const rtl::Currency balance = SmsInfo->Balance;
+        const rtl::Currency hundred = rtl::Currency::FromString("100"), thousand = rtl::Currency::FromString("1000");
+        vcl::TColor blink = vcl::clNone;
+        if (balance > hundred && balance < thousand) blink = static_cast<vcl::TColor>(2358524);
+        if (balance <= hundred) blink = static_cast<vcl::TColor>(9672185);
+        if (blink != vcl::clNone) {
+            pane->SetFillColor(blink);
+            pane->SetBlinkColor(blink);
+            pane->SetBlinking(true);
+        }
+    } else {
+        pane->SetCaption("SMS Off");
+        pane->SetFillColor(static_cast<vcl::TColor>(2962162));
+        pane->SetBlinkColor(static_cast<vcl::TColor>(2962162));
+        pane->SetBlinking(false);
+    }
+}
+
+void Tfrm_Reseption::RefreshInfoPanel() {
+    if (!InfoPanel) return;
+    try {
+        InfoPanel->SetRemoteServer(server_);
+        InfoPanel->Refresh();
+    } catch (const rtl::Exception&) {
+    }
+}
+
+void Tfrm_Reseption::OpenStatisticsPanel() {
+    work_->UseIDDoctor = false;
+    work_->Login = Login;
+    work_->ClinicId = work_->GetClinicID();
+    switch (work_->CheckElementAccess("DE9FACA6-A21A-41A5-A90B-ABC766611B71")) {
+    case 0: break;
+    case 1: vcl::MessageDlg("Доступ закрыт, недостаточно прав.", vcl::mtWarning, vcl::mbOK); return;
+    case 2: vcl::MessageDlg("Нет доступа. Проверьте настройки в администрировании", vcl::mtError, vcl::mbOK); return;
+    case 3:
+        vcl::MessageDlg("Нет доступа. Элемент не указан. Проверьте настройки в администрировании", vcl::mtError,
+                        vcl::mbOK);
+        return;
+    default: return; // a failed check was shown by the executor
+    }
+    ShowPopup("Tmk_StatisticMenuPages", "Статистика. Сводная информация", 800, 600, true);
 }
 
 // ---- the tool bar and the status bar
@@ -239,7 +317,8 @@ void Tfrm_Reseption::ToolButtonClick(vcl::TObject* Sender) {
         });
     if (name == "RzToolButton3") Guarded(rights::kPrice, [this] { ShowQuickPrice(); });
     if (name == "RzToolButton8") {
-        ShowPopup("Tmk_InfoSystemPanel", "Информация", 600, 400, true);
+        ShowPopup("Tmk_InfoSystemPanel", "Информация.", 800, 600, true);
+        RefreshInfoPanel();
         os::ShellOpen(kHelpSite);
     }
     if (name == "RzToolButton10") EnsureCatalogue().OpenMyRecords();
@@ -258,6 +337,13 @@ void Tfrm_Reseption::StatusClick(vcl::TObject* Sender) {
     if (name == "RzGlyphStatus9") {
         MaterialsContainer->Show();
         MaterialsContainer->BringToFront();
+        // loaded once; later clicks only show it
+        if (MaterialsList && MaterialsList->FirstLoad) {
+            MaterialsContainer->Inner().SetCaption("Контроль списания материалов");
+            MaterialsList->RemoteServer = server_;
+            MaterialsList->SQLWork->SetRemoteServer(server_);
+            MaterialsList->LoadData();
+        }
     }
     if (name == "RzGlyphStatus4") Guarded(rights::kQuickAccess, [this] { ToggleQuickAccess(); });
     if (name == "RzGlyphStatus10") {
@@ -281,8 +367,16 @@ void Tfrm_Reseption::StatusClick(vcl::TObject* Sender) {
             EnsureCatalogue();
             ShowPopup("Tfr_workWith_NewSvodOtchet", "История сводных суточных отчетов", 1200, 600, false);
         });
-    if (name == "RzGlyphStatus11") ShowPopup("Tmk_SMSInfo", "SMS", 600, 400, true);
-    if (name == "RzGlyphStatus12") ShowPopup("Tmk_StatisticMenuPages", "Статистика. Сводная информация", 800, 600, true);
+    if (name == "RzGlyphStatus11") {
+        RefreshSmsIndicator();
+        if (SmsInfo) {
+            SmsInfo->Sms->SetRemoteServer(server_);
+            SmsInfo->Sms->PrepearData();
+            SmsInfo->Refresh();
+        }
+        ShowPopup("Tmk_SMSInfo", "SMS info", 400, 150, true);
+    }
+    if (name == "RzGlyphStatus12") OpenStatisticsPanel();
 }
 
 // ---- the clock, the help and the host window
@@ -299,6 +393,10 @@ void Tfrm_Reseption::Timer1Timer(vcl::TObject*) {
         RzStatusPane1->SetBlinkColor(static_cast<vcl::TColor>(255));
         RzStatusPane1->SetBlinking(true);
         RzStatusPane1->SetCaption(e.Message());
+    }
+    try {
+        RefreshSmsIndicator();
+    } catch (const rtl::Exception&) {
     }
 }
 

@@ -54,6 +54,10 @@ class TUserWebRaspis;
 
 namespace frontdesk {
 
+class Tmk_InfoSystemPanel;
+class Tmkrt_ControlMaterials;
+class Tmk_SMSInfo;
+
 // The GUIDs of the window's guarded actions.
 namespace rights {
 inline constexpr const char* kNewCard = "{0155B5FD-22DA-406C-B635-26870337A724}";
@@ -122,10 +126,27 @@ public:
     void ActiveFormChanged();
     void WMGetMinMaxInfo(vcl::TMinMaxInfo& info) override;
 
+    // ---- the SMS indicator and the statistics panel
+    // The status item "SMS" follows the SMS account (every Timer1 tick and at a click on it): "SMS On"
+    // steady 9829786 from a balance of 1000, blinking 2358524 above 100, blinking 9672185 at 100 or less;
+    // "SMS Off" 2962162 when not connected; left as it is while the SMS debug setting SMSW is "1".
+    void RefreshSmsIndicator();
+    // "Инфо": the element check, then the statistics panel (made on first use).
+    void OpenStatisticsPanel();
+    Tmk_SMSInfo* SmsInfo = nullptr; // the SMS panel's contents, made with the window
+    Tmk_InfoSystemPanel* InfoPanel = nullptr; // the information panel's contents, made with the window
+    Tmkrt_ControlMaterials* MaterialsList = nullptr; // the materials container's list
+    // The information page with the window's connection; failures are left to the view.
+    void RefreshInfoPanel();
+    vcl::TRzGlyphStatus* RzGlyphStatus11 = nullptr; // "SMS"
+
     // A pop-up panel of the window by its key (made on first use, then shown and brought to the front).
     common::TmkS_CustomFormPanel* ShowPopup(const std::string& key, const std::string& caption, int width,
                                             int height, bool centreOnScreen);
     common::TmkS_CustomFormPanel* Popup(const std::string& key) const;
+    // The same panel made hidden, or the one made before.
+    common::TmkS_CustomFormPanel* MakePopup(const std::string& key, const std::string& caption, int width,
+                                            int height, bool centreOnScreen);
 
     // designed components
     vcl::TRzPanel* RzPanel12 = nullptr;

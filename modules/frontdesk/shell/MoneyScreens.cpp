@@ -1,0 +1,102 @@
+// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS and information panels, the materials control.
+
+#include "modules/frontdesk/shell/MoneyScreens.h"
+#include "modules/frontdesk/money/MaterialsControl.h"
+#include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
+#include "modules/frontdesk/money/TmkSee_ListBills.h"
+#include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
+#include "modules/frontdesk/money/Tmk_SMSInfo.h"
+#include "modules/frontdesk/shell/Tfrm_Reseption.h"
+
+#include "common/entry/FrameMakers.h"
+#include "common/reception/SMSConnect.h"
+#include "common/reception/Tfr_listKartsCATALOG.h"
+
+#include "vcl/DBGridEh.h"
+
+namespace frontdesk {
+
+namespace {
+
+constexpr const char* kPanels = "frontdesk.panel";
+
+void RegisterMissing(const char* family, const char* key, common::TFrameMaker maker) {
+    if (!common::FindFrameMaker(family, key)) common::RegisterFrameMaker(family, key, std::move(maker));
+}
+
+vcl::TControl* MakeBills(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* list = new TmkSee_ListBills(&parent);
+    list->SetParent(&parent);
+    list->RemoteServer = context.Server;
+    list->Login = context.Login;
+    if (auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host)) {
+        list->RemoteServer = window->Server();
+        if (auto* catalogue = window->Catalogue()) {
+            list->PrintForm = &catalogue->PrintForm();
+            list->PrintView = &catalogue->PrintWebForm();
+        }
+    }
+    list->LoadData();
+    return list;
+}
+
+// The catalogue's tab of the documents to pay: a double click opens the row's card, the catalogue's
+// refresh reloads the list keeping the row.
+vcl::TControl* MakeDocumentsToPay(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* frame = new Tfr_listDocumsForBillAndPay(&parent);
+    frame->Server = context.Server;
+    frame->Login = context.Login;
+    frame->Password = context.Password;
+    frame->LoadList();
+    if (context.OnRowDblClick) {
+        auto open = context.OnRowDblClick;
+        auto* grid = frame->Grid;
+        grid->DBGridEh1->OnDblClick = [open, grid](vcl::TObject*) {
+            if (auto* row = grid->CurrentDataSet(); row && row->Active() && !row->IsEmpty()) open(*row);
+        };
+    }
+    if (context.Refresh) {
+        auto* grid = frame->Grid;
+        *context.Refresh = [grid] { grid->RefreshData(); };
+    }
+    return frame;
+}
+
+vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* info = new Tmk_SMSInfo(&parent);
+    info->SetParent(&parent);
+    info->SetAlign(vcl::alClient);
+    info->Sms->SetRemoteServer(context.Server);
+    return info;
+}
+
+vcl::TControl* MakeInfoSystem(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* info = new Tmk_InfoSystemPanel(&parent);
+    info->SetParent(&parent);
+    info->SetAlign(vcl::alClient);
+    info->SetRemoteServer(context.Server);
+    return info;
+}
+
+// The materials control list: loaded at the first click on its status item; a double click opens the
+// row's card.
+vcl::TControl* MakeControlMaterials(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* list = new Tmkrt_ControlMaterials(&parent);
+    list->SetParent(&parent);
+    list->RemoteServer = context.Server;
+    if (auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host))
+        list->OpenCard = [window](const std::string& card) { window->OpenCard(2, card); };
+    return list;
+}
+
+} // namespace
+
+void RegisterMoneyScreens() {
+    RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
+    RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
+    RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
+    RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
+    RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);
+}
+
+} // namespace frontdesk
