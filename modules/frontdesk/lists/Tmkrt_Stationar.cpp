@@ -54,6 +54,18 @@ template <class Editor> Editor* PlaceEditor(common::Tfr_listSystemModuls& list) 
     return editor;
 }
 
+// The key of the row an edit works on: a new one from the server (mode 1) or the current row's, empty
+// when the list has no current row.
+std::string NewOrCurrentKey(common::Tfr_listSystemModuls& list, int mode, const char* field) {
+    if (mode == 1) {
+        list.SQLWork->SetRemoteServer(list.RemoteServer);
+        return list.SQLWork->NewGUID();
+    }
+    data::TField* f =
+        list.clLoadData->Active() && !list.clLoadData->IsEmpty() ? list.clLoadData->FindField(field) : nullptr;
+    return f && !f->IsNull() ? f->AsString() : std::string();
+}
+
 } // namespace
 
 // ---- the edit frames
@@ -240,15 +252,8 @@ void Tmkrt_StationarSettings::LoadData() {
 
 void Tmkrt_StationarSettings::EditRecord(int mode) {
     if (mode != 1 && mode != 2) return; // deleting hospitals is not offered
-    std::string id;
-    if (mode == 1) {
-        SQLWork->SetRemoteServer(RemoteServer);
-        id = SQLWork->NewGUID();
-    } else {
-        data::TField* f = clLoadData->Active() && !clLoadData->IsEmpty() ? clLoadData->FindField("id_stat") : nullptr;
-        if (!f || f->IsNull()) return;
-        id = f->AsString();
-    }
+    const std::string id = NewOrCurrentKey(*this, mode, "id_stat");
+    if (id.empty()) return;
     EditSQL.Clear();
     for (const std::string& line :
          {std::string("declare @id_stat uniqueidentifier;"), std::string("declare @idglobal_clinic uniqueidentifier;"),
@@ -314,15 +319,8 @@ void Tmkrt_StationarPlaces::LoadData() {
 
 void Tmkrt_StationarPlaces::EditRecord(int mode) {
     if (mode != 1 && mode != 2) return; // deleting places is not offered
-    std::string id;
-    if (mode == 1) {
-        SQLWork->SetRemoteServer(RemoteServer);
-        id = SQLWork->NewGUID();
-    } else {
-        data::TField* f = clLoadData->Active() && !clLoadData->IsEmpty() ? clLoadData->FindField("id_place") : nullptr;
-        if (!f || f->IsNull()) return;
-        id = f->AsString();
-    }
+    const std::string id = NewOrCurrentKey(*this, mode, "id_place");
+    if (id.empty()) return;
     EditSQL.Clear();
     for (const std::string& line :
          {std::string("declare @id_stat uniqueidentifier;"), std::string("declare @id_Place uniqueidentifier;"),
