@@ -3,6 +3,7 @@
 // the display list), the cards of a diagnosis in a month, and the doctors' documents without a diagnosis
 // with a doctor of no key.
 #include "common/statistics/DiagnosisStatistics.h"
+#include "common/tests/DataSetRows.h"
 #include "common/tests/ExecutorFixture.h"
 
 #include "chart/Chart.h"
@@ -20,15 +21,7 @@ namespace {
 
 using common::testing::ExecutorTest;
 
-std::vector<std::string> Rows(data::TClientDataSet& ds, const std::vector<std::string>& fields) {
-    std::vector<std::string> out;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        std::string s;
-        for (std::size_t i = 0; i < fields.size(); ++i) s += (i ? "|" : "") + ds.FieldByName(fields[i]).AsString();
-        out.push_back(s);
-    }
-    return out;
-}
+using common::testing::Rows;
 
 class DiagnosisStatisticsTest : public ExecutorTest {
 protected:

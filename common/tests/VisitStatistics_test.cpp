@@ -5,6 +5,7 @@
 // diagnosis drilled down from a point of the chart.
 #include "common/statistics/DiagnosisStatistics.h"
 #include "common/statistics/VisitStatistics.h"
+#include "common/tests/DataSetRows.h"
 #include "common/tests/ExecutorFixture.h"
 
 #include "chart/Chart.h"
@@ -25,15 +26,7 @@ namespace {
 using common::Tfr_listnonvisits;
 using common::testing::ExecutorTest;
 
-std::vector<std::string> Rows(data::TClientDataSet& ds, const std::vector<std::string>& fields) {
-    std::vector<std::string> out;
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        std::string s;
-        for (std::size_t i = 0; i < fields.size(); ++i) s += (i ? "|" : "") + ds.FieldByName(fields[i]).AsString();
-        out.push_back(s);
-    }
-    return out;
-}
+using common::testing::Rows;
 
 class VisitStatisticsTest : public ExecutorTest {
 protected:
