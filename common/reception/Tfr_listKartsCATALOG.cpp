@@ -90,6 +90,20 @@ int EditionSY() {
     }
 }
 
+// A web panel of a run code in its tab: named, filling the tab, over the server, without the export, save
+// and mail buttons; the tool bar shown or not.
+void PlaceWebPanel(Tfr_printWebForm& web, vcl::TWinControl& page, const char* name, bool toolbar,
+                   remote::TCustomRemoteServer* server) {
+    web.SetName(name);
+    web.SetParent(&page);
+    web.SetAlign(vcl::alClient);
+    web.SetShowToolbar(toolbar);
+    web.SetRemoteServer(server);
+    web.SetShowExport(false);
+    web.SetShowSave(false);
+    web.SetShowSendMail(false);
+}
+
 } // namespace
 
 const vcl::TMethodTable<Tfr_listKartsCATALOG>& Tfr_listKartsCATALOG::Methods() {
@@ -279,15 +293,8 @@ void Tfr_listKartsCATALOG::PutFrame(vcl::TTabSheet& page, int runCode) {
     case 888000: {
         page.SetCaption("Мои записи на прием");
         auto* web = new TUserWebRaspis(&page);
-        web->SetName("UsWeb2");
-        web->SetParent(&page);
-        web->SetAlign(vcl::alClient);
-        web->SetShowToolbar(true);
+        PlaceWebPanel(*web, page, "UsWeb2", true, server_);
         web->SetShowDateRange(true);
-        web->SetRemoteServer(server_);
-        web->SetShowExport(false);
-        web->SetShowSave(false);
-        web->SetShowSendMail(false);
         web->SetDateFrom(rtl::Date());
         web->SetDateTo(rtl::Date());
         const std::string clinic = ClinicGuid();
@@ -302,14 +309,7 @@ void Tfr_listKartsCATALOG::PutFrame(vcl::TTabSheet& page, int runCode) {
         page.SetCaption(runCode == 888887 ? "WhatsApp Сервис" : "Telegram Авторизация");
         TUserWebPanel* web = runCode == 888887 ? static_cast<TUserWebPanel*>(new TUserWhatsAppService(&page))
                                                : static_cast<TUserWebPanel*>(new TUserTelegramAvtor(&page));
-        web->SetName(runCode == 888887 ? "UsWebAvt173" : "UsWebAvt2");
-        web->SetParent(&page);
-        web->SetAlign(vcl::alClient);
-        web->SetShowToolbar(false);
-        web->SetRemoteServer(server_);
-        web->SetShowExport(false);
-        web->SetShowSave(false);
-        web->SetShowSendMail(false);
+        PlaceWebPanel(*web, page, runCode == 888887 ? "UsWebAvt173" : "UsWebAvt2", false, server_);
         const std::string clinic = ClinicGuid();
         web->DoctorId = work_->GetDoctorIdByLogin(Login, clinic);
         web->ClinicId = clinic;
@@ -320,14 +320,7 @@ void Tfr_listKartsCATALOG::PutFrame(vcl::TTabSheet& page, int runCode) {
     case 888889: {
         page.SetCaption("UDS - Trial Version");
         auto* web = new TUserUDSTrialRegistration(&page);
-        web->SetName("UsWebUds2");
-        web->SetParent(&page);
-        web->SetAlign(vcl::alClient);
-        web->SetShowToolbar(false);
-        web->SetShowExport(false);
-        web->SetShowSave(false);
-        web->SetShowSendMail(false);
-        web->SetRemoteServer(server_);
+        PlaceWebPanel(*web, page, "UsWebUds2", false, server_);
         web->LoadData();
         tab.frame = web;
         return;
