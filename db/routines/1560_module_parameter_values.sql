@@ -1,5 +1,5 @@
--- The links of a module parameter to its offered values: one insert per value, and the removal of all
--- values of the parameter.
+-- The links of a module parameter to its values: one insert per value (a price category or a yes/no
+-- answer), and the removal of all values of the parameter.
 IF OBJECT_ID(N'dbo.prsys_admin_settings_set_cfgsysmodulsValues') IS NOT NULL
     DROP PROCEDURE dbo.prsys_admin_settings_set_cfgsysmodulsValues
 GO
@@ -10,6 +10,12 @@ CREATE PROCEDURE dbo.prsys_admin_settings_set_cfgsysmodulsValues
 AS
 BEGIN
     SET NOCOUNT ON;
+    IF NOT EXISTS (SELECT 1 FROM dbo.cfgmat_listCategors WHERE idCategor = @ValueParam)
+       AND NOT EXISTS (SELECT 1 FROM dbo.cfgmat_listYesNo WHERE idYesNo = @ValueParam)
+    BEGIN
+        RAISERROR(N'Значение параметра не найдено: нет такой категории цены или ответа.', 16, 1);
+        RETURN;
+    END
     INSERT INTO dbo.cfg_sys_ParametrsModulsValues (idsysModul, idparam, ValueParam)
     VALUES (@idsysModul, @idparam, @ValueParam);
 END

@@ -1,5 +1,6 @@
 -- The system settings window: its tree, the two key and value stores (a value keeps at most 150
--- characters), the SMS gateway's operation paths and the numbers' check.
+-- characters; a setting of this base's own clinic is also the row of mk_params its readers read), the SMS
+-- gateway's operation paths and the numbers' check.
 IF OBJECT_ID(N'dbo.vtree_cfg_menu_configsettings') IS NOT NULL
     DROP VIEW dbo.vtree_cfg_menu_configsettings
 GO
@@ -21,6 +22,15 @@ BEGIN
         UPDATE dbo.repl_mk_params SET valpar = @valuePar WHERE idglobal_Clinic = @idglobal_Clinic AND idpar = @parametr;
     ELSE
         INSERT INTO dbo.repl_mk_params (idglobal_Clinic, idpar, valpar) VALUES (@idglobal_Clinic, @parametr, @valuePar);
+    -- The mail frame and the SMS clients read the settings of this base's clinic from mk_params: a value of
+    -- that clinic reaches them at once.
+    IF @idglobal_Clinic = dbo.getClinicID() AND LEN(@parametr) <= 10
+    BEGIN
+        IF EXISTS (SELECT 1 FROM dbo.mk_params WHERE idpar = @parametr)
+            UPDATE dbo.mk_params SET valpar = @valuePar WHERE idpar = @parametr;
+        ELSE
+            INSERT INTO dbo.mk_params (idpar, valpar) VALUES (@parametr, @valuePar);
+    END
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_saveParametrsKvoMobile') IS NOT NULL

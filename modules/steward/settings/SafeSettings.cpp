@@ -1,5 +1,7 @@
 #include "modules/steward/settings/SafeSettings.h"
 
+#include "modules/steward/settings/SettingsLists.h"
+
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
@@ -32,21 +34,9 @@ TmkSeifFixRests::TmkSeifFixRests(vcl::TWinControl* owner)
     Editor->SetParent(rzEditPanel);
     SetEditPanelSize(Editor->Width(), Editor->Height());
     Editor->SetAlign(vcl::alClient);
-    DBGridEh1->ClearColumns();
-    const struct {
-        const char* field;
-        const char* caption;
-        int width;
-    } columns[] = {{"dtRestNalBegin", "Дата остатка", 80},
-                   {"SumRestNalBeg", "Сумма фиксированного остатка на начало дня", 180},
-                   {"dtRecord", "Дата изменения записи", 80}};
-    for (const auto& c : columns) {
-        auto& col = DBGridEh1->AddColumn(c.field);
-        col.SetTitleCaption(c.caption);
-        col.SetTitleButton(true);
-        col.SetWidth(c.width);
-        col.SetAutoFitColWidth(false);
-    }
+    SetFixedColumns(*DBGridEh1, {{"dtRestNalBegin", "Дата остатка", 80},
+                                 {"SumRestNalBeg", "Сумма фиксированного остатка на начало дня", 180},
+                                 {"dtRecord", "Дата изменения записи", 80}});
 }
 
 TmkSeifFixRests::~TmkSeifFixRests() {

@@ -1,7 +1,10 @@
 #include "modules/steward/settings/SystemSettings.h"
 
+#include "modules/steward/settings/PolicyPages.h"
 #include "modules/steward/settings/SafeSettings.h"
+#include "modules/steward/settings/SummaryReportSettings.h"
 #include "modules/steward/settings/TmkTransportClass.h"
+#include "modules/steward/settings/WhatsAppSettings.h"
 
 #include "common/foundation/SendMail.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -10,6 +13,7 @@
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
+#include "os/Process.h"
 #include "os/TRegistry.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
@@ -196,33 +200,34 @@ Tfr_EditMobCorvaltSet::Tfr_EditMobCorvaltSet(vcl::TComponent* owner) : vcl::TFra
 // ---- the window
 
 const std::vector<Tfr_FormSystemSettings::TPageEntry>& Tfr_FormSystemSettings::PageTable() {
+    using K = TPageKind;
     static const std::vector<TPageEntry> entries = {
-        {"{76AE4A7B-23F8-49C0-86C6-164C419D75D8}", "frPoliticsCategorPriceMaterials1"},
-        {"{30933AA7-E26F-4F82-BBF1-AA5A14480A1C}", "mkset_PoliticsOfModul1"},
-        {"{3A0EB985-6A06-466B-B214-B258954ED9E9}", "mkset_SvodSutAdd1"},
-        {"{C2A01E65-252D-4269-AD79-2AE829598DD2}", "mkset_SMS_Shloose1"},
-        {"{4285BD39-6120-4570-A9C7-88368104C936}", "mkset_WaitSheetSettings1"},
-        {"{1A9FB70F-0461-4D6B-BC0E-6930EC46DB66}", "mkset_PoliticsOfModul_telegrammBot"},
-        {"{C47C0A22-3E3E-40F3-9C54-384529C31465}", "mkset_PoliticsOfModul_Kiosk"},
-        {"{582E26AA-F62B-4039-9861-468377989A96}", "mkset_PoliticsOfModul_Doclink"},
-        {"{2D8D8EC2-4713-4CEE-9B19-897FBCF3F2C4}", "mkset_PoliticsOfModul_Stock"},
-        {"{576D4CA2-C4C6-4575-84EA-924E3D37CAF4}", "mkset_PoliticsOfModul_Apteka"},
-        {"{5FD358D5-D930-40CB-A575-1FD7B4F3A72D}", "mkset_PoliticsOfModul_WhatsApp"},
-        {"{B4F70615-076B-4204-8C78-AF4873AF31B1}", ""},
-        {"{4EE9F8BC-F295-415B-ACD3-8F5F8F992A12}", "frPoliticsGeneratorReceptCodes1"},
-        {"{3B03A698-8041-4845-B9B1-627D535D1D6C}", "mkset_PoliticsOfModul2"},
-        {"{C2522D1D-C7BF-4DAB-A7C6-5B92D030AFED}", "mkset_PoliticsOfModul3"},
-        {"{BC967B1A-3AC9-46DA-9A51-D1DB141B7791}", "mkset_PoliticsOfModul_UDS"},
-        {"{0690DCBB-47B9-473C-96BB-DFF917996794}", "mkset_PoliticsOfModul_SPB"},
-        {"{8A3BCBF5-3838-4E59-920A-AF24C286EFDB}", "mkset_PoliticsOfModul_WebServ"},
-        {"{AF3C3D24-9310-4106-8E5A-4534F9566B44}", "mkset_PoliticsOfModul_Kassa"},
-        {"{8AC82DCC-A9B6-4AD0-9ADD-39D19100F00A}", ""},
-        {"{DED9FFF2-89CB-4064-93A7-4787651EA7B4}", "mkset_SettingsTaxSpr_Kassa"},
-        {"{D4978004-ABF3-4D5C-BF02-ED4A05034CB1}", ""},
-        {kHtmlPage, ""},
-        {kSmsPage, ""},
-        {kMailPage, ""},
-        {kMobilePage, ""},
+        {"{76AE4A7B-23F8-49C0-86C6-164C419D75D8}", "frPoliticsCategorPriceMaterials1", K::PriceCategories},
+        {"{30933AA7-E26F-4F82-BBF1-AA5A14480A1C}", "mkset_PoliticsOfModul1", K::Modul},
+        {"{3A0EB985-6A06-466B-B214-B258954ED9E9}", "mkset_SvodSutAdd1", K::Modul},
+        {"{C2A01E65-252D-4269-AD79-2AE829598DD2}", "mkset_SMS_Shloose1", K::Modul},
+        {"{4285BD39-6120-4570-A9C7-88368104C936}", "mkset_WaitSheetSettings1", K::Modul},
+        {"{1A9FB70F-0461-4D6B-BC0E-6930EC46DB66}", "mkset_PoliticsOfModul_telegrammBot", K::Modul},
+        {"{C47C0A22-3E3E-40F3-9C54-384529C31465}", "mkset_PoliticsOfModul_Kiosk", K::Modul},
+        {"{582E26AA-F62B-4039-9861-468377989A96}", "mkset_PoliticsOfModul_Doclink", K::Modul},
+        {"{2D8D8EC2-4713-4CEE-9B19-897FBCF3F2C4}", "mkset_PoliticsOfModul_Stock", K::Modul},
+        {"{576D4CA2-C4C6-4575-84EA-924E3D37CAF4}", "mkset_PoliticsOfModul_Apteka", K::Modul},
+        {"{5FD358D5-D930-40CB-A575-1FD7B4F3A72D}", "mkset_PoliticsOfModul_WhatsApp", K::Modul},
+        {"{B4F70615-076B-4204-8C78-AF4873AF31B1}", "", K::WhatsApp},
+        {"{4EE9F8BC-F295-415B-ACD3-8F5F8F992A12}", "frPoliticsGeneratorReceptCodes1", K::Generator},
+        {"{3B03A698-8041-4845-B9B1-627D535D1D6C}", "mkset_PoliticsOfModul2", K::Modul},
+        {"{C2522D1D-C7BF-4DAB-A7C6-5B92D030AFED}", "mkset_PoliticsOfModul3", K::Modul},
+        {"{BC967B1A-3AC9-46DA-9A51-D1DB141B7791}", "mkset_PoliticsOfModul_UDS", K::Modul},
+        {"{0690DCBB-47B9-473C-96BB-DFF917996794}", "mkset_PoliticsOfModul_SPB", K::Modul},
+        {"{8A3BCBF5-3838-4E59-920A-AF24C286EFDB}", "mkset_PoliticsOfModul_WebServ", K::Modul},
+        {"{AF3C3D24-9310-4106-8E5A-4534F9566B44}", "mkset_PoliticsOfModul_Kassa", K::Modul},
+        {"{8AC82DCC-A9B6-4AD0-9ADD-39D19100F00A}", "", K::Safe},
+        {"{DED9FFF2-89CB-4064-93A7-4787651EA7B4}", "mkset_SettingsTaxSpr_Kassa", K::TaxTypes},
+        {"{D4978004-ABF3-4D5C-BF02-ED4A05034CB1}", "", K::SummaryReport},
+        {kHtmlPage, "", K::Html},
+        {kSmsPage, "", K::Sms},
+        {kMailPage, "", K::Mail},
+        {kMobilePage, "", K::Mobile},
     };
     return entries;
 }
@@ -296,7 +301,7 @@ void Tfr_FormSystemSettings::TreeClick() {
 // ---- the stores
 
 std::string Tfr_FormSystemSettings::ReadClinicParam(const std::string& code) {
-    ++buildQueries_;
+    buildQueries_ += 2; // the clinic, then its setting
     const std::string clinic = SQLWork->GetClinicID();
     data::TClientDataSet ds;
     SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;",
@@ -357,36 +362,85 @@ void Tfr_FormSystemSettings::BuildPages() {
     MailPage = nullptr;
     MobilePage = nullptr;
     SafePage = nullptr;
+    PricePage = nullptr;
+    GeneratorPage = nullptr;
+    TaxPage = nullptr;
+    WhatsAppPage = nullptr;
+    SummaryPage = nullptr;
+    ModulPages.clear();
     buildQueries_ = 0;
     for (const auto& entry : PageTable()) {
         auto& item = pages_.Add();
         item.Key = entry.Key;
         vcl::TFrame* frame = nullptr;
-        const std::string key = entry.Key;
-        if (key == kHtmlPage) frame = HtmlPage = new Tfr_edSet_htmlPage(rzContPanel);
-        else if (key == kSmsPage) frame = SmsPage = new Tfr_edSet_SMSPage(rzContPanel);
-        else if (key == kMailPage) frame = MailPage = new Tfr_edSet_EmailPage(rzContPanel);
-        else if (key == kMobilePage) frame = MobilePage = new Tfr_EditMobCorvaltSet(rzContPanel);
-        else if (key == kSafePage) frame = SafePage = new Tfr_SettingsSeif(rzContPanel);
-        else frame = new vcl::TFrame(rzContPanel);
+        switch (entry.Kind) {
+        case TPageKind::Html: frame = HtmlPage = new Tfr_edSet_htmlPage(rzContPanel); break;
+        case TPageKind::Sms: frame = SmsPage = new Tfr_edSet_SMSPage(rzContPanel); break;
+        case TPageKind::Mail: frame = MailPage = new Tfr_edSet_EmailPage(rzContPanel); break;
+        case TPageKind::Mobile: frame = MobilePage = new Tfr_EditMobCorvaltSet(rzContPanel); break;
+        case TPageKind::Safe: frame = SafePage = new Tfr_SettingsSeif(rzContPanel); break;
+        case TPageKind::PriceCategories: frame = PricePage = new TPoliticsCategorPriceMaterials(rzContPanel); break;
+        case TPageKind::Generator: frame = GeneratorPage = new TPoliticsGeneratorReceptCodes(rzContPanel); break;
+        case TPageKind::TaxTypes: frame = TaxPage = new TSettingsTaxSpr(rzContPanel); break;
+        case TPageKind::WhatsApp: frame = WhatsAppPage = new Tfr_LK_Meesanges(rzContPanel); break;
+        case TPageKind::SummaryReport: frame = SummaryPage = new Tfr_SettingsOfSvodReport(rzContPanel); break;
+        case TPageKind::Modul:
+            ModulPages.push_back(new TPoliticsOfModul(rzContPanel, entry.Key));
+            frame = ModulPages.back();
+            break;
+        }
         if (*entry.Name) frame->SetName(entry.Name);
         item.SetFrame(frame);
         item.SetVisible(false);
         frame->SetParent(rzContPanel);
         frame->SetAlign(vcl::alClient);
         pages_.Changed(item);
-        if (frame == HtmlPage) SetUpHtmlPage();
-        else if (frame == SmsPage) SetUpSmsPage();
-        else if (frame == MailPage) SetUpMailPage();
-        else if (frame == MobilePage) SetUpMobilePage();
-        else if (frame == SafePage) {
+        switch (entry.Kind) {
+        case TPageKind::Html: SetUpHtmlPage(); break;
+        case TPageKind::Sms: SetUpSmsPage(); break;
+        case TPageKind::Mail: SetUpMailPage(); break;
+        case TPageKind::Mobile: SetUpMobilePage(); break;
+        case TPageKind::Safe:
             SafePage->RemoteServer = Server();
             SafePage->IdGlobalClinic = SQLWork->GetClinicID();
             SafePage->LoadAll();
+            buildQueries_ += 2;
+            break;
+        case TPageKind::PriceCategories:
+            PricePage->RemoteServer = Server();
+            PricePage->SQLWork->SetRemoteServer(Server());
+            PricePage->ConfigureGrid();
+            buildQueries_ += 3;
+            LoadListPage(*PricePage);
+            break;
+        case TPageKind::Generator: LoadListPage(*GeneratorPage); break;
+        case TPageKind::TaxTypes: LoadListPage(*TaxPage); break;
+        case TPageKind::Modul: LoadListPage(*ModulPages.back()); break;
+        case TPageKind::WhatsApp: SetUpWhatsAppPage(); break;
+        case TPageKind::SummaryReport:
+            SummaryPage->SQLWork->SetRemoteServer(Server());
+            SummaryPage->LoadAll();
+            buildQueries_ += 3;
+            break;
         }
     }
     pnCaption->SetVisible(true);
     rzContPanel->SetVisible(true);
+}
+
+void Tfr_FormSystemSettings::LoadListPage(common::Tfr_listSystemModuls& list) {
+    list.RemoteServer = Server();
+    list.SQLWork->SetRemoteServer(Server());
+    list.LoadData();
+    ++buildQueries_;
+}
+
+void Tfr_FormSystemSettings::SetUpWhatsAppPage() {
+    auto& p = *WhatsAppPage;
+    p.SQLWork->SetRemoteServer(Server());
+    LoadListPage(*p.Templates->List);
+    p.RzButton1->OnClick = [this](vcl::TObject*) { OpenGatewayLogin(); };
+    p.tzBtnRegParlo->OnClick = [this](vcl::TObject*) { OpenGatewaySignUp(); };
 }
 
 void Tfr_FormSystemSettings::SetUpHtmlPage() {
@@ -485,6 +539,14 @@ void Tfr_FormSystemSettings::SaveMobileSettings() {
     SaveMobileParam("clientLogin", p.RzEdit1->Text());
     SaveMobileParam("clientPassword", p.RzEdit2->Text());
     SaveMobileParam("clientSeePhone", Switch(p.RzCheckBox1->Checked()));
+}
+
+void Tfr_FormSystemSettings::OpenGatewayLogin() {
+    os::ShellOpen(Tfr_LK_Meesanges::CabinetAddress("/login"));
+}
+
+void Tfr_FormSystemSettings::OpenGatewaySignUp() {
+    os::ShellOpen(Tfr_LK_Meesanges::CabinetAddress("/signmeup"));
 }
 
 void Tfr_FormSystemSettings::ShowSmsBalance() {

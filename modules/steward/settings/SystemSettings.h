@@ -12,9 +12,12 @@
 // the error raised. The passwords ("SMPSW", "MLPAS", "clientPassword") show only in masked editors and
 // reach no message: a failing batch is offered without its text of values.
 //
-// The pages of the html documents, the SMS gateway, the mail account, the mobile service and the safe
-// (SafeSettings.h) are built; the other pages (module parameters, price-category policy, the generator,
-// tax types, WhatsApp, summary report settings) stand as empty frames under their keys.
+// The pages: the html documents, the SMS gateway, the mail account and the mobile service (here); the
+// module parameters, the price-category policy, the tax types and the prescription-code generator
+// (PolicyPages.h); WhatsApp (WhatsAppSettings.h); the safe (SafeSettings.h) and the summary report
+// settings (SummaryReportSettings.h). Each list page gets the window's server and is loaded as it is built.
+// WhatsApp's two cabinet buttons open the gateway's pages through the desktop (os::ShellOpen); a failure
+// to open is not reported.
 
 #include "vcl/Forms.h"
 
@@ -42,13 +45,20 @@ class TRzSizePanel;
 class TRzToolButton;
 } // namespace vcl
 namespace common {
+class Tfr_listSystemModuls;
 class TmySQL_Work;
 class TvxDataTreeView;
 } // namespace common
 
 namespace steward {
 
+class Tfr_LK_Meesanges;
+class Tfr_SettingsOfSvodReport;
 class Tfr_SettingsSeif;
+class TPoliticsCategorPriceMaterials;
+class TPoliticsGeneratorReceptCodes;
+class TPoliticsOfModul;
+class TSettingsTaxSpr;
 
 // One page of the window: its key, its visibility and its frame (owned).
 class Tmk_MenuPage {
@@ -133,10 +143,13 @@ public:
 
 class Tfr_FormSystemSettings : public vcl::TFrame {
 public:
+    // The kinds of page.
+    enum class TPageKind { Modul, PriceCategories, WhatsApp, Generator, Safe, TaxTypes, SummaryReport, Html, Sms, Mail, Mobile };
     // The pages' keys in the order the window makes them, with their frames' component names.
     struct TPageEntry {
         const char* Key;
         const char* Name; // "" for none
+        TPageKind Kind;
     };
     static const std::vector<TPageEntry>& PageTable();
     static constexpr const char* kHtmlPage = "{01D88AD0-20F1-43EC-BCB7-12D15055EFAB}";
@@ -162,7 +175,14 @@ public:
     Tfr_edSet_EmailPage* MailPage = nullptr;
     Tfr_EditMobCorvaltSet* MobilePage = nullptr;
     Tfr_SettingsSeif* SafePage = nullptr;
-    // The queries BuildPages sent (the settings read).
+    TPoliticsCategorPriceMaterials* PricePage = nullptr;
+    TPoliticsGeneratorReceptCodes* GeneratorPage = nullptr;
+    TSettingsTaxSpr* TaxPage = nullptr;
+    Tfr_LK_Meesanges* WhatsAppPage = nullptr;
+    Tfr_SettingsOfSvodReport* SummaryPage = nullptr;
+    std::vector<TPoliticsOfModul*> ModulPages; // in the window's order
+    // The statements BuildPages sent (the settings read, each clinic setting with the clinic asked first,
+    // and the list pages' loads).
     int BuildQueries() const { return buildQueries_; }
 
     void Start();
@@ -184,6 +204,9 @@ public:
     void SetupSmsApi();
     void SaveMailSettings();
     void SaveMobileSettings();
+    // WhatsApp's gateway cabinet ("/login") and its sign-up page ("/signmeup").
+    void OpenGatewayLogin();
+    void OpenGatewaySignUp();
 
 private:
     remote::TCustomRemoteServer* Server() const;
@@ -192,6 +215,9 @@ private:
     void SetUpSmsPage();
     void SetUpMailPage();
     void SetUpMobilePage();
+    void SetUpWhatsAppPage();
+    // A list page on the window's server, loaded.
+    void LoadListPage(common::Tfr_listSystemModuls& list);
     void RunAndShow(const std::string& batch);
     Tmk_SettingsMenuPages pages_;
     int buildQueries_ = 0;

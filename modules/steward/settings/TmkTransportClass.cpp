@@ -6,6 +6,7 @@
 #include "data/TClientDataSet.h"
 #include "net/SecretMask.h"
 #include "net/TIdHTTP.h"
+#include "os/Paths.h"
 #include "rtl/DateTime.h"
 #include "rtl/Encoding.h"
 #include "rtl/Exception.h"
@@ -131,7 +132,8 @@ void TmkTransportClass::WriteDebugFile(const std::string& address, const std::st
     ++counter_;
     const std::string name =
         rtl::FormatDateTime("yyyymmdd hh_nn_ss_zzz", rtl::Now()) + "_" + std::to_string(counter_) + ".txt";
-    const std::filesystem::path file = std::filesystem::path(GetParam("TMDIR")) / name;
+    // the folder is a Windows path of the installation, under the data root like every other
+    const std::filesystem::path file = os::MapPath(GetParam("TMDIR")) / name;
     std::ofstream out(file, std::ios::binary);
     if (!out) throw rtl::Exception("Не удалось записать файл " + file.string());
     out << address << "\r\n" << MaskPassword(body);

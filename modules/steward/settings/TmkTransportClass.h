@@ -3,7 +3,8 @@
 // "Баланс" of the system settings' SMS page. The settings of the current clinic (mk_params) are read
 // on every request: "SMSER" the gateway's address, "SMUSR" the login, "SMPSW" the password, "SMSW" the
 // switch ("0" sends, "1" writes the request to a debug file in "TMDIR" and answers "Теst", anything
-// else does nothing) and "TMDIR"; the path of an operation is `ndo` of mkrt_sms_params (1 the balance).
+// else does nothing) and "TMDIR" (a Windows path, under the data root); the path of an operation is
+// `ndo` of mkrt_sms_params (1 the balance).
 //
 // The request goes as an HTTP/1.1 POST to the address as written, http or https; an https peer's
 // certificate is verified unless the installation trusts any (common/foundation/WebTls.h). The

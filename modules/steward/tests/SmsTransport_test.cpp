@@ -10,6 +10,7 @@
 
 #include "net/HttpPeer.h"
 #include "os/Clock.h"
+#include "os/Paths.h"
 #include "os/TRegistry.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -39,10 +40,10 @@ protected:
 
     void SetUp() override {
         ExecutorTest::SetUp();
-        debugDir = root / "smsdebug";
+        debugDir = os::MapPath("c:\\corvalt\\smsdebug");
         std::filesystem::create_directories(debugDir);
         Settings({{"SMSER", gate.Url("/gate")}, {"SMUSR", "Ромашка & Co"}, {"SMPSW", kPassword}, {"SMSW", "0"},
-                  {"TMDIR", debugDir.string()}});
+                  {"TMDIR", "c:\\corvalt\\smsdebug"}});
         Exec(std::string("insert into dbo.repl_mkrt_sms_params (idglobal_clinic, iddo, ndo) values ('") + kClinic +
              "', 1, N'/balance.php'), ('{0B0B0B0B-1111-4222-8333-444455556666}', 1, N'/other')");
     }

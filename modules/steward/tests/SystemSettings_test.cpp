@@ -3,9 +3,12 @@
 // kept out of every message, the logos and the folder message, over the application server in-process
 // on the reference database with scripted dialogs.
 
+#include "modules/steward/settings/PolicyPages.h"
 #include "modules/steward/settings/SafeSettings.h"
 #include "modules/steward/settings/SettingsScreens.h"
+#include "modules/steward/settings/SummaryReportSettings.h"
 #include "modules/steward/settings/SystemSettings.h"
+#include "modules/steward/settings/WhatsAppSettings.h"
 
 #include "common/entry/FrameMakers.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -13,9 +16,12 @@
 #include "common/tests/ExecutorFixture.h"
 
 #include "data/TClientDataSet.h"
+#include "net/HttpPeer.h"
 #include "os/Clock.h"
+#include "os/Paths.h"
 #include "os/EventLoop.h"
 #include "os/TRegistry.h"
+#include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -27,8 +33,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -290,11 +298,151 @@ TEST_F(SystemSettingsTest, PagesShowTheirCaptionsWhole) {
     textfit::RealFonts fonts;
     Open();
     for (auto* page : std::vector<vcl::TControl*>{frame->HtmlPage, frame->SmsPage, frame->MailPage, frame->MobilePage,
-                                                 frame->SafePage}) {
+                                                 frame->SafePage, frame->PricePage, frame->TaxPage,
+                                                 frame->GeneratorPage, frame->ModulPages.front(), frame->WhatsAppPage,
+                                                 frame->SummaryPage}) {
         frame->Pages().ShowByKey(frame->Pages().GetItem(frame->Pages().Count() - 1).Key);
         for (int i = 0; i < frame->Pages().Count(); ++i)
             if (frame->Pages().GetItem(i).Frame() == page) frame->Pages().ShowOnly(i);
         EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*window).cut), "") << page->ClassName();
+    }
+}
+
+TEST_F(SystemSettingsTest, TheListPagesStandUnderTheirKeysLoaded) {
+    Open();
+    ASSERT_EQ(frame->ModulPages.size(), 16u);
+    std::size_t modul = 0;
+    const auto& entries = Tfr_FormSystemSettings::PageTable();
+    for (int i = 0; i < 26; ++i) {
+        if (entries[i].Kind != Tfr_FormSystemSettings::TPageKind::Modul) continue;
+        auto* page = dynamic_cast<steward::TPoliticsOfModul*>(frame->Pages().GetItem(i).Frame());
+        ASSERT_NE(page, nullptr) << entries[i].Key;
+        EXPECT_EQ(page, frame->ModulPages[modul++]);
+        EXPECT_EQ(page->IdModul, entries[i].Key) << "a module's page lists the module of its key";
+        EXPECT_TRUE(page->CurrentDataSet()->Active());
+    }
+    const auto pageOf = [&](const std::string& key) { return frame->Pages().FindByKey(key)->Frame(); };
+    EXPECT_EQ(pageOf("{76AE4A7B-23F8-49C0-86C6-164C419D75D8}"), frame->PricePage);
+    EXPECT_EQ(frame->PricePage->DBGridEh1->ColumnCount(), 5);
+    EXPECT_EQ(frame->PricePage->CurrentDataSet()->RecordCount(), 2);
+    EXPECT_EQ(pageOf("{DED9FFF2-89CB-4064-93A7-4787651EA7B4}"), frame->TaxPage);
+    EXPECT_EQ(frame->TaxPage->CurrentDataSet()->RecordCount(), 11);
+    EXPECT_EQ(pageOf("{4EE9F8BC-F295-415B-ACD3-8F5F8F992A12}"), frame->GeneratorPage);
+    EXPECT_TRUE(frame->GeneratorPage->CurrentDataSet()->Active());
+    EXPECT_EQ(pageOf("{B4F70615-076B-4204-8C78-AF4873AF31B1}"), frame->WhatsAppPage);
+    EXPECT_TRUE(frame->WhatsAppPage->Templates->List->CurrentDataSet()->Active());
+    EXPECT_EQ(pageOf("{D4978004-ABF3-4D5C-BF02-ED4A05034CB1}"), frame->SummaryPage);
+    EXPECT_EQ(frame->SummaryPage->Indicators->CurrentDataSet()->RecordCount(), 6);
+    EXPECT_TRUE(frame->SummaryPage->UserIndicators->CurrentDataSet()->Active());
+    // the reference data's parameters on their modules' pages
+    auto* smsModul = dynamic_cast<steward::TPoliticsOfModul*>(pageOf("{C2A01E65-252D-4269-AD79-2AE829598DD2}"));
+    ASSERT_NE(smsModul, nullptr);
+    EXPECT_EQ(smsModul->CurrentDataSet()->FieldByName("NameCfgParametr").AsString(), "Расписание: SMS врачу о записи");
+    ASSERT_NE(Node("Ценовая политика материалов"), nullptr);
+    frame->Tree->SetSelected(Node("Ценовая политика материалов"));
+    frame->Tree->Click();
+    EXPECT_TRUE(frame->PricePage->Visible());
+    EXPECT_EQ(VisiblePages(), 1);
+}
+
+TEST_F(SystemSettingsTest, TheSmsRequestShowsInTheResultsAndTheApiPathsAreWrittenOnce) {
+    netpeer::HttpPeer gate;
+    gate.SetDefault(netpeer::ScriptedReply::Ok("<data><account>12.50</account></data>", "text/xml"));
+    Open();
+    auto& sms = *frame->SmsPage;
+    sms.RzEdit5->SetText(gate.Url("/gate"));
+    sms.RzEdit6->SetText("clinic");
+    sms.RzEdit7->SetText(kSecrets[0]);
+    sms.rzSaveBtn->Click();
+    EXPECT_FALSE(sms.rzLogMemo->Visible());
+    EXPECT_FALSE(sms.rzBtnSaveAPISms->Visible());
+    sms.rzCheckSeeResults->Click();
+    EXPECT_TRUE(sms.ShowResults());
+    EXPECT_TRUE(sms.rzLogMemo->Visible());
+    EXPECT_TRUE(sms.rzBtnSaveAPISms->Visible());
+
+    // "Прописать API": the gateway's standard paths for this clinic, once
+    for (int press = 0; press < 2; ++press) sms.rzBtnSaveAPISms->Click();
+    data::TClientDataSet paths;
+    work->OpenQuery("select iddo, ndo from dbo.repl_mkrt_sms_params where idglobal_clinic=dbo.getClinicID() order by iddo",
+                    "clPaths", paths);
+    ASSERT_EQ(paths.RecordCount(), 2);
+    EXPECT_EQ(paths.FieldByName("ndo").AsString(), "/xml/balance.php");
+
+    // "Баланс": the saved settings reach the gateway; the whole answer goes into the results
+    dialogs.Answer("12.50", vcl::mrOk);
+    sms.RzButton3->Click();
+    ASSERT_EQ(gate.RequestCount(), 2u) << "the results' request, then the balance's";
+    EXPECT_EQ(gate.Requests()[0].Target, "/gate/xml/balance.php");
+    EXPECT_NE(gate.Requests()[0].Body.find("<login>clinic</login>"), std::string::npos);
+    EXPECT_EQ(sms.rzLogMemo->Lines().Text(), "<data><account>12.50</account></data>\r\n");
+    // with the results off the memo keeps what it showed and only the balance is asked
+    sms.rzCheckSeeResults->Click();
+    EXPECT_FALSE(sms.rzLogMemo->Visible());
+    gate.SetDefault(netpeer::ScriptedReply::Ok("<data><account>7.00</account></data>", "text/xml"));
+    dialogs.Answer("7.00", vcl::mrOk);
+    sms.RzButton3->Click();
+    EXPECT_EQ(gate.RequestCount(), 3u);
+    EXPECT_EQ(sms.rzLogMemo->Lines().Text(), "<data><account>12.50</account></data>\r\n");
+
+    // a database that cannot set the paths offers its error
+    Exec("drop procedure dbo.prsys_sms_system_settauto");
+    sms.rzCheckSeeResults->Click();
+    dialogs.Answer("Ошибка выполнения запроса. Показать текст ошибки?", vcl::mrNo);
+    sms.rzBtnSaveAPISms->Click();
+    EXPECT_NE(frame->SQLWork->GetErrorText(), "");
+}
+
+TEST_F(SystemSettingsTest, NoSecretReachesAMessageALogOrAFile) {
+    netpeer::HttpPeer gate;
+    gate.SetDefault(netpeer::ScriptedReply::WithStatus(500, "Internal Server Error", kSecrets[0]));
+    const auto debugDir = os::MapPath("c:\\corvalt\\smsdebug");
+    std::filesystem::create_directories(debugDir);
+    Exec("insert into dbo.mk_params (idpar, valpar) values ('TMDIR', N'c:\\corvalt\\smsdebug')");
+    Open();
+    frame->SmsPage->RzEdit5->SetText(gate.Url("/gate"));
+    frame->SmsPage->RzEdit7->SetText(kSecrets[0]);
+    frame->SmsPage->rzCheckSeeResults->Click();
+    frame->SmsPage->rzSaveBtn->Click();
+    frame->MailPage->RzEdit4->SetText(kSecrets[1]);
+    frame->MailPage->rzSaveBtn->Click();
+    frame->MobilePage->RzEdit2->SetText(kSecrets[2]);
+    frame->MobilePage->rzSaveBtn->Click();
+    // a refused balance request: its error box; then the debug switch: its file
+    dialogs.Answer("500", vcl::mrOk);
+    frame->SmsPage->RzButton3->Click();
+    frame->SmsPage->rzChRotladka->SetChecked(true);
+    frame->SmsPage->rzSaveBtn->Click();
+    dialogs.Answer("", vcl::mrOk);
+    frame->SmsPage->RzButton3->Click();
+    ASSERT_FALSE(std::filesystem::is_empty(debugDir));
+    // failing saves offer only the server's message, which the user asks to see
+    Exec("drop procedure dbo.prsys_admin_settings_setparametrs");
+    Exec("drop procedure dbo.prsys_saveParametrsKvoMobile");
+    for (int i = 0; i < 9 + 9 + 3; ++i) {
+        dialogs.Answer("Ошибка выполнения запроса. Показать текст ошибки?", vcl::mrYes);
+        dialogs.Answer("Текст скопировать в буфер?", vcl::mrYes);
+    }
+    dialogs.SetAcceptPlainMessages(true);
+    frame->SmsPage->rzSaveBtn->Click();
+    frame->MailPage->rzSaveBtn->Click();
+    frame->MobilePage->rzSaveBtn->Click();
+    const std::string memo = frame->SmsPage->rzLogMemo->Lines().Text();
+    const std::string clipboard = vcl::Clipboard().AsText();
+    for (const char* secret : kSecrets) {
+        EXPECT_EQ(memo.find(secret), std::string::npos);
+        EXPECT_EQ(clipboard.find(secret), std::string::npos);
+        for (const auto& line : frame->SQLWork->Errors().ToVector()) EXPECT_EQ(line.find(secret), std::string::npos);
+    }
+    // every file the window and the server wrote under the data root, but the database
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().filename().string();
+        if (name.find(".db") != std::string::npos) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        for (const char* secret : kSecrets) EXPECT_EQ(bytes.str().find(secret), std::string::npos) << entry.path();
     }
 }
 
