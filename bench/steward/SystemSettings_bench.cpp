@@ -1,5 +1,6 @@
 // The system settings window over the application server in-process (on a copy of the reference
-// database): its 26 pages built, with the settings of the four pages of the window read from the stores.
+// database): its 26 pages built, every page loaded (the settings read from the stores, the lists of the
+// policy, tax, template and summary-report pages read, the module parameter grids made).
 #include "InProcessServer.h"
 
 #include "modules/steward/settings/SystemSettings.h"

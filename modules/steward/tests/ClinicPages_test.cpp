@@ -7,7 +7,7 @@
 
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/TvxDataTreeView.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -34,38 +34,22 @@ using steward::Tmk_ClinicEditMenuPages;
 
 constexpr const char* kSad = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 
-class ClinicPagesTest : public common::testing::ExecutorTest {
+class ClinicPagesTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
+    ClinicPagesTest() : ScreenTest(1280, 760) {}
     steward::Tmk_ClinicDataPages* pages = nullptr;
-    vcl::TDialogScript dialogs;
 
     void SetUp() override {
-        ExecutorTest::SetUp();
+        ScreenTest::SetUp();
         Exec(std::string("insert into dbo.repl_xum_tax (idtax, idfilial, dtbeg, dtend, nametax, valtax, idglobal_clinic) values "
                          "(newid(), 1, '20260101', '20261231', N'НДС', 20, '") + kSad + "'), "
                          "(newid(), 2, '20260101', '20261231', N'Чужой', 10, 'B0000000-0000-4000-8000-0000000000B2')");
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1280, 760);
-        window->Show();
         pages = steward::MakeClinicDataPages(*window, &connection, nullptr, kSad);
         connection.proxy->commandTexts.clear();
-    }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
     }
     template <class T> T* PageOf(const std::string& key) {
         auto* page = pages->Pages().Pages().FindById(key);
         return page ? dynamic_cast<T*>(page->PageFrame) : nullptr;
-    }
-    std::string Scalar(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clScalar", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        return ds.Active() && !ds.IsEmpty() ? (ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString()) : "";
     }
 };
 

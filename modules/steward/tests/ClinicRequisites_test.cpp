@@ -7,7 +7,7 @@
 #include "modules/steward/clinics/Tfr_seeCliniks.h"
 
 #include "common/foundation/TmySQL_Work.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -34,28 +34,17 @@ using steward::Tfr_seeCliniks;
 constexpr const char* kLesnaya = "B0000000-0000-4000-8000-0000000000B2";
 constexpr const char* kRowKey = "C1000000-0000-4000-8000-0000000000C1";
 
-class ClinicRequisitesTest : public common::testing::ExecutorTest {
+class ClinicRequisitesTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
     Tfr_seeCliniks* frame = nullptr;
-    vcl::TDialogScript dialogs;
     int nodeRefreshes = 0;
 
     void SetUp() override {
-        ExecutorTest::SetUp();
+        ScreenTest::SetUp();
         Exec(std::string("insert into dbo.repl_listfilials (idglobal_Clinic, gl_id_filial, idfilial, namefilial, ShName, v_lice) values ('") +
              kLesnaya + "', '" + kRowKey + "', 3, N'Клиника на Лесной', N'Лесная', N'директора')");
         Exec(std::string("insert into dbo.listfilials (idfilial, namefilial, ShName, idglobal_clinic) values "
                          "(3, N'Клиника на Лесной', N'Лесная', '") + kLesnaya + "'), (4, N'Другая', N'Другая', NULL)");
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1000, 700);
-        window->Show();
-    }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
     }
     void Open(bool central) {
         Exec(std::string("update dbo.sys_db_identity set IsGlobal=") + (central ? "1" : "0"));
@@ -67,12 +56,6 @@ protected:
         frame->OnClinicSaved = [this] { ++nodeRefreshes; };
         frame->Load();
         connection.proxy->commandTexts.clear();
-    }
-    std::string Scalar(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clScalar", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        return ds.Active() && !ds.IsEmpty() ? (ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString()) : "";
     }
     std::vector<std::string> Sent(const std::string& part) const {
         std::vector<std::string> out;

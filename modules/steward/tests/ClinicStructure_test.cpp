@@ -11,7 +11,7 @@
 
 #include "common/entry/FrameMakers.h"
 #include "common/foundation/TmySQL_Work.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -39,13 +39,12 @@ using steward::Tfr_listcabs;
 constexpr const char* kSad = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 constexpr const char* kLes = "B0000000-0000-4000-8000-0000000000B2";
 
-class ClinicStructureTest : public common::testing::ExecutorTest {
+class ClinicStructureTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    vcl::TDialogScript dialogs;
+    ClinicStructureTest() : ScreenTest(1280, 760) {}
 
     void SetUp() override {
-        ExecutorTest::SetUp();
+        ScreenTest::SetUp();
         const std::string sad = std::string("'") + kSad + "'", les = std::string("'") + kLes + "'";
         Exec("update dbo.sys_db_identity set IsGlobal=1");
         Exec("update dbo.repl_listfilials set gl_id_filial='C1000000-0000-4000-8000-000000000001' where idfilial=1");
@@ -64,15 +63,6 @@ protected:
              "('DD000000-0000-4000-8000-000000000003', 3, 1, 8, '20260101', " + sad + ")");
         Grant({Tfr_listcabs::kAddClinicRight, Tfr_listcabs::kAddCabinetRight, Tfr_listcabs::kAttachRight,
                Tfr_listcabs::kDeleteRight, Tfr_listcabs::kActiveClinicRight, Tfr_listcabs::kSaveRight});
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1280, 760);
-        window->Show();
-    }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
     }
     void Grant(const std::vector<const char*>& rights) {
         Exec("delete from dbo.MKN_MKOBJCL");
@@ -104,12 +94,6 @@ protected:
                 return;
             }
         FAIL() << text;
-    }
-    std::string Scalar(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clScalar", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        return ds.Active() && !ds.IsEmpty() ? (ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString()) : "";
     }
 };
 

@@ -5,7 +5,7 @@
 #include "modules/steward/clinics/OwnOrganisations.h"
 
 #include "common/foundation/TmySQL_Work.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -31,23 +31,8 @@ constexpr const char* kClinicId = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 constexpr const char* kOrgA = "5E000000-0000-4000-8000-00000000000A";
 constexpr const char* kOrgB = "5E000000-0000-4000-8000-00000000000B";
 
-class OwnOrganisationsTest : public common::testing::ExecutorTest {
+class OwnOrganisationsTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    vcl::TDialogScript dialogs;
-
-    void SetUp() override {
-        ExecutorTest::SetUp();
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1000, 700);
-        window->Show();
-    }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
-    }
     void Organisations() {
         Exec(std::string("insert into dbo.cfg_listSelfOrg (idSelfOrg, INN, ShName) values ('") + kOrgA +
              "', N'7701', N'ООО \"Айболит\"'), ('" + kOrgB + "', N'7702', N'ИП O''Neil')");
@@ -58,25 +43,6 @@ protected:
         list->SetAlign(vcl::alClient);
         list->RemoteServer = &connection;
         return list;
-    }
-    static std::vector<std::string> Rows(common::Tfr_listSystemModuls& list, const std::string& field) {
-        std::vector<std::string> out;
-        auto* ds = list.CurrentDataSet();
-        if (!ds || !ds->Active()) return out;
-        for (ds->First(); !ds->Eof(); ds->Next()) out.push_back(ds->FieldByName(field).AsString());
-        return out;
-    }
-    std::string Scalar(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clScalar", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        return ds.Active() && !ds.IsEmpty() ? (ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString()) : "";
-    }
-    static void Select(common::Tfr_listSystemModuls& list, const std::string& field, const std::string& value) {
-        auto* ds = list.CurrentDataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (ds->FieldByName(field).AsString() == value) return;
-        FAIL() << value;
     }
 };
 

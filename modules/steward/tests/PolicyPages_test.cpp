@@ -8,7 +8,7 @@
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/TCheckDataList.h"
 #include "common/frames/Tfr_cfgsEData.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
@@ -47,53 +47,17 @@ constexpr const char* kRetail = "CA000000-0000-4000-8000-00000000000A";
 constexpr const char* kWholesale = "CA000000-0000-4000-8000-00000000000B";
 constexpr const char* kReduced = "CA000000-0000-4000-8000-00000000000C";
 
-class PolicyPagesTest : public common::testing::ExecutorTest {
+class PolicyPagesTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    vcl::TDialogScript dialogs;
-
-    void SetUp() override {
-        ExecutorTest::SetUp();
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1000, 700);
-        window->Show();
-    }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
-    }
     template <class L, class... A> L* Make(A&&... args) {
         auto* list = new L(window.get(), std::forward<A>(args)...);
         list->RemoteServer = &connection;
         list->SQLWork->SetRemoteServer(&connection);
         return list;
     }
-    std::string Scalar(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clScalar", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        return ds.Active() && !ds.IsEmpty() ? (ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString()) : "";
-    }
-    static std::vector<std::string> Rows(common::Tfr_listSystemModuls& list, const std::string& field) {
-        std::vector<std::string> out;
-        auto* ds = list.CurrentDataSet();
-        if (!ds || !ds->Active()) return out;
-        for (ds->First(); !ds->Eof(); ds->Next())
-            out.push_back(ds->FieldByName(field).IsNull() ? "NULL" : ds->FieldByName(field).AsString());
-        return out;
-    }
-    static void Select(common::Tfr_listSystemModuls& list, const std::string& field, const std::string& value) {
-        auto* ds = list.CurrentDataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (ds->FieldByName(field).AsString() == value) return;
-        FAIL() << value;
-    }
     static void Key(common::Tfr_listSystemModuls& list, int key) {
         list.GridKeyUp(list.DBGridEh1, key, {});
     }
-    std::size_t Sent() const { return connection.proxy->commandTexts.size(); }
     // The values of a policy parameter of the pharmacy, as names in name order.
     std::string Values(const std::string& param) {
         data::TClientDataSet ds;

@@ -8,7 +8,7 @@
 #include "common/foundation/Elements.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -38,19 +38,15 @@ constexpr const char* kFree = "5B000000-0000-4000-8000-000000000002";
 constexpr const char* kCatLab = "5C000000-0000-4000-8000-00000000000A";
 constexpr const char* kCatSurgery = "5C000000-0000-4000-8000-00000000000B";
 
-class SummaryReportSettingsTest : public common::testing::ExecutorTest {
+class SummaryReportSettingsTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    vcl::TDialogScript dialogs;
+    SummaryReportSettingsTest() : ScreenTest(1100, 760) {}
     steward::Tfr_SettingsOfSvodReport* page = nullptr;
 
     // Two service groups of the clinic (and one of another clinic), two service categories, two user
     // indicators: "Анализы" linked to the laboratory category, "Операции" not linked.
     void SetUp() override {
-        ExecutorTest::SetUp();
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1100, 760);
-        window->Show();
+        ScreenTest::SetUp();
         const std::string c = std::string("'") + kClinic + "'";
         Exec("insert into dbo.SVC_SERVICES (ID_SVC_SERVICES, NameServices, kind, idglobal_clinic) values "
              "(901, N'Лабораторные исследования', 1, " + c + "), (902, N'Хирургия', 1, " + c + "), "
@@ -68,38 +64,12 @@ protected:
         page->SQLWork->SetRemoteServer(&connection);
         page->LoadAll();
     }
-    void TearDown() override {
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
-    }
-    std::string Scalar(const std::string& sql) {
-        data::TClientDataSet ds;
-        work->OpenQuery(sql, "clScalar", ds);
-        EXPECT_EQ(work->GetErrorText(), "");
-        return ds.Active() && !ds.IsEmpty() ? (ds.Fields()[0].IsNull() ? "NULL" : ds.Fields()[0].AsString()) : "";
-    }
-    static std::vector<std::string> Rows(common::Tfr_listSystemModuls& list, const std::string& field) {
-        std::vector<std::string> out;
-        auto* ds = list.CurrentDataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            out.push_back(ds->FieldByName(field).IsNull() ? "NULL" : ds->FieldByName(field).AsString());
-        return out;
-    }
-    static void Select(common::Tfr_listSystemModuls& list, const std::string& field, const std::string& value) {
-        auto* ds = list.CurrentDataSet();
-        for (ds->First(); !ds->Eof(); ds->Next())
-            if (ds->FieldByName(field).AsString() == value) return;
-        FAIL() << value;
-    }
     static unsigned Background(TSvodReportActivityList& list, unsigned state) {
         vcl::TFont font;
         vcl::TColor colour = vcl::clWhite;
         list.GridGetCellParams(list.DBGridEh1, nullptr, font, colour, state);
         return static_cast<unsigned>(colour);
     }
-    std::size_t Sent() const { return connection.proxy->commandTexts.size(); }
 };
 
 TEST_F(SummaryReportSettingsTest, ThreeTabsWithTheUserIndicatorsFirstShown) {

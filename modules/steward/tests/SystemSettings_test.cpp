@@ -343,6 +343,10 @@ TEST_F(SystemSettingsTest, TheListPagesStandUnderTheirKeysLoaded) {
     frame->Tree->Click();
     EXPECT_TRUE(frame->PricePage->Visible());
     EXPECT_EQ(VisiblePages(), 1);
+    // the count the window gives for its build is what the build sends
+    connection.proxy->commandTexts.clear();
+    frame->BuildPages();
+    EXPECT_EQ(static_cast<std::size_t>(frame->BuildQueries()), connection.proxy->commandTexts.size());
 }
 
 TEST_F(SystemSettingsTest, TheSmsRequestShowsInTheResultsAndTheApiPathsAreWrittenOnce) {

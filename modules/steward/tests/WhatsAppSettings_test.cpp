@@ -8,7 +8,7 @@
 
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
-#include "common/tests/ExecutorFixture.h"
+#include "ScreenFixture.h"
 
 #include "data/TClientDataSet.h"
 #include "os/EventLoop.h"
@@ -33,19 +33,15 @@ namespace {
 
 using steward::Tfr_LK_Meesanges;
 
-class WhatsAppSettingsTest : public common::testing::ExecutorTest {
+class WhatsAppSettingsTest : public steward::testing::ScreenTest {
 protected:
-    std::unique_ptr<vcl::TForm> window;
-    vcl::TDialogScript dialogs;
+    WhatsAppSettingsTest() : ScreenTest(1280, 760) {}
     std::vector<std::string> opened;
     bool openSucceeds = true;
     os::DesktopHandler previous;
 
     void SetUp() override {
-        ExecutorTest::SetUp();
-        window = std::make_unique<vcl::TForm>(nullptr);
-        window->SetBounds(0, 0, 1280, 760);
-        window->Show();
+        ScreenTest::SetUp();
         previous = os::SetDesktopHandler([this](const std::string& target) {
             opened.push_back(target);
             return openSucceeds;
@@ -55,10 +51,7 @@ protected:
     }
     void TearDown() override {
         os::SetDesktopHandler(previous);
-        EXPECT_EQ(dialogs.Problems(), "");
-        window.reset();
-        os::EventLoop::Main().ProcessMessages();
-        ExecutorTest::TearDown();
+        ScreenTest::TearDown();
     }
     steward::Tfr_FormSystemSettings* OpenWindow() {
         auto* frame = new steward::Tfr_FormSystemSettings(window.get());
