@@ -1,7 +1,8 @@
-// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS and information panels, the materials control.
+// The makers of the reception's money panels and tabs: the list of bills, the payments, the documents to pay, the SMS and information panels, the materials control.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/MaterialsControl.h"
+#include "modules/frontdesk/money/Tfr_ListPaysNewSystem.h"
 #include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
@@ -12,6 +13,7 @@
 #include "common/reception/SMSConnect.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 
+#include "rtl/Exception.h"
 #include "vcl/DBGridEh.h"
 
 namespace frontdesk {
@@ -62,6 +64,23 @@ vcl::TControl* MakeDocumentsToPay(vcl::TWinControl& parent, const common::TFrame
     return frame;
 }
 
+// The payments list in its pop-up panel: its caption and filters, errors ignored; loaded on "Смотреть".
+vcl::TControl* MakePayments(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* list = new Tfr_ListPaysNewSystem(&parent);
+    list->Login = context.Login;
+    list->SetRemoteServer(context.Server);
+    if (auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host)) list->SetRemoteServer(window->Server());
+    try {
+        list->LoadCaption();
+    } catch (const rtl::Exception&) {
+    }
+    try {
+        list->LoadFilters();
+    } catch (const rtl::Exception&) {
+    }
+    return list;
+}
+
 vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
     auto* info = new Tmk_SMSInfo(&parent);
     info->SetParent(&parent);
@@ -94,6 +113,7 @@ vcl::TControl* MakeControlMaterials(vcl::TWinControl& parent, const common::TFra
 void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
+    RegisterMissing(kPanels, "Tfr_ListPaysNewSystem", MakePayments);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
     RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
     RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);
