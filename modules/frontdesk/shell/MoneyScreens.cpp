@@ -3,6 +3,7 @@
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/MaterialsControl.h"
 #include "modules/frontdesk/money/Tfr_ListPaysNewSystem.h"
+#include "modules/frontdesk/money/Tfr_QweekPrice.h"
 #include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
@@ -81,6 +82,12 @@ vcl::TControl* MakePayments(vcl::TWinControl& parent, const common::TFrameContex
     return list;
 }
 
+// The quick bill of the price panel: made once with the window; the window opens its search server each
+// time it shows the panel.
+vcl::TControl* MakeQuickPrice(vcl::TWinControl& parent, const common::TFrameContext&) {
+    return new Tfr_QweekPrice(&parent);
+}
+
 vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
     auto* info = new Tmk_SMSInfo(&parent);
     info->SetParent(&parent);
@@ -114,6 +121,7 @@ void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
     RegisterMissing(kPanels, "Tfr_ListPaysNewSystem", MakePayments);
+    RegisterMissing(kPanels, "Tfr_QweekPrice", MakeQuickPrice);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
     RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
     RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);
