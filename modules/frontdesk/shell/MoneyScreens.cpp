@@ -1,4 +1,4 @@
-// The makers of the reception's money panels and tabs: the list of bills, the payments, the documents to pay, the SMS and information panels, the materials control.
+// The makers of the reception's money panels and tabs: the list of bills, the payments, the documents to pay, the SMS and information panels, the materials control, the quick bill and the daily summary reports.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/MaterialsControl.h"
@@ -8,6 +8,7 @@
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
 #include "modules/frontdesk/money/Tmk_SMSInfo.h"
+#include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
 #include "common/entry/FrameMakers.h"
@@ -16,6 +17,7 @@
 
 #include "rtl/Exception.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
 
 namespace frontdesk {
 
@@ -88,6 +90,36 @@ vcl::TControl* MakeQuickPrice(vcl::TWinControl& parent, const common::TFrameCont
     return new Tfr_QweekPrice(&parent);
 }
 
+// The daily summary reports in their pop-up panel: the list loaded, the catalogue's document window for
+// the prints, the right to delete a sent report's automatic receipts (refused when it cannot be asked); a
+// failure of these steps is shown with its text.
+vcl::TControl* MakeSummaryReports(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* frame = new Tfr_workWith_NewSvodOtchet(&parent);
+    frame->SetParent(&parent);
+    frame->SetAlign(vcl::alClient);
+    auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host);
+    try {
+        frame->RemoteServer = window ? window->Server() : context.Server;
+        frame->LoadReportList();
+        frame->DoctorLogin = context.Login;
+        if (window) {
+            if (!window->Login.empty()) frame->DoctorLogin = window->Login;
+            if (auto* catalogue = window->Catalogue()) {
+                frame->PrintForm = &catalogue->PrintForm();
+                frame->PrintWebForm = &catalogue->PrintWebForm();
+            }
+            try {
+                frame->CanDeleteSentReceipts = window->CheckButtonRight(rights::kDeleteSentReports);
+            } catch (const rtl::Exception&) {
+                frame->CanDeleteSentReceipts = false;
+            }
+        }
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
+    }
+    return frame;
+}
+
 vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
     auto* info = new Tmk_SMSInfo(&parent);
     info->SetParent(&parent);
@@ -122,6 +154,7 @@ void RegisterMoneyScreens() {
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
     RegisterMissing(kPanels, "Tfr_ListPaysNewSystem", MakePayments);
     RegisterMissing(kPanels, "Tfr_QweekPrice", MakeQuickPrice);
+    RegisterMissing(kPanels, "Tfr_workWith_NewSvodOtchet", MakeSummaryReports);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
     RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
     RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);
