@@ -117,9 +117,12 @@ BENCHMARK(BM_PaymentsMonthOf20000LoadedWithTotalsAndPainted)->Unit(benchmark::kM
 
 void BM_PaymentsExpandedExportOf5000(benchmark::State& st) {
     Screen screen(TheEnv());
-    screen.list->cxComboBox2->SetItemIndex(1); // one terminal: a quarter of the month
+    // one terminal: a quarter of the month
+    screen.list->cxComboBox2->SetItemIndex(screen.list->cxComboBox2->Items().IndexOf("Терминал 1"));
     screen.list->LoadPayments();
-    if (screen.list->clListAllPays->RecordCount() != kPayments / kTerminals) st.SkipWithError("wrong count");
+    if (screen.list->clListAllPays->RecordCount() != kPayments / kTerminals)
+        st.SkipWithError(("wrong count: " + std::to_string(screen.list->clListAllPays->RecordCount()) + " for " +
+                          screen.list->cxComboBox2->Text()).c_str());
     for (auto _ : st) screen.list->ExportExpanded();
     st.counters["rows"] = screen.list->clListAllPays->RecordCount();
     st.counters["columns"] = screen.list->DBGridEh1->ColumnCount();
