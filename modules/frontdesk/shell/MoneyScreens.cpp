@@ -1,4 +1,4 @@
-// The makers of the reception's money panels and tabs: the list of bills, the payments, the documents to pay, the SMS and information panels, the materials control, the quick bill and the daily summary reports.
+// The makers of the reception's money panels and tabs: the list of bills, the payments, the documents to pay, the SMS and information panels, the materials control, the quick bill, the daily summary reports and the statistics window.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/MaterialsControl.h"
@@ -8,10 +8,12 @@
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
 #include "modules/frontdesk/money/Tmk_SMSInfo.h"
+#include "modules/frontdesk/report/StatisticPages.h"
 #include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
 #include "common/entry/FrameMakers.h"
+#include "common/foundation/TmySQL_Work.h"
 #include "common/reception/SMSConnect.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 
@@ -120,6 +122,19 @@ vcl::TControl* MakeSummaryReports(vcl::TWinControl& parent, const common::TFrame
     return frame;
 }
 
+// The statistics window's page menu: its menu strip shown, the connection, the menu loaded.
+vcl::TControl* MakeStatistics(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* pages = new Tmk_StatisticMenuPages(&parent);
+    pages->SetParent(&parent);
+    pages->SetAlign(vcl::alClient);
+    pages->RzPanel8->Show();
+    pages->PageSetId = "992D33D5-EDFF-4B60-B6DC-5626436EAB13";
+    auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host);
+    pages->Worker().SetRemoteServer(window ? window->Server() : context.Server);
+    pages->Open();
+    return pages;
+}
+
 vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
     auto* info = new Tmk_SMSInfo(&parent);
     info->SetParent(&parent);
@@ -155,6 +170,7 @@ void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "Tfr_ListPaysNewSystem", MakePayments);
     RegisterMissing(kPanels, "Tfr_QweekPrice", MakeQuickPrice);
     RegisterMissing(kPanels, "Tfr_workWith_NewSvodOtchet", MakeSummaryReports);
+    RegisterMissing(kPanels, "Tmk_StatisticMenuPages", MakeStatistics);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
     RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
     RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);
