@@ -8,16 +8,15 @@ RETURNS TABLE
 AS
 RETURN (SELECT idMenuItem, idMenuItem_p, nameMenuItem, idPosition FROM dbo.cfg_alfa_config_MenuItems_statistica)
 GO
-IF OBJECT_ID(N'dbo.prsys_statist_listServicesWithDoctors') IS NOT NULL
-    DROP PROCEDURE dbo.prsys_statist_listServicesWithDoctors
+IF OBJECT_ID(N'dbo.fn_statist_servicesWithDoctors') IS NOT NULL
+    DROP FUNCTION dbo.fn_statist_servicesWithDoctors
 GO
 -- The services of the clinic's bills of the period with the document's doctor; the cost split into work,
 -- materials and services of other organisations by the price list.
-CREATE PROCEDURE dbo.prsys_statist_listServicesWithDoctors @dtBeg datetime, @dtEnd datetime,
-    @idglobal_Clinic uniqueidentifier
+CREATE FUNCTION dbo.fn_statist_servicesWithDoctors (@dtBeg datetime, @dtEnd datetime, @idglobal_Clinic uniqueidentifier)
+RETURNS TABLE
 AS
-BEGIN
-    SET NOCOUNT ON;
+RETURN (
     SELECT b.DATE_BILL, u.NameDoc, v.NameServices, g.NameServices AS NameGroup,
            s.SERVICE_COUNT * (ISNULL(v.PRICE, 0) + ISNULL(v.PRICE_MAT, 0) + ISNULL(v.PriceOther, 0)) AS Stoim_all,
            s.SERVICE_COUNT * ISNULL(v.PRICE, 0) AS Stoim_Wrk, s.SERVICE_COUNT * ISNULL(v.PRICE_MAT, 0) AS Stoim_mat,
@@ -29,7 +28,17 @@ BEGIN
     LEFT JOIN dbo.repl_hh_history_documents d ON d.idglobal_clinic = b.idglobal_clinic AND d.docum_code = b.docum_code
     LEFT JOIN dbo.repl_mkuser u ON u.idglobal_clinic = d.idglobal_clinic AND u.IDDoctor = d.iddoctor
     WHERE b.idglobal_clinic = @idglobal_Clinic AND b.DATE_BILL BETWEEN @dtBeg AND @dtEnd AND ISNULL(b.isDell, 0) = 0
-    ORDER BY b.DATE_BILL, v.NameServices;
+)
+GO
+IF OBJECT_ID(N'dbo.prsys_statist_listServicesWithDoctors') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_statist_listServicesWithDoctors
+GO
+CREATE PROCEDURE dbo.prsys_statist_listServicesWithDoctors @dtBeg datetime, @dtEnd datetime,
+    @idglobal_Clinic uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT * FROM dbo.fn_statist_servicesWithDoctors(@dtBeg, @dtEnd, @idglobal_Clinic) ORDER BY DATE_BILL, NameServices;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_statist_listServicesWithDoctors_GroupByServices') IS NOT NULL
@@ -40,12 +49,9 @@ CREATE PROCEDURE dbo.prsys_statist_listServicesWithDoctors_GroupByServices @dtBe
 AS
 BEGIN
     SET NOCOUNT ON;
-    CREATE TABLE #rows (DATE_BILL datetime, NameDoc nvarchar(150), NameServices nvarchar(250), NameGroup nvarchar(250),
-                        Stoim_all money, Stoim_Wrk money, Stoim_mat money, Stoim_other money);
-    INSERT INTO #rows EXEC dbo.prsys_statist_listServicesWithDoctors @dtBeg, @dtEnd, @idglobal_Clinic;
     SELECT NameServices, SUM(Stoim_all) AS Sum_Stoim_all, SUM(Stoim_Wrk) AS Sum_Stoim_Wrk, SUM(Stoim_mat) AS Sum_Stoim_mat,
            SUM(Stoim_other) AS Sum_Stoim_other
-    FROM #rows GROUP BY NameServices ORDER BY NameServices;
+    FROM dbo.fn_statist_servicesWithDoctors(@dtBeg, @dtEnd, @idglobal_Clinic) GROUP BY NameServices ORDER BY NameServices;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_statist_listServicesWithDoctors_GroupByDoctors') IS NOT NULL
@@ -56,12 +62,9 @@ CREATE PROCEDURE dbo.prsys_statist_listServicesWithDoctors_GroupByDoctors @dtBeg
 AS
 BEGIN
     SET NOCOUNT ON;
-    CREATE TABLE #rows (DATE_BILL datetime, NameDoc nvarchar(150), NameServices nvarchar(250), NameGroup nvarchar(250),
-                        Stoim_all money, Stoim_Wrk money, Stoim_mat money, Stoim_other money);
-    INSERT INTO #rows EXEC dbo.prsys_statist_listServicesWithDoctors @dtBeg, @dtEnd, @idglobal_Clinic;
     SELECT NameDoc, SUM(Stoim_all) AS Sum_Stoim_all, SUM(Stoim_Wrk) AS Sum_Stoim_Wrk, SUM(Stoim_mat) AS Sum_Stoim_mat,
            SUM(Stoim_other) AS Sum_Stoim_other
-    FROM #rows GROUP BY NameDoc ORDER BY NameDoc;
+    FROM dbo.fn_statist_servicesWithDoctors(@dtBeg, @dtEnd, @idglobal_Clinic) GROUP BY NameDoc ORDER BY NameDoc;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_statist_listBillsAndServWithFindService') IS NOT NULL
@@ -73,11 +76,9 @@ CREATE PROCEDURE dbo.prsys_statist_listBillsAndServWithFindService @NameServiceL
 AS
 BEGIN
     SET NOCOUNT ON;
-    CREATE TABLE #rows (DATE_BILL datetime, NameDoc nvarchar(150), NameServices nvarchar(250), NameGroup nvarchar(250),
-                        Stoim_all money, Stoim_Wrk money, Stoim_mat money, Stoim_other money);
-    INSERT INTO #rows EXEC dbo.prsys_statist_listServicesWithDoctors @dtBeg, @dtEnd, @idglobal_Clinic;
     SELECT DATE_BILL, NameDoc, NameServices, Stoim_all, Stoim_Wrk, Stoim_mat, Stoim_other
-    FROM #rows WHERE NameServices LIKE N'%' + ISNULL(@NameServiceLike, N'') + N'%'
+    FROM dbo.fn_statist_servicesWithDoctors(@dtBeg, @dtEnd, @idglobal_Clinic)
+    WHERE NameServices LIKE N'%' + ISNULL(@NameServiceLike, N'') + N'%'
     ORDER BY DATE_BILL, NameServices;
 END
 GO

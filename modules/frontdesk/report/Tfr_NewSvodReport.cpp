@@ -1,7 +1,9 @@
 #include "modules/frontdesk/report/Tfr_NewSvodReport.h"
+#include "modules/frontdesk/report/ReportTexts.h"
 #include "modules/frontdesk/report/Tfr_listFindContrAgents.h"
 
 #include "common/foundation/PrintWebForm.h"
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/TmySQL_WorkModules.h"
 #include "common/foundation/WebSbp.h"
@@ -25,20 +27,6 @@ namespace {
 
 constexpr int kEnter = 13, kF3 = 114;
 constexpr const char* kExpenseTable = "mkfm_svodReportRashod";
-
-template <class F> void Ignoring(F&& fn) {
-    try {
-        fn();
-    } catch (const rtl::Exception&) {
-    }
-}
-
-std::string WithoutBraces(const std::string& key) {
-    std::string out;
-    for (char c : key)
-        if (c != '{' && c != '}') out += c;
-    return out;
-}
 
 bool Editing(const data::TClientDataSet& ds) {
     return ds.State() == data::TDataSetState::dsEdit || ds.State() == data::TDataSetState::dsInsert;
@@ -112,7 +100,7 @@ void Tfr_NewSvodReport::SetRemoteServer(remote::TCustomRemoteServer* server) {
 void Tfr_NewSvodReport::LoadReport() {
     clReport->Close();
     work_->OpenQueryExepr("exec dbo.pr_cl_tab_select_mkfm_svodReports " + TmySQL_Work::Quoted(ReportId), *clReport);
-    Ignoring([&] {
+    common::Quietly([&] {
         if (clReport->Active() && !clReport->IsEmpty()) lbPeriod->SetCaption(clReport->FieldByName("Period").AsString());
     });
     LoadExpenses();
@@ -132,7 +120,7 @@ void Tfr_NewSvodReport::LoadLookups() {
         ds.SetRemoteServer(server_);
         ds.SetProviderName("ds" + name);
         ds.SetCommandText(statement);
-        Ignoring([&] { ds.Open(); });
+        common::Quietly([&] { ds.Open(); });
     };
     open(*clSprArticals, "clSprArticals", "select * from [dbo].[cfg_local_xumfin_spArticalRashod]");
     open(*clSprContragents, "clSprContragents", "select * from [dbo].[cfg_local_xumfin_listContragent]");
@@ -170,7 +158,7 @@ void Tfr_NewSvodReport::Calculate() {
         link_->SetPath("/rpc");
         link_->Rpc().SetMethod("create.summary.report");
         link_->Rpc().SetId(WithoutBraces(work_->NewGUID()));
-        link_->Rpc().SetParams("{\"id_summary_report\" : \"" + WithoutBraces(ReportId) + "\"}");
+        link_->Rpc().SetParams(SummaryReportParams(ReportId));
         PrintWebForm->SetAuthorization(link_->ApiKey());
         PrintWebForm->SetUrlPath(link_->Path());
         PrintWebForm->PostJson(link_->Rpc().BuildRequest());
@@ -189,7 +177,7 @@ void Tfr_NewSvodReport::SetLocked(bool locked) {
 
 std::string Tfr_NewSvodReport::CurrentExpense() const {
     std::string id;
-    Ignoring([&] {
+    common::Quietly([&] {
         if (clExpenses->Active() && !clExpenses->IsEmpty() && !clExpenses->FieldByName("idRashod").IsNull())
             id = clExpenses->FieldByName("idRashod").AsString();
     });
@@ -219,7 +207,7 @@ void Tfr_NewSvodReport::EditExpense(int mode) {
             clEdit->FieldByName("idglobal_clinic").SetAsString(work_->GetClinicID());
         }
         ShowExpenseEditor(true);
-        Ignoring([&] { edSum->SetFocus(); });
+        common::Quietly([&] { edSum->SetFocus(); });
         return;
     }
     if (mode != 3) return;
@@ -284,15 +272,15 @@ void Tfr_NewSvodReport::ChooseCounterparty() {
         EnsureEditing();
         clEdit->FieldByName("idContrAgent").SetAsString(finder->SelectedId);
     }
-    Ignoring([&] { lcContragent->SetFocus(); });
+    common::Quietly([&] { lcContragent->SetFocus(); });
 }
 
 void Tfr_NewSvodReport::edSumKeyUp(vcl::TObject*, int& key, vcl::TShiftState) {
-    if (key == kEnter) Ignoring([&] { lcArticle->SetFocus(); });
+    if (key == kEnter) common::Quietly([&] { lcArticle->SetFocus(); });
 }
 
 void Tfr_NewSvodReport::lcArticleKeyUp(vcl::TObject*, int& key, vcl::TShiftState) {
-    if (key == kEnter) Ignoring([&] { lcContragent->SetFocus(); });
+    if (key == kEnter) common::Quietly([&] { lcContragent->SetFocus(); });
 }
 
 void Tfr_NewSvodReport::lcContragentKeyUp(vcl::TObject*, int& key, vcl::TShiftState) {
@@ -302,7 +290,7 @@ void Tfr_NewSvodReport::lcContragentKeyUp(vcl::TObject*, int& key, vcl::TShiftSt
 }
 
 void Tfr_NewSvodReport::edCommentKeyUp(vcl::TObject*, int& key, vcl::TShiftState) {
-    if (key == kEnter) Ignoring([&] { btnSave->SetFocus(); });
+    if (key == kEnter) common::Quietly([&] { btnSave->SetFocus(); });
 }
 
 void Tfr_NewSvodReport::pnExpenseCaptionMouseDown(vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState, int, int) {

@@ -1,5 +1,6 @@
 #include "modules/frontdesk/report/Tfr_listFindContrAgents.h"
 
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
@@ -19,13 +20,6 @@ namespace {
 
 constexpr const char* kTable = "cfg_local_xumfin_listContragent";
 constexpr vcl::TColor kMainCounterparty = static_cast<vcl::TColor>(0xD6FED8); // RGB 216, 254, 214
-
-template <class F> void Ignoring(F&& fn) {
-    try {
-        fn();
-    } catch (const rtl::Exception&) {
-    }
-}
 
 } // namespace
 
@@ -156,7 +150,7 @@ void Tmy_frListContrAgents::EditRecord(int mode) {
 void Tmy_frListContrAgents::GridGetCellParams(vcl::TObject* Sender, vcl::TColumnEh* Column, vcl::TFont& AFont,
                                               vcl::TColor& Background, unsigned State) {
     common::Tfr_listSystemModuls::GridGetCellParams(Sender, Column, AFont, Background, State);
-    Ignoring([&] {
+    common::Quietly([&] {
         if (!clLoadData->Active() || clLoadData->IsEmpty()) return;
         data::TField* owner = clLoadData->FindField("idMainContragent");
         if (owner && !owner->IsNull()) Background = kMainCounterparty;
@@ -199,7 +193,7 @@ void Tfr_listFindContrAgents::Search() {
     List->SearchText = edName->Text();
     List->RemoteServer = server_;
     List->LoadData();
-    Ignoring([&] {
+    common::Quietly([&] {
         List->DBGridEh1->SetFocus();
         List->DBGridEh1->SetSelectedIndex(1);
     });
@@ -220,7 +214,7 @@ void Tfr_listFindContrAgents::edNameKeyUp(vcl::TObject*, int& key, vcl::TShiftSt
 
 void Tfr_listFindContrAgents::ListKeyUp(vcl::TObject* sender, int& key, vcl::TShiftState shift) {
     if (key == vcl::VK_ESCAPE) {
-        Ignoring([&] { edName->SetFocus(); });
+        common::Quietly([&] { edName->SetFocus(); });
         return;
     }
     if (key == vcl::VK_RETURN && shift == vcl::TShiftState{}) {

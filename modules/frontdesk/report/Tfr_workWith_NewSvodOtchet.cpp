@@ -1,10 +1,12 @@
 #include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
+#include "modules/frontdesk/report/ReportTexts.h"
 #include "modules/frontdesk/report/SvodReportRashods.h"
 #include "modules/frontdesk/report/Tfr_NewSvodReport.h"
 #include "modules/frontdesk/report/Tfr_editSetNewReport.h"
 
 #include "common/foundation/PeriodTexts.h"
 #include "common/foundation/PrintWebForm.h"
+#include "common/foundation/Quietly.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/WebSbp.h"
 
@@ -30,20 +32,6 @@ using common::TmySQL_Work;
 namespace {
 
 constexpr int kEnter = 13;
-
-template <class F> void Ignoring(F&& fn) {
-    try {
-        fn();
-    } catch (const rtl::Exception&) {
-    }
-}
-
-std::string WithoutBraces(const std::string& key) {
-    std::string out;
-    for (char c : key)
-        if (c != '{' && c != '}') out += c;
-    return out;
-}
 
 // A date and a time of day as one date-time.
 rtl::TDateTime Joined(rtl::TDateTime date, rtl::TDateTime time) {
@@ -124,12 +112,12 @@ Tfr_workWith_NewSvodOtchet::~Tfr_workWith_NewSvodOtchet() {
 }
 
 std::string Tfr_workWith_NewSvodOtchet::ReportParams(const std::string& reportId) {
-    return "{\"id_summary_report\" : \"" + WithoutBraces(reportId) + "\"}";
+    return SummaryReportParams(reportId);
 }
 
 std::string Tfr_workWith_NewSvodOtchet::Selected(const char* field) const {
     std::string text;
-    Ignoring([&] {
+    common::Quietly([&] {
         if (clListCLRepSe->Active() && !clListCLRepSe->IsEmpty() && !clListCLRepSe->FieldByName(field).IsNull())
             text = clListCLRepSe->FieldByName(field).AsString();
     });
@@ -175,7 +163,7 @@ void Tfr_workWith_NewSvodOtchet::LoadReportList() {
         const auto& errors = work_->Errors();
         vcl::MessageDlg(batch + "->" + (errors.Count() > 0 ? errors[0] : std::string()), vcl::mtError, vcl::mbOK);
     }
-    Ignoring([&] {
+    common::Quietly([&] {
         link_->Worker().SetRemoteServer(RemoteServer);
         link_->LoadSettings();
     });
@@ -194,7 +182,7 @@ void Tfr_workWith_NewSvodOtchet::StartNewReport() {
     teEnd->SetTime(rtl::TDateTime(end.Value() - std::floor(end.Value())));
     settingDate_ = false;
     ShowPanel(pnNewReport, true);
-    Ignoring([&] { LoadPeriodFromSettings(); });
+    common::Quietly([&] { LoadPeriodFromSettings(); });
 }
 
 void Tfr_workWith_NewSvodOtchet::LoadPeriodFromSettings() {
@@ -222,7 +210,7 @@ void Tfr_workWith_NewSvodOtchet::CopyReportDate() {
 void Tfr_workWith_NewSvodOtchet::deReportDateChange(vcl::TObject*) {
     if (settingDate_) return;
     CopyReportDate();
-    Ignoring([&] { LoadPeriodFromSettings(); });
+    common::Quietly([&] { LoadPeriodFromSettings(); });
 }
 
 void Tfr_workWith_NewSvodOtchet::deReportDateKeyUp(vcl::TObject*, int& key, vcl::TShiftState) {
@@ -300,10 +288,10 @@ void Tfr_workWith_NewSvodOtchet::OpenReportEditor(int mode, const std::string& r
 }
 
 void Tfr_workWith_NewSvodOtchet::CloseReportEditor() {
-    Ignoring([&] {
+    common::Quietly([&] {
         if (editor_) editor_->LockEditor();
     });
-    Ignoring([&] {
+    common::Quietly([&] {
         // the tab goes after the click that asked for it has returned
         if (auto* tab = editorTab_) {
             editorTab_ = nullptr;
@@ -315,9 +303,9 @@ void Tfr_workWith_NewSvodOtchet::CloseReportEditor() {
             });
         }
     });
-    Ignoring([&] { tsList->SetEnabled(true); });
-    Ignoring([&] { RzPageControl1->SetActivePage(tsList); });
-    Ignoring([&] { LoadReportList(); });
+    common::Quietly([&] { tsList->SetEnabled(true); });
+    common::Quietly([&] { RzPageControl1->SetActivePage(tsList); });
+    common::Quietly([&] { LoadReportList(); });
 }
 
 void Tfr_workWith_NewSvodOtchet::EditSelected() {
@@ -354,7 +342,7 @@ void Tfr_workWith_NewSvodOtchet::DeleteSelected() {
     work_->ExecSQL("exec dbo.pr_deleteSvodReportById " + TmySQL_Work::Quoted(id));
     // a refused delete is offered; the list still shows the report
     work_->ShowErrors();
-    Ignoring([&] { clListCLRepSe->Refresh(); });
+    common::Quietly([&] { clListCLRepSe->Refresh(); });
 }
 
 void Tfr_workWith_NewSvodOtchet::DeleteAutoReceipts() {
@@ -391,17 +379,17 @@ void Tfr_workWith_NewSvodOtchet::SignAndSend() {
                                          "@DoctorLogin, @ErrCode output, @txtError output;",
                                          "select @ErrCode, @txtError;"}),
                      "dsclupservwsd", ds);
-    Ignoring([&] { work_->DropProvider("dsclupservwsd"); });
+    common::Quietly([&] { work_->DropProvider("dsclupservwsd"); });
     if (work_->ErrorCount() > 0) {
         AddHistory(work_->GetErrorText());
     } else {
-        Ignoring([&] {
+        common::Quietly([&] {
             const int code = ds.Fields()[0].AsInteger();
             if (code == 200) AddHistory("Сводный отчет отправлен Успешно");
             else if (code == 401) AddHistory(ds.Fields()[1].AsString());
         });
     }
-    Ignoring([&] { work_->DropProvider("dsclupservwsd"); });
+    common::Quietly([&] { work_->DropProvider("dsclupservwsd"); });
     LoadReportList();
 }
 
@@ -411,7 +399,7 @@ void Tfr_workWith_NewSvodOtchet::PrintSelected() {
     if (PrintForm) PrintForm->Show();
     PrintWebForm->SetRemoteServer(RemoteServer);
     PrintWebForm->LoadServiceSettings();
-    Ignoring([&] {
+    common::Quietly([&] {
         PrintWebForm->MailSubject =
             "Суточный отчет за " + rtl::FormatDateTime("dd.mm.yyyy", clListCLRepSe->FieldByName("dtPeriod").AsDateTime());
     });
