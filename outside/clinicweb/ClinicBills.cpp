@@ -130,4 +130,24 @@ std::string TClinicWebService::BillPrintHtml(const Call& call) {
     }
 }
 
+std::string TClinicWebService::SummaryReportHtml(const Call& call) {
+    const std::string database = Database();
+    if (database.empty()) return {};
+    try {
+        const auto report = Run(database,
+                                "declare @idSvodReport uniqueidentifier = TRY_CONVERT(uniqueidentifier, "
+                                "JSON_VALUE(@params, '$.id_summary_report'));\n"
+                                "exec dbo.prsys_websvc_summaryReport @idSvodReport;",
+                                call.Params);
+        if (report.empty() || report.front().rows.empty())
+            return "<p id=\"report-missing\">Отчет не найден</p>";
+        const auto& row = report.front().rows.front();
+        return "<h2 id=\"report\">Сводный отчет с " + HtmlText(Text(row[0])) + " по " + HtmlText(Text(row[1])) +
+               "</h2><p id=\"report-pays\">" + Money(row[2]) + "</p><p id=\"report-expenses\">" + Money(row[3]) +
+               "</p>";
+    } catch (const std::exception& e) {
+        return "<p id=\"report-error\">" + HtmlText(e.what()) + "</p>";
+    }
+}
+
 } // namespace outside

@@ -147,7 +147,10 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
         if (nextBillsStatus_ != 0) reply = netpeer::ScriptedReply::WithStatus(nextBillsStatus_, "Bad Gateway");
         nextBillsStatus_ = 0;
     } else if (rpc && (call.Path == "/rpc" || call.Path == "/bills")) {
-        const std::string bill = call.RpcMethod == "billprint" ? BillPrintHtml(call) : std::string();
+        std::string bill;
+        if (call.RpcMethod == "billprint") bill = BillPrintHtml(call);
+        if (call.RpcMethod == "create.summary.report" || call.RpcMethod == "print.summary.report")
+            bill = SummaryReportHtml(call);
         reply = Html(200, "<p id=\"path\">" + Escape(call.Path) + "</p><h1 id=\"method\">" + Escape(call.RpcMethod) +
                               "</h1><p id=\"rpc-id\">" + Escape(call.RpcId) + "</p><pre id=\"params\">" +
                               Escape(call.Params) + "</pre>" + bill);

@@ -4,7 +4,9 @@
 //
 //   POST /rpc, /bills          JSON-RPC 2.0: an HTML page naming the path, the method, the id and the params;
 //                              with a database set, "bills.details" and "bills.prepay" on /bills answer
-//                              JSON from it and "billprint" on /rpc adds the bill to the page (ClinicBills.cpp)
+//                              JSON from it, "billprint" on /rpc adds the bill to the page and
+//                              "create.summary.report" and "print.summary.report" the report's range,
+//                              payments and expenses (ClinicBills.cpp)
 //   POST /link, /doclink       JSON-RPC 2.0: a JSON reply {"jsonrpc": "2.0", "result": {"id": <link id>},
 //                              "id": <request id>}; link ids "LNK-1", "LNK-2", ... unless one is set
 //   GET  /v10/recom/edit       an HTML page naming the page and its "gl-docum-code"
@@ -74,6 +76,9 @@ private:
     std::string BillsReply(const Call& call);
     // The bill's table of "billprint" (empty without a database or a bill).
     std::string BillPrintHtml(const Call& call);
+    // The figures of "create.summary.report" and "print.summary.report" for their "id_summary_report"
+    // (empty without a database).
+    std::string SummaryReportHtml(const Call& call);
     std::string Database() const;
 
     std::string database_;

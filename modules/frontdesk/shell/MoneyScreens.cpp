@@ -1,18 +1,25 @@
-// The makers of the reception's money panels and tabs: the list of bills, the documents to pay, the SMS and information panels, the materials control.
+// The makers of the reception's money panels and tabs: the list of bills, the payments, the documents to pay, the SMS and information panels, the materials control, the quick bill, the daily summary reports and the statistics window.
 
 #include "modules/frontdesk/shell/MoneyScreens.h"
 #include "modules/frontdesk/money/MaterialsControl.h"
+#include "modules/frontdesk/money/Tfr_ListPaysNewSystem.h"
+#include "modules/frontdesk/money/Tfr_QweekPrice.h"
 #include "modules/frontdesk/money/Tfr_listDocumsForBillAndPay.h"
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 #include "modules/frontdesk/money/Tmk_InfoSystemPanel.h"
 #include "modules/frontdesk/money/Tmk_SMSInfo.h"
+#include "modules/frontdesk/report/StatisticPages.h"
+#include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
 #include "common/entry/FrameMakers.h"
+#include "common/foundation/TmySQL_Work.h"
 #include "common/reception/SMSConnect.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 
+#include "rtl/Exception.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
 
 namespace frontdesk {
 
@@ -62,6 +69,72 @@ vcl::TControl* MakeDocumentsToPay(vcl::TWinControl& parent, const common::TFrame
     return frame;
 }
 
+// The payments list in its pop-up panel: its caption and filters, errors ignored; loaded on "Смотреть".
+vcl::TControl* MakePayments(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* list = new Tfr_ListPaysNewSystem(&parent);
+    list->Login = context.Login;
+    list->SetRemoteServer(context.Server);
+    if (auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host)) list->SetRemoteServer(window->Server());
+    try {
+        list->LoadCaption();
+    } catch (const rtl::Exception&) {
+    }
+    try {
+        list->LoadFilters();
+    } catch (const rtl::Exception&) {
+    }
+    return list;
+}
+
+// The quick bill of the price panel: made once with the window; the window opens its search server each
+// time it shows the panel.
+vcl::TControl* MakeQuickPrice(vcl::TWinControl& parent, const common::TFrameContext&) {
+    return new Tfr_QweekPrice(&parent);
+}
+
+// The daily summary reports in their pop-up panel: the list loaded, the catalogue's document window for
+// the prints, the right to delete a sent report's automatic receipts (refused when it cannot be asked); a
+// failure of these steps is shown with its text.
+vcl::TControl* MakeSummaryReports(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* frame = new Tfr_workWith_NewSvodOtchet(&parent);
+    frame->SetParent(&parent);
+    frame->SetAlign(vcl::alClient);
+    auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host);
+    try {
+        frame->RemoteServer = window ? window->Server() : context.Server;
+        frame->LoadReportList();
+        frame->DoctorLogin = context.Login;
+        if (window) {
+            if (!window->Login.empty()) frame->DoctorLogin = window->Login;
+            if (auto* catalogue = window->Catalogue()) {
+                frame->PrintForm = &catalogue->PrintForm();
+                frame->PrintWebForm = &catalogue->PrintWebForm();
+            }
+            try {
+                frame->CanDeleteSentReceipts = window->CheckButtonRight(rights::kDeleteSentReports);
+            } catch (const rtl::Exception&) {
+                frame->CanDeleteSentReceipts = false;
+            }
+        }
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
+    }
+    return frame;
+}
+
+// The statistics window's page menu: its menu strip shown, the connection, the menu loaded.
+vcl::TControl* MakeStatistics(vcl::TWinControl& parent, const common::TFrameContext& context) {
+    auto* pages = new Tmk_StatisticMenuPages(&parent);
+    pages->SetParent(&parent);
+    pages->SetAlign(vcl::alClient);
+    pages->RzPanel8->Show();
+    pages->PageSetId = "992D33D5-EDFF-4B60-B6DC-5626436EAB13";
+    auto* window = dynamic_cast<Tfrm_Reseption*>(context.Host);
+    pages->Worker().SetRemoteServer(window ? window->Server() : context.Server);
+    pages->Open();
+    return pages;
+}
+
 vcl::TControl* MakeSmsInfo(vcl::TWinControl& parent, const common::TFrameContext& context) {
     auto* info = new Tmk_SMSInfo(&parent);
     info->SetParent(&parent);
@@ -94,6 +167,10 @@ vcl::TControl* MakeControlMaterials(vcl::TWinControl& parent, const common::TFra
 void RegisterMoneyScreens() {
     RegisterMissing(kPanels, "TmkSee_ListBills", MakeBills);
     RegisterMissing(common::kCatalogueFamily, "70007", MakeDocumentsToPay);
+    RegisterMissing(kPanels, "Tfr_ListPaysNewSystem", MakePayments);
+    RegisterMissing(kPanels, "Tfr_QweekPrice", MakeQuickPrice);
+    RegisterMissing(kPanels, "Tfr_workWith_NewSvodOtchet", MakeSummaryReports);
+    RegisterMissing(kPanels, "Tmk_StatisticMenuPages", MakeStatistics);
     RegisterMissing(kPanels, "Tmk_SMSInfo", MakeSmsInfo);
     RegisterMissing(kPanels, "Tmk_InfoSystemPanel", MakeInfoSystem);
     RegisterMissing(kPanels, "Tmkrt_ControlMaterials", MakeControlMaterials);

@@ -6,6 +6,7 @@
 // "PINFO", image by "idTypeCodeKart" (0: 1, 1: 4, 2: 12, else none), data texts card and row id.
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
+#include "modules/frontdesk/money/Tfr_QweekPrice.h"
 
 #include "common/entry/ClientCards.h"
 #include "common/entry/FrameMakers.h"
@@ -199,14 +200,26 @@ void Tfrm_Reseption::imgCallsCloseClick(vcl::TObject*) {
     rzCallsPanel->Hide();
 }
 
+Tfr_QweekPrice* Tfrm_Reseption::QuickPrice() const {
+    for (int i = 0; rzPriceClient && i < rzPriceClient->ControlCount(); ++i)
+        if (auto* frame = dynamic_cast<Tfr_QweekPrice*>(rzPriceClient->Controls(i))) return frame;
+    return nullptr;
+}
+
 void Tfrm_Reseption::ShowQuickPrice() {
-    EnsureCatalogue();
+    auto& catalogue = EnsureCatalogue();
+    if (auto* quick = QuickPrice()) {
+        quick->CreateAndOpenFindServer();
+        quick->PrintForm = &catalogue.PrintForm();
+        quick->PrintWebForm = &catalogue.PrintWebForm();
+    }
     rzQweekBillPanel->Show();
     rzQweekBillPanel->BringToFront();
 }
 
 void Tfrm_Reseption::CloseQuickPrice() {
     rzQweekBillPanel->Hide();
+    if (auto* quick = QuickPrice()) quick->CloseFindServer();
 }
 
 void Tfrm_Reseption::rzPriceHeaderMouseMove(vcl::TObject*, vcl::TShiftState, int, int) {

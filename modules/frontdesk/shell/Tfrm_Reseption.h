@@ -54,6 +54,7 @@ class TUserWebRaspis;
 
 namespace frontdesk {
 
+class Tfr_QweekPrice;
 class Tmk_InfoSystemPanel;
 class Tmkrt_ControlMaterials;
 class Tmk_SMSInfo;
@@ -118,6 +119,8 @@ public:
     void ToggleQuickAccess();
     void ShowCallsPanel();
     void ShowQuickPrice();
+    // The quick bill of the price panel, or nullptr when no maker made one.
+    Tfr_QweekPrice* QuickPrice() const;
     void CloseQuickPrice();
 
     // ---- the clock, the help, the host window
