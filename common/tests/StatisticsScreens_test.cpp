@@ -6,6 +6,7 @@
 #include "common/statistics/GridStatistics.h"
 #include "common/statistics/GroupStatistics.h"
 #include "common/statistics/LoadStatistics.h"
+#include "common/statistics/UniversalStatistics.h"
 #include "common/statistics/VisitStatistics.h"
 
 #include "textfit/TextFit.h"
@@ -47,6 +48,7 @@ TEST(StatisticsScreens, ShowTheirCaptionsWholeUnderTheRealFonts) {
         {"Tfr_diagonvids", [](vcl::TForm& f) { return new common::Tfr_diagonvids(&f); }},
         {"Tfr_dinnaprav", [](vcl::TForm& f) { return new common::Tfr_dinnaprav(&f); }},
         {"Tfr_uchCalls", [](vcl::TForm& f) { return new common::Tfr_uchCalls(&f); }},
+        {"Tfr_universalsql", [](vcl::TForm& f) { return new common::Tfr_universalsql(&f); }},
     };
     for (const auto& [name, make] : screens) {
         SCOPED_TRACE(name);
