@@ -405,6 +405,18 @@ TEST_F(EconomicIndicatorsTest, TheListIsSavedInPlaceAndARefusedRowUndone) {
 
 class IndicatorFilesTest : public EconomicIndicatorsTest {
 protected:
+    static std::vector<vcl::TColor> Pixels(vcl::TBitmap& b) {
+        std::vector<vcl::TColor> out;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) out.push_back(b.Pixel(x, y));
+        return out;
+    }
+    static std::vector<vcl::TColor> IconPixels(Tfr_Export& dialog) { return Pixels(dialog.Icon().Bitmap()); }
+    static std::vector<vcl::TColor> ListPixels(Tfr_Export& dialog, int index) {
+        vcl::TBitmap b;
+        dialog.ImageList1->GetBitmap(index, b);
+        return Pixels(b);
+    }
     std::string Export(const std::string& name, const std::vector<std::string>& ticked) {
         const std::string file = (root / name).string();
         vcl::TDialogScript script;
@@ -412,6 +424,7 @@ protected:
             auto& dialog = dynamic_cast<Tfr_Export&>(f);
             EXPECT_EQ(dialog.Caption(), "Экспорт данных");
             EXPECT_EQ(dialog.btnRun->Caption(), "Выгрузить");
+            EXPECT_EQ(IconPixels(dialog), ListPixels(dialog, 0)) << "the list's first picture";
             for (const auto& t : ticked) Tick(*dialog.clbIndicators, t);
             script.AnswerFiles({file});
             dialog.btnRun->Click();
@@ -479,6 +492,8 @@ TEST_F(IndicatorFilesTest, AnImportReplacesTheTickedCodesOnly) {
         auto& dialog = dynamic_cast<Tfr_Export&>(f);
         EXPECT_EQ(dialog.Caption(), "Импорт данных");
         EXPECT_EQ(dialog.btnRun->Caption(), "Загрузить");
+        EXPECT_EQ(IconPixels(dialog), ListPixels(dialog, 1)) << "the list's second picture";
+        EXPECT_NE(ListPixels(dialog, 0), ListPixels(dialog, 1));
         ASSERT_EQ(dialog.clbIndicators->Items().Count(), 3);
         Tick(*dialog.clbIndicators, "Выручка");
         dialog.btnRun->Click();

@@ -2,6 +2,7 @@
 
 #include "common/entry/FrameMakers.h"
 #include "common/statistics/StatisticsFamily.h"
+#include "common/statistics/StatisticsPictures.h"
 
 #include "chart/Chart.h"
 #include "data/TClientDataSet.h"
@@ -548,6 +549,7 @@ Tfr_Export::Tfr_Export(vcl::TComponent* owner) : vcl::TForm(owner) {
     clbIndicators = vcl::FindAs<vcl::TCheckListBox>(*this, "clbIndicators");
     btnRun = vcl::FindAs<vcl::TButton>(*this, "btnRun");
     ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+    common::AddStatPictures(*ImageList1, {common::TStatPicture::Export, common::TStatPicture::Import});
     clFile = DataSetOf(*this, "clFile");
     DoCreate();
 }
@@ -556,8 +558,7 @@ Tfr_Export::~Tfr_Export() = default;
 
 void Tfr_Export::SetMode(int mode) {
     mode_ = mode;
-    const int icon = mode == 1 ? 0 : 1;
-    if (icon < ImageList1->Count()) ImageList1->GetBitmap(icon, Icon().Bitmap());
+    common::SetFormIcon(*this, *ImageList1, mode == 1 ? 0 : 1);
     if (mode == 1) {
         SetCaption("Экспорт данных");
         btnRun->SetCaption("Выгрузить");
