@@ -23,13 +23,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-data::TDataSource* SourceOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TDataSourceComponent>(frame, name)->Source();
-}
-
 void OnEnterKey(vcl::TWinControl& control, std::function<void()> action) {
     control.OnKeyDown = [action = std::move(action)](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) action();

@@ -20,10 +20,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-
 const char* const kCounts = "sum(cv0) as v0, sum(cv1) as v1, sum(cv2) as v2, sum(cv3) as v3";
 
 void SetColumns(vcl::TDBGridEh& grid, const std::vector<std::tuple<std::string, std::string, int>>& columns) {

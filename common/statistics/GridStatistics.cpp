@@ -25,13 +25,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-data::TDataSource* SourceOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TDataSourceComponent>(frame, name)->Source();
-}
-
 void RowSelect(vcl::TDBGridEh& grid) {
     grid.SetOptions((grid.Options() | vcl::dgRowSelect) & ~vcl::dgEditing);
 }

@@ -7,6 +7,7 @@
 #include "common/statistics/DiagnosisStatistics.h"
 #include "common/statistics/StatisticsPictures.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/PaintedPictures.h"
 
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using common::testing::ExecutorTest;
+using common::testing::PicturesIn;
 
 // The pixels of a bitmap, row by row.
 std::vector<vcl::TColor> Pixels(vcl::TBitmap& b) {
@@ -43,16 +45,6 @@ std::vector<vcl::TColor> Picture(common::TStatPicture p) {
 
 std::vector<vcl::TColor> IconOf(vcl::TCustomForm& form) { return Pixels(form.Icon().Bitmap()); }
 
-// The pictures a paint drew with their top-left corner inside a rectangle.
-int PicturesIn(const std::vector<vcl::TDrawOp>& ops, const vcl::TRect& r) {
-    int n = 0;
-    for (const auto& op : ops) {
-        if (op.Kind != vcl::TDrawKind::Picture) continue;
-        const vcl::TPoint p = op.Points.empty() ? vcl::TPoint{op.Rect.Left, op.Rect.Top} : op.Points.front();
-        if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) ++n;
-    }
-    return n;
-}
 
 class StatisticsPicturesTest : public ExecutorTest {
 protected:
