@@ -4,6 +4,7 @@
 #include "common/entry/ClientCards.h"
 #include "common/entry/FrameMakers.h"
 #include "common/entry/RefBooks.h"
+#include "common/statistics/StatisticsPictures.h"
 
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
@@ -16,17 +17,11 @@
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
+#include "vcl/ImgList.h"
 
 namespace common {
 
 namespace {
-
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-data::TDataSource* SourceOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TDataSourceComponent>(frame, name)->Source();
-}
 
 void OnEnterKey(vcl::TWinControl& control, std::function<void()> action) {
     control.OnKeyDown = [action = std::move(action)](vcl::TObject*, int& key, vcl::TShiftState) {
@@ -40,6 +35,8 @@ void OnEnterKey(vcl::TWinControl& control, std::function<void()> action) {
 
 Tfr_statvids::Tfr_statvids(vcl::TComponent* owner) : TStatisticsFrame(owner, "Tfr_statvids.vfm") {
     Grid = vcl::FindAs<vcl::TDBMasterDetailGrid>(*this, "Grid");
+    ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+    AddFamilyPictures(*ImageList1);
     clListmkvids = DataSetOf(*this, "clListmkvids");
     clListmkpors = DataSetOf(*this, "clListmkpors");
     // the grid's levels (the platform's master-detail grid takes them from code)
@@ -81,6 +78,7 @@ void Tfr_statvids::OpenBreedCards() {
     const std::string breedName = idp.IsNull() ? "не указана" : clListmkpors->FieldByName("poroda_name").AsString();
     const std::string speciesFilter = KeyCondition("ID_VID", species);
     ShowDrillDown("Список карточек вид, порода", [&](vcl::TForm& form) {
+        SetFormIcon(form, *ImageList1, 0);
         auto* list = new Tfr_listcarts(&form);
         list->BreedName = breedName;
         list->BreedFilter = breedFilter;
@@ -95,7 +93,16 @@ void Tfr_statvids::OpenBreedCards() {
 
 Tfr_listcarts::Tfr_listcarts(vcl::TComponent* owner) : TStatisticsFrame(owner, "Tfr_listcarts.vfm") {
     Grid = vcl::FindAs<vcl::TDBGridEh>(*this, "Grid");
+    ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+    AddFamilyPictures(*ImageList1);
     clSeefry = DataSetOf(*this, "clSeefry");
+    // a dead animal's mark at the top left of its SGS cell
+    Grid->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int, vcl::TColumnEh* column,
+                                    vcl::TGridDrawState) {
+        if (!column || column->FieldName() != "SGS" || !clSeefry->Active()) return;
+        const data::TField* dead = clSeefry->FindField("ExLetal");
+        if (dead && !dead->IsNull() && dead->AsBoolean()) ImageList1->Draw(Grid->Canvas(), rect.Left, rect.Top, 1);
+    };
 }
 
 std::string Tfr_listcarts::BuildSQL() const {

@@ -12,6 +12,7 @@ class TClientDataSet;
 class TDataSource;
 } // namespace data
 namespace vcl {
+class TImageList;
 class TDBGridEh;
 class TDBMasterDetailGrid;
 class TToolButton;
@@ -26,6 +27,7 @@ public:
     explicit Tfr_statvids(vcl::TComponent* owner);
     ~Tfr_statvids() override;
     vcl::TDBMasterDetailGrid* Grid;
+    vcl::TImageList* ImageList1; // the family's pictures; the drill-down window's icon is 0
     data::TClientDataSet* clListmkvids; // id_vid, vid_name, LIVE, DYE, ITOG
     data::TClientDataSet* clListmkpors; // id_vid, idp, poroda_name, LIVE, DYE, COUNTALL
 
@@ -39,6 +41,7 @@ class Tfr_listcarts : public TStatisticsFrame {
 public:
     explicit Tfr_listcarts(vcl::TComponent* owner);
     vcl::TDBGridEh* Grid;
+    vcl::TImageList* ImageList1; // the family's pictures; a dead animal's mark is 1
     data::TClientDataSet* clSeefry;
     std::string SpeciesFilter; // "ID_VID=3", "ID_VID IS NULL"
     std::string BreedFilter;   // "IDP=7", "IDP IS NULL"

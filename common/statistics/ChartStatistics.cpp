@@ -17,10 +17,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-
 // This month: its first and its last day.
 void ThisMonth(vcl::TDateTimePicker& begin, vcl::TDateTimePicker& end) {
     int y = 0, m = 0, d = 0;

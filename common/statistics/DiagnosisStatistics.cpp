@@ -2,6 +2,7 @@
 #include "common/statistics/DiagnosisStatistics.h"
 
 #include "common/entry/FrameMakers.h"
+#include "common/statistics/StatisticsPictures.h"
 
 #include "chart/Chart.h"
 #include "data/TClientDataSet.h"
@@ -10,15 +11,14 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
+#include "vcl/DBGridEhPrint.h"
+#include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
+#include "vcl/ImgList.h"
 
 namespace common {
 
 namespace {
-
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
 
 const char* const kCounts = "sum(cv0) as v0, sum(cv1) as v1, sum(cv2) as v2, sum(cv3) as v3";
 
@@ -99,10 +99,21 @@ Tfr_listdiag::Tfr_listdiag(vcl::TComponent* owner) : TStatisticsFrame(owner, "Tf
     Grid = vcl::FindAs<vcl::TDBGridEh>(*this, "Grid");
     btnCards = vcl::FindAs<vcl::TToolButton>(*this, "btnCards");
     btnPrint = vcl::FindAs<vcl::TToolButton>(*this, "btnPrint");
+    ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+    AddFamilyPictures(*ImageList1);
     clExe = DataSetOf(*this, "clExe");
     Grid->OnDblClick = [this](vcl::TObject*) { ShowCards(); };
     btnCards->OnClick = [this](vcl::TObject*) { ShowCards(); };
-    btnPrint->OnClick = [this](vcl::TObject*) { PreviewGrid(*Grid); };
+    btnPrint->OnClick = [this](vcl::TObject*) { Print(); };
+}
+
+void Tfr_listdiag::Print() {
+    vcl::TPrinterSetupDialog setup(nullptr);
+    if (!setup.Execute()) return;
+    vcl::TPrintDBGridEh print(nullptr);
+    print.SetDBGridEh(Grid);
+    print.SetOrientation(setup.Orientation() == vcl::orLandscape ? vcl::gpoLandscape : vcl::gpoPortrait);
+    print.Preview();
 }
 
 void Tfr_listdiag::LoadPeriod(const std::string& period) {
@@ -118,6 +129,7 @@ void Tfr_listdiag::ShowCards() {
     const std::string name = clExe->FieldByName("diagnosname").AsString();
     const int id = clExe->FieldByName("iddiagnos").AsInteger();
     ShowDrillDown("Список амбулаторных карт по диагнозу - " + name + " (" + Period + ")", [&](vcl::TForm& form) {
+        SetFormIcon(form, *ImageList1, 3);
         auto* list = new Tfr_liskar(&form);
         list->RemoteServer = RemoteServer;
         list->LoadByDiagnosisAndMonth(id, Period);
@@ -130,6 +142,9 @@ Tfr_graf::Tfr_graf(vcl::TComponent* owner) : TStatisticsFrame(owner, "Tfr_graf.v
     Chart = vcl::FindAs<chart::TChart>(*this, "Chart");
     btnPrint = vcl::FindAs<vcl::TToolButton>(*this, "btnPrint");
     btnCards = vcl::FindAs<vcl::TToolButton>(*this, "btnCards");
+    ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+    AddFamilyPictures(*ImageList1);
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) SetFormIcon(*form, *ImageList1, 2);
     clExe = DataSetOf(*this, "clExe");
     // the four series of the design
     struct Line {
@@ -202,6 +217,7 @@ chart::TChartSeries* Tfr_graf::AddLineSeries() {
 void Tfr_graf::ShowCards() {
     const int id = DiagnosisId;
     ShowDrillDown("Список амбулаторных карт с диагнозом - " + DiagnosisName, [&](vcl::TForm& form) {
+        SetFormIcon(form, *ImageList1, 3);
         auto* list = new Tfr_liskar(&form);
         list->RemoteServer = RemoteServer;
         list->LoadByDiagnosis(id);
@@ -214,6 +230,11 @@ Tfr_liskar::Tfr_liskar(vcl::TComponent* owner)
     : TStatisticsFrame(owner, "Tfr_liskar.vfm"), ownerForm_(dynamic_cast<vcl::TCustomForm*>(owner)) {
     Grid = vcl::FindAs<vcl::TDBGridEh>(*this, "Grid");
     btnPrint = vcl::FindAs<vcl::TToolButton>(*this, "btnPrint");
+    ImageList1 = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+    ImageList2 = vcl::FindAs<vcl::TImageList>(*this, "ImageList2");
+    AddFamilyPictures(*ImageList1);
+    AddStatPictures(*ImageList2, {TStatPicture::List, TStatPicture::Cards});
+    if (ownerForm_) SetFormIcon(*ownerForm_, *ImageList2, 1);
     clLLlistKart = DataSetOf(*this, "clLLlistKart");
     Grid->OnDblClick = [this](vcl::TObject*) { RowDblClick(); };
     btnPrint->OnClick = [this](vcl::TObject*) { Print(); };

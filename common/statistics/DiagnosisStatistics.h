@@ -20,6 +20,7 @@ class TClientDataSet;
 }
 namespace vcl {
 class TDBGridEh;
+class TImageList;
 class TToolButton;
 } // namespace vcl
 
@@ -45,11 +46,14 @@ public:
     explicit Tfr_listdiag(vcl::TComponent* owner);
     vcl::TDBGridEh* Grid;
     vcl::TToolButton* btnCards; // "Показать список карточек по выбранному диагнозу"
-    vcl::TToolButton* btnPrint; // "Печать списка диагнозов"
+    vcl::TToolButton* btnPrint; // "Печать списка диагнозов": the page set-up, then the preview
+    vcl::TImageList* ImageList1; // the family's pictures; the cards window's icon is 3
     data::TClientDataSet* clExe;
     std::string Period;
 
     void LoadPeriod(const std::string& period);
+    // The printer set-up dialog, then the grid's preview in the orientation chosen there.
+    void Print();
     // The cards of the focused diagnosis in the period.
     void ShowCards();
 };
@@ -60,6 +64,7 @@ public:
     chart::TChart* Chart;
     vcl::TToolButton* btnPrint; // "Печать графика"
     vcl::TToolButton* btnCards; // "Показать список амбулаторных карт"
+    vcl::TImageList* ImageList1; // the family's pictures: its window's icon is 2, the cards window's 3
     data::TClientDataSet* clExe;
     int DiagnosisId = 0;
     std::string DiagnosisName;
@@ -79,6 +84,8 @@ public:
     explicit Tfr_liskar(vcl::TComponent* owner);
     vcl::TDBGridEh* Grid;
     vcl::TToolButton* btnPrint; // "Печать списка карточек"
+    vcl::TImageList* ImageList1; // the family's pictures
+    vcl::TImageList* ImageList2; // a list and the cards: its window's icon is 1
     data::TClientDataSet* clLLlistKart;
     int Mode = 0; // 3 after LoadDoctorsWithoutDiagnoses
     std::string Period;

@@ -20,10 +20,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-
 // The key as a condition on a column: a number, or "IS NULL" for the key "NULL".
 std::string KeyOf(const std::string& column, const std::string& key) {
     if (key == "NULL") return column + " IS NULL";

@@ -24,13 +24,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-data::TDataSource* SourceOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TDataSourceComponent>(frame, name)->Source();
-}
-
 // A posted row is applied at once; a refused change is undone; the list is read again.
 void SaveRowByRow(data::TClientDataSet& ds) {
     ds.AfterPost = [&ds](data::TDataSet&) {

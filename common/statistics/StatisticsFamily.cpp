@@ -6,6 +6,7 @@
 #include "data/TClientDataSet.h"
 #include "remote/Connections.h"
 #include "rtl/Strings.h"
+#include "vcl/DataComponents.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DBGridEhPrint.h"
 #include "vcl/FormFile.h"
@@ -13,6 +14,13 @@
 #include <memory>
 
 namespace common {
+
+data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
+    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
+}
+data::TDataSource* SourceOf(vcl::TComponent& frame, const std::string& name) {
+    return &vcl::FindAs<vcl::TDataSourceComponent>(frame, name)->Source();
+}
 
 std::string StatLiteral(const data::TField& field) {
     if (field.IsNull()) return "NULL";

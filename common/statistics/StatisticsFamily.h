@@ -27,6 +27,7 @@
 
 namespace data {
 class TClientDataSet;
+class TDataSource;
 class TField;
 } // namespace data
 namespace remote {
@@ -46,6 +47,10 @@ std::string StatLiteral(const data::TField& field);
 std::string KeyCondition(const std::string& column, const data::TField& field);
 // The month text of a date expression.
 std::string MonthOf(const std::string& dateExpression);
+
+// The data set or the data source a screen's form file names (the form must hold it).
+data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name);
+data::TDataSource* SourceOf(vcl::TComponent& frame, const std::string& name);
 
 class TStatisticsFrame : public vcl::TFrame {
 public:

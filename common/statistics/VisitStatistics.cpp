@@ -17,10 +17,6 @@ namespace common {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& frame, const std::string& name) {
-    return &vcl::FindAs<vcl::TClientDataSetComponent>(frame, name)->DataSet();
-}
-
 // A first-of-month date of a date column.
 std::string FirstOfMonth(const std::string& column) {
     return "cast(cast(year(" + column + ") as varchar(4)) + right('0' + cast(month(" + column +

@@ -10,6 +10,7 @@
 
 #include "common/entry/FrameMakers.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/PaintedPictures.h"
 
 #include "data/TClientDataSet.h"
 #include "os/Clock.h"
@@ -35,6 +36,7 @@
 namespace {
 
 using common::testing::ExecutorTest;
+using common::testing::PicturesIn;
 
 // The texts a page shows, in drawing order.
 std::vector<std::string> Texts(const print::TDisplayList& page) {
@@ -52,16 +54,6 @@ const print::TQRPlacement* Placed(const print::TQRPreparedReport& rep, const std
     for (const auto& p : rep.Placements)
         if (p.Name == name) return &p;
     return nullptr;
-}
-// The pictures a paint drew with their top-left corner inside a rectangle.
-int PicturesIn(const std::vector<vcl::TDrawOp>& ops, const vcl::TRect& r) {
-    int n = 0;
-    for (const auto& op : ops) {
-        if (op.Kind != vcl::TDrawKind::Picture) continue;
-        const vcl::TPoint p = op.Points.empty() ? vcl::TPoint{op.Rect.Left, op.Rect.Top} : op.Points.front();
-        if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) ++n;
-    }
-    return n;
 }
 // Types over an editor's text and leaves it.
 void Type(vcl::TComponent& root, const char* editor, const std::string& text) {

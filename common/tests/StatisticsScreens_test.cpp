@@ -3,8 +3,10 @@
 #include "common/statistics/CardStatistics.h"
 #include "common/statistics/ChartStatistics.h"
 #include "common/statistics/DiagnosisStatistics.h"
+#include "common/statistics/GridStatistics.h"
 #include "common/statistics/GroupStatistics.h"
 #include "common/statistics/LoadStatistics.h"
+#include "common/statistics/UniversalStatistics.h"
 #include "common/statistics/VisitStatistics.h"
 
 #include "textfit/TextFit.h"
@@ -39,6 +41,14 @@ TEST(StatisticsScreens, ShowTheirCaptionsWholeUnderTheRealFonts) {
         {"Tfr_chisloVis", [](vcl::TForm& f) { return new common::Tfr_chisloVis(&f); }},
         {"Tfr_schema", [](vcl::TForm& f) { return new common::Tfr_schema(&f); }},
         {"Tfr_listkrv", [](vcl::TForm& f) { return new common::Tfr_listkrv(&f); }},
+        {"Tfr_globalddd", [](vcl::TForm& f) { return new common::Tfr_globalddd(&f); }},
+        {"Tfr_actions", [](vcl::TForm& f) { return new common::Tfr_actions(&f); }},
+        {"Tfr_ambul", [](vcl::TForm& f) { return new common::Tfr_ambul(&f); }},
+        {"Tfr_jurnalMaterialov", [](vcl::TForm& f) { return new common::Tfr_jurnalMaterialov(&f); }},
+        {"Tfr_diagonvids", [](vcl::TForm& f) { return new common::Tfr_diagonvids(&f); }},
+        {"Tfr_dinnaprav", [](vcl::TForm& f) { return new common::Tfr_dinnaprav(&f); }},
+        {"Tfr_uchCalls", [](vcl::TForm& f) { return new common::Tfr_uchCalls(&f); }},
+        {"Tfr_universalsql", [](vcl::TForm& f) { return new common::Tfr_universalsql(&f); }},
     };
     for (const auto& [name, make] : screens) {
         SCOPED_TRACE(name);

@@ -117,6 +117,14 @@ TEST_F(DemoClinicTest, EveryReferenceResolves) {
         "b.ID_CLIENTA) or b.SUMMA <= 0",
         "select count(*) from dbo.AA_B_PAYS p where not exists (select 1 from dbo.AA_B_BILL b where b.ID_CLIENTA = "
         "p.ID_CLIENTA and b.SUMMA = p.VL) or not exists (select 1 from dbo.mkuser u where u.mklog = p.Userlog)",
+        "select count(*) from dbo.AAZ_NACALLS c where not exists (select 1 from dbo.mkuser u where u.IDDoctor = "
+        "c.idoperator) or not exists (select 1 from dbo.mkuser u where u.IDDoctor = c.IDAnswer) or not exists "
+        "(select 1 from dbo.SPA_KATEGOR k where k.idkategor = c.idkategor) or c.DTAnswer < c.DTCall",
+        "select count(*) from dbo.HH_VACTIN v where not exists (select 1 from dbo.HH_HISTORY_DOCUMENTS d where "
+        "d.DOCUM_CODE = v.DOCUM_CODE and d.HH_DOC_CODE = N'VC') or not exists (select 1 from dbo.SP_VACTIN s "
+        "where s.ID_VACTIN = v.ID_VACTIN)",
+        "select count(*) from dbo.AA_MK_ACTIONS_KART a where not exists (select 1 from dbo.AA_MK_ACTIONS x where "
+        "x.idaction = a.idaction) or not exists (select 1 from dbo.Pacients p where p.IDKART = a.IDKart)",
     };
     for (const char* sql : orphans)
         EXPECT_EQ(Count(sql), 0) << sql;
@@ -153,7 +161,16 @@ TEST_F(DemoClinicTest, EachVisitIsInTheJournalOfItsAnimalsGroup) {
     for (const auto& row : set.rows)
         if (!row.at(column).IsNull()) codes.push_back(row.at(column).ToText());
     std::sort(codes.begin(), codes.end());
-    EXPECT_EQ(codes, (std::vector<std::string>{"QV-0002", "QV-0012"})) << "the visits of both the client's animals";
+    // the last days' visits of both the client's animals and the year's before them
+    auto visits = db->Con().Query("select DOCUM_CODE from dbo.HH_HISTORY_DOCUMENTS where HH_DOC_CODE = N'QV' and "
+                                  "IDKART in (select IDKART from dbo.Pacients where ID_Client = 'CL0012') "
+                                  "order by DOCUM_CODE");
+    std::vector<std::string> expected;
+    for (const auto& row : visits.at(0).rows) expected.push_back(row.at(0).ToText());
+    ASSERT_GT(expected.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(expected.begin(), expected.begin() + 2),
+              (std::vector<std::string>{"QV-0002", "QV-0012"}));
+    EXPECT_EQ(codes, expected) << "the visits of both the client's animals";
 }
 
 // The card's informers of the client's payments and bills check their elements: the demo's staff may open
@@ -209,7 +226,9 @@ TEST_F(DemoClinicTest, AVisitTakesServicesAndBillsAndACardOpensOnItsBalance) {
         "cast(isnull((select sum(VL) from dbo.AA_B_PAYS p where p.ID_CLIENTA = c.ID_Client), 0) - "
         "isnull((select sum(SUMMA) from dbo.AA_B_BILL b where b.ID_CLIENTA = c.ID_Client and isnull(b.isDell, 0) = 0), 0) "
         "as nvarchar(50)) from dbo.Clients c where exists (select 1 from dbo.AA_B_BILL b where b.ID_CLIENTA = c.ID_Client) "
-        "order by c.ID_Client");
+        "order by isnull((select sum(VL) from dbo.AA_B_PAYS p where p.ID_CLIENTA = c.ID_Client), 0) - "
+        "isnull((select sum(SUMMA) from dbo.AA_B_BILL b where b.ID_CLIENTA = c.ID_Client and isnull(b.isDell, 0) = 0), 0), "
+        "c.ID_Client"); // the one who owes most (the year's bills are paid)
     ASSERT_FALSE(owed.at(0).rows.empty());
     const auto& client = owed.at(0).rows.at(0);
     auto header = db->Con().Query("exec dbo.prsys_karta_seeInfoAboutClient '" + client.at(1).ToText() + "', N'" +
@@ -249,6 +268,37 @@ TEST_F(DemoClinicTest, DatesFollowTheDayTheRootIsMade) {
                     "inner join dbo.mkuser u on u.id = v.id where u.mklog = N'admin' and v.idobject = c.idobject "
                     "and v.enable = 1)"),
               0);
+}
+
+// The year before the last week fills the statistics: visits in every month, each with its main
+// diagnosis and a bill of its services (marked with it and paid); no document of the dead animal after
+// its death; the standard indicators name columns their sources have.
+TEST_F(DemoClinicTest, TheYearFillsTheStatistics) {
+    EXPECT_EQ(Count("select count(distinct month(DatDoc)) from dbo.HH_HISTORY_DOCUMENTS where HH_DOC_CODE = N'QV'"), 12);
+    EXPECT_GE(Count("select count(*) from dbo.HH_HISTORY_DOCUMENTS where HH_DOC_CODE = N'QV'"), 1000);
+    EXPECT_EQ(Count("select count(*) from dbo.HH_HISTORY_DOCUMENTS d where d.DOCUM_CODE like N'VY-%' and not exists "
+                    "(select 1 from dbo.HH_DIAGNOS_DOCUMS g where g.DOCUM_CODE = d.DOCUM_CODE and g.IDTYPE = 1)"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.AA_B_BILL b where b.docum_code like N'VY-%' and (b.SUMMA_BILL <> "
+                    "(select sum(s.PRICE) from dbo.AA_AA_CLIENT_SERVICE s where s.IDBILL = b.ID_BILL) or not exists "
+                    "(select 1 from dbo.AA_B_PAYS p where p.ID_CLIENTA = b.ID_CLIENTA and p.VL = b.SUMMA))"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.AA_AA_CLIENT_SERVICE where docum_code like N'VY-%' and IDBILL is null"), 0);
+    EXPECT_GE(Count("select count(*) from dbo.AAZ_NACALLS"), 1000);
+    EXPECT_GT(Count("select count(*) from dbo.HH_DIAGNOS_DOCUMS g inner join dbo.mk_Diagnos d on d.IDDiagnos = "
+                    "g.IDDIAGNOS where d.KindDiagnos = 1 and g.IDTYPE = 3"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.HH_HISTORY_DOCUMENTS d inner join dbo.Pacients p on p.IDKART = d.IDKART "
+                    "where p.ExLetal = 1 and d.DatDoc > p.DataUmer"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.Pacients where ExLetal = 1"), 1);
+    EXPECT_EQ(Count("select count(*) from dbo.AA_ADM_POKAS"), 3);
+    for (const char* column : {"NF_DATA", "NF_CLINIK", "NF_DOCTOR"})
+        EXPECT_EQ(Count(std::string("select count(*) from dbo.AA_ADM_POKAS p where not exists (select 1 from "
+                                    "INFORMATION_SCHEMA.COLUMNS c where c.TABLE_NAME = p.NAMEQUERY and c.COLUMN_NAME = p.") +
+                        column + ")"),
+                  0)
+            << column;
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 
 #include "common/entry/ModuleEntry.h"
 
+#include "data/TDataSet.h"
 #include "os/Paths.h"
 #include "rtl/Exception.h"
+#include "rtl/DateTime.h"
+#include "rtl/TStringList.h"
 #include "rtl/Variant.h"
+#include "vcl/DBGridEh.h"
 
 #include <filesystem>
 #include <fstream>
@@ -109,3 +113,33 @@ CORVALT_MODULE_ENTRY void PrintPOSTCARDS(common::AppHandle, common::Server serve
 CORVALT_MODULE_ENTRY void SEE_DIAGNOSTIC_JURNAL(common::AppHandle, common::Server server) {
     RecordCall("SEE_DIAGNOSTIC_JURNAL|" + S(server));
 }
+
+// ---- the statistics screens' exports: PRINT_GRID_IN_EXCEL records the title lines and the captions of the
+// grid's visible columns in their order (UTF-8, as the grid holds them) with the number of records,
+// "PRINT_GRID_IN_EXCEL|<title lines joined by " / ">|<captions joined by ";">|<records>"; PrintUniversalOtchet
+// records "PrintUniversalOtchet|<report>|<flag>|<doctor>|<begin yyyymmdd>|<end yyyymmdd>|<server>". Both
+// raise after a "printkit.raise" as the other reports do. The older build has neither.
+
+#ifndef PRINTKIT_WITHOUT_UNIVERSAL_DOC
+CORVALT_MODULE_ENTRY void PRINT_GRID_IN_EXCEL(common::AppHandle, vcl::TDBGridEh* grid, const rtl::TStrings* title) {
+    std::string titles, captions;
+    for (int i = 0; title && i < title->Count(); ++i) titles += (i ? " / " : "") + title->Strings(i);
+    int records = 0;
+    if (grid) {
+        for (int i = 0; i < grid->ColumnCount(); ++i) {
+            const vcl::TColumnEh& column = grid->Columns(i);
+            if (!column.Visible()) continue;
+            captions += (captions.empty() ? "" : ";") + column.TitleCaption();
+        }
+        if (grid->DataSet() && grid->DataSet()->Active()) records = grid->DataSet()->RecordCount();
+    }
+    RecordCall("PRINT_GRID_IN_EXCEL|" + titles + "|" + captions + "|" + std::to_string(records));
+}
+
+CORVALT_MODULE_ENTRY void PrintUniversalOtchet(common::AppHandle, common::Server server, int report, int flag,
+                                               int doctor, double begin, double end) {
+    RecordCall("PrintUniversalOtchet|" + std::to_string(report) + "|" + std::to_string(flag) + "|" +
+               std::to_string(doctor) + "|" + rtl::FormatDateTime("yyyymmdd", rtl::TDateTime(begin)) + "|" +
+               rtl::FormatDateTime("yyyymmdd", rtl::TDateTime(end)) + "|" + S(server));
+}
+#endif

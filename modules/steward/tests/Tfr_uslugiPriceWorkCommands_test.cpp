@@ -25,6 +25,7 @@ protected:
     int group = 0;
 
     void SetUp() override {
+        steward::RegisterImportDataHook({}); // the administration's import of clients registers itself on loading
         PriceListTest::SetUp();
         Exec("insert into dbo.mkuser (mklog, IDDoctor, NameDoc) values (N'price_admin', 77, N'Администратор')");
         group = std::stoi(Value("select id from dbo.mkuser where mklog = N'price_admin'"));

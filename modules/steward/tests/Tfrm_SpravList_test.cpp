@@ -9,6 +9,7 @@
 
 #include "common/entry/FrameMakers.h"
 #include "common/entry/RefBooks.h"
+#include "common/tests/PaintedPictures.h"
 
 #include "os/Paths.h"
 #include "os/TLibrary.h"
@@ -21,16 +22,7 @@
 
 namespace {
 
-// The pictures a paint drew with their top-left corner inside a rectangle.
-int PicturesIn(const std::vector<vcl::TDrawOp>& ops, const vcl::TRect& r) {
-    int n = 0;
-    for (const auto& op : ops) {
-        if (op.Kind != vcl::TDrawKind::Picture) continue;
-        const vcl::TPoint p = op.Points.empty() ? vcl::TPoint{op.Rect.Left, op.Rect.Top} : op.Points.front();
-        if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) ++n;
-    }
-    return n;
-}
+using common::testing::PicturesIn;
 
 class SpravListTest : public steward::testing::RightsTest {
 protected:
