@@ -88,7 +88,6 @@ function(corvalt_library name)
         target_include_directories(${target} PUBLIC ${CORVALT_PLATFORM_INCLUDE})
     endif()
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    set_property(GLOBAL APPEND PROPERTY CORVALT_UNITY_TARGETS ${target})
 endfunction()
 
 # corvalt_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds] [SHARDS n])
@@ -99,7 +98,6 @@ function(corvalt_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-    set_property(GLOBAL APPEND PROPERTY CORVALT_UNITY_TARGETS ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
@@ -133,7 +131,6 @@ function(corvalt_program name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} Threads::Threads)
-    set_property(GLOBAL APPEND PROPERTY CORVALT_UNITY_TARGETS ${name})
 endfunction()
 
 # corvalt_bench(<name> SOURCES ... [DEPS ...]): a Google Benchmark program; never part of the tests.
@@ -149,7 +146,6 @@ function(corvalt_bench name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
-    set_property(GLOBAL APPEND PROPERTY CORVALT_UNITY_TARGETS ${name})
 endfunction()
 
 # corvalt_module(<name> SOURCES ... [DEPS ...])
@@ -163,7 +159,6 @@ function(corvalt_module name)
         VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(${target} PRIVATE corvalt::common ${ARG_DEPS})
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
-    set_property(GLOBAL APPEND PROPERTY CORVALT_UNITY_TARGETS ${target})
 endfunction()
 
 # corvalt_form_files(<target> <file.vfm>...): builds each form file (a text component stream beside the
@@ -245,7 +240,7 @@ function(corvalt_relocate_path_definitions target)
     endif()
 endfunction()
 
-# Unity builds: the sources of a target made by the helpers above are compiled CORVALT_UNITY_BATCH_SIZE at a
+# Unity builds: the sources of every library and program of the project are compiled CORVALT_UNITY_BATCH_SIZE at a
 # time, each batch one generated source that includes them in their listed order, so that the headers they
 # share are read and their templates instantiated once a batch instead of once a file (docs/building.md,
 # "Unity builds"). CMake's own UNITY_BUILD is not used: its batches include the sources by absolute path,
@@ -418,10 +413,14 @@ function(corvalt_finish_targets)
             endif()
         endforeach()
     endforeach()
+    # every library and program of the project, whether made by a helper or by add_library (a module's
+    # internal libraries)
     if(CORVALT_UNITY)
-        get_property(unity_targets GLOBAL PROPERTY CORVALT_UNITY_TARGETS)
-        foreach(target IN LISTS unity_targets)
-            corvalt_unity_batches(${target})
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+                corvalt_unity_batches(${target})
+            endif()
         endforeach()
     endif()
 endfunction()
