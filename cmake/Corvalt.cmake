@@ -110,19 +110,24 @@ function(corvalt_test name)
         set(labels optimised)
         set_property(GLOBAL APPEND PROPERTY CORVALT_OPTIMISED_TESTS ${name})
     endif()
+    # ctest starts the costliest tests first (in a fresh clone it has no times of its own yet): a program's
+    # cost is its number of sources, a shard's its share, so that the long programs do not run last on a
+    # few cores while the others wait
+    list(LENGTH ARG_SOURCES cost)
     if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
         add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
         set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${sanitizer_env}"
-            LABELS "${labels}")
+            LABELS "${labels}" COST ${cost})
         return()
     endif()
+    math(EXPR cost "${cost} / ${ARG_SHARDS} + 1")
     math(EXPR last "${ARG_SHARDS} - 1")
     foreach(index RANGE ${last})
         math(EXPR number "${index} + 1")
         add_test(NAME ${name}_${number} COMMAND ${name} --gtest_brief=1)
         set_tests_properties(${name}_${number} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
             ENVIRONMENT "${sanitizer_env};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
-            LABELS "${labels}")
+            LABELS "${labels}" COST ${cost})
     endforeach()
 endfunction()
 
