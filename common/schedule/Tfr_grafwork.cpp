@@ -29,7 +29,7 @@ std::string Quoted(const std::string& text) {
     return rtl::QuotedStr(text);
 }
 
-template <class F> void Quietly(F&& fn) {
+template <class F> void Silently(F&& fn) {
     try {
         fn();
     } catch (const rtl::Exception&) {
@@ -73,7 +73,7 @@ void TmkCategorRSPs::Load(TmySQL_Work& work, vcl::TWinControl& panel) {
         rb->SetTag(a);
         rb->SetTop((rb->Height() + 7) * (a - 1) + 20);
         rb->SetLeft(7);
-        Quietly([&] { rb->SetColor(vcl::StringToColor(rows.FieldByName("ColorCategorRSP").AsString())); });
+        Silently([&] { rb->SetColor(vcl::StringToColor(rows.FieldByName("ColorCategorRSP").AsString())); });
         if (rows.FieldByName("isDef").AsBoolean()) rb->SetChecked(true);
         item.RadioButton = rb;
         if (rb->Top() + rb->Height() > panel.Height()) panel.SetHeight(panel.Height() + rb->Height() + 20);
@@ -286,7 +286,7 @@ void Tfr_grafwork::GridKeyUp(vcl::TObject*, int& Key, vcl::TShiftState Shift) {
     LoadMonthTable();
     LoadPlannedSum();
     LoadActualSum();
-    Quietly([&] {
+    Silently([&] {
         if (clSetkaRW->Active() && recNo > 0) clSetkaRW->SetRecNo(std::min(recNo, clSetkaRW->RecordCount()));
     });
 }
@@ -398,12 +398,12 @@ void Tfr_grafwork::OpenAddTime() {
 }
 
 void Tfr_grafwork::CloseAddTime() {
-    Quietly([&] {
+    Silently([&] {
         SQLWork->Errors().Clear();
         LoadMonthTable();
         if (SQLWork->ErrorCount() == 0) LoadPlannedSum();
     });
-    Quietly([&] { RefreshData(); });
+    Silently([&] { RefreshData(); });
     if (Tfr_insTimeNewGW* frame = addTimeFrame_) {
         addTimeFrame_ = nullptr;
         // the panel closes from one of the frame's own handlers: release it once that has returned

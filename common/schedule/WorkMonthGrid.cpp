@@ -19,7 +19,7 @@ constexpr std::array<const char*, 5> kStatusTexts = {
 // Monday first
 constexpr std::array<const char*, 7> kWeekDays = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"};
 
-template <class F> void Quietly(F&& fn) {
+template <class F> void Silently(F&& fn) {
     try {
         fn();
     } catch (const rtl::Exception&) {
@@ -68,14 +68,14 @@ void WorkMonthCellParams(data::TDataSet& rows, const vcl::TColumnEh* column, vcl
         if (rows.FieldByName(field).AsBoolean()) {
             background = WorkStatusColor(0);
             auto* g = rows.FindField("g" + field.substr(1));
-            if (g && !g->IsNull()) Quietly([&] { background = vcl::StringToColor(g->AsString()); });
+            if (g && !g->IsNull()) Silently([&] { background = vcl::StringToColor(g->AsString()); });
         } else {
             const std::string& title = column->TitleCaption();
             const bool weekend = title.ends_with("Сб") || title.ends_with("Вс");
             background = weekend ? static_cast<vcl::TColor>(0x00A0A0A0) : vcl::clWhite;
         }
     } else if (field == "diapason_name") {
-        Quietly([&] { background = vcl::StringToColor(rows.FieldByName("ssColor").AsString()); });
+        Silently([&] { background = vcl::StringToColor(rows.FieldByName("ssColor").AsString()); });
         font.SetColor(vcl::clWhite);
     }
 }

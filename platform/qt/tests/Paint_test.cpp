@@ -37,7 +37,7 @@ QImage Paint(const std::vector<TDrawOp>& ops) {
     return img;
 }
 
-TColor At(const QImage& img, int x, int y) {
+TColor PixelAt(const QImage& img, int x, int y) {
     QRgb c = img.pixel(x, y);
     return RGB(qRed(c), qGreen(c), qBlue(c));
 }
@@ -75,7 +75,7 @@ TEST_P(PaintOps, ProbePointsShowTheOperation) {
     c.draw(canvas);
     QImage img = Paint(canvas.Ops());
     for (const Probe& p : c.probes) {
-        TColor got = At(img, p.x, p.y);
+        TColor got = PixelAt(img, p.x, p.y);
         if (p.want == clNone)
             EXPECT_NE(got, clWhite) << c.name << " at " << p.x << "," << p.y;
         else
@@ -217,7 +217,7 @@ TEST(PaintPictures, AConvertedPictureIsReusedWhileItsPixelsStayTheSame) {
     changed.StretchDraw(Rect(0, 0, 40, 40), photo.get());
     QImage img = Paint(changed.Ops());
     EXPECT_EQ(qt::detail::PictureConversions(), before + 1);
-    EXPECT_EQ(At(img, 1, 1), clLime);
+    EXPECT_EQ(PixelAt(img, 1, 1), clLime);
 }
 
 TEST(TextMetrics, RealFontsMeasureAndBitmapsGetRealGlyphs) {
