@@ -255,10 +255,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     // 10. the SQL worker
     worker_ = new TmySQL_Work(this);
     // 12. the hidden document panels
-    fcont_PanelDocumenta = new vcl::TPanel(this);
-    fcont_PanelDocumenta->SetParent(this);
-    fcont_PanelDocumenta->SetVisible(false);
-    fcont_PanelDocumenta->SetBounds(100, 200, 970, 700);
+    fcont_PanelDocumenta = FindAs<vcl::TPanel>(*this, "fcont_PanelDocumenta");
     DocumentPanel = new common::TmkS_CustomFormPanel(this);
     DocumentPanel->SetParent(this);
     DocumentPanel->SetVisible(false);

@@ -29,6 +29,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 #include "web/Chromium.h"
@@ -186,12 +187,7 @@ void TnewMorda::CreateDocumentView() {
     miPrintNorms->OnClick = [f = journal(&ICardJournal::PrintNorms)](vcl::TObject*) { f(); };
     rzViewPopup->Items()->Add(miPrintNorms);
     vyp_crm->SetPopupMenu(rzViewPopup);
-    rzFileListPanel = new vcl::TRzPanel(this);
-    rzFileListPanel->SetName("rzFileListPanel");
-    rzFileListPanel->SetParent(this);
-    rzFileListPanel->SetCaption("Прикрепленные файлы");
-    rzFileListPanel->SetVisible(false);
-    rzFileListPanel->SetBounds(400, 300, 320, 240);
+    rzFileListPanel = vcl::FindAs<vcl::TRzPanel>(*this, "rzFileListPanel");
     FilesFrame = new Tfr_listFilesAtt(rzFileListPanel);
     FilesFrame->SetParent(rzFileListPanel);
     FilesFrame->SetAlign(vcl::alClient);
