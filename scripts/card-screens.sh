@@ -17,7 +17,7 @@
 # The card is a demo animal's card code (default K00012, a visited animal of the database's own clinic).
 # The shell has no client search of its own (the reception module opens cards), so the script asks the
 # card library for the card as the reception does, through its SeeMyKarta, called in the running shell
-# by gdb. Needs xvfb-run, xdotool, xwd (x11-apps), xprop (x11-utils), convert (imagemagick) and gdb:
+# by gdb. Needs xvfb-run, xdotool, xwd (x11-apps), xprop and xwininfo (x11-utils), convert (imagemagick) and gdb:
 #   apt-get install xvfb xdotool x11-apps x11-utils imagemagick gdb
 # The screen is 1280x800. With CORVALT_WM=openbox (or another window manager) a window manager runs on
 # it, which frames and places the windows; without it none does, windows stand where they place
@@ -30,7 +30,7 @@ out="${1:-build/card-screens}"
 card="${2:-K00012}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-for tool in xvfb-run xdotool xwd xprop convert gdb ${CORVALT_WM:-}; do
+for tool in xvfb-run xdotool xwd xprop xwininfo convert gdb ${CORVALT_WM:-}; do
     command -v "$tool" > /dev/null || { echo "card-screens: $tool is missing" >&2; exit 1; }
 done
 root=$(mktemp -d)
@@ -65,7 +65,9 @@ window() {
 # the window shows the form's own frame and caption and names the client's corner in a property)
 click() {
     local X Y ox=0 oy=0 origin
-    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y)=')"
+    # the client area's corner on the screen (xdotool's geometry names a window manager's frame instead)
+    X=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p')
+    Y=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left Y: *//p')
     origin=$(xprop -id "$1" _CORVALT_CLIENT_ORIGIN 2> /dev/null | sed -n 's/^.* = \([0-9]*\), \([0-9]*\)$/\1 \2/p')
     [ -n "$origin" ] && read -r ox oy <<< "$origin"
     xdotool mousemove $((X + ox + $2)) $((Y + oy + $3)) click "${4:-1}"
@@ -125,12 +127,17 @@ click "$card" 90 114 1 2
 click "$card" 110 208 1 3
 # The toolbar's pop-up window is a window of its own without a caption, under the pressed button: the
 # newest visible window of the shell that is none of its others. The same button closes it.
+# The renderer's own pop-up layer (hints, drop-down lists) is a window of the shell too: a tool tip
+# window, which a window manager's run may show at that moment; it is never the one looked for.
 popup() {
     local id
     for _ in $(seq 20); do
-        id=$(xdotool search --onlyvisible --classname corvalt 2> /dev/null |
-            grep -v -x -F -e "$shell" -e "$empty" -e "$card" | tail -1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
+        for id in $(xdotool search --onlyvisible --classname corvalt 2> /dev/null |
+            grep -v -x -F -e "$shell" -e "$empty" -e "$card" | tac); do
+            xprop -id "$id" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q TOOLTIP && continue
+            echo "$id"
+            return 0
+        done
         sleep 0.5
     done
     say "no pop-up window"

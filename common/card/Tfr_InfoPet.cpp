@@ -106,7 +106,8 @@ Tfr_InfoPet::Tfr_InfoPet(vcl::TComponent* owner, Build build) : vcl::TFrame(owne
             if (!cds) return;
             cds->Close();
             cds->SetCommandText(IsGlobal ? "select * from xum_sp_poroda where id_vid=" + CardQuoted(RowText("gl_id_vid"))
-                                         : "select * from poroda where id_vid=" + CardQuoted(RowText("id_vid")));
+                                         : "select *, 0 as gl_isdell from poroda where id_vid=" +
+                                               CardQuoted(RowText("id_vid")));
             cds->Open();
         } catch (const rtl::Exception&) {
         }
@@ -120,7 +121,7 @@ Tfr_InfoPet::Tfr_InfoPet(vcl::TComponent* owner, Build build) : vcl::TFrame(owne
             const std::string key = RowText("Id_Vid");
             if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return; // a key that is no number selects nothing
-            breeds->SetCommandText("SELECT * FROM poroda WHERE ID_Vid=" + key + " ORDER BY PORODA_NAME");
+            breeds->SetCommandText("SELECT *, 0 AS gl_isdell FROM poroda WHERE ID_Vid=" + key + " ORDER BY PORODA_NAME");
             breeds->Open();
         } catch (const rtl::Exception&) {
         }
@@ -317,7 +318,7 @@ void Tfr_InfoPet::LoadBreeds() {
         breeds->Close();
         breeds->SetCommandText(IsGlobal ? " select Poroda_Name, idp, gl_isdell from vr_xum_sp_poroda  \r\n where id_vid=" +
                                               CardQuoted(RowText("gl_id_vid")) + "\r\n  order by Poroda_Name "
-                                        : " select Poroda_Name, idp, 0 from poroda  \r\n where id_vid=" +
+                                        : " select Poroda_Name, idp, 0 as gl_isdell from poroda  \r\n where id_vid=" +
                                               CardQuoted(RowText("id_vid")) + "\r\n  order by Poroda_Name ");
         breeds->Open();
     } catch (const rtl::Exception&) {

@@ -65,6 +65,19 @@ constexpr std::array kPictures = {
     Entry{"Tfr_InfoPet", "RzButton4", -1, "camera-photo"},
     Entry{"Tfr_InfoPet", "RzButton5", -1, "emblem-favorite"},
     Entry{"Tfr_InfoPet", "RzButton6", -1, "edit-delete"},
+    // the price list: the list frame's "Добавить", "Редактировать", "Удалить" and its refresh, then the
+    // price list's own "История изменения цен", "История изменения наименований услуги", "Создать новую
+    // услугу копированием текущей", "Распределение  дохода с услуги" and the search
+    Entry{"Tfr_uslugiPriceWork", "RzToolButton1", -1, "list-add"},
+    Entry{"Tfr_uslugiPriceWork", "RzToolButton2", -1, "document-properties"},
+    Entry{"Tfr_uslugiPriceWork", "RzToolButton3", -1, "list-remove"},
+    Entry{"Tfr_uslugiPriceWork", "rzRefreshBtn", -1, "view-refresh"},
+    Entry{"Tfr_uslugiPriceWork", "btnPriceHistory", -1, "appointment"},
+    Entry{"Tfr_uslugiPriceWork", "btnNameHistory", -1, "edit-find-replace"},
+    Entry{"Tfr_uslugiPriceWork", "btnMaterials", -1, "x-office-address-book"},
+    Entry{"Tfr_uslugiPriceWork", "btnCopy", -1, "edit-copy"},
+    Entry{"Tfr_uslugiPriceWork", "btnIncome", -1, "accessories-calculator"},
+    Entry{"Tfr_uslugiPriceWork", "btnSearch", -1, "edit-find"},
     // "Справочник": the reference books of species, breeds, colours and reasons of ending the service
     Entry{"Tfr_InfoPet", "RzToolButton1", -1, "x-office-address-book"},
     Entry{"Tfr_InfoPet", "RzToolButton2", -1, "x-office-address-book"},

@@ -367,6 +367,30 @@ TEST_F(InfoPetTest, TheBreedListFollowsTheSpeciesOfTheRow) {
     EXPECT_EQ(frame->ReferenceSet(1102)->RecordCount(), 2); // the cats
 }
 
+// An animal recorded without a species has no breeds to offer; choosing a species in the box fills the
+// breed box with that species' breeds, and another species with its own, in either mode (in a clinic's
+// base the local breed table has no deleted mark for the list's filter to read: the list stayed closed).
+TEST_F(InfoPetTest, ChoosingASpeciesListsItsBreedsAlsoForAnAnimalRecordedWithoutOne) {
+    for (const bool global : {false, true}) {
+        SCOPED_TRACE(global ? "global" : "local");
+        Exec("update dbo.repl_Pacients set gl_Id_Vid=NULL, id_vid=NULL");
+        Open(global);
+        frame->LoadBreeds();
+        auto* breeds = frame->cxBreed->ListSource()->DataSet();
+        EXPECT_EQ(breeds->Active() ? breeds->RecordCount() : 0, 0);
+        frame->clPETINF->Edit();
+        const int cats = frame->cxSpecies->Items().IndexOf("Кошка");
+        ASSERT_GE(cats, 0) << frame->cxSpecies->Items().Text();
+        frame->cxSpecies->SelectItem(cats);
+        ASSERT_TRUE(breeds->Active()) << "the species' breeds were not loaded";
+        EXPECT_EQ(breeds->RecordCount(), 2) << "the cats' breeds";
+        frame->cxSpecies->SelectItem(frame->cxSpecies->Items().IndexOf("Собака"));
+        ASSERT_TRUE(breeds->Active());
+        EXPECT_EQ(breeds->RecordCount(), 3) << "the dogs' breeds";
+        frame->clPETINF->Cancel();
+    }
+}
+
 TEST_F(InfoPetTest, TheCallCentresBuildHidesSaveCancelAndTheCardGroups) {
     Open(false, Tfr_InfoPet::Build::CallCentre);
     EXPECT_FALSE(frame->RzButton1->Visible());

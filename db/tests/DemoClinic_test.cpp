@@ -185,6 +185,35 @@ TEST_F(DemoClinicTest, TheCardsPaymentsAndBillsOpenForTheStaff) {
             << element;
 }
 
+// The card's guarded commands go by the user's id (CheckButGroup): a visit's services are open to the
+// administrators, doctors and reception desk, its bills and payments to the administrators, reception and
+// cash desk, a billed service and a payment with no bill to the administrators alone.
+TEST_F(DemoClinicTest, TheCardsCommandsAreGrantedByTheStaffsWork) {
+    struct Case {
+        const char* login;
+        const char* element;
+        bool granted;
+    } cases[] = {
+        {"admin", "{1EC856DA-3BBF-41C9-A632-90EF08F03B01}", true},    // add a service
+        {"petrov", "{1EC856DA-3BBF-41C9-A632-90EF08F03B01}", true},
+        {"novikova", "{4E6B965A-42E1-4ACF-B827-52012E6A4646}", true}, // bill the services
+        {"fedorova", "{1EC856DA-3BBF-41C9-A632-90EF08F03B01}", false},
+        {"egorov", "{4E6B965A-42E1-4ACF-B827-52012E6A4646}", false},
+        {"fedorova", "{F8020BFF-8BF3-4022-A57B-11BCFCF802B0}", true}, // add a payment
+        {"morozova", "{162D2013-B6C9-4F08-BB31-530496E52AC7}", true}, // delete a bill
+        {"petrov", "{F8020BFF-8BF3-4022-A57B-11BCFCF802B0}", false},
+        {"admin", "{3D3C29BA-1486-4ED6-A779-888753818B75}", true},    // a payment with no bill
+        {"novikova", "{3D3C29BA-1486-4ED6-A779-888753818B75}", false},
+        {"petrov", "{C31E0589-A996-4087-8293-FFF5671A2921}", false},  // change a billed service
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Count(std::string("select count(*) from dbo.MKN_MKOBJCL o inner join dbo.mkuser u on u.id = "
+                                    "o.idcl where u.mklog = N'") +
+                        c.login + "' and o.idmkobject = N'" + c.element + "' and o.isenable = 1"),
+                  c.granted ? 1 : 0)
+            << c.login << " " << c.element;
+}
+
 // A demo visit opens as a document of its kind: the kind's data table holds the visit's row, and the kind
 // has a page group with a default page.
 TEST_F(DemoClinicTest, AVisitOpensAsADocumentOfItsKind) {

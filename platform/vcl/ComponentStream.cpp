@@ -1040,6 +1040,22 @@ void ReadInto(const TStreamNode& node, TComponent* comp, ReadContext& ctx) {
     for (auto& p : node.Properties)
         ApplyProperty(*comp, comp, p.Name, p.Val(), ctx);
     for (auto& childNode : node.Children) {
+        if (childNode.Flags & ffInherited) {
+            // a component the root already has, read from the file of the class it derives from: it keeps
+            // what it has, takes the node's properties and stands under the node it is written in
+            TComponent* child = childNode.Name.empty() ? nullptr : ctx.Root->FindComponent(childNode.Name);
+            if (!child)
+                throw EReadError("Inherited component " + childNode.Name + " not found in " + PathOf(ctx.Root));
+            auto& reg = TClassRegistry::Instance();
+            const TClassInfo* have = reg.ClassOf(*child);
+            if (!have || !reg.InheritsFrom(have->Name, childNode.ClassName))
+                throw EReadError("Inherited component " + childNode.Name + " is a " +
+                                 (have ? have->Name : child->ClassName()) + ", not a " + childNode.ClassName);
+            child->BeginLoading();
+            child->SetParentComponent(comp);
+            ReadInto(childNode, child, ctx);
+            continue;
+        }
         const TClassInfo* cls = GetClass(childNode.ClassName);
         if (!cls || !cls->Create) {
             if (ctx.Options.SkipUnknownClasses) continue;

@@ -5,6 +5,7 @@
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
+#include "vcl/StockPictures.h"
 
 namespace vcl {
 
@@ -241,11 +242,21 @@ void TMenuItem::DrawItem(TCanvas& canvas, const TRect& rect, TOwnerDrawState sta
         canvas.LineTo(rect.Right - 2, y);
         return;
     }
+    const TBitmap* stock = nullptr;
+    if (!(imageIndex_ >= 0 && menu && menu->Images()) && !HasBitmap()) {
+        // an item whose menu gives it no picture: the table's, by its owner's class, its name and its
+        // index, then its name alone
+        const std::string owner = Owner() ? Owner()->ClassName() : std::string();
+        stock = StockPicture({owner, Name(), imageIndex_}, 16);
+        if (!stock && imageIndex_ >= 0) stock = StockPicture({owner, Name(), -1}, 16);
+    }
     if (imageIndex_ >= 0 && menu && menu->Images())
         menu->Images()->Draw(canvas, rect.Left + 2, rect.Top + (rect.Height() - menu->Images()->Height()) / 2,
                              imageIndex_, enabled_);
     else if (HasBitmap())
         canvas.Draw(rect.Left + 2, rect.Top + (rect.Height() - bitmap_->Height()) / 2, bitmap_.get());
+    else if (stock)
+        DrawStockPicture(canvas, rect.Left + 2, rect.Top + (rect.Height() - stock->Height()) / 2, *stock, enabled_);
     else if (checked_) {
         canvas.Brush().SetColor(clMenuText);
         if (radioItem_)

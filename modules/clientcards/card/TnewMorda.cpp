@@ -142,7 +142,16 @@ const vcl::TMethodTable<TnewMorda>& TnewMorda::Methods() {
                                                     {"rzBtn10Click", &TnewMorda::rzBtn10Click},
                                                     {"PaperButtonClick", &TnewMorda::PaperButtonClick},
                                                     {"RzToolButton17Click", &TnewMorda::RzToolButton17Click},
-                                                    {"RzToolButton23Click", &TnewMorda::RzToolButton23Click}};
+                                                    {"RzToolButton23Click", &TnewMorda::RzToolButton23Click},
+                                                    {"RzToolButton14Click", &TnewMorda::RzToolButton14Click},
+                                                    {"RzToolButton16Click", &TnewMorda::RzToolButton16Click},
+                                                    {"RzToolButton24Click", &TnewMorda::RzToolButton24Click},
+                                                    {"DBGridEh7DblClick", &TnewMorda::DBGridEh7DblClick},
+                                                    {"RzLabel12Click", &TnewMorda::RzLabel12Click},
+                                                    {"DBGridEh2DblClick", &TnewMorda::DBGridEh2DblClick},
+                                                    {"DBGridEh3DblClick", &TnewMorda::DBGridEh3DblClick},
+                                                    {"RzButton1Click", &TnewMorda::RzButton1Click},
+                                                    {"RzButton2Click", &TnewMorda::RzButton2Click}};
     return table;
 }
 
@@ -246,10 +255,7 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     // 10. the SQL worker
     worker_ = new TmySQL_Work(this);
     // 12. the hidden document panels
-    fcont_PanelDocumenta = new vcl::TPanel(this);
-    fcont_PanelDocumenta->SetParent(this);
-    fcont_PanelDocumenta->SetVisible(false);
-    fcont_PanelDocumenta->SetBounds(100, 200, 970, 700);
+    fcont_PanelDocumenta = FindAs<vcl::TPanel>(*this, "fcont_PanelDocumenta");
     DocumentPanel = new common::TmkS_CustomFormPanel(this);
     DocumentPanel->SetParent(this);
     DocumentPanel->SetVisible(false);

@@ -45,7 +45,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 
 std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
@@ -75,70 +74,31 @@ void TnewMorda::CreateCommandParts() {
     clServWBilss = commandSets_.emplace_back(std::make_unique<data::TClientDataSet>()).get();
     servicesSource_ = std::make_unique<data::TDataSource>();
     servicesSource_->SetDataSet(clServWBilss);
+    using vcl::FindAs;
     rzServiceInformer = new TmkUniversalPanel(this);
     rzServiceInformer->SetCaption("Услуги не попавшие в счета");
     rzServiceInformer->SetLeft(200);
     rzServiceInformer->SetTop(120);
-    auto* body = Make<vcl::TPanel>(this, rzServiceInformer, "pnServiceInformer", 0, 0, 620, 300);
-    body->SetCaption("");
-    auto* bar = Make<vcl::TRzToolbar>(this, body, "rzServiceToolbar", 0, 0, 620, 28);
-    bar->SetAlign(vcl::alTop);
-    RzToolButton21 = Make<vcl::TRzToolButton>(this, bar, "RzToolButton21", 0, 0, 90, 26);
-    RzToolButton21->SetCaption("Обновить");
+    RzToolButton21 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton21");
     RzToolButton21->OnClick = [this](vcl::TObject*) { LoadServicesWithoutBills(); };
-    RzToolButton24 = Make<vcl::TRzToolButton>(this, bar, "RzToolButton24", 92, 0, 120, 26);
-    RzToolButton24->SetCaption("Выставить счета");
-    RzToolButton24->OnClick = [this](vcl::TObject* s) { RzToolButton24Click(s); };
-    DBGridEh7 = Make<vcl::TDBGridEh>(this, body, "DBGridEh7", 0, 28, 620, 272);
-    DBGridEh7->SetAlign(vcl::alClient);
+    RzToolButton24 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton24");
+    DBGridEh7 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh7");
     DBGridEh7->SetDataSource(servicesSource_.get());
-    DBGridEh7->SetReadOnly(true);
-    DBGridEh7->SetSortLocal(true);
-    DBGridEh7->SetRowLines(2);
-    DBGridEh7->SetAutoFitColWidths(true);
-    const struct {
-        const char* field;
-        const char* title;
-        int width;
-    } columns[] = {{"idkart", "Питомец|Карта", 82},          {"PetINfo", "Питомец|Инфо", 100},
-                   {"DatDoc", "Документ|Дата", 99},          {"hh_doc_name", "Документ|Наименование", 127},
-                   {"sumserv", "Сумма услуг, руб", 93},      {"docum_code", "Номер документа", 98}};
-    for (const auto& c : columns) {
-        auto& column = DBGridEh7->AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        column.SetTitleButton(true);
-        column.SetWidth(c.width);
-        column.SetColor(kServicesColour);
-    }
-    DBGridEh7->OnDblClick = [this](vcl::TObject* s) { DBGridEh7DblClick(s); };
-    rzServiceInformer->Dock(*body);
+    rzServiceInformer->Dock(*FindAs<vcl::TPanel>(*this, "pnServiceInformer"));
     lbSUMUSL->OnClick = [this](vcl::TObject* s) { RzDBLabel2Click(s); };
 
     // the header's schedule button; "Информация"
-    RzToolButton16 = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "RzToolButton16", 0, 0, 24, 24);
-    RzToolButton16->SetHint("Переход к расписанию врачей");
-    RzToolButton16->OnClick = [this](vcl::TObject* s) { RzToolButton16Click(s); };
+    RzToolButton16 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton16");
     rzBtnInfo->OnClick = [](vcl::TObject*) { vcl::MessageDlg("Карта создана ...", vcl::mtWarning, vcl::mbOK); };
     // "Копировать" of the card code and of the client id
-    const struct {
-        vcl::TControl* label;
-        void (TnewMorda::*copy)();
-    } copies[] = {{lbIDKART, &TnewMorda::CopyCardCode}, {RzDBLabel5, &TnewMorda::CopyClientId}};
-    for (const auto& c : copies) {
-        auto* menu = new vcl::TPopupMenu(this);
-        auto* item = new vcl::TMenuItem(this);
-        item->SetCaption("Копировать");
-        item->OnClick = [this, copy = c.copy](vcl::TObject*) { (this->*copy)(); };
-        menu->Items()->Add(item);
-        c.label->SetPopupMenu(menu);
-    }
+    FindAs<vcl::TMenuItem>(*this, "miCopyCardCode")->OnClick = [this](vcl::TObject*) { CopyCardCode(); };
+    FindAs<vcl::TMenuItem>(*this, "miCopyClientId")->OnClick = [this](vcl::TObject*) { CopyClientId(); };
 
     // the call-centre operators' comments in their panel, shown by the header's picture
     CallCommentsFrame = new Tfrkart_calls_comments(CallCommentsPanel);
     CallCommentsFrame->SetParent(CallCommentsPanel);
     CallCommentsPanel->Dock(*CallCommentsFrame);
-    rzBtnCallComments = Make<vcl::TRzToolButton>(this, rzHeaderToolbar, "rzBtnCallComments", 0, 0, 24, 24);
-    rzBtnCallComments->SetHint("Посмотреть историю общения call операторов");
+    rzBtnCallComments = FindAs<vcl::TRzToolButton>(*this, "rzBtnCallComments");
     rzBtnCallComments->OnClick = [this](vcl::TObject*) { CallCommentsPanel->SetVisible(true); };
 
     // the panel of the client's legal documents (TnewMordaContracts.cpp)

@@ -23,6 +23,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
@@ -249,8 +250,7 @@ void TnewMorda::CreateContractsPanel() {
         DogovorsFrame->SetBounds(0, 0, 800, 600 - Txumfr_NonModalPanels::kStripHeight);
         DogovorsPanel->Dock(*DogovorsFrame);
     }
-    RzToolButton12 = kit::Make<vcl::TRzToolButton>(this, rzHeader, "RzToolButton12", 944, 13, 24, 24);
-    RzToolButton12->SetHint("История договоров");
+    RzToolButton12 = vcl::FindAs<vcl::TRzToolButton>(*this, "RzToolButton12");
     RzToolButton12->OnClick = [this](vcl::TObject*) { ShowDogovorsHistory(); };
     auto* menu = new vcl::TPopupMenu(this);
     auto* print = new vcl::TMenuItem(this);

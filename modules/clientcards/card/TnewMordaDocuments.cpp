@@ -28,6 +28,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/TreeView.h"
@@ -216,61 +217,35 @@ void TnewMorda::CreateJournalCommands() {
     }
 
     // the header over the journal: its two pictures, the list link and the settings links
-    rzJournalHeader = new vcl::TRzPanel(this);
-    rzJournalHeader->SetName("rzJournalHeader");
-    rzJournalHeader->SetParent(RzPanel54);
-    rzJournalHeader->SetAlign(vcl::alTop);
-    rzJournalHeader->SetHeight(24);
-    auto tool = [this](const char* name, const char* hint, int left, std::function<void()> action) {
-        auto* b = new vcl::TRzToolButton(this);
-        b->SetName(name);
-        b->SetParent(rzJournalHeader);
-        b->SetHint(hint);
-        b->SetBounds(left, 0, 24, 24);
-        b->OnClick = [action = std::move(action)](vcl::TObject*) { action(); };
-        return b;
+    using vcl::FindAs;
+    rzJournalHeader = FindAs<vcl::TRzPanel>(*this, "rzJournalHeader");
+    const std::pair<vcl::TRzToolButton**, std::pair<const char*, std::function<void()>>> tools[] = {
+        {&rzJournalExpand, {"rzJournalExpand", [this] {
+                                ExpandJournal();
+                                RefreshOwnerRow();
+                            }}},
+        {&rzJournalCollapse, {"rzJournalCollapse", [this] { CollapseJournal(); }}},
+        {&rzJournalSettings, {"rzJournalSettings", [this] {
+                                  JournalTree->Settings().EditSettings();
+                                  Quiet([&] { JournalTree->Load_Hronoses_Events(); });
+                              }}},
+        {&rzJournalSort, {"rzJournalSort", [this] {
+                              JournalTree->Settings().ToggleSort();
+                              Quiet([&] { JournalTree->Load_Hronoses_Events(); });
+                          }}},
+        {&rzJournalHide, {"rzJournalHide", [this] { HideJournal(); }}},
     };
-    rzJournalExpand = tool("rzJournalExpand", "Развернуть все узлы", 0, [this] {
-        ExpandJournal();
-        RefreshOwnerRow();
-    });
-    rzJournalCollapse = tool("rzJournalCollapse", "Свернуть все узлы", 24, [this] { CollapseJournal(); });
-    rzJournalSettings = tool("rzJournalSettings", "Индивидуальные настройки", 48, [this] {
-        JournalTree->Settings().EditSettings();
-        Quiet([&] { JournalTree->Load_Hronoses_Events(); });
-    });
-    rzJournalSort = tool("rzJournalSort", "Сменить вид сортировки", 72, [this] {
-        JournalTree->Settings().ToggleSort();
-        Quiet([&] { JournalTree->Load_Hronoses_Events(); });
-    });
-    rzJournalListLink = new vcl::TRzLabel(this);
-    rzJournalListLink->SetName("rzJournalListLink");
-    rzJournalListLink->SetParent(rzJournalHeader);
-    rzJournalListLink->SetCaption("весь список");
-    rzJournalListLink->SetBounds(100, 4, 100, 16);
+    for (const auto& [button, named] : tools) {
+        *button = FindAs<vcl::TRzToolButton>(*this, named.first);
+        (*button)->OnClick = [action = named.second](vcl::TObject*) { action(); };
+    }
+    rzJournalListLink = FindAs<vcl::TRzLabel>(*this, "rzJournalListLink");
     rzJournalListLink->OnClick = [this](vcl::TObject*) { ToggleJournalList(); };
-    rzJournalHide = tool("rzJournalHide", "Спрятать меню", 204, [this] { HideJournal(); });
 
     // the collapsed journal: a narrow strip with the selected node's caption; a click shows the journal
-    rzJournalStrip = new vcl::TRzPanel(this);
-    rzJournalStrip->SetName("rzJournalStrip");
-    rzJournalStrip->SetParent(RzPanel54->Parent());
-    rzJournalStrip->SetAlign(vcl::alLeft);
-    rzJournalStrip->SetBounds(RzPanel54->Left(), RzPanel54->Top(), 22, RzPanel54->Height());
-    rzJournalStrip->SetCaption("");
-    rzJournalStrip->SetVisible(false);
+    rzJournalStrip = FindAs<vcl::TRzPanel>(*this, "rzJournalStrip");
     rzJournalStrip->OnClick = [this](vcl::TObject*) { ShowJournal(); };
-    auto* show = new vcl::TRzToolButton(this);
-    show->SetName("rzJournalShow");
-    show->SetParent(rzJournalStrip);
-    show->SetHint("Показать меню");
-    show->SetBounds(0, 0, 22, 22);
-    rzLabCaptionMenu = new vcl::TRzLabel(this);
-    rzLabCaptionMenu->SetName("rzLabCaptionMenu");
-    rzLabCaptionMenu->SetParent(rzJournalStrip);
-    rzLabCaptionMenu->SetBounds(2, 26, 18, RzPanel54->Height() - 30);
-    rzLabCaptionMenu->SetAngle(90);
-    rzLabCaptionMenu->SetCaption("");
+    rzLabCaptionMenu = FindAs<vcl::TRzLabel>(*this, "rzLabCaptionMenu");
     rzLabCaptionMenu->OnClick = [this](vcl::TObject*) { ShowJournal(); };
 }
 

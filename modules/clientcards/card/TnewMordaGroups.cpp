@@ -25,6 +25,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -58,36 +59,6 @@ void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const s
 
 // ---- the panels
 
-namespace {
-
-struct GridColumn {
-    const char* field;
-    const char* title;
-};
-
-vcl::TDBGridEh* GroupGrid(TnewMorda& w, vcl::TWinControl* parent, const char* name, data::TDataSource* source,
-                          std::initializer_list<GridColumn> columns) {
-    auto* grid = kit::Make<vcl::TDBGridEh>(&w, parent, name, 0, 0, 300, 200);
-    grid->SetAlign(vcl::alClient);
-    grid->SetReadOnly(true);
-    grid->SetDataSource(source);
-    for (const auto& c : columns)
-        grid->AddColumn(c.field).SetTitleCaption(c.title);
-    return grid;
-}
-
-vcl::TMenuItem* MenuItem(TnewMorda& w, vcl::TPopupMenu& menu, const char* name, const char* caption,
-                         std::function<void()> click) {
-    auto* item = new vcl::TMenuItem(&w);
-    item->SetName(name);
-    item->SetCaption(caption);
-    item->OnClick = [click = std::move(click)](vcl::TObject*) { click(); };
-    menu.Items()->Add(item);
-    return item;
-}
-
-} // namespace
-
 void TnewMorda::CreateGroupPanels() {
     for (auto* set : {clGrListCients, clPKSee, clListKartsPetsSee})
         groupSources_.push_back(std::make_unique<data::TDataSource>(set));
@@ -100,37 +71,23 @@ void TnewMorda::CreateGroupPanels() {
     };
 
     // the group's discount cards, the copy's toolbar, the animal cards of a discount card on the right
+    // (the panels of the form file, docked in the floating panels)
+    using vcl::FindAs;
     rzGroupClientPanel = new TmkUniversalPanel(this);
     rzGroupClientPanel->SetCaption("Список дисконтных карт по клиникам текущей группы");
-    auto* body = kit::Make<vcl::TPanel>(this, rzGroupClientPanel, "pnGroupClients", 0, 0, 640, 260);
-    body->SetCaption("");
-    auto* bar = kit::Make<vcl::TRzToolbar>(this, body, "rzGroupToolbar", 0, 0, 640, 28);
-    bar->SetAlign(vcl::alTop);
-    auto* copy = kit::Make<vcl::TRzToolButton>(this, bar, "RzToolButton14", 0, 0, 240, 26);
-    copy->SetCaption("Создать карту Клиента копированием текущей");
-    copy->OnClick = [this](vcl::TObject* s) { RzToolButton14Click(s); };
-    rzListDiskontov = kit::Make<vcl::TRzPanel>(this, body, "rzListDiskontov", 440, 28, 200, 232);
-    rzListDiskontov->SetAlign(vcl::alRight);
-    rzListDiskontov->SetVisible(false);
-    dbgDiscountPets = GroupGrid(*this, rzListDiskontov, "dbgDiscountPets", groupSources_[1].get(),
-                                {{"Pet", "Карточки питомцев"}, {"IDKart", "IDKart"}});
-    dbgGroupClients = GroupGrid(*this, body, "dbgGroupClients", groupSources_[0].get(),
-                                {{"ID_CLIENT", "Код карты"},
-                                 {"FIO_CL", "ФИО (кратко)"},
-                                 {"namefilial", "Клиника"},
-                                 {"CLRESTSEE", "Баланс л/с"},
-                                 {"", "Услуги без счетов"}});
+    rzListDiskontov = FindAs<vcl::TRzPanel>(*this, "rzListDiskontov");
+    dbgDiscountPets = FindAs<vcl::TDBGridEh>(*this, "dbgDiscountPets");
+    dbgDiscountPets->SetDataSource(groupSources_[1].get());
+    dbgGroupClients = FindAs<vcl::TDBGridEh>(*this, "dbgGroupClients");
+    dbgGroupClients->SetDataSource(groupSources_[0].get());
     dbgGroupClients->OnGetCellParams = rowColour(*clGrListCients);
-    auto* groupMenu = new vcl::TPopupMenu(this);
-    N1 = MenuItem(*this, *groupMenu, "N1", "Показать справа амбулаторные карты выбранного дисконта",
-                  [this] { N1Click(); });
-    N1->SetAutoCheck(true);
-    N2 = MenuItem(*this, *groupMenu, "N2", "Исключить эту карту из текущей группы, привязать к другой группе",
-                  [this] { N2Click(); });
-    N5 = MenuItem(*this, *groupMenu, "N5", "К текущей группе добавить группу дисконт.карт из базы",
-                  [this] { N5Click(); });
-    dbgGroupClients->SetPopupMenu(groupMenu);
-    rzGroupClientPanel->Dock(*body);
+    N1 = FindAs<vcl::TMenuItem>(*this, "N1");
+    N2 = FindAs<vcl::TMenuItem>(*this, "N2");
+    N5 = FindAs<vcl::TMenuItem>(*this, "N5");
+    N1->OnClick = [this](vcl::TObject*) { N1Click(); };
+    N2->OnClick = [this](vcl::TObject*) { N2Click(); };
+    N5->OnClick = [this](vcl::TObject*) { N5Click(); };
+    rzGroupClientPanel->Dock(*FindAs<vcl::TPanel>(*this, "pnGroupClients"));
     // while ticked, every move to another discount card shows its animal cards
     clGrListCients->AfterScroll = [this](data::TDataSet& rows) {
         if (N1->Checked() && !rows.IsEmpty())
@@ -142,33 +99,27 @@ void TnewMorda::CreateGroupPanels() {
     // the animal's cards in every clinic with their pop-up menu
     rzGroupPanelPets = new TmkUniversalPanel(this);
     rzGroupPanelPets->SetCaption("Амбулаторные карты животного по всем клиникам");
-    auto* pets = kit::Make<vcl::TPanel>(this, rzGroupPanelPets, "pnGroupPets", 0, 0, 420, 200);
-    pets->SetCaption("");
-    dbgGroupPets = GroupGrid(*this, pets, "dbgGroupPets", groupSources_[2].get(),
-                             {{"IDKART", "Код карты"}, {"namefilial", "Клиника"}, {"petinfo", "Кратко"}});
+    dbgGroupPets = FindAs<vcl::TDBGridEh>(*this, "dbgGroupPets");
+    dbgGroupPets->SetDataSource(groupSources_[2].get());
     dbgGroupPets->OnGetCellParams = rowColour(*clListKartsPetsSee);
-    auto* petsMenu = new vcl::TPopupMenu(this);
-    N3 = MenuItem(*this, *petsMenu, "N3", "Объединить амбулаторную карту животного  с картой...",
-                  [this] { N3Click(); });
-    N30 = MenuItem(*this, *petsMenu, "N30",
-                   "Отменить объединение амбулаторной карты, выделив в новую глобальную",
-                   [this] { N30Click(); });
-    dbgGroupPets->SetPopupMenu(petsMenu);
-    rzGroupPanelPets->Dock(*pets);
+    N3 = FindAs<vcl::TMenuItem>(*this, "N3");
+    N30 = FindAs<vcl::TMenuItem>(*this, "N30");
+    N3->OnClick = [this](vcl::TObject*) { N3Click(); };
+    N30->OnClick = [this](vcl::TObject*) { N30Click(); };
+    rzGroupPanelPets->Dock(*FindAs<vcl::TPanel>(*this, "pnGroupPets"));
     imgPetCards->OnClick = [this](vcl::TObject*) { ShowGroupPetsPanel(); };
 
     // the phones and e-mails, refilled by every click on the owner's picture
     GroupContactsPanel = new TmkUniversalPanel(this);
     GroupContactsPanel->SetCaption("Список телефонных номеров");
-    mmGroupContacts = kit::Make<vcl::TMemo>(this, GroupContactsPanel, "mmGroupContacts", 0, 0, 300, 200);
+    mmGroupContacts = FindAs<vcl::TMemo>(*this, "mmGroupContacts");
     GroupContactsPanel->Dock(*mmGroupContacts);
     imgOwner->OnClick = [this](vcl::TObject*) { ShowGroupContacts(); };
     for (auto* picture : {imgOwner, imgGroupList, imgPetCards})
         common::ShowTablePicture(*picture);
-    auto* ownerMenu = new vcl::TPopupMenu(this);
-    MenuItem(*this, *ownerMenu, "miOwnerMessages", "Список сообщений",
-             [] { vcl::ShowMessage("Список сообщений клиента показать"); });
-    imgOwner->SetPopupMenu(ownerMenu);
+    FindAs<vcl::TMenuItem>(*this, "miOwnerMessages")->OnClick = [](vcl::TObject*) {
+        vcl::ShowMessage("Список сообщений клиента показать");
+    };
 }
 
 void TnewMorda::ShowGroupClientsPanel() {

@@ -16,6 +16,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -24,7 +25,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 
 std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
@@ -46,53 +46,28 @@ void TnewMorda::CreateQuestionnaireParts() {
     auto* questionsSource = questionnaireSources_[1].get();
     auto* answersSource = questionnaireSources_[2].get();
 
+    using vcl::FindAs;
     rzInformer_Ankets = new TmkUniversalPanel(this);
     rzInformer_Ankets->SetCaption("Анкетирование");
     rzInformer_Ankets->SetColor(vcl::RGB(54, 54, 54));
-    auto* body = Make<vcl::TPanel>(this, rzInformer_Ankets, "pnAnkets", 0, 0, 625, 299);
-    body->SetCaption("");
-    RzLabel12 = Make<vcl::TRzLabel>(this, body, "RzLabel12", 8, 4, 200, 17);
-    RzLabel12->SetCaption("Выбрать/Сменить анкету");
-    RzLabel12->OnClick = [this](vcl::TObject* s) { RzLabel12Click(s); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, body, "DBGridEh1", 8, 24, 300, 200);
-    DBGridEh1->SetReadOnly(true);
+    RzLabel12 = FindAs<vcl::TRzLabel>(*this, "RzLabel12");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     DBGridEh1->SetDataSource(questionsSource);
-    DBGridEh1->AddColumn("pn").SetTitleCaption("");
-    DBGridEh1->AddColumn("text_voprosa").SetTitleCaption("Вопросы");
-    DBGridEh1->AddColumn("cnt").SetTitleCaption("");
-    cxDBTextEdit1 = Make<vcl::TDBMemo>(this, body, "cxDBTextEdit1", 8, 228, 300, 66);
+    cxDBTextEdit1 = FindAs<vcl::TDBMemo>(*this, "cxDBTextEdit1");
     cxDBTextEdit1->SetDataSource(questionsSource);
-    cxDBTextEdit1->SetDataField("text_voprosa");
-    cxDBTextEdit1->SetReadOnly(true);
-    DBGridEh2 = Make<vcl::TDBGridEh>(this, body, "DBGridEh2", 316, 24, 300, 270);
-    DBGridEh2->SetReadOnly(true);
+    DBGridEh2 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh2");
     DBGridEh2->SetDataSource(answersSource);
-    DBGridEh2->AddColumn("pn").SetTitleCaption("");
-    DBGridEh2->AddColumn("text_otvet").SetTitleCaption("Варианты ответов");
-    DBGridEh2->OnDblClick = [this](vcl::TObject* s) { DBGridEh2DblClick(s); };
     DBGridEh2->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
                                         vcl::TGridDrawState) { background = AnswerColour(background); };
     // the answers follow the current question
     clListVoprosovv->AfterScroll = [this](data::TDataSet&) { cxDBTextEdit1PropertiesChange(); };
     clListVoprosovv->AfterRefresh = [this](data::TDataSet&) { cxDBTextEdit1PropertiesChange(); };
-
-    pnAnketChoice = Make<vcl::TRzPanel>(this, body, "pnAnketChoice", 150, 20, 340, 260);
-    pnAnketChoice->SetVisible(false);
-    Make<vcl::TRzLabel>(this, pnAnketChoice, "lbAnketChoice", 8, 6, 320, 17)
-        ->SetCaption("Укажите тему опроса владельца животного:");
-    DBGridEh3 = Make<vcl::TDBGridEh>(this, pnAnketChoice, "DBGridEh3", 8, 26, 324, 190);
-    DBGridEh3->SetReadOnly(true);
+    pnAnketChoice = FindAs<vcl::TRzPanel>(*this, "pnAnketChoice");
+    DBGridEh3 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh3");
     DBGridEh3->SetDataSource(anketsSource);
-    DBGridEh3->AddColumn("dt").SetTitleCaption("Дата опроса");
-    DBGridEh3->AddColumn("name_anketa").SetTitleCaption("Тема опроса");
-    DBGridEh3->OnDblClick = [this](vcl::TObject* s) { DBGridEh3DblClick(s); };
-    RzButton1 = Make<vcl::TRzButton>(this, pnAnketChoice, "RzButton1", 150, 224, 85, 25);
-    RzButton1->SetCaption("ОК");
-    RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    RzButton2 = Make<vcl::TRzButton>(this, pnAnketChoice, "RzButton2", 245, 224, 85, 25);
-    RzButton2->SetCaption("Отмена");
-    RzButton2->OnClick = [this](vcl::TObject* s) { RzButton2Click(s); };
-    rzInformer_Ankets->Dock(*body);
+    RzButton1 = FindAs<vcl::TRzButton>(*this, "RzButton1");
+    RzButton2 = FindAs<vcl::TRzButton>(*this, "RzButton2");
+    rzInformer_Ankets->Dock(*FindAs<vcl::TPanel>(*this, "pnAnkets"));
     rzInformer_Ankets->SetTop(50);
 
     rzBtnAnkets->OnClick = [this](vcl::TObject* s) { RzToolButton10Click(s); };

@@ -29,6 +29,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 #include "web/Chromium.h"
@@ -45,17 +46,6 @@ template <typename F> void Ignoring(F step) {
         step();
     } catch (const std::exception&) {
     }
-}
-
-vcl::TRzToolButton* Button(vcl::TComponent* owner, vcl::TWinControl* parent, const char* name, const char* caption,
-                           const char* hint, std::function<void()> click) {
-    auto* b = new vcl::TRzToolButton(owner);
-    b->SetName(name);
-    b->SetParent(parent);
-    b->SetCaption(caption);
-    if (*hint) b->SetHint(hint);
-    b->OnClick = [click](vcl::TObject*) { click(); };
-    return b;
 }
 
 std::string HostOfUrl(const std::string& url) {
@@ -142,56 +132,41 @@ void TnewMorda::UseJournalTree(TmkTreeHistory& tree) {
 }
 
 void TnewMorda::CreateDocumentView() {
-    rzViewPanel = new vcl::TRzPanel(this);
-    rzViewPanel->SetName("rzViewPanel");
-    rzViewPanel->SetParent(TabSheet1);
-    rzViewPanel->SetCaption("Окно просмотра");
-    rzViewPanel->SetAlign(vcl::alClient);
-    rzViewToolbar = new vcl::TRzToolbar(this);
-    rzViewToolbar->SetName("rzViewToolbar");
-    rzViewToolbar->SetParent(rzViewPanel);
-    rzViewToolbar->SetAlign(vcl::alTop);
+    using vcl::FindAs;
+    rzViewPanel = FindAs<vcl::TRzPanel>(*this, "rzViewPanel");
+    rzViewToolbar = FindAs<vcl::TRzToolbar>(*this, "rzViewToolbar");
     auto journal = [this](void (ICardJournal::*call)()) {
         return [this, call] {
             if (Journal) (Journal->*call)();
         };
     };
-    rzbtnPrintDocument = Button(this, rzViewToolbar, "rzbtnPrintDocument", "Печать документа",
-                                "Документ - просмотр, печать, отправка по e-mail", journal(&ICardJournal::PrintDocument));
-    rzBtnPrintBill = Button(this, rzViewToolbar, "rzBtnPrintBill", "Печать счета",
-                            "Счет - просмотр, печать, отправка по e-mail", journal(&ICardJournal::PrintBill));
-    rzBtnPrintActBill = Button(this, rzViewToolbar, "rzBtnPrintActBill", "Акт выполненных работ",
-                               "Акт выполненных работ - просмотр, печать, отправка по e-mail",
-                               journal(&ICardJournal::PrintActBill));
-    rzAddFile = Button(this, rzViewToolbar, "rzAddFile", "Прикрепить Файл", "Прикрепить файл",
-                       journal(&ICardJournal::AddFiles));
+    const std::pair<vcl::TRzToolButton**, std::pair<const char*, std::function<void()>>> buttons[] = {
+        {&rzbtnPrintDocument, {"rzbtnPrintDocument", journal(&ICardJournal::PrintDocument)}},
+        {&rzBtnPrintBill, {"rzBtnPrintBill", journal(&ICardJournal::PrintBill)}},
+        {&rzBtnPrintActBill, {"rzBtnPrintActBill", journal(&ICardJournal::PrintActBill)}},
+        {&rzAddFile, {"rzAddFile", journal(&ICardJournal::AddFiles)}},
+        {&RzToolButton15, {"RzToolButton15", [this] { RzToolButton15Click(RzToolButton15); }}},
+        // the form's own handler of the button does nothing; the constructor binds the export
+        {&rzBtnExportWord, {"rzBtnExportWord", [this] { ExportViewToWord(); }}},
+    };
+    for (const auto& [button, named] : buttons) {
+        *button = FindAs<vcl::TRzToolButton>(*this, named.first);
+        (*button)->OnClick = [click = named.second](vcl::TObject*) { click(); };
+    }
     // "Открыть" is the journal panel's designed button
     RzToolButton26 = rzBtnOpenView;
     RzToolButton26->OnClick = [f = journal(&ICardJournal::PrintOpenWeb)](vcl::TObject*) { f(); };
-    RzToolButton15 = Button(this, rzViewToolbar, "RzToolButton15", "Загрузить...", "История всех визитов",
-                            [this] { RzToolButton15Click(RzToolButton15); });
-    // the form's own handler of the button does nothing; the constructor binds the export
-    rzBtnExportWord = Button(this, rzViewToolbar, "rzBtnExportWord", "Экспорт в Word", "", [this] { ExportViewToWord(); });
     vyp_crm = new web::TChromium(this);
     vyp_crm->SetName("vyp_crm");
     vyp_crm->SetParent(rzViewPanel);
     vyp_crm->SetAlign(vcl::alClient);
-    rzViewPopup = new vcl::TPopupMenu(this);
-    miOpenInBrowser = new vcl::TMenuItem(this);
-    miOpenInBrowser->SetCaption("Открыть в браузере");
+    rzViewPopup = FindAs<vcl::TPopupMenu>(*this, "rzViewPopup");
+    miOpenInBrowser = FindAs<vcl::TMenuItem>(*this, "miOpenInBrowser");
     miOpenInBrowser->OnClick = [f = journal(&ICardJournal::PrintOpenWeb)](vcl::TObject*) { f(); };
-    rzViewPopup->Items()->Add(miOpenInBrowser);
-    miPrintNorms = new vcl::TMenuItem(this);
-    miPrintNorms->SetCaption("Печать норм");
+    miPrintNorms = FindAs<vcl::TMenuItem>(*this, "miPrintNorms");
     miPrintNorms->OnClick = [f = journal(&ICardJournal::PrintNorms)](vcl::TObject*) { f(); };
-    rzViewPopup->Items()->Add(miPrintNorms);
     vyp_crm->SetPopupMenu(rzViewPopup);
-    rzFileListPanel = new vcl::TRzPanel(this);
-    rzFileListPanel->SetName("rzFileListPanel");
-    rzFileListPanel->SetParent(this);
-    rzFileListPanel->SetCaption("Прикрепленные файлы");
-    rzFileListPanel->SetVisible(false);
-    rzFileListPanel->SetBounds(400, 300, 320, 240);
+    rzFileListPanel = vcl::FindAs<vcl::TRzPanel>(*this, "rzFileListPanel");
     FilesFrame = new Tfr_listFilesAtt(rzFileListPanel);
     FilesFrame->SetParent(rzFileListPanel);
     FilesFrame->SetAlign(vcl::alClient);

@@ -627,46 +627,15 @@ std::string Tfr_billsSee::GetBillActHtml() {
 // ---- the bill dialog
 
 Tfrm_datnombill::Tfrm_datnombill(vcl::TComponent* owner, data::TDataSource* source) : vcl::TForm(owner) {
-    SetName("frmDatNomBill");
-    SetCaption("Счет");
-    SetPosition(vcl::poMainFormCenter);
-    SetClientWidth(320);
-    SetClientHeight(190);
-    auto* gDate = new vcl::TGroupBox(this);
-    gDate->SetParent(this);
-    gDate->SetCaption("Дата и время");
-    gDate->SetBounds(8, 8, 304, 60);
-    edDate = new vcl::TDBDateTimeEdit(this);
-    edDate->SetParent(gDate);
-    edDate->SetBounds(8, 24, 150, 24);
-    edDate->SetKind(vcl::dtkDate);
-    edTime = new vcl::TDBDateTimeEdit(this);
-    edTime->SetParent(gDate);
-    edTime->SetBounds(166, 24, 120, 24);
-    edTime->SetKind(vcl::dtkTime);
-    auto* gNomber = new vcl::TGroupBox(this);
-    gNomber->SetParent(this);
-    gNomber->SetCaption("Номер");
-    gNomber->SetBounds(8, 76, 304, 60);
-    edNomber = new vcl::TDBEdit(this);
-    edNomber->SetParent(gNomber);
-    edNomber->SetBounds(8, 24, 280, 24);
-    for (auto* e : {edDate, edTime}) {
-        e->SetDataSource(source);
-        e->SetDataField("DATE_BILL");
-    }
+    vcl::ReadFormFile(*this, "Tfrm_datnombill.vfm");
+    edDate = vcl::FindAs<vcl::TDBDateTimeEdit>(*this, "edDate");
+    edTime = vcl::FindAs<vcl::TDBDateTimeEdit>(*this, "edTime");
+    edNomber = vcl::FindAs<vcl::TDBEdit>(*this, "edNomber");
+    btnOk = vcl::FindAs<vcl::TButton>(*this, "btnOk");
+    btnCancel = vcl::FindAs<vcl::TButton>(*this, "btnCancel");
+    edDate->SetDataSource(source);
+    edTime->SetDataSource(source);
     edNomber->SetDataSource(source);
-    edNomber->SetDataField("NOMBER_BILL");
-    btnOk = new vcl::TButton(this);
-    btnOk->SetParent(this);
-    btnOk->SetBounds(124, 150, 90, 28);
-    btnOk->SetCaption("ОК");
-    btnOk->SetModalResult(vcl::mrOk);
-    btnCancel = new vcl::TButton(this);
-    btnCancel->SetParent(this);
-    btnCancel->SetBounds(222, 150, 90, 28);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(vcl::mrCancel);
 }
 
 Tfrm_datnombill::~Tfrm_datnombill() {

@@ -462,9 +462,6 @@ void Tfr_pays::N22Click(vcl::TObject*) {
 // ---- the editor
 
 Tfr_userpays::Tfr_userpays(vcl::TComponent* owner, data::TDataSource* row) : vcl::TFrame(owner) {
-    SetName("fr_userpays");
-    SetWidth(520);
-    SetHeight(400);
     sql_ = std::make_unique<TmySQL_Work>(this);
     kind_ = std::make_unique<TClientDataSet>();
     kassa_ = std::make_unique<TClientDataSet>();
@@ -479,85 +476,37 @@ Tfr_userpays::Tfr_userpays(vcl::TComponent* owner, data::TDataSource* row) : vcl
     doctorsSource_ = std::make_unique<data::TDataSource>(clDoctors);
     vidrSource_ = std::make_unique<data::TDataSource>(clVidr);
 
-    int top = 8;
-    const auto label = [&](const char* caption) {
-        auto* l = new vcl::TLabel(this);
-        l->SetParent(this);
-        l->SetBounds(8, top, 500, 16);
-        l->SetCaption(caption);
-        top += 18;
-    };
-    const auto place = [&](vcl::TControl* c, int width) {
-        c->SetParent(this);
-        c->SetBounds(8, top, width, 24);
-        top += 30;
-    };
-    const auto lookup = [&](const char* caption, const char* field, data::TDataSource* list, const char* key,
-                            const char* shown) {
-        label(caption);
-        auto* c = new vcl::TDBLookupComboBox(this);
-        place(c, 400);
-        c->SetDataSource(row);
-        c->SetDataField(field);
-        c->SetListSource(list);
-        c->SetKeyField(key);
-        c->SetListField(shown);
-        return c;
-    };
-    cbVidPay = lookup("Вид оплаты:", "IDKINDPAY", kindSource_.get(), "idkindpay", "nkindpay");
-    cbVidPay->SetEnabled(false);
-    cbKindPay = lookup("Тип платежного документа:", "IDKINDPAY", kindSource_.get(), "idkindpay", "nkindpay");
-    label("Дата и время");
-    edDate = new vcl::TDBDateTimeEdit(this);
-    edDate->SetParent(this);
-    edDate->SetBounds(8, top, 150, 24);
-    edDate->SetKind(vcl::dtkDate);
+    vcl::ReadFormFile(*this, "Tfr_userpays.vfm");
+    cbVidPay = vcl::FindAs<vcl::TDBLookupComboBox>(*this, "cbVidPay");
+    cbKindPay = vcl::FindAs<vcl::TDBLookupComboBox>(*this, "cbKindPay");
+    edDate = vcl::FindAs<vcl::TDBDateTimeEdit>(*this, "edDate");
+    edTime = vcl::FindAs<vcl::TDBDateTimeEdit>(*this, "edTime");
+    edNomber = vcl::FindAs<vcl::TDBEdit>(*this, "edNomber");
+    cbKassa = vcl::FindAs<vcl::TDBLookupComboBox>(*this, "cbKassa");
+    edSumma = vcl::FindAs<vcl::TDBEdit>(*this, "edSumma");
+    cbVidr = vcl::FindAs<vcl::TDBLookupComboBox>(*this, "cbVidr");
+    edDocum = vcl::FindAs<vcl::TDBEdit>(*this, "edDocum");
+    btnDocum = vcl::FindAs<vcl::TButton>(*this, "btnDocum");
+    cbDoctor = vcl::FindAs<vcl::TDBLookupComboBox>(*this, "cbDoctor");
+    btnOk = vcl::FindAs<vcl::TButton>(*this, "btnOk");
+    btnCancel = vcl::FindAs<vcl::TButton>(*this, "btnCancel");
+    // the row and the lists are the frame's own data sets
     edDate->SetDataSource(row);
-    edDate->SetDataField("DTP");
-    edTime = new vcl::TDBDateTimeEdit(this);
-    edTime->SetParent(this);
-    edTime->SetBounds(166, top, 100, 24);
-    top += 30;
-    edTime->SetKind(vcl::dtkTime);
-    edTime->SetFormat("HH:mm");
     edTime->SetDataSource(row);
-    edTime->SetDataField("DTP");
-    label("№ платежного документа");
-    edNomber = new vcl::TDBEdit(this);
-    place(edNomber, 200);
-    edNomber->SetDataSource(row);
-    edNomber->SetDataField("DOCNOMBER");
-    cbKassa = lookup("Терминал для учета оплат пластиковыми картами:", "IDKASSA", kassaSource_.get(), "idkassa",
-                     "nkassa");
-    label("Сумма платежа:");
-    edSumma = new vcl::TDBEdit(this);
-    place(edSumma, 150);
-    edSumma->SetDataSource(row);
-    edSumma->SetDataField("VL");
-    cbVidr = lookup("Оплата:", "idvidr", vidrSource_.get(), "idvidr", "nvidr");
-    label("Документ основание:");
-    edDocum = new vcl::TDBEdit(this);
-    edDocum->SetParent(this);
-    edDocum->SetBounds(8, top, 300, 24);
-    edDocum->SetDataSource(row);
-    edDocum->SetDataField("DOCUM_CODE");
-    btnDocum = new vcl::TButton(this);
-    place(btnDocum, 30);
-    btnDocum->SetLeft(312);
-    btnDocum->SetCaption("...");
-    btnDocum->SetHint("Выбрать из списка");
-    cbDoctor = lookup("Распределить на врача:", "IDDOCTOR", doctorsSource_.get(), "iddoctor", "namedoc");
-    btnOk = new vcl::TButton(this);
-    btnOk->SetParent(this);
-    btnOk->SetBounds(300, top + 4, 100, 28);
-    btnOk->SetCaption("ОК");
-    btnOk->SetModalResult(vcl::mrOk);
-    btnCancel = new vcl::TButton(this);
-    btnCancel->SetParent(this);
-    btnCancel->SetBounds(408, top + 4, 100, 28);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(vcl::mrCancel);
-    SetHeight(top + 40);
+    for (auto* e : {edNomber, edSumma, edDocum})
+        e->SetDataSource(row);
+    const struct {
+        vcl::TDBLookupComboBox* box;
+        data::TDataSource* list;
+    } lookups[] = {{cbVidPay, kindSource_.get()},
+                   {cbKindPay, kindSource_.get()},
+                   {cbKassa, kassaSource_.get()},
+                   {cbVidr, vidrSource_.get()},
+                   {cbDoctor, doctorsSource_.get()}};
+    for (const auto& l : lookups) {
+        l.box->SetDataSource(row);
+        l.box->SetListSource(l.list);
+    }
 
     const auto chain = EnterChain();
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {

@@ -27,28 +27,6 @@ bool Editing(const data::TDataSet& ds) {
     return ds.State() == data::TDataSetState::dsEdit || ds.State() == data::TDataSetState::dsInsert;
 }
 
-template <class Control>
-Control* Place(Control* c, vcl::TWinControl* parent, int left, int top, int width, int height) {
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, height);
-    return c;
-}
-
-vcl::TLabel* MakeLabel(vcl::TComponent* owner, vcl::TWinControl* parent, const std::string& text, int left, int top,
-                     int width = 150) {
-    auto* l = Place(new vcl::TLabel(owner), parent, left, top, width, 16);
-    l->SetCaption(text);
-    return l;
-}
-
-vcl::TDBEdit* MakeEdit(vcl::TComponent* owner, vcl::TWinControl* parent, data::TDataSource* source, const char* field,
-                   int left, int top, int width = 120) {
-    auto* e = Place(new vcl::TDBEdit(owner), parent, left, top, width, 22);
-    e->SetDataSource(source);
-    e->SetDataField(field);
-    return e;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -405,33 +383,19 @@ bool Tfr_EditCurrentService::MaterialRowColour(vcl::TColor& colour) const {
 Tfrm_Countrec::Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material,
                              remote::TCustomRemoteServer* server)
     : vcl::TForm(owner), material_(material) {
-    SetName("frm_Countrec");
-    SetClientWidth(460);
-    SetClientHeight(350);
-    SetPosition(vcl::poMainFormCenter);
+    vcl::ReadFormFile(*this, "Tfrm_Countrec.vfm");
     clSPEdismNew = new data::TClientDataSet();
     unitsSource_ = new data::TDataSource(clSPEdismNew);
     worker_ = new TmySQL_Work(this);
     worker_->SetRemoteServer(server);
-    auto* bill = Place(new vcl::TGroupBox(this), this, 8, 8, 440, 56);
-    bill->SetCaption("Для услуги при выставлении счета");
-    MakeLabel(this, bill, "Количество:", 8, 24, 100);
-    edCount = MakeEdit(this, bill, material, "MATERIAL_COUNT", 120, 22);
-    auto* therapy = Place(new vcl::TGroupBox(this), this, 8, 70, 440, 110);
-    therapy->SetCaption("Для Терапии");
-    auto* use = Place(new vcl::TDBCheckBox(this), therapy, 8, 22, 200, 18);
-    use->SetCaption("Включать в терапию");
-    use->SetDataSource(material);
-    use->SetDataField("TER_ENABLE");
-    MakeLabel(this, therapy, "Ед.изм.", 8, 50, 100);
-    lcTerEdism = Place(new vcl::TDBLookupComboBox(this), therapy, 120, 48, 200, 22);
-    lcTerEdism->SetDataSource(material);
-    lcTerEdism->SetDataField("TER_EDISM");
+    using vcl::FindAs;
+    edCount = FindAs<vcl::TDBEdit>(*this, "edCount");
+    edTerCount = FindAs<vcl::TDBEdit>(*this, "edTerCount");
+    lcTerEdism = FindAs<vcl::TDBLookupComboBox>(*this, "lcTerEdism");
     lcTerEdism->SetListSource(unitsSource_);
-    lcTerEdism->SetKeyField("ID_E");
-    lcTerEdism->SetListField("N_E");
-    MakeLabel(this, therapy, "Количество:", 8, 80, 100);
-    edTerCount = MakeEdit(this, therapy, material, "TER_COUNT", 120, 78);
+    for (auto* e : {edCount, edTerCount}) e->SetDataSource(material);
+    lcTerEdism->SetDataSource(material);
+    FindAs<vcl::TDBCheckBox>(*this, "cbTerEnable")->SetDataSource(material);
     // the animal's mass and the material's dose per kilogram give the amount the animal needs
     clInfo = new data::TClientDataSet();
     clInfo->CreateField("Massa", data::TFieldType::ftFloat);
@@ -448,26 +412,14 @@ Tfrm_Countrec::Tfrm_Countrec(vcl::TComponent* owner, data::TDataSource* material
     };
     clInfo->CreateDataSet();
     infoSource_ = new data::TDataSource(clInfo);
-    auto* info = Place(new vcl::TGroupBox(this), this, 8, 186, 440, 120);
-    info->SetCaption("Инфо");
-    MakeLabel(this, info, "Масса животного, кг", 8, 20, 200);
-    MakeLabel(this, info, "Список диагнозов ", 8, 38, 200);
-    MakeLabel(this, info, "Норма расхода активного в-ва в мг/кг", 8, 56, 230);
-    MakeLabel(this, info, "Требуемое кол-во с учетом веса, в мг", 8, 74, 230);
-    MakeLabel(this, info, "внимание! это  среднее справочное значение!", 8, 94, 300);
-    edMassa = MakeEdit(this, info, infoSource_, "Massa", 240, 18, 70);
-    edDosaOnKg = MakeEdit(this, info, infoSource_, "dosa_on_kg", 240, 54, 70);
-    edRecKolvo = MakeEdit(this, info, infoSource_, "RecKolvo", 240, 72, 70);
-    for (auto* e : {edMassa, edDosaOnKg, edRecKolvo}) e->SetReadOnly(true);
-    btnAbout = Place(new vcl::TButton(this), info, 320, 20, 110, 26);
-    btnAbout->SetCaption("О препарате...");
+    edMassa = FindAs<vcl::TDBEdit>(*this, "edMassa");
+    edDosaOnKg = FindAs<vcl::TDBEdit>(*this, "edDosaOnKg");
+    edRecKolvo = FindAs<vcl::TDBEdit>(*this, "edRecKolvo");
+    for (auto* e : {edMassa, edDosaOnKg, edRecKolvo}) e->SetDataSource(infoSource_);
+    btnAbout = FindAs<vcl::TButton>(*this, "btnAbout");
     btnAbout->OnClick = [this](vcl::TObject*) { ShowAbout(); };
-    btnOk = Place(new vcl::TButton(this), this, 260, 314, 90, 28);
-    btnOk->SetCaption("ОК");
-    btnOk->SetModalResult(vcl::mrOk);
-    btnCancel = Place(new vcl::TButton(this), this, 358, 314, 90, 28);
-    btnCancel->SetCaption("Отмена");
-    btnCancel->SetModalResult(vcl::mrCancel);
+    btnOk = FindAs<vcl::TButton>(*this, "btnOk");
+    btnCancel = FindAs<vcl::TButton>(*this, "btnCancel");
     const auto enterPressesOk = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) {
             btnOk->SetFocus();
@@ -511,15 +463,9 @@ void Tfrm_Countrec::ShowAbout() {
 // Tfr_aboutMaterials
 
 Tfr_aboutMaterials::Tfr_aboutMaterials(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_aboutMaterials");
-    SetWidth(420);
-    SetHeight(300);
-    MakeLabel(this, this, "Описание:", 8, 8);
-    lbText = Place(new vcl::TLabel(this), this, 8, 28, 400, 220);
-    lbText->SetWordWrap(true);
-    btnOk = Place(new vcl::TButton(this), this, 320, 260, 90, 28);
-    btnOk->SetCaption("ОК");
-    btnOk->SetModalResult(vcl::mrOk);
+    vcl::ReadFormFile(*this, "Tfr_aboutMaterials.vfm");
+    lbText = vcl::FindAs<vcl::TLabel>(*this, "lbText");
+    btnOk = vcl::FindAs<vcl::TButton>(*this, "btnOk");
     worker_ = new TmySQL_Work(this);
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetClientWidth(Width() + 20);

@@ -18,6 +18,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
+#include "vcl/FormFile.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ImgList.h"
 #include "vcl/Menus.h"
@@ -82,30 +83,16 @@ void Tfr_uslugiPriceWork::BuildMarkImages() {
 }
 
 void Tfr_uslugiPriceWork::BuildLayout() {
-    PageControl1 = new vcl::TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(vcl::alClient);
-    auto tab = [this](const char* caption) {
-        auto* sheet = new vcl::TTabSheet(this);
-        sheet->SetPageControl(PageControl1);
-        sheet->SetCaption(caption);
-        return sheet;
-    };
-    tsServices = tab("Услуги");
-    tsNewView = tab("новый вид");
-    tsNorms = tab("Установка норм расхода");
-    PageControl1->SetActivePage(tsServices);
+    // the list frame's toolbar and grid stand in the services tab (the file writes them "inherited")
+    vcl::ReadFormFile(*this, "Tfr_uslugiPriceWork.vfm");
+    using vcl::FindAs;
+    PageControl1 = FindAs<vcl::TPageControl>(*this, "PageControl1");
+    tsServices = FindAs<vcl::TTabSheet>(*this, "tsServices");
+    tsNewView = FindAs<vcl::TTabSheet>(*this, "tsNewView");
+    tsNorms = FindAs<vcl::TTabSheet>(*this, "tsNorms");
     NewView = new Tfr_new_services_edit(tsNewView);
-
-    pnTree = new vcl::TRzPanel(this);
-    pnTree->SetParent(tsServices);
-    pnTree->SetAlign(vcl::alTop);
-    pnTree->SetHeight(220);
-    lbLayout = new vcl::TRzLabel(this);
-    lbLayout->SetParent(pnTree);
-    lbLayout->SetAlign(vcl::alTop);
-    lbLayout->SetCaption("Горизонтально");
-    lbLayout->SetHint("Режим отображения окна");
+    pnTree = FindAs<vcl::TRzPanel>(*this, "pnTree");
+    lbLayout = FindAs<vcl::TRzLabel>(*this, "lbLayout");
     lbLayout->OnClick = [this](vcl::TObject*) { ToggleLayout(); };
     GroupsTree = new common::TvxDataTreeView(this);
     GroupsTree->SetParent(pnTree);
@@ -116,32 +103,15 @@ void Tfr_uslugiPriceWork::BuildLayout() {
         if (key == vcl::VK_RETURN) ShowSelectedGroup();
     };
 
-    pnGrid = new vcl::TRzPanel(this);
-    pnGrid->SetParent(tsServices);
-    pnGrid->SetAlign(vcl::alClient);
-    RzToolbar1->SetParent(pnGrid);
-    RzToolbar1->SetAlign(vcl::alTop);
-    lbGridCaption = new vcl::TRzLabel(this);
-    lbGridCaption->SetParent(pnGrid);
-    lbGridCaption->SetAlign(vcl::alTop);
-    pnSearch = new vcl::TRzPanel(this);
-    pnSearch->SetParent(pnGrid);
-    pnSearch->SetAlign(vcl::alTop);
-    pnSearch->SetHeight(28);
-    pnSearch->SetCaption("Поиск");
-    edSearch = new vcl::TcxTextEdit(this);
-    edSearch->SetParent(pnSearch);
-    edSearch->SetBounds(50, 3, 300, 22);
+    pnGrid = FindAs<vcl::TRzPanel>(*this, "pnGrid");
+    lbGridCaption = FindAs<vcl::TRzLabel>(*this, "lbGridCaption");
+    pnSearch = FindAs<vcl::TRzPanel>(*this, "pnSearch");
+    edSearch = FindAs<vcl::TcxTextEdit>(*this, "edSearch");
     edSearch->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) FindServices();
     };
-    btnSearch = new vcl::TRzToolButton(this);
-    btnSearch->SetParent(pnSearch);
-    btnSearch->SetLeft(355);
-    btnSearch->SetHint("Поиск");
+    btnSearch = FindAs<vcl::TRzToolButton>(*this, "btnSearch");
     btnSearch->OnClick = [this](vcl::TObject*) { FindServices(); };
-    DBGridEh1->SetParent(pnGrid);
-    DBGridEh1->SetAlign(vcl::alClient);
     DBGridEh1->OnKeyUp = nullptr; // the list frame's keys would edit through its table procedures
     DBGridEh1->OnMouseUp = nullptr;
     DBGridEh1->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState shift) { GridKeyDown(key, shift); };

@@ -21,6 +21,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
@@ -74,88 +75,59 @@ void Tfr_uslugiPriceWork::BuildToolbar() {
     RzToolButton1->OnClick = [this](vcl::TObject*) { EditService(1); };
     RzToolButton2->OnClick = [this](vcl::TObject*) { EditService(2); };
     RzToolButton3->OnClick = [this](vcl::TObject*) { EditService(3); };
-    auto button = [this](const char* hint, std::function<void()> run) {
-        auto* b = new vcl::TRzToolButton(this);
-        b->SetParent(RzToolbar1);
-        b->SetHint(hint);
-        b->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
-        return b;
-    };
-    btnPriceHistory = button("История изменения цен", [this] { ShowPriceHistory(); });
-    btnNameHistory = button("История изменения наименований услуги", [this] { ShowNameHistory(); });
-    btnMaterials = button("Перечень материалов, применяемых в услуге", [this] { ShowMaterialsOfService(); });
-    btnMaterials->SetVisible(false);
-    btnCopy = button("Создать новую услугу копированием текущей", [this] { CopyService(); });
-    btnIncome = button("Распределение  дохода с услуги", [this] { ShowIncomeDistribution(); });
-
-    pmImport = new vcl::TPopupMenu(this);
-    auto item = [this](vcl::TMenuItem* parent, const char* caption, std::function<void()> run) {
-        auto* it = new vcl::TMenuItem(this);
-        it->SetCaption(caption);
-        if (run) it->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
-        parent->Add(it);
-        return it;
-    };
-    miImportServices = item(pmImport->Items(), "Импорт списка услуг (основной формат)", [this] { OpenServicesImport(); });
-    miImportOther = item(pmImport->Items(), "Импорт списка услуг лаборатории сторонней организации/сторонние услуги",
-                         [this] { OpenOtherImport(); });
-    item(pmImport->Items(), "-", nullptr);
-    miImportData = item(pmImport->Items(), "Импорт данных", [this] { OpenDataImport(); });
+    using vcl::FindAs;
+    const struct {
+        vcl::TRzToolButton*& button;
+        const char* name;
+        void (Tfr_uslugiPriceWork::*run)();
+    } buttons[] = {{btnPriceHistory, "btnPriceHistory", &Tfr_uslugiPriceWork::ShowPriceHistory},
+                   {btnNameHistory, "btnNameHistory", &Tfr_uslugiPriceWork::ShowNameHistory},
+                   {btnMaterials, "btnMaterials", &Tfr_uslugiPriceWork::ShowMaterialsOfService},
+                   {btnCopy, "btnCopy", &Tfr_uslugiPriceWork::CopyService},
+                   {btnIncome, "btnIncome", &Tfr_uslugiPriceWork::ShowIncomeDistribution}};
+    for (const auto& b : buttons) {
+        b.button = FindAs<vcl::TRzToolButton>(*this, b.name);
+        b.button->OnClick = [this, run = b.run](vcl::TObject*) { (this->*run)(); };
+    }
+    pmImport = FindAs<vcl::TPopupMenu>(*this, "pmImport");
+    miImportServices = FindAs<vcl::TMenuItem>(*this, "miImportServices");
+    miImportServices->OnClick = [this](vcl::TObject*) { OpenServicesImport(); };
+    miImportOther = FindAs<vcl::TMenuItem>(*this, "miImportOther");
+    miImportOther->OnClick = [this](vcl::TObject*) { OpenOtherImport(); };
+    miImportData = FindAs<vcl::TMenuItem>(*this, "miImportData");
+    miImportData->OnClick = [this](vcl::TObject*) { OpenDataImport(); };
     miImportData->SetEnabled(static_cast<bool>(RegisteredImportDataHook()));
-    btnImport = new vcl::TRzToolButton(this);
-    btnImport->SetParent(RzToolbar1);
-    btnImport->SetCaption("Импорт из Excel");
-    btnImport->SetHint("Импорт прайса услуг из XLS формата");
-    btnImport->SetStyle(vcl::tbsDropDown);
-    btnImport->SetDropdownMenu(pmImport);
+    btnImport = FindAs<vcl::TRzToolButton>(*this, "btnImport");
 }
 
 void Tfr_uslugiPriceWork::BuildServiceMenu() {
-    pmServices = new vcl::TPopupMenu(this);
-    auto item = [this](vcl::TMenuItem* parent, const char* caption, std::function<void()> run = nullptr) {
-        auto* it = new vcl::TMenuItem(this);
-        it->SetCaption(caption);
-        if (run) it->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
-        parent->Add(it);
-        return it;
+    pmServices = vcl::FindAs<vcl::TPopupMenu>(*this, "pmServices");
+    const std::pair<const char*, std::function<void()>> items[] = {
+        {"Выбор|Выбор всех", [this] { SelectAllServices(); }},
+        {"Выбор|Отменить выбор всех", [this] { ClearServiceSelection(); }},
+        {"Выбор|Инвертировать", [this] { InvertServiceSelection(); }},
+        {"С Выбранными...|Разрешить применение UDS бонусов", [this] { SetUseLoyaltyBonuses(true); }},
+        {"С Выбранными...|Запретить применение UDS бонусов", [this] { SetUseLoyaltyBonuses(false); }},
+        {"С Выбранными...|Увеличить стоимость работ на _ %", [this] { AskServiceCostIncrease(false); }},
+        {"С Выбранными...|Увеличить стоимость услуги на %, оперируя только стоимостью работ",
+         [this] { AskServiceCostIncrease(true); }},
+        {"С Выбранными...|Включить учет статуса услуги", [this] { ConfirmStatusOn(); }},
+        {"С Выбранными...|Выключить учет статуса услуги", [this] { ConfirmStatusOff(); }},
+        {"С Выбранными...|Назначить НДС", [this] { ChangeTaxOfSelected(); }},
+        {"Сменить отношение к группе", [this] { ChangeGroupOfSelected(); }},
+        {"Назначить услугу для списания в модуле Аптека", [this] { SetPharmacyService(false); }},
+        {"Назначить для списания материалов в карте", [this] { SetPharmacyService(true); }},
+        {"Контроль стоимости услуги", [this] { TogglePriceControl(); }},
+        {"Перерассчитать услугу", [this] { RecalcService(); }},
+        {"История изменения услуги (расширенный формат)", [this] { ShowExtendedHistory(); }},
+        {"Дополнительно|Настройка Услуги - ККМ", [this] { ShowCashRegisterGroups(); }},
+        {"Дополнительно|Проставить тип изменения стоимости работ по умолчанию",
+         [this] { SetDefaultWorkCostChangeType(); }},
+        {"Дополнительно|Настройка Категорий #Tag", [this] { ShowServiceCategories(); }},
     };
-    vcl::TMenuItem* root = pmServices->Items();
-    vcl::TMenuItem* choice = item(root, "Выбор");
-    item(choice, "Выбор всех", [this] { SelectAllServices(); });
-    item(choice, "Отменить выбор всех", [this] { ClearServiceSelection(); });
-    item(choice, "Инвертировать", [this] { InvertServiceSelection(); });
-    vcl::TMenuItem* marked = item(root, "С Выбранными...");
-    item(marked, "Разрешить применение UDS бонусов", [this] { SetUseLoyaltyBonuses(true); });
-    item(marked, "-");
-    item(marked, "Запретить применение UDS бонусов", [this] { SetUseLoyaltyBonuses(false); });
-    item(marked, "-");
-    item(marked, "Увеличить стоимость работ на _ %", [this] { AskServiceCostIncrease(false); });
-    item(marked, "Увеличить стоимость услуги на %, оперируя только стоимостью работ",
-         [this] { AskServiceCostIncrease(true); });
-    item(marked, "-");
-    item(marked, "Включить учет статуса услуги", [this] { ConfirmStatusOn(); });
-    item(marked, "Выключить учет статуса услуги", [this] { ConfirmStatusOff(); });
-    item(marked, "-");
-    item(marked, "Назначить НДС", [this] { ChangeTaxOfSelected(); });
-    item(root, "-");
-    item(root, "Сменить отношение к группе", [this] { ChangeGroupOfSelected(); });
-    item(root, "-");
-    item(root, "Назначить услугу для списания в модуле Аптека", [this] { SetPharmacyService(false); });
-    item(root, "Назначить для списания материалов в карте", [this] { SetPharmacyService(true); });
-    item(root, "-");
-    miPriceControl = item(root, "Контроль стоимости услуги", [this] { TogglePriceControl(); });
-    item(root, "-");
-    item(root, "Перерассчитать услугу", [this] { RecalcService(); });
-    item(root, "-");
-    item(root, "История изменения услуги (расширенный формат)", [this] { ShowExtendedHistory(); });
-    item(root, "-");
-    vcl::TMenuItem* more = item(root, "Дополнительно");
-    item(more, "Настройка Услуги - ККМ", [this] { ShowCashRegisterGroups(); });
-    item(more, "-");
-    item(more, "Проставить тип изменения стоимости работ по умолчанию", [this] { SetDefaultWorkCostChangeType(); });
-    item(more, "-");
-    item(more, "Настройка Категорий #Tag", [this] { ShowServiceCategories(); });
-    DBGridEh1->SetPopupMenu(pmServices);
+    for (const auto& [path, run] : items)
+        ServiceMenuItem(path)->OnClick = [run = run](vcl::TObject*) { run(); };
+    miPriceControl = ServiceMenuItem("Контроль стоимости услуги");
 }
 
 vcl::TMenuItem* Tfr_uslugiPriceWork::ServiceMenuItem(const std::string& path) const {

@@ -13,6 +13,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -50,52 +51,31 @@ std::optional<std::string> PercentLiteral(const std::string& typed) {
 } // namespace
 
 void Tfr_uslugiPriceWork::BuildGroupMenu() {
-    pmGroups = new vcl::TPopupMenu(this);
-    auto item = [this](const char* caption, std::function<void()> run = nullptr) {
-        auto* it = new vcl::TMenuItem(this);
-        it->SetCaption(caption);
-        if (run) it->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
-        pmGroups->Items()->Add(it);
+    pmGroups = vcl::FindAs<vcl::TPopupMenu>(*this, "pmGroups");
+    const std::pair<const char*, std::function<void()>> items[] = {
+        {"Добавить главную группу к списку услуг", [this] { AddMainGroup(); }},
+        {"Добавить группу дочернюю", [this] { AddChildGroup(); }},
+        {"Редактировать наименование/код/описание группы", [this] { EditGroup(); }},
+        {"Обновить дерево", [this] { ReloadTree(); }},
+        {"Удалить группу", [this] { DeleteGroup(); }},
+        {"Закрыть все услуги выбранной группы", [this] { CloseOpenGroup(true); }},
+        {"Открыть все услуги выбранной группы", [this] { CloseOpenGroup(false); }},
+        {"Изменить цену услуг для группы", [this] { ChangeGroupPrice(); }},
     };
-    item("Добавить главную группу к списку услуг", [this] { AddMainGroup(); });
-    item("Добавить группу дочернюю", [this] { AddChildGroup(); });
-    item("Редактировать наименование/код/описание группы", [this] { EditGroup(); });
-    item("-");
-    item("Обновить дерево", [this] { ReloadTree(); });
-    item("-");
-    item("Удалить группу", [this] { DeleteGroup(); });
-    item("-");
-    item("Закрыть все услуги выбранной группы", [this] { CloseOpenGroup(true); });
-    item("Открыть все услуги выбранной группы", [this] { CloseOpenGroup(false); });
-    item("-");
-    item("Изменить цену услуг для группы", [this] { ChangeGroupPrice(); });
+    for (const auto& [caption, run] : items)
+        GroupMenuItem(caption)->OnClick = [run = run](vcl::TObject*) { run(); };
 }
 
 void Tfr_uslugiPriceWork::BuildGroupEditor() {
-    pnGroupEditor = new vcl::TRzPanel(this);
-    pnGroupEditor->SetParent(tsServices);
-    pnGroupEditor->SetCaption("Редактирование группы");
-    pnGroupEditor->SetBounds(100, 80, 420, 260);
-    pnGroupEditor->SetVisible(false);
-    auto* body = new vcl::TRzPanel(this);
-    body->SetParent(pnGroupEditor);
-    body->SetAlign(vcl::alClient);
+    using vcl::FindAs;
+    pnGroupEditor = FindAs<vcl::TRzPanel>(*this, "pnGroupEditor");
+    auto* body = FindAs<vcl::TRzPanel>(*this, "pnGroupEditorBody");
     GroupEditor = new common::Tfr_EditGroupSVS(body);
     GroupEditor->SetParent(body);
     GroupEditor->SetAlign(vcl::alClient);
-    auto* buttons = new vcl::TRzPanel(this);
-    buttons->SetParent(pnGroupEditor);
-    buttons->SetAlign(vcl::alBottom);
-    buttons->SetHeight(34);
-    btnGroupOk = new vcl::TRzButton(this);
-    btnGroupOk->SetParent(buttons);
-    btnGroupOk->SetCaption("ОК");
-    btnGroupOk->SetBounds(230, 5, 85, 25);
+    btnGroupOk = FindAs<vcl::TRzButton>(*this, "btnGroupOk");
     btnGroupOk->OnClick = [this](vcl::TObject*) { SaveGroup(); };
-    btnGroupCancel = new vcl::TRzButton(this);
-    btnGroupCancel->SetParent(buttons);
-    btnGroupCancel->SetCaption("Отмена");
-    btnGroupCancel->SetBounds(325, 5, 85, 25);
+    btnGroupCancel = FindAs<vcl::TRzButton>(*this, "btnGroupCancel");
     btnGroupCancel->OnClick = [this](vcl::TObject*) { CancelGroup(); };
     const FloatingPanelChrome chrome =
         AddFloatingChrome(this, pnGroupEditor, "Редактирование группы", GripHides::OnDoubleClick);

@@ -15,6 +15,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -43,22 +44,6 @@ std::string DoubledQuotes(const std::string& text) {
     return out;
 }
 
-struct Col {
-    const char* field;
-    const char* title;
-    int width;
-};
-
-void SetColumns(vcl::TDBGridEh& grid, std::initializer_list<Col> columns) {
-    grid.ClearColumns();
-    for (const Col& c : columns) {
-        vcl::TColumnEh& column = grid.AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        if (c.width > 0) column.SetWidth(c.width);
-        column.SetTitleButton(true);
-    }
-}
-
 vcl::TColor Rgb(int r, int g, int b) { return static_cast<vcl::TColor>(r | (g << 8) | (b << 16)); }
 
 } // namespace
@@ -68,32 +53,11 @@ data::TClientDataSet& Tfr_uslugiPriceWork::FoundServices() { return clFilterServ
 data::TClientDataSet& Tfr_uslugiPriceWork::FoundMaterials() { return clListmaSee->DataSet(); }
 
 void Tfr_uslugiPriceWork::BuildNormsTab() {
-    auto dataset = [this](const char* name, vcl::TClientDataSetComponent*& ds, vcl::TDataSourceComponent*& src) {
-        ds = new vcl::TClientDataSetComponent(this);
-        ds->SetName(name);
-        src = new vcl::TDataSourceComponent(this);
-        src->SetDataSet(ds);
-    };
-    vcl::TDataSourceComponent *dsNorms = nullptr, *dsFound = nullptr, *dsMaterials = nullptr;
-    dataset("clNorms", clNorms, dsNorms);
-    dataset("clFilterServ", clFilterServ, dsFound);
-    dataset("clListmaSee", clListmaSee, dsMaterials);
-
-    auto* strip = new vcl::TRzPanel(this);
-    strip->SetParent(tsNorms);
-    strip->SetAlign(vcl::alTop);
-    strip->SetHeight(200);
-    strip->SetCaption("Материалы");
-    grNorms = new vcl::TDBGridEh(this);
-    grNorms->SetParent(strip);
-    grNorms->SetAlign(vcl::alClient);
-    grNorms->SetDataSource(&dsNorms->Source());
-    grNorms->SetSortLocal(true);
-    SetColumns(*grNorms, {{"codeMaterial", "Код", 98},
-                          {"NameMaterial", "Наименование", 260},
-                          {"NameEdism", "ед.изм.", 103},
-                          {"Price", "Цена", 0},
-                          {"Cnt", "Кол-во", 0}});
+    using vcl::FindAs;
+    clNorms = FindAs<vcl::TClientDataSetComponent>(*this, "clNorms");
+    clFilterServ = FindAs<vcl::TClientDataSetComponent>(*this, "clFilterServ");
+    clListmaSee = FindAs<vcl::TClientDataSetComponent>(*this, "clListmaSee");
+    grNorms = FindAs<vcl::TDBGridEh>(*this, "grNorms");
     grNorms->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& bg, vcl::TGridDrawState) {
         common::Quietly([&] {
             data::TField& cnt = Norms().FieldByName("Cnt");
@@ -107,55 +71,19 @@ void Tfr_uslugiPriceWork::BuildNormsTab() {
         common::Quietly([&] { edMaterialSearch->SetFocus(); });
     };
 
-    auto* bar = new vcl::TRzPanel(this);
-    bar->SetParent(tsNorms);
-    bar->SetAlign(vcl::alTop);
-    bar->SetHeight(32);
-    auto* label = new vcl::TRzLabel(this);
-    label->SetParent(bar);
-    label->SetCaption("Укажите диапазоны услуг");
-    label->SetBounds(5, 8, 150, 18);
-    edRanges = new vcl::TcxTextEdit(this);
-    edRanges->SetParent(bar);
-    edRanges->SetBounds(160, 5, 250, 22);
+    edRanges = FindAs<vcl::TcxTextEdit>(*this, "edRanges");
     edRanges->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key != vcl::VK_RETURN) return;
         common::Quietly([&] { btnFindServices->SetFocus(); });
         FindServicesByRanges();
     };
-    btnFindServices = new vcl::TRzButton(this);
-    btnFindServices->SetParent(bar);
-    btnFindServices->SetCaption("Поиск услуг");
-    btnFindServices->SetBounds(415, 4, 100, 24);
+    btnFindServices = FindAs<vcl::TRzButton>(*this, "btnFindServices");
     btnFindServices->OnClick = [this](vcl::TObject*) { FindServicesByRanges(); };
-    btnProcess = new vcl::TRzButton(this);
-    btnProcess->SetParent(bar);
-    btnProcess->SetCaption("Обработка данных");
-    btnProcess->SetBounds(520, 4, 120, 24);
+    btnProcess = FindAs<vcl::TRzButton>(*this, "btnProcess");
     btnProcess->OnClick = [this](vcl::TObject*) { RzButton2Click(); };
-    cbKeepTotal = new vcl::TcxCheckBox(this);
-    cbKeepTotal->SetParent(bar);
-    cbKeepTotal->SetCaption("Оставить общую стоимость услуги без изменения");
-    cbKeepTotal->SetBounds(650, 6, 320, 20);
+    cbKeepTotal = FindAs<vcl::TcxCheckBox>(*this, "cbKeepTotal");
 
-    grFoundServices = new vcl::TDBGridEh(this);
-    grFoundServices->SetParent(tsNorms);
-    grFoundServices->SetAlign(vcl::alClient);
-    grFoundServices->SetDataSource(&dsFound->Source());
-    grFoundServices->SetReadOnly(true);
-    grFoundServices->SetSortLocal(true);
-    SetColumns(*grFoundServices, {{"CodeServicesFull", "Код", 56},
-                                  {"NameServices", "Наименование", 245},
-                                  {"NameGroup", "Группа", 218},
-                                  {"PriceWork", "Стоимость работ", 112},
-                                  {"PriceOther", "Стоимость услуг сторонних", 0},
-                                  {"KofMaterials", "Учитывать материалы", 60},
-                                  {"PriceMaterials", "Стоимость материалов", 108},
-                                  {"PriceServices", "Итого", 101},
-                                  {"dtbeg", "dtbeg", 0},
-                                  {"dtend", "dtend", 0}});
-    grFoundServices->Columns(4).SetColor(Rgb(252, 254, 211));
-    grFoundServices->Columns(5).SetCheckboxes(true);
+    grFoundServices = FindAs<vcl::TDBGridEh>(*this, "grFoundServices");
     grFoundServices->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& bg,
                                               vcl::TGridDrawState) {
         common::Quietly([&] {
@@ -164,29 +92,12 @@ void Tfr_uslugiPriceWork::BuildNormsTab() {
     };
     grFoundServices->OnDblClick = [this](vcl::TObject*) { EditFoundService(); };
 
-    pnMaterials = new vcl::TRzPanel(this);
-    pnMaterials->SetParent(tsNorms);
-    pnMaterials->SetCaption("Список материалов");
-    pnMaterials->SetBounds(40, 40, 700, 320);
-    pnMaterials->SetVisible(false);
-    edMaterialSearch = new vcl::TcxTextEdit(this);
-    edMaterialSearch->SetParent(pnMaterials);
-    edMaterialSearch->SetAlign(vcl::alTop);
+    pnMaterials = FindAs<vcl::TRzPanel>(*this, "pnMaterials");
+    edMaterialSearch = FindAs<vcl::TcxTextEdit>(*this, "edMaterialSearch");
     edMaterialSearch->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) FindMaterialsForNorms();
     };
-    grMaterials = new vcl::TDBGridEh(this);
-    grMaterials->SetParent(pnMaterials);
-    grMaterials->SetAlign(vcl::alClient);
-    grMaterials->SetDataSource(&dsMaterials->Source());
-    grMaterials->SetReadOnly(true);
-    SetColumns(*grMaterials, {{"id_svc_materials", "ID", 44},
-                              {"CodeMaterials", "Код", 74},
-                              {"NameMaterials", "Наименование", 190},
-                              {"N_E", "Ед.изм.", 103},
-                              {"NameCategor", "Категория цены", 83},
-                              {"price_materials", "Цена", 101},
-                              {"gl_id_svc_materials_comb", " ", 0}});
+    grMaterials = FindAs<vcl::TDBGridEh>(*this, "grMaterials");
     grMaterials->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_ESCAPE) common::Quietly([&] { edMaterialSearch->SetFocus(); });
         if (key == vcl::VK_RETURN) AddMaterialToNorms();

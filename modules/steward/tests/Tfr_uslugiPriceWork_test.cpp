@@ -5,6 +5,7 @@
 
 #include "modules/steward/pricelist/ServiceKeyList.h"
 
+#include "common/foundation/ButtonPictures.h"
 #include "common/tests/PaintedPictures.h"
 
 #include "rtl/Base64.h"
@@ -13,6 +14,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/StockPictures.h"
 #include "vcl/VendorClasses.h"
 
 #include "textfit/TextFit.h"
@@ -25,10 +27,19 @@ using steward::Tfr_uslugiPriceWork;
 
 class PriceListFrameTest : public steward::testing::PriceListTest {};
 
-// The price list window made under the real fonts (the fonts come before the fixture's frame).
+// The price list window made under the real fonts (the fonts come before the fixture's frame), with the
+// product's button pictures.
 class PriceListFitTest : public steward::testing::PriceListTest {
 protected:
     textfit::RealFonts fonts;
+    void SetUp() override {
+        common::InstallButtonPictures();
+        steward::testing::PriceListTest::SetUp();
+    }
+    void TearDown() override {
+        steward::testing::PriceListTest::TearDown();
+        vcl::InstallStockTable(nullptr);
+    }
 };
 
 // Under the real fonts the price list window shows its captions whole, with a group's services listed.
@@ -39,7 +50,7 @@ TEST_F(PriceListFitTest, ThePriceListWindowShowsItsCaptionsWhole) {
     frame->GroupsTree->SetSelected(frame->GroupsTree->Items().GetFirstNode()->GetNext());
     const auto report = textfit::CutCaptions(*form);
     EXPECT_EQ(textfit::Describe(report.cut), "");
-    RecordProperty("without caption or picture", textfit::Describe(report.blank));
+    EXPECT_EQ(textfit::Describe(report.blank), "") << "a picture-only button without its picture";
 }
 
 TEST_F(PriceListFrameTest, TheTreeOfTheClinicsGroupsUnderOneRoot) {

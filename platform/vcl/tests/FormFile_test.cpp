@@ -113,6 +113,63 @@ TEST(FormFile, MissingNamesAndWrongClassesFailAtConstructionWithTheName) {
     }
 }
 
+// A class derived from a screen reads its base's file, then a file of its own additions: its new
+// components, and the base's components written "inherited", which keep what they have, take the
+// properties given and stand under the component they are written in.
+TEST(FormFile, ADerivedScreensFileMovesAndChangesTheBasesComponents) {
+    const char* base = "object Base: TForm\n"
+                       "  object bar: TPanel\n    Height = 30\n    Align = alTop\n"
+                       "    object btnAdd: TButton\n      Caption = 'Добавить'\n      Width = 90\n    end\n"
+                       "  end\n"
+                       "  object grid: TDBGridEh\n    Align = alClient\n  end\n"
+                       "end\n";
+    const char* derived = "inherited Derived: TForm\n"
+                          "  Caption = 'Прайс'\n"
+                          "  object pnRight: TPanel\n    Width = 300\n    Align = alRight\n"
+                          "    inherited bar: TPanel\n"
+                          "      inherited btnAdd: TButton\n        Hint = 'Новая услуга'\n      end\n"
+                          "    end\n"
+                          "    inherited grid: TDBGridEh\n      Height = 99\n    end\n"
+                          "  end\n"
+                          "end\n";
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 800, 400);
+    ReadFormText(form, base);
+    auto* btnAdd = FindAs<TButton>(form, "btnAdd");
+    ReadFormText(form, derived);
+    EXPECT_EQ(form.Caption(), "Прайс");
+    auto* right = FindAs<TPanel>(form, "pnRight");
+    EXPECT_EQ(FindAs<TPanel>(form, "bar")->Parent(), right);
+    EXPECT_EQ(FindAs<TDBGridEh>(form, "grid")->Parent(), right);
+    // the same button, with its own caption and width kept and the new hint
+    EXPECT_EQ(FindAs<TButton>(form, "btnAdd"), btnAdd);
+    EXPECT_EQ(btnAdd->Parent()->Name(), "bar");
+    EXPECT_EQ(btnAdd->Caption(), "Добавить");
+    EXPECT_EQ(btnAdd->Width(), 90);
+    EXPECT_EQ(btnAdd->Hint(), "Новая услуга");
+    // laid out in their new parent: the bar across its top, the grid below it
+    EXPECT_EQ(FindAs<TPanel>(form, "bar")->Width(), FindAs<TDBGridEh>(form, "grid")->Width());
+    EXPECT_LT(FindAs<TPanel>(form, "bar")->Top(), FindAs<TDBGridEh>(form, "grid")->Top());
+    EXPECT_EQ(form.ComponentCount(), 4);
+
+    // an inherited component the base lacks, or of another class, fails with its name
+    const std::pair<const char*, const char*> errors[] = {
+        {"inherited D: TForm\n  inherited btnDel: TButton\n  end\nend\n",
+         "Inherited component btnDel not found in Base"},
+        {"inherited D: TForm\n  inherited grid: TPanel\n  end\nend\n",
+         "Inherited component grid is a TDBGridEh, not a TPanel"},
+    };
+    for (const auto& [text, message] : errors) {
+        SCOPED_TRACE(message);
+        try {
+            ReadFormText(form, text);
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
+}
+
 TEST(FormFile, AMethodOfAnotherTypeDoesNotBind) {
     TForm form(nullptr);
     std::vector<TEventMethod> methods{{"gridKeyDown", std::function<void(TObject*, int&, TShiftState)>(

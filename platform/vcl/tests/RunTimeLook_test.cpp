@@ -10,6 +10,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Hover.h"
 #include "vcl/ImgList.h"
+#include "vcl/Menus.h"
 #include "vcl/StockPictures.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -201,7 +202,8 @@ struct StockScope {
     StockScope() {
         InstallStockTable([](const TStockKey& k) -> std::string {
             if (k.Owner == "TForm" && k.Name == "Pics" && k.Index == 2) return "go-up";
-            if (k.Owner == "TForm" && k.Name == "btnRefresh" && k.Index == -1) return "view-refresh";
+            if (k.Owner == "TForm" && (k.Name == "btnRefresh" || k.Name == "miRefresh") && k.Index == -1)
+                return "view-refresh";
             return {};
         });
         InstallIconLoader([this](const std::string& icon, int size) {
@@ -252,6 +254,37 @@ TEST(StockPictures, EmptyListsAndPictureOnlyButtonsShowThePicturesTheTableNames)
     // each icon is loaded once per size
     Pictures(*listed);
     EXPECT_EQ(stock.loaded, (std::vector<std::string>{"go-up 16", "view-refresh 16"}));
+}
+
+// A menu item whose menu has no picture for it shows the table's, by its form's class and its name; one
+// with its own bitmap or one the table lacks stays as it was.
+TEST(StockPictures, AMenuItemWithoutAPictureOfItsMenuShowsTheTables) {
+    StockScope stock;
+    TForm form(nullptr);
+    auto* menu = new TPopupMenu(&form);
+    auto item = [&](const char* name, int index) {
+        auto* it = new TMenuItem(&form);
+        it->SetName(name);
+        it->SetCaption(name);
+        it->SetImageIndex(index);
+        menu->Items()->Add(it);
+        return it;
+    };
+    auto pictures = [](TMenuItem& it) {
+        TCanvas canvas;
+        it.DrawItem(canvas, Rect(0, 0, 160, 22), 0);
+        int n = 0;
+        for (const auto& op : canvas.Ops()) n += op.Kind == TDrawKind::Picture;
+        return n;
+    };
+    TMenuItem* refresh = item("miRefresh", -1);
+    TMenuItem* other = item("miOther", -1);
+    EXPECT_EQ(pictures(*refresh), 1);
+    EXPECT_EQ(pictures(*other), 0) << "a picture the table lacks leaves the item as it was";
+    refresh->SetImageIndex(4);
+    EXPECT_EQ(pictures(*refresh), 1) << "an index the table lacks: the name alone";
+    refresh->Bitmap().SetSize(16, 16);
+    EXPECT_EQ(pictures(*refresh), 1) << "its own bitmap, once";
 }
 
 // A Raize tool button as tall as two lines shows a caption wider than itself on two lines, centred.
