@@ -106,7 +106,9 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     };
     auto text = [&](size_t i) { return Convert(arg(i), NV()); };
     auto integer = [&](size_t i) { return Convert(arg(i), SqlType::Of(TypeId::BigInt)); };
-    auto special = [&](const char* key, SqlType t) { return Make("?" + std::to_string(Param(key)), t); };
+    auto special = [&](const char* key, SqlType t) {
+        return Make(Capture("?" + std::to_string(Param(key)), 0, false), t);
+    };
     auto textResult = [&](const TExpr& a) {
         SqlType t = a.type.IsText() ? a.type : NV(a.type.length > 0 ? a.type.length : -1);
         if (t.id == TypeId::Char) t.id = TypeId::VarChar;
@@ -211,7 +213,26 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
     if (name == "NULLIF") {
         need(2, 2);
         TExpr a = arg(0), b = arg(1);
-        return Make("CASE WHEN " + Compare(a, b, "=") + " THEN NULL ELSE " + a.sql + " END", a.type);
+        if (a.type.id == TypeId::Null)
+            RaiseAborting(4151, 16, 1,
+                          "The type of the first argument to NULLIF cannot be the NULL constant because the type "
+                          "of the first argument has to be known.",
+                          e.line);
+        if (b.type.id == TypeId::Null) return Make(a.sql, a.type);
+        // compared as `a = b` compares them; `a` is written once (NULLIF over NULLIF stays linear)
+        SqlType t = CommonType(a.type, b.type);
+        Collation c = Collation::CI;
+        if (a.type.IsText() && b.type.IsText()) {
+            t = SqlType::String(a.type.IsUnicode() || b.type.IsUnicode() ? TypeId::NVarChar : TypeId::VarChar, -1);
+            c = a.explicitColl ? a.coll : b.explicitColl ? b.coll : a.isColumn ? a.coll : b.isColumn ? b.coll : c;
+        } else if (a.type.IsText()) {
+            t = b.type;
+        } else if (b.type.IsText()) {
+            t = a.type;
+        }
+        return Make("tsql_nullif(" + a.sql + "," + b.sql + "," + Code(a.type) + "," + Code(b.type) + "," +
+                        Code(t) + "," + std::to_string((int)c) + ")",
+                    a.type);
     }
     if (name == "IIF") {
         need(3, 3);
@@ -460,11 +481,9 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
         TExpr a = arg(0);
         SqlType t = a.type.IsText() ? SqlType::Of(TypeId::Float) : a.type;
         if (name == "ABS") return Make("abs(" + Convert(a, t) + ")", t);
-        std::string x = Convert(a, t);
+        // -1, 0 or 1 in the argument's type (its argument once: SIGN(SIGN(x)) stays as long as it is written)
         std::string one = t.IsExact() ? std::to_string(P10(t.scale)) : t.id == TypeId::Float ? "1.0" : "1";
-        return Make("CASE WHEN " + x + " > 0 THEN " + one + " WHEN " + x + " < 0 THEN -" + one + " WHEN " +
-                        x + " = 0 THEN 0 END",
-                    t);
+        return Make("(sign(" + Convert(a, t) + ") * " + one + ")", t);
     }
     if (name == "ROUND") {
         need(2, 3);
@@ -547,9 +566,16 @@ TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name
                     NV());
     }
     if (name == "ISJSON") {
-        need(1, 1);
-        const std::string x = text(0); // ISJSON(NULL) is NULL
-        return Make("CASE WHEN " + x + " IS NULL THEN NULL ELSE json_valid(" + x + ") END", Int());
+        need(1, 2);
+        // without a type: an object or an array, as SQL Server's ISJSON (a bare number or string is 0)
+        int kind = 0;
+        if (e.args.size() > 1) {
+            const tsql::Expr& k = *e.args[1];
+            std::string w = k.kind == ExprKind::Column && k.parts.size() == 1 ? AsciiUpper(k.parts[0]) : "";
+            kind = w == "VALUE" ? 1 : w == "ARRAY" ? 2 : w == "OBJECT" ? 3 : w == "SCALAR" ? 4 : -1;
+            if (kind < 0) RaiseAborting(102, 15, 1, "Incorrect syntax near ')'.", e.line);
+        }
+        return Make("tsql_isjson(" + text(0) + "," + std::to_string(kind) + ")", Int());
     }
 
     // ---- session and catalog ----

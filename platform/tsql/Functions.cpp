@@ -468,6 +468,47 @@ void FnTypeBaseName(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // JSON_VALUE(json, path): text of a scalar, NULL for objects, arrays and missing paths
+// tsql_isjson(text, kind): 1 when the text is JSON of the kind (0: an object or an array, as ISJSON without a
+// type; 1 VALUE: any JSON value; 2 ARRAY; 3 OBJECT; 4 SCALAR: a number or a string), else 0; NULL of NULL
+void FnIsJson(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return sqlite3_result_int(ctx, 0);
+    std::string js = ArgText(argv[0]);
+    sqlite3_bind_text(st, 1, js.data(), (int)js.size(), SQLITE_TRANSIENT);
+    std::string type;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        type = (const char*)sqlite3_column_text(st, 0);
+    sqlite3_finalize(st);
+    bool ok = false;
+    switch (sqlite3_value_int(argv[1])) {
+    case 1: ok = !type.empty(); break;
+    case 2: ok = type == "array"; break;
+    case 3: ok = type == "object"; break;
+    case 4: ok = type == "integer" || type == "real" || type == "text"; break;
+    default: ok = type == "object" || type == "array";
+    }
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+// tsql_nullif(a, b, typeA, typeB, typeCompared, collation): NULL when a equals b compared as the type both
+// convert to (texts under the collation), else a; a is read once however large its expression
+void FnNullIf(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    GUARD_BEGIN
+    SqlType ta = ArgType(argv[2]), tb = ArgType(argv[3]), t = ArgType(argv[4]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_value(ctx, argv[0]);
+    Value a = Convert(ReadSqliteValue(argv[0], ta), ta, t), b = Convert(ReadSqliteValue(argv[1], tb), tb, t);
+    bool equal = t.IsText() ? CollateCompare(a.Str(), b.Str(), (Collation)sqlite3_value_int(argv[5])) == 0
+                            : a == b;
+    if (equal) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, argv[0]);
+    GUARD_END
+}
+
 void FnJsonValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
     sqlite3* db = sqlite3_context_db_handle(ctx);
@@ -968,6 +1009,8 @@ const F kScalarFunctions[] = {
     {"tsql_type_id", 1, FnTypeId, true},
     {"tsql_type_base", 1, FnTypeBaseName, true},
     {"tsql_json_value", 2, FnJsonValue, true},
+    {"tsql_isjson", 2, FnIsJson, true},
+    {"tsql_nullif", 6, FnNullIf, true},
     {"tsql_openjson_type", 1, FnOpenJsonType, true},
     {"tsql_format", 3, FnFormat, true},
     {"tsql_format", 4, FnFormat, true},
@@ -993,6 +1036,7 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         sqlite3_create_function_v2(db, name.c_str(), -1, det, (void*)m, FnMath, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "tsql_udf", -1, SQLITE_UTF8, engine, FnUdf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_lift", -1, SQLITE_UTF8, engine, FnLift, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_live", 1, SQLITE_UTF8, engine, FnLive, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_split_json", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                FnSplitJson, nullptr, nullptr, nullptr);
@@ -1017,9 +1061,10 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
 
 bool IsPureFunction(std::string_view name) {
     // registered without SQLite's flag only so that SQLite neither folds nor moves them: the error a
-    // value raises, the recursion check, the aggregates
-    static const char* const kEngine[] = {"tsql_error", "tsql_split_json", "tsql_maxrec", "tsql_single",
-                                          "tsql_string_agg"};
+    // value raises, the recursion check, the aggregates, a part lifted out of a statement (what it reads is
+    // watched when it is prepared with the statement)
+    static const char* const kEngine[] = {"tsql_error",  "tsql_split_json", "tsql_maxrec",
+                                          "tsql_single", "tsql_string_agg", "tsql_lift"};
     for (const char* n : kEngine)
         if (name == n) return true;
     if (name == "tsql_getdate_col" || name == "tsql_getutcdate_col") return false;

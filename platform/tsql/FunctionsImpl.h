@@ -34,6 +34,9 @@ Engine* EngineOf(sqlite3_context* ctx);
 bool AnyNull(int argc, sqlite3_value** argv);
 void ResultText(sqlite3_context* ctx, const std::string& s);
 
+// Lift.cpp
+void FnLift(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+
 // FunctionsDate.cpp
 extern const Language kLanguages[3];
 int64_t FloorDiv(int64_t a, int64_t b);

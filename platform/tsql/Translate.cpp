@@ -249,7 +249,13 @@ std::string Translator::Compare(const TExpr& a, const TExpr& b, const std::strin
 TExpr Translator::VariableExpr(const tsql::Expr& e) {
     std::string key = Fold(e.name);
     auto sub = substitutions.find(key);
-    if (sub != substitutions.end()) return sub->second;
+    if (sub != substitutions.end()) {
+        if (lifts_.size() <= substitutionLifts_) return sub->second;
+        TExpr a = sub->second; // an inline function's argument, read inside a part lifted out of its body
+        a.sql = Capture(a.sql, substitutionLifts_, true);
+        a.chain = 0;
+        return a;
+    }
     Variable* v = frame_.Find(key);
     if (!v) {
         RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + e.name + "\".", e.line);
@@ -261,13 +267,14 @@ TExpr Translator::VariableExpr(const tsql::Expr& e) {
         auto live = liveVars.find(key);
         if (live != liveVars.end()) return Make("tsql_live(" + std::to_string(live->second) + ")", v->type);
     }
-    TExpr t = Make("?" + std::to_string(Param(key)), v->type);
-    return t;
+    return Make(Capture("?" + std::to_string(Param(key)), 0, false), v->type);
 }
 
 TExpr Translator::GlobalExpr(const tsql::Expr& e) {
     const std::string& n = e.name;
-    auto special = [&](const char* key, SqlType t) { return Make("?" + std::to_string(Param(key)), t); };
+    auto special = [&](const char* key, SqlType t) {
+        return Make(Capture("?" + std::to_string(Param(key)), 0, false), t);
+    };
     if (n == "@@ROWCOUNT") return special("$rowcount", SqlType::Of(TypeId::Int));
     if (n == "@@ERROR") return special("$error", SqlType::Of(TypeId::Int));
     if (n == "@@IDENTITY") return special("$identity", SqlType::Decimal(38, 0));
@@ -324,6 +331,7 @@ TExpr Translator::Column(const tsql::Expr& e, Scope* s) {
                 if (k == captured_.size()) captured_.push_back(sql);
                 sql = "\"__a\".\"__k" + std::to_string(k) + "\"";
             }
+            if (!lifts_.empty()) sql = Capture(sql, LiftsOutside(sc), true);
             TExpr t = Make(sql, found->type);
             t.isColumn = true;
             t.coll = found->coll;
@@ -335,8 +343,14 @@ TExpr Translator::Column(const tsql::Expr& e, Scope* s) {
         }
         // ORDER BY may name a select-list alias
         if (qual.empty() && sc == s && sc->selectAliases) {
-            for (const auto& [alias, te] : *sc->selectAliases)
-                if (Fold(alias) == col) return te;
+            for (const auto& [alias, te] : *sc->selectAliases) {
+                if (Fold(alias) != col) continue;
+                if (lifts_.empty()) return te;
+                TExpr a = te;
+                a.sql = Capture(a.sql, LiftsOutside(sc), true);
+                a.chain = 0;
+                return a;
+            }
         }
     }
     if (!qual.empty()) {
@@ -348,7 +362,7 @@ TExpr Translator::Column(const tsql::Expr& e, Scope* s) {
     RaiseAborting(207, 16, 1, "Invalid column name '" + colName + "'.", e.line);
 }
 
-TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
+TExpr Translator::ExprOf(const tsql::Expr& e, Scope* s) {
     switch (e.kind) {
     case ExprKind::Literal: {
         TExpr t = Make(LiteralSql(e.value, e.type), e.type);
@@ -654,9 +668,10 @@ TExpr Translator::CaseExpr(const tsql::Expr& e, Scope* s) {
     TExpr operand;
     if (e.hasOperand) operand = Expr(*e.args[i++], s);
     size_t end = e.args.size() - (e.hasElse ? 1 : 0);
+    std::vector<TExpr> whens;
     for (; i + 1 < end + 1 && i < end; i += 2) {
         if (e.hasOperand)
-            conds.push_back(Compare(operand, Expr(*e.args[i], s), "="));
+            whens.push_back(Expr(*e.args[i], s));
         else
             conds.push_back(Cond(*e.args[i], s));
         results.push_back(Expr(*e.args[i + 1], s));
@@ -665,8 +680,35 @@ TExpr Translator::CaseExpr(const tsql::Expr& e, Scope* s) {
     SqlType t = SqlType::Of(TypeId::Null);
     for (const TExpr& r : results)
         t = CommonType(t, r.type);
-    // text results with different lengths: the longest
+    // CASE x WHEN a ... WHEN b: x = a, x = b each as a comparison; an operand more than a column or a value is
+    // written once, as SQLite's own CASE x WHEN, its values converted to the type they all compare in (so
+    // that CASE over CASE ... WHEN stays as long as it is written)
     std::string sql = "CASE";
+    if (e.hasOperand) {
+        bool once = operand.sql.size() > 64, texts = IsText(operand.type), others = !texts;
+        SqlType common = operand.type;
+        for (const TExpr& w : whens) {
+            if (w.explicitColl || IsNullType(w.type)) once = false;
+            (IsText(w.type) ? texts : others) = true;
+            common = CommonType(common, w.type);
+        }
+        if (once && !(texts && others)) {
+            if (texts) {
+                Collation c = operand.explicitColl || operand.isColumn ? operand.coll : Collation::CI;
+                sql += " " + operand.sql + " COLLATE " + CollationSqlName(c);
+                for (size_t k = 0; k < whens.size(); ++k)
+                    sql += " WHEN " + whens[k].sql + " THEN " + Convert(results[k], t);
+            } else {
+                sql += " " + Convert(operand, common);
+                for (size_t k = 0; k < whens.size(); ++k)
+                    sql += " WHEN " + Convert(whens[k], common) + " THEN " + Convert(results[k], t);
+            }
+        } else {
+            for (const TExpr& w : whens)
+                conds.push_back(Compare(operand, w, "="));
+        }
+    }
+    // text results with different lengths: the longest
     for (size_t k = 0; k < conds.size(); ++k)
         sql += " WHEN " + conds[k] + " THEN " + Convert(results[k], t);
     if (e.hasElse) sql += " ELSE " + Convert(results.back(), t);
@@ -772,7 +814,7 @@ TExpr Translator::Subquery(const QueryExpr& q, Scope* s) {
     return t;
 }
 
-std::string Translator::Cond(const tsql::Expr& e, Scope* s) {
+std::string Translator::CondOf(const tsql::Expr& e, Scope* s) {
     switch (e.kind) {
     case ExprKind::And:
     case ExprKind::Or: {

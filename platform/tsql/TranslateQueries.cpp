@@ -59,6 +59,8 @@ std::string Translator::CtePrefix(const std::vector<Cte>& ctes, Scope* outer) {
         const Cte& c = ctes[i];
         CteInfo info;
         info.sqlName = QuoteIdent("cte_" + c.name);
+        info.lifts = lifts_.size();
+        info.group = &ctes;
         // the anchor gives the column types of a recursive CTE
         const QueryExpr* anchor = c.query.get();
         while (!anchor->spec && anchor->left)
@@ -104,6 +106,7 @@ std::string Translator::CtePrefix(const std::vector<Cte>& ctes, Scope* outer) {
         }
         ctes_.back()[Fold(c.name)] = info;
         TQuery full = recursive ? Query(*c.query, outer) : first;
+        ctes_.back()[Fold(c.name)].complete = true;
         sql += (i ? ", " : "") + info.sqlName + "(";
         for (size_t k = 0; k < info.columns.size(); ++k)
             sql += (k ? "," : "") + QuoteIdent(info.columns[k].name);
@@ -166,8 +169,13 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
     case TableRef::Derived:
     case TableRef::Values: {
         TQuery q;
+        std::string ref; // the table in the FROM clause: the query in parentheses or its name in the WITH list
         if (t.kind == TableRef::Derived) {
-            q = Query(*t.query, outer);
+            ref = LiftedDerived(*t.query, outer, q);
+            if (ref.empty()) {
+                q = Query(*t.query, outer);
+                ref = "(" + q.sql + ")";
+            }
         } else {
             // VALUES rows: typed by the common type of each column
             size_t n = t.rows[0].size();
@@ -198,6 +206,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                 q.sql += ")";
             }
             q.sql += ")";
+            ref = "(" + q.sql + ")";
             for (size_t k = 0; k < n; ++k) {
                 q.sqlNames.push_back(k < t.columnAliases.size() ? t.columnAliases[k]
                                                                 : "c" + std::to_string(k + 1));
@@ -215,7 +224,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
         src.alias = Fold(t.alias);
         src.tableName = src.alias;
         std::string qa = QuoteIdent(t.alias);
-        std::string sql = "(" + q.sql + ") AS " + qa;
+        std::string sql = ref + " AS " + qa;
         for (size_t k = 0; k < q.columns.size(); ++k) {
             ScopeColumn sc;
             sc.name = k < t.columnAliases.size() ? t.columnAliases[k] : q.columns[k].name;
@@ -241,7 +250,7 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                          QuoteIdent(src.columns[k].name);
                 src.columns[k].sql = qa + "." + QuoteIdent(src.columns[k].name);
             }
-            sql = "(" + inner + " FROM (" + q.sql + ") AS \"__d\") AS " + qa;
+            sql = "(" + inner + " FROM " + ref + " AS \"__d\") AS " + qa;
         }
         s.sources.push_back(std::move(src));
         return sql;
@@ -334,10 +343,13 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
                 NotSupported("this inline function body");
             auto saved = std::move(substitutions);
             auto savedCtes = std::move(ctes_);
+            const size_t savedLifts = substitutionLifts_;
             substitutions = std::move(subs);
+            substitutionLifts_ = lifts_.size();
             ctes_.clear();
             TQuery q = Query(*ret->expr->query, nullptr);
             substitutions = std::move(saved);
+            substitutionLifts_ = savedLifts;
             ctes_ = std::move(savedCtes);
             ScopeSource src;
             src.alias = Fold(alias);
@@ -412,6 +424,10 @@ std::string Translator::TableRefSql(const TableRef& t, Scope& s, Scope* outer) {
     case TableRef::Named: {
         if (t.name.schema.empty() && t.name.db.empty()) {
             if (const CteInfo* c = FindCte(t.name.name)) {
+                if (c->lifts < lifts_.size()) {
+                    CtesIntoPart(*c);
+                    c = FindCte(t.name.name);
+                }
                 std::string alias = t.alias.empty() ? t.name.name : t.alias;
                 ScopeSource src;
                 src.alias = Fold(alias);
@@ -757,6 +773,7 @@ TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
         // keep the SQLite names where outer queries need them
         out.sqlNames = sqlNames;
         if (!q.ctes.empty()) ctes_.pop_back();
+        Checked(out.sql);
         return out;
     }
     // set operations
