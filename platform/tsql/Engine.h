@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -713,6 +714,14 @@ private:
     TExpr Column(const tsql::Expr& e, Scope* s);
     TExpr Function(const tsql::Expr& e, Scope* s);
     TExpr Builtin(const tsql::Expr& e, Scope* s, const std::string& name);
+    struct BuiltinCall;
+    std::optional<TExpr> BuiltinAggregates(BuiltinCall& call);
+    std::optional<TExpr> BuiltinLogic(BuiltinCall& call);
+    std::optional<TExpr> BuiltinDates(BuiltinCall& call);
+    std::optional<TExpr> BuiltinStrings(BuiltinCall& call);
+    std::optional<TExpr> BuiltinNumbers(BuiltinCall& call);
+    std::optional<TExpr> BuiltinJson(BuiltinCall& call);
+    std::optional<TExpr> BuiltinSession(BuiltinCall& call);
     TExpr Arith(const tsql::Expr& e, Scope* s);
     TExpr ArithOf(const tsql::Expr& e, TExpr a, TExpr b);
     TExpr CaseExpr(const tsql::Expr& e, Scope* s);

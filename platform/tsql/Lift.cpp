@@ -8,6 +8,7 @@
 // alone, so the depth SQLite parses at once stays small whatever the nesting.
 
 #include "tsql/FunctionsImpl.h"
+#include "tsql/Stack.h"
 
 #include <sqlite3.h>
 
@@ -114,12 +115,14 @@ int LiftAttempts() {
 }
 
 TExpr Translator::Expr(const tsql::Expr& e, Scope* s) {
+    CheckStackRoom(e.line);
     TExpr t = Counted(e, s);
     Checked(t.sql);
     return t;
 }
 
 std::string Translator::Cond(const tsql::Expr& e, Scope* s) {
+    CheckStackRoom(e.line);
     std::string c = CountedCond(e, s);
     Checked(c);
     return c;

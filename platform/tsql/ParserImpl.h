@@ -4,6 +4,7 @@
 
 #include "tsql/Parser.h"
 #include "tsql/SqlError.h"
+#include "tsql/Stack.h"
 
 #include <string>
 #include <unordered_set>
@@ -63,6 +64,7 @@ private:
         int depth;
         explicit Nest(Parser& parser) : p(parser), depth(parser.depth_) {
             if (++p.nesting_ > kMaxNesting || ++p.depth_ > kMaxDepth) p.TooDeep();
+            CheckStackRoom(p.Cur().line);
         }
         ~Nest() {
             --p.nesting_;

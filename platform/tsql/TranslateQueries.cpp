@@ -3,6 +3,7 @@
 
 #include "tsql/Engine.h"
 #include "tsql/Parser.h"
+#include "tsql/Stack.h"
 
 #include <algorithm>
 #include <functional>
@@ -569,6 +570,7 @@ bool ReadsAny(const Expr& e, const std::unordered_map<std::string, int>& vars) {
 
 TQuery Translator::Query(const QueryExpr& q, Scope* outer, bool topLevel) {
     (void)topLevel;
+    CheckStackRoom(q.line);
     TQuery out;
     std::string prefix = CtePrefix(q.ctes, outer);
     if (q.spec) {
