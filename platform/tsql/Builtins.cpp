@@ -3,6 +3,7 @@
 #include "tsql/Engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tsql {
 
@@ -36,6 +37,70 @@ std::string Code(const SqlType& t) {
 [[noreturn]] void ArgCount(const std::string& name, int line) {
     RaiseAborting(174, 15, 1,
                   "The " + AsciiLower(name) + " function requires the correct number of arguments.", line);
+}
+
+// SQL Server's built-in functions (those called by name, upper case, sorted): a name among them that the
+// engine does not offer is 40001, any other is SQL Server's 195.
+const char* const kSqlServerBuiltins[] = {
+    "ABS", "ACOS", "APPLOCK_MODE", "APPLOCK_TEST", "APPROX_COUNT_DISTINCT",
+    "APPROX_PERCENTILE_CONT", "APPROX_PERCENTILE_DISC", "APP_NAME", "ASCII", "ASIN", "ASSEMBLYPROPERTY", "ATAN", "ATN2",
+    "AVG", "BINARY_CHECKSUM", "BIT_COUNT", "CAST", "CEILING", "CERTENCODED", "CERTPRIVATEKEY", "CHAR",
+    "CHARINDEX", "CHECKSUM", "CHECKSUM_AGG", "CHOOSE", "COALESCE", "COLUMNPROPERTY", "COLUMNS_UPDATED",
+    "COL_LENGTH", "COL_NAME", "COMPRESS", "CONCAT", "CONCAT_WS", "CONNECTIONPROPERTY", "CONTEXT_INFO",
+    "CONVERT", "COS", "COT", "COUNT", "COUNT_BIG", "CRYPT_GEN_RANDOM", "CUME_DIST", "CURRENT_REQUEST_ID",
+    "CURRENT_TIMESTAMP", "CURRENT_TIMEZONE", "CURRENT_TIMEZONE_ID", "CURRENT_TRANSACTION_ID", "CURRENT_USER",
+    "CURSOR_STATUS", "DATABASEPROPERTYEX", "DATABASE_PRINCIPAL_ID", "DATALENGTH", "DATEADD", "DATEDIFF",
+    "DATEDIFF_BIG", "DATEFROMPARTS", "DATENAME", "DATEPART", "DATETIME2FROMPARTS", "DATETIMEFROMPARTS",
+    "DATETIMEOFFSETFROMPARTS", "DATETRUNC", "DATE_BUCKET", "DAY", "DB_ID", "DB_NAME", "DECOMPRESS",
+    "DECRYPTBYASYMKEY", "DECRYPTBYCERT", "DECRYPTBYKEY", "DECRYPTBYKEYAUTOASYMKEY", "DECRYPTBYKEYAUTOCERT",
+    "DECRYPTBYPASSPHRASE", "DEGREES", "DENSE_RANK", "DIFFERENCE", "ENCRYPTBYASYMKEY", "ENCRYPTBYCERT",
+    "ENCRYPTBYKEY", "ENCRYPTBYPASSPHRASE", "EOMONTH", "ERROR_LINE", "ERROR_MESSAGE", "ERROR_NUMBER",
+    "ERROR_PROCEDURE", "ERROR_SEVERITY", "ERROR_STATE", "EVENTDATA", "EXP", "FILEGROUPPROPERTY",
+    "FILEGROUP_ID", "FILEGROUP_NAME", "FILEPROPERTY", "FILEPROPERTYEX", "FILE_ID", "FILE_IDEX", "FILE_NAME",
+    "FIRST_VALUE", "FLOOR", "FORMAT", "FORMATMESSAGE", "FULLTEXTCATALOGPROPERTY", "FULLTEXTSERVICEPROPERTY",
+    "GETANSINULL", "GETDATE", "GETUTCDATE", "GET_BIT", "GET_FILESTREAM_TRANSACTION_CONTEXT", "GREATEST",
+    "GROUPING", "GROUPING_ID", "HASHBYTES", "HAS_DBACCESS", "HAS_PERMS_BY_NAME", "HOST_ID", "HOST_NAME",
+    "IDENTITY", "IDENT_CURRENT", "IDENT_INCR", "IDENT_SEED", "IIF", "INDEXKEY_PROPERTY", "INDEXPROPERTY",
+    "INDEX_COL", "ISDATE", "ISJSON", "ISNULL", "ISNUMERIC", "IS_MEMBER", "IS_ROLEMEMBER",
+    "IS_SRVROLEMEMBER", "JSON_ARRAY", "JSON_MODIFY", "JSON_OBJECT", "JSON_PATH_EXISTS", "JSON_QUERY",
+    "JSON_VALUE", "KEY_GUID", "KEY_ID", "KEY_NAME", "LAG", "LAST_VALUE", "LEAD", "LEAST", "LEFT", "LEFT_SHIFT",
+    "LEN", "LOG", "LOG10", "LOGINPROPERTY", "LOWER", "LTRIM", "MAX", "MIN", "MIN_ACTIVE_ROWVERSION", "MONTH",
+    "NCHAR", "NEWID", "NEWSEQUENTIALID", "NTILE", "NULLIF", "OBJECTPROPERTY", "OBJECTPROPERTYEX",
+    "OBJECT_DEFINITION", "OBJECT_ID", "OBJECT_NAME", "OBJECT_SCHEMA_NAME", "ORIGINAL_DB_NAME",
+    "ORIGINAL_LOGIN", "PARSE", "PARSENAME", "PATINDEX", "PERCENTILE_CONT", "PERCENTILE_DISC", "PERCENT_RANK",
+    "PERMISSIONS", "PI", "POWER", "PWDCOMPARE", "PWDENCRYPT", "QUOTENAME", "RADIANS", "RAND", "RANK",
+    "REPLACE", "REPLICATE", "REVERSE", "RIGHT", "RIGHT_SHIFT", "ROUND", "ROWCOUNT_BIG", "ROW_NUMBER", "RTRIM",
+    "SCHEMA_ID", "SCHEMA_NAME", "SCOPE_IDENTITY", "SERVERPROPERTY", "SESSIONPROPERTY", "SESSION_CONTEXT",
+    "SESSION_USER", "SET_BIT", "SIGN", "SIGNBYASYMKEY", "SIGNBYCERT", "SIN", "SMALLDATETIMEFROMPARTS",
+    "SOUNDEX", "SPACE", "SQRT", "SQUARE", "STATS_DATE", "STDEV", "STDEVP", "STR", "STRING_AGG",
+    "STRING_ESCAPE", "STUFF", "SUBSTRING", "SUM", "SUSER_ID", "SUSER_NAME", "SUSER_SID", "SUSER_SNAME",
+    "SWITCHOFFSET", "SYSDATETIME", "SYSDATETIMEOFFSET", "SYSTEM_USER", "SYSUTCDATETIME", "TAN", "TEXTPTR",
+    "TEXTVALID", "TIMEFROMPARTS", "TODATETIMEOFFSET", "TRANSLATE", "TRIGGER_NESTLEVEL", "TRIM", "TRY_CAST",
+    "TRY_CONVERT", "TRY_PARSE", "TYPEPROPERTY", "TYPE_ID", "TYPE_NAME", "UNICODE", "UPPER", "USER",
+    "USER_ID", "USER_NAME", "VAR", "VARP", "VERIFYSIGNEDBYASYMKEY", "VERIFYSIGNEDBYCERT", "XACT_STATE",
+    "YEAR"};
+
+bool IsSqlServerBuiltin(const std::string& upper) {
+    auto at = std::lower_bound(std::begin(kSqlServerBuiltins), std::end(kSqlServerBuiltins), upper,
+                               [](const char* a, const std::string& b) { return std::strcmp(a, b.c_str()) < 0; });
+    return at != std::end(kSqlServerBuiltins) && upper == *at;
+}
+
+bool IsAggregate(const tsql::Expr& e) {
+    if (e.kind != ExprKind::Func || !e.schema.empty() || e.over) return false;
+    std::string n = AsciiUpper(e.name);
+    return n == "COUNT" || n == "SUM" || n == "AVG" || n == "MIN" || n == "MAX" || n == "COUNT_BIG" ||
+           n == "STRING_AGG" || n == "STDEV" || n == "VAR";
+}
+
+// Whether an aggregate's argument holds an aggregate or a sub-query (neither may stand there).
+bool AggregateOrSubquery(const tsql::Expr& e) {
+    if (e.kind == ExprKind::Subquery || e.kind == ExprKind::Exists || e.kind == ExprKind::InQuery ||
+        IsAggregate(e))
+        return true;
+    for (const auto& a : e.args)
+        if (a && AggregateOrSubquery(*a)) return true;
+    return false;
 }
 
 } // namespace
@@ -129,12 +194,21 @@ struct Translator::BuiltinCall {
 // Each kind of built-in is a function of its own, so that a call nested in a call holds only its own kind's
 // frame on the stack.
 TExpr Translator::Builtin(const tsql::Expr& e, Scope* s, const std::string& name) {
+    if (IsAggregate(e))
+        for (const auto& a : e.args)
+            if (a && AggregateOrSubquery(*a))
+                RaiseAborting(130, 16, 1,
+                              "Cannot perform an aggregate function on an expression containing an aggregate "
+                              "or a subquery.",
+                              e.line);
     BuiltinCall call{*this, e, s, name, e.over ? Over(*e.over, s) : ""};
     for (auto kind : {&Translator::BuiltinAggregates, &Translator::BuiltinLogic, &Translator::BuiltinDates,
                       &Translator::BuiltinStrings, &Translator::BuiltinNumbers, &Translator::BuiltinJson,
                       &Translator::BuiltinSession})
         if (std::optional<TExpr> r = (this->*kind)(call)) return std::move(*r);
     if (name == "COLUMNPROPERTY" || name == "OBJECTPROPERTY") NotSupported(name);
+    if (!IsSqlServerBuiltin(name))
+        RaiseAborting(195, 15, 10, "'" + e.name + "' is not a recognized built-in function name.", e.line);
     NotSupported("the function " + e.name);
 }
 

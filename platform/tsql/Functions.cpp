@@ -356,28 +356,49 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int t = sqlite3_value_type(argv[0]);
     if (t == SQLITE_NULL) return sqlite3_result_int(ctx, 0);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 1);
-    std::string s = ArgText(argv[0]);
+    std::string text = ArgText(argv[0]);
+    std::string_view s = text;
+    // trailing spaces go (a text of spaces only is 0); leading white space, tabs and line ends included,
+    // goes too, and what is left of a text of only those converts to money's 0: ISNUMERIC(CHAR(9)) = 1
     while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return sqlite3_result_int(ctx, 0);
-    s = s.substr(b);
+        s.remove_suffix(1);
+    if (s.empty()) return sqlite3_result_int(ctx, 0);
+    for (;;) {
+        if (!s.empty() && (s[0] == ' ' || (s[0] >= '\t' && s[0] <= '\r')))
+            s.remove_prefix(1);
+        else if (s.size() >= 2 && (unsigned char)s[0] == 0xC2 && (unsigned char)s[1] == 0xA0)
+            s.remove_prefix(2); // no-break space
+        else
+            break;
+    }
+    if (s.empty()) return sqlite3_result_int(ctx, 1);
     // a sign and a currency sign, in either order: on their own they convert to money (0), as SQL
     // Server's ISNUMERIC('+'), ('-'), ('$') = 1 show
-    bool prefix = false;
-    for (int k = 0; k < 2 && !s.empty() && (s[0] == '+' || s[0] == '-' || s[0] == '$'); ++k) {
-        s.erase(0, 1);
+    bool prefix = false, sign = false, currency = false;
+    for (;;) {
+        size_t c = currency ? 0 : CurrencySignLength(s);
+        if (c) {
+            currency = true;
+        } else if (!sign && !s.empty() && (s[0] == '+' || s[0] == '-')) {
+            sign = true;
+            c = 1;
+        } else {
+            break;
+        }
+        s.remove_prefix(c);
         prefix = true;
     }
-    bool digit = false, dot = false, ok = true, comma = false;
+    bool digit = false, dot = false, ok = true, comma = false, exponent = false;
+    int digits = 0;
     for (size_t i = 0; i < s.size() && ok; ++i) {
         char c = s[i];
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             digit = true;
-        else if (c == '.' && !dot)
+            ++digits;
+        } else if (c == '.' && !dot) {
             dot = true;
-        else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digit) {
-            // exponent (ISNUMERIC('1d5') is 1 as '1e5')
+        } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digit && !currency) {
+            // exponent (ISNUMERIC('1d5') is 1 as '1e5'): float only, which takes no currency sign
             size_t j = i + 1;
             if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
             bool ed = false;
@@ -389,13 +410,29 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
                 ed = true;
             }
             ok = ok && ed;
+            exponent = true;
             break;
-        } else if (c == ',')
+        } else if (c == ',') {
             comma = true;
-        else
+        } else {
             ok = false;
+        }
     }
-    sqlite3_result_int(ctx, ok && (digit || dot || comma || prefix) ? 1 : 0);
+    ok = ok && (digit || dot || comma || prefix);
+    if (ok && (currency || comma)) {
+        // only money takes a currency sign or commas: the number has to be in its range
+        std::string f;
+        for (char c : s)
+            if (c != ',') f += c;
+        ok = std::fabs(std::strtod(f.c_str(), nullptr)) <= 922337203685477.5807;
+    } else if (ok && (exponent || digits > 38)) {
+        // past decimal's 38 digits only float holds the number, and past float's range nothing does
+        std::string f(s);
+        for (char& c : f)
+            if (c == 'd' || c == 'D') c = 'e';
+        ok = std::isfinite(std::strtod(f.c_str(), nullptr));
+    }
+    sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
 // The system types by their ids in sys.types (sysname is nvarchar(128) of its own id)

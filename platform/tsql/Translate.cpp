@@ -572,7 +572,11 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
         SqlType t = SqlType::Of(TypeId::Float);
         std::string x = Convert(a, t), y = Convert(b, t);
         if (op == "/") return Make("tsql_fdiv(" + x + "," + y + ")", t);
-        if (op == "%") NotSupported("% on float");
+        if (op == "%")
+            RaiseAborting(402, 16, 1,
+                          std::string("The data types ") + ta.BaseName() + " and " + tb.BaseName() +
+                              " are incompatible in the modulo operator.",
+                          e.line);
         return ChainOp(a, x, op, y, t, ChainGroup(op));
     }
     if (ta.IsInteger() && tb.IsInteger()) {
@@ -600,7 +604,7 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
         if (op == "+" || op == "-") return ChainOp(a, x, op, y, t, '+');
         if (op == "*") return Make("tsql_dmul(" + x + ",4," + y + ",4,4)", t);
         if (op == "/") return Make("tsql_ddiv(" + x + ",4," + y + ",4,4)", t);
-        NotSupported("% on money");
+        return Make("tsql_imod(" + x + "," + y + ")", t); // %: both at money's scale
     }
     SqlType da = ta.IsInteger() ? IntAsDecimal(ta) : ta, db = tb.IsInteger() ? IntAsDecimal(tb) : tb;
     // an integer constant takes the precision of its digits
@@ -654,9 +658,12 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
                     SqlType::Decimal(p, ours));
     }
     if (op == "%") {
-        if (s1 == 0 && s2 == 0)
-            return Make("tsql_imod(" + x + "," + y + ")", SqlType::Decimal(std::max(p1, p2), 0));
-        NotSupported("% on decimals with a scale");
+        // both at the larger scale, the remainder is at it too; its sign is the dividend's
+        int sc = std::max(s1, s2);
+        SqlType t = SqlType::Decimal(std::max(1, std::min(p1 - s1, p2 - s2) + sc), sc);
+        return Make("tsql_imod(" + Convert(a, SqlType::Decimal(38, sc)) + "," +
+                        Convert(b, SqlType::Decimal(38, sc)) + ")",
+                    t);
     }
     NotSupported("operator " + op);
 }

@@ -14,6 +14,23 @@
 
 namespace tsql {
 
+size_t CurrencySignLength(std::string_view s) {
+    if (s.empty()) return 0;
+    unsigned char c = (unsigned char)s[0];
+    // a backslash is the yen sign of the Japanese code page: SQL Server reads it as a currency sign too
+    if (c == '$' || c == '\\') return 1;
+    if (c < 0xC0) return 0;
+    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (s.size() < n) return 0;
+    uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | ((unsigned char)s[k] & 0x3F);
+    bool sign = (cp >= 0xA2 && cp <= 0xA5) || cp == 0x9F2 || cp == 0x9F3 || cp == 0xE3F || cp == 0x17DB ||
+                (cp >= 0x20A0 && cp <= 0x20B1) || cp == 0xFDFC || cp == 0xFE69 || cp == 0xFF04 ||
+                cp == 0xFFE0 || cp == 0xFFE1 || cp == 0xFFE5 || cp == 0xFFE6;
+    return sign ? n : 0;
+}
+
 namespace {
 
 struct TypeInfo {
@@ -166,15 +183,16 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Parses "[+-]digits[.digits][e[+-]digits]" into unscaled/scale; exponent only for floats.
-bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool allowDollar = false) {
+// Parses "[+-]digits[.digits][e[+-]digits]" into unscaled/scale; exponent only for floats. For money
+// (allowCurrency) a currency sign may stand before or after the sign, and commas group the digits.
+bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool allowCurrency = false) {
     s = Trim(s);
-    if (allowDollar && !s.empty() && s.front() == '$') s.remove_prefix(1);
+    if (allowCurrency) s.remove_prefix(CurrencySignLength(s));
     bool neg = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         neg = s.front() == '-';
         s.remove_prefix(1);
-        if (allowDollar && !s.empty() && s.front() == '$') s.remove_prefix(1); // '-$5' as '$-5'
+        if (allowCurrency) s.remove_prefix(CurrencySignLength(s)); // '-$5' as '$-5'
     }
     if (s.empty()) return false;
     __int128 v = 0;
@@ -188,7 +206,7 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
             if (v > (__int128)1e30) return false;
             v = v * 10 + (c - '0');
             if (dot) ++sc;
-        } else if (c == ',' && allowDollar) {
+        } else if (c == ',' && allowCurrency) {
             continue;
         } else {
             return false;
@@ -205,6 +223,26 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
     unscaled = neg ? -(int64_t)v : (int64_t)v;
     scale = sc;
     return true;
+}
+
+// A text of a currency sign and a sign (either, both, in either order), points and commas but no digits:
+// money's 0.
+bool MoneyZeroText(std::string_view s) {
+    s = Trim(s);
+    bool sign = false, currency = false;
+    for (;;) {
+        size_t c = currency ? 0 : CurrencySignLength(s);
+        if (c) {
+            currency = true;
+        } else if (!sign && !s.empty() && (s[0] == '+' || s[0] == '-')) {
+            sign = true;
+            c = 1;
+        } else {
+            break;
+        }
+        s.remove_prefix(c);
+    }
+    return s.find_first_not_of(".,") == std::string_view::npos;
 }
 
 // Rescales an unscaled decimal, rounding half away from zero; false on overflow.
@@ -996,7 +1034,7 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                 // float-like text ("1e3") converts to money/decimal through float in SQL Server only for
                 // float; to money a text of no digits but a currency sign, a sign, a point or commas is 0
                 // ('$', '-', '.': why ISNUMERIC gives 1 for them)
-                if (isMoney && Trim(v.Str()).find_first_not_of("$+-.,") == std::string_view::npos) {
+                if (isMoney && MoneyZeroText(v.Str())) {
                     r = 0;
                     break;
                 }
