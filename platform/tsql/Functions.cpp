@@ -140,6 +140,17 @@ void FnFDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_END
 }
 
+// tsql_real(x): a float rounded to a real's 24 bits, as every real operation's result is
+void FnReal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    GUARD_BEGIN
+    if (NullResult(ctx, argv, {0})) return;
+    double d = sqlite3_value_double(argv[0]);
+    if (std::fabs(d) > 3.4028234663852886e38)
+        Raise(8115, "Arithmetic overflow error converting expression to data type real.");
+    sqlite3_result_double(ctx, (double)(float)d);
+    GUARD_END
+}
+
 int64_t RescaleRound(__int128 v, int from, int to) {
     if (to >= from) {
         __int128 r = v * (__int128)P10(to - from);
@@ -986,6 +997,7 @@ const F kScalarFunctions[] = {
     {"tsql_idiv", 2, FnIDiv, true},
     {"tsql_imod", 2, FnIMod, true},
     {"tsql_fdiv", 2, FnFDiv, true},
+    {"tsql_real", 1, FnReal, true},
     {"tsql_dmul", 5, FnDMul, true},
     {"tsql_ddiv", 5, FnDDiv, true},
     {"tsql_rescale", 3, FnRescale, true},

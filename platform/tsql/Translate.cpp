@@ -175,9 +175,10 @@ std::string Translator::Convert(const TExpr& e, const SqlType& to, bool forStore
         sql = from.IsExact() && from.scale > 0
                   ? "(CAST(" + e.sql + " AS REAL)/" + std::to_string(P10(from.scale)) + ".0)"
                   : "CAST(" + e.sql + " AS REAL)";
+        if (to.id == TypeId::Real) sql = "tsql_real(" + sql + ")";
     } else if ((from.id == TypeId::Float || from.id == TypeId::Real) &&
                (to.id == TypeId::Float || to.id == TypeId::Real)) {
-        sql = e.sql;
+        sql = from.id == TypeId::Float && to.id == TypeId::Real ? "tsql_real(" + e.sql + ")" : e.sql;
     } else if (IsText(from) && IsText(to)) {
         bool needsCut = to.length > 0 && (from.length < 0 || from.length > to.length);
         bool pad = (to.id == TypeId::Char || to.id == TypeId::NChar) && to.length > 0;
@@ -569,8 +570,14 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
     bool isFloat =
         ta.id == TypeId::Float || ta.id == TypeId::Real || tb.id == TypeId::Float || tb.id == TypeId::Real;
     if (isFloat) {
-        SqlType t = SqlType::Of(TypeId::Float);
+        // float with anything is float; real with anything but float is real, its result rounded to a real
+        bool real = ta.id != TypeId::Float && tb.id != TypeId::Float;
+        SqlType t = SqlType::Of(real ? TypeId::Real : TypeId::Float);
         std::string x = Convert(a, t), y = Convert(b, t);
+        if (real && op != "%") {
+            std::string r = op == "/" ? "tsql_fdiv(" + x + "," + y + ")" : "(" + x + " " + op + " " + y + ")";
+            return Make("tsql_real(" + r + ")", t);
+        }
         if (op == "/") return Make("tsql_fdiv(" + x + "," + y + ")", t);
         if (op == "%")
             RaiseAborting(402, 16, 1,

@@ -1068,6 +1068,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                 d = 0;
                 break;
             }
+            // digits, a point, a sign and an exponent only ('inf' and 'nan' are no numbers); the exponent
+            // may be written with a D as well
+            if (s.find_first_not_of("0123456789.+-eEdD") != std::string::npos) ConversionFailed(v, from, to);
+            for (char& c : s)
+                if (c == 'd' || c == 'D') c = 'e';
             auto res = std::from_chars(s.data() + (s[0] == '+' ? 1 : 0), s.data() + s.size(), d);
             if (res.ec != std::errc() || res.ptr != s.data() + s.size()) ConversionFailed(v, from, to);
             break;
@@ -1264,7 +1269,7 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             DateParse r = ParseDateTimeText(v.Str(), ticks, hasDate, hasTime, StyleDateOrder(style), !oldType);
             if (r == DateParse::OutOfRange && oldType) DateOutOfRange(from, to);
             if (r != DateParse::Ok) {
-                if (Trim(v.Str()).empty() && oldType) {
+                if (Trim(v.Str()).empty()) { // '' is 1900-01-01 at midnight for every date and time type
                     ticks = DaysFromCivil(1900, 1, 1) * kTicksPerDay;
                     break;
                 }
@@ -1719,6 +1724,12 @@ std::string FormatValue(const Value& v, const SqlType& type) {
     case ValueKind::Int:
         return std::to_string(v.AsInt());
     case ValueKind::Float:
+        if (type.id == TypeId::Real && std::isfinite(v.AsFloat())) {
+            // a real in its own shortest form (1.1, not the double 1.100000023841858 it is held as)
+            char b[64];
+            auto r = std::to_chars(b, b + sizeof b, (float)v.AsFloat());
+            return v.AsFloat() == 0 ? "0" : std::string(b, r.ptr);
+        }
         return FormatFloat(v.AsFloat());
     case ValueKind::Decimal: {
         int scale = type.IsExact() ? type.scale : v.Scale();
