@@ -1511,7 +1511,7 @@ Flow Engine::ExecList(const std::vector<StmtPtr>& list, Frame& f) {
 
 void Engine::ReportError(SqlError& e, Frame& f, const Stmt* s) {
     if (e.Line() == 0 && s) e.SetLine(s->line);
-    if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+    e.PlaceIn(f.procName);
     lastError = e.Number();
     if (e.Severity() <= 10) {
         sink->OnMessage(e.Message());
@@ -1587,7 +1587,7 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
         return fl;
     } catch (SqlError& e) {
         if (e.Line() == 0) e.SetLine(s.line);
-        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.PlaceIn(f.procName);
         lastError = e.Number();
         if (IsNameResolutionError(e.Number()) && nameError != std::current_exception()) {
             nameError = std::current_exception();
