@@ -385,20 +385,10 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (s.empty()) return sqlite3_result_int(ctx, 1);
     // a sign and a currency sign, in either order: on their own they convert to money (0), as SQL
     // Server's ISNUMERIC('+'), ('-'), ('$') = 1 show
-    bool prefix = false, sign = false, currency = false;
-    for (;;) {
-        size_t c = currency ? 0 : CurrencySignLength(s);
-        if (c) {
-            currency = true;
-        } else if (!sign && !s.empty() && (s[0] == '+' || s[0] == '-')) {
-            sign = true;
-            c = 1;
-        } else {
-            break;
-        }
-        s.remove_prefix(c);
-        prefix = true;
-    }
+    bool currency = false;
+    size_t prefixLength = MoneyPrefixLength(s, &currency);
+    bool prefix = prefixLength > 0;
+    s.remove_prefix(prefixLength);
     bool digit = false, dot = false, ok = true, comma = false, exponent = false;
     int digits = 0;
     for (size_t i = 0; i < s.size() && ok; ++i) {

@@ -293,16 +293,13 @@ TExpr Translator::Lifted(const tsql::Expr& e, Scope* s, bool cond) {
 
 std::string Translator::LiftedDerived(const QueryExpr& q, Scope* outer, TQuery& out) {
     const int cost = 14;
-    if (!liftAt_ || est_ + cost <= liftAt_) {
-        // not lifted: counted while it is translated where it stands
-        est_ += cost;
-        struct Back {
-            int& est;
-            ~Back() { est -= 14; }
-        } back{est_};
+    // not lifted: counted while it is translated where it stands
+    auto inPlace = [&] {
+        Depth counted(est_, cost);
         out = Query(q, outer);
         return "(" + out.sql + ")";
-    }
+    };
+    if (!liftAt_ || est_ + cost <= liftAt_) return inPlace();
     const auto savedCtes = ctes_;
     const auto savedSubstitutions = substitutions;
     const auto savedLevels = levelSpecs_;
@@ -325,14 +322,7 @@ std::string Translator::LiftedDerived(const QueryExpr& q, Scope* outer, TQuery& 
         prep_.parts.resize(at.parts);
         est_ = at.est;
         if (r.lift != at.lifts) throw;
-        // it reads columns of the query around it: it stays where it is
-        est_ += cost;
-        struct Back {
-            int& est;
-            ~Back() { est -= 14; }
-        } back{est_};
-        out = Query(q, outer);
-        return "(" + out.sql + ")";
+        return inPlace(); // it reads columns of the query around it: it stays where it is
     }
     lifts_.pop_back();
     est_ = at.est;

@@ -31,6 +31,25 @@ size_t CurrencySignLength(std::string_view s) {
     return sign ? n : 0;
 }
 
+size_t MoneyPrefixLength(std::string_view s, bool* currency) {
+    size_t n = 0;
+    bool sign = false, cur = false;
+    for (;;) {
+        size_t c = cur ? 0 : CurrencySignLength(s.substr(n));
+        if (c) {
+            cur = true;
+        } else if (!sign && n < s.size() && (s[n] == '+' || s[n] == '-')) {
+            sign = true;
+            c = 1;
+        } else {
+            break;
+        }
+        n += c;
+    }
+    if (currency) *currency = cur;
+    return n;
+}
+
 namespace {
 
 struct TypeInfo {
@@ -229,19 +248,7 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
 // money's 0.
 bool MoneyZeroText(std::string_view s) {
     s = Trim(s);
-    bool sign = false, currency = false;
-    for (;;) {
-        size_t c = currency ? 0 : CurrencySignLength(s);
-        if (c) {
-            currency = true;
-        } else if (!sign && !s.empty() && (s[0] == '+' || s[0] == '-')) {
-            sign = true;
-            c = 1;
-        } else {
-            break;
-        }
-        s.remove_prefix(c);
-    }
+    s.remove_prefix(MoneyPrefixLength(s));
     return s.find_first_not_of(".,") == std::string_view::npos;
 }
 
