@@ -574,9 +574,26 @@ TExpr Translator::ArithOf(const tsql::Expr& e, TExpr a, TExpr b) {
         bool real = ta.id != TypeId::Float && tb.id != TypeId::Float;
         SqlType t = SqlType::Of(real ? TypeId::Real : TypeId::Float);
         std::string x = Convert(a, t), y = Convert(b, t);
+        if (real && op == "/") return Make("tsql_real(tsql_fdiv(" + x + "," + y + "))", t);
         if (real && op != "%") {
-            std::string r = op == "/" ? "tsql_fdiv(" + x + "," + y + ")" : "(" + x + " " + op + " " + y + ")";
-            return Make("tsql_real(" + r + ")", t);
+            // a chain of one operator stays one call, tsql_real((a + b + c)), rounded at its end (else each
+            // operand would nest a call in SQLite's parser); its groups are not float's, whose chain would
+            // extend the text inside the call
+            const char group = ChainGroup(op) == '*' ? 'm' : 'r';
+            const std::string head = "tsql_real(";
+            TExpr inner = a;
+            std::string ix = x;
+            if (a.chain == group && a.chainLength == a.sql.size() && x == a.sql) {
+                ix = x.substr(head.size(), x.size() - head.size() - 1);
+                inner = Make(ix, t);
+                inner.chain = ChainGroup(op);
+                inner.chainLength = ix.size();
+            }
+            TExpr r = ChainOp(inner, ix, op, y, t, ChainGroup(op));
+            r.sql = head + r.sql + ")";
+            r.chain = group;
+            r.chainLength = r.sql.size();
+            return r;
         }
         if (op == "/") return Make("tsql_fdiv(" + x + "," + y + ")", t);
         if (op == "%")

@@ -40,6 +40,10 @@ GO
 declare @r real = 3e38
 select @r * 2 as past_real
 GO
+-- a chain of 100 real operands runs (one rounding at its end, not 100 calls inside one another)
+declare @r real = 1.5
+select @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r + @r as hundred
+GO
 -- %: integers, decimals with a scale (at the larger scale, the dividend's sign), money; by zero 8134
 select 7 % 3 as ints, -7 % 3 as negative_int, 7.5 % 2 as decimal_int, 7.25 % 2.5 as decimals, -7.5 % 2 as negative,
        cast(10 as decimal(10,3)) % 3 as scale_3, 7 % 2.5 as int_decimal, cast(7.5 as money) % 2 as money_int,
