@@ -899,24 +899,56 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
     }
     // a statement running further up (a routine that calls itself) must outlive its replacement
     if (slot && slot->stmt && sqlite3_stmt_busy(slot->stmt)) retired.push_back(std::move(slot));
-    auto p = std::make_unique<Prepared>();
-    build(*p);
-    p->version = version;
-    if (!p->views.empty() && !p->sql.empty()) p->sql = WithViews(p->views, p->sql);
-    if (!p->sql.empty()) {
+    std::unique_ptr<Prepared> p;
+    // A statement nested deeper than SQLite's parser takes is translated again with its deepest parts
+    // lifted out as statements of their own (Lift.cpp), more of them at each attempt.
+    for (int attempt = 0;; ++attempt) {
+        p = std::make_unique<Prepared>();
+        {
+            struct Attempt {
+                int& now;
+                int before;
+                ~Attempt() { now = before; }
+            } scope{liftAttempt, liftAttempt};
+            liftAttempt = attempt;
+            build(*p);
+        }
+        p->version = version;
+        if (!p->views.empty() && !p->sql.empty()) p->sql = WithViews(p->views, p->sql);
+        if (p->sql.empty()) break;
         ClearPendingError();
         p->keepsResults = true;
         authorizing = p.get();
-        int rc = sqlite3_prepare_v3(db, p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT,
+        int rc = SQLITE_OK;
+        const std::string* failed = &p->sql;
+        for (auto& part : p->parts) {
+            rc = sqlite3_prepare_v3(db, part->sql.c_str(), (int)part->sql.size(), SQLITE_PREPARE_PERSISTENT,
+                                    &part->stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                failed = &part->sql;
+                break;
+            }
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v3(db, p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT,
                                     &p->stmt, nullptr);
         authorizing = nullptr;
-        if (rc != SQLITE_OK) SqliteError(rc, p->sql);
+        if (rc != SQLITE_OK) {
+            std::string msg = sqlite3_errmsg(db);
+            bool tooDeep = msg.find("parser stack overflow") != std::string::npos ||
+                           msg.find("Expression tree is too large") != std::string::npos;
+            if (tooDeep && attempt + 1 < LiftAttempts()) continue;
+            SqliteError(rc, *failed);
+        }
         // its results follow from the tables it reads and the values it binds alone
         p->keepsResults = p->keepsResults && p->stmt && sqlite3_stmt_readonly(p->stmt) &&
                           p->preSteps.empty() && p->assignVars.empty() && !p->usesTemp &&
                           p->tableVars.empty() && !p->target;
+        for (const auto& part : p->parts)
+            if (!sqlite3_stmt_readonly(part->stmt)) p->keepsResults = false;
         for (const auto& name : p->params)
             if (name.empty() || name[0] == '$') p->keepsResults = false;
+        break;
     }
     if (f.batch && !slot) {
         BatchStatements& of = batchKeys[f.batch];
@@ -925,8 +957,10 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void
         const size_t sqlBytes = sizeof(Prepared) + 64 + p->sql.capacity() +
                                 p->columns.size() * sizeof(ColumnMeta) +
                                 p->params.size() * sizeof(std::string);
-        const size_t stmtBytes =
-            p->stmt ? (size_t)sqlite3_stmt_status(p->stmt, SQLITE_STMTSTATUS_MEMUSED, 0) : 0;
+        size_t stmtBytes = p->stmt ? (size_t)sqlite3_stmt_status(p->stmt, SQLITE_STMTSTATUS_MEMUSED, 0) : 0;
+        for (const auto& part : p->parts)
+            stmtBytes += sizeof(LiftedPart) + part->sql.capacity() +
+                         (part->stmt ? (size_t)sqlite3_stmt_status(part->stmt, SQLITE_STMTSTATUS_MEMUSED, 0) : 0);
         of.sqlBytes += sqlBytes;
         of.stmtBytes += stmtBytes;
         if (of.kept) {
@@ -1477,7 +1511,7 @@ Flow Engine::ExecList(const std::vector<StmtPtr>& list, Frame& f) {
 
 void Engine::ReportError(SqlError& e, Frame& f, const Stmt* s) {
     if (e.Line() == 0 && s) e.SetLine(s->line);
-    if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+    e.PlaceIn(f.procName);
     lastError = e.Number();
     if (e.Severity() <= 10) {
         sink->OnMessage(e.Message());
@@ -1553,7 +1587,7 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
         return fl;
     } catch (SqlError& e) {
         if (e.Line() == 0) e.SetLine(s.line);
-        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.PlaceIn(f.procName);
         lastError = e.Number();
         if (IsNameResolutionError(e.Number()) && nameError != std::current_exception()) {
             nameError = std::current_exception();

@@ -14,6 +14,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -207,6 +208,30 @@ struct TQuery {
     bool level = false; // the SQL ends with the hidden recursion level column of a recursive CTE
 };
 
+// A part of a statement run as a statement of its own (Lift.cpp): SQLite 3.40's parser has a stack of 100
+// entries, so a statement that nests sub-queries, calls or CASE deeper than it holds has its deepest parts
+// translated as `SELECT <part>` statements, called from the statement through tsql_lift(id, values...) with
+// what the part reads of the statement around it (columns, variables) as ?1, ?2...
+struct LiftedPart {
+    explicit LiftedPart(struct Engine& e);
+    ~LiftedPart();
+    LiftedPart(const LiftedPart&) = delete;
+    LiftedPart& operator=(const LiftedPart&) = delete;
+    struct Engine& engine;
+    int64_t id = 0;
+    std::string sql;
+    sqlite3_stmt* stmt = nullptr;
+};
+
+// Thrown inside a translation when a part lifted out of the statement would read what it cannot (a
+// column around a derived table lifted into the WITH list, a common table expression of the statement):
+// `lift` is the index of that part among Translator::lifts_, which is then translated where it stands.
+struct LiftRefused {
+    size_t lift;
+};
+// How many times PrepareFor may translate a statement, each attempt lifting more of it out (Lift.cpp).
+int LiftAttempts();
+
 // A statement prepared for execution: SQLite text, the variables it binds, result metadata.
 struct Prepared {
     std::string sql;
@@ -231,6 +256,8 @@ struct Prepared {
     // its results depend on the database's tables and its bound values alone (Results.cpp): it reads
     // tables of the main database only and calls no function whose value changes from run to run
     bool keepsResults = false;
+    // its parts run as statements of their own (LiftedPart), prepared with it
+    std::vector<std::unique_ptr<LiftedPart>> parts;
     ~Prepared();
 };
 
@@ -389,6 +416,13 @@ struct Engine {
     std::vector<Token> lexed; // BatchFor's tokens, their room kept from batch to batch
     std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
     void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
+    // The parts of statements run as statements of their own, by the id tsql_lift names them with (declared
+    // before the statements that own them, which leave it as they go).
+    std::unordered_map<int64_t, LiftedPart*> liftedParts;
+    int64_t liftedPartsMade = 0;
+    // PrepareFor's attempt at translating a statement that SQLite's parser could not take: 0 translates as
+    // written; each further attempt lifts parts out of it at a smaller estimated depth (Translator::liftAt_)
+    int liftAttempt = 0;
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
     // results of batches of queries (Results.cpp)
     ResultCache results;
@@ -593,7 +627,7 @@ struct Engine {
 // Translates queries and expressions of one statement.
 class Translator {
 public:
-    Translator(Engine& e, Frame& f, Prepared& p) : eng_(e), frame_(f), prep_(p) {}
+    Translator(Engine& e, Frame& f, Prepared& p);
 
     TExpr Expr(const tsql::Expr& e, Scope* s);
     std::string Cond(const tsql::Expr& e, Scope* s);
@@ -621,6 +655,9 @@ private:
     struct CteInfo {
         std::string sqlName;
         std::vector<ScopeColumn> columns;
+        size_t lifts = 0; // the parts lifted out (lifts_) where it was defined
+        const std::vector<Cte>* group = nullptr; // the WITH list it is defined in
+        bool complete = false;                   // translated whole (a recursive one: its members too)
     };
     std::vector<std::map<std::string, CteInfo>> ctes_;
     // The members of a recursive CTE being translated: each carries a hidden recursion level, 0 in an
@@ -631,9 +668,60 @@ private:
     const Scope* captureScope_ = nullptr; // its scope while its columns are read from the ordered rows
     std::vector<std::string> captured_;   // the SQL of those columns, "__a"."__kN" in the list
 
+    // ---- parts lifted out of the statement (Lift.cpp) ----
+    // A part being translated as a statement of its own: the scopes from `outer` on belong to the statement
+    // around it, whose SQL of each value the part reads is in `args` (the part reads it as ?1, ?2...). A
+    // derived table is lifted into the WITH list of its own statement instead (`toWith`): it may read
+    // variables, never columns around it.
+    struct Lift {
+        const Scope* outer = nullptr;
+        bool toWith = false;
+        std::vector<std::string> args;
+        std::vector<std::string> views; // the WITH list of the statement around it, while the part has its own
+        std::set<const std::vector<Cte>*> ctes; // WITH lists of the statement translated again into the part
+    };
+    std::vector<Lift> lifts_;
+    int liftAt_ = 0;               // the estimated depth of SQLite's parser stack past which a part is lifted; 0: never
+    int est_ = 0;                  // the estimate where the translation stands
+    size_t substitutionLifts_ = 0; // lifts_ open when `substitutions` were made
+    std::vector<const std::vector<Cte>*> ctesAgain_; // WITH lists being translated again into a part
+    // The SQL an expression or a query may take: far more than its batch's text could give, unless an
+    // expression repeats its operands inside one another (CASE x WHEN ..., ANSI_NULLS OFF comparisons, TOP
+    // PERCENT): past it error 8623 instead of a translation that outgrows the process.
+    size_t sqlLimit_ = 0;
+    const std::string& Checked(const std::string& sql) const;
+    // `sql`, valid in the statement around lift `from`, as the lifted parts from `from` on read it
+    std::string Capture(std::string sql, size_t from, bool column);
+    // lifts_ that a value of scope `sc` comes from outside of: the first of them
+    size_t LiftsOutside(const Scope* sc) const;
+    bool Liftable(const tsql::Expr& e) const;
+    // `e` translated as a part of its own (a condition when `cond`); throws LiftRefused when it reads what
+    // a part cannot
+    TExpr Lifted(const tsql::Expr& e, Scope* s, bool cond);
+    // the derived table `q` as an expression of the WITH list; "" when it reads columns around it
+    std::string LiftedDerived(const QueryExpr& q, Scope* outer, TQuery& out);
+    // An aggregate or a window function inside parts lifted out of its query: translated in its query's
+    // statement, the parts read its value.
+    TExpr OfItsQuery(const tsql::Expr& e, Scope* s);
+    // A common table expression named inside a part lifted out of the statement that defines it: its WITH
+    // list translated again into the part's statement.
+    void CtesIntoPart(const CteInfo& c);
+    TExpr Counted(const tsql::Expr& e, Scope* s); // lifted when deep, else ExprOf
+    std::string CountedCond(const tsql::Expr& e, Scope* s);
+    TExpr ExprOf(const tsql::Expr& e, Scope* s);
+    std::string CondOf(const tsql::Expr& e, Scope* s);
+
     TExpr Column(const tsql::Expr& e, Scope* s);
     TExpr Function(const tsql::Expr& e, Scope* s);
     TExpr Builtin(const tsql::Expr& e, Scope* s, const std::string& name);
+    struct BuiltinCall;
+    std::optional<TExpr> BuiltinAggregates(BuiltinCall& call);
+    std::optional<TExpr> BuiltinLogic(BuiltinCall& call);
+    std::optional<TExpr> BuiltinDates(BuiltinCall& call);
+    std::optional<TExpr> BuiltinStrings(BuiltinCall& call);
+    std::optional<TExpr> BuiltinNumbers(BuiltinCall& call);
+    std::optional<TExpr> BuiltinJson(BuiltinCall& call);
+    std::optional<TExpr> BuiltinSession(BuiltinCall& call);
     TExpr Arith(const tsql::Expr& e, Scope* s);
     TExpr ArithOf(const tsql::Expr& e, TExpr a, TExpr b);
     TExpr CaseExpr(const tsql::Expr& e, Scope* s);

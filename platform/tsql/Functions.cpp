@@ -1,6 +1,7 @@
-// Storage forms of values in SQLite and the functions and collations the translated SQL calls.
+// The functions and collations the translated SQL calls: conversions, arithmetic, numbers, types, JSON,
+// FORMAT, aggregates, and their registration (dates: FunctionsDate.cpp, strings: FunctionsText.cpp).
 
-#include "tsql/Engine.h"
+#include "tsql/FunctionsImpl.h"
 
 #include <sqlite3.h>
 
@@ -11,7 +12,9 @@
 
 namespace tsql {
 
-namespace {
+using namespace fn;
+
+namespace fn {
 
 int64_t P10(int n) {
     int64_t r = 1;
@@ -20,383 +23,12 @@ int64_t P10(int n) {
     return r;
 }
 
-const Language kLanguages[] = {
-    {"русский",
-     "Russian",
-     21,
-     DateOrder::Dmy,
-     1,
-     {"январь", "февраль", "март", "апрель", "май", "июнь", "июль", "август", "сентябрь", "октябрь", "ноябрь",
-      "декабрь"},
-     {"понедельник", "вторник", "среда", "четверг", "пятница", "суббота", "воскресенье"}},
-    {"us_english",
-     "English",
-     0,
-     DateOrder::Mdy,
-     7,
-     {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-      "November", "December"},
-     {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}},
-    {"British",
-     "British English",
-     23,
-     DateOrder::Dmy,
-     1,
-     {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
-      "November", "December"},
-     {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"}},
-};
-
-} // namespace
-
-const Language& DefaultLanguage() {
-    return kLanguages[0];
-}
-
-const Language* FindLanguage(std::string_view nameOrAlias) {
-    std::string n = FoldName(nameOrAlias);
-    for (const Language& l : kLanguages)
-        if (n == FoldName(l.name) || n == FoldName(l.alias)) return &l;
-    return nullptr;
-}
-
-int64_t TypeCode(const SqlType& t) {
-    return (int64_t)t.id | ((int64_t)(t.scale & 0xFF) << 8) | ((int64_t)(t.precision & 0xFF) << 16) |
-           ((int64_t)(t.length + 1) << 24);
-}
-
-SqlType TypeFromCode(int64_t c) {
-    SqlType t;
-    t.id = (TypeId)(c & 0xFF);
-    t.scale = (int)((c >> 8) & 0xFF);
-    t.precision = (int)((c >> 16) & 0xFF);
-    t.length = (int)(c >> 24) - 1;
-    return t;
-}
-
-std::string QuoteIdent(std::string_view name) {
-    std::string r = "\"";
-    for (char c : name) {
-        if (c == '"') r += '"';
-        r += c;
-    }
-    return r + "\"";
-}
-
-std::string QuoteString(std::string_view s) {
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
-
-const char* CollationSqlName(Collation c) {
-    switch (c) {
-    case Collation::CI:
-        return "TSQL_CI";
-    case Collation::CS:
-        return "TSQL_CS";
-    case Collation::BIN:
-        return "TSQL_BIN";
-    }
-    return "TSQL_CI";
-}
-
-namespace {
-
-enum class Store { Int, Real, Text, Blob, Null };
-
-Store StoreOf(const SqlType& t) {
-    if (t.IsInteger() || t.IsExact() || t.IsDateTime()) return Store::Int;
-    if (t.id == TypeId::Float || t.id == TypeId::Real) return Store::Real;
-    if (t.IsBinary()) return Store::Blob;
-    if (t.id == TypeId::Null) return Store::Null;
-    return Store::Text;
-}
-
-// A value in its storage form for type t.
-Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlType& t) {
-    if (stype == SQLITE_NULL) return Value();
-    switch (t.id) {
-    case TypeId::Null:
-    case TypeId::SqlVariant:
-        if (stype == SQLITE_INTEGER) return Value::Int(i);
-        if (stype == SQLITE_FLOAT) return Value::Float(d);
-        if (stype == SQLITE_BLOB) return Value::Binary(std::string(txt, n));
-        return Value::Text(std::string(txt, n));
-    case TypeId::Bit:
-        if (stype == SQLITE_FLOAT) return Value::Bit(d != 0);
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        return Value::Bit(i != 0);
-    case TypeId::TinyInt:
-    case TypeId::SmallInt:
-    case TypeId::Int:
-    case TypeId::BigInt:
-        if (stype == SQLITE_FLOAT) return Convert(Value::Float(d), SqlType::Of(TypeId::Float), t);
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        // 64-bit arithmetic inside SQLite: a result beyond the declared type is SQL Server's overflow
-        if ((t.id == TypeId::Int && (i > INT32_MAX || i < INT32_MIN)) ||
-            (t.id == TypeId::SmallInt && (i > 32767 || i < -32768)) ||
-            (t.id == TypeId::TinyInt && (i > 255 || i < 0)))
-            Raise(8115,
-                  std::string("Arithmetic overflow error converting expression to data type ") +
-                      t.BaseName() + ".",
-                  true);
-        return Value::Int(i);
-    case TypeId::Decimal:
-    case TypeId::Numeric:
-    case TypeId::Money:
-    case TypeId::SmallMoney:
-        if (stype == SQLITE_FLOAT) {
-            // an integer overflow inside SQLite arithmetic turned the value into a real
-            if (std::fabs(d) >= 9.2e18)
-                Raise(8115,
-                      "Arithmetic overflow error converting expression to data type " +
-                          std::string(t.BaseName()) + ".",
-                      true);
-            return Value::Decimal(std::llround(d), t.scale);
-        }
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        return Value::Decimal(i, t.scale);
-    case TypeId::Float:
-    case TypeId::Real:
-        if (stype == SQLITE_INTEGER) return Value::Float((double)i);
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        return Value::Float(d);
-    case TypeId::DateTime:
-    case TypeId::SmallDateTime:
-    case TypeId::DateTime2:
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        return Value::DateTime(stype == SQLITE_FLOAT ? (int64_t)d : i);
-    case TypeId::Date:
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        return Value::Date(i);
-    case TypeId::Time:
-        if (stype == SQLITE_TEXT)
-            return Convert(Value::Text(std::string(txt, n)), SqlType::Of(TypeId::VarChar), t);
-        return Value::Time(i);
-    case TypeId::UniqueIdentifier: {
-        if (stype == SQLITE_BLOB)
-            return Convert(Value::Binary(std::string(txt, n)), SqlType::Of(TypeId::VarBinary), t);
-        std::string c;
-        c.reserve(38); // room for the braces of a client's form, added in place (ado's cells)
-        if (ParseGuid(std::string_view(txt, static_cast<size_t>(n)), c)) return Value::Guid(std::move(c));
-        return Value::Guid(std::string(txt, n));
-    }
-    case TypeId::Binary:
-    case TypeId::VarBinary:
-    case TypeId::Image:
-        if (stype == SQLITE_INTEGER) return Convert(Value::Int(i), SqlType::Of(TypeId::BigInt), t);
-        return Value::Binary(std::string(txt, n));
-    default:
-        if (stype == SQLITE_INTEGER) return Value::Text(std::to_string(i));
-        if (stype == SQLITE_FLOAT) return Value::Text(FormatFloat(d));
-        return Value::Text(std::string(txt, n));
-    }
-}
-
-// A value converted to the value kind that matches type t's storage (decimals at t's scale).
-Value Normalize(const Value& v, const SqlType& t) {
-    if (v.IsNull() || t.id == TypeId::Null || t.id == TypeId::SqlVariant) return v;
-    switch (StoreOf(t)) {
-    case Store::Int:
-        if (t.IsExact()) {
-            if (v.Kind() == ValueKind::Decimal && v.Scale() == t.scale) return v;
-            SqlType loose = t;
-            loose.precision = 38;
-            return Convert(v, NaturalType(v),
-                           t.id == TypeId::Money || t.id == TypeId::SmallMoney ? t : loose);
-        }
-        if (t.IsDateTime()) {
-            if (v.Kind() == ValueKind::DateTime || v.Kind() == ValueKind::Date || v.Kind() == ValueKind::Time)
-                return v;
-            return Convert(v, NaturalType(v), t);
-        }
-        if (v.Kind() == ValueKind::Int || v.Kind() == ValueKind::Bit) return v;
-        return Convert(v, NaturalType(v), t);
-    case Store::Real:
-        if (v.Kind() == ValueKind::Float) return v;
-        return Convert(v, NaturalType(v), t);
-    case Store::Blob:
-        if (v.Kind() == ValueKind::Binary) return v;
-        return Convert(v, NaturalType(v), t);
-    case Store::Text:
-        if (t.id == TypeId::UniqueIdentifier) {
-            if (v.Kind() == ValueKind::Guid) return v;
-            return Convert(v, NaturalType(v), t);
-        }
-        if (v.Kind() == ValueKind::Text) return v;
-        return Convert(v, NaturalType(v), SqlType::String(TypeId::NVarChar, -1));
-    case Store::Null:
-        return v;
-    }
-    return v;
-}
-
-// How SQLite keeps a value of this kind: integers (also decimals scaled and dates as ticks), reals, text
-// (also guids), blobs.
-Store StoreOf(const Value& v) {
-    switch (v.Kind()) {
-    case ValueKind::Null:
-        return Store::Null;
-    case ValueKind::Bit:
-    case ValueKind::Int:
-    case ValueKind::Decimal:
-    case ValueKind::DateTime:
-    case ValueKind::Date:
-    case ValueKind::Time:
-        return Store::Int;
-    case ValueKind::Float:
-        return Store::Real;
-    case ValueKind::Text:
-    case ValueKind::Guid:
-        return Store::Text;
-    case ValueKind::Binary:
-        return Store::Blob;
-    }
-    return Store::Null;
-}
-
-} // namespace
-
-void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
-    switch (StoreOf(v)) {
-    case Store::Null:
-        sqlite3_bind_null(st, index);
-        break;
-    case Store::Int:
-        sqlite3_bind_int64(st, index, v.AsInt());
-        break;
-    case Store::Real:
-        sqlite3_bind_double(st, index, v.AsFloat());
-        break;
-    case Store::Text:
-        sqlite3_bind_text(st, index, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
-        break;
-    case Store::Blob:
-        sqlite3_bind_blob(st, index, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
-        break;
-    }
-}
-
-Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t) {
-    int type = sqlite3_column_type(st, col);
-    switch (type) {
-    case SQLITE_NULL:
-        return Value();
-    case SQLITE_INTEGER:
-        return Decode(type, sqlite3_column_int64(st, col), 0, nullptr, 0, t);
-    case SQLITE_FLOAT:
-        return Decode(type, 0, sqlite3_column_double(st, col), nullptr, 0, t);
-    case SQLITE_BLOB: {
-        const char* p = (const char*)sqlite3_column_blob(st, col);
-        return Decode(type, 0, 0, p ? p : "", sqlite3_column_bytes(st, col), t);
-    }
-    default: {
-        const char* p = (const char*)sqlite3_column_text(st, col);
-        return Decode(type, 0, 0, p ? p : "", sqlite3_column_bytes(st, col), t);
-    }
-    }
-}
-
-Value ReadSqliteValue(sqlite3_value* v, const SqlType& t) {
-    int type = sqlite3_value_type(v);
-    switch (type) {
-    case SQLITE_NULL:
-        return Value();
-    case SQLITE_INTEGER:
-        return Decode(type, sqlite3_value_int64(v), 0, nullptr, 0, t);
-    case SQLITE_FLOAT:
-        return Decode(type, 0, sqlite3_value_double(v), nullptr, 0, t);
-    case SQLITE_BLOB: {
-        const char* p = (const char*)sqlite3_value_blob(v);
-        return Decode(type, 0, 0, p ? p : "", sqlite3_value_bytes(v), t);
-    }
-    default: {
-        const char* p = (const char*)sqlite3_value_text(v);
-        return Decode(type, 0, 0, p ? p : "", sqlite3_value_bytes(v), t);
-    }
-    }
-}
-
-void ResultValue(sqlite3_context* ctx, const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
-    switch (StoreOf(v)) {
-    case Store::Null:
-        sqlite3_result_null(ctx);
-        break;
-    case Store::Int:
-        sqlite3_result_int64(ctx, v.AsInt());
-        break;
-    case Store::Real:
-        sqlite3_result_double(ctx, v.AsFloat());
-        break;
-    case Store::Text:
-        sqlite3_result_text(ctx, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
-        break;
-    case Store::Blob:
-        sqlite3_result_blob(ctx, v.Str().data(), (int)v.Str().size(), SQLITE_TRANSIENT);
-        break;
-    }
-}
-
-std::string LiteralSql(const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
-    switch (StoreOf(v)) {
-    case Store::Null:
-        return "NULL";
-    case Store::Int:
-        return std::to_string(v.AsInt());
-    case Store::Real: {
-        std::string s = FormatFloat(v.AsFloat());
-        if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
-        if (s == "inf" || s == "-inf" || s == "nan") return "NULL";
-        return s;
-    }
-    case Store::Text:
-        return QuoteString(v.Str());
-    case Store::Blob: {
-        static const char* hx = "0123456789ABCDEF";
-        std::string r = "X'";
-        for (unsigned char c : v.Str()) {
-            r += hx[c >> 4];
-            r += hx[c & 15];
-        }
-        return r + "'";
-    }
-    }
-    return "NULL";
-}
-
-// ---- registered functions -------------------------------------------------------------------------------
-
-namespace {
-
 thread_local std::unique_ptr<SqlError> g_pendingError;
 
 void Fail(sqlite3_context* ctx, const SqlError& e) {
     g_pendingError = std::make_unique<SqlError>(e);
     sqlite3_result_error(ctx, e.what(), -1);
 }
-
-#define GUARD_BEGIN try {
-#define GUARD_END                                                                                            \
-    }                                                                                                        \
-    catch (const SqlError& e) {                                                                              \
-        Fail(ctx, e);                                                                                        \
-    }                                                                                                        \
-    catch (const std::exception& e) {                                                                        \
-        Fail(ctx, SqlError(50000, 16, 1, e.what()));                                                         \
-    }
 
 // A function of SQL whose result is NULL when one of the given arguments is NULL: sets that result.
 bool NullResult(sqlite3_context* ctx, sqlite3_value** argv, std::initializer_list<int> args) {
@@ -508,6 +140,17 @@ void FnFDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     GUARD_END
 }
 
+// tsql_real(x): a float rounded to a real's 24 bits, as every real operation's result is
+void FnReal(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    GUARD_BEGIN
+    if (NullResult(ctx, argv, {0})) return;
+    double d = sqlite3_value_double(argv[0]);
+    if (std::fabs(d) > 3.4028234663852886e38)
+        Raise(8115, "Arithmetic overflow error converting expression to data type real.");
+    sqlite3_result_double(ctx, (double)(float)d);
+    GUARD_END
+}
+
 int64_t RescaleRound(__int128 v, int from, int to) {
     if (to >= from) {
         __int128 r = v * (__int128)P10(to - from);
@@ -595,677 +238,6 @@ int CollCs(void*, int n1, const void* a, int n2, const void* b) {
 int CollBin(void*, int n1, const void* a, int n2, const void* b) {
     return CollateCompare(std::string_view((const char*)a, n1), std::string_view((const char*)b, n2),
                           Collation::BIN);
-}
-
-// ---- date functions ----
-struct DatePart {
-    enum P {
-        Year,
-        Quarter,
-        Month,
-        DayOfYear,
-        Day,
-        Week,
-        Weekday,
-        Hour,
-        Minute,
-        Second,
-        Millisecond,
-        Microsecond,
-        Nanosecond,
-        ISOWeek,
-        None
-    };
-};
-
-DatePart::P ParsePart(const std::string& s0) {
-    std::string s = AsciiLower(s0);
-    if (s == "year" || s == "yy" || s == "yyyy") return DatePart::Year;
-    if (s == "quarter" || s == "qq" || s == "q") return DatePart::Quarter;
-    if (s == "month" || s == "mm" || s == "m") return DatePart::Month;
-    if (s == "dayofyear" || s == "dy" || s == "y") return DatePart::DayOfYear;
-    if (s == "day" || s == "dd" || s == "d") return DatePart::Day;
-    if (s == "week" || s == "wk" || s == "ww") return DatePart::Week;
-    if (s == "weekday" || s == "dw" || s == "w") return DatePart::Weekday;
-    if (s == "hour" || s == "hh") return DatePart::Hour;
-    if (s == "minute" || s == "mi" || s == "n") return DatePart::Minute;
-    if (s == "second" || s == "ss" || s == "s") return DatePart::Second;
-    if (s == "millisecond" || s == "ms") return DatePart::Millisecond;
-    if (s == "microsecond" || s == "mcs") return DatePart::Microsecond;
-    if (s == "nanosecond" || s == "ns") return DatePart::Nanosecond;
-    if (s == "iso_week" || s == "isowk" || s == "isoww") return DatePart::ISOWeek;
-    Raise(155, "'" + s0 + "' is not a recognized datepart option.", true);
-}
-
-int64_t AddMonths(int64_t ticks, int64_t months) {
-    int64_t days = ticks / kTicksPerDay, tod = ticks % kTicksPerDay;
-    int y, m, d;
-    CivilFromDays(days, y, m, d);
-    int64_t total = (int64_t)y * 12 + (m - 1) + months;
-    int ny = (int)(total / 12), nm = (int)(total % 12) + 1;
-    static const int md[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int lim = md[nm - 1];
-    if (nm == 2 && ((ny % 4 == 0 && ny % 100 != 0) || ny % 400 == 0)) lim = 29;
-    if (d > lim) d = lim;
-    if (ny < 1 || ny > 9999) Raise(517, "Adding a value to a 'datetime' column caused an overflow.");
-    return DaysFromCivil(ny, nm, d) * kTicksPerDay + tod;
-}
-
-int64_t DateAdd(DatePart::P p, int64_t n, int64_t ticks) {
-    switch (p) {
-    case DatePart::Year:
-        return AddMonths(ticks, n * 12);
-    case DatePart::Quarter:
-        return AddMonths(ticks, n * 3);
-    case DatePart::Month:
-        return AddMonths(ticks, n);
-    case DatePart::DayOfYear:
-    case DatePart::Day:
-    case DatePart::Weekday:
-        return ticks + n * kTicksPerDay;
-    case DatePart::Week:
-        return ticks + n * 7 * kTicksPerDay;
-    case DatePart::Hour:
-        return ticks + n * 3600 * kTicksPerSecond;
-    case DatePart::Minute:
-        return ticks + n * 60 * kTicksPerSecond;
-    case DatePart::Second:
-        return ticks + n * kTicksPerSecond;
-    case DatePart::Millisecond:
-        return ticks + n * 10000;
-    case DatePart::Microsecond:
-        return ticks + n * 10;
-    case DatePart::Nanosecond:
-        return ticks + n / 100;
-    default:
-        Raise(9810, "The datepart is not supported by date function dateadd.");
-    }
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-int64_t DateDiff(DatePart::P p, int64_t a, int64_t b, int dateFirst) {
-    int y1, m1, d1, y2, m2, d2;
-    CivilFromDays(FloorDiv(a, kTicksPerDay), y1, m1, d1);
-    CivilFromDays(FloorDiv(b, kTicksPerDay), y2, m2, d2);
-    switch (p) {
-    case DatePart::Year:
-        return y2 - y1;
-    case DatePart::Quarter:
-        return (y2 * 4 + (m2 - 1) / 3) - (y1 * 4 + (m1 - 1) / 3);
-    case DatePart::Month:
-        return (y2 * 12 + m2) - (y1 * 12 + m1);
-    case DatePart::DayOfYear:
-    case DatePart::Day:
-    case DatePart::Weekday:
-        return FloorDiv(b, kTicksPerDay) - FloorDiv(a, kTicksPerDay);
-    case DatePart::Week: {
-        // weeks start on Sunday for DATEDIFF regardless of DATEFIRST
-        (void)dateFirst;
-        int64_t da = FloorDiv(a, kTicksPerDay), db = FloorDiv(b, kTicksPerDay);
-        // 0001-01-01 is a Monday; shift so that Sunday starts a week
-        return FloorDiv(db + 1, 7) - FloorDiv(da + 1, 7);
-    }
-    case DatePart::Hour:
-        return FloorDiv(b, 3600 * kTicksPerSecond) - FloorDiv(a, 3600 * kTicksPerSecond);
-    case DatePart::Minute:
-        return FloorDiv(b, 60 * kTicksPerSecond) - FloorDiv(a, 60 * kTicksPerSecond);
-    case DatePart::Second:
-        return FloorDiv(b, kTicksPerSecond) - FloorDiv(a, kTicksPerSecond);
-    case DatePart::Millisecond:
-        return FloorDiv(b, 10000) - FloorDiv(a, 10000);
-    case DatePart::Microsecond:
-        return FloorDiv(b, 10) - FloorDiv(a, 10);
-    case DatePart::Nanosecond:
-        return (b - a) * 100;
-    default:
-        Raise(9810, "The datepart is not supported by date function datediff.");
-    }
-}
-
-int WeekdayOf(int64_t ticks, int dateFirst) {
-    int64_t days = FloorDiv(ticks, kTicksPerDay);
-    int iso = (int)((days % 7 + 7) % 7) + 1; // 0001-01-01 Monday -> 1
-    return (iso - dateFirst + 7) % 7 + 1;
-}
-
-int64_t DatePartOf(DatePart::P p, int64_t ticks, int dateFirst) {
-    int y, m, d;
-    int64_t days = FloorDiv(ticks, kTicksPerDay), tod = ticks - days * kTicksPerDay;
-    CivilFromDays(days, y, m, d);
-    switch (p) {
-    case DatePart::Year:
-        return y;
-    case DatePart::Quarter:
-        return (m - 1) / 3 + 1;
-    case DatePart::Month:
-        return m;
-    case DatePart::DayOfYear:
-        return days - DaysFromCivil(y, 1, 1) + 1;
-    case DatePart::Day:
-        return d;
-    case DatePart::Week: {
-        int64_t jan1 = DaysFromCivil(y, 1, 1);
-        int wdJan1 = WeekdayOf(jan1 * kTicksPerDay, dateFirst);
-        return (days - jan1 + wdJan1 - 1) / 7 + 1;
-    }
-    case DatePart::Weekday:
-        return WeekdayOf(ticks, dateFirst);
-    case DatePart::Hour:
-        return tod / (3600 * kTicksPerSecond);
-    case DatePart::Minute:
-        return tod / (60 * kTicksPerSecond) % 60;
-    case DatePart::Second:
-        return tod / kTicksPerSecond % 60;
-    case DatePart::Millisecond:
-        return tod % kTicksPerSecond / 10000;
-    case DatePart::Microsecond:
-        return tod % kTicksPerSecond / 10;
-    case DatePart::Nanosecond:
-        return tod % kTicksPerSecond * 100;
-    case DatePart::ISOWeek: {
-        int wd = (int)((days % 7 + 7) % 7); // Monday 0
-        int64_t thursday = days - wd + 3;
-        int ty, tm, td;
-        CivilFromDays(thursday, ty, tm, td);
-        return (thursday - DaysFromCivil(ty, 1, 1)) / 7 + 1;
-    }
-    default:
-        return 0;
-    }
-}
-
-// DATEPART of a value of type t (tsql_datepart and tsql_datename pass it as their third argument): a datetime
-// keeps 1/300 s, and its milliseconds are the nearest whole one, as SQL Server shows them (.997 is 299/300 s,
-// 996.67 ms, and its part is 997)
-int64_t DatePartOf(DatePart::P p, int64_t ticks, const SqlType& t, int dateFirst) {
-    if (p == DatePart::Millisecond && t.id == TypeId::DateTime) {
-        int64_t tod = ticks - FloorDiv(ticks, kTicksPerDay) * kTicksPerDay;
-        return (tod % kTicksPerSecond + 5000) / 10000;
-    }
-    return DatePartOf(p, ticks, dateFirst);
-}
-
-Engine* EngineOf(sqlite3_context* ctx) {
-    return (Engine*)sqlite3_user_data(ctx);
-}
-
-// tsql_dateadd(part, n, ticks, typeCode)
-void FnDateAdd(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (NullResult(ctx, argv, {1, 2})) return;
-    SqlType t = ArgType(argv[3]);
-    int64_t r = DateAdd(ParsePart(ArgText(argv[0])), (int64_t)sqlite3_value_double(argv[1]),
-                        sqlite3_value_int64(argv[2]));
-    if (t.id == TypeId::DateTime) r = RoundToDateTime(r);
-    if (t.id == TypeId::SmallDateTime) r = RoundToSmallDateTime(r);
-    if (t.id == TypeId::Time) r = ((r % kTicksPerDay) + kTicksPerDay) % kTicksPerDay;
-    sqlite3_result_int64(ctx, r);
-    GUARD_END
-}
-
-void FnDateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (NullResult(ctx, argv, {1, 2})) return;
-    int64_t r = DateDiff(ParsePart(ArgText(argv[0])), sqlite3_value_int64(argv[1]),
-                         sqlite3_value_int64(argv[2]), EngineOf(ctx)->dateFirst);
-    // DATEDIFF is an int (DATEDIFF_BIG passes no fourth argument)
-    if (argc > 3 && (r > INT32_MAX || r < INT32_MIN))
-        Raise(535, "The datediff function resulted in an overflow. The number of dateparts separating two "
-                   "date/time instances is too large. Try to use datediff with a less precise datepart.");
-    sqlite3_result_int64(ctx, r);
-    GUARD_END
-}
-
-// DATEFROMPARTS(year, month, day): 289 for a day that does not exist
-void FnDateFromParts(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    GUARD_BEGIN
-    for (int i = 0; i < 3; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    int64_t y = sqlite3_value_int64(argv[0]), m = sqlite3_value_int64(argv[1]), d = sqlite3_value_int64(argv[2]);
-    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] || (m == 2 && d == 29 && !leap))
-        Raise(289, "Cannot construct data type date, some of the arguments have values which are not valid.");
-    sqlite3_result_int64(ctx, DaysFromCivil((int)y, (int)m, (int)d) * kTicksPerDay);
-    GUARD_END
-}
-
-void FnDatePart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (NullResult(ctx, argv, {1})) return;
-    SqlType t = argc > 2 ? ArgType(argv[2]) : SqlType::Of(TypeId::DateTime2);
-    sqlite3_result_int64(ctx, DatePartOf(ParsePart(ArgText(argv[0])), sqlite3_value_int64(argv[1]), t,
-                                         EngineOf(ctx)->dateFirst));
-    GUARD_END
-}
-
-void FnDateName(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (NullResult(ctx, argv, {1})) return;
-    SqlType type = argc > 2 ? ArgType(argv[2]) : SqlType::Of(TypeId::DateTime2);
-    DatePart::P p = ParsePart(ArgText(argv[0]));
-    int64_t t = sqlite3_value_int64(argv[1]);
-    std::string r;
-    const Language& lang = *EngineOf(ctx)->language;
-    if (p == DatePart::Month)
-        r = lang.months[DatePartOf(p, t, 7) - 1];
-    else if (p == DatePart::Weekday)
-        r = lang.days[DatePartOf(p, t, 1) - 1];
-    else
-        r = std::to_string(DatePartOf(p, t, type, EngineOf(ctx)->dateFirst));
-    sqlite3_result_text(ctx, r.data(), (int)r.size(), SQLITE_TRANSIENT);
-    GUARD_END
-}
-
-void FnNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    Engine* e = EngineOf(ctx);
-    sqlite3_result_int64(ctx, e->StatementNow());
-}
-
-void FnUtcNow(sqlite3_context* ctx, int, sqlite3_value**) {
-    auto now = std::chrono::system_clock::now().time_since_epoch();
-    int64_t t = std::chrono::duration_cast<std::chrono::microseconds>(now).count() * 10 +
-                DaysFromCivil(1970, 1, 1) * kTicksPerDay;
-    sqlite3_result_int64(ctx, t);
-}
-
-void FnNewId(sqlite3_context* ctx, int, sqlite3_value**) {
-    std::string g = NewGuid();
-    sqlite3_result_text(ctx, g.data(), (int)g.size(), SQLITE_TRANSIENT);
-}
-
-void FnEoMonth(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (NullResult(ctx, argv, {0})) return;
-    int64_t t = sqlite3_value_int64(argv[0]);
-    if (argc > 1) t = AddMonths(t, sqlite3_value_int64(argv[1]));
-    int y, m, d;
-    CivilFromDays(FloorDiv(t, kTicksPerDay), y, m, d);
-    int64_t first = DaysFromCivil(m == 12 ? y + 1 : y, m == 12 ? 1 : m + 1, 1);
-    sqlite3_result_int64(ctx, (first - 1) * kTicksPerDay);
-    GUARD_END
-}
-
-// ---- string functions ----
-bool AnyNull(int argc, sqlite3_value** argv) {
-    for (int i = 0; i < argc; ++i)
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
-    return false;
-}
-
-void ResultText(sqlite3_context* ctx, const std::string& s) {
-    sqlite3_result_text(ctx, s.data(), (int)s.size(), SQLITE_TRANSIENT);
-}
-
-void FnLen(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]);
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    sqlite3_result_int64(ctx, (int64_t)Utf8Length(s));
-}
-
-void FnLeft(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[1]);
-    if (n < 0) Raise(537, "Invalid length parameter passed to the LEFT or SUBSTRING function.");
-    ResultText(ctx, Utf8Substr(ArgText(argv[0]), 0, n));
-    GUARD_END
-}
-
-void FnRight(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[1]);
-    if (n < 0) Raise(536, "Invalid length parameter passed to the right function.");
-    std::string s = ArgText(argv[0]);
-    int64_t len = (int64_t)Utf8Length(s);
-    ResultText(ctx, Utf8Substr(s, std::max<int64_t>(0, len - n), n));
-    GUARD_END
-}
-
-void FnSubstring(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    GUARD_BEGIN
-    if (AnyNull(3, argv)) return sqlite3_result_null(ctx);
-    int64_t start = sqlite3_value_int64(argv[1]), n = sqlite3_value_int64(argv[2]);
-    if (n < 0) Raise(537, "Invalid length parameter passed to the LEFT or SUBSTRING function.");
-    // characters from start (1-based); a start before 1 eats into the length
-    int64_t from = start - 1, count = n;
-    if (from < 0) {
-        count += from;
-        from = 0;
-    }
-    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
-        std::string b((const char*)sqlite3_value_blob(argv[0]), sqlite3_value_bytes(argv[0]));
-        if (from >= (int64_t)b.size() || count <= 0) return sqlite3_result_blob(ctx, "", 0, SQLITE_TRANSIENT);
-        b = b.substr(from, count);
-        return sqlite3_result_blob(ctx, b.data(), (int)b.size(), SQLITE_TRANSIENT);
-    }
-    ResultText(ctx, Utf8Substr(ArgText(argv[0]), from, count));
-    GUARD_END
-}
-
-// finds needle in hay from a 0-based character position; returns 1-based or 0
-int64_t FindCi(const std::string& hay, const std::string& needle, int64_t startChar, Collation c) {
-    if (needle.empty()) return 0;
-    std::vector<uint32_t> h, n;
-    size_t i = 0;
-    while (i < hay.size())
-        h.push_back(Utf8Next(hay, i));
-    i = 0;
-    while (i < needle.size())
-        n.push_back(Utf8Next(needle, i));
-    auto eq = [&](uint32_t a, uint32_t b) {
-        return c == Collation::CI ? FoldLower(a) == FoldLower(b) : a == b;
-    };
-    for (size_t k = (size_t)std::max<int64_t>(0, startChar); k + n.size() <= h.size(); ++k) {
-        bool ok = true;
-        for (size_t j = 0; j < n.size() && ok; ++j)
-            ok = eq(h[k + j], n[j]);
-        if (ok) return (int64_t)k + 1;
-    }
-    return 0;
-}
-
-void FnCharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-    int64_t start =
-        argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) - 1 : 0;
-    Collation c = argc > 3 ? (Collation)sqlite3_value_int(argv[3]) : Collation::CI;
-    sqlite3_result_int64(ctx, FindCi(ArgText(argv[1]), ArgText(argv[0]), start, c));
-}
-
-void FnPatIndex(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-    std::string pat = ArgText(argv[0]), s = ArgText(argv[1]);
-    // the position of the first match of a pattern "%x%": try each start
-    std::string inner = pat;
-    bool lead = !inner.empty() && inner.front() == '%';
-    if (lead) inner.erase(0, 1);
-    std::vector<size_t> starts;
-    size_t i = 0;
-    while (i < s.size()) {
-        starts.push_back(i);
-        Utf8Next(s, i);
-    }
-    if (!lead) {
-        sqlite3_result_int64(ctx, LikeMatch(s, pat, 0, Collation::CI) ? 1 : 0);
-        return;
-    }
-    for (size_t k = 0; k < starts.size(); ++k) {
-        if (LikeMatch(s.substr(starts[k]), inner, 0, Collation::CI)) {
-            sqlite3_result_int64(ctx, (int64_t)k + 1);
-            return;
-        }
-    }
-    sqlite3_result_int64(ctx, 0);
-}
-
-// s with every `from` replaced by `to`, compared under the collation c
-std::string ReplaceText(const std::string& s, const std::string& from, const std::string& to, Collation c) {
-    if (from.empty()) return s;
-    std::string out;
-    std::vector<size_t> pos; // byte offsets of characters
-    size_t i = 0;
-    while (i < s.size()) {
-        pos.push_back(i);
-        Utf8Next(s, i);
-    }
-    pos.push_back(s.size());
-    size_t nchars = Utf8Length(from);
-    const std::string lowerFrom = c == Collation::CI ? Lower(from) : std::string();
-    size_t k = 0;
-    while (k < pos.size() - 1) {
-        if (k + nchars < pos.size()) {
-            std::string_view cand(s.data() + pos[k], pos[k + nchars] - pos[k]);
-            bool eq = c == Collation::CI ? Lower(cand) == lowerFrom : cand == from;
-            if (eq) {
-                out += to;
-                k += nchars;
-                continue;
-            }
-        }
-        out.append(s, pos[k], pos[k + 1] - pos[k]);
-        ++k;
-    }
-    return out;
-}
-
-void FnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (AnyNull(3, argv)) return sqlite3_result_null(ctx);
-    Collation c = argc > 3 ? (Collation)sqlite3_value_int(argv[3]) : Collation::CI;
-    ResultText(ctx, ReplaceText(ArgText(argv[0]), ArgText(argv[1]), ArgText(argv[2]), c));
-}
-
-// tsql_replace_chain(text, collation1, from1, to1, collation2, from2, to2, ...): REPLACE over REPLACE
-void FnReplaceChain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (argc < 1 || (argc - 1) % 3 != 0) return sqlite3_result_error(ctx, "tsql_replace_chain: arguments", -1);
-    if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
-    std::string text = ArgText(argv[0]);
-    for (int k = 1; k + 2 < argc; k += 3)
-        text = ReplaceText(text, ArgText(argv[k + 1]), ArgText(argv[k + 2]), (Collation)sqlite3_value_int(argv[k]));
-    ResultText(ctx, text);
-}
-
-void FnStuff(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(3, argv)) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]);
-    int64_t start = sqlite3_value_int64(argv[1]), n = sqlite3_value_int64(argv[2]);
-    int64_t len = (int64_t)Utf8Length(s);
-    if (start < 1 || start > len || n < 0) return sqlite3_result_null(ctx);
-    std::string ins = sqlite3_value_type(argv[3]) == SQLITE_NULL ? "" : ArgText(argv[3]);
-    ResultText(ctx, Utf8Substr(s, 0, start - 1) + ins + Utf8Substr(s, start - 1 + n, len));
-}
-
-void FnReplicate(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[1]);
-    if (n < 0) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]), r;
-    if ((int64_t)s.size() * n > 100000000) return sqlite3_result_error_toobig(ctx);
-    for (int64_t i = 0; i < n; ++i)
-        r += s;
-    ResultText(ctx, r);
-}
-
-void FnLTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]);
-    std::string chars = argc > 1 ? ArgText(argv[1]) : " ";
-    size_t b = s.find_first_not_of(chars);
-    ResultText(ctx, b == std::string::npos ? "" : s.substr(b));
-}
-
-void FnRTrim(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]);
-    std::string chars = argc > 1 ? ArgText(argv[1]) : " ";
-    size_t e = s.find_last_not_of(chars);
-    ResultText(ctx, e == std::string::npos ? "" : s.substr(0, e + 1));
-}
-
-void FnTrim(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]);
-    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-    ResultText(ctx, b == std::string::npos ? "" : s.substr(b, e - b + 1));
-}
-
-void FnUpper(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    ResultText(ctx, Upper(ArgText(argv[0])));
-}
-
-void FnLower(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    ResultText(ctx, Lower(ArgText(argv[0])));
-}
-
-// CHAR(n): Windows-1251 code page for 128..255, as the clinic's databases use
-void FnChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[0]);
-    if (n < 0 || n > 255) return sqlite3_result_null(ctx);
-    static const uint16_t cp1251[128] = {
-        0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
-        0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
-        0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
-        0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
-        0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-    uint32_t cp = (uint32_t)n;
-    if (n >= 128 && n < 192)
-        cp = cp1251[n - 128];
-    else if (n >= 192)
-        cp = 0x410 + (uint32_t)(n - 192);
-    std::string r;
-    Utf8Append(r, cp);
-    ResultText(ctx, r);
-}
-
-void FnNChar(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[0]);
-    if (n < 0 || n > 0xFFFF) return sqlite3_result_null(ctx); // a code unit of UCS-2 (the collations are not _SC)
-    std::string r;
-    Utf8Append(r, (uint32_t)n);
-    ResultText(ctx, r);
-}
-
-void FnUnicode(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    std::string s = ArgText(argv[0]);
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || s.empty()) return sqlite3_result_null(ctx);
-    size_t i = 0;
-    sqlite3_result_int64(ctx, Utf8Next(s, i));
-}
-
-void FnAscii(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    std::string s = ArgText(argv[0]);
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || s.empty()) return sqlite3_result_null(ctx);
-    size_t i = 0;
-    uint32_t cp = Utf8Next(s, i);
-    if (cp >= 0x410 && cp <= 0x44F)
-        cp = cp - 0x410 + 192;
-    else if (cp == 0x401)
-        cp = 168;
-    else if (cp == 0x451)
-        cp = 184;
-    sqlite3_result_int64(ctx, cp);
-}
-
-void FnSpace(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    int64_t n = sqlite3_value_int64(argv[0]);
-    if (n < 0) return sqlite3_result_null(ctx);
-    ResultText(ctx, std::string((size_t)std::min<int64_t>(n, 8000), ' '));
-}
-
-void FnReverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    std::string s = ArgText(argv[0]);
-    std::vector<uint32_t> cps;
-    size_t i = 0;
-    while (i < s.size())
-        cps.push_back(Utf8Next(s, i));
-    std::string r;
-    for (auto it = cps.rbegin(); it != cps.rend(); ++it)
-        Utf8Append(r, *it);
-    ResultText(ctx, r);
-}
-
-// STR(float, length, decimals)
-// d with `dec` decimals, a half rounded away from zero (printf rounds it to even)
-std::string FixedAwayFromZero(double d, int dec) {
-    const double scale = std::pow(10.0, dec);
-    const double scaled = d * scale;
-    char b[512];
-    if (std::isfinite(scaled) && std::fabs(scaled) < 1e15)
-        std::snprintf(b, sizeof b, "%.*f", dec, std::round(scaled) / scale);
-    else
-        std::snprintf(b, sizeof b, "%.*f", dec, d);
-    return b;
-}
-
-void FnStr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    double d = sqlite3_value_double(argv[0]);
-    int len = argc > 1 ? sqlite3_value_int(argv[1]) : 10;
-    int dec = argc > 2 ? sqlite3_value_int(argv[2]) : 0;
-    if (len <= 0 || len > 8000) return sqlite3_result_null(ctx);
-    if (dec > 16) dec = 16;
-    if (dec < 0) return sqlite3_result_null(ctx);
-    std::string s = FixedAwayFromZero(d, dec);
-    if ((int)s.size() > len) {
-        // fewer decimals, then stars
-        while (dec > 0 && (int)s.size() > len) {
-            --dec;
-            s = FixedAwayFromZero(d, dec);
-        }
-        if ((int)s.size() > len) s = std::string(len, '*');
-    }
-    if ((int)s.size() < len) s.insert(0, len - s.size(), ' ');
-    ResultText(ctx, s);
-}
-
-// QUOTENAME(name, quote): the name between the quote's pair with its closing character doubled; NULL
-// for a name past 128 characters or a quote that is none of SQL Server's
-void FnQuoteName(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
-    const std::string name = ArgText(argv[0]), quote = ArgText(argv[1]);
-    if (Utf8Length(name) > 128 || quote.size() != 1) return sqlite3_result_null(ctx);
-    char open = 0, close = 0;
-    switch (quote[0]) {
-    case '[': case ']': open = '['; close = ']'; break;
-    case '(': case ')': open = '('; close = ')'; break;
-    case '<': case '>': open = '<'; close = '>'; break;
-    case '{': case '}': open = '{'; close = '}'; break;
-    case '\'': open = close = '\''; break;
-    case '"': open = close = '"'; break;
-    case '`': open = close = '`'; break;
-    default: return sqlite3_result_null(ctx);
-    }
-    std::string out(1, open);
-    for (char ch : name) {
-        out += ch;
-        if (ch == close) out += ch;
-    }
-    out += close;
-    ResultText(ctx, out);
-}
-
-void FnDataLength(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-    SqlType t = argc > 1 ? ArgType(argv[1]) : SqlType();
-    int64_t n = 0;
-    switch (t.id) {
-    case TypeId::NVarChar:
-    case TypeId::NChar:
-    case TypeId::NText:
-    case TypeId::Xml: {
-        std::string s = ArgText(argv[0]);
-        size_t i = 0;
-        while (i < s.size())
-            n += Utf8Next(s, i) > 0xFFFF ? 4 : 2;
-        break;
-    }
-    case TypeId::VarChar:
-    case TypeId::Char:
-    case TypeId::Text:
-        n = (int64_t)Utf8Length(ArgText(argv[0]));
-        break;
-    case TypeId::Binary:
-    case TypeId::VarBinary:
-    case TypeId::Image:
-        n = sqlite3_value_bytes(argv[0]);
-        break;
-    default:
-        n = t.MaxLength() > 0 ? t.MaxLength() : sqlite3_value_bytes(argv[0]);
-    }
-    sqlite3_result_int64(ctx, n);
 }
 
 // tsql_round(x, scale, n, truncate): rounding a scaled integer to n decimals
@@ -1395,28 +367,39 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
     int t = sqlite3_value_type(argv[0]);
     if (t == SQLITE_NULL) return sqlite3_result_int(ctx, 0);
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) return sqlite3_result_int(ctx, 1);
-    std::string s = ArgText(argv[0]);
+    std::string text = ArgText(argv[0]);
+    std::string_view s = text;
+    // trailing spaces go (a text of spaces only is 0); leading white space, tabs and line ends included,
+    // goes too, and what is left of a text of only those converts to money's 0: ISNUMERIC(CHAR(9)) = 1
     while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return sqlite3_result_int(ctx, 0);
-    s = s.substr(b);
+        s.remove_suffix(1);
+    if (s.empty()) return sqlite3_result_int(ctx, 0);
+    for (;;) {
+        if (!s.empty() && (s[0] == ' ' || (s[0] >= '\t' && s[0] <= '\r')))
+            s.remove_prefix(1);
+        else if (s.size() >= 2 && (unsigned char)s[0] == 0xC2 && (unsigned char)s[1] == 0xA0)
+            s.remove_prefix(2); // no-break space
+        else
+            break;
+    }
+    if (s.empty()) return sqlite3_result_int(ctx, 1);
     // a sign and a currency sign, in either order: on their own they convert to money (0), as SQL
     // Server's ISNUMERIC('+'), ('-'), ('$') = 1 show
-    bool prefix = false;
-    for (int k = 0; k < 2 && !s.empty() && (s[0] == '+' || s[0] == '-' || s[0] == '$'); ++k) {
-        s.erase(0, 1);
-        prefix = true;
-    }
-    bool digit = false, dot = false, ok = true, comma = false;
+    bool currency = false;
+    size_t prefixLength = MoneyPrefixLength(s, &currency);
+    bool prefix = prefixLength > 0;
+    s.remove_prefix(prefixLength);
+    bool digit = false, dot = false, ok = true, comma = false, exponent = false;
+    int digits = 0;
     for (size_t i = 0; i < s.size() && ok; ++i) {
         char c = s[i];
-        if (c >= '0' && c <= '9')
+        if (c >= '0' && c <= '9') {
             digit = true;
-        else if (c == '.' && !dot)
+            ++digits;
+        } else if (c == '.' && !dot) {
             dot = true;
-        else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digit) {
-            // exponent (ISNUMERIC('1d5') is 1 as '1e5')
+        } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digit && !currency) {
+            // exponent (ISNUMERIC('1d5') is 1 as '1e5'): float only, which takes no currency sign
             size_t j = i + 1;
             if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
             bool ed = false;
@@ -1428,13 +411,29 @@ void FnIsNumeric(sqlite3_context* ctx, int, sqlite3_value** argv) {
                 ed = true;
             }
             ok = ok && ed;
+            exponent = true;
             break;
-        } else if (c == ',')
+        } else if (c == ',') {
             comma = true;
-        else
+        } else {
             ok = false;
+        }
     }
-    sqlite3_result_int(ctx, ok && (digit || dot || comma || prefix) ? 1 : 0);
+    ok = ok && (digit || dot || comma || prefix);
+    if (ok && (currency || comma)) {
+        // only money takes a currency sign or commas: the number has to be in its range
+        std::string f;
+        for (char c : s)
+            if (c != ',') f += c;
+        ok = std::fabs(std::strtod(f.c_str(), nullptr)) <= 922337203685477.5807;
+    } else if (ok && (exponent || digits > 38)) {
+        // past decimal's 38 digits only float holds the number, and past float's range nothing does
+        std::string f(s);
+        for (char& c : f)
+            if (c == 'd' || c == 'D') c = 'e';
+        ok = std::isfinite(std::strtod(f.c_str(), nullptr));
+    }
+    sqlite3_result_int(ctx, ok ? 1 : 0);
 }
 
 // The system types by their ids in sys.types (sysname is nvarchar(128) of its own id)
@@ -1507,6 +506,47 @@ void FnTypeBaseName(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 // JSON_VALUE(json, path): text of a scalar, NULL for objects, arrays and missing paths
+// tsql_isjson(text, kind): 1 when the text is JSON of the kind (0: an object or an array, as ISJSON without a
+// type; 1 VALUE: any JSON value; 2 ARRAY; 3 OBJECT; 4 SCALAR: a number or a string), else 0; NULL of NULL
+void FnIsJson(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    sqlite3* db = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT CASE WHEN json_valid(?1) THEN json_type(?1) END", -1, &st, nullptr) !=
+        SQLITE_OK)
+        return sqlite3_result_int(ctx, 0);
+    std::string js = ArgText(argv[0]);
+    sqlite3_bind_text(st, 1, js.data(), (int)js.size(), SQLITE_TRANSIENT);
+    std::string type;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        type = (const char*)sqlite3_column_text(st, 0);
+    sqlite3_finalize(st);
+    bool ok = false;
+    switch (sqlite3_value_int(argv[1])) {
+    case 1: ok = !type.empty(); break;
+    case 2: ok = type == "array"; break;
+    case 3: ok = type == "object"; break;
+    case 4: ok = type == "integer" || type == "real" || type == "text"; break;
+    default: ok = type == "object" || type == "array";
+    }
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+// tsql_nullif(a, b, typeA, typeB, typeCompared, collation): NULL when a equals b compared as the type both
+// convert to (texts under the collation), else a; a is read once however large its expression
+void FnNullIf(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    GUARD_BEGIN
+    SqlType ta = ArgType(argv[2]), tb = ArgType(argv[3]), t = ArgType(argv[4]);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_value(ctx, argv[0]);
+    Value a = Convert(ReadSqliteValue(argv[0], ta), ta, t), b = Convert(ReadSqliteValue(argv[1], tb), tb, t);
+    bool equal = t.IsText() ? CollateCompare(a.Str(), b.Str(), (Collation)sqlite3_value_int(argv[5])) == 0
+                            : a == b;
+    if (equal) return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, argv[0]);
+    GUARD_END
+}
+
 void FnJsonValue(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (AnyNull(2, argv)) return sqlite3_result_null(ctx);
     sqlite3* db = sqlite3_context_db_handle(ctx);
@@ -1920,7 +960,7 @@ void SingleFinal(sqlite3_context* ctx) {
     st->v = nullptr;
 }
 
-} // namespace
+} // namespace fn
 
 std::unique_ptr<SqlError> TakePendingError() {
     return std::move(g_pendingError);
@@ -1947,6 +987,7 @@ const F kScalarFunctions[] = {
     {"tsql_idiv", 2, FnIDiv, true},
     {"tsql_imod", 2, FnIMod, true},
     {"tsql_fdiv", 2, FnFDiv, true},
+    {"tsql_real", 1, FnReal, true},
     {"tsql_dmul", 5, FnDMul, true},
     {"tsql_ddiv", 5, FnDDiv, true},
     {"tsql_rescale", 3, FnRescale, true},
@@ -2007,6 +1048,8 @@ const F kScalarFunctions[] = {
     {"tsql_type_id", 1, FnTypeId, true},
     {"tsql_type_base", 1, FnTypeBaseName, true},
     {"tsql_json_value", 2, FnJsonValue, true},
+    {"tsql_isjson", 2, FnIsJson, true},
+    {"tsql_nullif", 6, FnNullIf, true},
     {"tsql_openjson_type", 1, FnOpenJsonType, true},
     {"tsql_format", 3, FnFormat, true},
     {"tsql_format", 4, FnFormat, true},
@@ -2032,6 +1075,7 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
         sqlite3_create_function_v2(db, name.c_str(), -1, det, (void*)m, FnMath, nullptr, nullptr, nullptr);
     }
     sqlite3_create_function_v2(db, "tsql_udf", -1, SQLITE_UTF8, engine, FnUdf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "tsql_lift", -1, SQLITE_UTF8, engine, FnLift, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_live", 1, SQLITE_UTF8, engine, FnLive, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_split_json", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                FnSplitJson, nullptr, nullptr, nullptr);
@@ -2056,9 +1100,10 @@ void RegisterFunctions(sqlite3* db, Engine* engine) {
 
 bool IsPureFunction(std::string_view name) {
     // registered without SQLite's flag only so that SQLite neither folds nor moves them: the error a
-    // value raises, the recursion check, the aggregates
-    static const char* const kEngine[] = {"tsql_error", "tsql_split_json", "tsql_maxrec", "tsql_single",
-                                          "tsql_string_agg"};
+    // value raises, the recursion check, the aggregates, a part lifted out of a statement (what it reads is
+    // watched when it is prepared with the statement)
+    static const char* const kEngine[] = {"tsql_error",  "tsql_split_json", "tsql_maxrec",
+                                          "tsql_single", "tsql_string_agg", "tsql_lift"};
     for (const char* n : kEngine)
         if (name == n) return true;
     if (name == "tsql_getdate_col" || name == "tsql_getutcdate_col") return false;

@@ -579,7 +579,7 @@ ExprPtr Parser::ParsePredicate() {
         ++p_;
         ExpectOp("(");
         auto e = MakeExpr(ExprKind::Exists, line);
-        e->query = ParseSubquery();
+        e->query = ParseExpressionSubquery();
         ExpectOp(")");
         return e;
     }
@@ -602,7 +602,7 @@ ExprPtr Parser::ParsePredicate() {
                     ++p_;
                     q->op = op;
                     ExpectOp("(");
-                    q->query = ParseSubquery();
+                    q->query = ParseExpressionSubquery();
                     ExpectOp(")");
                     q->args.push_back(std::move(l));
                     l = std::move(q);
@@ -660,7 +660,7 @@ ExprPtr Parser::ParsePredicate() {
                 auto e = MakeExpr(ExprKind::InQuery, line);
                 e->negated = neg;
                 e->args.push_back(std::move(l));
-                e->query = ParseSubquery();
+                e->query = ParseExpressionSubquery();
                 ExpectOp(")");
                 l = std::move(e);
                 continue;
@@ -863,7 +863,7 @@ ExprPtr Parser::ParsePrimary() {
             ++p_;
             if (IsKw("SELECT") || IsKw("WITH")) {
                 auto e = MakeExpr(ExprKind::Subquery, line);
-                e->query = ParseSubquery();
+                e->query = ParseExpressionSubquery();
                 ExpectOp(")");
                 return e;
             }

@@ -4,6 +4,7 @@
 
 #include "tsql/Parser.h"
 #include "tsql/SqlError.h"
+#include "tsql/Stack.h"
 
 #include <string>
 #include <unordered_set>
@@ -47,6 +48,10 @@ private:
     // outgrow what the process and SQLite take.
     int nesting_ = 0, depth_ = 0;
     int caseNesting_ = 0; // CASE expressions open (ParseCase)
+    // sub-queries of expressions (scalar, EXISTS, IN, ANY/ALL) open inside one another: SQL Server nests
+    // them 32 levels deep, one more is error 191
+    int subqueryNesting_ = 0;
+    static constexpr int kMaxSubqueryNesting = 32;
     static constexpr int kMaxNesting = 200, kMaxDepth = 900;
     [[noreturn]] void TooDeep() const {
         RaiseAborting(191, 15, 1,
@@ -59,6 +64,7 @@ private:
         int depth;
         explicit Nest(Parser& parser) : p(parser), depth(parser.depth_) {
             if (++p.nesting_ > kMaxNesting || ++p.depth_ > kMaxDepth) p.TooDeep();
+            CheckStackRoom(p.Cur().line);
         }
         ~Nest() {
             --p.nesting_;
@@ -120,6 +126,7 @@ private:
     // A query inside another (sub-query, derived table, CTE, view, inline function): ORDER BY only
     // with TOP or OFFSET, as SQL Server (error 1033)
     QueryPtr ParseSubquery();
+    QueryPtr ParseExpressionSubquery(); // a sub-query of an expression, counted
     void CheckOrderBy(const QueryExpr& q) const;
     QueryPtr ParseQueryExpr();
     QueryPtr ParseQueryTerm();

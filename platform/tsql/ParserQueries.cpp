@@ -35,6 +35,13 @@ QueryPtr Parser::ParseSubquery() {
     return q;
 }
 
+QueryPtr Parser::ParseExpressionSubquery() {
+    if (++subqueryNesting_ > kMaxSubqueryNesting) TooDeep();
+    QueryPtr q = ParseSubquery();
+    --subqueryNesting_;
+    return q;
+}
+
 void Parser::CheckOrderBy(const QueryExpr& q) const {
     if (!q.orderBy.empty() && !q.offset && !(q.spec && q.spec->top))
         RaiseAborting(

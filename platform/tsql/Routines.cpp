@@ -327,7 +327,7 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
         // compiled first: an error of compilation runs none of it and is the caller's EXEC's error
         CompileScope(body, f, &body);
     } catch (SqlError& e) {
-        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.PlaceIn(f.procName);
         e.SetBatchAborting(false);
         throw;
     }
@@ -356,7 +356,7 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
         // for the caller it is the error of its EXEC statement: its TRY catches it, or it goes on with
         // @@ERROR set
         nameErrorFrame = nullptr;
-        if (e.Procedure().empty() && !f.procName.empty()) e.SetProcedure(f.procName);
+        e.PlaceIn(f.procName);
         e.SetBatchAborting(false);
         throw;
     }

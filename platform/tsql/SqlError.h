@@ -22,6 +22,13 @@ public:
 
     void SetLine(int line) { line_ = line; }
     void SetProcedure(std::string p) { procedure_ = std::move(p); }
+    // The error happened in `routine` ("" for a batch or a dynamic batch): the first frame an error passes
+    // through names it, the callers it goes on through do not.
+    void PlaceIn(const std::string& routine) {
+        if (placed_) return;
+        if (procedure_.empty()) procedure_ = routine;
+        placed_ = true;
+    }
     void SetBatchAborting(bool b) { batchAborting_ = b; }
 
     // "Msg 208, Level 16, State 1, Line 3" (with ", Procedure p" when raised in a routine).
@@ -34,6 +41,7 @@ private:
     int line_;
     std::string procedure_;
     bool batchAborting_ = false;
+    bool placed_ = false;
 };
 
 // Raises error `number` with severity 16, state 1 and the given text.

@@ -14,6 +14,42 @@
 
 namespace tsql {
 
+size_t CurrencySignLength(std::string_view s) {
+    if (s.empty()) return 0;
+    unsigned char c = (unsigned char)s[0];
+    // a backslash is the yen sign of the Japanese code page: SQL Server reads it as a currency sign too
+    if (c == '$' || c == '\\') return 1;
+    if (c < 0xC0) return 0;
+    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (s.size() < n) return 0;
+    uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (size_t k = 1; k < n; ++k)
+        cp = (cp << 6) | ((unsigned char)s[k] & 0x3F);
+    bool sign = (cp >= 0xA2 && cp <= 0xA5) || cp == 0x9F2 || cp == 0x9F3 || cp == 0xE3F || cp == 0x17DB ||
+                (cp >= 0x20A0 && cp <= 0x20B1) || cp == 0xFDFC || cp == 0xFE69 || cp == 0xFF04 ||
+                cp == 0xFFE0 || cp == 0xFFE1 || cp == 0xFFE5 || cp == 0xFFE6;
+    return sign ? n : 0;
+}
+
+size_t MoneyPrefixLength(std::string_view s, bool* currency) {
+    size_t n = 0;
+    bool sign = false, cur = false;
+    for (;;) {
+        size_t c = cur ? 0 : CurrencySignLength(s.substr(n));
+        if (c) {
+            cur = true;
+        } else if (!sign && n < s.size() && (s[n] == '+' || s[n] == '-')) {
+            sign = true;
+            c = 1;
+        } else {
+            break;
+        }
+        n += c;
+    }
+    if (currency) *currency = cur;
+    return n;
+}
+
 namespace {
 
 struct TypeInfo {
@@ -166,15 +202,16 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-// Parses "[+-]digits[.digits][e[+-]digits]" into unscaled/scale; exponent only for floats.
-bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool allowDollar = false) {
+// Parses "[+-]digits[.digits][e[+-]digits]" into unscaled/scale; exponent only for floats. For money
+// (allowCurrency) a currency sign may stand before or after the sign, and commas group the digits.
+bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool allowCurrency = false) {
     s = Trim(s);
-    if (allowDollar && !s.empty() && s.front() == '$') s.remove_prefix(1);
+    if (allowCurrency) s.remove_prefix(CurrencySignLength(s));
     bool neg = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         neg = s.front() == '-';
         s.remove_prefix(1);
-        if (allowDollar && !s.empty() && s.front() == '$') s.remove_prefix(1); // '-$5' as '$-5'
+        if (allowCurrency) s.remove_prefix(CurrencySignLength(s)); // '-$5' as '$-5'
     }
     if (s.empty()) return false;
     __int128 v = 0;
@@ -188,7 +225,7 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
             if (v > (__int128)1e30) return false;
             v = v * 10 + (c - '0');
             if (dot) ++sc;
-        } else if (c == ',' && allowDollar) {
+        } else if (c == ',' && allowCurrency) {
             continue;
         } else {
             return false;
@@ -205,6 +242,14 @@ bool ParseDecimalText(std::string_view s, int64_t& unscaled, int& scale, bool al
     unscaled = neg ? -(int64_t)v : (int64_t)v;
     scale = sc;
     return true;
+}
+
+// A text of a currency sign and a sign (either, both, in either order), points and commas but no digits:
+// money's 0.
+bool MoneyZeroText(std::string_view s) {
+    s = Trim(s);
+    s.remove_prefix(MoneyPrefixLength(s));
+    return s.find_first_not_of(".,") == std::string_view::npos;
 }
 
 // Rescales an unscaled decimal, rounding half away from zero; false on overflow.
@@ -996,7 +1041,7 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                 // float-like text ("1e3") converts to money/decimal through float in SQL Server only for
                 // float; to money a text of no digits but a currency sign, a sign, a point or commas is 0
                 // ('$', '-', '.': why ISNUMERIC gives 1 for them)
-                if (isMoney && Trim(v.Str()).find_first_not_of("$+-.,") == std::string_view::npos) {
+                if (isMoney && MoneyZeroText(v.Str())) {
                     r = 0;
                     break;
                 }
@@ -1030,6 +1075,11 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
                 d = 0;
                 break;
             }
+            // digits, a point, a sign and an exponent only ('inf' and 'nan' are no numbers); the exponent
+            // may be written with a D as well
+            if (s.find_first_not_of("0123456789.+-eEdD") != std::string::npos) ConversionFailed(v, from, to);
+            for (char& c : s)
+                if (c == 'd' || c == 'D') c = 'e';
             auto res = std::from_chars(s.data() + (s[0] == '+' ? 1 : 0), s.data() + s.size(), d);
             if (res.ec != std::errc() || res.ptr != s.data() + s.size()) ConversionFailed(v, from, to);
             break;
@@ -1226,7 +1276,7 @@ Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style)
             DateParse r = ParseDateTimeText(v.Str(), ticks, hasDate, hasTime, StyleDateOrder(style), !oldType);
             if (r == DateParse::OutOfRange && oldType) DateOutOfRange(from, to);
             if (r != DateParse::Ok) {
-                if (Trim(v.Str()).empty() && oldType) {
+                if (Trim(v.Str()).empty()) { // '' is 1900-01-01 at midnight for every date and time type
                     ticks = DaysFromCivil(1900, 1, 1) * kTicksPerDay;
                     break;
                 }
@@ -1681,6 +1731,12 @@ std::string FormatValue(const Value& v, const SqlType& type) {
     case ValueKind::Int:
         return std::to_string(v.AsInt());
     case ValueKind::Float:
+        if (type.id == TypeId::Real && std::isfinite(v.AsFloat())) {
+            // a real in its own shortest form (1.1, not the double 1.100000023841858 it is held as)
+            char b[64];
+            auto r = std::to_chars(b, b + sizeof b, (float)v.AsFloat());
+            return v.AsFloat() == 0 ? "0" : std::string(b, r.ptr);
+        }
         return FormatFloat(v.AsFloat());
     case ValueKind::Decimal: {
         int scale = type.IsExact() ? type.scale : v.Scale();

@@ -1,7 +1,8 @@
 // A seeded fuzz test of the parser and the translator: random token batches, mutated batches of the
 // conformance cases and deeply nested input run through a connection. Whatever the input, Execute()
 // returns (no crash, no exception, no endless run) and no error a caller sees carries SQLite's wording.
-// The seeds are fixed, so a failure repeats; the case count keeps it to a few seconds under ASan.
+// Within the limits, deep statements must also give their value. The seeds are fixed, so a failure repeats;
+// the case count keeps it to a few seconds under ASan.
 
 #include "tsql/Connection.h"
 #include "tsql/Parser.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -98,12 +100,47 @@ std::string Repeat(const std::string& s, size_t n) {
     return r;
 }
 
-// Deep or long input of the shapes that once crashed or reached SQLite's limits.
+// `inner` wrapped n times by `wrap` (which gets the text so far and the level).
+std::string Nest(size_t n, std::string inner, const std::function<std::string(const std::string&, size_t)>& wrap) {
+    for (size_t i = 0; i < n; ++i)
+        inner = wrap(inner, i);
+    return inner;
+}
+
+// Deep or long input of the shapes that once crashed, reached SQLite's limits or grew without bound.
 std::string Deep(std::mt19937& rng) {
-    std::uniform_int_distribution<int> shape(0, 9);
+    std::uniform_int_distribution<int> shape(0, 15);
     std::uniform_int_distribution<size_t> depth(1, 3000);
     size_t n = depth(rng);
+    const size_t levels = n % 41; // around SQL Server's 32 levels of sub-queries
+    auto fromLevel = [](const std::string& s, size_t i) {
+        std::string t = "t" + std::to_string(i);
+        return "(select " + s + " + " + t + ".a from (values (1)) " + t + "(a) where " + t + ".a = 1)";
+    };
     switch (shape(rng)) {
+    case 10: return "select " + Nest(levels, "(select a from t where a = 1)", fromLevel) + " as x from t";
+    case 11:
+        return "select a from t where a in " + Nest(levels, "(select 1)", [](const std::string& s, size_t i) {
+                   return "(select a from t t" + std::to_string(i) + " where a in " + s + ")";
+               });
+    case 12:
+        return "select x from " + Nest(n % 400, "(select 1 as x)", [](const std::string& s, size_t i) {
+                   return "(select x + 1 as x from " + s + " d" + std::to_string(i) + ")";
+               }) + " z";
+    case 13: // each of these once repeated its operand: 2 or 3 times as long a text per level
+        return "select " + Nest(n % 60, "a", [&](const std::string& s, size_t i) {
+                   switch ((n + i) % 4) {
+                   case 0: return "sign(" + s + ")";
+                   case 1: return "nullif(" + s + ", 2)";
+                   case 2: return "case " + s + " when 1 then 1 when 2 then 2 when 3 then 3 else 0 end";
+                   default: return "isjson(cast(" + s + " as varchar(10)))";
+                   }
+               }) + " from t";
+    case 14: return "select " + Repeat("upper(", n % 400) + "b" + Repeat(")", n % 400) + " from t";
+    case 15:
+        return "select 1 where " + Nest(levels, "exists (select 1 from t)", [](const std::string& s, size_t i) {
+                   return "exists (select 1 from t t" + std::to_string(i) + " where " + s + ")";
+               });
     case 0: return "select " + Repeat("(", n) + "1" + Repeat(")", n);
     case 1: return Repeat("if 1=1 begin ", n) + "select 1 " + Repeat("end ", n);
     case 2: return Repeat("begin ", n) + "print 1 " + Repeat("end ", n);
@@ -190,9 +227,49 @@ TEST_F(Fuzz, MutatedConformanceBatches) {
 
 TEST_F(Fuzz, DeepNesting) {
     std::mt19937 rng(191);
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 160; ++i) {
         Run(Deep(rng));
         if (HasFatalFailure()) return;
+    }
+}
+
+// Within SQL Server's limits (32 levels of sub-queries, 10 of CASE) any mixture of sub-queries, derived
+// tables, calls and CASE nested inside one another gives the value at its bottom, however much deeper than
+// SQLite's parser takes at once.
+TEST_F(Fuzz, DeepStatementsWithinTheLimitsGiveTheirValue) {
+    std::mt19937 rng(32);
+    for (int round = 0; round < 120; ++round) {
+        std::string e = round % 2 ? "o.a" : "7"; // the outermost row's column, or a value
+        int subqueries = 0, cases = 0;
+        std::uniform_int_distribution<int> kind(0, 11), count(1, 60);
+        for (int n = count(rng), i = 0; i < n; ++i) {
+            std::string t = "t" + std::to_string(i);
+            int k = kind(rng);
+            if (k <= 4 && subqueries >= 32) k = 5;
+            if (k == 5 && cases >= 10) k = 6;
+            switch (k) {
+            case 0: e = "(select " + e + ")"; break;
+            case 1: e = "(select " + e + " + " + t + ".z from (values (0)) " + t + "(z) where " + t + ".z = 0)"; break;
+            case 2: e = "(select " + t + ".v from (select " + e + " as v) " + t + ")"; break;
+            case 3: e = "(select top 1 " + e + " from (values (2), (1)) " + t + "(z) order by z)"; break;
+            case 4: e = "(select max(z) + " + e + " from (values (0)) " + t + "(z))"; break;
+            case 5: e = "case when 1 = 1 then " + e + " else 0 end"; ++cases; break;
+            case 6: e = "abs(" + e + ")"; break;
+            case 7: e = "isnull(" + e + ", 0)"; break;
+            case 8: e = "cast(" + e + " as int)"; break;
+            case 9: e = "coalesce(null, " + e + ")"; break;
+            case 10: e = "nullif(" + e + ", -1)"; break;
+            default: e = "(" + e + " + 0)";
+            }
+            if (k <= 4) ++subqueries;
+        }
+        const std::string batch = "select " + e + " as v from (values (7)) o(a)";
+        tsql::BufferedSink sink;
+        con_->Execute(batch, sink);
+        ASSERT_TRUE(sink.errors.empty()) << sink.errors[0].what() << "\nbatch:\n" << batch;
+        ASSERT_EQ(sink.results.size(), 1u) << batch;
+        ASSERT_EQ(sink.results[0].rows.size(), 1u) << batch;
+        EXPECT_EQ(sink.results[0].rows[0][0].ToDouble(), 7) << batch;
     }
 }
 
