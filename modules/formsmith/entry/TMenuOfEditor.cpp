@@ -23,19 +23,8 @@ vcl::TControl* TMenuOfEditor::WorkFrame(int runCode) const {
 }
 
 void TMenuOfEditor::RunMenuItem(int number, int runCode, int /*subId*/) {
-    for (int i = 0; i < RzPageControl1->PageCount(); ++i) {
-        auto* page = RzPageControl1->Pages(i);
-        if (page->Tag() == number) {
-            RzPageControl1->SetActivePage(page);
-            return;
-        }
-    }
-    auto* page = new vcl::TRzTabSheet(RzPageControl1);
-    page->SetPageControl(RzPageControl1);
-    const vcl::TTreeNode* node = Menu().Selected();
-    page->SetCaption(node ? node->Text() : std::string());
-    page->SetTag(number);
-    RzPageControl1->SetActivePage(page);
+    auto* page = OpenWorkPage(number);
+    if (!page) return;
 
     auto* server = RemoteServer();
     if (runCode == 121001) {
