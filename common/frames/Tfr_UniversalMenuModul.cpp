@@ -145,6 +145,23 @@ void Tfr_UniversalMenuModul::OpenSelectedItem() {
 
 void Tfr_UniversalMenuModul::RunMenuItem(int, int, int) {}
 
+vcl::TRzTabSheet* Tfr_UniversalMenuModul::OpenWorkPage(int number) {
+    for (int i = 0; i < RzPageControl1->PageCount(); ++i) {
+        auto* page = RzPageControl1->Pages(i);
+        if (page->Tag() == number) {
+            RzPageControl1->SetActivePage(page);
+            return nullptr;
+        }
+    }
+    auto* page = new vcl::TRzTabSheet(RzPageControl1);
+    page->SetPageControl(RzPageControl1);
+    const vcl::TTreeNode* node = Menu().Selected();
+    page->SetCaption(node ? node->Text() : std::string());
+    page->SetTag(number);
+    RzPageControl1->SetActivePage(page);
+    return page;
+}
+
 void Tfr_UniversalMenuModul::RzPageControl1TabClick(vcl::TObject*) {
     if (auto* page = RzPageControl1->ActivePage()) RzLabel1->SetCaption(page->Caption());
 }

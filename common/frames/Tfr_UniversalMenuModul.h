@@ -31,6 +31,7 @@ namespace vcl {
 class TRzPanel;
 class TRzLabel;
 class TRzPageControl;
+class TRzTabSheet;
 class TImage;
 class TImageList;
 class TPopupMenu;
@@ -77,6 +78,9 @@ public:
     void OpenSelectedItem();
     // Empty here; subclasses open the item's page and screen.
     virtual void RunMenuItem(int number, int runCode, int subId);
+    // The work page of an item: when a page tagged with the number exists it becomes active and null is
+    // returned; otherwise a new active page tagged with it, captioned by the selected menu node.
+    vcl::TRzTabSheet* OpenWorkPage(int number);
 
     // The three texts of a node (idmenu, idrun, running number), null for a node without them; a
     // subclass attaches them to the level-1 nodes it adds. The texts live as long as their node.

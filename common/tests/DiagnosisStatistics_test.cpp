@@ -31,7 +31,7 @@ protected:
         panel.SetBounds(0, 0, 800, 600);
         Exec("insert into dbo.mk_Diagnos (IDDiagnos, DiagnosName) values (1, N'Отит'), (2, N'Дерматит O''Brien')");
         Exec("insert into dbo.Pacients (IDKART, SHORTNAME) values ('K1', N'Мурка'), ('K2', N'Рекс')");
-        Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, H_DIAGNOS) values (N'EXM', N'Осмотр', 1), "
+        Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in (N'EXM', N'BIL'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, H_DIAGNOS) values (N'EXM', N'Осмотр', 1), "
              "(N'BIL', N'Счет', 0)");
         // March: D1 (main otitis, concomitant dermatitis), D2 (main otitis); April 1st: D3 (preliminary)
         Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, HH_DOC_CODE, IDKART, IDKart_P, DatDoc, IDDoctor) values "

@@ -39,7 +39,7 @@ protected:
         Exec("insert into dbo.Pacients (IDKART, SHORTNAME, NewPole, WhoDo) values "
              "('K1', N'Мурка', '20240302', N'reg'), ('K2', N'Рекс', '20240305', N'reg'), "
              "('K3', N'Пушок', '20240306', null), ('K4', N'Тузик', '20240402', N'reg')");
-        Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, H_USLUG) values (N'QV', N'Визит', 0), "
+        Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in (N'QV', N'EXM'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, H_USLUG) values (N'QV', N'Визит', 0), "
              "(N'EXM', N'Осмотр', 1)");
         // V1 has an examination; V2 only a visit under it; V3 of no doctor, alone
         Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, DOCUM_CODE_P, HH_DOC_CODE, IDKart_P, DatDoc, IDDoctor) "
@@ -171,7 +171,7 @@ TEST_F(VisitStatisticsTest, VisitsByMonthStandOnTheFirstDaysOfTheMonths) {
 }
 
 TEST_F(VisitStatisticsTest, APointOfTheForgottenDiagnosesOpensItsDoctors) {
-    Exec("update dbo.HH_DOC_CODES set H_DIAGNOS = 1 where HH_DOC_CODE = N'EXM'");
+    Exec("update dbo.cfg_HH_DOC_CODES set H_DIAGNOS = 1 where HH_DOC_CODE = N'EXM'");
     auto* frame = new common::Tfr_contruser(&panel);
     frame->RemoteServer = &connection;
     frame->LoadData();

@@ -75,12 +75,6 @@ IF OBJECT_ID(N'dbo.HH_HISTORY_DOCUMENTS') IS NULL
         IDCLINIK_P int NULL
     )
 GO
-IF OBJECT_ID(N'dbo.HH_DOC_CODES') IS NULL
-    CREATE TABLE dbo.HH_DOC_CODES (
-        HH_DOC_CODE nvarchar(10) NOT NULL PRIMARY KEY,
-        HH_DOC_NAME nvarchar(255) NULL
-    )
-GO
 -- Diagnoses of documents; IDTYPE 0 differential, 1 main, 2 concomitant, 3 preliminary.
 IF OBJECT_ID(N'dbo.HH_DIAGNOS_DOCUMS') IS NULL
     CREATE TABLE dbo.HH_DIAGNOS_DOCUMS (

@@ -58,8 +58,8 @@ IF OBJECT_ID(N'dbo.mkt_listdocs') IS NULL
         namedocs nvarchar(255) NULL
     )
 GO
-IF COL_LENGTH(N'dbo.HH_DOC_CODES', N'IDOTCHET') IS NULL
-    ALTER TABLE dbo.HH_DOC_CODES ADD IDOTCHET int NULL
+IF COL_LENGTH(N'dbo.cfg_HH_DOC_CODES', N'IDOTCHET') IS NULL
+    ALTER TABLE dbo.cfg_HH_DOC_CODES ADD IDOTCHET int NULL
 GO
 IF COL_LENGTH(N'dbo.Clients', N'Fax') IS NULL
     ALTER TABLE dbo.Clients ADD Fax nvarchar(50) NULL

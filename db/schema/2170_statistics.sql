@@ -4,9 +4,6 @@
 IF COL_LENGTH(N'dbo.HH_HISTORY_DOCUMENTS', N'IDDoctor') IS NULL
     ALTER TABLE dbo.HH_HISTORY_DOCUMENTS ADD IDDoctor int NULL
 GO
-IF COL_LENGTH(N'dbo.HH_DOC_CODES', N'H_DIAGNOS') IS NULL
-    ALTER TABLE dbo.HH_DOC_CODES ADD H_DIAGNOS int NULL
-GO
 -- The kind of action of a document (the reception's "what was done").
 IF OBJECT_ID(N'dbo.HH_USER_PRIEM') IS NULL
     CREATE TABLE dbo.HH_USER_PRIEM (
@@ -58,9 +55,6 @@ GO
 -- Visits, their reasons, directions, plans and vaccinations as the statistics of visits read them.
 IF COL_LENGTH(N'dbo.Pacients', N'WhoDo') IS NULL
     ALTER TABLE dbo.Pacients ADD WhoDo nvarchar(50) NULL
-GO
-IF COL_LENGTH(N'dbo.HH_DOC_CODES', N'H_USLUG') IS NULL
-    ALTER TABLE dbo.HH_DOC_CODES ADD H_USLUG int NULL
 GO
 IF COL_LENGTH(N'dbo.AA_AA_CLIENT_SERVICE', N'PREAL') IS NULL
     ALTER TABLE dbo.AA_AA_CLIENT_SERVICE ADD PREAL money NULL

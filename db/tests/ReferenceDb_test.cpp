@@ -58,7 +58,7 @@ TEST(ReferenceDb, TheClientsBalanceLeavesDeletedBillsOut) {
 TEST(ReferenceDb, PagesAndListsBuiltRowByRowHoldEveryRow) {
     tsql::testing::ReferenceDb db;
     db.Con().Query(
-        "insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values ('QV', N'Приём');"
+        "delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in ('QV'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values ('QV', N'Приём');"
         "insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, IDKART, DatDoc, HH_DOC_CODE) values"
         " ('D-2', 'KV1', '20261202', 'QV'), ('D-1', 'KV1', '20261201', 'QV'),"
         " ('D-3', 'KV1', '20261203', null), ('D-9', 'KV2', '20261130', 'QV');"

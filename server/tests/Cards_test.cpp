@@ -192,7 +192,7 @@ TEST_F(CardsTest, ReceptionJournal) {
 
 TEST_F(CardsTest, DocumentKindsDiagnosesAndClinics) {
     db.Execute(
-        "insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values ('QV', N'Визит');\n"
+        "delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in ('QV'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values ('QV', N'Визит');\n"
         "insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, DOCUM_CODE_P, HH_DOC_CODE) values "
         "('D1', null, 'QV'), ('D2', 'D1', 'QD'), ('D3', 'D1', 'QD'), ('D4', 'D9', 'QD');\n"
         "insert into dbo.mk_Diagnos (IDDiagnos, DiagnosName) values (1, N'Гастрит'), (2, N'Отит');\n"

@@ -1,11 +1,11 @@
 -- Visits of the last days: a visit document for twelve animals with a diagnosis, its services, a bill
 -- for each and the payments (the last two bills are still open).
-INSERT INTO dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME)
+INSERT INTO dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME)
 SELECT v.code, v.name
 FROM (VALUES (N'QV', N'Первичный/повторный приём'), (N'QSL', N'Вызов на дом'), (N'QSG', N'Помещение в стационар'),
              (N'QSI', N'Помещение в изолятор'), (N'QSV', N'Выписка'), (N'LBR', N'Лабораторный журнал'),
              (N'LBN', N'Направление в лабораторию'), (N'XX', N'Без родительского документа')) v(code, name)
-WHERE NOT EXISTS (SELECT 1 FROM dbo.HH_DOC_CODES d WHERE d.HH_DOC_CODE = v.code);
+WHERE NOT EXISTS (SELECT 1 FROM dbo.cfg_HH_DOC_CODES d WHERE d.HH_DOC_CODE = v.code);
 INSERT INTO dbo.mk_Diagnos (IDDiagnos, iddc, iddc_p, DiagnosName, IsDirectory, isClose)
 VALUES (1, 1, 0, N'Здоров', 0, 0), (2, 2, 0, N'Гастроэнтерит', 0, 0), (3, 3, 0, N'Отит наружный', 0, 0),
        (4, 4, 0, N'Дерматит аллергический', 0, 0), (5, 5, 0, N'Мочекаменная болезнь', 0, 0),

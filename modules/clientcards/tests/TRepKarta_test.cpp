@@ -303,7 +303,7 @@ TEST_F(ToolbarPrintTest, ContractsAndAllDocumentsGoToThePrintKitInOrder) {
     EXPECT_EQ(kit.calls, (std::vector<std::string>{"DOC server 10 3 K1", "DOC server 20 3 K1"}));
 
     // all documents: oldest first, the print form of the kind or -1
-    Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, IDOTCHET) values ('QV', N'Визит', 55), "
+    Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in ('QV', 'QN'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, IDOTCHET) values ('QV', N'Визит', 55), "
          "('QN', N'Без формы', null)");
     Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, HH_DOC_CODE, IDKART, IDKart_P, DatDoc) values "
          "('D2', 'QV', 'K1', 'K1', '20260105'), ('D1', 'QN', 'K1', 'K1', '20260101'), "

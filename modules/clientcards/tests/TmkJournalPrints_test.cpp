@@ -123,7 +123,7 @@ protected:
 };
 
 TEST_F(JournalPrintsTest, TheHtmlOfANodeComesFromTheDatabaseAndAFailingQueryGivesTheErrorPage) {
-    Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values ('QV', N'Визит')");
+    Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in ('QV'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values ('QV', N'Визит')");
     Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, HH_DOC_CODE, IDKART) values ('D-17', 'QV', 'K1')");
     prints->Selected = Node(0);
     const std::string page = prints->fn_get_html_ofNode();

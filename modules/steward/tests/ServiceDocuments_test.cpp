@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override {
         ExecutorTest::SetUp();
-        Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values (N'LAB1', N'Анализ крови'), "
+        Exec("delete from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE in (N'LAB1', N'LAB2'); insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values (N'LAB1', N'Анализ крови'), "
              "(N'LAB2', N'Пустой бланк')");
         Exec("insert into dbo.cfg_LabDocsPrintNames (idLabDocsPrint, nameLabDocsPrint) values "
              "('7D0C0000-0000-4000-8000-0000000000A1', N'Бланк лаборатории')");
