@@ -11,7 +11,7 @@ namespace tsql {
 
 namespace {
 
-int64_t P10(int n) {
+int64_t ScaleFactor(int n) {
     int64_t r = 1;
     while (n-- > 0)
         r *= 10;
@@ -151,12 +151,12 @@ std::string Translator::Convert(const TExpr& e, const SqlType& to, bool forStore
             TypePrecedence(to.id) < TypePrecedence(from.id))
             sql = fn();
     } else if (from.IsInteger() && to.IsExact()) {
-        sql = to.scale > 0 ? "(" + e.sql + "*" + std::to_string(P10(to.scale)) + ")" : e.sql;
+        sql = to.scale > 0 ? "(" + e.sql + "*" + std::to_string(ScaleFactor(to.scale)) + ")" : e.sql;
     } else if (from.IsExact() && to.IsExact()) {
         if (to.scale == from.scale)
             sql = e.sql;
         else if (to.scale > from.scale)
-            sql = "(" + e.sql + "*" + std::to_string(P10(to.scale - from.scale)) + ")";
+            sql = "(" + e.sql + "*" + std::to_string(ScaleFactor(to.scale - from.scale)) + ")";
         else
             sql = "tsql_rescale(" + e.sql + "," + std::to_string(from.scale) + "," +
                   std::to_string(to.scale) + ")";
@@ -165,7 +165,7 @@ std::string Translator::Convert(const TExpr& e, const SqlType& to, bool forStore
         if (from.scale > 0 && money)
             sql = "tsql_rescale(" + e.sql + "," + std::to_string(from.scale) + ",0)";
         else if (from.scale > 0)
-            sql = "(" + e.sql + "/" + std::to_string(P10(from.scale)) + ")";
+            sql = "(" + e.sql + "/" + std::to_string(ScaleFactor(from.scale)) + ")";
         else
             sql = e.sql;
         if (to.id != TypeId::BigInt)
@@ -173,7 +173,7 @@ std::string Translator::Convert(const TExpr& e, const SqlType& to, bool forStore
                   std::to_string(TypeCode(to)) + ")";
     } else if ((from.IsInteger() || from.IsExact()) && (to.id == TypeId::Float || to.id == TypeId::Real)) {
         sql = from.IsExact() && from.scale > 0
-                  ? "(CAST(" + e.sql + " AS REAL)/" + std::to_string(P10(from.scale)) + ".0)"
+                  ? "(CAST(" + e.sql + " AS REAL)/" + std::to_string(ScaleFactor(from.scale)) + ".0)"
                   : "CAST(" + e.sql + " AS REAL)";
         if (to.id == TypeId::Real) sql = "tsql_real(" + sql + ")";
     } else if ((from.id == TypeId::Float || from.id == TypeId::Real) &&
