@@ -72,6 +72,7 @@ Tfrm_materials::Tfrm_materials(vcl::TComponent* owner) : vcl::TFrame(owner) {
     ImageList1 = FindAs<vcl::TImageList>(*this, "ImageList1");
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     SetAlign(vcl::alClient);
+    RzTreeView1->SetImages(ImageList1);
     groups_ = new TmkUniversalDBTree(RzGroupsHost);
     groups_->SetName("GroupsTree");
     groups_->SetPopupMenu(pmGroups);
