@@ -298,6 +298,9 @@ void Tfr_SeeGrido::LoadLayout() {
                 const vcl::TStreamNode node = vcl::ReadBinaryStream(image);
                 if (!rtl::SameText(node.ClassName, kGridClass))
                     throw vcl::EReadError("Class " + node.ClassName + " may not be created here");
+                // the grid holds no other component: a layout naming one is refused before the grid changes
+                if (!node.Children.empty())
+                    throw vcl::EReadError("Class " + node.Children.front().ClassName + " may not be created here");
                 static const std::vector<std::string> nothingBelow;
                 vcl::TReadOptions options;
                 options.AllowedClasses = &nothingBelow;
