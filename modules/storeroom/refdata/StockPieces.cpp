@@ -50,6 +50,9 @@ void LoadGridColumns(const std::string& table, remote::TCustomRemoteServer* serv
         const vcl::TStreamNode node = vcl::ReadBinaryStream(bytes);
         if (!rtl::SameText(node.ClassName, "TDBGridEh"))
             throw vcl::EReadError("Class " + node.ClassName + " may not be created here");
+        // nothing but the grid's own properties and columns: refused before the grid changes
+        if (!node.Children.empty())
+            throw vcl::EReadError("Class " + node.Children.front().ClassName + " may not be created here");
         static const std::vector<std::string> nothingBelow;
         vcl::TReadOptions options;
         options.AllowedClasses = &nothingBelow;
