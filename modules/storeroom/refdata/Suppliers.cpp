@@ -89,6 +89,9 @@ Tfrm_sprav::Tfrm_sprav(vcl::TComponent* owner) : vcl::TFrame(owner) {
             data::TClientDataSet next;
             work_->OpenQuery("SELECT ISNULL(MAX(ID_POSTAV),0)+1 AS id FROM AA_D_POSTAVLIST", "clNextPostav", next);
             if (next.Active() && !next.IsEmpty()) ds.FieldByName("ID_POSTAV").SetAsInteger(next.Fields()[0].AsInteger());
+            // a supplier belongs to the clinic the list was opened for and has a key of its own
+            if (auto* key = ds.FindField("gl_id_postav")) key->SetAsString(work_->NewGUID());
+            if (auto* clinic = ds.FindField("idglobal_Clinic"); clinic && !Clinic.empty()) clinic->SetAsString(Clinic);
         }
         BtnSave->SetEnabled(true);
         BtnEdit->SetEnabled(false);

@@ -368,7 +368,7 @@ TEST_F(ReferenceDataTest, TheStocksMenuWritesTheWorkstationAndDeletesOnlyUnusedO
 // ---- suppliers and layouts
 
 // The reference tables open only by the name of a table of this database; a new supplier takes the next
-// key; a payment on the supplier's card is stamped with the user and the user's clinic.
+// key and the clinic of the list; a payment on the supplier's card is stamped with the user and the user's clinic.
 TEST_F(ReferenceDataTest, SuppliersOpenByTableNameAndPaymentsCarryTheUser) {
     Install(FUNCLIB_FILE, "funclib");
     auto* sprav = new Tfrm_sprav(form.get());
@@ -389,8 +389,11 @@ TEST_F(ReferenceDataTest, SuppliersOpenByTableNameAndPaymentsCarryTheUser) {
         sprav->clLSPR->FieldByName("N_POSTAV").SetAsString(name);
         sprav->SaveChanges();
     }
-    EXPECT_EQ(Select("select ID_POSTAV, N_POSTAV from dbo.AA_D_POSTAVLIST order by ID_POSTAV", {"ID_POSTAV", "N_POSTAV"}),
-              (std::vector<std::string>{"1|ООО \"Медснаб\"", "2|ИП Петров"}));
+    const std::string c = kClinic;
+    EXPECT_EQ(Select("select ID_POSTAV, N_POSTAV, idglobal_Clinic, case when gl_id_postav is null then 0 else 1 end "
+                     "keyed from dbo.AA_D_POSTAVLIST order by ID_POSTAV",
+                     {"ID_POSTAV", "N_POSTAV", "idglobal_Clinic", "keyed"}),
+              (std::vector<std::string>{"1|ООО \"Медснаб\"|" + c + "|1", "2|ИП Петров|" + c + "|1"}));
     ASSERT_TRUE(sprav->LoadTable("AA_D_PRICHLIST"));
     EXPECT_FALSE(sprav->BtnCard->Visible());
 
@@ -400,6 +403,7 @@ TEST_F(ReferenceDataTest, SuppliersOpenByTableNameAndPaymentsCarryTheUser) {
     card->Clinic = kClinic;
     card->DoctorId = 42;
     card->LoadCard();
+    EXPECT_EQ(card->clInfPostS->FieldByName("N_POSTAV").AsString(), "ИП Петров");
     card->AddPayment();
     card->clEdPayPost->FieldByName("VL").SetAsFloat(1500);
     card->clEdPayPost->FieldByName("Nomber").SetAsString("ПП-7");

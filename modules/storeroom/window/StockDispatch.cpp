@@ -186,6 +186,8 @@ void Tfrm_stock::OpenFrame(const std::string& name) {
     } else if (name == "Tfrm_sprav_postav" || name == "Tfrm_sprav_pricha") {
         auto* list = new Tfrm_sprav(RzPlaceFraim);
         list->SetServer(server);
+        list->Clinic = OwnClinicOf(server);
+        list->UserId = DoctorId;
         list->LoadTable(name == "Tfrm_sprav_postav" ? "AA_D_POSTAVLIST" : "AA_D_PRICHLIST");
         list->Show();
     } else if (auto maker = common::FindFrameMaker(kStockFamily, name)) {
