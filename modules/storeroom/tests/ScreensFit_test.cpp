@@ -15,6 +15,8 @@
 #include "modules/storeroom/stocks/Tfr_editStockName.h"
 #include "modules/storeroom/stocks/Tfr_inventSetup.h"
 
+#include "common/foundation/LeftMenu.h"
+#include "common/reception/Tfr_listKartsCATALOG.h"
 #include "common/rights/TmkDBTree.h"
 
 #include "textfit/TextFit.h"
@@ -67,6 +69,16 @@ TEST_F(ScreensFitTest, TheMainWindowAndItsScreens) {
     LoadNM("admin", 40);
     ASSERT_TRUE(Window());
     EXPECT_EQ(Cut(*Window()), "") << "docked";
+    // the documents page of the docked window's catalogue
+    auto* catalogue = dynamic_cast<common::Tfr_listKartsCATALOG*>(Find(*Window(), "fr_listKartsCATALOG"));
+    if (!catalogue)
+        for (int i = 0; i < Window()->ComponentCount() && !catalogue; ++i)
+            catalogue = dynamic_cast<common::Tfr_listKartsCATALOG*>(Window()->Components(i));
+    ASSERT_TRUE(catalogue);
+    for (auto* n = catalogue->Menu().Items().GetFirstNode(); n; n = n->GetNext())
+        if (n->Text() == "Документы складов") catalogue->Menu().SetSelected(n);
+    catalogue->OpenSelectedNode();
+    EXPECT_EQ(Cut(*Window()), "") << "docked documents";
     Call<common::TCloseNM_Modul>("CloseNM_Modul");
     bool shown = false;
     script.OnModal("Tfrm_stock", [&](vcl::TCustomForm& window) {
