@@ -37,7 +37,8 @@ BEGIN
         INSERT INTO dbo.cfg_sys_ParametrsModulsData (idparam, ValueParam) VALUES (@e, @dtend);
 END
 GO
--- The documents of every clinic with their counterparties' names and their lines' totals.
+-- The documents of every clinic with their counterparties' names (the supplier, the reason, the document's
+-- stock and the other stock) and their lines' totals.
 IF OBJECT_ID(N'dbo.repl_V_D_STOCKDOCUMS') IS NOT NULL
     DROP VIEW dbo.repl_V_D_STOCKDOCUMS
 GO
@@ -49,6 +50,10 @@ SELECT d.ID_DOCUM, d.ID_DOCUM_P, d.DOCUM_CODE, d.gl_ID_DOCUM, d.idglobal_clinic,
        CAST(CASE WHEN d.seeUchet = N'True' THEN 1 ELSE 0 END AS bit) AS seeUchet,
        N'' AS SGS, N'' AS SGS1C,
        p.N_POSTAV AS NAMEPOSTAV, r.N_PRICH AS NM_PRICHINA,
+       (SELECT MAX(t.N_SCLAD) FROM dbo.repl_AA_D_SCLADTREE t
+        WHERE t.idglobal_clinic = d.idglobal_clinic AND t.ID_SCLAD = d.ID_PSTOCK) AS NAME_PSTOCK,
+       (SELECT MAX(t.N_SCLAD) FROM dbo.repl_AA_D_SCLADTREE t
+        WHERE t.idglobal_clinic = d.idglobal_clinic AND t.ID_SCLAD = d.TAG_STOCK) AS NAME_TAGSTOCK,
        (SELECT COUNT(*) FROM dbo.AA_D_MATERDOCUMS m WHERE m.ID_DOCUM = d.ID_DOCUM) AS count_positions,
        ISNULL((SELECT SUM(ISNULL(m.COUNTS, 0) * ISNULL(m.PRICE_INPUT, 0)) FROM dbo.AA_D_MATERDOCUMS m
                WHERE m.ID_DOCUM = d.ID_DOCUM), 0) AS sum_input,

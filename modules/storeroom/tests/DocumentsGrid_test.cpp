@@ -201,6 +201,23 @@ TEST_F(DocumentsGridTest, AStoredLayoutCreatesOnlyTheGridAndItsColumns) {
     EXPECT_EQ(columns, (std::vector<std::string>{"DT", "NB", "DOCUM_CODE", "count_positions", "sum_input", "NM_PRICHINA"}));
 }
 
+// Every kind lists the fields its columns show: the built-in layouts of the database and the fixed
+// columns name fields of the kind's list.
+TEST_F(DocumentsGridTest, EachKindsColumnsShowFieldsOfItsList) {
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    tree->LOAD_DATA_OF_STOCKS();
+    for (int kind : {1, 2, 4, 5, 6, 7, 9, 10, 11}) {
+        SCOPED_TRACE(kind);
+        Choose("Основной склад", kind);
+        auto& grid = *Grid().DBGridEh1;
+        ASSERT_GT(grid.ColumnsCollection().Count(), 2);
+        for (int i = 0; i < grid.ColumnsCollection().Count(); ++i)
+            EXPECT_TRUE(Grid().clListDocums->FindField(grid.Columns(i).FieldName())) << grid.Columns(i).FieldName();
+    }
+    EXPECT_EQ(script.Problems(), "");
+}
+
 // The toolbar of each kind: the trays only receive or only look, a supplier's receipt of another clinic's
 // stock is only looked at in the multi-clinic mode.
 TEST_F(DocumentsGridTest, TheToolbarOfEachKind) {
