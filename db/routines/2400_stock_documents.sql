@@ -50,10 +50,7 @@ SELECT d.ID_DOCUM, d.ID_DOCUM_P, d.DOCUM_CODE, d.gl_ID_DOCUM, d.idglobal_clinic,
        CAST(CASE WHEN d.seeUchet = N'True' THEN 1 ELSE 0 END AS bit) AS seeUchet,
        N'' AS SGS, N'' AS SGS1C,
        p.N_POSTAV AS NAMEPOSTAV, r.N_PRICH AS NM_PRICHINA,
-       (SELECT MAX(t.N_SCLAD) FROM dbo.repl_AA_D_SCLADTREE t
-        WHERE t.idglobal_clinic = d.idglobal_clinic AND t.ID_SCLAD = d.ID_PSTOCK) AS NAME_PSTOCK,
-       (SELECT MAX(t.N_SCLAD) FROM dbo.repl_AA_D_SCLADTREE t
-        WHERE t.idglobal_clinic = d.idglobal_clinic AND t.ID_SCLAD = d.TAG_STOCK) AS NAME_TAGSTOCK,
+       s1.N_SCLAD AS NAME_PSTOCK, s2.N_SCLAD AS NAME_TAGSTOCK,
        (SELECT COUNT(*) FROM dbo.AA_D_MATERDOCUMS m WHERE m.ID_DOCUM = d.ID_DOCUM) AS count_positions,
        ISNULL((SELECT SUM(ISNULL(m.COUNTS, 0) * ISNULL(m.PRICE_INPUT, 0)) FROM dbo.AA_D_MATERDOCUMS m
                WHERE m.ID_DOCUM = d.ID_DOCUM), 0) AS sum_input,
@@ -62,6 +59,9 @@ SELECT d.ID_DOCUM, d.ID_DOCUM_P, d.DOCUM_CODE, d.gl_ID_DOCUM, d.idglobal_clinic,
 FROM dbo.AA_D_STOCKDOCUMS d
 LEFT JOIN dbo.AA_D_POSTAVLIST p ON p.ID_POSTAV = d.TAG_POSTAV
 LEFT JOIN dbo.AA_D_PRICHLIST r ON r.ID_PRICH = d.TAG_TRASH
+-- a stock is one row of its clinic
+LEFT JOIN dbo.repl_AA_D_SCLADTREE s1 ON s1.idglobal_clinic = d.idglobal_clinic AND s1.ID_SCLAD = d.ID_PSTOCK
+LEFT JOIN dbo.repl_AA_D_SCLADTREE s2 ON s2.idglobal_clinic = d.idglobal_clinic AND s2.ID_SCLAD = d.TAG_STOCK
 GO
 -- The documents of this database's clinic.
 IF OBJECT_ID(N'dbo.V_D_STOCKDOCUMS') IS NOT NULL
