@@ -95,7 +95,33 @@ data::TDataSource& TStockRackEditor::Source() {
 
 // ---- racks
 
-TmkSee_ListStells::TmkSee_ListStells(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+void TStockRowList::EditRow(int mode, const TRowEdit& edit) {
+    SQLWork->SetRemoteServer(RemoteServer);
+    if (mode == 1) {
+        const std::string key = SQLWork->NewGUID();
+        edit.BindEditQuery(key);
+        Tfr_listSystemModuls::EditRecord(1);
+        if (!clEditData->Active()) return;
+        clEditData->Append();
+        edit.FillNew(key);
+        return;
+    }
+    const std::string key = RowText(clLoadData, edit.KeyField);
+    if (key.empty()) return;
+    if (mode == 2) {
+        edit.BindEditQuery(key);
+        Tfr_listSystemModuls::EditRecord(2);
+        if (clEditData->Active() && !clEditData->IsEmpty()) clEditData->Edit();
+    } else if (mode == 3) {
+        if (vcl::MessageDlg("Удалить запись?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) != vcl::mrYes) return;
+        SQLWork->Errors().Clear();
+        SQLWork->ExecSQLCollect(edit.DeleteBatch(key));
+        SQLWork->ShowErrors();
+        RefreshData();
+    }
+}
+
+TmkSee_ListStells::TmkSee_ListStells(vcl::TWinControl* owner) : TStockRowList(owner) {
     LoadProviderName = "clListStells";
     EditProviderName = "clEdStell";
     KeyFieldName = "id_stockStel";
@@ -154,35 +180,19 @@ void TmkSee_ListStells::BindEditQuery(const std::string& key) {
 }
 
 void TmkSee_ListStells::EditRecord(int mode) {
-    SQLWork->SetRemoteServer(RemoteServer);
-    if (mode == 1) {
-        const std::string key = SQLWork->NewGUID();
-        BindEditQuery(key);
-        Tfr_listSystemModuls::EditRecord(1);
-        if (!clEditData->Active()) return;
-        clEditData->Append();
-        clEditData->FieldByName("id_stockStel").SetAsString(key);
-        clEditData->FieldByName("idglobal_clinic").SetAsString(Clinic);
-        clEditData->FieldByName("id_Stock").SetAsInteger(StockId);
-    } else if (mode == 2) {
-        const std::string key = RowText(clLoadData, "id_stockStel");
-        if (key.empty()) return;
-        BindEditQuery(key);
-        Tfr_listSystemModuls::EditRecord(2);
-        if (clEditData->Active() && !clEditData->IsEmpty()) clEditData->Edit();
-    } else if (mode == 3) {
-        const std::string key = RowText(clLoadData, "id_stockStel");
-        if (key.empty()) return;
-        if (vcl::MessageDlg("Удалить запись?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) != vcl::mrYes) return;
-        SQLWork->Errors().Clear();
-        SQLWork->ExecSQLCollect(TmySQL_Work::Lines(
-            {"declare @id_stockStel uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-             "set @id_stockStel=" + TmySQL_Work::Quoted(key) + ";",
-             "set @idglobal_Clinic=" + TmySQL_Work::Quoted(Clinic) + ";",
-             "exec [dbo].[prsys_stel_dellStel] @id_stockStel,@idglobal_Clinic;"}));
-        SQLWork->ShowErrors();
-        RefreshData();
-    }
+    EditRow(mode, {"id_stockStel", [this](const std::string& key) { BindEditQuery(key); },
+                   [this](const std::string& key) {
+                       clEditData->FieldByName("id_stockStel").SetAsString(key);
+                       clEditData->FieldByName("idglobal_clinic").SetAsString(Clinic);
+                       clEditData->FieldByName("id_Stock").SetAsInteger(StockId);
+                   },
+                   [this](const std::string& key) {
+                       return TmySQL_Work::Lines({"declare @id_stockStel uniqueidentifier;",
+                                                  "declare @idglobal_Clinic uniqueidentifier;",
+                                                  "set @id_stockStel=" + TmySQL_Work::Quoted(key) + ";",
+                                                  "set @idglobal_Clinic=" + TmySQL_Work::Quoted(Clinic) + ";",
+                                                  "exec [dbo].[prsys_stel_dellStel] @id_stockStel,@idglobal_Clinic;"});
+                   }});
 }
 
 void TmkSee_ListStells::RowDoubleClicked() {
@@ -231,7 +241,7 @@ void TmkSee_ListStells::ShowRackMap() {
 
 // ---- shelves
 
-TmkSee_ShelfsOfStel::TmkSee_ShelfsOfStel(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+TmkSee_ShelfsOfStel::TmkSee_ShelfsOfStel(vcl::TWinControl* owner) : TStockRowList(owner) {
     LoadProviderName = "clListShelfs";
     EditProviderName = "clEdShelf";
     KeyFieldName = "id_shelf";
@@ -275,32 +285,16 @@ void TmkSee_ShelfsOfStel::BindEditQuery(const std::string& key) {
 }
 
 void TmkSee_ShelfsOfStel::EditRecord(int mode) {
-    SQLWork->SetRemoteServer(RemoteServer);
-    if (mode == 1) {
-        const std::string key = SQLWork->NewGUID();
-        BindEditQuery(key);
-        Tfr_listSystemModuls::EditRecord(1);
-        if (!clEditData->Active()) return;
-        clEditData->Append();
-        clEditData->FieldByName("id_stockStel").SetAsString(RackId);
-        clEditData->FieldByName("id_shelf").SetAsString(key);
-    } else if (mode == 2) {
-        const std::string key = RowText(clLoadData, "id_shelf");
-        if (key.empty()) return;
-        BindEditQuery(key);
-        Tfr_listSystemModuls::EditRecord(2);
-        if (clEditData->Active() && !clEditData->IsEmpty()) clEditData->Edit();
-    } else if (mode == 3) {
-        const std::string key = RowText(clLoadData, "id_shelf");
-        if (key.empty()) return;
-        if (vcl::MessageDlg("Удалить запись?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) != vcl::mrYes) return;
-        SQLWork->Errors().Clear();
-        SQLWork->ExecSQLCollect(TmySQL_Work::Lines({"declare @id_shelf uniqueidentifier;",
-                                                    "set @id_shelf=" + TmySQL_Work::Quoted(key) + ";",
-                                                    "exec dbo.prsys_stell_dellshelf @id_shelf;"}));
-        SQLWork->ShowErrors();
-        RefreshData();
-    }
+    EditRow(mode, {"id_shelf", [this](const std::string& key) { BindEditQuery(key); },
+                   [this](const std::string& key) {
+                       clEditData->FieldByName("id_stockStel").SetAsString(RackId);
+                       clEditData->FieldByName("id_shelf").SetAsString(key);
+                   },
+                   [](const std::string& key) {
+                       return TmySQL_Work::Lines({"declare @id_shelf uniqueidentifier;",
+                                                  "set @id_shelf=" + TmySQL_Work::Quoted(key) + ";",
+                                                  "exec dbo.prsys_stell_dellshelf @id_shelf;"});
+                   }});
 }
 
 void TmkSee_ShelfsOfStel::OpenShelfMaterials() {

@@ -15,6 +15,7 @@
 
 #include "common/frames/Tfr_listSystemModuls.h"
 
+#include <functional>
 #include <string>
 
 namespace data {
@@ -40,7 +41,23 @@ public:
     vcl::TDBEdit* edName = nullptr;
 };
 
-class TmkSee_ListStells : public common::Tfr_listSystemModuls {
+// The three edits of a row of racks or shelves: a new row with a new global key, an edit of the current
+// row, and a delete of the current row after "Удалить запись?".
+class TStockRowList : public common::Tfr_listSystemModuls {
+public:
+    using common::Tfr_listSystemModuls::Tfr_listSystemModuls;
+
+protected:
+    struct TRowEdit {
+        const char* KeyField;
+        std::function<void(const std::string& key)> BindEditQuery;
+        std::function<void(const std::string& key)> FillNew; // the new row appended to the edit data
+        std::function<std::string(const std::string& key)> DeleteBatch;
+    };
+    void EditRow(int mode, const TRowEdit& edit);
+};
+
+class TmkSee_ListStells : public TStockRowList {
 public:
     explicit TmkSee_ListStells(vcl::TWinControl* owner);
     ~TmkSee_ListStells() override;
@@ -68,7 +85,7 @@ private:
     std::string stockText_;
 };
 
-class TmkSee_ShelfsOfStel : public common::Tfr_listSystemModuls {
+class TmkSee_ShelfsOfStel : public TStockRowList {
 public:
     explicit TmkSee_ShelfsOfStel(vcl::TWinControl* owner);
     ~TmkSee_ShelfsOfStel() override;

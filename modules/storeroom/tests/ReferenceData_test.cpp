@@ -9,6 +9,7 @@
 #include "modules/storeroom/refdata/Tfrm_materials.h"
 #include "modules/storeroom/refdata/UniversalTree.h"
 #include "modules/storeroom/refdata/Units.h"
+#include "modules/storeroom/stocks/StockRacks.h"
 #include "modules/storeroom/stocks/Tfrm_liststocks.h"
 
 #include "common/rights/TmkDBTree.h"
@@ -362,6 +363,63 @@ TEST_F(ReferenceDataTest, TheStocksMenuWritesTheWorkstationAndDeletesOnlyUnusedO
     frame->DeleteStock();
     EXPECT_EQ(Select("select N_SCLAD from dbo.repl_AA_D_SCLADTREE order by idglobal_clinic, ID_SCLAD", {"N_SCLAD"}),
               (std::vector<std::string>{"Склад", "Основной склад", "Склад Лесной", "Процедурная Лесная"}));
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// The racks of a stock and the shelves of a rack: a new row carries its new key with the stock (or the
+// rack) it is made on and is stored by "Сохранить"; a delete asks first and removes the rack with its
+// shelves.
+TEST_F(ReferenceDataTest, RacksAndShelvesAreAddedAndDeleted) {
+    vcl::TForm host(nullptr);
+    host.SetBounds(0, 0, 820, 530);
+    auto* racks = new storeroom::TmkSee_ListStells(&host);
+    racks->SetParent(&host);
+    racks->RemoteServer = &connection;
+    racks->StockId = 2;
+    racks->Clinic = kClinic;
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    racks->LoadData();
+    racks->EditRecord(1);
+    racks->clEditData->FieldByName("PosNomber").SetAsInteger(1);
+    racks->clEditData->FieldByName("Name_stockStel").SetAsString("Стеллаж у окна");
+    racks->SaveEditData();
+    EXPECT_EQ(Select("select id_Stock, idglobal_clinic, PosNomber, Name_stockStel from dbo.repl_stock_stels",
+                     {"id_Stock", "idglobal_clinic", "PosNomber", "Name_stockStel"}),
+              std::vector<std::string>{"2|" + std::string(kClinic) + "|1|Стеллаж у окна"});
+    const std::string rack = Select("select id_stockStel from dbo.repl_stock_stels", {"id_stockStel"}).at(0);
+
+    vcl::TForm shelvesHost(nullptr);
+    shelvesHost.SetBounds(0, 0, 820, 530);
+    auto* shelves = new storeroom::TmkSee_ShelfsOfStel(&shelvesHost);
+    shelves->SetParent(&shelvesHost);
+    shelves->RemoteServer = &connection;
+    shelves->RackId = rack;
+    shelves->LoadData();
+    for (int n : {1, 2}) {
+        shelves->EditRecord(1);
+        shelves->clEditData->FieldByName("nomber_shelf").SetAsInteger(n);
+        shelves->clEditData->FieldByName("name_shelf").SetAsString("Полка " + std::to_string(n));
+        shelves->SaveEditData();
+    }
+    EXPECT_EQ(Select("select nomber_shelf, name_shelf from dbo.repl_stock_stels_shelf where id_stockStel='" + rack +
+                         "' order by nomber_shelf",
+                     {"nomber_shelf", "name_shelf"}),
+              (std::vector<std::string>{"1|Полка 1", "2|Полка 2"}));
+    shelves->LoadData();
+    script.Answer("Удалить запись?", vcl::mrNo);
+    shelves->EditRecord(3);
+    script.Answer("Удалить запись?", vcl::mrYes);
+    shelves->EditRecord(3);
+    EXPECT_EQ(Select("select count(*) n from dbo.repl_stock_stels_shelf", {"n"}), std::vector<std::string>{"1"});
+
+    racks->LoadData();
+    script.Answer("Удалить запись?", vcl::mrYes);
+    racks->EditRecord(3);
+    EXPECT_EQ(Select("select (select count(*) from dbo.repl_stock_stels) + (select count(*) from "
+                     "dbo.repl_stock_stels_shelf) n",
+                     {"n"}),
+              std::vector<std::string>{"0"});
     EXPECT_EQ(script.Problems(), "");
 }
 
