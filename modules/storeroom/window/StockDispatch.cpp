@@ -78,26 +78,15 @@ void RegisterStockCataloguePages() {
 }
 
 void Tfrm_stock::DispatchMenuCode(vcl::TObject* Sender) {
-    int code = 0;
-    std::string caption;
-    int image = -1;
-    if (auto* item = dynamic_cast<vcl::TRzGroupItem*>(Sender)) {
-        code = static_cast<int>(item->Tag());
-        caption = item->Caption();
-        image = item->ImageIndex();
-    } else if (auto* menuItem = dynamic_cast<vcl::TMenuItem*>(Sender)) {
-        code = static_cast<int>(menuItem->Tag());
-        caption = common::StripHotKeys(menuItem->Caption());
-        image = menuItem->ImageIndex();
-    } else {
-        return;
-    }
-    if (ShowsSection(code)) {
-        RzSectionTitle->SetCaption(caption);
+    const auto choice = common::MenuChoiceOf(Sender);
+    if (!choice) return;
+    if (ShowsSection(choice->Code)) {
+        RzSectionTitle->SetCaption(choice->Caption);
+        const int image = choice->Image;
         if (vcl::TCustomImageList* images = RzGroupBar1->Images(); images && image >= 0 && image < images->Count())
             images->GetBitmap(image, ImgSection->Picture().Bitmap());
     }
-    RunCode(code);
+    RunCode(choice->Code);
 }
 
 void Tfrm_stock::RunCode(int code) {
