@@ -14,6 +14,7 @@
 #include "common/entry/ModuleEntry.h"
 #include "common/entry/TModuleLibrary.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/ModuleFolder.h"
 
 #include "os/Clock.h"
 #include "os/Paths.h"
@@ -175,19 +176,9 @@ protected:
             return static_cast<vcl::TControl*>(panel);
         });
     }
-    void Install(const char* file, const std::string& name) {
-        const auto target = modules / os::LibraryFileName(name);
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
-        std::filesystem::copy_file(file, target);
-    }
-    std::string Log(const std::string& name) const {
-        std::ifstream in(os::DataRoot() / (name + ".log"), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void RaiseNext(const std::string& name) { std::ofstream(os::DataRoot() / (name + ".raise")) << "1"; }
+    void Install(const char* file, const std::string& name) { common::testing::InstallLibrary(modules, file, name); }
+    std::string Log(const std::string& name) const { return common::testing::StandInLog(name); }
+    void RaiseNext(const std::string& name) { common::testing::RaiseNextCall(name); }
     // Rows of a select on the application server, fields joined by "|".
     std::vector<std::string> Select(const std::string& sql, std::vector<std::string> fields) {
         data::TClientDataSet ds;
