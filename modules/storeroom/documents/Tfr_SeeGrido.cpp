@@ -223,7 +223,8 @@ void Tfr_SeeGrido::ReadPeriod() {
 std::string Tfr_SeeGrido::ListBatch(int kind, int stockId, const std::string& stockClinic, bool multiClinic,
                                     const std::string& begin, const std::string& end) {
     const std::string stock = std::to_string(stockId);
-    const std::string clinic = TmySQL_Work::Quoted(stockClinic);
+    // no stock chosen yet: no clinic either, and the list comes back empty instead of failing on ''
+    const std::string clinic = stockClinic.empty() ? std::string("NULL") : TmySQL_Work::Quoted(stockClinic);
     switch (kind) {
     case 1:
     case 2:

@@ -145,6 +145,7 @@ TEST_F(DocumentsGridTest, TheGridWaitsForAStock) {
     vcl::TDialogScript script;
     script.SetAcceptPlainMessages(true);
     tree->LOAD_DATA_OF_STOCKS();
+    EXPECT_EQ(script.Texts(), std::vector<std::string>{});
     EXPECT_EQ(tree->Tree().GetSelectedKind(), 0);
     EXPECT_EQ(tree->CurrentKind, 1);
     EXPECT_FALSE(Grid().clListDocums->Active() && !Grid().clListDocums->IsEmpty());
@@ -157,6 +158,42 @@ TEST_F(DocumentsGridTest, TheGridWaitsForAStock) {
     EXPECT_EQ(tree->RzKindStatus->Caption(), "На внутренние перемещения");
     EXPECT_EQ(tree->RzGroupStatus->Caption(), "Расход товара");
     EXPECT_EQ(Grid().RzSectionTitle->Caption().rfind("На внутренние перемещения /Основной склад", 0), 0u);
+}
+
+// A stock server that fails a step of the load: each failure shows its numbered message and the load goes
+// on to the grid and the first kind. Loaded again once the server answers, the tree lists the stocks and
+// the grid, with no stock chosen yet, lists nothing without a message.
+TEST_F(DocumentsGridTest, AFailingLoadStepShowsItsNumberedMessageAndTheLoadGoesOn) {
+    const std::string tree2 = "2 - Ошибка в функции RefreshDataTree (Tfr_TCONT.LOAD_DATA_OF_STOCKS()) -> ";
+    const struct {
+        const char* refused;
+        std::vector<std::string> messages; // each shown text starts with its entry
+    } cases[] = {
+        // the tree's provider is never made, so its load fails in turn
+        {"makeprovider", {"1 - Tfr_TCONT.LOAD_DATA_OF_STOCKS() -> Unknown name.", tree2}},
+        {"as_getrecords", {tree2 + "Unknown name.", "Ошибка -> Unknown name.", "Ошибка в функции Load_Data_of_Grid"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        connection.proxy->refused = {c.refused};
+        vcl::TDialogScript script;
+        script.SetAcceptPlainMessages(true);
+        tree->LOAD_DATA_OF_STOCKS();
+        const auto shown = script.Texts();
+        ASSERT_EQ(shown.size(), c.messages.size()) << ::testing::PrintToString(shown);
+        for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].rfind(c.messages[i], 0), 0u) << shown[i];
+        EXPECT_FALSE(Node("Основной склад"));
+        EXPECT_NE(Grid().clListDocums->CommandText(), "");
+        EXPECT_EQ(tree->CurrentKind, 1);
+
+        connection.proxy->refused.clear();
+        vcl::TDialogScript again;
+        again.SetAcceptPlainMessages(true);
+        tree->LOAD_DATA_OF_STOCKS();
+        EXPECT_EQ(again.Texts(), std::vector<std::string>{});
+        EXPECT_TRUE(Node("Основной склад"));
+        EXPECT_EQ(Listed(), std::vector<std::string>{});
+    }
 }
 
 // A stored layout gives the grid its columns; one whose root is another class, or that names another
