@@ -143,7 +143,8 @@ where idmenu_parametr = 'E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9';
 SQL
 echo "run: the clinic web service listens on $cw_url"
 
-# Where the shell finds the server: the activation entry of the server's class.
+# Where the shell finds the server: the activation entries of the server's class and of the stock
+# server's class ("bayhost.coBayHost"), which is the same server answering a second session.
 "$bin/pelmora" --root "$root" --listen "$listen" "${tls_args[@]}" --register
 
 echo "run: starting pelmora on $listen (data root $root)"

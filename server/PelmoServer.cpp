@@ -799,6 +799,14 @@ remote::ActivationEntry PelmoActivationEntry(const remote::Endpoint& at) {
     return entry;
 }
 
+remote::ActivationEntry StockActivationEntry(const remote::Endpoint& at) {
+    remote::ActivationEntry entry = PelmoActivationEntry(at);
+    entry.progId = kStockProgId;
+    entry.clsid = kStockClsid;
+    entry.description = "coBayHost Object";
+    return entry;
+}
+
 void UpdateRegistry(bool doRegister, const remote::ActivationEntry& entry,
                     remote::ActivationRegistry& registry) {
     if (doRegister) {
@@ -812,6 +820,21 @@ void UpdateRegistry(bool doRegister, const remote::ActivationEntry& entry,
     }
 }
 
+void UpdateServerRegistry(bool doRegister, const remote::Endpoint& at, bool tls,
+                          remote::ActivationRegistry& registry) {
+    auto entry = PelmoActivationEntry(at);
+    entry.tls = tls;
+    auto stock = StockActivationEntry(at);
+    stock.tls = tls;
+    if (doRegister) {
+        UpdateRegistry(true, entry, registry);
+        registry.Register(stock);
+    } else {
+        registry.Unregister(stock.clsid);
+        UpdateRegistry(false, entry, registry);
+    }
+}
+
 com::ClassInfo TPelmoServer::ClassInfoFor(std::shared_ptr<ServerState> state) {
     com::ClassInfo info;
     info.progId = kPelmoProgId;
@@ -820,6 +843,14 @@ com::ClassInfo TPelmoServer::ClassInfoFor(std::shared_ptr<ServerState> state) {
     info.threading = com::ThreadingModel::Free;
     info.instancing = com::Instancing::MultiInstance;
     info.factory = [state] { return com::DispatchPtr(std::make_shared<TPelmoServer>(state)); };
+    return info;
+}
+
+com::ClassInfo TPelmoServer::StockClassInfoFor(std::shared_ptr<ServerState> state) {
+    com::ClassInfo info = ClassInfoFor(std::move(state));
+    info.progId = kStockProgId;
+    info.clsid = kStockClsid;
+    info.description = "coBayHost Object";
     return info;
 }
 

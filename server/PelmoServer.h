@@ -86,9 +86,19 @@ private:
 inline constexpr const char* kPelmoProgId = "Pelmora.PelmoServer";
 inline constexpr const char* kPelmoClsid = "{6B04A4A0-04B8-45BB-B14F-2D3D36C2B51C}";
 inline constexpr const char* kPelmoInterfaceName = "IPelmoServer";
+// The stock server the stock module connects to is this server under a second class name: connecting to
+// it makes a second connection and a second session instance, answering as the first does.
+inline constexpr const char* kStockProgId = "bayhost.coBayHost";
+inline constexpr const char* kStockClsid = "{78621B0A-40DD-4843-8E77-3BBF3424CCE6}";
 
 // The activation entry of the class served at `at`.
 remote::ActivationEntry PelmoActivationEntry(const remote::Endpoint& at);
+// The activation entry of the stock server's class name at the same endpoint.
+remote::ActivationEntry StockActivationEntry(const remote::Endpoint& at);
+// What the program's --register (--unregister) writes (removes): the server's class with its transport
+// marks (UpdateRegistry) and the stock server's class at the same endpoint.
+void UpdateServerRegistry(bool doRegister, const remote::Endpoint& at, bool tls,
+                          remote::ActivationRegistry& registry);
 // Registers the class and then marks it for the socket and web transports ("Sockets" and "Web" = "1"),
 // or removes the marks first and then the class.
 void UpdateRegistry(bool doRegister, const remote::ActivationEntry& entry,
@@ -103,6 +113,8 @@ public:
     static const com::MethodTable& PelmoMethods();
     // The class for a host or the class registry.
     static com::ClassInfo ClassInfoFor(std::shared_ptr<ServerState> state);
+    // The same server under the stock server's class name ("bayhost.coBayHost").
+    static com::ClassInfo StockClassInfoFor(std::shared_ptr<ServerState> state);
 
     TmkConnectData Settings;
     std::string SessionId;

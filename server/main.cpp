@@ -171,9 +171,7 @@ int main(int argc, char** argv) {
     try {
         const remote::TlsOptions tls = ServerTls(tlsArguments);
         if (doRegister || doUnregister) {
-            auto entry = pelmora::PelmoActivationEntry(at);
-            entry.tls = tls.enabled;
-            pelmora::UpdateRegistry(doRegister, entry, remote::ActivationRegistry::Default());
+            pelmora::UpdateServerRegistry(doRegister, at, tls.enabled, remote::ActivationRegistry::Default());
             return 0;
         }
 
@@ -241,6 +239,7 @@ int main(int argc, char** argv) {
         // the business methods reach the console through the process's state
         pelmora::SetMethodConsole([state](pelmora::TPelmoServer&) { return state.get(); });
         host.AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
+        host.AddClass(pelmora::TPelmoServer::StockClassInfoFor(state));
 
         host.Start();
         for (const auto& e : host.Bound())

@@ -6,6 +6,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Forms.h"
 #include "vcl/ImgList.h"
+#include "vcl/VendorClasses.h"
 
 #include <algorithm>
 
@@ -81,6 +82,14 @@ TColor Grey(TColor color) {
     const TColor c = vcl::ColorToRGB(color);
     const int a = (vcl::GetRValue(c) + vcl::GetGValue(c) + vcl::GetBValue(c)) / 3;
     return vcl::RGB(a, a, a);
+}
+
+std::optional<TMenuChoice> MenuChoiceOf(vcl::TObject* sender) {
+    if (auto* item = dynamic_cast<vcl::TRzGroupItem*>(sender))
+        return TMenuChoice{static_cast<int>(item->Tag()), item->Caption(), item->ImageIndex()};
+    if (auto* item = dynamic_cast<vcl::TMenuItem*>(sender))
+        return TMenuChoice{static_cast<int>(item->Tag()), StripHotKeys(item->Caption()), item->ImageIndex()};
+    return std::nullopt;
 }
 
 std::string StripHotKeys(const std::string& caption) {

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,16 @@ vcl::TColor Grey(vcl::TColor color);
 // Every single "&" removed, "&&" leaves one "&"; the last character is never examined, so a trailing
 // single "&" stays.
 std::string StripHotKeys(const std::string& caption);
+
+// What a click on an item of the rights-built menus names: the item's code (its tag), its caption (a menu
+// item's without its hot keys) and its image; nothing for a sender that is neither a group-bar item nor a
+// menu item.
+struct TMenuChoice {
+    int Code = 0;
+    std::string Caption;
+    int Image = -1;
+};
+std::optional<TMenuChoice> MenuChoiceOf(vcl::TObject* sender);
 
 using TItemDrawEvent = std::function<void(vcl::TObject* Sender, vcl::TMenuItem* Item, vcl::TOwnerDrawState State)>;
 

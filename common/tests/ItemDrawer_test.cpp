@@ -2,6 +2,7 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,33 @@ TEST(ItemDrawerMeasures, HotKeysAreStrippedButTheLastCharacterIsNeverExamined) {
         {"&File", "File"}, {"A&&B", "A&B"}, {"Save&", "Save&"}, {"&", "&"}, {"&&", "&"}, {"a&b&c", "abc"}, {"", ""}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(common::StripHotKeys(in), out) << in;
+}
+
+// A click names the item's code, caption and image: a group-bar item as it is, a menu item without its
+// hot keys; any other sender names nothing.
+TEST(ItemDrawerMenus, AChoiceIsTheClickedItemsCodeCaptionAndImage) {
+    vcl::TForm owner(nullptr);
+    auto* group = new vcl::TRzGroup(&owner);
+    auto* item = static_cast<vcl::TRzGroupItem*>(group->Items().Add());
+    item->SetCaption("Склады && стеллажи");
+    item->SetTag(321);
+    item->SetImageIndex(4);
+    auto* menu = new vcl::TMenuItem(&owner);
+    menu->SetCaption("&Единицы измерения");
+    menu->SetTag(322);
+    menu->SetImageIndex(7);
+    const auto fromGroup = common::MenuChoiceOf(item);
+    ASSERT_TRUE(fromGroup);
+    EXPECT_EQ(fromGroup->Code, 321);
+    EXPECT_EQ(fromGroup->Caption, "Склады && стеллажи");
+    EXPECT_EQ(fromGroup->Image, 4);
+    const auto fromMenu = common::MenuChoiceOf(menu);
+    ASSERT_TRUE(fromMenu);
+    EXPECT_EQ(fromMenu->Code, 322);
+    EXPECT_EQ(fromMenu->Caption, "Единицы измерения");
+    EXPECT_EQ(fromMenu->Image, 7);
+    EXPECT_FALSE(common::MenuChoiceOf(&owner));
+    EXPECT_FALSE(common::MenuChoiceOf(nullptr));
 }
 
 TEST(ItemDrawerMeasures, ItemHeightAndWidths) {

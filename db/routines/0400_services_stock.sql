@@ -237,8 +237,9 @@ BEGIN
         INSERT INTO dbo.AA_B_CLIENTREST (ID_CLIENTA, REST, DT) VALUES (@ID_CLIENTA, @rest, GETDATE());
 END
 GO
--- A stock document of a clinic deleted by its code, with its material positions; the last count
--- reported is the number of documents deleted.
+-- A stock document of a clinic deleted by its code, with its material positions, in one transaction; the
+-- last count reported is the number of documents deleted. A document whose positions other documents drew
+-- on (a receipt that was spent from) is refused and stays whole.
 IF OBJECT_ID(N'dbo.repl_pr_Delete_Stock_Document') IS NOT NULL
     DROP PROCEDURE dbo.repl_pr_Delete_Stock_Document
 GO
@@ -247,12 +248,27 @@ CREATE PROCEDURE dbo.repl_pr_Delete_Stock_Document
     @docum nvarchar(50)
 AS
 BEGIN
+    IF EXISTS (SELECT 1 FROM dbo.AA_D_MATERDOCUMS c
+               WHERE c.ID_POSITION_P <> 0
+                 AND c.ID_POSITION_P IN (SELECT m.ID_POSITION FROM dbo.AA_D_MATERDOCUMS m
+                                         JOIN dbo.AA_D_STOCKDOCUMS d ON d.ID_DOCUM = m.ID_DOCUM
+                                         WHERE d.DOCUM_CODE = @docum
+                                           AND (d.idglobal_clinic = @idglobal_clinic OR d.idglobal_clinic IS NULL))
+                 AND c.ID_DOCUM NOT IN (SELECT ID_DOCUM FROM dbo.AA_D_STOCKDOCUMS
+                                        WHERE DOCUM_CODE = @docum
+                                          AND (idglobal_clinic = @idglobal_clinic OR idglobal_clinic IS NULL)))
+    BEGIN
+        RAISERROR(N'Документ нельзя удалить: его позиции уже расходовались другими документами', 16, 1);
+        RETURN;
+    END
+    BEGIN TRANSACTION;
     DELETE FROM dbo.AA_D_MATERDOCUMS
     WHERE ID_DOCUM IN (SELECT ID_DOCUM FROM dbo.AA_D_STOCKDOCUMS
                        WHERE DOCUM_CODE = @docum
                          AND (idglobal_clinic = @idglobal_clinic OR idglobal_clinic IS NULL));
     DELETE FROM dbo.AA_D_STOCKDOCUMS
     WHERE DOCUM_CODE = @docum AND (idglobal_clinic = @idglobal_clinic OR idglobal_clinic IS NULL);
+    COMMIT TRANSACTION;
 END
 GO
 -- The rest of a stock position: its quantity less the quantities of the positions taken from it.

@@ -9,7 +9,7 @@ IF OBJECT_ID(N'dbo.repl_AA_D_EDISMLIST') IS NOT NULL
 GO
 CREATE VIEW dbo.repl_AA_D_EDISMLIST
 AS
-SELECT e.ID_E, e.N_EDISM AS N_E, dbo.getClinicID() AS idglobal_Clinic FROM dbo.AA_D_EDISMLIST e
+SELECT e.ID_E, e.N_EDISM AS N_E, dbo.getClinicID() AS idglobal_Clinic, e.ID_PARENTE, e.KT FROM dbo.AA_D_EDISMLIST e
 GO
 IF OBJECT_ID(N'dbo.repl_svc_materials') IS NOT NULL
     DROP VIEW dbo.repl_svc_materials
@@ -17,7 +17,7 @@ GO
 CREATE VIEW dbo.repl_svc_materials
 AS
 SELECT m.ID_SVC_MATERIALS AS id_svc_materials, COALESCE(m.idglobal_clinic, dbo.getClinicID()) AS idglobal_Clinic,
-       m.NAME_MATERIAL, m.ShortOpisanie
+       m.NAME_MATERIAL, m.ShortOpisanie, m.ID_SVC_MATERIALS_P, m.NameMaterial, m.Kind
 FROM dbo.SVC_MATERIALS m
 GO
 IF OBJECT_ID(N'dbo.prsys_kartadocum_recalcLineDiscount') IS NOT NULL

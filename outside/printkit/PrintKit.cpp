@@ -143,3 +143,16 @@ CORVALT_MODULE_ENTRY void PrintUniversalOtchet(common::AppHandle, common::Server
                rtl::FormatDateTime("yyyymmdd", rtl::TDateTime(end)) + "|" + S(server));
 }
 #endif
+// ---- the stock's prints: a stock document by its code and print code, the rests of materials on the
+// stocks, the stock journal; recorded as the other reports are.
+
+CORVALT_MODULE_ENTRY void PrintDocumFromStock(common::AppHandle, common::Text code, int printCode,
+                                              common::Server server) {
+    RecordCall("PrintDocumFromStock|" + T(code) + "|" + std::to_string(printCode) + "|" + S(server));
+}
+CORVALT_MODULE_ENTRY void PrintDocumsOnSclad(common::AppHandle, common::Server server, int kind) {
+    RecordCall("PrintDocumsOnSclad|" + std::to_string(kind) + "|" + S(server));
+}
+CORVALT_MODULE_ENTRY void SEE_STOK_JURNAL(common::AppHandle, common::Server server) {
+    RecordCall("SEE_STOK_JURNAL|" + S(server));
+}

@@ -362,3 +362,45 @@ TEST(PelmoRegistration, TransportMarksComeAndGoWithTheClass) {
     EXPECT_FALSE(registry.ClassValue(pelmora::kPelmoClsid, "Sockets"));
     EXPECT_FALSE(registry.ClassValue(pelmora::kPelmoClsid, "Web"));
 }
+
+// The stock server is this server under a second class name: --register writes both classes at one
+// endpoint, and a connection to the stock server's class makes a session of its own that answers the
+// methods as the first does.
+TEST_F(PelmoServerTest, TheStockServerIsASecondSessionOfTheSameServer) {
+    remote::HostOptions o;
+    o.installationKey = kKey;
+    o.timerThread = false;
+    o.listen.push_back({"127.0.0.1", 0, ""});
+    remote::RemoteHost wire(o);
+    wire.AddClass(TPelmoServer::ClassInfoFor(state));
+    wire.AddClass(TPelmoServer::StockClassInfoFor(state));
+    wire.Start();
+    remote::ActivationRegistry registry(remote::MakeMemoryActivationStore());
+    pelmora::UpdateServerRegistry(true, wire.Bound().at(0), false, registry);
+    const auto app = registry.Find("", pelmora::kPelmoProgId);
+    const auto stock = registry.Find("", pelmora::kStockClsid);
+    ASSERT_TRUE(app && stock);
+    EXPECT_EQ(stock->progId, pelmora::kStockProgId);
+    EXPECT_EQ(stock->endpoint.port, app->endpoint.port);
+    EXPECT_EQ(registry.ClsidOf(pelmora::kStockProgId), std::optional<std::string>(pelmora::kStockClsid));
+
+    remote::SetClientSettings({kKey, {}, 64u * 1024u * 1024u});
+    auto first = remote::ConnectRemote(app->endpoint, pelmora::kPelmoClsid, remote::GetClientSettings());
+    auto second = remote::ConnectRemote(stock->endpoint, pelmora::kStockClsid, remote::GetClientSettings());
+    EXPECT_EQ(wire.InstanceCount(), 2u);
+    for (auto* s : {&first, &second}) {
+        Variant err;
+        (*s)->Call("SetConnectString", {0, com::ByRef(err)});
+        EXPECT_EQ(Status(*s), 0);
+        Variant guid;
+        (*s)->Call("GenerGUID", {com::ByRef(guid)});
+        EXPECT_EQ(guid.AsString().size(), 38u);
+    }
+    first.reset();
+    second.reset();
+
+    pelmora::UpdateServerRegistry(false, wire.Bound().at(0), false, registry);
+    EXPECT_FALSE(registry.Find("", pelmora::kPelmoProgId));
+    EXPECT_FALSE(registry.Find("", pelmora::kStockProgId));
+    wire.Stop();
+}

@@ -4,6 +4,7 @@
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
 
+#include "common/entry/EntryWindow.h"
 #include "common/entry/FrameMakers.h"
 #include "common/frames/ItemDrawer.h"
 #include "common/reception/Tfr_seachUSMAT.h"
@@ -36,15 +37,11 @@ void GiveHandleBack() {
 
 common::TCheckData* MakeCheck(Tfrm_Reseption& window, common::Server server, const std::string& login,
                               const std::string& password) {
-    auto* check = new common::TCheckData(&window, common::TCheckDataBuild::Frontdesk);
-    check->mk_GetRSS(server);
-    check->Set_US_NAME(login);
-    check->Set_US_PASS(password);
-    return check;
+    return common::MakeRightsCheck(window, common::TCheckDataBuild::Frontdesk, server, login, password);
 }
 
 void Refuse(const std::string& login) {
-    vcl::MessageDlg("Доступ для пользователя " + login + " закрыт !", vcl::mtError, vcl::mbOK);
+    common::ShowRefusal(login);
 }
 
 void Keep(Tfrm_Reseption& window, common::Server server, const std::string& login, const std::string& password) {
@@ -55,14 +52,7 @@ void Keep(Tfrm_Reseption& window, common::Server server, const std::string& logi
 
 // The rights-built menus into the hidden group bar and MainMenu1 (not the window's bar), bound.
 void BuildMenus(Tfrm_Reseption& window, common::TCheckData& check, bool copyImages) {
-    if (copyImages && check.IMAGE_LIST_MAIN) {
-        window.ImageList1->Clear();
-        for (int i = 0; i < check.IMAGE_LIST_MAIN->Count(); ++i) {
-            vcl::TBitmap image;
-            check.IMAGE_LIST_MAIN->GetBitmap(i, image);
-            window.ImageList1->Add(image);
-        }
-    }
+    if (copyImages) common::CopyCheckImages(check, *window.ImageList1);
     check.CREATE_MENU_LEFT(*window.RzGroupBar1);
     window.SetMenu(nullptr);
     check.CREATE_MENU_TOP_(*window.MainMenu1);

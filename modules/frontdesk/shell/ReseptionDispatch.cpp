@@ -154,12 +154,7 @@ void Tfrm_Reseption::DispatchMenuCode(vcl::TObject* Sender) {
     GetUserGroup(); // a failure ends the click
     FactoryUser().Login = Login;
     FactoryUser().Password = Password;
-    int code = 0;
-    if (auto* item = dynamic_cast<vcl::TRzGroupItem*>(Sender))
-        code = static_cast<int>(item->Tag());
-    else if (auto* menuItem = dynamic_cast<vcl::TMenuItem*>(Sender))
-        code = static_cast<int>(menuItem->Tag());
-    RunCode(code);
+    RunCode(common::MenuChoiceOf(Sender).value_or(common::TMenuChoice{}).Code);
     RzGlyphStatus9->SetVisible(CheckButtonRight(rights::kDaily));
 }
 

@@ -11,6 +11,7 @@
 #include "common/entry/ModuleEntry.h"
 #include "common/entry/TModuleLibrary.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/ModuleFolder.h"
 #include "outside/seekhost/TcoSeekHost.h"
 
 #include "os/Paths.h"
@@ -148,19 +149,8 @@ protected:
         });
     }
 
-    void Install(const char* file, const std::string& name) {
-        // a new file, never written over one that may be loaded
-        const auto target = modules / os::LibraryFileName(name);
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
-        std::filesystem::copy_file(file, target);
-    }
-    std::string Log(const std::string& name) const {
-        std::ifstream in(os::DataRoot() / (name + ".log"), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void Install(const char* file, const std::string& name) { common::testing::InstallLibrary(modules, file, name); }
+    std::string Log(const std::string& name) const { return common::testing::StandInLog(name); }
     // The card library's calls since the last look, one line each.
     std::string CardCalls() {
         const std::string all = cards->Function<const char* (*)()>("FakeClientCardsJournal")();

@@ -6,6 +6,7 @@
 #include "modules/steward/shell/TadminMenu.h"
 #include "modules/steward/shell/Tfr_newadmin.h"
 
+#include "common/entry/EntryWindow.h"
 #include "common/frames/ItemDrawer.h"
 #include "common/rights/TCheckData.h"
 
@@ -34,23 +35,12 @@ void GiveHandleBack() {
 
 common::TCheckData* MakeCheck(Tfr_newadmin& window, common::Server server, const std::string& login,
                               const std::string& password) {
-    auto* check = new common::TCheckData(&window, common::TCheckDataBuild::Steward);
-    check->mk_GetRSS(server);
-    check->Set_US_NAME(login);
-    check->Set_US_PASS(password);
-    return check;
+    return common::MakeRightsCheck(window, common::TCheckDataBuild::Steward, server, login, password);
 }
 
 // The rights-built menus of a granted user, bound to the dispatcher; the top menu is the window's bar.
 void BuildMenus(Tfr_newadmin& window, common::TCheckData& check) {
-    if (check.IMAGE_LIST_MAIN) {
-        window.ImageList1->Clear();
-        for (int i = 0; i < check.IMAGE_LIST_MAIN->Count(); ++i) {
-            vcl::TBitmap image;
-            check.IMAGE_LIST_MAIN->GetBitmap(i, image);
-            window.ImageList1->Add(image);
-        }
-    }
+    common::CopyCheckImages(check, *window.ImageList1);
     check.CREATE_MENU_LEFT(*window.RzGroupBar1);
     window.RzGroupBar1->SetImages(window.ImageList1);
     window.SetMenu(nullptr);
@@ -68,7 +58,7 @@ void Keep(Tfr_newadmin& window, common::Server server, const std::string& login,
 }
 
 void Refuse(const std::string& login) {
-    vcl::MessageDlg(RefusalText(login), vcl::mtError, vcl::mbOK);
+    common::ShowRefusal(login);
 }
 
 // Frees AdminWindow with its checker and gives the handle back.
@@ -103,7 +93,7 @@ TAdminState& Admin() {
 }
 
 std::string RefusalText(const std::string& login) {
-    return "Доступ для пользователя " + login + " закрыт !";
+    return common::RefusalText(login);
 }
 
 void AdminPlace(common::AppHandle app, common::Server server, const std::string& login, const std::string& password) {

@@ -246,18 +246,10 @@ void Tfr_newadmin::DispatchMenuCode(vcl::TObject* Sender) {
     }
     state.AdminLogin = Login;
     state.AdminPassword = Password;
-    int code = 0;
-    std::string caption;
-    int image = -1;
-    if (auto* item = dynamic_cast<vcl::TRzGroupItem*>(Sender)) {
-        code = static_cast<int>(item->Tag());
-        caption = item->Caption();
-        image = item->ImageIndex();
-    } else if (auto* menuItem = dynamic_cast<vcl::TMenuItem*>(Sender)) {
-        code = static_cast<int>(menuItem->Tag());
-        caption = common::StripHotKeys(menuItem->Caption());
-        image = menuItem->ImageIndex();
-    }
+    const common::TMenuChoice choice = common::MenuChoiceOf(Sender).value_or(common::TMenuChoice{});
+    const int code = choice.Code;
+    const std::string& caption = choice.Caption;
+    const int image = choice.Image;
     if (ShowsCaptionStrip(code)) ShowCaptionStrip(caption, image);
     if (code == 502) {
         state.RememberedImages = RzGroupBar1->Images();

@@ -10,6 +10,7 @@
 #include "common/entry/ModuleEntry.h"
 #include "common/entry/TModuleLibrary.h"
 #include "common/tests/ExecutorFixture.h"
+#include "common/tests/ModuleFolder.h"
 
 #include "os/Paths.h"
 #include "os/TLibrary.h"
@@ -130,20 +131,9 @@ protected:
     }
 
     // Copies a built library into the test's module folder under a library name.
-    void Install(const char* file, const std::string& name) {
-        // a new file, never written over one that may be loaded
-        const auto target = modules / os::LibraryFileName(name);
-        std::error_code ec;
-        std::filesystem::remove(target, ec);
-        std::filesystem::copy_file(file, target);
-    }
-    std::string Log(const std::string& name) const {
-        std::ifstream in(os::DataRoot() / (name + ".log"), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void RaiseNext(const std::string& name) { std::ofstream(os::DataRoot() / (name + ".raise")) << "1"; }
+    void Install(const char* file, const std::string& name) { common::testing::InstallLibrary(modules, file, name); }
+    std::string Log(const std::string& name) const { return common::testing::StandInLog(name); }
+    void RaiseNext(const std::string& name) { common::testing::RaiseNextCall(name); }
 
     static constexpr common::AppHandle kShellHandle = 0x5E11;
     std::unique_ptr<common::TModuleLibrary> lib;

@@ -1,0 +1,185 @@
+#pragma once
+// Tfr_SeeGrido: the documents of one stock and kind in a period, the right-hand side of the tree of
+// stocks (Tfr_TCONT). The tree sets the kind, the stock, its clinic, the captions and the user, then
+// calls Load_Data_of_Grid, which reads the period (two module parameters; 1 January 2023 when they
+// cannot be read), lays the columns out (the layout stored for the kind, then the fixed columns of kinds
+// 1, 5, 7 and 10), lists the documents (ListBatch) and sets the toolbar (ToolbarOf).
+//
+// Kinds (StockListKinds): receipts 1 from suppliers, 2 from transfers, 4 transfers addressed here and not
+// received, 11 imported invoices; expenses 5 to clients, 6 to transfers, 7 written off by reason, 9
+// transfers sent; 10 inventories. With the multi-clinic flag the lists read the views of every clinic
+// filtered by the stock's clinic, otherwise this database's.
+//
+// Documents open in the editor (Tfrm_mkdocum): new, edit, view, delete. A document an inventory made
+// (fn_CanDelete_DOCUM 1 or more) is shown but neither edited nor deleted; a delete in the multi-clinic
+// mode shows the database's refusal. "Оприходовать" receives a transfer once: the database refuses a
+// received one, and the button stays disabled while the receipt is made. Inventories start, open,
+// delete and roll back; the inventory screen and the imported-invoice screen come from the makers their
+// library registers (family "storeroom", "Tfr_INVENT" and "Tfr_autonakl"); until then those commands
+// stop after their database step.
+//
+// Stored layouts (cfg_AA_MK_LISTTABLES.tablestream) may hold only the grid and its columns: a stream
+// whose root is another class, or that names any class below the root, is refused whole with an error
+// box and the grid keeps the columns it had.
+
+#include "rtl/DateTime.h"
+#include "vcl/FormFile.h"
+#include "vcl/Forms.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace data {
+class TClientDataSet;
+class TDataSet;
+} // namespace data
+namespace remote {
+class TCustomRemoteServer;
+}
+namespace vcl {
+class TColumnEh;
+class TDBGridEh;
+class TImage;
+class TImageList;
+class TRzLabel;
+class TRzPanel;
+class TRzStatusPane;
+class TRzToolButton;
+class TRzToolbar;
+} // namespace vcl
+namespace common {
+class TmySQL_Work;
+class Tfr_printWebForm;
+} // namespace common
+
+namespace storeroom {
+
+class Tfrm_mkdocum;
+
+struct TStockListKind {
+    int Kind;
+    const char* Group; // "Приход товара", "Расход товара", "Инвентаризация"
+    const char* Caption;
+    const char* LayoutId;
+    int Class; // 0 for the inventories and the imported invoices
+};
+const std::vector<TStockListKind>& StockListKinds();
+const TStockListKind* FindListKind(int kind);
+
+// The visible toolbar buttons.
+struct TGridButtons {
+    bool New = true, Edit = true, View = true, Delete = true, Receive = true;
+    bool operator==(const TGridButtons&) const = default;
+};
+
+// The picture a cell of a documents row gets (list 1 the frame's first image list, 2 the second), and the
+// text drawn beside it.
+struct TCellPicture {
+    int List = 0;
+    int Index = -1;
+    std::string Text;
+    int TextOffset = 0;
+    bool operator==(const TCellPicture&) const = default;
+};
+
+class Tfr_SeeGrido : public vcl::TFrame {
+public:
+    explicit Tfr_SeeGrido(vcl::TComponent* owner);
+    ~Tfr_SeeGrido() override;
+
+    int Kind = 0;
+    std::string StockClinic;
+    std::string OwnClinic;
+    bool MultiClinic = false;
+    std::string Login;
+    int DoctorId = 0;
+    rtl::TDateTime PeriodBegin, PeriodEnd;
+    int StockId() const { return stockId_; }
+    void SetStockId(int id);
+    const std::string& StockCaption() const { return stockCaption_; }
+    void SetStockCaption(const std::string& text);
+    void SetSectionCaption(int imageIndex, const std::string& text);
+
+    // The stock server, for the grid's dataset, the editor it opens and its SQL worker.
+    remote::TCustomRemoteServer* Server() const { return server_; }
+    void SetServer(remote::TCustomRemoteServer* server);
+    common::TmySQL_Work& Work() { return *work_; }
+    // The tree's print window and its page frame (used by the print commands).
+    vcl::TForm* PrintForm = nullptr;
+    common::Tfr_printWebForm* PrintWeb = nullptr;
+
+    void Load_Data_of_Grid();
+    // The period of the module parameters (1 January 2023 for a value that cannot be read).
+    void ReadPeriod();
+    // "Временной диапазон": the new period is saved at once and listed at the next load.
+    void ChoosePeriod();
+    void LoadLayout();
+    void SetupToolbar();
+    void OpenDocument(int mode);
+    bool CanChangeDocument();
+    void ReceiveTransfer();
+    void StartInventory();
+    void OpenInventory();
+    void DeleteInventory();
+    void EditDateAndNumber();
+    void SaveListQuery();
+
+    // The list statement of a kind; begin and end as "yyyymmdd hh:nn:ss:zzz".
+    static std::string ListBatch(int kind, int stockId, const std::string& stockClinic, bool multiClinic,
+                                 const std::string& begin, const std::string& end);
+    // The buttons a kind shows; nullopt for a kind that leaves them as they are.
+    static std::optional<TGridButtons> ToolbarOf(int kind, bool multiClinic, bool ownStock, TGridButtons current);
+    // The picture of a cell of the current row of `row` in the column of `field`.
+    static TCellPicture CellPictureOf(const std::string& field, const data::TDataSet& row);
+    // A row not linked yet (no gl_ID_DOCUM) has its own background.
+    static bool IsUnlinked(const data::TDataSet& row);
+
+    data::TClientDataSet* clListDocums = nullptr;
+    vcl::TDBGridEh* DBGridEh1 = nullptr;
+    vcl::TRzToolbar* RzToolbar1 = nullptr;
+    vcl::TRzToolButton* BtnNewDoc = nullptr;
+    vcl::TRzToolButton* BtnOpenDoc = nullptr;
+    vcl::TRzToolButton* BtnDelDoc = nullptr; // "Просмотр"
+    vcl::TRzToolButton* BtnDelete = nullptr;
+    vcl::TRzToolButton* RzToolButton1 = nullptr; // "Оприходовать"
+    vcl::TRzToolButton* BtnMonthView = nullptr;
+    vcl::TRzToolButton* BtnShowTree = nullptr; // "Показать список клиник и складов"
+    vcl::TImage* ImgSection = nullptr;
+    vcl::TRzLabel* RzSectionTitle = nullptr;
+    vcl::TRzStatusPane* RzDBStatusPane1 = nullptr;
+    vcl::TRzStatusPane* RzStatusPane1 = nullptr;
+    vcl::TImageList* ImageList1 = nullptr;
+    vcl::TImageList* ImageList2 = nullptr;
+
+protected:
+    static const vcl::TMethodTable<Tfr_SeeGrido>& Methods();
+    void BtnNewDocClick(vcl::TObject* Sender);
+    void BtnOpenDocClick(vcl::TObject* Sender);
+    void BtnDelDocClick(vcl::TObject* Sender);
+    void BtnDeleteClick(vcl::TObject* Sender);
+    void RzToolButton1Click(vcl::TObject* Sender);
+    void BtnMonthViewClick(vcl::TObject* Sender);
+    void DBGridEh1DblClick(vcl::TObject* Sender);
+    void RzDBStatusPane1DblClick(vcl::TObject* Sender);
+    void RzStatusPane1Click(vcl::TObject* Sender);
+
+private:
+    void Reopen();
+    void RefreshQuietly();
+    std::string FocusedField() const;
+    std::string RowText(const char* field) const;
+    void ApplyFixedColumns();
+    void DrawCell(vcl::TColumnEh* column, const vcl::TRect& rect, int dataCol, unsigned state);
+    // The screen of another library in a modal form; false when it is not registered.
+    bool ShowMadeScreen(const std::string& key, const std::string& caption, const std::string& id, bool rackMode);
+
+    std::unique_ptr<remote::TCustomRemoteServer> ownServer_;
+    remote::TCustomRemoteServer* server_ = nullptr;
+    common::TmySQL_Work* work_ = nullptr;
+    int stockId_ = 0;
+    std::string stockCaption_;
+};
+
+} // namespace storeroom
