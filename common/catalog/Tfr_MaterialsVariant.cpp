@@ -8,10 +8,13 @@
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/MarkSquares.h"
 
+#include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "remote/Connections.h"
+#include "rtl/Exception.h"
 #include "rtl/Strings.h"
+#include "rtl/Variant.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
@@ -44,8 +47,8 @@ std::string LikeText(const std::string& text) {
 
 } // namespace
 
-Tfr_MaterialsVariant::Tfr_MaterialsVariant(vcl::TComponent* owner)
-    : vcl::TFrame(owner), work_(std::make_unique<TmySQL_Work>(nullptr)),
+Tfr_MaterialsVariant::Tfr_MaterialsVariant(vcl::TComponent* owner, TMaterialsVariantBuild build)
+    : vcl::TFrame(owner), build_(build), work_(std::make_unique<TmySQL_Work>(nullptr)),
       list_(std::make_unique<data::TClientDataSet>()), units_(std::make_unique<data::TClientDataSet>()),
       dsList_(std::make_unique<data::TDataSource>()) {
     SetName("fr_MaterialsVariant");
@@ -67,7 +70,8 @@ Tfr_MaterialsVariant::Tfr_MaterialsVariant(vcl::TComponent* owner)
         b->OnClick = [run = std::move(run)](vcl::TObject*) { run(); };
         return b;
     };
-    button("Установка Ед.измерения -> Цена", [this] { OpenUnitsAndPrices(); });
+    btnUnits = button(build_ == TMaterialsVariantBuild::Frontdesk ? "Редактировать" : "Установка Ед.измерения -> Цена",
+                      [this] { OpenUnitsAndPrices(); });
     button("Показать/Скрыть наименование групп", [this] { ToggleLayout(); });
     btnAdd = button("Добавить материал", [this] { OpenMaterialCard(1); });
     btnEdit = button("Редактировать материал", [this] { OpenMaterialCard(2); });
@@ -188,7 +192,8 @@ Tfr_MaterialsVariant::Tfr_MaterialsVariant(vcl::TComponent* owner)
     Grid->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) {
             OpenUnitsAndPrices();
-            Quietly([&] { LoadMaterials(); });
+            // the reception's build refreshes the list itself
+            if (build_ == TMaterialsVariantBuild::Steward) Quietly([&] { LoadMaterials(); });
         } else if (key == vcl::VK_INSERT || key == vcl::VK_F2) {
             OpenMaterialCard(key == vcl::VK_INSERT ? 1 : 2);
             Quietly([&] { LoadMaterials(); });
@@ -372,7 +377,40 @@ void Tfr_MaterialsVariant::OpenMaterialCard(int mode) {
 }
 
 void Tfr_MaterialsVariant::OpenUnitsAndPrices() {
+    if (build_ == TMaterialsVariantBuild::Frontdesk) {
+        EditUnitsAndPrices();
+        return;
+    }
     if (UnitsAndPrices) UnitsAndPrices(*this, rtl::StrToIntDef(RowText("ID_SVC_MATERIALS"), 0));
+}
+
+void Tfr_MaterialsVariant::EditUnitsAndPrices() {
+    if (!MakeUnitsEditor) return;
+    TUnitsEditor editor = MakeUnitsEditor(*this);
+    if (!editor.Window) return;
+    ShowDialog(*editor.Window);
+    // what the editor left pending (a deletion by "Удалить", a row still being edited) is written now
+    bool failed = false;
+    if (editor.Combinations && editor.Combinations->Active()) {
+        try {
+            failed = editor.Combinations->ApplyUpdates(-1) > 0;
+        } catch (const rtl::Exception&) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        vcl::MessageDlg("Ошибка записи в единицы измерения при материале", vcl::mtError, vcl::mbOK);
+    } else {
+        const std::string link = RowText("ID_SVC_MATERIALS_COMB");
+        std::int64_t id = 0;
+        if (server_ && rtl::TryStrToInt64(link, id))
+            Quietly([&] {
+                rtl::Variant status;
+                server_->AppServer()->Call("RecalcPriceServicePrMat", {static_cast<int>(id), com::ByRef(status)});
+            });
+    }
+    Quietly([&] { LoadMaterials(); });
+    editor.Window.reset();
 }
 
 void Tfr_MaterialsVariant::CreateGroup() {

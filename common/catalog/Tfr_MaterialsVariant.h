@@ -13,6 +13,13 @@
 // orange and one with an automatic mark-up on light blue; the status bar shows the period of the current
 // link. Its menu opens the purchase history and the sales chart of the row and the import; its two
 // entries without a window of their own are disabled.
+//
+// Two builds. The administration's opens the units and prices of the row's material in
+// Tfr_MatEdismPropertes. The reception's ("Редактировать" on the tool bar, or Enter in the grid) shows
+// the editor that MakeUnitsEditor makes over the list (its combinations a detail of the list's current
+// material), then applies the combinations' changes still pending ("Ошибка записи в единицы измерения
+// при материале" when that fails), asks the server's RecalcPriceServicePrMat for the current row's
+// link when it has one (its errors ignored), refreshes the list and frees the editor.
 
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -48,9 +55,19 @@ namespace common {
 
 class TmySQL_Work;
 
+enum class TMaterialsVariantBuild { Steward, Frontdesk };
+
+// The reception's editor of a material's units and prices, as its maker hands it to the catalogue: the
+// window, and the combinations whose pending changes the catalogue applies when the window has closed.
+struct TUnitsEditor {
+    std::unique_ptr<vcl::TForm> Window;
+    data::TClientDataSet* Combinations = nullptr;
+};
+
 class Tfr_MaterialsVariant : public vcl::TFrame {
 public:
-    explicit Tfr_MaterialsVariant(vcl::TComponent* owner);
+    explicit Tfr_MaterialsVariant(vcl::TComponent* owner,
+                                  TMaterialsVariantBuild build = TMaterialsVariantBuild::Steward);
     ~Tfr_MaterialsVariant() override;
 
     void SetServer(remote::TCustomRemoteServer* server);
@@ -68,6 +85,7 @@ public:
     void Search();                   // each change of the search box
     void OpenMaterialCard(int mode); // 1 new, 2 the current row's material
     void OpenUnitsAndPrices();
+    TMaterialsVariantBuild Build() const { return build_; }
     void CreateGroup();         // "Создать новую группу материалов"
     void DeleteGroup();         // "Удалить группу материалов"
     void DeleteMaterial();      // "Удалить материал"
@@ -93,11 +111,16 @@ public:
     int NodeKey(const vcl::TTreeNode* node) const;
 
     data::TClientDataSet& List() { return *list_; }
+    data::TDataSource& ListSource() { return *dsList_; }
     const std::string& LastListSQL() const { return lastSQL_; }
     std::function<int(vcl::TForm&)> ShowDialog;
-    // The units and prices of a material (the links' editor, OpenMaterialUnits unless replaced).
+    // The units and prices of a material in the administration's build (the links' editor,
+    // OpenMaterialUnits unless replaced).
     std::function<void(Tfr_MaterialsVariant&, int materialId)> UnitsAndPrices;
+    // The reception's build: its editor of the units and prices over the list.
+    std::function<TUnitsEditor(Tfr_MaterialsVariant&)> MakeUnitsEditor;
 
+    vcl::TRzToolButton* btnUnits = nullptr; // "Установка Ед.измерения -> Цена"; the reception's "Редактировать"
     vcl::TRzPanel* pnTree = nullptr;
     vcl::TTreeView* Tree = nullptr;
     vcl::TRzLabel* lbSplit = nullptr;          // "Горизонтально" / "Вертикально"
@@ -121,12 +144,14 @@ public:
 
 private:
     void OpenList(const std::string& sql);
+    void EditUnitsAndPrices(); // the reception's build
     // Runs the batch through the provider the server makes under the name; errors reach the caller.
     void Exec(const std::string& provider, const std::string& sql);
     std::string RowText(const char* field) const;
     void BuildGridMenu();
     void ShowPeriod();
 
+    TMaterialsVariantBuild build_;
     remote::TCustomRemoteServer* server_ = nullptr;
     std::unique_ptr<TmySQL_Work> work_;
     std::unique_ptr<data::TClientDataSet> list_, units_;

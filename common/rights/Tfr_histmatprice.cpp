@@ -21,8 +21,8 @@ Tfr_histmatprice::Tfr_histmatprice(vcl::TComponent* owner, THistPriceBuild build
     vcl::ReadFormFile(*this, "Tfr_histmatprice.vfm");
     DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     data_ = &vcl::FindAs<vcl::TClientDataSetComponent>(*this, "clRseeDosq")->DataSet();
-    // the steward's form has no price category column
-    if (build_ == THistPriceBuild::Steward)
+    // the steward's and the reception's forms have no price category column
+    if (build_ != THistPriceBuild::Storeroom)
         if (vcl::TColumnEh* category = DBGridEh1->FindColumn("NameCategor"))
             DBGridEh1->ColumnsCollection().Delete(category->Index());
     auto* form = dynamic_cast<vcl::TCustomForm*>(owner);
@@ -57,7 +57,10 @@ void Tfr_histmatprice::LoadHistory() {
     const std::string id = rtl::IntToStr(comb);
     ds.SetRemoteServer(remoteServer_);
     ds.SetProviderName("dscltedemeru");
-    if (build_ == THistPriceBuild::Steward)
+    if (build_ == THistPriceBuild::Frontdesk)
+        ds.SetCommandText("select * from svc_material_hist_price where id_svc_materials_comb=" + id +
+                          " order by dtprice desc");
+    else if (build_ == THistPriceBuild::Steward)
         ds.SetCommandText(TmySQL_Work::Lines(
             {"select * from repl_svc_material_hist_price ",
              "where idglobal_Clinic=" + rtl::QuotedStr(Clinic) + " and id_svc_materials_comb=" + id +

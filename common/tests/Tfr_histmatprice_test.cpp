@@ -33,13 +33,16 @@ protected:
     }
 };
 
-TEST_F(PriceHistoryTest, BothBuildsShowTheCombinationsChangesNewestFirstReadOnly) {
-    for (THistPriceBuild build : {THistPriceBuild::Storeroom, THistPriceBuild::Steward}) {
-        SCOPED_TRACE(build == THistPriceBuild::Storeroom ? "storeroom" : "steward");
+// The reception's build is given no clinic: it reads the changes of the database's own clinic.
+TEST_F(PriceHistoryTest, EveryBuildShowsTheCombinationsChangesNewestFirstReadOnly) {
+    for (THistPriceBuild build : {THistPriceBuild::Storeroom, THistPriceBuild::Steward, THistPriceBuild::Frontdesk}) {
+        SCOPED_TRACE(build == THistPriceBuild::Storeroom ? "storeroom"
+                     : build == THistPriceBuild::Steward ? "steward"
+                                                         : "frontdesk");
         vcl::TForm form(nullptr);
         auto* frame = new Tfr_histmatprice(&form, build);
         frame->SetRemoteServer(&connection);
-        frame->Clinic = kClinic;
+        if (build != THistPriceBuild::Frontdesk) frame->Clinic = kClinic;
         frame->CombId = "5";
         frame->LoadHistory();
         auto& ds = frame->clRseeDosq();
@@ -56,7 +59,7 @@ TEST_F(PriceHistoryTest, BothBuildsShowTheCombinationsChangesNewestFirstReadOnly
         EXPECT_THROW(ds.Append(), rtl::EDatabaseError);
         EXPECT_FALSE(frame->DBGridEh1->CanEditColumn(0));
         EXPECT_EQ(frame->DBGridEh1->Columns(0).TitleCaption(), "Дата и время");
-        // the steward's grid has no price category column
+        // the steward's and the reception's grids have no price category column
         EXPECT_EQ(frame->DBGridEh1->ColumnCount(), build == THistPriceBuild::Storeroom ? 4 : 3);
         EXPECT_EQ(frame->DBGridEh1->FindColumn("NameCategor") != nullptr, build == THistPriceBuild::Storeroom);
         EXPECT_EQ(frame->DBGridEh1->Columns(frame->DBGridEh1->ColumnCount() - 1).TitleCaption(), "Цена|Новая");

@@ -139,12 +139,17 @@ public:
         }
         {
             QPainter p(&img);
-            p.translate(origin.X - area.Left, origin.Y - area.Top);
-            if (op.FontOrientation != 0) p.rotate(-op.FontOrientation / 10.0);
-            p.setFont(e.font);
             vcl::TColor fc = vcl::ColorToRGB(op.FontColor);
-            p.setPen(QColor(vcl::GetRValue(fc), vcl::GetGValue(fc), vcl::GetBValue(fc)));
-            p.drawText(QPointF(0, e.ascent), FromUtf8(text));
+            const QColor colour(vcl::GetRValue(fc), vcl::GetGValue(fc), vcl::GetBValue(fc));
+            if (op.FontOrientation != 0) {
+                DrawTurnedRun(p, e.font, colour, op.FontOrientation, origin.X - area.Left, origin.Y - area.Top, e.ascent,
+                              FromUtf8(text));
+            } else {
+                p.translate(origin.X - area.Left, origin.Y - area.Top);
+                p.setFont(e.font);
+                p.setPen(colour);
+                p.drawText(QPointF(0, e.ascent), FromUtf8(text));
+            }
         }
         for (int y = 0; y < area.Height(); ++y) {
             const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));

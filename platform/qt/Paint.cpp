@@ -1,6 +1,7 @@
 #include "qt/Paint.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -118,11 +119,7 @@ void DrawRun(QPainter& p, const vcl::TDrawOp& op, vcl::TPoint at, const std::str
     if (text.empty()) return;
     const int ascent = FontAscentOf(op.FontName, op.FontSize, op.FontStyle);
     if (op.FontOrientation != 0) {
-        p.save();
-        p.translate(at.X, at.Y);
-        p.rotate(-op.FontOrientation / 10.0);
-        p.drawText(QPoint(0, ascent), FromUtf8(text));
-        p.restore();
+        DrawTurnedRun(p, p.font(), p.pen().color(), op.FontOrientation, at.X, at.Y, ascent, FromUtf8(text));
         return;
     }
     p.drawText(QPoint(at.X, at.Y + ascent), FromUtf8(text));
@@ -133,6 +130,25 @@ bool Unclipped(const vcl::TRect& r) {
 }
 
 } // namespace
+
+void DrawTurnedRun(QPainter& p, const QFont& font, const QColor& colour, int orientation, int x, int y, int ascent,
+                   const QString& text) {
+    const QFontMetrics m(font);
+    QImage run(m.horizontalAdvance(text) + 2, std::max(m.height(), ascent + m.descent()) + 2,
+               QImage::Format_ARGB32_Premultiplied);
+    run.fill(Qt::transparent);
+    {
+        QPainter flat(&run);
+        flat.setFont(font);
+        flat.setPen(colour);
+        flat.drawText(QPoint(0, ascent), text);
+    }
+    p.save();
+    p.translate(x, y);
+    p.rotate(-orientation / 10.0);
+    p.drawImage(QPoint(0, 0), run);
+    p.restore();
+}
 
 QImage ToImage(const vcl::TBitmap& bmp) {
     QImage img(bmp.Width(), bmp.Height(), QImage::Format_RGB32);

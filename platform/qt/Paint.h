@@ -9,9 +9,11 @@
 #include <vector>
 
 class QPainter;
+class QColor;
 class QFont;
 class QImage;
 class QRect;
+class QString;
 
 namespace qt::detail {
 
@@ -25,6 +27,12 @@ int FontAscentOf(const std::string& name, int size, vcl::TFontStyles style);
 
 // Text measured with real fonts (what the renderer installs into the model).
 std::unique_ptr<vcl::TTextMetrics> MakeTextMetrics();
+
+// A run turned by a font's orientation (tenths of a degree, counter-clockwise) about its start (x, y):
+// drawn flat into a picture of its own, which is then turned, so that the letters of a bitmap face (MS
+// Sans Serif's strike, which the painter cannot turn) turn with the run as a scalable face's do.
+void DrawTurnedRun(QPainter& painter, const QFont& font, const QColor& colour, int orientation, int x, int y,
+                   int ascent, const QString& text);
 
 // Paints a display list; pictures are converted once and kept while their pixels stay the same.
 void PaintOps(QPainter& painter, const std::vector<vcl::TDrawOp>& ops);

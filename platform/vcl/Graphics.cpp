@@ -635,6 +635,11 @@ std::vector<std::pair<std::size_t, std::size_t>> WrapSpans(const TFont& font, co
 
 int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     std::string s = (flags & DT_NOPREFIX) ? text : StripPrefix(text);
+    // a font turned upright (900 runs up from its start, 2700 down) runs along the box's height: the
+    // vertical flags place the run, the horizontal ones its lines across the box
+    const int turn = font_.Orientation();
+    const bool upright = (turn == 900 || turn == 2700) && !(flags & DT_CALCRECT);
+    const int length = upright ? r.Height() : r.Width();
     std::vector<std::string> lines;
     if (flags & DT_SINGLELINE) {
         std::string one;
@@ -644,7 +649,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     } else {
         for (auto& l : SplitLines(s)) {
             if (flags & DT_WORDBREAK) {
-                for (auto& w : WrapLine(font_, l, r.Width()))
+                for (auto& w : WrapLine(font_, l, length))
                     lines.push_back(w);
             } else
                 lines.push_back(l);
@@ -652,7 +657,7 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     }
     if (flags & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
         for (auto& l : lines)
-            l = Ellipsise(font_, l, r.Width());
+            l = Ellipsise(font_, l, length);
     int lh = FontLineHeight(font_);
     int total = lh * static_cast<int>(lines.size());
     if (flags & DT_CALCRECT) {
@@ -667,6 +672,21 @@ int TCanvas::DrawText(const std::string& text, TRect& r, unsigned flags) {
     op.Rect = Dev(r);
     op.Text = text;
     op.Flags = flags;
+    if (upright) {
+        // the lines stack across the box, the first one leftmost going up and rightmost going down
+        int x = (flags & DT_CENTER) ? r.Left + (r.Width() - total) / 2 : (flags & DT_RIGHT) ? r.Right - total : r.Left;
+        if (turn == 2700) x += total;
+        for (auto& l : lines) {
+            const int w = TextExtentOf(font_, l).cx;
+            const int free = r.Height() - w;
+            const int fromTop = (flags & DT_VCENTER) ? free / 2 : (flags & DT_BOTTOM) ? free : 0;
+            op.Lines.push_back(l);
+            op.LinePoints.push_back(Dev(x, turn == 900 ? r.Top + fromTop + w : r.Top + fromTop));
+            x += turn == 900 ? lh : -lh;
+        }
+        Emit(std::move(op));
+        return total;
+    }
     int y = r.Top;
     if (flags & DT_SINGLELINE) {
         if (flags & DT_VCENTER)

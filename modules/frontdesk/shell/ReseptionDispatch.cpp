@@ -16,6 +16,7 @@
 // each call. After every code "Контроль материалов" shows only when its right is granted.
 
 #include "modules/frontdesk/shell/Tfrm_Reseption.h"
+#include "modules/frontdesk/money/Tfrm_EditEdMatPrice.h"
 
 #include "common/foundation/MenuCodes.h"
 
@@ -300,7 +301,8 @@ void Tfrm_Reseption::CreateFrameByClassName(vcl::TWinControl& area, const std::s
     if (className == "Tfr_listgroups") {
         frame = new Tfr_listgroups(&area);
     } else if (className == "Tfr_MaterialsVariant") {
-        auto* materials = new common::Tfr_MaterialsVariant(&area);
+        auto* materials = new common::Tfr_MaterialsVariant(&area, common::TMaterialsVariantBuild::Frontdesk);
+        materials->MakeUnitsEditor = MakeUnitsEditor;
         materials->SetServer(server);
         materials->LoadMaterials();
         frame = materials;

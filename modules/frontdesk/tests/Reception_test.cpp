@@ -3,8 +3,11 @@
 
 #include "FrontdeskFixture.h"
 
+#include "common/catalog/Tfr_MaterialsVariant.h"
 #include "common/foundation/LeftMenu.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
+
+#include "data/TClientDataSet.h"
 
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
@@ -318,6 +321,25 @@ TEST_F(DispatchTest, FactoryCodesEmptyTheAreaAndPlaceTheirFrame) {
     EXPECT_FALSE(Part<vcl::TControl>("RzGlyphStatus9")->Visible());
     Click(999);
     EXPECT_FALSE(Window()->Visible());
+}
+
+// The older materials catalogue in the reception's build: its "Редактировать" and Enter open the
+// reception's editor of the units and prices.
+TEST_F(DispatchTest, TheMaterialsCatalogueIsTheReceptionsBuildWithItsUnitsEditor) {
+    Click(506);
+    ASSERT_EQ(Area()->ComponentCount(), 1);
+    auto* materials = dynamic_cast<common::Tfr_MaterialsVariant*>(Area()->Components(0));
+    ASSERT_TRUE(materials);
+    EXPECT_EQ(materials->Build(), common::TMaterialsVariantBuild::Frontdesk);
+    EXPECT_EQ(materials->btnUnits->Caption(), "Редактировать");
+    EXPECT_TRUE(materials->List().Active());
+    std::string shown;
+    materials->ShowDialog = [&](vcl::TForm& window) {
+        shown = window.ClassName() + " " + window.Caption();
+        return vcl::mrOk;
+    };
+    materials->btnUnits->Click();
+    EXPECT_EQ(shown, "Tfrm_EditEdMatPrice Установка Ед.измерения -> Цена");
 }
 
 TEST_F(DispatchTest, OutsideLibrariesAreCalledWithTheirArguments) {

@@ -2,6 +2,9 @@
 
 #include "QtTest.h"
 #include "qt/Paint.h"
+#include "textfit/TextFit.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/StockPictures.h"
 
@@ -183,6 +186,113 @@ TEST(PaintText, TextRectIsClippedAndRotatedTextRunsUpwards) {
     EXPECT_GT(InkIn(v, QRect(40, 40, 20, 70)), 20) << "rotated text runs up from its origin";
     EXPECT_EQ(InkIn(v, QRect(70, 0, 50, 120)), 0);
     EXPECT_EQ(InkIn(v, QRect(0, 111, 120, 9)), 0);
+}
+
+// A grid's vertical titles (narrow flag columns under a common heading) under the real fonts, on the
+// screen's painter and on the off-screen raster: each caption inks its own cell along most of its
+// length and nothing of it strays into its neighbours' cells.
+TEST(PaintText, AGridsVerticalTitlesInkTheirOwnCellsOnScreenAndOffScreen) {
+    qt::testing::EnsureRenderer();
+    textfit::RealFonts fonts;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 160);
+    auto* grid = new TDBGridEh(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 200, 160);
+    grid->SetOptions(grid->Options() & ~dgIndicator);
+    const char* captions[] = {"Наличие|на складах", "Наличие|накладной", "Наличие|счета"};
+    const char* bottoms[] = {"на складах", "накладной", "счета"};
+    for (const char* caption : captions) {
+        auto& column = grid->AddColumn("");
+        column.SetTitleCaption(caption);
+        column.SetTitleOrientation(tohVertical);
+        column.SetWidth(24);
+    }
+    grid->AddColumn("").SetTitleCaption("Карта");
+    std::vector<TRect> cells;
+    for (const auto& cell : grid->TitleCells())
+        if (cell.Level == 1) cells.push_back(cell.Rect);
+    ASSERT_EQ(cells.size(), 3u);
+
+    TCanvas screen;
+    screen.SetClipRect({0, 0, grid->Width(), grid->Height()});
+    grid->PaintTo(screen, 0, 0);
+    QImage painted(grid->Width(), grid->Height(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        qt::detail::PaintOps(p, screen.Ops());
+    }
+    TBitmap raster(grid->Width(), grid->Height());
+    grid->PaintTo(raster.Canvas(), 0, 0);
+    QImage offScreen = qt::detail::ToImage(raster);
+
+    for (const auto& [name, image] : {std::pair{"screen", &painted}, std::pair{"off screen", &offScreen}}) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            SCOPED_TRACE(std::string(name) + ": " + captions[i]);
+            const TRect cell = cells[i];
+            const int length = TextExtentOf(grid->Font(), bottoms[i]).cx;
+            // the rows and columns of the cell (its frame left out) that hold dark ink
+            int top = cell.Bottom, bottom = cell.Top, left = cell.Right, right = cell.Left;
+            for (int y = cell.Top + 1; y < cell.Bottom - 1; ++y)
+                for (int x = cell.Left + 1; x < cell.Right - 1; ++x)
+                    if (qGray(image->pixel(x, y)) < 100) {
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                        left = std::min(left, x), right = std::max(right, x);
+                    }
+            EXPECT_GE(bottom - top + 1, length * 3 / 4) << "the caption runs along its cell";
+            EXPECT_LE(bottom - top + 1, length + 2);
+            EXPECT_GT(right - left, 3) << "its letters stand across the cell";
+        }
+    }
+}
+
+// A turned run shows the flat run's letters turned with it, in the layouts' bitmap face (MS Sans Serif
+// 8) as in a scalable one (Tahoma), on the screen's painter and on the off-screen raster: the painter
+// cannot turn a bitmap face's letters, which stood upright one above the other.
+TEST(PaintText, ATurnedRunTurnsItsLettersOnScreenAndOffScreen) {
+    qt::testing::EnsureRenderer();
+    textfit::RealFonts fonts;
+    for (const char* face : {"MS Sans Serif", "Tahoma"}) {
+        SCOPED_TRACE(face);
+        TFont font;
+        font.SetName(face);
+        font.SetSize(8);
+        font.SetColor(clBlack);
+        const std::string text = "Наличие";
+        const int w = TextExtentOf(font, text).cx, lh = FontLineHeight(font);
+        ASSERT_LT(w, 100);
+        // flat from (4, 4); turned up from (60, 4 + w), so that it stands over the same rows
+        auto draw = [&](TCanvas& c) {
+            c.Brush().SetStyle(bsClear);
+            c.SetFont(font);
+            c.TextOut(4, 4, text);
+            c.Font().SetOrientation(900);
+            c.TextOut(60, 4 + w, text);
+        };
+        TCanvas screen;
+        draw(screen);
+        QImage painted = Paint(screen.Ops());
+        TBitmap raster(120, 120);
+        raster.Canvas().Brush().SetColor(clWhite);
+        raster.Canvas().FillRect(Rect(0, 0, 120, 120));
+        draw(raster.Canvas());
+        QImage offScreen = qt::detail::ToImage(raster);
+        for (const auto& [name, image] : {std::pair{"screen", &painted}, std::pair{"off screen", &offScreen}}) {
+            SCOPED_TRACE(name);
+            auto dark = [&](int x, int y) { return qGray(image->pixel(x, y)) < 128; };
+            // a flat pixel (u along the run, v down) turned counter-clockwise about the run's start
+            int ink = 0, same = 0;
+            for (int u = 0; u < w; ++u)
+                for (int v = 0; v < lh; ++v) {
+                    const bool flat = dark(4 + u, 4 + v), turned = dark(60 + v, 4 + w - u - 1);
+                    if (flat || turned) ++ink;
+                    if (flat && turned) ++same;
+                }
+            ASSERT_GT(ink, 20);
+            EXPECT_GE(same * 10, ink * 9) << same << " of " << ink << " pixels of ink agree";
+        }
+    }
 }
 
 TEST(PaintText, DrawTextLinesAndUnclippedTextPaintWhereTheModelLaidThemOut) {

@@ -79,9 +79,9 @@ TEST(TextFit, ReportsCutCaptionsByNameAndMissingPixelsAndLeavesEditsAndMemosAlon
     EXPECT_EQ(textfit::Describe(report.blank), "btnBlank: neither caption nor picture\n");
 }
 
-// A grid's titles are looked at in their cells, its data cells (the first row's as well as the others') and
-// footers never: a date longer than its column is cut by design.
-TEST(TextFit, LooksAtAGridsTitlesAndNeverAtItsDataCells) {
+// A grid's titles and footers are looked at in their cells, its data cells (the first row's as well as the
+// others') never: a date longer than its column is cut by design, a total is not.
+TEST(TextFit, LooksAtAGridsTitlesAndFootersAndNeverAtItsDataCells) {
     textfit::RealFonts fonts;
     data::TClientDataSet ds;
     ds.FieldDefs().Add("DTP", data::TFieldType::ftString, 40);
@@ -97,7 +97,6 @@ TEST(TextFit, LooksAtAGridsTitlesAndNeverAtItsDataCells) {
     grid->SetName("gridPays");
     grid->SetParent(&form);
     grid->SetBounds(0, 0, 400, 200);
-    grid->SetDataSource(&source);
     auto& date = grid->AddColumn("DTP");
     date.SetTitleCaption("Дата");
     date.SetWidth(50);
@@ -117,11 +116,70 @@ TEST(TextFit, LooksAtAGridsTitlesAndNeverAtItsDataCells) {
     past.SetTitleCaption("Ответственный за услугу");
     past.SetWidth(300);
 
+    // a footer of a column past the grid's edge, whole in its column
+    TColumnFooterEh whole;
+    whole.ValueType = fvtStaticText;
+    whole.Value = "Всего";
+    past.SetFooter(0, whole);
+    grid->SetDataSource(&source); // the footers' texts follow the data
+
     const auto report = textfit::CutCaptions(form);
-    ASSERT_EQ(report.cut.size(), 2u) << textfit::Describe(report.cut);
+    ASSERT_EQ(report.cut.size(), 3u) << textfit::Describe(report.cut);
     EXPECT_EQ(report.cut[0].control, "gridPays");
     EXPECT_EQ(report.cut[0].caption, "Наименование");
     EXPECT_EQ(report.cut[1].caption, "Услуга");
+    EXPECT_EQ(report.cut[2].caption, "Итого по всем строкам списка");
+    EXPECT_EQ(report.cut[2].missing, TextExtentOf(grid->Font(), "Итого по всем строкам списка").cx - (30 - 4));
+}
+
+// A cell the grid's handler draws: the handler's own texts (a state's name beside its mark) are looked at
+// in the cell, the field's text, drawn by the grid's default or by the handler itself, clips by design.
+TEST(TextFit, LooksAtTheOwnTextsOfOwnerDrawnCellsInTheirCells) {
+    textfit::RealFonts fonts;
+    data::TClientDataSet ds;
+    ds.FieldDefs().Add("STATE", data::TFieldType::ftInteger);
+    ds.FieldDefs().Add("NAME", data::TFieldType::ftString, 40);
+    ds.CreateDataSet();
+    ds.AppendRecord({rtl::Variant(0), rtl::Variant("Консультация терапевта повторная")});
+    ds.AppendRecord({rtl::Variant(1), rtl::Variant("Осмотр")});
+    ds.First();
+    data::TDataSource source(&ds);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    auto* grid = new TDBGridEh(&form);
+    grid->SetName("gridBills");
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 400, 200);
+    grid->SetDataSource(&source);
+    auto& state = grid->AddColumn("STATE");
+    state.SetTitleCaption("Сост.");
+    state.SetWidth(70);
+    auto& name = grid->AddColumn("NAME");
+    name.SetTitleCaption("Имя");
+    name.SetWidth(40);
+    auto& again = grid->AddColumn("NAME");
+    again.SetTitleCaption("Имя");
+    again.SetWidth(40);
+    grid->OnDrawColumnCell = [grid, &ds](TObject*, const TRect& r, int dataCol, TColumnEh* column, TGridDrawState s) {
+        if (column && column->Index() == 0) {
+            grid->Canvas().FillRect(r);
+            grid->Canvas().TextOut(r.Left + 19, r.Top, ds.FieldByName("STATE").AsInteger() ? "Оплачен" : "Отсутствует");
+        } else if (column && column->Index() == 2) {
+            grid->Canvas().TextRect(r, r.Left + 2, r.Top + 2, ds.FieldByName("NAME").AsString());
+        } else {
+            grid->DefaultDrawColumnCell(r, dataCol, column, s);
+        }
+    };
+
+    const auto report = textfit::CutCaptions(form);
+    ASSERT_EQ(report.cut.size(), 1u) << textfit::Describe(report.cut);
+    EXPECT_EQ(report.cut[0].control, "gridBills");
+    EXPECT_EQ(report.cut[0].caption, "Отсутствует");
+    EXPECT_EQ(report.cut[0].missing, 19 + TextExtentOf(grid->Font(), "Отсутствует").cx - 70);
+    // the handler is the grid's own again
+    ASSERT_TRUE(grid->OnDrawColumnCell);
+    state.SetWidth(19 + TextExtentOf(grid->Font(), "Отсутствует").cx);
+    EXPECT_EQ(textfit::Describe(textfit::CutCaptions(form).cut), "");
 }
 
 } // namespace

@@ -210,11 +210,22 @@ TEST_F(Grid, VerticalCaptionsMakeTheBottomLevelTallAndDoNotWrap) {
     };
     EXPECT_EQ(find("Paid in full").Rect.Height(), tall);
     EXPECT_EQ(find("Price").Rect.Height(), 17 + tall); // a one-level caption fills the titles
+    // the caption runs up from the foot of its own cell, its letters inside the cell's width
+    const TRect cell = find("Paid in full").Rect;
+    const int lh = FontLineHeight(grid.Font());
+    int drawn = 0;
     for (auto& op : grid.PaintToOps())
         if (op.Kind == TDrawKind::DrawText && op.Text == "Paid in full") {
+            ++drawn;
             EXPECT_EQ(op.FontOrientation, 900);
-            EXPECT_EQ(op.Lines.size(), 1u);
+            ASSERT_EQ(op.Lines.size(), 1u);
+            const TPoint at = op.LinePoints[0];
+            EXPECT_GE(at.X, cell.Left);
+            EXPECT_LE(at.X + lh, cell.Right);
+            EXPECT_LE(at.Y, cell.Bottom);
+            EXPECT_GE(at.Y - TextExtentOf(grid.Font(), "Paid in full").cx, cell.Top);
         }
+    EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(Grid, ScrollBarsTakeTheirPlaceWhenNeededOrAlways) {

@@ -75,6 +75,49 @@ TEST(Canvas, DrawTextWrapsCentresAndEllipsises) {
     EXPECT_EQ(c.Ops().size(), 2u); // measuring draws nothing
 }
 
+// A font turned upright runs along the box's height: the vertical flags place the run (where it starts
+// and ends), the horizontal ones its line across the box; laid out flat, a narrow box pushed the run
+// out of its own cell (a grid's vertical titles drew garbled over their neighbours).
+TEST(Canvas, DrawTextLaysAnUprightRunAlongTheBoxsHeight) {
+    struct Case {
+        int turn;
+        unsigned flags;
+        int x, y; // the run's start: up from it for 900, down from it for 2700
+    };
+    TCanvas probe;
+    const int w = probe.TextWidth("на складах"), lh = FontLineHeight(probe.Font());
+    const TRect box{100, 10, 124, 110}; // 24 wide: narrower than the run, higher than it
+    const Case cases[] = {
+        {900, DT_SINGLELINE | DT_BOTTOM | DT_CENTER, 100 + (24 - lh) / 2, 110},
+        {900, DT_SINGLELINE | DT_VCENTER | DT_LEFT, 100, 10 + (100 - w) / 2 + w},
+        {900, DT_SINGLELINE | DT_RIGHT, 124 - lh, 10 + w},
+        {2700, DT_SINGLELINE, 100 + lh, 10},
+        {2700, DT_SINGLELINE | DT_BOTTOM | DT_CENTER, 100 + (24 - lh) / 2 + lh, 110 - w},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.turn) + " flags " + std::to_string(c.flags));
+        TCanvas canvas;
+        canvas.Font().SetOrientation(c.turn);
+        TRect r = box;
+        canvas.DrawText("на складах", r, c.flags | DT_NOPREFIX);
+        const TDrawOp& op = canvas.Ops().back();
+        ASSERT_EQ(op.Lines.size(), 1u);
+        EXPECT_EQ(op.Lines[0], "на складах");
+        EXPECT_EQ(op.LinePoints[0].X, c.x);
+        EXPECT_EQ(op.LinePoints[0].Y, c.y);
+    }
+    // a run longer than the box is shortened to the box's height, not its width
+    TCanvas canvas;
+    canvas.Font().SetOrientation(900);
+    TRect low{0, 0, 200, 30};
+    canvas.DrawText("на складах и в аптеке", low, DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_LE(canvas.TextWidth(canvas.Ops().back().Lines[0]), 30);
+    // measuring stays as it was: the label turns what it measured itself
+    TRect calc{0, 0, 0, 0};
+    canvas.DrawText("на складах", calc, DT_CALCRECT);
+    EXPECT_EQ(calc.Width(), w);
+}
+
 // A small owner-drawn control: a marker and a caption, as a day cell of a schedule draws itself.
 TEST(Canvas, OwnerDrawnControlRecordsAndRasterises) {
     TPanel host(nullptr);

@@ -92,27 +92,88 @@ struct Run {
     int missing = 0;
 };
 
+// What a grid's own handler drew in a data cell: the range of operations, the cell, and the text the
+// grid itself would have drawn there (the field's, which may be cut like any data cell's).
+struct OwnerCell {
+    std::size_t first = 0, last = 0;
+    vcl::TRect cell;
+    std::string data;
+};
+
+// Paints a grid with its owner-drawn cells recorded.
+std::vector<OwnerCell> PaintGrid(vcl::TDBGridEh& grid, vcl::TCanvas& canvas) {
+    std::vector<OwnerCell> cells;
+    auto handler = grid.OnDrawColumnCell;
+    if (handler)
+        grid.OnDrawColumnCell = [&](vcl::TObject* sender, const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                    vcl::TGridDrawState state) {
+            OwnerCell cell{canvas.Ops().size(), 0, rect, {}};
+            if (column) {
+                vcl::TColCellParamsEh params;
+                params.Text = column->DisplayText();
+                if (column->OnGetCellParams) column->OnGetCellParams(&grid, false, params);
+                cell.data = params.Text;
+            }
+            handler(sender, rect, dataCol, column, state);
+            cell.last = canvas.Ops().size();
+            cells.push_back(std::move(cell));
+        };
+    struct Restore {
+        vcl::TDBGridEh& grid;
+        vcl::TDBGridEh::TDrawColumnEhCellEvent handler;
+        ~Restore() { grid.OnDrawColumnCell = std::move(handler); }
+    } restore{grid, handler};
+    grid.Paint(canvas);
+    return cells;
+}
+
 // The runs of a control's own look (its children are not painted) that do not show whole.
 std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
     vcl::TCanvas canvas;
     const vcl::TRect own{0, 0, c.Width(), c.Height()};
     canvas.SetClipRect(own);
     canvas.SetFont(c.Font());
-    c.Paint(canvas);
-    // a grid's data rows (the first included) and its footers start where its titles end
-    int titleBottom = c.Height();
-    if (kind == Kind::GridTitles) titleBottom = static_cast<vcl::TDBGridEh&>(c).TitleHeight();
+    std::vector<OwnerCell> ownerCells;
+    if (kind == Kind::GridTitles)
+        ownerCells = PaintGrid(static_cast<vcl::TDBGridEh&>(c), canvas);
+    else
+        c.Paint(canvas);
+    // a grid's data rows (the first included) start where its titles end, its footers below the rows
+    int titleBottom = c.Height(), footerTop = c.Height(), footerBottom = c.Height();
+    if (kind == Kind::GridTitles) {
+        const auto& grid = static_cast<vcl::TDBGridEh&>(c);
+        titleBottom = footerTop = grid.TitleHeight();
+        for (int r = 0; r < grid.VisibleRowCount(); ++r) footerTop += grid.RowHeightAt(r);
+        footerBottom = footerTop + grid.FooterRowCount() * grid.DefaultRowHeight();
+    }
+    std::size_t owner = 0; // the owner-drawn cell of the operation, in order
     std::vector<Run> runs;
     drawsSomething = false;
-    for (const auto& op : canvas.Ops()) {
+    const auto& ops = canvas.Ops();
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const auto& op = ops[i];
         if (op.Kind == vcl::TDrawKind::Picture) drawsSomething = true;
         if (op.Kind != vcl::TDrawKind::Text && op.Kind != vcl::TDrawKind::DrawText) continue;
         vcl::TRect box = vcl::IntersectRect(own, op.Clip.Right - op.Clip.Left > 0 ? op.Clip : own);
         if (!(op.Flags & vcl::DT_NOCLIP)) box = vcl::IntersectRect(box, op.Rect);
         if (kind == Kind::GridTitles) {
-            if (op.Rect.Top >= titleBottom) continue; // the data cells clip by design
-            // a title is measured in its cell, as it shows when its column is scrolled into view
-            box = op.Rect;
+            while (owner < ownerCells.size() && ownerCells[owner].last <= i) ++owner;
+            const bool drawnByOwner = owner < ownerCells.size() && ownerCells[owner].first <= i;
+            if (drawnByOwner) {
+                // a text of the handler's own (a state's name, a mark's label) shows whole in its cell;
+                // the field's text clips as the grid's data cells do
+                const OwnerCell& cell = ownerCells[owner];
+                if (op.Text == cell.data) continue;
+                box = op.Kind == vcl::TDrawKind::Text ? cell.cell : vcl::IntersectRect(cell.cell, op.Rect);
+            } else if (op.Rect.Top >= footerTop && op.Rect.Bottom <= footerBottom && footerBottom > footerTop) {
+                // a footer is measured in its cell, as it shows when its column is scrolled into view
+                box = op.Rect;
+            } else if (op.Rect.Top >= titleBottom) {
+                continue; // the data cells clip by design
+            } else {
+                // a title is measured in its cell, as it shows when its column is scrolled into view
+                box = op.Rect;
+            }
         }
         vcl::TFont font;
         SetFontOf(font, op);

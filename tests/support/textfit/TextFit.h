@@ -1,10 +1,11 @@
 #pragma once
 // Whether the captions of a shown form fit their boxes as the screen draws them. A test makes the form
 // inside a RealFonts scope (layouts measure their texts when they are made), then asks CutCaptions:
-// every label, button, check box, radio button, tab and grid column title whose caption does not show
-// whole in its box, by control, caption and missing pixels. Controls that clip by design (a grid's data
-// cells, memos, edits' text) are never looked at. Buttons that show neither a caption nor a picture are
-// listed apart.
+// every label, button, check box, radio button, tab, grid column title and footer, and every text a
+// grid's handler draws of its own in a data cell, whose caption does not show whole in its box, by
+// control, caption and missing pixels. What clips by design (the field's text in a grid's data cells,
+// whoever draws it, memos, edits' text) is never looked at. Buttons that show neither a caption nor a
+// picture are listed apart.
 
 #include <iosfwd>
 #include <string>
