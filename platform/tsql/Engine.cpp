@@ -1250,7 +1250,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
                        : std::chrono::steady_clock::time_point::max();
     }
     // a batch of queries run again while the file stayed as it was gives what it gave (Results.cpp)
-    bool mayKeep = results.On() && walStamps && tranCount == 0 && frames.empty();
+    bool mayKeep = results.On() && KeptResults() && walStamps && tranCount == 0 && frames.empty();
     if (mayKeep && params)
         for (const auto& p : *params)
             if (p.output) mayKeep = false;

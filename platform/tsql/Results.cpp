@@ -22,6 +22,18 @@
 
 namespace tsql {
 
+namespace {
+std::atomic<bool> keptResultsOfProcess{true};
+} // namespace
+
+void SetKeptResults(bool on) {
+    keptResultsOfProcess.store(on, std::memory_order_relaxed);
+}
+
+bool KeptResults() {
+    return keptResultsOfProcess.load(std::memory_order_relaxed);
+}
+
 // ---- ResultCache ----
 
 void ResultCache::SetBudget(size_t bytes) {
