@@ -359,6 +359,8 @@ struct Engine {
     std::string path, dbName;
     // The file db was opened on (device and inode), for ReuseClosedHandles; both 0 when unknown.
     std::uint64_t fileDevice = 0, fileInode = 0;
+    std::string poolKey;      // the options it is taken for from the pool of idle engines (empty: never)
+    std::uint64_t serial = 0; // unique in the process
     ConnectionOptions options;
     std::map<std::string, DbCatalog> catalogs; // key: folded T-SQL db name ("" = main, "tempdb" for temp)
     DbCatalog tempCatalog;
@@ -478,6 +480,24 @@ struct Engine {
     // ---- lifecycle ----
     void OpenFile(const std::string& path, const ConnectionOptions& opts);
     void Close();
+    // Nothing of the session that used the engine is left in it but the settings of SessionState: no
+    // transaction or statement open, no temporary table, no table variable kept, no IDENTITY_INSERT on,
+    // no other database attached. Such an engine may serve another connection (ReuseClosedHandles).
+    bool Lendable() const;
+    struct SessionState {
+        const Language* language = &DefaultLanguage();
+        int dateFirst = 1;
+        DateOrder dateOrder = DateOrder::Dmy;
+        bool ansiNulls = true, concatNullYieldsNull = true, nocount = false, xactAbort = false;
+        int64_t rowCount = 0;
+        int lastError = 0;
+        Value lastIdentity;
+        int commandTimeoutSeconds = 0;
+    };
+    // What a session keeps from one batch to the next (SET options, @@ROWCOUNT, @@ERROR, @@IDENTITY,
+    // the command time-out), to be given to the engine that runs its next batch.
+    SessionState Session() const;
+    void SetSession(const SessionState& s); // translations made under other settings go stale
     void EnsureCatalogTables(const std::string& sqliteDb);
     void LoadCatalog(DbCatalog& cat); // from the process's shared catalogs, or read from the file
     void ReadCatalog(CatalogObjects& objects, const std::string& sqliteDb);
@@ -589,6 +609,16 @@ struct Engine {
     Value CallScalarFunction(RoutineInfo& r, std::vector<Value>& args);
     std::shared_ptr<TableInfo> RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f);
 };
+
+// The pool of idle engines while a ReuseClosedHandles lives (Engine.cpp). TakeIdleEngine: an engine of
+// the file at `path` with those options, the one `owner` lent if it is still there (`own` set), else the
+// one lent or left last; null when none is idle. TakeOwnIdleEngine: the one `owner` lent, if still there.
+// KeepIdleEngine: keeps a lendable engine for the next connection to its file, as lent by `owner` (0:
+// its connection closed); false, the engine left with the caller, when it is not kept.
+std::unique_ptr<Engine> TakeIdleEngine(const std::string& path, const ConnectionOptions& options,
+                                       std::uint64_t owner, bool& own);
+std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner);
+bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner);
 
 // Translates queries and expressions of one statement.
 class Translator {

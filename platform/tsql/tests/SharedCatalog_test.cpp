@@ -233,14 +233,16 @@ TEST_F(SharedCatalogTest, AHandleTakenOverShowsNothingOfTheConnectionThatLeftIt)
 TEST_F(SharedCatalogTest, AKeptHandleSeesLaterChangesAndOnlyItsOwnFile) {
     ReuseClosedHandles reuse;
     auto writer = Connection::Open(file_);
+    // a temporary table keeps the writer's engine to itself: the kept one is another
+    ASSERT_EQ(Answer(*writer, "create table #pin (a int)"), "");
     Answer(*Connection::Open(file_), "select * from dbo.Base");
     ASSERT_EQ(ReuseClosedHandles::Kept(), 1u);
     ASSERT_EQ(Answer(*writer, "update dbo.Base set name = 'uno' where id = 1\n"
                               "alter table dbo.Base add code char(1) not null default 'c'"),
               "");
     EXPECT_EQ(Answer(*Connection::Open(file_), "select * from dbo.Base order by id"), "1,uno,c;2,two,c");
-    writer.reset();
-    ASSERT_EQ(ReuseClosedHandles::Kept(), 2u);
+    writer.reset(); // with its temporary table: not kept
+    ASSERT_EQ(ReuseClosedHandles::Kept(), 1u);
 
     for (const char* ext : {"", "-wal", "-shm"})
         fs::remove(file_ + ext);
