@@ -549,6 +549,8 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 
 void Engine::Close() {
     results.Clear();
+    textShapes.clear();
+    textShapeBytes = 0;
     batchCache.Clear();
     shapeCache.Clear();
     passing.clear();
@@ -963,7 +965,7 @@ void Engine::SaveRoutine(RoutineInfo& r) {
 // ---- values and expressions
 // --------------------------------------------------------------------------------
 
-Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build) {
+Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build) {
     auto& slot = prepared[key];
     if (slot && slot->version == version && (!slot->usesTemp || slot->tempVersion == tempVersion)) {
         bool same = true;
@@ -1331,9 +1333,9 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         for (const auto& p : *params)
             if (p.output) mayKeep = false;
     std::string resultKey;
-    if (mayKeep && !results.Empty()) {
+    if (mayKeep) {
         resultKey = ResultKey(text, params);
-        if (ReplayResults(resultKey, s)) return out;
+        if (!results.Empty() && ReplayResults(resultKey, s)) return out;
     }
     ResultSink* savedSink = sink;
     sink = &s;
@@ -1414,10 +1416,12 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         return out;
     }
     top.batch = batch.get();
-    // A batch of SELECTs alone is recorded to be kept, under the file's stamp read before its snapshot.
+    // A batch of SELECTs alone run before is recorded to be kept, under the file's stamp read before its
+    // snapshot.
     WalStamp stamp{};
     std::optional<Recorder> recorder;
-    if (mayKeep && SelectsOnly(*batch) && ReadWalStamp(stamp)) {
+    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(std::hash<std::string>{}(resultKey)) &&
+        ReadWalStamp(stamp)) {
         recorder.emplace(results, recording);
         counting.record = &*recorder;
     }
@@ -1503,10 +1507,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             if (v) p.value = v->value;
         }
     }
-    if (recorder && errors == 0) {
-        if (resultKey.empty()) resultKey = ResultKey(text, params);
-        recorder->Keep(std::move(resultKey), stamp);
-    }
+    if (recorder && errors == 0) recorder->Keep(std::move(resultKey), stamp);
     out.errorCount = errors;
     return out;
 }

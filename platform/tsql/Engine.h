@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 struct sqlite3;
@@ -23,6 +24,25 @@ struct sqlite3_value;
 struct sqlite3_context;
 
 namespace tsql {
+
+// A callable handed down for the length of a call, neither copied nor allocated (a std::function of a
+// lambda that captures more than two references allocates).
+template <class Signature>
+class FunctionRef;
+template <class R, class... A>
+class FunctionRef<R(A...)> {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, A...>)
+    FunctionRef(F&& f) // NOLINT: converts as a std::function parameter does
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...); }) {}
+    R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
+
+private:
+    void* object_;
+    R (*call_)(void*, A...);
+};
 
 // ---- storage forms ----
 // How values of each type live in SQLite: integers (bit, ints, decimals scaled by 10^scale, date/time
@@ -330,8 +350,14 @@ public:
     size_t Bytes() const { return bytes_; }
     // The columns of a result set, shared with the kept sets that have the same columns.
     std::shared_ptr<const std::vector<ColumnMeta>> Columns(const std::vector<ColumnMeta>& columns);
+    // Whether a batch of queries of this key (its hash) ran before, lately; it is marked as run. Only a
+    // batch run again is kept: one whose parameters are new at every run costs no copies of its rows.
+    // The marks outlive the kept results (a write drops those) for the last 8192 batches or so.
+    bool RanBefore(std::uint64_t keyHash);
 
 private:
+    std::vector<std::uint64_t> ran_; // hashes, open addressing, 0 free
+    size_t ranCount_ = 0;
     using Item = std::pair<std::string, KeptBatch>;
     size_t budget_;
     size_t bytes_ = 0;
@@ -389,6 +415,16 @@ struct Engine {
     // throws what Parse throws.
     std::shared_ptr<Batch> BatchFor(std::string_view text, const std::string& paramsKey, Frame& top);
     std::vector<Token> lexed; // BatchFor's tokens, their room kept from batch to batch
+    // The texts run lately (with the parameters' names and types), each with the key of its shape and
+    // the values of its hidden variables, so that a text run again finds its batch without lexing it:
+    // texts of up to 16 KiB, at most 4096 of them or 4 MiB, all forgotten when either is reached.
+    struct TextShape {
+        std::string shapeKey;      // empty: the text is kept by its whole text (CachedText)
+        std::vector<Value> values; // of the shape's slots, in their order
+    };
+    std::unordered_map<std::string, TextShape> textShapes;
+    size_t textShapeBytes = 0;
+    void RememberText(std::string fullText, TextShape shape);
     std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
     void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
@@ -600,7 +636,7 @@ struct Engine {
     bool EvalCond(const Expr& e, Frame& f);
     void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
                 const std::string& name);
-    Prepared& PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build);
+    Prepared& PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build);
     void BindParams(Prepared& p, Frame& f);
     // runs a prepared query and streams it to the sink (or assigns variables)
     int64_t RunQuery(Prepared& p, Frame& f, bool toClient);

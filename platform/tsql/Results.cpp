@@ -17,8 +17,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 namespace tsql {
 
@@ -80,6 +82,24 @@ void ResultCache::Clear() {
     items_.clear();
     columns_.clear();
     bytes_ = 0;
+}
+
+bool ResultCache::RanBefore(std::uint64_t keyHash) {
+    constexpr size_t kSlots = 16384, kMarks = kSlots / 2;
+    if (ran_.empty()) ran_.assign(kSlots, 0);
+    const std::uint64_t mark = keyHash | 1;
+    for (size_t i = mark & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        if (ran_[i] == mark) return true;
+        if (ran_[i] != 0) continue;
+        if (ranCount_ >= kMarks) { // forget them all: the batches run since count from now on
+            std::fill(ran_.begin(), ran_.end(), 0);
+            ranCount_ = 0;
+            i = mark & (kSlots - 1);
+        }
+        ran_[i] = mark;
+        ++ranCount_;
+        return false;
+    }
 }
 
 std::shared_ptr<const std::vector<ColumnMeta>> ResultCache::Columns(const std::vector<ColumnMeta>& columns) {
