@@ -1183,7 +1183,25 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
             targets.push_back(v);
         }
     }
-    std::vector<Value> row(p.columns.size());
+    struct RowBuffer {
+        Engine& e;
+        std::vector<Value> row;
+        RowBuffer(Engine& engine, size_t columns) : e(engine) {
+            if (e.spareRows.capacity() == 0) e.spareRows.reserve(8); // given back without allocating
+            if (!e.spareRows.empty()) {
+                row = std::move(e.spareRows.back());
+                e.spareRows.pop_back();
+            }
+            row.resize(columns);
+        }
+        ~RowBuffer() {
+            row.clear(); // the values go, the room stays
+            if (e.spareRows.size() < 8) e.spareRows.push_back(std::move(row));
+        }
+        RowBuffer(const RowBuffer&) = delete;
+        RowBuffer& operator=(const RowBuffer&) = delete;
+    } buffer(*this, p.columns.size());
+    std::vector<Value>& row = buffer.row;
     bool started = false;
     int rc;
     struct Live {
@@ -1231,6 +1249,18 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
 // -----------------------------------------------------------------------------------------------
 
 namespace {
+
+// The variable of a parameter: its name folded, with the @ a client may leave out (most names come
+// folded already and are taken as they are).
+std::string ParameterVariable(const std::string& name) {
+    bool folded = !name.empty() && name[0] == '@';
+    for (size_t i = 0; folded && i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        folded = c < 0x80 && !(c >= 'A' && c <= 'Z');
+    }
+    if (folded) return name;
+    return Fold(!name.empty() && name[0] == '@' ? name : "@" + name);
+}
 
 // Only SELECTs that write nothing (no INTO) and session options.
 bool OnlyQueries(const Batch& b) {
@@ -1388,9 +1418,16 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     SetCurrentDateOrder(dateOrder);
     std::string paramsKey;
     if (params) {
+        // a key, never read back: each type's code as its bytes
+        paramsKey.reserve(1 + params->size() * 24);
         paramsKey += '\x1e';
-        for (const auto& p : *params)
-            paramsKey += p.name + ":" + std::to_string(TypeCode(p.type)) + ";";
+        for (const auto& p : *params) {
+            paramsKey += p.name;
+            paramsKey += ':';
+            const int64_t code = TypeCode(p.type);
+            paramsKey.append(reinterpret_cast<const char*>(&code), sizeof code);
+            paramsKey += ';';
+        }
     }
     Frame top;
     std::shared_ptr<Batch> batch;
@@ -1452,11 +1489,11 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     }
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
     if (params) {
+        top.vars.reserve(top.vars.size() + params->size());
         for (const auto& p : *params) {
-            Variable v;
+            Variable& v = top.vars[ParameterVariable(p.name)];
             v.type = p.type;
             v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
-            top.vars[Fold(!p.name.empty() && p.name[0] == '@' ? p.name : "@" + p.name)] = v;
         }
     }
     frames.push_back(&top);
@@ -1503,7 +1540,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     if (params) {
         for (auto& p : *params) {
             if (!p.output) continue;
-            Variable* v = top.Find(Fold(!p.name.empty() && p.name[0] == '@' ? p.name : "@" + p.name));
+            Variable* v = top.Find(ParameterVariable(p.name));
             if (v) p.value = v->value;
         }
     }

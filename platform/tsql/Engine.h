@@ -464,6 +464,9 @@ struct Engine {
     // The variables a SELECT that assigns them is assigning, row by row: its select list reads their
     // values as they stand after the rows before (tsql_live), as @s = @s + col needs.
     const std::vector<Variable*>* liveTargets = nullptr;
+    // The row buffers of queries that ended, for the next ones (a query inside a function a query calls
+    // takes another): a statement's rows are read into one without allocating it.
+    std::vector<std::vector<Value>> spareRows;
     int64_t rowCount = 0;
     int lastError = 0;
     Value lastIdentity;
