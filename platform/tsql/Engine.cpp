@@ -1222,7 +1222,7 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
                     started = true;
                 }
                 for (size_t i = 0; i < row.size(); ++i)
-                    row[i] = ReadColumn(st, (int)i, p.columns[i].type);
+                    ReadColumnInto(st, (int)i, p.columns[i].type, row[i]);
                 sink->OnRowToKeep(row);
             }
             ++n;

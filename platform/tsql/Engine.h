@@ -51,6 +51,8 @@ int64_t TypeCode(const SqlType& t);
 SqlType TypeFromCode(int64_t code);
 void BindValue(sqlite3_stmt* st, int index, const Value& v, const SqlType& t);
 Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t);
+// The same into a value of the row read before: a text goes into the room of the value's string.
+void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into);
 Value ReadSqliteValue(sqlite3_value* v, const SqlType& t);
 void ResultValue(sqlite3_context* ctx, const Value& v, const SqlType& t);
 std::string LiteralSql(const Value& v, const SqlType& t); // the storage form as an SQLite literal

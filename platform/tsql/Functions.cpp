@@ -196,7 +196,7 @@ Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlTy
     case TypeId::Image:
         if (stype == SQLITE_INTEGER) return Convert(Value::Int(i), SqlType::Of(TypeId::BigInt), t);
         return Value::Binary(std::string(txt, n));
-    default:
+    default: // a text type (ReadColumnInto reads a text of one in place, as here)
         if (stype == SQLITE_INTEGER) return Value::Text(std::to_string(i));
         if (stype == SQLITE_FLOAT) return Value::Text(FormatFloat(d));
         return Value::Text(std::string(txt, n));
@@ -293,6 +293,17 @@ Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t) {
     // read through the column's value: each sqlite3_column_* call enters the handle's mutex and checks
     // for a failed allocation on its own, and a text takes four of them
     return ReadSqliteValue(sqlite3_column_value(st, col), t);
+}
+
+void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into) {
+    sqlite3_value* v = sqlite3_column_value(st, col);
+    // the text of a text column, as Decode reads it, into the room of the value's last text
+    if (t.IsText() && sqlite3_value_type(v) == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        into.AssignText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+        return;
+    }
+    into = ReadSqliteValue(v, t);
 }
 
 Value ReadSqliteValue(sqlite3_value* v, const SqlType& t) {
