@@ -577,6 +577,11 @@ struct Engine {
         std::string db;               // the SQLite schema of the object
     };
     std::unordered_map<const void*, ParsedBody> parsedBodies; // key: the TableInfo or RoutineInfo
+    // The user functions a statement calls (tsql_udf), by SQLite schema and object id, found once and
+    // kept while the catalog versions are those they were found at.
+    std::map<std::pair<std::string, int64_t>, std::shared_ptr<RoutineInfo>> udfById;
+    int64_t udfByIdVersion = -1, udfByIdTempVersion = -1;
+    RoutineInfo* FindUdf(const std::string& sqliteDb, int64_t id);
     std::shared_ptr<Batch> ViewBatch(const TableInfo& view);
     std::shared_ptr<Batch> RoutineBatch(const RoutineInfo& r);
     const Stmt* RoutineCreate(const RoutineInfo& r);

@@ -74,6 +74,9 @@ TEST_F(SharedCatalogTest, ChangesOfOneConnectionAreSeenByTheOthers) {
         {"create procedure dbo.P @x int as select @x + 1 as r", "exec dbo.P 41", "42"},
         {"alter procedure dbo.P @x int as select @x * 2 as r, 'new' as w", "exec dbo.P 21", "42,new"},
         {"create function dbo.F(@x int) returns int as begin return @x - 1 end", "select dbo.F(10)", "9"},
+        {"alter function dbo.F(@x int) returns int as begin return @x * 3 end", "select dbo.F(10)", "30"},
+        {"drop function dbo.F", "select dbo.F(10)", "E4121"},
+        {"create function dbo.F(@x int) returns int as begin return @x + 5 end", "select dbo.F(10)", "15"},
         {"create index IX_T_a on dbo.T(a)", "select count(*) from dbo.T where a = 2", "1"},
         {"drop procedure dbo.P", "exec dbo.P 1", "E2812"},
         {"drop view dbo.V", "select * from dbo.V", "E208"},
@@ -97,6 +100,27 @@ TEST_F(SharedCatalogTest, ChangesOfOneConnectionAreSeenByTheOthers) {
             EXPECT_EQ(Answer(*fresh, "select count(*) from dbo.Base"), "2");
         }
         ASSERT_EQ(Answer(changer, "drop table dbo.Copy drop function dbo.F"), "");
+    }
+}
+
+// A connection finds the functions its statements call once, not per call: a function it changed, or
+// dropped and made again, runs as it stands now.
+TEST_F(SharedCatalogTest, AConnectionCallsItsFunctionsAsTheyStandNow) {
+    auto con = Connection::Open(file_);
+    ASSERT_EQ(Answer(*con, "create function dbo.F(@x int) returns int as begin return @x + 1 end"), "");
+    ASSERT_EQ(Answer(*con, "create function dbo.G(@x int) returns int as begin return @x * 2 end"), "");
+    const char* call = "select dbo.F(id), dbo.G(id) from dbo.Base order by id";
+    const DdlStep steps[] = {
+        {"select 1 where 0 = 1", call, "2,2;3,4"},
+        {"alter function dbo.F(@x int) returns int as begin return @x + 100 end", call, "101,2;102,4"},
+        {"drop function dbo.G", call, "E4121"},
+        {"create function dbo.G(@x int) returns int as begin return -@x end", call, "101,-1;102,-2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.ddl);
+        Answer(*con, step.ddl);
+        EXPECT_EQ(Answer(*con, step.check), step.expected);
+        EXPECT_EQ(Answer(*con, step.check), step.expected); // once more, from what was found
     }
 }
 
