@@ -8,6 +8,10 @@
 //   BM_CachedBatchBesideSqlite: the ten-statement batch of BM_CachedBatch (declarations, a select into
 //     variables, arithmetic, a procedure's update, a keyed select) beside its read, update and read (goal
 //     1.15 times SQLite).
+//   BM_ScalarFunctionPerRowBesideSqlite: a scalar function of the database called on each of 1 000 rows
+//     (select dbo.Plus(id) from Clients) in a catalog of 300 routines, as a clinic's database holds, beside
+//     the same statement calling a function registered with SQLite itself; call_us is the engine's cost of
+//     one call beside the statement without the function.
 
 #include "TempDb.h"
 #include "bench/common/Beside.h"
@@ -16,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -182,5 +187,54 @@ void BM_CachedBatchBesideSqlite(benchmark::State& st) {
     sqlite3_close(db);
 }
 BENCHMARK(BM_CachedBatchBesideSqlite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void PlusOne(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]) + 1);
+}
+
+void BM_ScalarFunctionPerRowBesideSqlite(benchmark::State& st) {
+    const std::string path = TempDb("scalar_function");
+    auto con = tsql::Connection::Open(path, Options());
+    Fill(*con);
+    for (int k = 0; k < 300; ++k)
+        con->Query("create procedure dbo.P" + std::to_string(k) + " @x int as select @x + " + std::to_string(k));
+    con->Query("create function dbo.Plus (@x int) returns int as begin return @x + 1 end");
+    const std::string withCall = "select dbo.Plus(id) from dbo.Clients where id > @run - @run";
+    const std::string without = "select id + 1 from dbo.Clients where id > @run - @run";
+    // a parameter new on every run, so that no kept result answers a run
+    std::vector<tsql::Parameter> params{{"@run", tsql::SqlType::Of(tsql::TypeId::BigInt), tsql::Value::Int(0)}};
+    sqlite3* db = OpenPlain(path);
+    sqlite3_create_function_v2(db, "plus_one", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, PlusOne, nullptr,
+                               nullptr, nullptr);
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db, "SELECT plus_one(id) FROM Clients WHERE id > ?1 - ?1", -1, &sel, nullptr);
+    int64_t run = 0, anchorSum = 0;
+    ReadingSink sink;
+    std::vector<double> bare;
+    Beside beside(2);
+    for (auto _ : st) {
+        const auto a = std::chrono::steady_clock::now();
+        params[0].value = tsql::Value::Int(++run);
+        con->Execute(without, params, sink);
+        bare.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count());
+        st.SetIterationTime(beside.Run(
+            [&] {
+                params[0].value = tsql::Value::Int(++run);
+                con->Execute(withCall, params, sink);
+            },
+            [&] {
+                sqlite3_bind_int64(sel, 1, ++run);
+                while (sqlite3_step(sel) == SQLITE_ROW)
+                    anchorSum += sqlite3_column_int64(sel, 0);
+                sqlite3_reset(sel);
+            }));
+    }
+    benchmark::DoNotOptimize(sink.sum + anchorSum);
+    beside.Report(st, 0, "engine_us", "sqlite_us");
+    st.counters["call_us"] = (st.counters["engine_us"] - Beside::Median(bare) * 1e6) / 1000;
+    sqlite3_finalize(sel);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_ScalarFunctionPerRowBesideSqlite)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 } // namespace
