@@ -1,6 +1,7 @@
 // Opening a session under a clinic's load (bench/common/ClinicLoad.h): N sessions connected in all
 // (N = 1, 20, 50, the measured one included), each of the others with the twelve datasets of a screen
-// open, one of them writing a row every 100 ms. Each measured session stays connected to the end, so
+// open, one of them writing a row every 100 ms (the sessions are measured 15 ms apart, so that writes fall
+// among them: `writes` counts them). Each measured session stays connected to the end, so
 // that no session that just ended leaves its database handle at hand for the next one. The second
 // argument switches the results kept for batches of queries on (1) or off (0).
 //   BM_SetConnectStringUnderLoad/<N>/<kept>: a new session, SetConnectString with its prepared
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +68,9 @@ void BM_SetConnectStringUnderLoad(benchmark::State& st) {
         st.SetIterationTime(times.back());
         benchmark::DoNotOptimize(server->QueryCount());
         measured.push_back(std::move(server));
+        // untimed, so that the writer's rows fall among the sessions measured (a session opens in far
+        // less than the 100 ms between two writes)
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     for (auto& s : measured)
         s->OnDestroy();
