@@ -1607,6 +1607,7 @@ void Engine::RollbackAll() {
     }
     tranCount = 0;
     doomed = false;
+    dataVersion = -1; // a change of the catalog rolled back: the next batch reads the catalog again
     KeepIdentities();
 }
 

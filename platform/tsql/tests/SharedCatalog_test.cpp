@@ -178,6 +178,18 @@ TEST_F(SharedCatalogTest, ARolledBackChangeIsNotShared) {
     EXPECT_EQ(Answer(*b, "select * from dbo.Gone"), "E208");
     EXPECT_EQ(Answer(*b, "exec dbo.GoneP"), "E2812");
     EXPECT_EQ(Answer(*b, "select name from dbo.Base where id = 2"), "two");
+    // nor kept by the connection that rolled it back, whether the rollback was its own or the error's
+    EXPECT_EQ(Answer(*a, "select * from dbo.Gone"), "E208");
+    EXPECT_EQ(Answer(*a, "exec dbo.GoneP"), "E2812");
+    ASSERT_EQ(Answer(*a, "create function dbo.F(@x int) returns int as begin return @x + 1 end"), "");
+    ASSERT_EQ(Answer(*a, "select dbo.F(1)"), "2");
+    ASSERT_EQ(Answer(*a, "begin tran\nexec('alter function dbo.F(@x int) returns int as begin return 0 end')\n"
+                         "select dbo.F(1)\nrollback"),
+              "0");
+    EXPECT_EQ(Answer(*a, "select dbo.F(1)"), "2");
+    ASSERT_EQ(Answer(*a, "set xact_abort on\nbegin tran\ncreate table dbo.Gone (x int)\nselect 1 / 0"), "E8134");
+    EXPECT_EQ(Answer(*a, "select @@trancount"), "0");
+    EXPECT_EQ(Answer(*a, "select * from dbo.Gone"), "E208");
 }
 
 // Connections on their own threads run the same procedure, view and column default: what each
