@@ -9,6 +9,8 @@
 // providers asked to be made); "goal_ms" is the time an opening should stay under (first 100 ms, reopen
 // 50 ms).
 
+#include "Beside.h"
+#include "ClinicLoad.h"
 #include "CountingConnection.h"
 #include "InProcessServer.h"
 
@@ -21,6 +23,7 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "tsql/Connection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,6 +229,45 @@ BENCHMARK(BM_KartaSee_Journal)
     ->Iterations(5)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+
+// The first open on a new session while the clinic works (bench/common/ClinicLoad.h): N sessions in all
+// with the measured one, each of the others with the card of "BK1" opened once (its providers made,
+// their connections open), one of them writing a row every 100 ms. Each measured session stays
+// connected, so that none leaves its database handles to the next. The second argument switches the
+// results kept for batches of queries on (1) or off (0). Goal: 40 ms with 20 sessions.
+void BM_KartaSee_FirstUnderLoad(benchmark::State& state) {
+    auto& b = Bench();
+    tsql::SetKeptResults(state.range(1) != 0);
+    Counts counts;
+    {
+        ClinicLoad load(*b.server.host, static_cast<int>(state.range(0)),
+                        [&](remote::TCustomRemoteServer& session) { b.Open(&session); });
+        std::vector<std::unique_ptr<CountingConnection>> measured;
+        std::vector<double> times;
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto connection = Connect(b);
+            counts.Before(*connection->counter);
+            state.ResumeTiming();
+            times.push_back(b.Open(connection.get()));
+            state.SetIterationTime(times.back());
+            state.PauseTiming();
+            counts.After(*connection->counter);
+            measured.push_back(std::move(connection));
+            state.ResumeTiming();
+        }
+        state.counters["writes"] = load.Writes();
+        state.counters["median_ms"] = Beside::Median(times) * 1e3;
+    }
+    tsql::SetKeptResults(true);
+    counts.Report(state, 40);
+}
+BENCHMARK(BM_KartaSee_FirstUnderLoad)
+    ->ArgsProduct({{1, 20, 50}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 // A module entry's rights check with both menus of 10 groups (top items) of 10 items each, and the
 // clinic and stock tree of 10 clinics with 200 stocks each (2010 nodes), against the application server
 // in-process on a copy of the reference database.
+#include "bench/common/Beside.h"
+#include "bench/common/ClinicLoad.h"
 #include "bench/common/InProcessServer.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/rights/TCheckData.h"
@@ -9,8 +11,10 @@
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
+#include "tsql/Connection.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
 #include <unistd.h>
 
@@ -154,6 +158,44 @@ void BM_StockTree2000AfterAWrite(benchmark::State& st) {
     st.counters["nodes"] = tree->Items().Count();
 }
 BENCHMARK(BM_StockTree2000AfterAWrite)->Unit(benchmark::kMillisecond);
+
+
+// The load right after a write while the clinic works (bench/common/ClinicLoad.h): N sessions in all
+// with the measured one, each of the others with the datasets of a screen open, one of them writing a
+// row every 100 ms. The second argument switches the results kept for batches of queries on (1) or off
+// (0). Goal: 40 ms.
+void BM_StockTree2000AfterAWriteUnderLoad(benchmark::State& st) {
+    auto& env = TheEnv();
+    tsql::SetKeptResults(st.range(1) != 0);
+    {
+        ClinicLoad load(*env.host, static_cast<int>(st.range(0)));
+        vcl::TPanel host(nullptr);
+        auto* tree = new common::TmkDBTree(&host);
+        tree->SetRemoteServer(env.connection.get());
+        tree->OwnClinic = Guid(0);
+        tree->CanLoad = true;
+        int n = 0;
+        std::vector<double> times;
+        for (auto _ : st) {
+            env.Exec("update dbo.mkuser set IDDOCTOR = " + std::to_string(++n % 2 + 1) + " where mklog = N'bench'");
+            const auto start = std::chrono::steady_clock::now();
+            tree->LoadTree();
+            times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            st.SetIterationTime(times.back());
+            benchmark::DoNotOptimize(tree->Items().Count());
+        }
+        st.counters["nodes"] = tree->Items().Count();
+        st.counters["writes"] = load.Writes();
+        st.counters["median_ms"] = Beside::Median(times) * 1e3;
+    }
+    tsql::SetKeptResults(true);
+    st.counters["goal_ms"] = 40;
+}
+BENCHMARK(BM_StockTree2000AfterAWriteUnderLoad)
+    ->ArgsProduct({{1, 20, 50}, {1, 0}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 BENCHMARK_MAIN();

@@ -8,11 +8,18 @@
 #include "server/PelmoServer.h"
 #include "server/testing/ServerData.h"
 
+#include "bench/common/Beside.h"
+
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -135,5 +142,83 @@ BENCHMARK(BM_Fetch100kx10ServerSide)
     ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+
+// The anchor of the fetch: SQLite's own step loop over the same rows, every value read into rows kept
+// in memory, on a connection of its own to the same file.
+using RawValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+std::size_t RawScan(sqlite3* db, std::vector<std::vector<RawValue>>& rows) {
+    rows.clear();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM bench_rows", -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto& row = rows.emplace_back();
+        row.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(std::in_place_type<std::int64_t>, sqlite3_column_int64(st, i));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(std::in_place_type<double>, sqlite3_column_double(st, i));
+                break;
+            case SQLITE_NULL:
+                row.emplace_back();
+                break;
+            default: {
+                const auto* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+                row.emplace_back(std::in_place_type<std::string>, p ? p : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+                break;
+            }
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return rows.size();
+}
+
+// The real fetch over loopback and the raw scan by turns (bench/common/Beside.h): their medians and the
+// ratio (goal: 200 ms, 1.25 times the raw scan).
+void BM_Fetch100kx10BesideRawScan(benchmark::State& st) {
+    auto& env = TheFetchEnv();
+    remote::ClientSettings cs;
+    cs.installationKey = kKey;
+    remote::SetClientSettings(cs);
+    remote::TSocketConnection conn;
+    conn.SetHost("127.0.0.1");
+    conn.SetPort(env.host->Bound().at(0).port);
+    conn.SetServerName("Pelmora.PelmoServer");
+    rtl::Variant err;
+    conn.AppServer()->Call("SetConnectString", {0, com::ByRef(err)});
+    rtl::Variant made;
+    conn.AppServer()->Call("MakeProvider", {"clBig", com::ByRef(made)});
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(os::MapPath("C:\\CORVALT\\DATA\\clinic.db").string().c_str(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    std::vector<std::vector<RawValue>> raw;
+    raw.reserve(kRows);
+    Beside beside;
+    for (auto _ : st) {
+        st.SetIterationTime(beside.Run(
+            [&] {
+                data::TClientDataSet ds;
+                ds.SetProviderName("dsclBig");
+                ds.SetRemoteServer(&conn);
+                ds.SetCommandText(kSelect);
+                ds.Open();
+                if (ds.RecordCount() != kRows) st.SkipWithError("wrong record count");
+            },
+            [&] {
+                if (RawScan(db, raw) != kRows) st.SkipWithError("the raw scan read another count");
+            }));
+    }
+    beside.Report(st, 1.25, "fetch_ms", "raw_scan_ms", 1e3);
+    st.counters["goal_ms"] = 200;
+    sqlite3_close(db);
+}
+BENCHMARK(BM_Fetch100kx10BesideRawScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ado/ConnectionString.h"
 #include "data/Cell.h"
 #include "data/FieldTypes.h"
+#include "data/IProviderSupport.h"
 #include "rtl/Exception.h"
 #include "rtl/Variant.h"
 
@@ -65,6 +66,11 @@ public:
     // Runs a batch; raises EADOError with the batch's first error.
     virtual BatchResults Execute(const std::string& batch, std::vector<DriverParam>& params,
                                  int timeoutSeconds) = 0;
+    // The same with the rows of each result set going to rows as they come, not into the result (whose
+    // sets come with their columns and no rows). This default runs the batch whole and hands its rows
+    // over after it.
+    virtual BatchResults ExecuteStreaming(const std::string& batch, std::vector<DriverParam>& params,
+                                          int timeoutSeconds, data::IRowStream& rows);
     virtual std::vector<std::string> PrimaryKey(const std::string& table) = 0;
     virtual int TranCount() = 0;
     virtual std::string Description() const = 0; // for messages; never holds a password

@@ -12,6 +12,23 @@ namespace ado {
 
 Driver::~Driver() = default;
 
+BatchResults Driver::ExecuteStreaming(const std::string& batch, std::vector<DriverParam>& params,
+                                      int timeoutSeconds, data::IRowStream& rows) {
+    BatchResults r = Execute(batch, params, timeoutSeconds);
+    std::vector<data::TFieldType> types;
+    for (auto& set : r.sets) {
+        types.clear();
+        if (set.columns)
+            for (const auto& c : *set.columns)
+                types.push_back(c.type);
+        rows.OnResultSet(types);
+        for (const auto& row : set.rows)
+            rows.OnRow(row);
+        set.rows.clear();
+    }
+    return r;
+}
+
 namespace {
 
 using data::Cell;
@@ -384,7 +401,7 @@ struct ColumnsMade {
 
 class Collector : public tsql::ResultSink {
 public:
-    explicit Collector(ColumnsMade& made) : made_(made) {}
+    Collector(ColumnsMade& made, data::IRowStream* stream) : made_(made), stream_(stream) {}
     BatchResults results;
     bool hasError = false;
     tsql::SqlError firstError{0, 0, 0, ""};
@@ -394,9 +411,11 @@ public:
         ResultSet rs;
         rs.columns = made_.columns;
         results.sets.push_back(std::move(rs));
+        if (stream_) stream_->OnResultSet(made_.types);
     }
     // The engine's values move into the cells (the engine reads every value anew for the next row).
     void OnRowToKeep(std::vector<tsql::Value>& row) override {
+        if (stream_) return Stream(row);
         data::CellRow cells;
         cells.reserve(row.size());
         for (std::size_t i = 0; i < row.size() && i < made_.types.size(); ++i)
@@ -405,6 +424,7 @@ public:
     }
     // A kept row stays with the engine: its values are copied.
     void OnKeptRow(const std::vector<tsql::Value>& row) override {
+        if (stream_) return Stream(row);
         data::CellRow cells;
         cells.reserve(row.size());
         for (std::size_t i = 0; i < row.size() && i < made_.types.size(); ++i) {
@@ -430,7 +450,33 @@ public:
     void OnRowsAffected(int64_t count) override { results.rowsAffected = count; }
 
 private:
+    // A row to the stream, made in the cells of the row before: texts are copied into the room the texts
+    // before left, and the engine reads the next row into the room of its own values.
+    void Stream(const std::vector<tsql::Value>& row) {
+        const std::size_t n = std::min(row.size(), made_.types.size());
+        streamed_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const tsql::Value& v = row[i];
+            Cell& c = streamed_[i];
+            if (v.IsNull()) {
+                c.emplace<std::monostate>();
+            } else if (made_.storages[i] == TStorage::Text && v.Kind() == tsql::ValueKind::Text) {
+                if (auto* text = std::get_if<std::string>(&c))
+                    text->assign(v.Str());
+                else
+                    c.emplace<std::string>(v.Str());
+            } else if (made_.storages[i] == TStorage::Integer && v.Kind() == tsql::ValueKind::Int) {
+                c.emplace<std::int64_t>(v.AsInt());
+            } else {
+                c = ToCell(v, made_.types[i]);
+            }
+        }
+        stream_->OnRow(streamed_);
+    }
+
     ColumnsMade& made_; // the driver's: the types of the result set whose rows come now
+    data::IRowStream* stream_;
+    data::CellRow streamed_;
 };
 
 class EmbeddedDriver : public Driver {
@@ -450,22 +496,12 @@ public:
 
     BatchResults Execute(const std::string& batch, std::vector<DriverParam>& params,
                          int timeoutSeconds) override {
-        con_->SetCommandTimeout(timeoutSeconds);
-        std::vector<tsql::Parameter> tp;
-        tp.reserve(params.size());
-        for (auto& p : params)
-            tp.push_back(ToParameter(p));
-        Collector sink(columnsMade_);
-        try {
-            con_->Execute(batch, tp, sink);
-        } catch (const tsql::SqlError& e) {
-            throw EADOError(e.Message(), e.Number(), e.Severity());
-        }
-        if (sink.hasError)
-            throw EADOError(sink.firstError.Message(), sink.firstError.Number(), sink.firstError.Severity());
-        for (std::size_t i = 0; i < params.size() && i < tp.size(); ++i)
-            if (params[i].output) params[i].value = FromValue(tp[i].value, tp[i].type);
-        return std::move(sink.results);
+        return Run(batch, params, timeoutSeconds, nullptr);
+    }
+    // The rows go from the engine's step loop to rows, a row of cells at a time.
+    BatchResults ExecuteStreaming(const std::string& batch, std::vector<DriverParam>& params,
+                                  int timeoutSeconds, data::IRowStream& rows) override {
+        return Run(batch, params, timeoutSeconds, &rows);
     }
 
     std::vector<std::string> PrimaryKey(const std::string& table) override {
@@ -480,6 +516,26 @@ public:
     std::string Description() const override { return "embedded database " + path_; }
 
 private:
+    BatchResults Run(const std::string& batch, std::vector<DriverParam>& params, int timeoutSeconds,
+                     data::IRowStream* stream) {
+        con_->SetCommandTimeout(timeoutSeconds);
+        std::vector<tsql::Parameter> tp;
+        tp.reserve(params.size());
+        for (auto& p : params)
+            tp.push_back(ToParameter(p));
+        Collector sink(columnsMade_, stream);
+        try {
+            con_->Execute(batch, tp, sink);
+        } catch (const tsql::SqlError& e) {
+            throw EADOError(e.Message(), e.Number(), e.Severity());
+        }
+        if (sink.hasError)
+            throw EADOError(sink.firstError.Message(), sink.firstError.Number(), sink.firstError.Severity());
+        for (std::size_t i = 0; i < params.size() && i < tp.size(); ++i)
+            if (params[i].output) params[i].value = FromValue(tp[i].value, tp[i].type);
+        return std::move(sink.results);
+    }
+
     std::string path_;
     std::unique_ptr<tsql::Connection> con_;
     ColumnsMade columnsMade_;

@@ -47,7 +47,8 @@ Driver& TADOConnection::GetDriver() {
     return *driver_;
 }
 
-BatchResults TADOConnection::Run(const std::string& sql, data::TParams* params, int timeoutSeconds) {
+BatchResults TADOConnection::Run(const std::string& sql, data::TParams* params, int timeoutSeconds,
+                                 data::IRowStream* rows) {
     Driver& d = GetDriver();
     std::vector<std::pair<std::string, std::string>> names;
     std::string batch = TranslateParams(sql, names);
@@ -67,7 +68,8 @@ BatchResults TADOConnection::Run(const std::string& sql, data::TParams* params, 
         if (p.value.IsEmpty()) p.value = rtl::Null();
         dp.push_back(std::move(p));
     }
-    BatchResults r = d.Execute(batch, dp, timeoutSeconds);
+    BatchResults r =
+        rows ? d.ExecuteStreaming(batch, dp, timeoutSeconds, *rows) : d.Execute(batch, dp, timeoutSeconds);
     if (params)
         for (std::size_t i = 0; i < names.size(); ++i)
             if (dp[i].output)

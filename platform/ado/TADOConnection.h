@@ -51,8 +51,10 @@ public:
 
     std::function<void(TADOConnection&)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
-    // For datasets and commands: runs a statement with :name parameters (opening the connection).
-    BatchResults Run(const std::string& sql, data::TParams* params, int timeoutSeconds);
+    // For datasets and commands: runs a statement with :name parameters (opening the connection); given
+    // rows, the rows of its result sets go there as they come (Driver::ExecuteStreaming).
+    BatchResults Run(const std::string& sql, data::TParams* params, int timeoutSeconds,
+                     data::IRowStream* rows = nullptr);
     std::vector<std::string> PrimaryKey(const std::string& table);
     Driver& GetDriver();
 

@@ -52,7 +52,7 @@ void TADOQuery::RefreshParams() {
 
 void TADOQuery::InternalOpen() {
     store_->logChanges = false;
-    BatchResults r = Conn().Run(StatementText(), &params_, commandTimeout_);
+    BatchResults r = Conn().Run(StatementText(), &params_, commandTimeout_, streamTo_);
     messages_ = std::move(r.messages);
     rowsAffected_ = static_cast<int>(r.rowsAffected);
     if (r.sets.empty()) throw rtl::EDatabaseError("CommandText does not return a result set");
@@ -158,6 +158,19 @@ std::string TADOQuery::PSGetTableName() const {
 
 std::vector<std::string> TADOQuery::PSGetKeyFields(const std::string& tableName) {
     return Conn().PrimaryKey(tableName);
+}
+
+bool TADOQuery::PSOpenStreaming(data::IRowStream& rows) {
+    if (Active()) Close();
+    streamTo_ = &rows;
+    try {
+        Open();
+    } catch (...) {
+        streamTo_ = nullptr;
+        throw;
+    }
+    streamTo_ = nullptr;
+    return true;
 }
 
 void TADOQuery::PSStartTransaction() {

@@ -53,6 +53,7 @@ public:
     int PSExecuteStatement(const std::string& sql, const data::TParams& params) override;
     std::string PSGetTableName() const override;
     std::vector<std::string> PSGetKeyFields(const std::string& tableName) override;
+    bool PSOpenStreaming(data::IRowStream& rows) override;
     void PSStartTransaction() override;
     void PSEndTransaction(bool commit) override;
     bool PSInTransaction() const override;
@@ -77,6 +78,7 @@ private:
     bool prepared_ = false;
     int commandTimeout_ = 30;
     int rowsAffected_ = -1;
+    data::IRowStream* streamTo_ = nullptr; // while PSOpenStreaming opens: where the rows go
     std::string resultTable_;
     std::vector<std::string> messages_;
     mutable std::vector<std::pair<std::string, std::string>>

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,48 @@ public:
 };
 using Writer = BasicWriter<std::string>;
 
+// Writes into bytes already sized for what it writes (the rows of EncodePacketOf and of a
+// PacketRowWriter): no check of room per byte.
+class SpanWriter {
+public:
+    explicit SpanWriter(std::uint8_t* at) : at_(at) {}
+    std::uint8_t* At() const { return at_; }
+    void U8(std::uint8_t v) { *at_++ = v; }
+    void VarU(std::uint64_t v) {
+        while (v >= 0x80) {
+            *at_++ = static_cast<std::uint8_t>((v & 0x7F) | 0x80);
+            v >>= 7;
+        }
+        *at_++ = static_cast<std::uint8_t>(v);
+    }
+    void VarS(std::int64_t v) {
+        VarU((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+    }
+    void F64(double d) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(at_, &bits, 8); // the bytes in their order, least significant first
+            at_ += 8;
+        } else {
+            for (int i = 0; i < 8; ++i)
+                *at_++ = static_cast<std::uint8_t>((bits >> (8 * i)) & 0xFF);
+        }
+    }
+    void Raw(const void* p, std::size_t n) {
+        if (n) std::memcpy(at_, p, n);
+        at_ += n;
+    }
+    void Skip(std::size_t n) { at_ += n; } // past bytes written in place
+    void Str(std::string_view s) {
+        VarU(s.size());
+        Raw(s.data(), s.size());
+    }
+
+private:
+    std::uint8_t* at_;
+};
+
 // The bytes VarU takes for v.
 std::size_t VarUSize(std::uint64_t v) {
     std::size_t n = 1;
@@ -79,6 +122,9 @@ public:
         return static_cast<std::uint8_t>(s_[p_++]);
     }
     std::uint64_t VarU() {
+        // one byte, the most of them, without the loop
+        if (p_ < s_.size() && !(static_cast<std::uint8_t>(s_[p_]) & 0x80))
+            return static_cast<std::uint8_t>(s_[p_++]);
         std::uint64_t v = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             std::uint8_t b = U8();
@@ -144,24 +190,31 @@ void WriteCell(W& w, TStorage st, const Cell& c) {
     Damaged("a value does not match the type of its field");
 }
 
-Cell ReadCell(Reader& r, TStorage st) {
+// The next value put at the end of out, made there.
+void ReadCellInto(Reader& r, TStorage st, CellRow& out) {
     switch (st) {
     case TStorage::Boolean: {
         auto b = r.U8();
         if (b > 1) Damaged("bad boolean");
-        return Cell{b == 1};
+        out.emplace_back(std::in_place_type<bool>, b == 1);
+        return;
     }
     case TStorage::Integer:
     case TStorage::Currency:
-        return Cell{r.VarS()};
+        out.emplace_back(std::in_place_type<std::int64_t>, r.VarS());
+        return;
     case TStorage::Float:
     case TStorage::DateTime: {
         double d = r.F64();
         if (!std::isfinite(d)) Damaged("bad number");
-        return Cell{d};
+        out.emplace_back(std::in_place_type<double>, d);
+        return;
     }
-    default:
-        return Cell{r.Str()};
+    default: {
+        const std::string_view text = r.View();
+        out.emplace_back(std::in_place_type<std::string>, text.data(), text.size());
+        return;
+    }
     }
 }
 
@@ -605,21 +658,88 @@ std::vector<std::uint8_t> EncodePacketOf(const DataPacket& header, const std::ve
         }
     }
     WriteHeader(w, header, rows.size(), st, rowBytes);
-    w.out.reserve(w.out.size() + rowBytes);
-    std::uint8_t bitmap[8192];
+    const std::size_t head = w.out.size();
+    w.out.resize(head + rowBytes);
+    SpanWriter rw(w.out.data() + head);
     for (const CellRow* row : rows) {
-        w.U8(rsUnmodified);
+        rw.U8(rsUnmodified);
+        std::uint8_t* bitmap = rw.At();
         std::fill(bitmap, bitmap + bm, std::uint8_t{0});
         for (std::size_t i = 0; i < nf; ++i)
             if (IsNullCell((*row)[static_cast<std::size_t>(columns[i])]))
                 bitmap[i / 8] = static_cast<std::uint8_t>(bitmap[i / 8] | (1 << (i % 8)));
-        w.out.insert(w.out.end(), bitmap, bitmap + bm);
+        rw.Skip(bm);
         for (std::size_t i = 0; i < nf; ++i) {
             const Cell& cell = (*row)[static_cast<std::size_t>(columns[i])];
-            if (!IsNullCell(cell)) WriteCell(w, st[i], cell);
+            if (!IsNullCell(cell)) WriteCell(rw, st[i], cell);
         }
     }
     return std::move(w.out);
+}
+
+void PacketRowWriter::Start(const std::vector<TFieldType>& types) {
+    storages_.resize(types.size());
+    for (std::size_t i = 0; i < types.size(); ++i)
+        storages_[i] = PacketStorage(types[i]);
+    if (types.size() > 65535) Damaged("too many fields");
+    // room in front for the header, written when the fields are known (Finish)
+    head_ = 256 + types.size() * 96;
+    bytes_.resize(head_);
+    rows_ = 0;
+}
+
+void PacketRowWriter::Row(const CellRow& cells) {
+    const std::size_t nf = storages_.size();
+    if (cells.size() != nf)
+        Damaged("a row has " + std::to_string(cells.size()) + " values for " + std::to_string(nf) + " fields");
+    const std::size_t bm = (nf + 7) / 8;
+    // room for the most the row can take (a number 10 bytes), written once, cut to what it took
+    std::size_t most = 1 + bm;
+    for (const Cell& c : cells)
+        if (auto* text = std::get_if<std::string>(&c))
+            most += 10 + text->size();
+        else
+            most += 10;
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + most);
+    SpanWriter w(bytes_.data() + at);
+    w.U8(rsUnmodified);
+    std::uint8_t* bitmap = w.At();
+    std::fill(bitmap, bitmap + bm, std::uint8_t{0});
+    for (std::size_t i = 0; i < nf; ++i)
+        if (IsNullCell(cells[i])) bitmap[i / 8] = static_cast<std::uint8_t>(bitmap[i / 8] | (1 << (i % 8)));
+    w.Skip(bm);
+    for (std::size_t i = 0; i < nf; ++i)
+        if (!IsNullCell(cells[i])) WriteCell(w, storages_[i], cells[i]);
+    bytes_.resize(static_cast<std::size_t>(w.At() - bytes_.data()));
+    ++rows_;
+}
+
+bool PacketRowWriter::Finish(const DataPacket& header, std::vector<std::uint8_t>& out) {
+    const std::size_t nf = header.fields.size();
+    if (nf != storages_.size()) return false;
+    for (std::size_t i = 0; i < nf; ++i)
+        if (PacketStorage(header.fields[i].DataType) != storages_[i]) return false;
+    BasicWriter<std::vector<std::uint8_t>> w;
+    std::vector<TStorage> st;
+    WriteHeader(w, header, rows_, st, 1);
+    if (w.out.size() > head_) {
+        // a header longer than the room left for it (names of hundreds of characters): the rows are
+        // copied behind it
+        w.out.insert(w.out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_), bytes_.end());
+        out = std::move(w.out);
+    } else {
+        // the header where the room ends and the room before it dropped: the rows move once, in place
+        const std::size_t from = head_ - w.out.size();
+        std::memcpy(bytes_.data() + from, w.out.data(), w.out.size());
+        bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(from));
+        out = std::move(bytes_);
+    }
+    bytes_.clear();
+    storages_.clear();
+    rows_ = 0;
+    head_ = 0;
+    return true;
 }
 
 bool IsBinaryPacket(std::string_view bytes) {
@@ -696,10 +816,13 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
         std::string_view nulls = r.Bytes(bm);
         std::string_view assigned;
         if (flags & rfAssigned) assigned = r.Bytes(bm);
-        row.cells.resize(static_cast<std::size_t>(nf));
+        row.cells.reserve(static_cast<std::size_t>(nf));
         for (std::size_t i = 0; i < nf; ++i) {
             bool isNull = static_cast<std::uint8_t>(nulls[i / 8]) & (1 << (i % 8));
-            if (!isNull) row.cells[i] = ReadCell(r, st[i]);
+            if (isNull)
+                row.cells.emplace_back();
+            else
+                ReadCellInto(r, st[i], row.cells);
         }
         if (flags & rfAssigned) {
             row.assigned.resize(static_cast<std::size_t>(nf));

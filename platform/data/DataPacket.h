@@ -51,6 +51,26 @@ std::string EncodePacket(const DataPacket& packet);
 // are written and come in the form a packet travels in (a byte-array variant's vector).
 std::vector<std::uint8_t> EncodePacketOf(const DataPacket& header, const std::vector<const CellRow*>& rows,
                                          const std::vector<int>& columns);
+// The binary form of a packet of unchanged rows written as the rows come, one at a time (a provider
+// writing a statement's rows as they are stepped, without keeping them as records): the bytes are those
+// EncodePacketOf makes of the same rows under the same header.
+class PacketRowWriter {
+public:
+    // The rows of a result set of columns of these field types begin; rows written before are dropped.
+    void Start(const std::vector<TFieldType>& types);
+    // The next row: one cell per column, as the records of a dataset hold them.
+    void Row(const CellRow& cells);
+    std::size_t Rows() const { return rows_; }
+    // The packet: the fields and properties of header (its rows are not used) before the rows written.
+    // False, and nothing written, when the header's fields are not stored as the columns were.
+    bool Finish(const DataPacket& header, std::vector<std::uint8_t>& out);
+
+private:
+    std::vector<TStorage> storages_;
+    std::vector<std::uint8_t> bytes_; // room for the header, then the rows
+    std::size_t head_ = 0;
+    std::size_t rows_ = 0;
+};
 DataPacket DecodeBinaryPacket(std::string_view bytes);
 // The same into a packet that held another one: its field definitions keep the room of their texts.
 void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& packet);

@@ -2,12 +2,26 @@
 // IProviderSupport: what a provider needs of its dataset beyond records, so that it can run command
 // text from the client and resolve deltas. TADOQuery implements it on a database connection.
 
+#include "data/Cell.h"
+#include "data/FieldTypes.h"
 #include "data/TParams.h"
 
 #include <string>
 #include <vector>
 
 namespace data {
+
+// The rows of a dataset's statement as the statement runs, for a provider that writes them straight into
+// a packet instead of keeping them as records.
+class IRowStream {
+public:
+    virtual ~IRowStream();
+    // A result set begins, of columns of these field types; the rows of a set before it no longer count
+    // (a dataset keeps its statement's last set).
+    virtual void OnResultSet(const std::vector<TFieldType>& types) = 0;
+    // Its next row, a cell per column.
+    virtual void OnRow(const CellRow& cells) = 0;
+};
 
 class IProviderSupport {
 public:
@@ -25,6 +39,12 @@ public:
     virtual std::string PSGetTableName() const = 0;
     // The primary-key columns of a table from the catalog; empty when it has none.
     virtual std::vector<std::string> PSGetKeyFields(const std::string& tableName) = 0;
+    // Opens the dataset with its fields and no records, the rows of its statement going to rows as the
+    // statement runs. False when the dataset cannot, and then nothing ran.
+    virtual bool PSOpenStreaming(IRowStream& rows) {
+        (void)rows;
+        return false;
+    }
     virtual void PSStartTransaction() = 0;
     virtual void PSEndTransaction(bool commit) = 0;
     virtual bool PSInTransaction() const = 0;

@@ -13,6 +13,7 @@ namespace data {
 IAppServer::~IAppServer() = default;
 TCustomRemoteServer::~TCustomRemoteServer() = default;
 IProviderSupport::~IProviderSupport() = default;
+IRowStream::~IRowStream() = default;
 
 namespace {
 
@@ -290,6 +291,34 @@ void TDataSetProvider::CheckDataSet() const {
 
 namespace {
 
+// The rows of a statement written into a packet as they come.
+class PacketStream : public IRowStream {
+public:
+    PacketRowWriter writer;
+    void OnResultSet(const std::vector<TFieldType>& types) override { writer.Start(types); }
+    void OnRow(const CellRow& cells) override { writer.Row(cells); }
+};
+
+// Whether a closed ds shows the records of its statement in the order they come, all of them and only
+// them: no filter, index or master range, no fields of its own (calculated, look-up, or of another type
+// than its column), and no handler that looks at its records as it opens. Only such a dataset's rows go
+// straight into a packet: the statement then runs once, never again for the records.
+bool ShowsRowsAsTheyCome(const TDataSet& ds) {
+    return !ds.Filtered() && ds.IndexFieldNames().empty() && ds.IndexName().empty() && !ds.MasterSource() &&
+           ds.FieldCount() == 0 && !ds.AfterOpen && !ds.AfterScroll && !ds.OnCalcFields;
+}
+
+// Whether the data fields of an open ds are its field definitions, one for one and in their order (as
+// the columns of its statement made them).
+bool FieldsAreTheColumns(const TDataSet& ds) {
+    const auto& defs = ds.DataFieldDefIndices();
+    if (static_cast<int>(defs.size()) != ds.FieldDefs().Count() || ds.DataFieldIndices().size() != defs.size())
+        return false;
+    for (std::size_t k = 0; k < defs.size(); ++k)
+        if (defs[k] != static_cast<int>(k)) return false;
+    return true;
+}
+
 // The fields of a packet of ds, and the records from the current one on (count of them at most, all
 // when count < 0): copied into the packet's rows, or, given rows, pointed at there (records the dataset
 // makes up per row are copied into the packet's rows and pointed at).
@@ -388,6 +417,7 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
         if (ps && commandText != ps->PSGetCommandText()) reset = true;
     }
     TParams incoming = UnpackParams(params);
+    std::vector<std::uint8_t> streamed; // the packet, when the rows went into it as they came
     if (reset) {
         ds.Close();
         if (ps) {
@@ -399,10 +429,34 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
                 ps->PSSetParams(mine);
             }
         }
-        ds.Open();
-        ds.First();
+        // All the records of a dataset that shows them as its statement gives them, for no handler that
+        // looks at the dataset after: the rows go from the statement straight into the packet's bytes.
+        if (count < 0 && ps && !AfterGetRecords && (!OnGetData || WantsGetData) && ShowsRowsAsTheyCome(ds)) {
+            PacketStream stream;
+            if (ps->PSOpenStreaming(stream)) {
+                ds.First();
+                if (!header_) header_ = std::make_unique<DataPacket>();
+                DataPacket& header = *header_;
+                PackDataSet(header, ds, 0, ps);
+                const std::size_t sent = stream.writer.Rows();
+                if (FieldsAreTheColumns(ds) && stream.writer.Finish(header, streamed)) {
+                    recsOut = static_cast<int>(sent);
+                } else {
+                    streamed.clear();
+                    ds.Close(); // fields of their own kinds: the records, as the dataset shows them
+                }
+            }
+        }
+        if (!ds.Active()) {
+            ds.Open();
+            ds.First();
+        }
     }
     if (!OnGetData || (WantsGetData && !WantsGetData(ds))) {
+        if (!streamed.empty()) {
+            if (incoming.Count() > 0) params = PackParams(ps->PSGetParams());
+            return rtl::Variant(std::move(streamed));
+        }
         // Straight from the records into the packet's bytes.
         std::vector<const CellRow*> rows;
         if (!header_) header_ = std::make_unique<DataPacket>();
@@ -416,7 +470,11 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
         return rtl::Variant(std::move(bytes));
     }
     DataPacket packet;
-    PackDataSet(packet, ds, count, (reset && ps) ? ps : nullptr);
+    if (!streamed.empty()) // the rows OnGetData looks at, as they were sent
+        DecodeBinaryPacketInto(std::string_view(reinterpret_cast<const char*>(streamed.data()), streamed.size()),
+                               packet);
+    else
+        PackDataSet(packet, ds, count, (reset && ps) ? ps : nullptr);
     {
         TClientDataSet view;
         view.LoadRows(packet, false);

@@ -107,7 +107,8 @@ public:
     // Events.
     std::function<void(TDataSetProvider& sender, TClientDataSet& dataSet)> OnGetData;
     // When set, OnGetData runs only for an opened dataset this returns true for; the records of the
-    // others go into the packet straight, without the copy OnGetData works on.
+    // others go into the packet straight, without the copy OnGetData works on. It looks at the fields:
+    // the rows of a fetch of all records may have gone into the packet as the statement gave them.
     std::function<bool(const TDataSet& dataSet)> WantsGetData;
     std::function<void(TDataSetProvider& sender, TClientDataSet& delta)> OnUpdateData;
     std::function<void(TDataSetProvider& sender, TClientDataSet& delta, EUpdateError& error, TUpdateKind kind,

@@ -385,6 +385,29 @@ std::shared_ptr<Batch> Engine::RoutineBatch(const RoutineInfo& r) {
     return parsedBodies[&r].batch;
 }
 
+RoutineInfo* Engine::FindUdf(const std::string& sqliteDb, int64_t id) {
+    // every change of the routines (made here, read from the file, the catalog copied or attached)
+    // moves version or tempVersion on
+    if (udfByIdVersion != version || udfByIdTempVersion != tempVersion) {
+        udfById.clear();
+        udfByIdVersion = version;
+        udfByIdTempVersion = tempVersion;
+    }
+    auto key = std::make_pair(sqliteDb, id);
+    auto it = udfById.find(key);
+    if (it != udfById.end()) return it->second.get();
+    std::shared_ptr<RoutineInfo> found;
+    for (auto& [k, cat] : catalogs) {
+        if (cat.sqliteName != sqliteDb) continue;
+        for (auto& [n, r] : cat.objects->routines)
+            if (r->id == id) found = r;
+    }
+    if (!found) return nullptr;
+    RoutineInfo* r = found.get();
+    udfById.emplace(std::move(key), std::move(found));
+    return r;
+}
+
 void Engine::ForgetParsed(const void* object) {
     auto it = parsedBodies.find(object);
     if (it == parsedBodies.end()) return;

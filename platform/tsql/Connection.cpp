@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -44,8 +45,19 @@ void BufferedSink::OnRowsAffected(int64_t count) {
     rowsAffected.push_back(count);
 }
 
+// A connection's session and, while it needs one, its engine. While a ReuseClosedHandles lives, an idle
+// connection whose engine holds nothing of its session but the settings (Engine::Lendable) lends the
+// engine to the pool between its calls, keeping its session's settings itself, and takes an engine again
+// for its next call (its own when it is still idle): the connections of the process share as many
+// engines as run batches at once, each with its schema read and its caches.
 struct Connection::Impl {
-    Engine engine;
+    std::string path, dbName;
+    ConnectionOptions options;
+    std::uint64_t id = 0; // unique in the process, the owner of the engine it lends
+    std::unique_ptr<Engine> engine;
+    Engine::SessionState session; // while the engine is lent
+    std::uint64_t lastEngine = 0; // the serial of the engine the last batch ran on
+    int64_t keptAnswers = 0;
     // The primary keys asked for, by the table's text as given, while the catalog stays as it was
     // when they were looked up (a provider asks for the same few tables after every query).
     struct TextHash {
@@ -54,7 +66,41 @@ struct Connection::Impl {
     };
     std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> keys;
     int64_t keysVersion = -1, keysTempVersion = -1;
+    std::uint64_t keysEngine = 0;
+
+    // The engine for the next call: the connection's own, else one the pool holds (given the session),
+    // else one opened now.
+    Engine& Use() {
+        if (engine) return *engine;
+        bool own = false;
+        engine = TakeIdleEngine(path, options, id, own);
+        if (!engine) Open();
+        if (!own) engine->SetSession(session);
+        return *engine;
+    }
+    // After a call: the engine goes to the pool when nothing of the session is left in it.
+    void Release() {
+        if (!engine || !engine->Lendable()) return;
+        Engine::SessionState kept = engine->Session();
+        if (KeepIdleEngine(engine, id)) session = kept;
+    }
+    // A new engine on the file.
+    void Open();
+    // The engine goes: to the pool when it may serve another connection, else closed.
+    void Close() {
+        if (!engine) engine = TakeOwnIdleEngine(id);
+        if (!engine) return;
+        engine->SetSession(Engine::SessionState{});
+        if (!KeepIdleEngine(engine, 0)) {
+            engine->Close();
+            engine.reset();
+        }
+    }
 };
+
+namespace {
+std::atomic<std::uint64_t> connectionIds{0};
+} // namespace
 
 namespace {
 
@@ -168,27 +214,50 @@ void FnColLength(sqlite3_context* ctx, int, sqlite3_value** argv) {
 Connection::Connection(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Connection::~Connection() {
-    if (impl_) impl_->engine.Close();
+    if (impl_) impl_->Close();
 }
 
-std::unique_ptr<Connection> Connection::Open(const std::string& path, const ConnectionOptions& options) {
-    auto impl = std::make_unique<Impl>();
-    impl->engine.OpenFile(path, options);
-    sqlite3* db = impl->engine.db;
-    Engine* e = &impl->engine;
-    sqlite3_create_function_v2(db, "tsql_object_id", 2, SQLITE_UTF8, e, FnObjectId, nullptr, nullptr,
-                               nullptr);
+void Connection::Impl::Open() {
+    engine = std::make_unique<Engine>();
+    try {
+        engine->OpenFile(path, options);
+    } catch (...) {
+        engine->Close();
+        engine.reset();
+        throw;
+    }
+    sqlite3* db = engine->db;
+    Engine* e = engine.get();
+    sqlite3_create_function_v2(db, "tsql_object_id", 2, SQLITE_UTF8, e, FnObjectId, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "tsql_object_name", 1, SQLITE_UTF8, e, FnObjectName, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_ident_current", 1, SQLITE_UTF8, e, FnIdentCurrent, nullptr, nullptr,
                                nullptr);
     sqlite3_create_function_v2(db, "tsql_col_length", 2, SQLITE_UTF8, e, FnColLength, nullptr, nullptr,
                                nullptr);
+}
+
+std::unique_ptr<Connection> Connection::Open(const std::string& path, const ConnectionOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->options = options;
+    impl->id = ++connectionIds;
+    // an engine a closed or idle connection left, with the file's schema read and its caches, in the
+    // state of a session that has just begun; else a new one
+    bool own = false;
+    impl->engine = TakeIdleEngine(path, options, 0, own);
+    if (impl->engine)
+        impl->engine->SetSession(Engine::SessionState{});
+    else
+        impl->Open();
+    impl->dbName = impl->engine->dbName;
+    impl->Release();
     return std::unique_ptr<Connection>(new Connection(std::move(impl)));
 }
 
 void Connection::Attach(const std::string& name, const std::string& path) {
-    impl_->engine.AttachDb(name, path);
+    // the attached database lives in the engine: it stays with this connection from now on
+    impl_->Use().AttachDb(name, path);
 }
 
 namespace {
@@ -207,26 +276,57 @@ std::string BackupFolder() {
 }
 
 bool Connection::CommitsAreDurable() const {
-    if (impl_->engine.syncsCommits) return true;
-    sqlite3_stmt* st = nullptr;
-    bool durable = false;
-    if (sqlite3_prepare_v2(impl_->engine.db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-        durable = sqlite3_column_int(st, 0) >= 2; // FULL or EXTRA
-    sqlite3_finalize(st);
+    Engine& e = impl_->Use();
+    bool durable = e.syncsCommits;
+    if (!durable) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(e.db, "PRAGMA synchronous", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            durable = sqlite3_column_int(st, 0) >= 2; // FULL or EXTRA
+        sqlite3_finalize(st);
+    }
+    impl_->Release();
     return durable;
 }
 
 void Connection::SetCommandTimeout(int seconds) {
-    impl_->engine.commandTimeoutSeconds = seconds > 0 ? seconds : 0;
+    const int timeout = seconds > 0 ? seconds : 0;
+    if (impl_->engine)
+        impl_->engine->commandTimeoutSeconds = timeout;
+    else
+        impl_->session.commandTimeoutSeconds = timeout;
 }
 
+namespace {
+
+// Lends the connection's engine once the call that used it has ended, whichever way it ends.
+struct Using {
+    Connection::Impl& c;
+    Engine& e;
+    explicit Using(Connection::Impl& impl) : c(impl), e(impl.Use()) {}
+    ~Using() { c.Release(); }
+    Using(const Using&) = delete;
+    Using& operator=(const Using&) = delete;
+};
+
+} // namespace
+
 BatchOutcome Connection::Execute(std::string_view batch, ResultSink& sink) {
-    return impl_->engine.RunBatch(batch, nullptr, sink);
+    Using use(*impl_);
+    const int64_t kept = use.e.keptAnswers;
+    BatchOutcome out = use.e.RunBatch(batch, nullptr, sink);
+    impl_->keptAnswers += use.e.keptAnswers - kept;
+    impl_->lastEngine = use.e.serial;
+    return out;
 }
 
 BatchOutcome Connection::Execute(std::string_view batch, std::vector<Parameter>& params, ResultSink& sink) {
-    return impl_->engine.RunBatch(batch, &params, sink);
+    Using use(*impl_);
+    const int64_t kept = use.e.keptAnswers;
+    BatchOutcome out = use.e.RunBatch(batch, &params, sink);
+    impl_->keptAnswers += use.e.keptAnswers - kept;
+    impl_->lastEngine = use.e.serial;
+    return out;
 }
 
 std::vector<ResultTable> Connection::Query(std::string_view batch) {
@@ -236,13 +336,14 @@ std::vector<ResultTable> Connection::Query(std::string_view batch) {
 
 std::vector<ResultTable> Connection::Query(std::string_view batch, std::vector<Parameter>& params) {
     BufferedSink sink;
-    impl_->engine.RunBatch(batch, &params, sink);
+    Execute(batch, params, sink);
     if (!sink.errors.empty()) throw sink.errors.front();
     return std::move(sink.results);
 }
 
 bool Connection::ObjectExists(std::string_view name) {
-    Engine& e = impl_->engine;
+    Using use(*impl_);
+    Engine& e = use.e;
     e.CheckCatalogFresh();
     ObjectName n = ParseName(name);
     return e.FindTable(n) || e.FindRoutine(n) ||
@@ -250,7 +351,8 @@ bool Connection::ObjectExists(std::string_view name) {
 }
 
 std::vector<ColumnMeta> Connection::TableColumns(std::string_view table) {
-    Engine& e = impl_->engine;
+    Using use(*impl_);
+    Engine& e = use.e;
     e.CheckCatalogFresh();
     auto t = e.FindTable(ParseName(table));
     std::vector<ColumnMeta> out;
@@ -269,15 +371,19 @@ std::vector<ColumnMeta> Connection::TableColumns(std::string_view table) {
 }
 
 std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
-    Engine& e = impl_->engine;
+    Using use(*impl_);
+    Engine& e = use.e;
     // the key as the last batch saw the catalog (a provider asks right after its query); the catalog
-    // is read fresh only when the connection has not checked it since it opened
-    if (e.dataVersion < 0) e.CheckCatalogFresh();
+    // is read fresh when the connection has not checked it since it opened, or its last batch ran on
+    // another engine
+    if (e.dataVersion < 0 || e.serial != impl_->lastEngine) e.CheckCatalogFresh();
     Impl& m = *impl_;
-    if (m.keysVersion != e.version || m.keysTempVersion != e.tempVersion || m.keys.size() >= 256) {
+    if (m.keysVersion != e.version || m.keysTempVersion != e.tempVersion || m.keysEngine != e.serial ||
+        m.keys.size() >= 256) {
         m.keys.clear();
         m.keysVersion = e.version;
         m.keysTempVersion = e.tempVersion;
+        m.keysEngine = e.serial;
     }
     if (auto known = m.keys.find(table); known != m.keys.end()) return known->second;
     auto t = e.FindTable(ParseName(table));
@@ -287,7 +393,8 @@ std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
 }
 
 std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view routine) {
-    Engine& e = impl_->engine;
+    Using use(*impl_);
+    Engine& e = use.e;
     e.CheckCatalogFresh();
     auto r = e.FindRoutine(ParseName(routine));
     std::vector<RoutineParameter> out;
@@ -313,13 +420,15 @@ std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view rou
 }
 
 int Connection::TranCount() const {
-    return impl_->engine.tranCount;
+    // a lent engine holds no transaction
+    return impl_->engine ? impl_->engine->tranCount : 0;
 }
 int64_t Connection::KeptAnswers() const {
-    return impl_->engine.keptAnswers;
+    return impl_->keptAnswers;
 }
 CacheFootprint Connection::Caches() const {
-    const Engine& e = impl_->engine;
+    Using use(*impl_);
+    const Engine& e = use.e;
     CacheFootprint f;
     f.batches = e.batchCache.Size() + e.shapeCache.Size();
     f.parseBytes = e.batchCache.Bytes() + e.shapeCache.Bytes();
@@ -329,10 +438,10 @@ CacheFootprint Connection::Caches() const {
     return f;
 }
 const std::string& Connection::Path() const {
-    return impl_->engine.path;
+    return impl_->path;
 }
 const std::string& Connection::DatabaseName() const {
-    return impl_->engine.dbName;
+    return impl_->dbName;
 }
 
 } // namespace tsql

@@ -171,6 +171,12 @@ public:
     static std::size_t Kept();
 };
 
+// Whether the connections of the process keep the results of batches of queries and answer the same
+// batches from them (ConnectionOptions::resultCacheBytes): on unless switched off. Off, every batch runs
+// on SQLite (what a batch costs when nothing is replayed, for benchmarks).
+void SetKeptResults(bool on);
+bool KeptResults();
+
 // The folder BACKUP DATABASE writes into for connections that name none (the application server's
 // backup folder under its data root); empty: each database file's own folder.
 void SetBackupFolder(const std::string& folder);

@@ -158,22 +158,29 @@ int64_t LocalNowTicks() {
 
 namespace {
 
-// The handles that closed connections left for the next ones (ReuseClosedHandles).
-struct HandlePool {
+// The engines connections do not need now (ReuseClosedHandles), each with its SQLite handle (the file's
+// schema read), its caches and its catalog: those closed connections left, and those idle connections
+// lend between their batches. Taken only for the file they were opened on (device and inode) with the
+// same options.
+struct EnginePool {
     struct Idle {
         std::uint64_t device, inode;
-        sqlite3* db;
+        std::string key;     // of the options (PoolKey)
+        std::uint64_t owner; // the connection that lent it; 0: its connection closed
+        std::unique_ptr<Engine> engine;
     };
     std::mutex mutex;
     int holders = 0;
     std::vector<Idle> idle; // oldest first
-    // A session of the application server opens a connection for every provider it makes: a client
-    // card's window, about fifty. Each kept handle costs some 50 KB (the file's schema).
+    // A session of the application server opens a connection for every provider it makes (a client
+    // card's window, about fifty), and idle connections lend theirs: the engines of the batches that
+    // run at once, and some over. Each costs its schema and page cache (some hundreds of KB) and what
+    // its caches keep.
     static constexpr std::size_t kKept = 64;
 };
 
-HandlePool& Pool() {
-    static HandlePool* pool = new HandlePool; // outlives connections closed at exit
+EnginePool& Pool() {
+    static EnginePool* pool = new EnginePool; // outlives connections closed at exit
     return *pool;
 }
 
@@ -185,85 +192,162 @@ bool FileIdentity(const std::string& file, std::uint64_t& device, std::uint64_t&
     return inode != 0;
 }
 
-// A kept handle of the file now at `file`, or null.
-sqlite3* TakeKeptHandle(const std::string& file) {
-    HandlePool& pool = Pool();
+std::string DatabaseNameOf(const std::string& file, const ConnectionOptions& o) {
+    return o.databaseName.empty() ? std::filesystem::path(file).stem().string() : o.databaseName;
+}
+
+// What an engine opened with these options is taken for: empty when it is not to be shared (a clock of
+// its own).
+std::string PoolKey(const std::string& dbName, const ConnectionOptions& o) {
+    if (o.now || o.clock) return {};
+    std::string key = dbName;
+    for (const std::size_t n : {std::size_t(o.create), std::size_t(o.durableCommits), std::size_t(o.busyTimeoutMs),
+                                o.maxValueBytes, o.resultCacheBytes, o.batchCacheBytes}) {
+        key += '\x1f';
+        key += std::to_string(n);
+    }
+    key += '\x1f';
+    key += o.backupFolder;
+    return key;
+}
+
+void CloseEngines(std::vector<EnginePool::Idle>& engines) {
+    for (auto& idle : engines)
+        idle.engine->Close();
+    engines.clear();
+}
+
+std::atomic<std::uint64_t> engineSerials{0};
+
+} // namespace
+
+std::unique_ptr<Engine> TakeIdleEngine(const std::string& file, const ConnectionOptions& options,
+                                       std::uint64_t owner, bool& own) {
+    own = false;
+    EnginePool& pool = Pool();
     {
         std::lock_guard lock(pool.mutex);
         if (pool.idle.empty()) return nullptr;
     }
+    const std::string key = PoolKey(DatabaseNameOf(file, options), options);
     std::uint64_t device = 0, inode = 0;
-    if (!FileIdentity(file, device, inode)) return nullptr;
+    if (key.empty() || !FileIdentity(file, device, inode)) return nullptr;
     std::lock_guard lock(pool.mutex);
-    for (auto it = pool.idle.rbegin(); it != pool.idle.rend(); ++it)
-        if (it->device == device && it->inode == inode) {
-            sqlite3* db = it->db;
-            pool.idle.erase(std::next(it).base());
-            return db;
+    auto fits = [&](const EnginePool::Idle& i) { return i.device == device && i.inode == inode && i.key == key; };
+    // its own first, else the one lent or left last
+    auto found = pool.idle.end();
+    if (owner != 0)
+        for (auto it = pool.idle.begin(); it != pool.idle.end(); ++it)
+            if (it->owner == owner && fits(*it)) found = it;
+    own = found != pool.idle.end();
+    if (!own)
+        for (auto it = pool.idle.rbegin(); it != pool.idle.rend(); ++it)
+            if (fits(*it)) {
+                found = std::next(it).base();
+                break;
+            }
+    if (found == pool.idle.end()) return nullptr;
+    std::unique_ptr<Engine> engine = std::move(found->engine);
+    pool.idle.erase(found);
+    return engine;
+}
+
+std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner) {
+    EnginePool& pool = Pool();
+    std::lock_guard lock(pool.mutex);
+    for (auto it = pool.idle.begin(); it != pool.idle.end(); ++it)
+        if (it->owner == owner) {
+            std::unique_ptr<Engine> engine = std::move(it->engine);
+            pool.idle.erase(it);
+            return engine;
         }
     return nullptr;
 }
 
-// Nothing of the connection that used the handle is left in it.
-bool HandleIsClean(sqlite3* db) {
-    if (!sqlite3_get_autocommit(db) || sqlite3_next_stmt(db, nullptr) != nullptr) return false;
-    if (sqlite3_db_name(db, 2) != nullptr) return false; // another database attached
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT 1 FROM temp.sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
-        return false;
-    }
-    const bool empty = sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    return empty && sqlite3_get_autocommit(db);
-}
-
-// Keeps the handle for the next connection to its file; false when it is not to be kept.
-bool KeepHandle(sqlite3* db, std::uint64_t device, std::uint64_t inode) {
-    HandlePool& pool = Pool();
+bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner) {
+    EnginePool& pool = Pool();
     {
         std::lock_guard lock(pool.mutex);
         if (pool.holders == 0) return false;
     }
-    if (inode == 0 || !HandleIsClean(db)) return false;
-    sqlite3_set_authorizer(db, nullptr, nullptr); // its connection goes; the next one installs its own
-    sqlite3* evicted = nullptr;
+    if (!engine || engine->fileInode == 0 || engine->poolKey.empty() || !engine->Lendable()) return false;
+    std::vector<EnginePool::Idle> evicted;
     {
         std::lock_guard lock(pool.mutex);
         if (pool.holders == 0) return false;
-        if (pool.idle.size() >= HandlePool::kKept) {
-            evicted = pool.idle.front().db;
+        if (pool.idle.size() >= EnginePool::kKept) {
+            evicted.push_back(std::move(pool.idle.front()));
             pool.idle.erase(pool.idle.begin());
         }
-        pool.idle.push_back({device, inode, db});
+        pool.idle.push_back({engine->fileDevice, engine->fileInode, engine->poolKey, owner, std::move(engine)});
     }
-    if (evicted) sqlite3_close_v2(evicted);
+    CloseEngines(evicted);
     return true;
 }
 
-} // namespace
-
 ReuseClosedHandles::ReuseClosedHandles() {
-    HandlePool& pool = Pool();
+    EnginePool& pool = Pool();
     std::lock_guard lock(pool.mutex);
     ++pool.holders;
 }
 
 ReuseClosedHandles::~ReuseClosedHandles() {
-    HandlePool& pool = Pool();
-    std::vector<HandlePool::Idle> closing;
+    EnginePool& pool = Pool();
+    std::vector<EnginePool::Idle> closing;
     {
         std::lock_guard lock(pool.mutex);
         if (--pool.holders == 0) closing.swap(pool.idle);
     }
-    for (auto& h : closing)
-        sqlite3_close_v2(h.db);
+    CloseEngines(closing);
 }
 
 std::size_t ReuseClosedHandles::Kept() {
-    HandlePool& pool = Pool();
+    EnginePool& pool = Pool();
     std::lock_guard lock(pool.mutex);
-    return pool.idle.size();
+    return static_cast<std::size_t>(
+        std::count_if(pool.idle.begin(), pool.idle.end(), [](const EnginePool::Idle& i) { return i.owner == 0; }));
+}
+
+bool Engine::Lendable() const {
+    if (!db || !frames.empty() || tranCount != 0 || sqlite3_txn_state(db, nullptr) != SQLITE_TXN_NONE) return false;
+    if (catalogs.size() != 1 || sqlite3_db_name(db, 2) != nullptr) return false; // another database attached
+    if (!tempCatalog.objects->tables.empty() || !keptTableVars.empty()) return false;
+    for (const auto& [table, on] : identityInsert)
+        if (on) return false;
+    return true;
+}
+
+Engine::SessionState Engine::Session() const {
+    SessionState s;
+    s.language = language;
+    s.dateFirst = dateFirst;
+    s.dateOrder = dateOrder;
+    s.ansiNulls = ansiNulls;
+    s.concatNullYieldsNull = concatNullYieldsNull;
+    s.nocount = nocount;
+    s.xactAbort = xactAbort;
+    s.rowCount = rowCount;
+    s.lastError = lastError;
+    s.lastIdentity = lastIdentity;
+    s.commandTimeoutSeconds = commandTimeoutSeconds;
+    return s;
+}
+
+void Engine::SetSession(const SessionState& s) {
+    if (language != s.language || ansiNulls != s.ansiNulls || concatNullYieldsNull != s.concatNullYieldsNull)
+        ++version; // translations made under the other settings go stale
+    SetDateOrder(s.dateOrder);
+    language = s.language;
+    dateFirst = s.dateFirst;
+    ansiNulls = s.ansiNulls;
+    concatNullYieldsNull = s.concatNullYieldsNull;
+    nocount = s.nocount;
+    xactAbort = s.xactAbort;
+    rowCount = s.rowCount;
+    lastError = s.lastError;
+    lastIdentity = s.lastIdentity;
+    commandTimeoutSeconds = s.commandTimeoutSeconds;
+    identityInsert.clear();
 }
 
 // ---- stopping a batch
@@ -418,23 +502,21 @@ int SyncCommit(void* engine, sqlite3* db, const char* schema, int frames) {
 void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     options = opts;
     path = file;
-    db = TakeKeptHandle(file);
-    if (!db) {
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (opts.create ? SQLITE_OPEN_CREATE : 0);
-        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
-            if (db) sqlite3_close(db);
-            db = nullptr;
-            throw SqlError(4060, 11, 1,
-                           "Cannot open database \"" + file + "\" requested by the login. " + msg);
-        }
+    serial = ++engineSerials;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (opts.create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        if (db) sqlite3_close(db);
+        db = nullptr;
+        throw SqlError(4060, 11, 1, "Cannot open database \"" + file + "\" requested by the login. " + msg);
     }
     if (!FileIdentity(file, fileDevice, fileInode)) fileDevice = fileInode = 0;
     sqlite3_busy_handler(db, WaitForLock, this);
     sqlite3_progress_handler(db, 4000, StopWhileRunning, this);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<std::size_t>(opts.maxValueBytes, 1u << 30)));
-    dbName = opts.databaseName.empty() ? std::filesystem::path(file).stem().string() : opts.databaseName;
+    dbName = DatabaseNameOf(file, opts);
+    poolKey = PoolKey(dbName, opts);
     InstallAuthorizer(*this);
     RegisterFunctions(db, this);
     {
@@ -467,6 +549,8 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 
 void Engine::Close() {
     results.Clear();
+    textShapes.clear();
+    textShapeBytes = 0;
     batchCache.Clear();
     shapeCache.Clear();
     passing.clear();
@@ -481,13 +565,7 @@ void Engine::Close() {
     retiredCatalogs.clear();
     tempCatalog.objects->tables.clear();
     tempCatalog.objects->types.clear();
-    if (db) {
-        // a kept handle must not call back into this engine
-        sqlite3_progress_handler(db, 0, nullptr, nullptr);
-        sqlite3_busy_handler(db, nullptr, nullptr);
-        sqlite3_wal_autocheckpoint(db, 1000);
-    }
-    if (db && !KeepHandle(db, fileDevice, fileInode)) sqlite3_close_v2(db);
+    if (db) sqlite3_close_v2(db);
     db = nullptr;
 }
 
@@ -887,7 +965,7 @@ void Engine::SaveRoutine(RoutineInfo& r) {
 // ---- values and expressions
 // --------------------------------------------------------------------------------
 
-Prepared& Engine::PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build) {
+Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build) {
     auto& slot = prepared[key];
     if (slot && slot->version == version && (!slot->usesTemp || slot->tempVersion == tempVersion)) {
         bool same = true;
@@ -1139,7 +1217,25 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
             targets.push_back(v);
         }
     }
-    std::vector<Value> row(p.columns.size());
+    struct RowBuffer {
+        Engine& e;
+        std::vector<Value> row;
+        RowBuffer(Engine& engine, size_t columns) : e(engine) {
+            if (e.spareRows.capacity() == 0) e.spareRows.reserve(8); // given back without allocating
+            if (!e.spareRows.empty()) {
+                row = std::move(e.spareRows.back());
+                e.spareRows.pop_back();
+            }
+            row.resize(columns);
+        }
+        ~RowBuffer() {
+            row.clear(); // the values go, the room stays
+            if (e.spareRows.size() < 8) e.spareRows.push_back(std::move(row));
+        }
+        RowBuffer(const RowBuffer&) = delete;
+        RowBuffer& operator=(const RowBuffer&) = delete;
+    } buffer(*this, p.columns.size());
+    std::vector<Value>& row = buffer.row;
     bool started = false;
     int rc;
     struct Live {
@@ -1160,7 +1256,7 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
                     started = true;
                 }
                 for (size_t i = 0; i < row.size(); ++i)
-                    row[i] = ReadColumn(st, (int)i, p.columns[i].type);
+                    ReadColumnInto(st, (int)i, p.columns[i].type, row[i]);
                 sink->OnRowToKeep(row);
             }
             ++n;
@@ -1187,6 +1283,18 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
 // -----------------------------------------------------------------------------------------------
 
 namespace {
+
+// The variable of a parameter: its name folded, with the @ a client may leave out (most names come
+// folded already and are taken as they are).
+std::string ParameterVariable(const std::string& name) {
+    bool folded = !name.empty() && name[0] == '@';
+    for (size_t i = 0; folded && i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        folded = c < 0x80 && !(c >= 'A' && c <= 'Z');
+    }
+    if (folded) return name;
+    return Fold(!name.empty() && name[0] == '@' ? name : "@" + name);
+}
 
 // Only SELECTs that write nothing (no INTO) and session options.
 bool OnlyQueries(const Batch& b) {
@@ -1284,14 +1392,14 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
                        : std::chrono::steady_clock::time_point::max();
     }
     // a batch of queries run again while the file stayed as it was gives what it gave (Results.cpp)
-    bool mayKeep = results.On() && walStamps && tranCount == 0 && frames.empty();
+    bool mayKeep = results.On() && KeptResults() && walStamps && tranCount == 0 && frames.empty();
     if (mayKeep && params)
         for (const auto& p : *params)
             if (p.output) mayKeep = false;
     std::string resultKey;
-    if (mayKeep && !results.Empty()) {
+    if (mayKeep) {
         resultKey = ResultKey(text, params);
-        if (ReplayResults(resultKey, s)) return out;
+        if (!results.Empty() && ReplayResults(resultKey, s)) return out;
     }
     ResultSink* savedSink = sink;
     sink = &s;
@@ -1344,9 +1452,16 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     SetCurrentDateOrder(dateOrder);
     std::string paramsKey;
     if (params) {
+        // a key, never read back: each type's code as its bytes
+        paramsKey.reserve(1 + params->size() * 24);
         paramsKey += '\x1e';
-        for (const auto& p : *params)
-            paramsKey += p.name + ":" + std::to_string(TypeCode(p.type)) + ";";
+        for (const auto& p : *params) {
+            paramsKey += p.name;
+            paramsKey += ':';
+            const int64_t code = TypeCode(p.type);
+            paramsKey.append(reinterpret_cast<const char*>(&code), sizeof code);
+            paramsKey += ';';
+        }
     }
     Frame top;
     std::shared_ptr<Batch> batch;
@@ -1372,10 +1487,12 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         return out;
     }
     top.batch = batch.get();
-    // A batch of SELECTs alone is recorded to be kept, under the file's stamp read before its snapshot.
+    // A batch of SELECTs alone run before is recorded to be kept, under the file's stamp read before its
+    // snapshot.
     WalStamp stamp{};
     std::optional<Recorder> recorder;
-    if (mayKeep && SelectsOnly(*batch) && ReadWalStamp(stamp)) {
+    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(std::hash<std::string>{}(resultKey)) &&
+        ReadWalStamp(stamp)) {
         recorder.emplace(results, recording);
         counting.record = &*recorder;
     }
@@ -1406,11 +1523,11 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     }
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
     if (params) {
+        top.vars.reserve(top.vars.size() + params->size());
         for (const auto& p : *params) {
-            Variable v;
+            Variable& v = top.vars[ParameterVariable(p.name)];
             v.type = p.type;
             v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
-            top.vars[Fold(!p.name.empty() && p.name[0] == '@' ? p.name : "@" + p.name)] = v;
         }
     }
     frames.push_back(&top);
@@ -1457,14 +1574,11 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     if (params) {
         for (auto& p : *params) {
             if (!p.output) continue;
-            Variable* v = top.Find(Fold(!p.name.empty() && p.name[0] == '@' ? p.name : "@" + p.name));
+            Variable* v = top.Find(ParameterVariable(p.name));
             if (v) p.value = v->value;
         }
     }
-    if (recorder && errors == 0) {
-        if (resultKey.empty()) resultKey = ResultKey(text, params);
-        recorder->Keep(std::move(resultKey), stamp);
-    }
+    if (recorder && errors == 0) recorder->Keep(std::move(resultKey), stamp);
     out.errorCount = errors;
     return out;
 }
@@ -1527,6 +1641,7 @@ void Engine::RollbackAll() {
     }
     tranCount = 0;
     doomed = false;
+    dataVersion = -1; // a change of the catalog rolled back: the next batch reads the catalog again
     KeepIdentities();
 }
 

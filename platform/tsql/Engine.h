@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 struct sqlite3;
@@ -25,6 +26,25 @@ struct sqlite3_context;
 
 namespace tsql {
 
+// A callable handed down for the length of a call, neither copied nor allocated (a std::function of a
+// lambda that captures more than two references allocates).
+template <class Signature>
+class FunctionRef;
+template <class R, class... A>
+class FunctionRef<R(A...)> {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, FunctionRef> && std::is_invocable_r_v<R, F&, A...>)
+    FunctionRef(F&& f) // NOLINT: converts as a std::function parameter does
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* o, A... a) -> R { return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...); }) {}
+    R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
+
+private:
+    void* object_;
+    R (*call_)(void*, A...);
+};
+
 // ---- storage forms ----
 // How values of each type live in SQLite: integers (bit, ints, decimals scaled by 10^scale, date/time
 // ticks), reals (float), text (strings, guids in canonical upper case), blobs (binary).
@@ -32,6 +52,8 @@ int64_t TypeCode(const SqlType& t);
 SqlType TypeFromCode(int64_t code);
 void BindValue(sqlite3_stmt* st, int index, const Value& v, const SqlType& t);
 Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t);
+// The same into a value of the row read before: a text goes into the room of the value's string.
+void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into);
 Value ReadSqliteValue(sqlite3_value* v, const SqlType& t);
 void ResultValue(sqlite3_context* ctx, const Value& v, const SqlType& t);
 std::string LiteralSql(const Value& v, const SqlType& t); // the storage form as an SQLite literal
@@ -357,8 +379,14 @@ public:
     size_t Bytes() const { return bytes_; }
     // The columns of a result set, shared with the kept sets that have the same columns.
     std::shared_ptr<const std::vector<ColumnMeta>> Columns(const std::vector<ColumnMeta>& columns);
+    // Whether a batch of queries of this key (its hash) ran before, lately; it is marked as run. Only a
+    // batch run again is kept: one whose parameters are new at every run costs no copies of its rows.
+    // The marks outlive the kept results (a write drops those) for the last 8192 batches or so.
+    bool RanBefore(std::uint64_t keyHash);
 
 private:
+    std::vector<std::uint64_t> ran_; // hashes, open addressing, 0 free
+    size_t ranCount_ = 0;
     using Item = std::pair<std::string, KeptBatch>;
     size_t budget_;
     size_t bytes_ = 0;
@@ -386,6 +414,8 @@ struct Engine {
     std::string path, dbName;
     // The file db was opened on (device and inode), for ReuseClosedHandles; both 0 when unknown.
     std::uint64_t fileDevice = 0, fileInode = 0;
+    std::string poolKey;      // the options it is taken for from the pool of idle engines (empty: never)
+    std::uint64_t serial = 0; // unique in the process
     ConnectionOptions options;
     std::map<std::string, DbCatalog> catalogs; // key: folded T-SQL db name ("" = main, "tempdb" for temp)
     DbCatalog tempCatalog;
@@ -414,6 +444,16 @@ struct Engine {
     // throws what Parse throws.
     std::shared_ptr<Batch> BatchFor(std::string_view text, const std::string& paramsKey, Frame& top);
     std::vector<Token> lexed; // BatchFor's tokens, their room kept from batch to batch
+    // The texts run lately (with the parameters' names and types), each with the key of its shape and
+    // the values of its hidden variables, so that a text run again finds its batch without lexing it:
+    // texts of up to 16 KiB, at most 4096 of them or 4 MiB, all forgotten when either is reached.
+    struct TextShape {
+        std::string shapeKey;      // empty: the text is kept by its whole text (CachedText)
+        std::vector<Value> values; // of the shape's slots, in their order
+    };
+    std::unordered_map<std::string, TextShape> textShapes;
+    size_t textShapeBytes = 0;
+    void RememberText(std::string fullText, TextShape shape);
     std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
     void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
     // The parts of statements run as statements of their own, by the id tsql_lift names them with (declared
@@ -460,6 +500,9 @@ struct Engine {
     // The variables a SELECT that assigns them is assigning, row by row: its select list reads their
     // values as they stand after the rows before (tsql_live), as @s = @s + col needs.
     const std::vector<Variable*>* liveTargets = nullptr;
+    // The row buffers of queries that ended, for the next ones (a query inside a function a query calls
+    // takes another): a statement's rows are read into one without allocating it.
+    std::vector<std::vector<Value>> spareRows;
     int64_t rowCount = 0;
     int lastError = 0;
     Value lastIdentity;
@@ -512,6 +555,24 @@ struct Engine {
     // ---- lifecycle ----
     void OpenFile(const std::string& path, const ConnectionOptions& opts);
     void Close();
+    // Nothing of the session that used the engine is left in it but the settings of SessionState: no
+    // transaction or statement open, no temporary table, no table variable kept, no IDENTITY_INSERT on,
+    // no other database attached. Such an engine may serve another connection (ReuseClosedHandles).
+    bool Lendable() const;
+    struct SessionState {
+        const Language* language = &DefaultLanguage();
+        int dateFirst = 1;
+        DateOrder dateOrder = DateOrder::Dmy;
+        bool ansiNulls = true, concatNullYieldsNull = true, nocount = false, xactAbort = false;
+        int64_t rowCount = 0;
+        int lastError = 0;
+        Value lastIdentity;
+        int commandTimeoutSeconds = 0;
+    };
+    // What a session keeps from one batch to the next (SET options, @@ROWCOUNT, @@ERROR, @@IDENTITY,
+    // the command time-out), to be given to the engine that runs its next batch.
+    SessionState Session() const;
+    void SetSession(const SessionState& s); // translations made under other settings go stale
     void EnsureCatalogTables(const std::string& sqliteDb);
     void LoadCatalog(DbCatalog& cat); // from the process's shared catalogs, or read from the file
     void ReadCatalog(CatalogObjects& objects, const std::string& sqliteDb);
@@ -550,6 +611,11 @@ struct Engine {
         std::string db;               // the SQLite schema of the object
     };
     std::unordered_map<const void*, ParsedBody> parsedBodies; // key: the TableInfo or RoutineInfo
+    // The user functions a statement calls (tsql_udf), by SQLite schema and object id, found once and
+    // kept while the catalog versions are those they were found at.
+    std::map<std::pair<std::string, int64_t>, std::shared_ptr<RoutineInfo>> udfById;
+    int64_t udfByIdVersion = -1, udfByIdTempVersion = -1;
+    RoutineInfo* FindUdf(const std::string& sqliteDb, int64_t id);
     std::shared_ptr<Batch> ViewBatch(const TableInfo& view);
     std::shared_ptr<Batch> RoutineBatch(const RoutineInfo& r);
     const Stmt* RoutineCreate(const RoutineInfo& r);
@@ -614,7 +680,7 @@ struct Engine {
     bool EvalCond(const Expr& e, Frame& f);
     void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
                 const std::string& name);
-    Prepared& PrepareFor(const void* key, Frame& f, const std::function<void(Prepared&)>& build);
+    Prepared& PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build);
     void BindParams(Prepared& p, Frame& f);
     // runs a prepared query and streams it to the sink (or assigns variables)
     int64_t RunQuery(Prepared& p, Frame& f, bool toClient);
@@ -623,6 +689,16 @@ struct Engine {
     Value CallScalarFunction(RoutineInfo& r, std::vector<Value>& args);
     std::shared_ptr<TableInfo> RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f);
 };
+
+// The pool of idle engines while a ReuseClosedHandles lives (Engine.cpp). TakeIdleEngine: an engine of
+// the file at `path` with those options, the one `owner` lent if it is still there (`own` set), else the
+// one lent or left last; null when none is idle. TakeOwnIdleEngine: the one `owner` lent, if still there.
+// KeepIdleEngine: keeps a lendable engine for the next connection to its file, as lent by `owner` (0:
+// its connection closed); false, the engine left with the caller, when it is not kept.
+std::unique_ptr<Engine> TakeIdleEngine(const std::string& path, const ConnectionOptions& options,
+                                       std::uint64_t owner, bool& own);
+std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner);
+bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner);
 
 // Translates queries and expressions of one statement.
 class Translator {

@@ -783,14 +783,7 @@ void FnLive(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void FnUdf(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     GUARD_BEGIN
     Engine* e = EngineOf(ctx);
-    int64_t id = sqlite3_value_int64(argv[0]);
-    RoutineInfo* r = nullptr;
-    std::string db = ArgText(argv[1]);
-    for (auto& [k, cat] : e->catalogs) {
-        if (cat.sqliteName != db) continue;
-        for (auto& [n, ri] : cat.objects->routines)
-            if (ri->id == id) r = ri.get();
-    }
+    RoutineInfo* r = e->FindUdf(ArgText(argv[1]), sqlite3_value_int64(argv[0]));
     if (!r) Raise(4121, "Cannot find the user-defined function.");
     const Stmt* cs = e->RoutineCreate(*r);
     std::vector<Value> args;

@@ -17,10 +17,24 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 namespace tsql {
+
+namespace {
+std::atomic<bool> keptResultsOfProcess{true};
+} // namespace
+
+void SetKeptResults(bool on) {
+    keptResultsOfProcess.store(on, std::memory_order_relaxed);
+}
+
+bool KeptResults() {
+    return keptResultsOfProcess.load(std::memory_order_relaxed);
+}
 
 // ---- ResultCache ----
 
@@ -70,6 +84,24 @@ void ResultCache::Clear() {
     bytes_ = 0;
 }
 
+bool ResultCache::RanBefore(std::uint64_t keyHash) {
+    constexpr size_t kSlots = 16384, kMarks = kSlots / 2;
+    if (ran_.empty()) ran_.assign(kSlots, 0);
+    const std::uint64_t mark = keyHash | 1;
+    for (size_t i = mark & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        if (ran_[i] == mark) return true;
+        if (ran_[i] != 0) continue;
+        if (ranCount_ >= kMarks) { // forget them all: the batches run since count from now on
+            std::fill(ran_.begin(), ran_.end(), 0);
+            ranCount_ = 0;
+            i = mark & (kSlots - 1);
+        }
+        ran_[i] = mark;
+        ++ranCount_;
+        return false;
+    }
+}
+
 std::shared_ptr<const std::vector<ColumnMeta>> ResultCache::Columns(const std::vector<ColumnMeta>& columns) {
     for (const auto& known : columns_)
         if (*known == columns) return known;
@@ -106,31 +138,43 @@ bool Engine::ReadWalStamp(WalStamp& out) const {
 }
 
 std::string Engine::ResultKey(std::string_view text, const std::vector<Parameter>* params) const {
-    std::string key;
-    key.reserve(text.size() + 8 + (params ? params->size() * 48 : 0));
-    key.append(text);
-    auto bytes = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
-    key += '\x1e';
-    key += static_cast<char>(dateOrder);
+    // sized first and written in place: the key is made for every batch of queries that may be kept
+    const char mode = static_cast<char>((ansiNulls ? 1 : 0) | (concatNullYieldsNull ? 2 : 0));
+    const char order = static_cast<char>(dateOrder);
+    size_t size = text.size() + 2 + sizeof dateFirst + sizeof language + 1;
+    if (params)
+        for (const auto& p : *params)
+            size += 1 + 4 + p.name.size() + 8 + 2 + 8 + 8 + 8 + p.value.Str().size();
+    std::string key(size, '\0');
+    char* at = key.data();
+    auto bytes = [&at](const void* p, size_t n) {
+        std::memcpy(at, p, n);
+        at += n;
+    };
+    bytes(text.data(), text.size());
+    *at++ = '\x1e';
+    *at++ = order;
     bytes(&dateFirst, sizeof dateFirst);
     bytes(&language, sizeof language);
-    key += static_cast<char>((ansiNulls ? 1 : 0) | (concatNullYieldsNull ? 2 : 0));
+    *at++ = mode;
     if (params) {
         for (const auto& p : *params) {
-            key += '\x1f';
-            key += p.name;
+            *at++ = '\x1f';
+            const uint32_t nameSize = static_cast<uint32_t>(p.name.size());
+            bytes(&nameSize, sizeof nameSize);
+            bytes(p.name.data(), p.name.size());
             const int64_t type = TypeCode(p.type);
             bytes(&type, sizeof type);
             const Value& v = p.value;
-            key += static_cast<char>(v.Kind());
-            key += static_cast<char>(v.Scale());
+            *at++ = static_cast<char>(v.Kind());
+            *at++ = static_cast<char>(v.Scale());
             const int64_t i = v.AsInt();
             const double d = v.AsFloat();
             bytes(&i, sizeof i);
             bytes(&d, sizeof d);
             const uint64_t n = v.Str().size();
             bytes(&n, sizeof n);
-            key += v.Str();
+            bytes(v.Str().data(), n);
         }
     }
     return key;

@@ -241,9 +241,38 @@ std::shared_ptr<Batch> Engine::CachedText(const std::string& key, std::string_vi
     return batch;
 }
 
+void Engine::RememberText(std::string fullText, TextShape shape) {
+    // a long text (an import, a generated script) costs little to lex beside its run
+    if (fullText.size() > 16 * 1024) return;
+    const size_t bytes = fullText.size() + shape.shapeKey.size() + shape.values.size() * sizeof(Value) + 96;
+    if (textShapes.size() >= 4096 || textShapeBytes + bytes > (4u << 20)) {
+        textShapes.clear();
+        textShapeBytes = 0;
+    }
+    if (textShapes.emplace(std::move(fullText), std::move(shape)).second) textShapeBytes += bytes;
+}
+
 std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string& paramsKey, Frame& top) {
     // a text that holds the shape's marker byte is kept by its whole text only
     if (text.find('\x01') != std::string_view::npos) return CachedText(std::string(text) + paramsKey, text);
+    std::string fullText;
+    fullText.reserve(text.size() + paramsKey.size());
+    fullText.append(text).append(paramsKey);
+    // a text run lately: its shape without lexing it again
+    if (auto known = textShapes.find(fullText); known != textShapes.end()) {
+        const TextShape& ts = known->second;
+        if (ts.shapeKey.empty()) return CachedText(fullText, text);
+        if (BatchShape* hit = shapeCache.Find(ts.shapeKey); hit && hit->slots.size() == ts.values.size()) {
+            for (size_t i = 0; i < hit->slots.size(); ++i) {
+                Variable v;
+                v.type = hit->slots[i].type;
+                v.value = ts.values[i];
+                top.vars[hit->slots[i].var] = std::move(v);
+            }
+            return hit->batch;
+        }
+        textShapes.erase(known); // its shape went: found again below
+    }
     std::vector<Token>& toks = lexed;
     Lex(text, toks);
     std::string key;
@@ -263,7 +292,7 @@ std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string
         }
     } catch (const std::exception&) {
         // a number the parser refuses: the parse reports it
-        return CachedText(std::string(text) + paramsKey, text);
+        return CachedText(fullText, text);
     }
     key.append(text.substr(last));
     key += paramsKey;
@@ -276,16 +305,21 @@ std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string
                 break;
             }
         if (same) {
+            TextShape remembered{key, {}};
+            remembered.values.reserve(hit->slots.size());
             for (const auto& slot : hit->slots) {
                 Variable v;
                 SqlType type;
                 TokenLiteral(toks[slot.token], v.value, type);
                 v.type = slot.type;
+                remembered.values.push_back(v.value);
                 top.vars[slot.var] = std::move(v);
             }
+            RememberText(fullText, std::move(remembered));
             return hit->batch;
         }
-        return CachedText(std::string(text) + paramsKey, text);
+        RememberText(fullText, TextShape{});
+        return CachedText(fullText, text);
     }
 
     BatchShape shape;
@@ -304,8 +338,13 @@ std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string
     }
     for (size_t i = 0; i < toks.size(); ++i)
         if (IsLiteral(toks[i].kind) && !bound[i]) shape.fixed.emplace_back(i, toks[i].text);
+    TextShape remembered{key, {}};
+    remembered.values.reserve(shape.slots.size());
+    for (const auto& slot : shape.slots)
+        remembered.values.push_back(top.vars[slot.var].value);
     auto batch = shape.batch;
     Remember(shapeCache, key, std::move(shape));
+    RememberText(std::move(fullText), std::move(remembered));
     return batch;
 }
 

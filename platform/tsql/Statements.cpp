@@ -1113,6 +1113,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
         }
         Exec("ROLLBACK");
         tranCount = 0;
+        dataVersion = -1; // a change of the catalog rolled back: the next batch reads the catalog again
         KeepIdentities();
         break;
     default:

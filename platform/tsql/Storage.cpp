@@ -147,7 +147,7 @@ Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlTy
     case TypeId::Image:
         if (stype == SQLITE_INTEGER) return Convert(Value::Int(i), SqlType::Of(TypeId::BigInt), t);
         return Value::Binary(std::string(txt, n));
-    default:
+    default: // a text type (ReadColumnInto reads a text of one in place, as here)
         if (stype == SQLITE_INTEGER) return Value::Text(std::to_string(i));
         if (stype == SQLITE_FLOAT) return Value::Text(FormatFloat(d));
         return Value::Text(std::string(txt, n));
@@ -155,7 +155,7 @@ Value Decode(int stype, int64_t i, double d, const char* txt, int n, const SqlTy
 }
 
 // A value converted to the value kind that matches type t's storage (decimals at t's scale).
-Value Normalize(const Value& v, const SqlType& t) {
+const Value& Normalize(const Value& v, const SqlType& t, Value& scratch) {
     if (v.IsNull() || t.id == TypeId::Null || t.id == TypeId::SqlVariant) return v;
     switch (StoreOf(t)) {
     case Store::Int:
@@ -163,29 +163,29 @@ Value Normalize(const Value& v, const SqlType& t) {
             if (v.Kind() == ValueKind::Decimal && v.Scale() == t.scale) return v;
             SqlType loose = t;
             loose.precision = 38;
-            return Convert(v, NaturalType(v),
-                           t.id == TypeId::Money || t.id == TypeId::SmallMoney ? t : loose);
+            return scratch = Convert(v, NaturalType(v),
+                                     t.id == TypeId::Money || t.id == TypeId::SmallMoney ? t : loose);
         }
         if (t.IsDateTime()) {
             if (v.Kind() == ValueKind::DateTime || v.Kind() == ValueKind::Date || v.Kind() == ValueKind::Time)
                 return v;
-            return Convert(v, NaturalType(v), t);
+            return scratch = Convert(v, NaturalType(v), t);
         }
         if (v.Kind() == ValueKind::Int || v.Kind() == ValueKind::Bit) return v;
-        return Convert(v, NaturalType(v), t);
+        return scratch = Convert(v, NaturalType(v), t);
     case Store::Real:
         if (v.Kind() == ValueKind::Float) return v;
-        return Convert(v, NaturalType(v), t);
+        return scratch = Convert(v, NaturalType(v), t);
     case Store::Blob:
         if (v.Kind() == ValueKind::Binary) return v;
-        return Convert(v, NaturalType(v), t);
+        return scratch = Convert(v, NaturalType(v), t);
     case Store::Text:
         if (t.id == TypeId::UniqueIdentifier) {
             if (v.Kind() == ValueKind::Guid) return v;
-            return Convert(v, NaturalType(v), t);
+            return scratch = Convert(v, NaturalType(v), t);
         }
         if (v.Kind() == ValueKind::Text) return v;
-        return Convert(v, NaturalType(v), SqlType::String(TypeId::NVarChar, -1));
+        return scratch = Convert(v, NaturalType(v), SqlType::String(TypeId::NVarChar, -1));
     case Store::Null:
         return v;
     }
@@ -219,7 +219,8 @@ Store StoreOf(const Value& v) {
 } // namespace
 
 void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
+    Value scratch;
+    const Value& v = Normalize(v0, t, scratch);
     switch (StoreOf(v)) {
     case Store::Null:
         sqlite3_bind_null(st, index);
@@ -240,23 +241,20 @@ void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
 }
 
 Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t) {
-    int type = sqlite3_column_type(st, col);
-    switch (type) {
-    case SQLITE_NULL:
-        return Value();
-    case SQLITE_INTEGER:
-        return Decode(type, sqlite3_column_int64(st, col), 0, nullptr, 0, t);
-    case SQLITE_FLOAT:
-        return Decode(type, 0, sqlite3_column_double(st, col), nullptr, 0, t);
-    case SQLITE_BLOB: {
-        const char* p = (const char*)sqlite3_column_blob(st, col);
-        return Decode(type, 0, 0, p ? p : "", sqlite3_column_bytes(st, col), t);
+    // read through the column's value: each sqlite3_column_* call enters the handle's mutex and checks
+    // for a failed allocation on its own, and a text takes four of them
+    return ReadSqliteValue(sqlite3_column_value(st, col), t);
+}
+
+void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into) {
+    sqlite3_value* v = sqlite3_column_value(st, col);
+    // the text of a text column, as Decode reads it, into the room of the value's last text
+    if (t.IsText() && sqlite3_value_type(v) == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        into.AssignText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+        return;
     }
-    default: {
-        const char* p = (const char*)sqlite3_column_text(st, col);
-        return Decode(type, 0, 0, p ? p : "", sqlite3_column_bytes(st, col), t);
-    }
-    }
+    into = ReadSqliteValue(v, t);
 }
 
 Value ReadSqliteValue(sqlite3_value* v, const SqlType& t) {
@@ -280,7 +278,8 @@ Value ReadSqliteValue(sqlite3_value* v, const SqlType& t) {
 }
 
 void ResultValue(sqlite3_context* ctx, const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
+    Value scratch;
+    const Value& v = Normalize(v0, t, scratch);
     switch (StoreOf(v)) {
     case Store::Null:
         sqlite3_result_null(ctx);
@@ -301,7 +300,8 @@ void ResultValue(sqlite3_context* ctx, const Value& v0, const SqlType& t) {
 }
 
 std::string LiteralSql(const Value& v0, const SqlType& t) {
-    Value v = Normalize(v0, t);
+    Value scratch;
+    const Value& v = Normalize(v0, t, scratch);
     switch (StoreOf(v)) {
     case Store::Null:
         return "NULL";

@@ -118,10 +118,18 @@ uint32_t FoldLower(uint32_t cp) {
 
 namespace {
 // The text with every character mapped by fold (ASCII without decoding).
-std::string MapCase(std::string_view s, uint32_t (*fold)(uint32_t)) {
-    std::string r;
-    r.reserve(s.size());
+template <uint32_t (*fold)(uint32_t)>
+std::string MapCase(std::string_view s) {
+    // the ASCII head (most names and keywords are all of it) mapped in place, byte by byte
+    std::string r(s);
     size_t i = 0;
+    for (; i < r.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(r[i]);
+        if (c >= 0x80) break;
+        r[i] = static_cast<char>(fold(c));
+    }
+    if (i == r.size()) return r;
+    r.resize(i);
     while (i < s.size()) {
         unsigned char c = (unsigned char)s[i];
         if (c < 0x80) {
@@ -136,11 +144,11 @@ std::string MapCase(std::string_view s, uint32_t (*fold)(uint32_t)) {
 } // namespace
 
 std::string Upper(std::string_view s) {
-    return MapCase(s, FoldUpper);
+    return MapCase<FoldUpper>(s);
 }
 
 std::string Lower(std::string_view s) {
-    return MapCase(s, FoldLower);
+    return MapCase<FoldLower>(s);
 }
 
 std::string FoldName(std::string_view s) {

@@ -101,6 +101,14 @@ public:
     int Scale() const { return scale_; }          // Decimal scale
     const std::string& Str() const { return s_; } // Text, Binary bytes, Guid text
     std::string TakeStr() { return std::move(s_); } // the same, moved out (the value keeps its kind)
+    // Becomes the text of these bytes, in the room its string already has (a row read into again).
+    void AssignText(std::string_view s) {
+        kind_ = ValueKind::Text;
+        scale_ = 0;
+        i_ = 0;
+        f_ = 0;
+        s_.assign(s.data(), s.size());
+    }
     int64_t Ticks() const { return i_; }
 
     // Loose views for callers: the value as a double / 64-bit integer / text (ToText: CAST to nvarchar).

@@ -1,5 +1,6 @@
 // Connections, queries and commands on the embedded engine, and providers resolving deltas into it.
 #include "ado/TADOQuery.h"
+#include "data/DataPacket.h"
 #include "data/TClientDataSet.h"
 #include "data/TDataSetProvider.h"
 #include "data/TLocalAppServer.h"
@@ -443,4 +444,180 @@ TEST_F(EmbeddedDb, ProviderExecuteWithOutputParameter) {
     s.client.Params().CreateParam(TFieldType::ftInteger, "n", data::TParamType::ptOutput);
     s.client.Execute();
     EXPECT_EQ(s.client.Params().ParamByName("n").AsInteger(), 2);
+}
+
+namespace {
+
+// A provider's packet of every record of a statement, and the same statement's packet taken from the
+// query's records (a count the records do not reach is fetched as records).
+struct BothPackets {
+    std::vector<std::uint8_t> all, fromRecords;
+    int allCount = -1, recordsCount = -1;
+};
+BothPackets FetchBoth(data::TDataSetProvider& provider, const std::string& sql) {
+    BothPackets b;
+    rtl::Variant params, owner;
+    b.all = provider.GetRecords(-1, b.allCount, data::grReset, sql, params, owner).AsBytes();
+    b.fromRecords = provider.GetRecords(1000000, b.recordsCount, data::grReset, sql, params, owner).AsBytes();
+    return b;
+}
+
+} // namespace
+
+// All the rows a provider sends go from the statement into the packet without becoming the query's
+// records: the packet is the one the records would make, for every kind of value, null or not, for the
+// last of several result sets, for rows answered from the results the engine kept, and for none.
+TEST_F(EmbeddedDb, EveryRowOfAStatementGoesIntoThePacketAsItsRecordWould) {
+    con.Execute("create table dbo.Kinds (K int primary key, B bit, L bigint, F float, D decimal(12,3), "
+                "G uniqueidentifier, DT date, T time, S varchar(max), N nchar(5), V varbinary(20), "
+                "SM smallmoney, R real)");
+    con.Execute("insert into dbo.Kinds values (1, 1, 9000000000, 1.5, -12.345, "
+                "'6F9619FF-8B86-D011-B42D-00C04FC964FF', '20240229', '10:20:30.5', replicate('x', 5000), "
+                "N'ёж', 0x00FF10, 12.5, 0.25), (2, null, null, null, null, null, null, null, null, null, null, "
+                "null, null), (3, 0, -1, -0.0, 0, null, '00010101', '00:00', '', N'', 0x, -1, 1e10)");
+    const char* statements[] = {
+        "select * from Clients order by ID", // texts, money, dates and bytes with nulls among them
+        "select * from Kinds order by K",    // the other kinds
+        "select ID, Name + N'!', Balance * 2 from Clients order by ID", // columns without a name
+        "select 1 a\nselect * from Towns order by IdTown",              // the last result set counts
+        "select * from Clients where ID < 0",                           // no row
+    };
+    TADOQuery query{"qAll"};
+    query.SetConnection(&con);
+    data::TDataSetProvider provider("dsqAll", &query);
+    provider.SetOptions(data::poAllowCommandText);
+    for (const char* sql : statements)
+        for (int round = 0; round < 3; ++round) { // from the second round the engine answers from kept results
+            SCOPED_TRACE(std::string(sql) + " / round " + std::to_string(round));
+            rtl::Variant params, owner;
+            int count = -1;
+            const auto all = provider.GetRecords(-1, count, data::grReset, sql, params, owner).AsBytes();
+            EXPECT_TRUE(query.Active());
+            EXPECT_EQ(query.RecordCount(), 0); // the server keeps no copy of the rows it sent
+            int recordsCount = -1;
+            const auto fromRecords =
+                provider.GetRecords(1000000, recordsCount, data::grReset, sql, params, owner).AsBytes();
+            EXPECT_EQ(all, fromRecords);
+            EXPECT_EQ(count, recordsCount);
+            EXPECT_EQ(query.RecordCount(), recordsCount);
+        }
+}
+
+// A query that does not show its rows as they come (a filter, an order of its own) or whose fields are
+// not its columns (fields made before opening) sends what its records show; a handler that looks at the
+// rows gets them as they were sent; a statement that fails on the way sends nothing and leaves the
+// provider as it found it.
+TEST_F(EmbeddedDb, AQueryThatShowsItsRowsOtherwiseSendsItsRecords) {
+    const std::string sql = "select * from Clients order by ID";
+    auto idsOf = [](const std::vector<std::uint8_t>& bytes) {
+        data::DataPacket p =
+            data::DecodePacket(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::vector<std::int64_t> ids;
+        for (const auto& r : p.rows)
+            ids.push_back(std::get<std::int64_t>(r.cells[0]));
+        return ids;
+    };
+    {
+        TADOQuery query{"qFiltered"};
+        query.SetConnection(&con);
+        query.SetFilter("Town = 1");
+        query.SetFiltered(true);
+        data::TDataSetProvider provider("dsqFiltered", &query);
+        provider.SetOptions(data::poAllowCommandText);
+        BothPackets b = FetchBoth(provider, sql);
+        EXPECT_EQ(idsOf(b.all), (std::vector<std::int64_t>{1, 3}));
+        EXPECT_EQ(b.all, b.fromRecords);
+    }
+    {
+        TADOQuery query{"qOrdered"};
+        query.SetConnection(&con);
+        query.SetIndexFieldNames("Name");
+        data::TDataSetProvider provider("dsqOrdered", &query);
+        provider.SetOptions(data::poAllowCommandText);
+        BothPackets b = FetchBoth(provider, sql);
+        EXPECT_EQ(idsOf(b.all), (std::vector<std::int64_t>{1, 2, 3})); // Иванов, Петров, Сидоров
+        EXPECT_EQ(idsOf(FetchBoth(provider, "select * from Clients order by ID desc").all),
+                  (std::vector<std::int64_t>{1, 2, 3}));
+    }
+    {
+        // fields made before opening for some of the columns, one of another integer type
+        TADOQuery query{"qOwnFields"};
+        query.SetConnection(&con);
+        query.CreateField("ID", TFieldType::ftLargeint);
+        query.CreateField("Name", TFieldType::ftWideString, 50);
+        data::TDataSetProvider provider("dsqOwnFields", &query);
+        provider.SetOptions(data::poAllowCommandText);
+        BothPackets b = FetchBoth(provider, sql);
+        EXPECT_EQ(b.all, b.fromRecords);
+        EXPECT_EQ(b.allCount, 3);
+        data::DataPacket p =
+            data::DecodePacket(std::string_view(reinterpret_cast<const char*>(b.all.data()), b.all.size()));
+        ASSERT_EQ(p.fields.size(), 2u);
+        EXPECT_EQ(p.fields[0].DataType, TFieldType::ftLargeint);
+        EXPECT_EQ(idsOf(b.all), (std::vector<std::int64_t>{1, 2, 3}));
+        // a statement that writes runs once for the packet, fields of its own or not
+        con.Execute("create table dbo.Runs (N int)");
+        const std::string writes = "insert into dbo.Runs values (1)\nselect * from Clients order by ID";
+        rtl::Variant params, owner;
+        int count = -1;
+        provider.GetRecords(-1, count, data::grReset, writes, params, owner);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(Scalar("select count(*) from Runs").AsInteger(), 1);
+        TADOQuery plainQuery{"qPlain"};
+        plainQuery.SetConnection(&con);
+        data::TDataSetProvider plainProvider("dsqPlain", &plainQuery);
+        plainProvider.SetOptions(data::poAllowCommandText);
+        plainProvider.GetRecords(-1, count, data::grReset, writes, params, owner);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(Scalar("select count(*) from Runs").AsInteger(), 2);
+    }
+    {
+        // a handler of the query's opening sees the records it opened with
+        TADOQuery query{"qAfterOpen"};
+        query.SetConnection(&con);
+        int seen = -1;
+        query.AfterOpen = [&seen](data::TDataSet& ds) { seen = ds.RecordCount(); };
+        data::TDataSetProvider provider("dsqAfterOpen", &query);
+        provider.SetOptions(data::poAllowCommandText);
+        rtl::Variant params, owner;
+        int count = -1;
+        provider.GetRecords(-1, count, data::grReset, sql, params, owner);
+        EXPECT_EQ(seen, 3);
+        EXPECT_EQ(count, 3);
+    }
+    {
+        // a handler that changes the rows of the datasets it asks for, and only theirs
+        TADOQuery query{"qLooked"};
+        query.SetConnection(&con);
+        data::TDataSetProvider provider("dsqLooked", &query);
+        provider.SetOptions(data::poAllowCommandText);
+        provider.WantsGetData = [](const data::TDataSet& ds) { return ds.FindField("Balance") != nullptr; };
+        provider.OnGetData = [](data::TDataSetProvider&, data::TClientDataSet& rows) {
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                rows.Edit();
+                rows.FieldByName("ID").SetAsInteger(rows.FieldByName("ID").AsInteger() * 10);
+                rows.Post();
+            }
+        };
+        BothPackets looked = FetchBoth(provider, sql);
+        EXPECT_EQ(idsOf(looked.all), (std::vector<std::int64_t>{10, 20, 30}));
+        EXPECT_EQ(looked.all, looked.fromRecords);
+        BothPackets plain = FetchBoth(provider, "select ID, Name from Clients order by ID");
+        EXPECT_EQ(idsOf(plain.all), (std::vector<std::int64_t>{1, 2, 3}));
+        EXPECT_EQ(plain.all, plain.fromRecords);
+    }
+    {
+        TADOQuery query{"qFails"};
+        query.SetConnection(&con);
+        data::TDataSetProvider provider("dsqFails", &query);
+        provider.SetOptions(data::poAllowCommandText);
+        rtl::Variant params, owner;
+        int count = -1;
+        EXPECT_THROW(provider.GetRecords(-1, count, data::grReset,
+                                         "select * from Clients\nselect ID / (ID - 2) from Clients", params, owner),
+                     EADOError);
+        EXPECT_FALSE(query.Active());
+        BothPackets b = FetchBoth(provider, sql);
+        EXPECT_EQ(idsOf(b.all), (std::vector<std::int64_t>{1, 2, 3}));
+    }
 }

@@ -162,6 +162,8 @@ TEST_F(KeptResultsTest, AnswersAsAConnectionThatKeepsNothing) {
                 }
                 return kept;
             };
+            // a batch is kept from its second run on: the first only marks it as run
+            run(0);
             const std::string first = run(0);
             const std::string second = run(c.kept ? 1 : 0);
             if (c.anew)
@@ -204,7 +206,7 @@ TEST_F(KeptResultsTest, ParametersTransactionsAndTheRowCountOfAnAnsweredBatch) {
     auto keeps = Open(2000 * 1024), plain = Open(0);
     // the same text with other values (or another type) of its parameters is another batch
     const std::string byId = "select id, name from dbo.T where id >= @id";
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) { // kept at the second round, answered at the third
         for (auto value : {Value::Int(1), Value::Int(2), Value::Text("2")}) {
             std::vector<Parameter> ps{{"@id",
                                        value.Kind() == ValueKind::Text ? SqlType::String(TypeId::VarChar, 5)
@@ -218,6 +220,7 @@ TEST_F(KeptResultsTest, ParametersTransactionsAndTheRowCountOfAnAnsweredBatch) {
 
     // @@ROWCOUNT after an answered batch is the count of its last query
     const std::string rows = "select * from dbo.T where id > 1";
+    Dump(*keeps, rows);
     Dump(*keeps, rows);
     Dump(*keeps, rows);
     EXPECT_EQ(keeps->KeptAnswers(), 4);
@@ -254,7 +257,8 @@ TEST_F(KeptResultsTest, KeepsNoMoreThanItsBytes) {
     EXPECT_EQ(keeps->KeptAnswers(), 0);
     // many small ones: the least recently used go, the last ones stay
     for (int i = 0; i < 2000; ++i)
-        Dump(*keeps, "select " + std::to_string(i) + " n from dbo.T where id = 1");
+        for (int run = 0; run < 2; ++run) // kept from the second run on
+            Dump(*keeps, "select " + std::to_string(i) + " n from dbo.T where id = 1");
     const int64_t answered = keeps->KeptAnswers();
     EXPECT_EQ(Dump(*keeps, "select 1999 n from dbo.T where id = 1"),
               Dump(*plain, "select 1999 n from dbo.T where id = 1"));

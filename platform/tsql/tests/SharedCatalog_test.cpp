@@ -74,6 +74,9 @@ TEST_F(SharedCatalogTest, ChangesOfOneConnectionAreSeenByTheOthers) {
         {"create procedure dbo.P @x int as select @x + 1 as r", "exec dbo.P 41", "42"},
         {"alter procedure dbo.P @x int as select @x * 2 as r, 'new' as w", "exec dbo.P 21", "42,new"},
         {"create function dbo.F(@x int) returns int as begin return @x - 1 end", "select dbo.F(10)", "9"},
+        {"alter function dbo.F(@x int) returns int as begin return @x * 3 end", "select dbo.F(10)", "30"},
+        {"drop function dbo.F", "select dbo.F(10)", "E4121"},
+        {"create function dbo.F(@x int) returns int as begin return @x + 5 end", "select dbo.F(10)", "15"},
         {"create index IX_T_a on dbo.T(a)", "select count(*) from dbo.T where a = 2", "1"},
         {"drop procedure dbo.P", "exec dbo.P 1", "E2812"},
         {"drop view dbo.V", "select * from dbo.V", "E208"},
@@ -97,6 +100,27 @@ TEST_F(SharedCatalogTest, ChangesOfOneConnectionAreSeenByTheOthers) {
             EXPECT_EQ(Answer(*fresh, "select count(*) from dbo.Base"), "2");
         }
         ASSERT_EQ(Answer(changer, "drop table dbo.Copy drop function dbo.F"), "");
+    }
+}
+
+// A connection finds the functions its statements call once, not per call: a function it changed, or
+// dropped and made again, runs as it stands now.
+TEST_F(SharedCatalogTest, AConnectionCallsItsFunctionsAsTheyStandNow) {
+    auto con = Connection::Open(file_);
+    ASSERT_EQ(Answer(*con, "create function dbo.F(@x int) returns int as begin return @x + 1 end"), "");
+    ASSERT_EQ(Answer(*con, "create function dbo.G(@x int) returns int as begin return @x * 2 end"), "");
+    const char* call = "select dbo.F(id), dbo.G(id) from dbo.Base order by id";
+    const DdlStep steps[] = {
+        {"select 1 where 0 = 1", call, "2,2;3,4"},
+        {"alter function dbo.F(@x int) returns int as begin return @x + 100 end", call, "101,2;102,4"},
+        {"drop function dbo.G", call, "E4121"},
+        {"create function dbo.G(@x int) returns int as begin return -@x end", call, "101,-1;102,-2"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.ddl);
+        Answer(*con, step.ddl);
+        EXPECT_EQ(Answer(*con, step.check), step.expected);
+        EXPECT_EQ(Answer(*con, step.check), step.expected); // once more, from what was found
     }
 }
 
@@ -154,6 +178,18 @@ TEST_F(SharedCatalogTest, ARolledBackChangeIsNotShared) {
     EXPECT_EQ(Answer(*b, "select * from dbo.Gone"), "E208");
     EXPECT_EQ(Answer(*b, "exec dbo.GoneP"), "E2812");
     EXPECT_EQ(Answer(*b, "select name from dbo.Base where id = 2"), "two");
+    // nor kept by the connection that rolled it back, whether the rollback was its own or the error's
+    EXPECT_EQ(Answer(*a, "select * from dbo.Gone"), "E208");
+    EXPECT_EQ(Answer(*a, "exec dbo.GoneP"), "E2812");
+    ASSERT_EQ(Answer(*a, "create function dbo.F(@x int) returns int as begin return @x + 1 end"), "");
+    ASSERT_EQ(Answer(*a, "select dbo.F(1)"), "2");
+    ASSERT_EQ(Answer(*a, "begin tran\nexec('alter function dbo.F(@x int) returns int as begin return 0 end')\n"
+                         "select dbo.F(1)\nrollback"),
+              "0");
+    EXPECT_EQ(Answer(*a, "select dbo.F(1)"), "2");
+    ASSERT_EQ(Answer(*a, "set xact_abort on\nbegin tran\ncreate table dbo.Gone (x int)\nselect 1 / 0"), "E8134");
+    EXPECT_EQ(Answer(*a, "select @@trancount"), "0");
+    EXPECT_EQ(Answer(*a, "select * from dbo.Gone"), "E208");
 }
 
 // Connections on their own threads run the same procedure, view and column default: what each
@@ -233,14 +269,16 @@ TEST_F(SharedCatalogTest, AHandleTakenOverShowsNothingOfTheConnectionThatLeftIt)
 TEST_F(SharedCatalogTest, AKeptHandleSeesLaterChangesAndOnlyItsOwnFile) {
     ReuseClosedHandles reuse;
     auto writer = Connection::Open(file_);
+    // a temporary table keeps the writer's engine to itself: the kept one is another
+    ASSERT_EQ(Answer(*writer, "create table #pin (a int)"), "");
     Answer(*Connection::Open(file_), "select * from dbo.Base");
     ASSERT_EQ(ReuseClosedHandles::Kept(), 1u);
     ASSERT_EQ(Answer(*writer, "update dbo.Base set name = 'uno' where id = 1\n"
                               "alter table dbo.Base add code char(1) not null default 'c'"),
               "");
     EXPECT_EQ(Answer(*Connection::Open(file_), "select * from dbo.Base order by id"), "1,uno,c;2,two,c");
-    writer.reset();
-    ASSERT_EQ(ReuseClosedHandles::Kept(), 2u);
+    writer.reset(); // with its temporary table: not kept
+    ASSERT_EQ(ReuseClosedHandles::Kept(), 1u);
 
     for (const char* ext : {"", "-wal", "-shm"})
         fs::remove(file_ + ext);
