@@ -7,11 +7,12 @@
 #   PELMORA_LISTEN=HOST:PORT   where the server listens (default 127.0.0.1:2110; beyond loopback: TLS)
 #   PELMORA_TLS=1              TLS with a self-signed pair made for the demo (also on loopback)
 #   CORVALT_BIN=DIR            run the programs of DIR as they are: no packages, no build
+#   CORVALT_SHELL_USER=NAME    started as root: the shell runs as that account (as for a sudo caller)
 #
 # The shell never runs as root when it can help it: the documents' browser view (Chromium) cannot start
 # its sandbox there, and the product never turns the sandbox off. Started through sudo, the shell runs
-# as the invoking user (who then owns the demo data root); started as root itself, the views say that
-# documents cannot be shown.
+# as the invoking user (who then owns the demo data root), or as the account CORVALT_SHELL_USER names;
+# started as root without either, the views say that documents cannot be shown.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -176,14 +177,42 @@ until grep -q "pelmora listens on" "$out"; do
 done
 
 shell=("$bin/corvalt" --root "$root")
-if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-    home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
-    chown -R "$SUDO_UID:$SUDO_GID" "$root"
-    shell=(sudo -u "$SUDO_USER" -H env "DISPLAY=${DISPLAY:-}" "WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}"
-           "XAUTHORITY=${XAUTHORITY:-$home/.Xauthority}" "XDG_RUNTIME_DIR=/run/user/$SUDO_UID" "${shell[@]}")
+# The account the shell runs as when run.sh runs as root: CORVALT_SHELL_USER, else the one that called sudo.
+shell_user=${CORVALT_SHELL_USER:-${SUDO_USER:-}}
+if [ "$(id -u)" = 0 ] && [ -n "$shell_user" ] && [ "$shell_user" != root ]; then
+    if ! uid=$(id -u "$shell_user" 2> /dev/null); then
+        echo "run: no account \"$shell_user\" to run the shell as (CORVALT_SHELL_USER)" >&2
+        exit 1
+    fi
+    gid=$(id -g "$shell_user")
+    home=$(getent passwd "$shell_user" | cut -d: -f6)
+    # an account without a home of its own (a service account) keeps its settings in the data root
+    if [ -z "$home" ] || [ ! -d "$home" ]; then
+        home="$root/home"
+        mkdir -p "$home"
+    fi
+    runtime=/run/user/$uid
+    if [ ! -d "$runtime" ]; then
+        runtime="$root/run"
+        mkdir -p "$runtime"
+        chmod 0700 "$runtime"
+    fi
+    xauthority=${XAUTHORITY:-$home/.Xauthority}
+    # a display's cookie file the account cannot read (xvfb-run's, root's own): a copy the account owns
+    if [ -n "${XAUTHORITY:-}" ] && [ -f "$XAUTHORITY" ] && ! runuser -u "$shell_user" -- test -r "$XAUTHORITY"; then
+        xauthority="$root/run/Xauthority"
+        mkdir -p "$root/run"
+        chmod 0700 "$root/run"
+        install -m 0600 "$XAUTHORITY" "$xauthority"
+    fi
+    chown -R "$uid:$gid" "$root"
+    # runuser is part of util-linux (every Debian system has it): no sudo is needed for the change
+    shell=(runuser -u "$shell_user" -- env "HOME=$home" "USER=$shell_user" "LOGNAME=$shell_user"
+           "DISPLAY=${DISPLAY:-}" "WAYLAND_DISPLAY=${WAYLAND_DISPLAY:-}"
+           "XAUTHORITY=$xauthority" "XDG_RUNTIME_DIR=$runtime" "${shell[@]}")
 elif [ "$(id -u)" = 0 ]; then
     echo "run: the shell runs as root: its documents' browser view cannot be shown (start run.sh through sudo" >&2
-    echo "run: from your own account, and the shell runs as you)" >&2
+    echo "run: from your own account, or name an account in CORVALT_SHELL_USER, and the shell runs as it)" >&2
 fi
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -391,6 +391,7 @@ void RegisterAll() {
                   {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed", "csOwnerDrawVariable"},
                   &TCustomComboBox::Style, &TCustomComboBox::SetStyle, csDropDown),
          IntProp("DropDownCount", &TCustomComboBox::DropDownCount, &TCustomComboBox::SetDropDownCount, 8),
+         IntProp("DropDownWidth", &TCustomComboBox::DropDownWidth, &TCustomComboBox::SetDropDownWidth, 0),
          IntProp("ItemIndex", &TCustomComboBox::ItemIndex, &TCustomComboBox::SetItemIndex, -1), TextProp()});
     RegT<TComboBox>("TComboBox", "TCustomComboBox", Factory<TComboBox>(), {});
     RegT<TCustomListBox>(

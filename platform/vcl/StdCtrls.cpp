@@ -1084,7 +1084,7 @@ void TCustomComboBox::SetDroppedDown(bool v) {
         };
     else
         list_->OnDrawItem = nullptr;
-    list_->DropDown(width_, itemIndex_);
+    list_->DropDown(std::max(width_, dropDownWidth_), itemIndex_);
     Invalidate();
 }
 

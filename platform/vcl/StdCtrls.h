@@ -415,6 +415,9 @@ public:
     }
     int DropDownCount() const { return dropDownCount_; }
     void SetDropDownCount(int n) { dropDownCount_ = n; }
+    // The width of the drop-down list: 0 for the combo's own; a list is never narrower than the combo.
+    int DropDownWidth() const { return dropDownWidth_; }
+    void SetDropDownWidth(int w) { dropDownWidth_ = w < 0 ? 0 : w; }
     bool DroppedDown() const { return droppedDown_; }
     // Opens (OnDropDown, then the list on the popup layer under the combo) or closes (OnCloseUp).
     void SetDroppedDown(bool v);
@@ -443,6 +446,7 @@ private:
     void ListClosed();
     TComboBoxStyle style_ = csDropDown;
     int dropDownCount_ = 8;
+    int dropDownWidth_ = 0;
     bool droppedDown_ = false;
     int maxLength_ = 0;
     std::unique_ptr<TListPopup> list_;

@@ -315,6 +315,8 @@ void RegisterVendorClasses() {
                                 &TcxDBLookupComboBox::SetListField));
         props.push_back(DataSourceProp<TcxDBLookupComboBox>(
             "Properties.ListSource", &TcxDBLookupComboBox::ListSource, &TcxDBLookupComboBox::SetListSource));
+        props.push_back(IntProp("Properties.DropDownWidth", &TcxDBLookupComboBox::DropDownWidth,
+                                &TcxDBLookupComboBox::SetDropDownWidth, 0));
         Vendor<TcxDBLookupComboBox>("TcxDBLookupComboBox", "TDBLookupComboBox", std::move(props));
     }
     Vendor<TcxDBComboBox>("TcxDBComboBox", "TDBComboBox", DataBinding<TcxDBComboBox>("TDBComboBox"));

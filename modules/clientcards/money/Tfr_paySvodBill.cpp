@@ -12,6 +12,7 @@
 #include "rtl/Strings.h"
 #include "vcl/CurrencyEdit.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 
 #include <stdexcept>
@@ -51,84 +52,33 @@ std::string Selected(const vcl::TComboBox& box, const std::vector<std::string>& 
 } // namespace
 
 Tfr_paySvodBill::Tfr_paySvodBill(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_paySvodBill");
-    SetWidth(560);
-    SetHeight(360);
+    vcl::ReadFormFile(*this, "Tfr_paySvodBill.vfm", Methods());
+    using vcl::FindAs;
+    lbSumma = FindAs<vcl::TLabel>(*this, "lbSumma");
+    lbBalance = FindAs<vcl::TLabel>(*this, "lbBalance");
+    rbCash = FindAs<vcl::TRadioButton>(*this, "rbCash");
+    rbCard = FindAs<vcl::TRadioButton>(*this, "rbCard");
+    rbMixed = FindAs<vcl::TRadioButton>(*this, "rbMixed");
+    rbAdvance = FindAs<vcl::TRadioButton>(*this, "rbAdvance");
+    gbPay = FindAs<vcl::TGroupBox>(*this, "gbPay");
+    edCash = FindAs<vcl::TCurrencyEdit>(*this, "edCash");
+    edCashText = FindAs<vcl::TEdit>(*this, "edCashText");
+    lbCardRest = FindAs<vcl::TLabel>(*this, "lbCardRest");
+    lbAdvance = FindAs<vcl::TLabel>(*this, "lbAdvance");
+    gbTerminal = FindAs<vcl::TGroupBox>(*this, "gbTerminal");
+    cbTerminal = FindAs<vcl::TComboBox>(*this, "cbTerminal");
+    cbKKM = FindAs<vcl::TComboBox>(*this, "cbKKM");
+    btnPay = FindAs<vcl::TButton>(*this, "btnPay");
+    RzButton1 = FindAs<vcl::TButton>(*this, "RzButton1");
     sql_ = std::make_unique<TmySQL_Work>(this);
     http_ = new common::Tmknew_HTTP(this);
     sbp_ = new common::Tmknew_WebSBP(this);
-
-    const auto label = [this](vcl::TWinControl* parent, const char* caption, int left, int top) {
-        auto* l = new vcl::TLabel(this);
-        l->SetParent(parent);
-        l->SetBounds(left, top, 240, 18);
-        l->SetCaption(caption);
-        return l;
-    };
-    const auto radio = [this](const char* caption, int top, int kind) {
-        auto* r = new vcl::TRadioButton(this);
-        r->SetParent(this);
-        r->SetBounds(12, top, 360, 20);
-        r->SetCaption(caption);
-        r->SetTag(kind);
-        r->OnClick = [this, kind](vcl::TObject*) { ApplyPayKind(kind); };
-        return r;
-    };
-    label(this, "Сумма сводного счета:", 12, 8);
-    lbSumma = label(this, "", 200, 8);
-    label(this, "Баланс л/с:", 12, 30);
-    lbBalance = label(this, "", 200, 30);
-    rbCash = radio("Наличными (вся сумма) без учета л/с", 56, 1);
-    rbCard = radio("Картой (вся сумма)  без учета л/с", 78, 2);
-    rbMixed = radio("Часть наличными, остаток картой  без учета л/с", 100, 3);
-    rbAdvance = radio("Зачет аванса + наличными + остаток картой", 122, 4);
-
-    gbPay = new vcl::TGroupBox(this);
-    gbPay->SetParent(this);
-    gbPay->SetBounds(12, 148, 340, 110);
-    gbPay->SetCaption("Оплата");
-    label(gbPay, "Наличными", 8, 20);
-    edCash = new vcl::TCurrencyEdit(this);
-    edCash->SetParent(gbPay);
-    edCash->SetBounds(100, 18, 110, 22);
-    edCashText = new vcl::TEdit(this);
-    edCashText->SetParent(gbPay);
-    edCashText->SetBounds(216, 18, 110, 22);
-    edCashText->SetEnabled(false);
-    label(gbPay, "Остаток картой", 8, 48);
-    lbCardRest = label(gbPay, "", 120, 48);
-    lbAdvance = label(gbPay, "Аванс", 8, 76);
     edCash->OnValueChanged = [this](vcl::TObject*) {
         if (inCashChange_) return;
         SetCashSum(rtl::Currency(edCash->Value()));
         btnPay->SetEnabled(true);
     };
     edCash->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) { CashKeyDown(key); };
-
-    gbTerminal = new vcl::TGroupBox(this);
-    gbTerminal->SetParent(this);
-    gbTerminal->SetBounds(360, 148, 190, 56);
-    gbTerminal->SetCaption("Банковский терминал");
-    cbTerminal = new vcl::TComboBox(this);
-    cbTerminal->SetParent(gbTerminal);
-    cbTerminal->SetBounds(8, 22, 174, 22);
-    cbTerminal->SetStyle(vcl::csDropDownList);
-
-    label(this, "Укажите ККМ", 360, 212);
-    cbKKM = new vcl::TComboBox(this);
-    cbKKM->SetParent(this);
-    cbKKM->SetBounds(360, 232, 190, 22);
-    cbKKM->SetStyle(vcl::csDropDownList);
-
-    btnPay = new vcl::TButton(this);
-    btnPay->SetParent(this);
-    btnPay->SetBounds(12, 300, 160, 32);
-    btnPay->SetCaption("Оплатить");
-    RzButton1 = new vcl::TButton(this);
-    RzButton1->SetParent(this);
-    RzButton1->SetBounds(360, 300, 120, 32);
-    RzButton1->SetCaption("Тест ККМ");
-    RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
 
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetClientWidth(Width() + 20);
@@ -145,6 +95,17 @@ Tfr_paySvodBill::Tfr_paySvodBill(vcl::TComponent* owner) : vcl::TFrame(owner) {
 }
 
 Tfr_paySvodBill::~Tfr_paySvodBill() = default;
+
+const vcl::TMethodTable<Tfr_paySvodBill>& Tfr_paySvodBill::Methods() {
+    static const vcl::TMethodTable<Tfr_paySvodBill> table{{"rbPayKindClick", &Tfr_paySvodBill::rbPayKindClick},
+                                                          {"RzButton1Click", &Tfr_paySvodBill::RzButton1Click}};
+    return table;
+}
+
+// A payment kind's radio button: the kind is its tag.
+void Tfr_paySvodBill::rbPayKindClick(vcl::TObject* sender) {
+    if (auto* button = dynamic_cast<vcl::TRadioButton*>(sender)) ApplyPayKind(static_cast<int>(button->Tag()));
+}
 
 std::string Tfr_paySvodBill::PrepaidTerminal() const {
     os::TRegistry reg(os::HKEY_LOCAL_MACHINE);

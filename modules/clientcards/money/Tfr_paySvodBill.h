@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace vcl {
+template <class Form>
+class TMethodTable;
 class TButton;
 class TComboBox;
 class TCurrencyEdit;
@@ -110,6 +112,7 @@ public:
     void PrintLinkCheck(const std::string& idLink);
     int TestKKM();
     void RzButton1Click(vcl::TObject* sender);
+    void rbPayKindClick(vcl::TObject* sender);
     std::string GetSelectedTerminal() const;
     std::string GetSelectedKKM() const;
     std::string GetClientEmail();
@@ -123,6 +126,7 @@ public:
     std::string PaymentObject() const;
 
 private:
+    static const vcl::TMethodTable<Tfr_paySvodBill>& Methods();
     void ShowAmounts();
     void CashKeyDown(int& key);
     // Posts a request on "/bills" (the service's address from the fast-payment client).

@@ -9,6 +9,7 @@
 #include "common/kassa/TAtolKassa.h"
 #include "common/tests/KassaTestSupport.h"
 #include "outside/clinicweb/ClinicWebService.h"
+#include "textfit/TextFit.h"
 
 #include "os/Paths.h"
 #include "os/TRegistry.h"
@@ -160,6 +161,37 @@ TEST_F(PaySvodBillTest, ASummaryTheServiceRefusesLeavesTheFrameAsItWas) {
     EXPECT_EQ(frame->LSRest(), rtl::Currency(-250));
     EXPECT_EQ(frame->BillsJson(), bills);
     EXPECT_EQ(frame->PayKind(), 1) << "the kind the cashier chose";
+}
+
+// The frame is read from its form file: under the real fonts every caption shows whole, and each kind's
+// radio button applies its kind (its tag): the cash part and the terminal follow it.
+TEST_F(PaySvodBillTest, TheFormShowsItsCaptionsWholeAndEachKindsButtonAppliesItsKind) {
+    textfit::RealFonts fonts;
+    AnswerDialogs dialogs;
+    Load();
+    form->Show();
+    const auto report = textfit::CutCaptions(*form);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
+    EXPECT_TRUE(report.blank.empty()) << textfit::Describe(report.blank);
+    struct Case {
+        vcl::TRadioButton* button;
+        int kind;
+        bool cashPart, terminal, pay;
+    } cases[] = {
+        {frame->rbCard, 2, false, true, true},
+        {frame->rbMixed, 3, true, true, false},
+        {frame->rbAdvance, 4, true, true, false},
+        {frame->rbCash, 1, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->Caption());
+        c.button->Click();
+        EXPECT_TRUE(c.button->Checked());
+        EXPECT_EQ(frame->PayKind(), c.kind);
+        EXPECT_EQ(frame->gbPay->Enabled(), c.cashPart);
+        EXPECT_EQ(frame->gbTerminal->Visible(), c.terminal);
+        EXPECT_EQ(frame->btnPay->Enabled(), c.pay);
+    }
 }
 
 TEST_F(PaySvodBillTest, EachKindSendsItsPaymentObject) {

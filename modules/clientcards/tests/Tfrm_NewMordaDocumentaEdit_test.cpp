@@ -123,6 +123,24 @@ TEST_F(DocumentEditFrameTest, TheHeaderEditorsAndTheStatusPanesAreCaptioned) {
     EXPECT_EQ(script.Problems(), "");
 }
 
+// The states of the case are long texts: their list opens 250 wide under its 150-pixel box; the other
+// boxes' lists keep their boxes' width.
+TEST_F(DocumentEditFrameTest, TheCaseStateListOpensWiderThanItsBox) {
+    vcl::TDialogScript script;
+    vcl::TForm form(nullptr);
+    Tfrm_NewMordaDocumentaEdit* frame = Show(form, "QV");
+    form.Show();
+    const std::pair<vcl::TcxDBLookupComboBox*, int> boxes[] = {{frame->dcsp_sostslu, 250}, {frame->dcsp_prognos, 150}};
+    for (const auto& [box, width] : boxes) {
+        SCOPED_TRACE(box->Name());
+        box->SetDroppedDown(true);
+        ASSERT_NE(box->DropDownList(), nullptr);
+        EXPECT_EQ(box->DropDownList()->BoundsRect().Width(), width);
+        box->SetDroppedDown(false);
+    }
+    EXPECT_EQ(script.Problems(), "");
+}
+
 // A right click on the card's or the number's pane offers "Копировать код", which puts the pane's
 // value on the clipboard.
 TEST_F(DocumentEditFrameTest, CopyCodeOnTheCardAndNumberPanesPutsTheirValueOnTheClipboard) {

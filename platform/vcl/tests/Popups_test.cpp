@@ -4,9 +4,12 @@
 
 #include "os/Clock.h"
 #include "vcl/ComCtrls.h"
+#include "vcl/DBCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 #include "vcl/Popups.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
 
 using namespace vcl;
 
@@ -157,6 +160,47 @@ TEST(PopupLayer, ListNearTheScreenBottomOpensAbove) {
     f.combo->SetDroppedDown(true);
     TPoint at = f.combo->ClientToScreen({0, 0});
     EXPECT_EQ(f.List()->BoundsRect().Bottom, at.Y);
+}
+
+// The list's own width: DropDownWidth from the form file when it is wider than the combo (the plain
+// property and the lookup combo's "Properties." name); the items are drawn across it.
+TEST(PopupLayer, DropDownWidthWidensTheListNeverNarrowsIt) {
+    struct Case {
+        const char* name;
+        const char* combo; // the combo's class and its width line, empty: none
+        int listWidth;
+    } cases[] = {
+        {"none: the combo's width", "TComboBox\n", 150},
+        {"wider", "TComboBox\n    DropDownWidth = 250\n", 250},
+        {"narrower: the combo's width", "TComboBox\n    DropDownWidth = 100\n", 150},
+        {"lookup combo, wider", "TcxDBLookupComboBox\n    Properties.DropDownWidth = 250\n", 250},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        ReadFormText(form, std::string("object F: TForm\n  Left = 100\n  Top = 100\n  Width = 400\n  Height = 300\n"
+                                       "  object C: ") +
+                               c.combo + "    Left = 10\n    Top = 10\n    Width = 150\n    Height = 21\n  end\nend\n");
+        auto* combo = FindAs<TCustomComboBox>(form, "C");
+        for (int i = 0; i < 5; ++i)
+            combo->Items().Add("Пункт " + std::to_string(i));
+        form.Show();
+        combo->SetDroppedDown(true);
+        TListPopup* list = combo->DropDownList();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->BoundsRect().Width(), c.listWidth);
+        int widest = 0, texts = 0;
+        for (const auto& op : list->PaintToOps()) {
+            if (op.Kind == TDrawKind::FillRect) widest = std::max(widest, op.Rect.Width());
+            if (op.Kind == TDrawKind::DrawText && op.Text == "Пункт 2") {
+                ++texts;
+                EXPECT_EQ(op.Rect.Right, c.listWidth - 3) << "inside the frame, 2 pixels from the item's edge";
+            }
+        }
+        EXPECT_EQ(widest, c.listWidth);
+        EXPECT_EQ(texts, 1);
+        PopupLayer().CloseAll();
+    }
 }
 
 TEST(PopupLayer, DatePickerCalendarOpensBelowThePickerAndPicksADay) {
