@@ -59,7 +59,7 @@ protected:
              "('K1', 'C1', N'Мурка', 901, 9010, 0, '20200101'), ('K2', 'C1', N'Барсик', 901, 9010, 1, '20190101'), "
              "('K3', 'C1', N'Пушок', 901, 9010, null, '20210101')");
         Exec("insert into dbo.mk_Diagnos (IDDiagnos, DiagnosName) values (1, N'Отит')");
-        Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, H_DIAGNOS) values (N'EXM', N'Осмотр', 1)");
+        Exec("insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, H_DIAGNOS) values (N'EXM', N'Осмотр', 1)");
         Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, HH_DOC_CODE, IDKART, IDKart_P, DatDoc, IDDoctor) values "
              "(N'D1', N'EXM', 'K1', 'K1', '20240305 10:00:00', 42)");
         Exec("insert into dbo.HH_DIAGNOS_DOCUMS (DOCUM_CODE, IDDIAGNOS, IDTYPE) values (N'D1', 1, 1)");

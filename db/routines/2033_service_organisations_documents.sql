@@ -321,7 +321,8 @@ BEGIN
     DELETE FROM dbo.cfg_services_documents WHERE id_var_document = @id_var_document;
 END
 GO
--- The fields a service fills in a linked document, and every field of a document kind with the mark.
+-- The fields a service fills in a linked document (every field of a kind: prsys_cfg_editor_SeeListFieldsOfDocument,
+-- with the document designer's routines).
 IF OBJECT_ID(N'dbo.prsys_cfg_Service_SeeListFieldsOfDocument') IS NOT NULL
     DROP PROCEDURE dbo.prsys_cfg_Service_SeeListFieldsOfDocument
 GO
@@ -330,30 +331,16 @@ CREATE PROCEDURE dbo.prsys_cfg_Service_SeeListFieldsOfDocument
 AS
 BEGIN
     SET NOCOUNT ON;
-    SELECT f.id_var_field, CAST(1 AS bit) AS HH_LINK, e.idPosition, f.HH_NAMEFIELD, e.HH_DISCRFIELD, e.idTypeElement,
+    SELECT f.id_var_field, CAST(1 AS bit) AS HH_LINK, e.idPosition, f.HH_NAMEFIELD,
+           ISNULL(g.HH_DISCRFIELD, e.HH_DISCRFIELD) AS HH_DISCRFIELD, e.idTypeElement,
            CAST(0 AS bit) AS isHaveEdism, CAST(NULL AS nvarchar(50)) AS NameEdismLab, e.namef,
            CAST(0 AS bit) AS isHaveNorms, CAST(NULL AS int) AS idTypeNorms
     FROM dbo.cfg_services_documents_fields f
     INNER JOIN dbo.cfg_services_documents d ON d.id_var_document = f.id_var_document
     LEFT JOIN dbo.cfg_editor_fieldsOfDocument e ON e.hh_doc_code = d.hh_doc_code AND e.HH_NAMEFIELD = f.HH_NAMEFIELD
+    LEFT JOIN dbo.cfg_MKUSER_GLOBAL g ON g.HH_DOC_CODE = d.hh_doc_code AND g.HH_NAMEFIELD = f.HH_NAMEFIELD
     WHERE f.id_var_document = @id_var_document
     ORDER BY e.idPosition, f.HH_NAMEFIELD;
-END
-GO
-IF OBJECT_ID(N'dbo.prsys_cfg_editor_SeeListFieldsOfDocument') IS NOT NULL
-    DROP PROCEDURE dbo.prsys_cfg_editor_SeeListFieldsOfDocument
-GO
-CREATE PROCEDURE dbo.prsys_cfg_editor_SeeListFieldsOfDocument
-    @hh_doc_code nvarchar(10)
-AS
-BEGIN
-    SET NOCOUNT ON;
-    SELECT CAST(0 AS bit) AS isSelected, CAST(0 AS bit) AS HH_LINK, idPosition, HH_NAMEFIELD, HH_DISCRFIELD,
-           idTypeElement, CAST(0 AS bit) AS isHaveEdism, CAST(NULL AS nvarchar(50)) AS NameEdismLab, namef,
-           CAST(0 AS bit) AS isHaveNorms, CAST(NULL AS int) AS idTypeNorms
-    FROM dbo.cfg_editor_fieldsOfDocument
-    WHERE hh_doc_code = @hh_doc_code
-    ORDER BY idPosition, HH_NAMEFIELD;
 END
 GO
 IF OBJECT_ID(N'dbo.prsys_AddLAbFieldToService') IS NOT NULL
@@ -373,7 +360,7 @@ BEGIN
                                                    HH_NAMEFIELD)
     SELECT NEWID(), @id_var_document, @id_svc_service, @idglobal_clinic, e.HH_NAMEFIELD
     FROM dbo.cfg_services_documents d
-    INNER JOIN dbo.cfg_editor_fieldsOfDocument e ON e.hh_doc_code = d.hh_doc_code
+    INNER JOIN dbo.cfg_MKUSER_GLOBAL e ON e.HH_DOC_CODE = d.hh_doc_code
     WHERE d.id_var_document = @id_var_document AND (@isAllField = 1 OR e.HH_NAMEFIELD = @NameField)
       AND NOT EXISTS (SELECT 1 FROM dbo.cfg_services_documents_fields f
                       WHERE f.id_var_document = @id_var_document AND f.HH_NAMEFIELD = e.HH_NAMEFIELD);

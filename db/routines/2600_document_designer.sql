@@ -208,6 +208,8 @@ BEGIN
     SELECT [name], xtype FROM dbo.systypes ORDER BY [name];
 END
 GO
+-- The field descriptions of a kind: the designer's columns, then the service editor's (the position, element
+-- type and page it keeps for a field in cfg_editor_fieldsOfDocument).
 IF OBJECT_ID(N'dbo.prsys_cfg_editor_SeeListFieldsOfDocument') IS NOT NULL
     DROP PROCEDURE dbo.prsys_cfg_editor_SeeListFieldsOfDocument
 GO
@@ -219,10 +221,13 @@ BEGIN
     SELECT N' ' AS SRS, g.iscontrol, g.HH_DOC_CODE, g.HH_NAMEFIELD, g.isHaveNorms, g.idTypeNorms, g.HH_DISCRFIELD,
            t.[name] AS HH_TYPENAME, g.HH_SIZE, g.HH_KIND, g.HH_SPR, s.SS_CAPTION AS HH_N_SPR, g.HH_SPR_KEY,
            g.HH_SPR_LIST, s.SS_NAME AS HH_NT_SPR, g.HH_SPR_DOPPAR, g.HH_GETVALFROM, g.IDOBJ,
-           CAST(ISNULL(g.HH_LINK, 0) AS bit) AS HH_LINK, g.IDDDDD, g.HH_TYPE
+           CAST(ISNULL(g.HH_LINK, 0) AS bit) AS HH_LINK, g.IDDDDD, g.HH_TYPE,
+           CAST(0 AS bit) AS isSelected, e.idPosition, e.idTypeElement, CAST(0 AS bit) AS isHaveEdism,
+           CAST(NULL AS nvarchar(50)) AS NameEdismLab, e.namef
     FROM dbo.cfg_MKUSER_GLOBAL g
     LEFT JOIN dbo.systypes t ON t.xtype = g.HH_TYPE
     LEFT JOIN dbo.cfg_AA_SS_TABLES s ON s.SPR_CODE = g.HH_SPR
+    LEFT JOIN dbo.cfg_editor_fieldsOfDocument e ON e.hh_doc_code = g.HH_DOC_CODE AND e.HH_NAMEFIELD = g.HH_NAMEFIELD
     WHERE g.HH_DOC_CODE = @hh_doc_code
     ORDER BY g.id;
 END

@@ -6,11 +6,11 @@
 -- inserted set by set (no loops over rows), so that making a demo data root stays quick.
 
 -- Kinds of documents, examinations, call categories, vaccines and the infectious diseases.
-INSERT INTO dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME)
+INSERT INTO dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME)
 SELECT v.code, v.name
 FROM (VALUES (N'VC', N'Вакцинация'), (N'QR', N'Направление на исследование')) v(code, name)
 WHERE NOT EXISTS (SELECT 1 FROM dbo.HH_DOC_CODES d WHERE d.HH_DOC_CODE = v.code);
-UPDATE dbo.HH_DOC_CODES SET H_DIAGNOS = 1 WHERE HH_DOC_CODE = N'QV';
+UPDATE dbo.cfg_HH_DOC_CODES SET H_DIAGNOS = 1 WHERE HH_DOC_CODE = N'QV';
 INSERT INTO dbo.mk_Diagnos (IDDiagnos, iddc, iddc_p, DiagnosName, IsDirectory, isClose, KindDiagnos)
 SELECT v.id, v.id, 0, v.name, 0, 0, 1
 FROM (VALUES (9, N'Парвовирусный энтерит'), (10, N'Панлейкопения'), (11, N'Калицивироз')) v(id, name)

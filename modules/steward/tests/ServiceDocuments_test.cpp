@@ -37,6 +37,8 @@ protected:
              "(N'LAB2', N'Пустой бланк')");
         Exec("insert into dbo.cfg_LabDocsPrintNames (idLabDocsPrint, nameLabDocsPrint) values "
              "('7D0C0000-0000-4000-8000-0000000000A1', N'Бланк лаборатории')");
+        Exec("insert into dbo.cfg_MKUSER_GLOBAL (HH_DOC_CODE, HH_NAMEFIELD, HH_DISCRFIELD) values "
+             "(N'LAB1', N'HGB', N'Гемоглобин'), (N'LAB1', N'RBC', N'Эритроциты'), (N'LAB1', N'WBC', N'Лейкоциты')");
         Exec("insert into dbo.cfg_editor_fieldsOfDocument (hh_doc_code, HH_NAMEFIELD, HH_DISCRFIELD, idPosition) "
              "values (N'LAB1', N'HGB', N'Гемоглобин', 1), (N'LAB1', N'RBC', N'Эритроциты', 2), "
              "(N'LAB1', N'WBC', N'Лейкоциты', 3)");
@@ -75,7 +77,8 @@ TEST_F(ServiceDocumentsTest, ALinkIsMadeWithTheServiceAndClinicAndRemovedAfterTh
     EXPECT_EQ(list->clLoadData->FieldByName("hh_doc_name").AsString(), "Анализ крови");
     list->RzToolButton1->Click(); // "Новый"
     EXPECT_EQ(list->rzLabelEdPan1->Caption(), "Вставка");
-    EXPECT_EQ(list->cLDocs->RecordCount(), 2);
+    EXPECT_EQ(list->cLDocs->RecordCount(), std::stoi(Query("select count(*) from dbo.cfg_HH_DOC_CODES").at(0)))
+        << "every kind of document, the two added here among them";
     EXPECT_EQ(list->clPrintDocNames->RecordCount(), 1);
     list->clEditData->FieldByName("hh_doc_code").SetAsString("LAB2");
     list->RzButton1->Click(); // "Сохранить"

@@ -53,7 +53,7 @@ protected:
         Exec("insert into dbo.xum_sp_Pets_vid (Id_vid, Vid_name) values (901, N'Кошка'), (902, N'Собака')");
         Exec("insert into dbo.Pacients (IDKART, SHORTNAME, ID_Vid, IDDoctor) values ('K1', N'Мурка', 901, 43), "
              "('K2', N'Рекс', 902, 42)");
-        Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values (N'EXM', N'Осмотр'), (N'QR', N'Направление')");
+        Exec("insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values (N'EXM', N'Осмотр'), (N'QR', N'Направление')");
         Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, HH_DOC_CODE, IDKART, IDKart_P, DatDoc, IDDoctor) values "
              "(N'D1', N'EXM', 'K1', 'K1', '20240305 10:00:00', 42), "
              "(N'D2', N'EXM', 'K2', 'K2', '20240331 23:59:59', 42), "

@@ -39,7 +39,7 @@ protected:
         // K1's curator is admin, K2's closed
         Exec("insert into dbo.Pacients (IDKART, SHORTNAME, ID_Vid, IDDoctor) values ('K1', N'Мурка', 901, 42), "
              "('K2', N'Рекс', 902, 43)");
-        Exec("insert into dbo.HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values (N'EXM', N'Осмотр'), "
+        Exec("insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME) values (N'EXM', N'Осмотр'), "
              "(N'OPR', N'Операция'), (N'VC', N'Вакцинация')");
         Exec("insert into dbo.HH_HISTORY_DOCUMENTS (DOCUM_CODE, HH_DOC_CODE, IDKART, IDKart_P, DatDoc, IDDoctor, "
              "IDASSISTENT) values "
