@@ -72,6 +72,15 @@ if(CORVALT_SANITIZE)
     if(NOT CORVALT_FULL_DEBUG_INFO)
         add_compile_options($<$<CONFIG:Debug>:-g1>)
     endif()
+    # The libraries (the product's code, where the tests spend their time) are compiled with -O1, the
+    # sanitizers' usual level; the programs (the tests' own sources) stay at -O0. Frame pointers and line
+    # tables are kept, so the sanitizers' stack traces keep their files and lines. A debugging session
+    # configures with CORVALT_SANITIZE_OPTIMISE=OFF. At -O1 under the sanitizers GCC warns of values
+    # "maybe used uninitialized" inside the standard library (std::regex's states, std::function's
+    # moves), false alarms whose rate the sanitizers raise, as GCC's manual notes. That one warning is
+    # off in those libraries only (at -O0 GCC never looks for such values, so nothing is lost against
+    # before); the optimised build (-O2, no sanitizers, -Werror too) keeps it.
+    option(CORVALT_SANITIZE_OPTIMISE "Compile the libraries of the sanitizer build with -O1" ON)
 endif()
 
 find_package(GTest REQUIRED)
@@ -474,6 +483,10 @@ function(corvalt_finish_targets)
             continue()
         endif()
         corvalt_relocate_path_definitions(${target})
+        if(CORVALT_SANITIZE AND CORVALT_SANITIZE_OPTIMISE
+                AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+            target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1> $<$<CONFIG:Debug>:-Wno-maybe-uninitialized>)
+        endif()
         # which targets list each source (a source of two targets is compiled alone in each)
         get_target_property(sources ${target} SOURCES)
         get_target_property(source_dir ${target} SOURCE_DIR)
