@@ -32,6 +32,15 @@ if(CORVALT_CCACHE AND CCACHE_PROGRAM AND CORVALT_ENV_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
+# The linker: lld where it is installed (scripts/deps.sh installs it). It links a test program in less
+# than half the processor time of the default linker (server_tests: 0.9 s against 2.2 s), and a build whose
+# objects all come from the cache is mostly links. Linking never touches the cached objects.
+option(CORVALT_LLD "Link with lld when it is installed" ON)
+find_program(CORVALT_LLD_PROGRAM ld.lld)
+if(CORVALT_LLD AND CORVALT_LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # SQLite is Debian's shared libsqlite3: one copy in the process whichever library opens a database.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET GLOBAL sqlite3)
@@ -63,6 +72,15 @@ if(CORVALT_SANITIZE)
     if(NOT CORVALT_FULL_DEBUG_INFO)
         add_compile_options($<$<CONFIG:Debug>:-g1>)
     endif()
+    # The libraries (the product's code, where the tests spend their time) are compiled with -O1, the
+    # sanitizers' usual level; the programs (the tests' own sources) stay at -O0. Frame pointers and line
+    # tables are kept, so the sanitizers' stack traces keep their files and lines. A debugging session
+    # configures with CORVALT_SANITIZE_OPTIMISE=OFF. At -O1 under the sanitizers GCC warns of values
+    # "maybe used uninitialized" inside the standard library (std::regex's states, std::function's
+    # moves), false alarms whose rate the sanitizers raise, as GCC's manual notes. That one warning is
+    # off in those libraries only (at -O0 GCC never looks for such values, so nothing is lost against
+    # before); the optimised build (-O2, no sanitizers, -Werror too) keeps it.
+    option(CORVALT_SANITIZE_OPTIMISE "Compile the libraries of the sanitizer build with -O1" ON)
 endif()
 
 find_package(GTest REQUIRED)
@@ -282,6 +300,37 @@ function(corvalt_local_names path out)
     set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
+# The first-column names of the project's headers that a source includes directly (#include "..." found
+# beside the source, under the clone's top or under platform/): a file-local name of one source must not
+# meet them in another source of its batch, where it would hide the header's function or clash with it.
+# Each header is read once.
+function(corvalt_included_names path out)
+    file(STRINGS ${path} includes REGEX "^#include \"")
+    get_filename_component(folder ${path} DIRECTORY)
+    set(names)
+    foreach(line IN LISTS includes)
+        if(NOT line MATCHES "^#include \"([^\"]+)\"")
+            continue()
+        endif()
+        set(included ${CMAKE_MATCH_1})
+        foreach(base ${folder} ${CMAKE_SOURCE_DIR} ${CORVALT_PLATFORM_INCLUDE})
+            set(header ${base}/${included})
+            if(EXISTS ${header})
+                get_property(known GLOBAL PROPERTY "CORVALT_HEADER_NAMES_${header}" SET)
+                if(NOT known)
+                    corvalt_local_names(${header} header_names)
+                    set_property(GLOBAL PROPERTY "CORVALT_HEADER_NAMES_${header}" "${header_names}")
+                endif()
+                get_property(header_names GLOBAL PROPERTY "CORVALT_HEADER_NAMES_${header}")
+                list(APPEND names ${header_names})
+                break()
+            endif()
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES names)
+    set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
 function(corvalt_unity_batches target)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
@@ -319,13 +368,22 @@ function(corvalt_unity_batches target)
     if(count LESS 2)
         return()
     endif()
-    # Each source goes into the first batch that has room and none of its file-local names (see
-    # corvalt_local_names), so that two helpers or fixtures of the same name in two sources never meet.
+    # Each source goes into the first batch that has room and where none of its file-local names (see
+    # corvalt_local_names) is a file-local name of another source or a name of a header another source
+    # includes, and none of the names of its headers is another source's file-local name: two helpers or
+    # fixtures of the same name never meet, nor a helper and a header's function of its name. A name that
+    # a header the source includes declares is not file-local (the source defines the header's function),
+    # and sources that share a header's names share the header.
     set(batches 0)
     foreach(path IN LISTS batchable)
         set(names)
+        set(provided)
         if(EXISTS ${path})
             corvalt_local_names(${path} names)
+            corvalt_included_names(${path} provided)
+            if(names AND provided)
+                list(REMOVE_ITEM names ${provided})
+            endif()
         endif()
         set(placed -1)
         set(index 0)
@@ -333,12 +391,26 @@ function(corvalt_unity_batches target)
             list(LENGTH batch_${index}_members size)
             if(size LESS CORVALT_UNITY_BATCH_SIZE)
                 set(clash FALSE)
-                foreach(name IN LISTS names)
-                    if(name IN_LIST batch_${index}_names)
+                # a file-local name of the batch among this source's names or its headers' names
+                if(batch_${index}_names AND (names OR provided))
+                    set(rest ${batch_${index}_names})
+                    list(LENGTH rest before)
+                    list(REMOVE_ITEM rest ${names} ${provided})
+                    list(LENGTH rest after)
+                    if(NOT before EQUAL after)
                         set(clash TRUE)
-                        break()
                     endif()
-                endforeach()
+                endif()
+                # a file-local name of this source among the names of the batch's headers
+                if(NOT clash AND names AND batch_${index}_provided)
+                    set(rest ${names})
+                    list(LENGTH rest before)
+                    list(REMOVE_ITEM rest ${batch_${index}_provided})
+                    list(LENGTH rest after)
+                    if(NOT before EQUAL after)
+                        set(clash TRUE)
+                    endif()
+                endif()
                 if(NOT clash)
                     set(placed ${index})
                     break()
@@ -350,10 +422,13 @@ function(corvalt_unity_batches target)
             set(placed ${batches})
             set(batch_${placed}_members)
             set(batch_${placed}_names)
+            set(batch_${placed}_provided)
             math(EXPR batches "${batches} + 1")
         endif()
         list(APPEND batch_${placed}_members ${path})
         list(APPEND batch_${placed}_names ${names})
+        list(APPEND batch_${placed}_provided ${provided})
+        list(REMOVE_DUPLICATES batch_${placed}_provided)
     endforeach()
     set(batch_dir ${binary_dir}/unity)
     set(made)
@@ -408,6 +483,10 @@ function(corvalt_finish_targets)
             continue()
         endif()
         corvalt_relocate_path_definitions(${target})
+        if(CORVALT_SANITIZE AND CORVALT_SANITIZE_OPTIMISE
+                AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+            target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1> $<$<CONFIG:Debug>:-Wno-maybe-uninitialized>)
+        endif()
         # which targets list each source (a source of two targets is compiled alone in each)
         get_target_property(sources ${target} SOURCES)
         get_target_property(source_dir ${target} SOURCE_DIR)

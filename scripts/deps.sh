@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain and test tools
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential cmake ninja-build ccache pkg-config git lld
     libgtest-dev libgmock-dev libbenchmark-dev
     # embedded database
     libsqlite3-dev sqlite3

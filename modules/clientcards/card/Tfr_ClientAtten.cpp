@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/Tfr_ClientAtten.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 
 #include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -17,8 +18,6 @@ namespace {
 
 using common::TmySQL_Work;
 using kit::Make;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 constexpr TAttentionFrame::Kind kClientKind{"fr_ClientAtten", "clSebgrtfd", "VV_ALIST_OPCL", "ID_CLIENTA", "ALIST_OPCL",
                                             "IDCL", "IDOPACL", "NAMEOPACL", "SPRO_CLIENTA", "Внимание по клиенту", 1};

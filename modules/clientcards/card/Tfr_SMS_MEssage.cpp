@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/Tfr_SMS_MEssage.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/SMSConnect.h"
@@ -26,8 +27,6 @@ namespace {
 
 using common::TmySQL_Work;
 using kit::MakeProviderOn;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 // Characters of a UTF-8 text.
 int Characters(const std::string& text) {

@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/Tfr_history_bonusov.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 
 #include "common/foundation/TmySQL_Work.h"
 
@@ -31,8 +32,6 @@ using kit::MakeProviderOn;
 void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
     kit::BindOn(ds, server, name, text);
 }
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 void Execute(remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
     data::TClientDataSet ds;

@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/Tfr_inputCall.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 
 #include "common/entry/RefBooks.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -34,10 +35,6 @@ using kit::MakeProviderOn;
 void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name,
           const std::string& text) {
     kit::BindOn(ds, server, name, text);
-}
-
-std::string Q(std::string_view text) {
-    return TmySQL_Work::Quoted(text);
 }
 
 std::string FieldText(data::TClientDataSet& ds, const char* name) {

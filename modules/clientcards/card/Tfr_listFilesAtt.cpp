@@ -1,5 +1,7 @@
 #include "modules/clientcards/card/Tfr_listFilesAtt.h"
 
+#include "modules/clientcards/card/CardSql.h"
+
 #include "common/foundation/SendMail.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -24,8 +26,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(const std::string& text) { return TmySQL_Work::Quoted(text); }
 
 // The stored name reduced to its last part (no folder, no drive); empty for "." and "..".
 std::string LastPart(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/TmkJournalPrints.h"
 
 #include "common/foundation/PrintWebForm.h"
@@ -25,8 +26,6 @@ namespace {
 
 using common::TmySQL_Work;
 using kit::Make;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 std::string TextOf(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);

@@ -8,6 +8,7 @@
 // field raises through the enclosing detail loads to the top-level entry; children added before stay.
 
 #include "modules/clientcards/card/TmkTreeHistory.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/TmkTreeHistoryItems.h"
 
 #include "data/TClientDataSet.h"
@@ -23,8 +24,6 @@ namespace clientcards {
 using common::TmySQL_Work;
 
 namespace {
-
-std::string Q(const std::string& text) { return TmySQL_Work::Quoted(text); }
 
 struct CountTable {
     const char* central;

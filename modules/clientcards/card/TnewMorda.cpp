@@ -3,6 +3,7 @@
 #include "modules/clientcards/card/CardHooks.h"
 #include "modules/clientcards/card/CardInformer.h"
 #include "modules/clientcards/card/CardJournal.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/card/TmkTreeSettings.h"
@@ -55,8 +56,6 @@ vcl::TColor CardPictureColour(int i) {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 std::string ErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();

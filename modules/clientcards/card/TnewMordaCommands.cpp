@@ -7,6 +7,7 @@
 
 #include "modules/clientcards/card/CardFrameKit.h"
 #include "modules/clientcards/card/CardJournal.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/Tfr_inputCall.h"
 #include "modules/clientcards/card/Tfrkart_calls_comments.h"
@@ -45,8 +46,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 std::string ErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();

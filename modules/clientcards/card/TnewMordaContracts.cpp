@@ -8,6 +8,7 @@
 
 #include "modules/clientcards/card/CardFrameKit.h"
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
 #include "modules/clientcards/card/Tfr_selListSelfOrgs.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
@@ -34,8 +35,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 // A dataset on the provider "ds" + name, made on the connection.
 std::unique_ptr<data::TClientDataSet> DataSetOn(remote::TCustomRemoteServer* server, const std::string& name,

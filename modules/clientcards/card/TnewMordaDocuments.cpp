@@ -10,6 +10,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardJournal.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfr_PanInsrtr.h"
 #include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/card/TmkTreeSettings.h"
@@ -49,8 +50,6 @@ constexpr const char* kJournalFailed = "Err Load_JurnalDocumentov_NewVersion()";
 constexpr const char* kNoPrimaryVisit = "Не указан первичный визит!";
 constexpr const char* kNewDocumentPattern = "XX-XXX-XXXXXX"; // the code of a new document in docexport
 constexpr const char* kNoRegister = "Для добавления документа вначале укажите или создайте узел \"Реестр направлений\"";
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 void WarningBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK); }
 void ErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }

@@ -9,6 +9,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfr_Privyska_another_group.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
@@ -39,8 +40,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
     rtl::Variant result;

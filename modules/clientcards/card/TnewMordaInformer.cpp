@@ -8,6 +8,7 @@
 #include "modules/clientcards/card/CardFrameKit.h"
 
 #include "modules/clientcards/card/CardInformer.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfr_ClientAtten.h"
 #include "modules/clientcards/card/Tfr_listPetsSSee.h"
 #include "modules/clientcards/card/Tfr_history_bonusov.h"
@@ -46,8 +47,6 @@ void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const
     kit::BindOn(ds, server, name, text);
     ds.Open();
 }
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 IInformerFrames* g_informerFrames = nullptr;
 

@@ -3,6 +3,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardHooks.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/Tfrm_optNewKARTA.h"
 
 #include "common/foundation/FormPanel.h"
@@ -28,8 +29,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 std::string ErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();

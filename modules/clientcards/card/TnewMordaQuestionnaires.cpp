@@ -7,6 +7,7 @@
 #include "modules/clientcards/card/TnewMorda.h"
 
 #include "modules/clientcards/card/CardFrameKit.h"
+#include "modules/clientcards/card/CardSql.h"
 #include "modules/clientcards/card/TmkUniversalPanel.h"
 
 #include "common/foundation/TmySQL_Work.h"
@@ -25,8 +26,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-
-std::string Q(std::string_view text) { return TmySQL_Work::Quoted(text); }
 
 bool FieldIsTrue(const data::TClientDataSet& ds, const char* name) {
     if (!ds.Active() || ds.IsEmpty()) return false;

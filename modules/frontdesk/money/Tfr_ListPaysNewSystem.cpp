@@ -1,4 +1,6 @@
 #include "modules/frontdesk/money/Tfr_ListPaysNewSystem.h"
+
+#include "modules/frontdesk/money/Ignoring.h"
 #include "modules/frontdesk/money/Tfr_CorrectPayTerminal.h"
 
 #include "common/foundation/PeriodTexts.h"
@@ -35,13 +37,6 @@ namespace {
 constexpr const char* kAnyItem = "- не учитывать -";
 constexpr int kHeaderRow = 10;
 constexpr int xlJustify = -4130, xlCenter = -4108, xlContinuous = 1;
-
-template <class F> void Ignoring(F&& fn) {
-    try {
-        fn();
-    } catch (const rtl::Exception&) {
-    }
-}
 
 com::DispatchPtr Obj(const rtl::Variant& v) {
     auto d = std::dynamic_pointer_cast<com::IDispatchObject>(v.AsDispatch());

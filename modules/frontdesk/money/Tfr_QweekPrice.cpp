@@ -1,5 +1,7 @@
 #include "modules/frontdesk/money/Tfr_QweekPrice.h"
 
+#include "modules/frontdesk/money/Ignoring.h"
+
 #include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/frames/MarkSquares.h"
@@ -34,13 +36,6 @@ namespace {
 constexpr const char* kSeekHostClsid = "{C46F9A49-7812-44C2-8FFA-29796417D9AA}";
 constexpr const char* kSeekHostProgId = "seekhost.coSeekHost";
 constexpr int kEnter = 13, kEscape = 27, kDelete = 46;
-
-template <class F> void Ignoring(F&& fn) {
-    try {
-        fn();
-    } catch (const rtl::Exception&) {
-    }
-}
 
 // A field's text with a decimal point whatever the workstation's separator.
 std::string WithPoint(const data::TField& field) {

@@ -1,5 +1,7 @@
 #include "modules/frontdesk/money/TmkSee_ListBills.h"
 
+#include "modules/frontdesk/money/Ignoring.h"
+
 #include "common/foundation/PeriodTexts.h"
 #include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -22,18 +24,6 @@
 namespace frontdesk {
 
 using common::TmySQL_Work;
-
-namespace {
-
-// Runs fn; a failure of the platform (a missing field, a closed set) is ignored.
-template <class F> void Ignoring(F&& fn) {
-    try {
-        fn();
-    } catch (const rtl::Exception&) {
-    }
-}
-
-} // namespace
 
 TmkSee_ListBills::TmkSee_ListBills(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
     vcl::ReadFormFile(*this, "TmkSee_ListBills.vfm");
