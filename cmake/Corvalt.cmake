@@ -72,7 +72,7 @@ if(CORVALT_SANITIZE)
     if(NOT CORVALT_FULL_DEBUG_INFO)
         add_compile_options($<$<CONFIG:Debug>:-g1>)
     endif()
-    # The libraries (the product's code, where the tests spend their time) are compiled with -O1, the
+    # With CORVALT_SANITIZE_OPTIMISE the libraries (the product's code, where the tests spend their time) are compiled with -O1, the
     # sanitizers' usual level; the programs (the tests' own sources) stay at -O0. Frame pointers and line
     # tables are kept, so the sanitizers' stack traces keep their files and lines. A debugging session
     # configures with CORVALT_SANITIZE_OPTIMISE=OFF. At -O1 under the sanitizers GCC warns of values
@@ -80,7 +80,10 @@ if(CORVALT_SANITIZE)
     # moves), false alarms whose rate the sanitizers raise, as GCC's manual notes. That one warning is
     # off in those libraries only (at -O0 GCC never looks for such values, so nothing is lost against
     # before); the optimised build (-O2, no sanitizers, -Werror too) keeps it.
-    option(CORVALT_SANITIZE_OPTIMISE "Compile the libraries of the sanitizer build with -O1" ON)
+    # Off by default for now: it makes a cold build about 1 000 s of processor time dearer (a file at -O1
+    # costs about 57 % more) against about 150 s saved in the suite, and a cold run is the one closest to
+    # CI's limit (docs/building.md, "The sanitizer build's libraries at -O1").
+    option(CORVALT_SANITIZE_OPTIMISE "Compile the libraries of the sanitizer build with -O1" OFF)
 endif()
 
 find_package(GTest REQUIRED)
