@@ -35,6 +35,7 @@ struct TFrameContext {
     std::string Login;
     std::string Password;
     int GroupId = 0;
+    int DoctorId = 0;                // the user's doctor id, when the opener knows it
     std::string Title;               // a caption the opener gives ("График работы персонала")
     vcl::TCustomImageList* Images = nullptr; // an image list the opener lends
     vcl::TComponent* Host = nullptr;   // the opener (its window or frame)

@@ -192,7 +192,11 @@ void Tfr_listKartsCATALOG::LoadMenuTree() {
     data::TClientDataSet ds;
     ds.SetProviderName("dsclkoott");
     ds.SetRemoteServer(server_);
-    ds.SetCommandText(" exec dbo.prsyscl8_seeLeftMenuModul 1," + TmySQL_Work::Quoted(Login));
+    if (Build == TCatalogueBuild::Storeroom)
+        ds.SetCommandText(TmySQL_Work::Lines({"SELECT nmenu, idmenu, idrun, idtable, is_havecabs FROM dbo.mkrt_rg_menu_left",
+                                              "WHERE idmodul=3 AND idconf=1 ORDER BY idpos"}));
+    else
+        ds.SetCommandText(" exec dbo.prsyscl8_seeLeftMenuModul 1," + TmySQL_Work::Quoted(Login));
     ds.Open();
     for (ds.First(); !ds.Eof(); ds.Next()) {
         vcl::TTreeNode* node = menu_->Items().Add(nullptr, ds.FieldByName("nmenu").AsString());
@@ -201,7 +205,7 @@ void Tfr_listKartsCATALOG::LoadMenuTree() {
         nodes_[node] = {ds.FieldByName("idmenu").AsString(), runCode, std::to_string(++NodeCounter),
                         table.IsNull() ? std::string() : table.AsString()};
         const auto& cabs = ds.FieldByName("is_havecabs");
-        if (!cabs.IsNull() && cabs.AsBoolean()) AddCabinets(node, runCode);
+        if (Build == TCatalogueBuild::Reception && !cabs.IsNull() && cabs.AsBoolean()) AddCabinets(node, runCode);
     }
 }
 
@@ -271,7 +275,26 @@ void Tfr_listKartsCATALOG::OpenRunCode(int tabKey, int runCode, std::optional<in
     PutFrame(*page, runCode);
 }
 
+void Tfr_listKartsCATALOG::PutStockFrame(vcl::TTabSheet& page, int runCode) {
+    auto maker = FindFrameMaker(kStockCatalogueFamily, std::to_string(runCode));
+    if (!maker) return;
+    auto& tab = tabs_[&page];
+    TFrameContext context;
+    context.Server = server_;
+    context.Login = Login;
+    context.Password = Password;
+    context.DoctorId = DoctorId;
+    context.RunCode = runCode;
+    context.Host = this;
+    context.Refresh = &tab.refresh;
+    tab.frame = maker(page, context);
+}
+
 void Tfr_listKartsCATALOG::PutFrame(vcl::TTabSheet& page, int runCode) {
+    if (Build == TCatalogueBuild::Storeroom) {
+        PutStockFrame(page, runCode);
+        return;
+    }
     auto& tab = tabs_[&page];
     auto card = [this](data::TDataSet& row) { OpenCardOfRow(row); };
     switch (runCode) {

@@ -31,6 +31,12 @@
 // then the bills-and-payments and cards-in-cabinets tabs refresh when they are open.
 //
 // The catalogue owns a hidden form with an HTML document view and lends both to the frames that print.
+//
+// The stock build (Build = TCatalogueBuild::Storeroom, the stock module's window): the menu is the rows
+// of mkrt_rg_menu_left of module 3, configuration 1, in idpos order (no cabinets), and every run code
+// opens the frame its library registers under the family "storeroom.catalogue" (the context carries the
+// server, login, password and DoctorId); a run code without a maker leaves its tab empty, and there is
+// no results grid.
 
 #include "rtl/DateTime.h"
 #include "vcl/FormFile.h"
@@ -68,6 +74,9 @@ class Tfr_printWebForm;
 
 inline constexpr const char* kCatalogueFamily = "frontdesk.catalogue";
 inline constexpr const char* kResultsGridMaker = "Tfr_GridSeeResults";
+inline constexpr const char* kStockCatalogueFamily = "storeroom.catalogue";
+
+enum class TCatalogueBuild { Reception, Storeroom };
 
 class Tfr_listKartsCATALOG : public vcl::TFrame {
 public:
@@ -80,6 +89,9 @@ public:
     remote::TCustomRemoteServer* RemoteServer() const { return server_; }
     void SetRemoteServer(remote::TCustomRemoteServer* server);
     std::string Login, Password;
+    TCatalogueBuild Build = TCatalogueBuild::Reception;
+    int DoctorId = 0;
+    TmySQL_Work& Worker() { return *work_; }
 
     // ---- read at creation
     int ClinicNumber = 0;
@@ -135,6 +147,7 @@ private:
     void OpenItemOfRunCode(const std::string& runCode, int code);
     void AddCabinets(vcl::TTreeNode* parent, const std::string& runCode);
     void PutFrame(vcl::TTabSheet& page, int runCode);
+    void PutStockFrame(vcl::TTabSheet& page, int runCode);
     void PutGrid(vcl::TTabSheet& page, int runCode, std::optional<int> cabinet);
     std::string ClinicGuid();
     bool IsCentral();
