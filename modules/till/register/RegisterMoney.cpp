@@ -95,7 +95,8 @@ std::string Tfr_KASSA_WRK::DocumentTime() {
             Put8("RegisterNumber", 17);
             if (Call8("GetRegister") == 0) return kassa_->fn_getDataKKMByString();
         } else {
-            return rtl::FormatDateTime("yyyymmdd hh:nn:ss", kassa_->GetDeviceDateTime());
+            const rtl::TDateTime time = kassa_->GetDeviceDateTime();
+            if (Answered10()) return rtl::FormatDateTime("yyyymmdd hh:nn:ss", time);
         }
     } catch (const std::exception& e) {
         AddMessage(std::string("Не могу прочитать время документа: ") + e.what());

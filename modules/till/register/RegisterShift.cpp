@@ -50,13 +50,14 @@ void Tfr_KASSA_WRK::OpenShiftAction() {
     }
 }
 
-bool Tfr_KASSA_WRK::ShiftOpen10() {
+int Tfr_KASSA_WRK::ShiftState10() {
     try {
         kassa_->QueryShiftState();
-        return kassa_->_ShiftState == 1;
+        if (!Answered10()) throw rtl::Exception(kassa_->fn_GetErrorMessages());
+        return kassa_->_ShiftState;
     } catch (const std::exception& e) {
         AddMessage(std::string("Не могу прочитать состояние смены: ") + e.what());
-        return false;
+        return -1;
     }
 }
 
@@ -78,16 +79,15 @@ void Tfr_KASSA_WRK::pr_OpenSmena10Driver() {
             opened = kassa_->OpenShift() >= 0;
         } catch (const std::exception& e) {
             AddInfoLine(std::string("OpenShift -> ") + e.what());
-            opened = ShiftOpen10();
+            opened = ShiftState10() == 1;
         }
         if (!opened) {
             AddMessage("Смена в ККМ не открыта: сессия в базе не записана.");
         } else {
             std::string document;
             try {
-                common::TKKMReceiptState state;
-                kassa_->QueryReceiptState(state);
-                document = std::to_string(state.DocumentNumber - 1);
+                const int next = NextDocumentNumber();
+                if (next > 0) document = std::to_string(next - 1);
                 AddInfoLine("Номер документа: " + document);
             } catch (const std::exception& e) {
                 AddInfoLine(std::string("Err fn_getCheckParam -> ") + e.what());
@@ -300,8 +300,7 @@ rtl::Currency Tfr_KASSA_WRK::LoadSessionSumFromDB() {
 void Tfr_KASSA_WRK::tbZReportClick(vcl::TObject*) {
     RunAction([this] {
         if (!Confirmed("Снять Z-Отчет?")) return;
-        CheckState();
-        ReconcileSessionSums();
+        ReconcileSessionSums(); // the register's state read first
         if (MismatchCount > 0 &&
             !Confirmed("Несмотря на расхождение сумм вы действительно хотите снять Z отчет?"))
             return;
@@ -321,7 +320,7 @@ void Tfr_KASSA_WRK::tbZReportClick(vcl::TObject*) {
                     AddMessage("_AtolKassa.CloseSmena() -> " + kassa_->fn_GetErrorMessages());
             } catch (const std::exception& e) {
                 AddMessage(std::string("_AtolKassa.CloseSmena() -> ") + e.what());
-                closed = !ShiftOpen10() && kassa_->_ShiftState == 0;
+                closed = ShiftState10() == 0;
             }
             if (closed) {
                 vcl::ShowMessage("Закрыли ");

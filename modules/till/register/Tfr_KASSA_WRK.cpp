@@ -387,6 +387,11 @@ bool Tfr_KASSA_WRK::TakePort(const char* takenText) {
     Put8("DeviceEnabled", true);
     if (Get8("ResultCode").AsInteger() != 0) {
         AddMessage("Ошибка. Порт ККМ занят.");
+        // the port is not held: the driver is told so
+        try {
+            Put8("DeviceEnabled", false);
+        } catch (const std::exception&) {
+        }
         return false;
     }
     AddMessage(takenText);
@@ -474,10 +479,15 @@ int Tfr_KASSA_WRK::NextDocumentNumber() {
         }
         common::TKKMReceiptState state;
         kassa_->QueryReceiptState(state);
+        if (!Answered10() || state.DocumentNumber <= 0) return -1;
         return state.DocumentNumber;
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+bool Tfr_KASSA_WRK::Answered10() {
+    return Driver().Call("errorCode").AsInteger() == 0;
 }
 
 // ---------------------------------------------------------------- records

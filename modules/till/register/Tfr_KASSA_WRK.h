@@ -262,6 +262,8 @@ public:
     // The driver 8 date and time values without leading zeros ("d.m.yyyy", "h:n:s").
     std::string Date8();
     std::string Time8();
+    // Driver 10: whether the last command (a query) succeeded; its values are empty otherwise.
+    bool Answered10();
     // The number the register gives its next document (driver 10: the receipt state, driver 8: register
     // 19); -1 when it cannot be read.
     int NextDocumentNumber();
@@ -302,7 +304,8 @@ private:
     void ShowShiftState10(int state);
     void ShowShiftState8(bool open);
     void SetStateImage(int index);
-    bool ShiftOpen10();
+    // Driver 10's shift state (0 closed, 1 open, 2 expired), -1 when the register does not answer.
+    int ShiftState10();
     bool SessionOpened8();
 
     std::unique_ptr<remote::TCustomRemoteServer> ownServer_;

@@ -19,6 +19,7 @@
 #include "data/TClientDataSet.h"
 #include "os/Paths.h"
 #include "os/TLibrary.h"
+#include "rtl/Encoding.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Help.h"
@@ -27,9 +28,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -180,6 +184,7 @@ protected:
         return n;
     }
 
+public:
     // ---- a work frame of a register
     Tfr_KASSA_WRK& MakeFrame(const std::string& registerId = kKkm1, int group = 1, const std::string& login = "admin") {
         auto form = std::make_unique<vcl::TForm>(nullptr);
@@ -242,11 +247,85 @@ protected:
         const auto v = Scalar("select count(*) " + fromWhere);
         return v.empty() ? 0 : std::stoi(v);
     }
+    // ---- the register and the database agreeing
+    static std::string Serial(const std::string& name = "kkm1") { return Reg(name)->State().serialNumber; }
+    int ActiveSessions(const std::string& name = "kkm1") {
+        return Count("from dbo.AA_KKM_SESSIONS where SNKKM=N'" + Serial(name) + "' and dtClose is null");
+    }
+    // A document of the register or a row of the database: kind (cash: 1 in, 2 out; corrections: 1 income,
+    // 2 expense), the sum in kopecks, the document number.
+    using Doc = std::tuple<int, long long, std::string>;
+    static long long Kopecks(const std::string& text) { return std::llround(std::stod(text) * 100); }
+    // The register's cash documents and correction receipts, printed or waiting for paper.
+    static std::pair<std::multiset<Doc>, std::multiset<Doc>> RegisterDocs(const std::string& name = "kkm1") {
+        std::istringstream in(Journal(name) + Reg(name)->State().pendingPrint);
+        std::multiset<Doc> cash, corrections;
+        std::string line;
+        int cashKind = 0, correctionKind = 0;
+        long long sum = 0;
+        while (std::getline(in, line)) {
+            if (line == "ВНЕСЕНИЕ" || line == "ВЫПЛАТА") {
+                cashKind = line == "ВНЕСЕНИЕ" ? 1 : 2;
+                correctionKind = 0;
+            } else if (line.rfind("КАССОВЫЙ ЧЕК", 0) == 0) {
+                cashKind = 0;
+                correctionKind = line.find("КОРРЕКЦИЯ ПРИХОДА") != std::string::npos   ? 1
+                                 : line.find("КОРРЕКЦИЯ РАСХОДА") != std::string::npos ? 2
+                                                                                        : 0;
+            } else if (cashKind && line.rfind("СУММА =", 0) == 0) {
+                sum = Kopecks(line.substr(std::string("СУММА =").size()));
+            } else if (cashKind && line.rfind("ДОКУМЕНТ ", 0) == 0) {
+                cash.insert({cashKind, sum, line.substr(std::string("ДОКУМЕНТ ").size())});
+                cashKind = 0;
+            } else if (correctionKind && line.rfind("ИТОГ =", 0) == 0) {
+                sum = Kopecks(line.substr(std::string("ИТОГ =").size()));
+            } else if (correctionKind && line.rfind("СМЕНА ", 0) == 0 && line.find("ФД ") != std::string::npos) {
+                const auto at = line.find("ФД ") + std::string("ФД ").size();
+                corrections.insert({correctionKind, sum, line.substr(at, line.find(' ', at) - at)});
+                correctionKind = 0;
+            }
+        }
+        return {cash, corrections};
+    }
+    std::multiset<Doc> Rows(const std::string& select) {
+        data::TClientDataSet ds;
+        work->Errors().Clear();
+        work->OpenQuery(select, "clProbe", ds);
+        EXPECT_EQ(work->GetErrorText(), "");
+        std::multiset<Doc> rows;
+        for (ds.First(); ds.Active() && !ds.Eof(); ds.Next())
+            rows.insert({ds.Fields()[0].AsInteger(), Kopecks(ds.Fields()[1].AsString()), ds.Fields()[2].AsString()});
+        return rows;
+    }
+    std::multiset<Doc> RecordedCash() {
+        return Rows("select idkindop, isnull(cashinput, cashoutput), ncash from dbo.aa_kkmcash");
+    }
+    std::multiset<Doc> RecordedCorrections() {
+        return Rows("select idPrihodRashod, Summa, ncash from dbo.aa_kkmcorrection");
+    }
+    // The register and the database agree: a session exactly while the register's shift is open, one row
+    // per cash document and per correction receipt with its sum and number.
+    void ExpectAgreement(const std::string& name = "kkm1") {
+        EXPECT_EQ(ActiveSessions(name), Reg(name)->State().shiftOpen ? 1 : 0);
+        const auto [cash, corrections] = RegisterDocs(name);
+        EXPECT_EQ(RecordedCash(), cash);
+        EXPECT_EQ(RecordedCorrections(), corrections);
+    }
+    static int Occurrences(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+        return n;
+    }
+    static void ClearFaults(const std::string& name = "kkm1") {
+        for (int f = 0; f < fiscal::kFaults; ++f) Reg(name)->SetFault(static_cast<fiscal::Fault>(f), 0);
+    }
+
+    // The module's log, as UTF-8 (it is written in Windows-1251).
     std::string LogFile() const {
         std::ifstream in(os::MapPath("c:\\corvalt\\logs\\till.log"), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
-        return s.str();
+        return rtl::Cp1251ToUtf8(s.str());
     }
 
     TillDialogs dialogs;
