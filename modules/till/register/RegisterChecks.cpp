@@ -11,10 +11,12 @@
 #include "rtl/Exception.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 #include "vcl/Grids.h"
 #include "vcl/ImgList.h"
 #include "vcl/VendorClasses.h"
 
+#include <algorithm>
 #include <array>
 
 namespace till {
@@ -23,6 +25,8 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr int kRows = 22;
+// A cell's text stands 2 px inside it on either side.
+constexpr int kSummaryCellMargins = 4;
 
 const std::array<const char*, kColumns> kColumnCaptions = {
     "", "продажа", "возврат продажи", "аннул.продажи", "покупка", "возврат покупки", "аннул. покупки"};
@@ -58,14 +62,21 @@ std::string Money(rtl::Currency value) {
 
 } // namespace
 
+// Column 0 is 300 px wide, the others 80; a column whose captions need more under the screen's font
+// is widened to them (with the cell's margins), so that no caption is cut.
 void Tfr_KASSA_WRK::SetupSummaryGrid() {
     SG1->SetColCount(kColumns);
     SG1->SetRowCount(kRows);
-    SG1->SetColWidths(0, 300);
-    for (int c = 1; c < kColumns; ++c) SG1->SetColWidths(c, 80);
     for (int c = 1; c < kColumns; ++c) SG1->SetCells(c, 0, kColumnCaptions[static_cast<std::size_t>(c)]);
     for (int r = 1; r < kRows; ++r) SG1->SetCells(0, r, kRowCaptions[static_cast<std::size_t>(r)]);
     SG1->SetCells(0, 3, DriverVersion() == 8 ? "Сумма платежей" : "Сумма оплат");
+    auto fitted = [this](int designed, const std::string& caption) {
+        return std::max(designed, vcl::TextExtentOf(SG1->Font(), caption).cx + kSummaryCellMargins);
+    };
+    int first = 300;
+    for (int r = 1; r < kRows; ++r) first = fitted(first, SG1->Cells(0, r));
+    SG1->SetColWidths(0, first);
+    for (int c = 1; c < kColumns; ++c) SG1->SetColWidths(c, fitted(80, SG1->Cells(c, 0)));
 }
 
 void Tfr_KASSA_WRK::SetStateImage(int index) {
