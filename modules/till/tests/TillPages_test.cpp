@@ -4,6 +4,7 @@
 
 #include "TillFixture.h"
 
+#include "modules/till/catalog/Tfr_SettingsKKMList.h"
 #include "modules/till/sessions/SessionLists.h"
 #include "modules/till/sessions/Tfr_HistoryOper.h"
 #include "modules/till/sessions/Tfr_OptionKassa.h"
@@ -11,6 +12,7 @@
 
 #include "data/TClientDataSet.h"
 #include "os/TRegistry.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -167,6 +169,35 @@ TEST_F(TillPagesTest, TheDriverSettingsTextIsInNoLog) {
     EXPECT_EQ(logs.find("AccessPassword"), std::string::npos) << logs;
     // the dialog changed nothing: the same settings stored again
     EXPECT_EQ(Scalar("select kkmProperts from dbo.kkm_settings where idModul=N'kvo'"), settings);
+}
+
+// The register models (one per module of the clinic) with the default register of each module marked; the
+// pop-up item makes the current row's register the default of its module, the module's other register
+// losing the mark and the other modules' defaults kept.
+TEST_F(TillPagesTest, TheModelsWithTheDefaultMark) {
+    const std::string c = std::string("'") + kClinic + "'";
+    Exec("insert into dbo.cfg_kkm_models (idKKM, idglobal_Clinic, idModul, kkm_discribtion, TaxValueInt) values "
+         "(newid(), " + c + ", N'apt', N'kkm3', 0)");
+    Exec("insert into dbo.AA_LISTKASS (idkkm, idglobal_clinic, kkm_discribtion, SNKKM, idModul, isDefault, isDell) "
+         "values (newid(), " + c + ", N'старая аптечная', NULL, N'apt', 1, 0)");
+    auto& list = Page<till::Tfr_SettingsKKMList>();
+    list.RemoteServer = &connection;
+    list.SQLWork->SetRemoteServer(&connection);
+    list.LoadData();
+    auto defaults = [&] {
+        std::map<std::string, bool> marks;
+        auto& ds = *list.clLoadData;
+        for (ds.First(); !ds.Eof(); ds.Next())
+            marks[ds.FieldByName("kkm_discribtion").AsString()] = ds.FieldByName("isDefault").AsBoolean();
+        return marks;
+    };
+    EXPECT_EQ(defaults(), (std::map<std::string, bool>{{"kkm1", true}, {"kkm3", false}}));
+    ASSERT_TRUE(list.clLoadData->Locate("kkm_discribtion", {rtl::Variant(std::string("kkm3"))}));
+    list.ppItem1->Click();
+    EXPECT_EQ(defaults(), (std::map<std::string, bool>{{"kkm1", true}, {"kkm3", true}}));
+    EXPECT_EQ(Count("from dbo.AA_LISTKASS where idModul=N'apt' and isDefault=1"), 1);
+    EXPECT_EQ(Scalar("select isDefault from dbo.AA_LISTKASS where kkm_discribtion=N'старая аптечная'"), "False");
+    EXPECT_EQ(dialogs.All(), "");
 }
 
 } // namespace
