@@ -29,6 +29,15 @@ protected:
         ASSERT_EQ(ActiveSessions(), 1);
         ExpectAgreement();
     }
+    // A frame of the driver after the scripted shift, its state shown again with the summary.
+    till::Tfr_KASSA_WRK& FrameWithSummary(int driver) {
+        SetInstalled(driver == 10, true);
+        auto& frame = MakeFrame();
+        ScriptedShift(frame);
+        frame.checkSvodInfoKKM->SetChecked(true);
+        frame.RzToolButton1->Click();
+        return frame;
+    }
     bool PortHeld() {
         std::vector<rtl::Variant> none;
         return rec8->InvokeByName("DeviceEnabled", com::InvokeKind::PropertyGet, none).AsBoolean();
@@ -105,11 +114,7 @@ TEST_F(RegisterChecksTest, TheCheckOfTheSums) {
 TEST_F(RegisterChecksTest, TheSummaryGridAfterAShift) {
     for (int driver : {10, 8}) {
         SCOPED_TRACE(driver);
-        SetInstalled(driver == 10, true);
-        auto& frame = MakeFrame();
-        ScriptedShift(frame);
-        frame.checkSvodInfoKKM->SetChecked(true);
-        frame.RzToolButton1->Click();
+        auto& frame = FrameWithSummary(driver);
         const auto& g = *frame.SG1;
         EXPECT_EQ(g.ColCount(), 7);
         EXPECT_EQ(g.RowCount(), 22);
@@ -167,11 +172,7 @@ TEST_F(RegisterChecksTest, TheWorkFrameAndItsSummaryShowNoCutText) {
     textfit::RealFonts fonts;
     for (int driver : {10, 8}) {
         SCOPED_TRACE(driver);
-        SetInstalled(driver == 10, true);
-        auto& frame = MakeFrame();
-        ScriptedShift(frame);
-        frame.checkSvodInfoKKM->SetChecked(true);
-        frame.RzToolButton1->Click();
+        auto& frame = FrameWithSummary(driver);
         auto& form = *forms.back();
         form.Show();
         const auto report = textfit::CutCaptions(form);
