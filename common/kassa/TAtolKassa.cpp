@@ -757,10 +757,7 @@ int TAtolKassa::OpenShift() {
     OperatorLogin();
     SetReceiptElectronically();
     const int r = Command("openShift");
-    if (r < 0) {
-        SaveError("Открытие смены: " + DriverError());
-        ShowDriverError();
-    }
+    if (r < 0) SaveError("Открытие смены: " + DriverError()); // the check of the document shows it
     if (Command("checkDocumentClosed") < 0) ShowDriverError();
     return r;
 }

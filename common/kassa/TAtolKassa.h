@@ -182,7 +182,8 @@ public:
 
     // ---- shift, reports, cash, totals (driver 10); X, Z and cash return the driver's result
     void LoadKKMUserLogin();
-    // The driver's result of openShift (below 0: refused, its error shown and kept in the error list).
+    // The driver's result of openShift (below 0: refused, its error kept in the error list; the check of the
+    // document that follows shows the driver's error as before).
     int OpenShift();
     int PrintXReport();
     int CloseSmena();

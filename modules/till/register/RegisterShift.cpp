@@ -82,7 +82,7 @@ void Tfr_KASSA_WRK::pr_OpenSmena10Driver() {
             opened = ShiftState10() == 1;
         }
         if (!opened) {
-            AddMessage("Смена в ККМ не открыта: сессия в базе не записана.");
+            AddMessage("Смена в ККМ не открыта: сессия в базе не записана. " + kassa_->fn_GetErrorMessages());
         } else {
             std::string document;
             try {
