@@ -38,7 +38,7 @@ SELECT m.idkkm, m.nkkm FROM @models m
 WHERE NOT EXISTS (SELECT 1 FROM dbo.cfg_kkmnameslist n WHERE n.idkkm = m.idkkm);
 GO
 -- the card's register kkm1 is the register of the card's module row
-UPDATE dbo.cfg_kkm_models SET idKKM = '1B2C3D4E-0001-4A00-8000-00000000C001', kkm_discribtion = N'kkm1'
+UPDATE dbo.cfg_kkm_models SET idKKM = '1B2C3D4E-0001-4A00-8000-00000000C001'
 WHERE idglobal_Clinic = '6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60' AND idModul = N'kvo' AND idKKM IS NULL
   AND NOT EXISTS (SELECT 1 FROM dbo.cfg_kkm_models WHERE idKKM = '1B2C3D4E-0001-4A00-8000-00000000C001');
 GO

@@ -176,6 +176,7 @@ TEST_F(TillPagesTest, TheDriverSettingsTextIsInNoLog) {
 // losing the mark and the other modules' defaults kept.
 TEST_F(TillPagesTest, TheModelsWithTheDefaultMark) {
     const std::string c = std::string("'") + kClinic + "'";
+    Exec("update dbo.cfg_kkm_models set kkm_discribtion=N'kkm1' where idKKM='" + std::string(kKkm1) + "'");
     Exec("insert into dbo.cfg_kkm_models (idKKM, idglobal_Clinic, idModul, kkm_discribtion, TaxValueInt) values "
          "(newid(), " + c + ", N'apt', N'kkm3', 0)");
     Exec("insert into dbo.AA_LISTKASS (idkkm, idglobal_clinic, kkm_discribtion, SNKKM, idModul, isDefault, isDell) "
