@@ -455,7 +455,7 @@ std::string TmySQL_Work::LoadKkmSettings(const std::string& kkmId) {
     return ReadLongTextLines(ds);
 }
 
-std::string TmySQL_Work::LoadKkmSettingsByModule(const std::string& moduleId) {
+std::string TmySQL_Work::LoadKkmSettingsByModul(const std::string& moduleId) {
     data::TClientDataSet ds;
     OpenQuery(
         Lines({"declare @idglobal_clinic uniqueidentifier;", "declare @idModul nvarchar(50);",

@@ -122,7 +122,7 @@ public:
     // The settings text as lines, each followed by CR LF. The failure is collected by OpenQuery, and
     // reading the closed dataset then raises.
     std::string LoadKkmSettings(const std::string& kkmId);
-    std::string LoadKkmSettingsByModule(const std::string& moduleId);
+    std::string LoadKkmSettingsByModul(const std::string& moduleId);
 
     // ---- generic row insert and update
     std::string BuildInsertSQL();

@@ -107,6 +107,17 @@ TAtolKassa::TAtolKassa(vcl::TComponent* owner) : vcl::TComponent(owner) {
 
 TAtolKassa::~TAtolKassa() = default;
 
+std::string Driver8AccessPassword() {
+    os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+    if (reg.OpenKeyReadOnly(kMainKey) && reg.ValueExists("KassaPassword8")) {
+        try {
+            if (std::string value = reg.ReadString("KassaPassword8"); !value.empty()) return value;
+        } catch (const rtl::Exception&) {
+        }
+    }
+    return "30";
+}
+
 // ---------------------------------------------------------------- driver access
 
 int TAtolKassa::C(const std::string& name) {
@@ -742,11 +753,13 @@ void TAtolKassa::LoadKKMUserLogin() {
     OperatorLogin();
 }
 
-void TAtolKassa::OpenShift() {
+int TAtolKassa::OpenShift() {
     OperatorLogin();
     SetReceiptElectronically();
-    Command("openShift");
+    const int r = Command("openShift");
+    if (r < 0) SaveError("Открытие смены: " + DriverError()); // the check of the document shows it
     if (Command("checkDocumentClosed") < 0) ShowDriverError();
+    return r;
 }
 
 int TAtolKassa::PrintXReport() {

@@ -57,6 +57,10 @@ inline constexpr const char* kModuleDeposits = "619603C3-9D26-4250-963D-8BDE03D8
 inline constexpr const char* kModulePaybacks = "08562AFF-29C9-4A5C-BD1D-41EC946125DF";
 inline constexpr const char* kModuleRefunds = "53B351CB-87A6-4D82-B170-8CD5BB9B398F";
 
+// The access password driver 8 expects for SetMode: the value "KassaPassword8" of HKLM
+// "SOFTWARE\CORVALT\MAIN", "30" (the drivers' factory setting) without it.
+std::string Driver8AccessPassword();
+
 // A currency value as a T-SQL number: "." as the decimal separator, no thousands separator, in any
 // locale ("1234.5", "-0.01", "0").
 std::string MoneyToSQL(rtl::Currency value);
@@ -178,7 +182,9 @@ public:
 
     // ---- shift, reports, cash, totals (driver 10); X, Z and cash return the driver's result
     void LoadKKMUserLogin();
-    void OpenShift();
+    // The driver's result of openShift (below 0: refused, its error kept in the error list; the check of the
+    // document that follows shows the driver's error as before).
+    int OpenShift();
     int PrintXReport();
     int CloseSmena();
     int CashIncome(rtl::Currency sum);

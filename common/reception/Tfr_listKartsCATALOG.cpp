@@ -198,6 +198,10 @@ void Tfr_listKartsCATALOG::LoadMenuTree() {
     else
         ds.SetCommandText(" exec dbo.prsyscl8_seeLeftMenuModul 1," + TmySQL_Work::Quoted(Login));
     ds.Open();
+    AddMenuRows(ds, Build == TCatalogueBuild::Reception);
+}
+
+void Tfr_listKartsCATALOG::AddMenuRows(data::TDataSet& ds, bool withCabinets) {
     for (ds.First(); !ds.Eof(); ds.Next()) {
         vcl::TTreeNode* node = menu_->Items().Add(nullptr, ds.FieldByName("nmenu").AsString());
         const auto& table = ds.FieldByName("idtable");
@@ -205,7 +209,24 @@ void Tfr_listKartsCATALOG::LoadMenuTree() {
         nodes_[node] = {ds.FieldByName("idmenu").AsString(), runCode, std::to_string(++NodeCounter),
                         table.IsNull() ? std::string() : table.AsString()};
         const auto& cabs = ds.FieldByName("is_havecabs");
-        if (Build == TCatalogueBuild::Reception && !cabs.IsNull() && cabs.AsBoolean()) AddCabinets(node, runCode);
+        if (withCabinets && !cabs.IsNull() && cabs.AsBoolean()) AddCabinets(node, runCode);
+    }
+}
+
+void Tfr_listKartsCATALOG::LoadMenu(int module) {
+    menu_->Items().Clear();
+    nodes_.clear();
+    try {
+        MakeProvider(server_, "clkoott");
+        data::TClientDataSet ds;
+        ds.SetProviderName("dsclkoott");
+        ds.SetRemoteServer(server_);
+        ds.SetCommandText("select * from mkrt_rg_menu_left  where idmodul=" + std::to_string(module) + " and idconf=1" +
+                          " order by idpos");
+        ds.Open();
+        AddMenuRows(ds, true);
+    } catch (const rtl::Exception& e) {
+        vcl::ShowMessage(e.Message());
     }
 }
 
@@ -254,6 +275,7 @@ std::string Tfr_listKartsCATALOG::SelectedTableKey() const {
 // ---- the tabs
 
 void Tfr_listKartsCATALOG::OpenRunCode(int tabKey, int runCode, std::optional<int> cabinet) {
+    if (Build == TCatalogueBuild::Till && cabinet && *cabinet != 0) return;
     for (int i = 0; i < RzPageControl1->PageCount(); ++i) {
         vcl::TTabSheet* page = RzPageControl1->Pages(i);
         if (page->Tag() == tabKey) {
@@ -268,7 +290,7 @@ void Tfr_listKartsCATALOG::OpenRunCode(int tabKey, int runCode, std::optional<in
     page->SetTag(tabKey);
     RzPageControl1->SetActivePage(page);
     tabs_[page].runCode = runCode;
-    if (cabinet) {
+    if (cabinet && Build != TCatalogueBuild::Till) {
         PutGrid(*page, runCode, cabinet);
         return;
     }
@@ -290,7 +312,27 @@ void Tfr_listKartsCATALOG::PutStockFrame(vcl::TTabSheet& page, int runCode) {
     tab.frame = maker(page, context);
 }
 
+void Tfr_listKartsCATALOG::PutTillFrame(vcl::TTabSheet& page, int runCode) {
+    auto maker = FindFrameMaker(kTillCatalogueFamily, std::to_string(runCode));
+    if (!maker) return;
+    auto& tab = tabs_[&page];
+    TFrameContext context;
+    context.Server = server_;
+    context.Login = Login;
+    context.Password = Password;
+    context.GroupId = GroupId;
+    context.DoctorId = DoctorId;
+    context.RunCode = runCode;
+    context.Host = this;
+    context.Refresh = &tab.refresh;
+    tab.frame = maker(page, context);
+}
+
 void Tfr_listKartsCATALOG::PutFrame(vcl::TTabSheet& page, int runCode) {
+    if (Build == TCatalogueBuild::Till) {
+        PutTillFrame(page, runCode);
+        return;
+    }
     if (Build == TCatalogueBuild::Storeroom) {
         PutStockFrame(page, runCode);
         return;

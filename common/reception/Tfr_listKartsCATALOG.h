@@ -37,6 +37,13 @@
 // opens the frame its library registers under the family "storeroom.catalogue" (the context carries the
 // server, login, password and DoctorId); a run code without a maker leaves its tab empty, and there is
 // no results grid.
+//
+// The cash register build (Build = TCatalogueBuild::Till, the cash module's window): LoadMenu(10) reads
+// "select * from mkrt_rg_menu_left  where idmodul=10 and idconf=1 order by idpos", with the cabinets of the
+// workstation's clinic ("IDF") under the rows that have them; a failing read shows its text and keeps the
+// nodes made. Tabs go by the node's running number; a cabinet node opens nothing; every run code opens
+// the frame its library registers under the family "till.catalogue" (the context carries the server,
+// login, password, GroupId and DoctorId); a run code without a maker leaves its tab empty.
 
 #include "rtl/DateTime.h"
 #include "vcl/FormFile.h"
@@ -75,8 +82,9 @@ class Tfr_printWebForm;
 inline constexpr const char* kCatalogueFamily = "frontdesk.catalogue";
 inline constexpr const char* kResultsGridMaker = "Tfr_GridSeeResults";
 inline constexpr const char* kStockCatalogueFamily = "storeroom.catalogue";
+inline constexpr const char* kTillCatalogueFamily = "till.catalogue";
 
-enum class TCatalogueBuild { Reception, Storeroom };
+enum class TCatalogueBuild { Reception, Storeroom, Till };
 
 class Tfr_listKartsCATALOG : public vcl::TFrame {
 public:
@@ -91,6 +99,7 @@ public:
     std::string Login, Password;
     TCatalogueBuild Build = TCatalogueBuild::Reception;
     int DoctorId = 0;
+    int GroupId = 0; // the user's group (the till build hands it to its pages)
     TmySQL_Work& Worker() { return *work_; }
 
     // ---- read at creation
@@ -100,6 +109,8 @@ public:
 
     // ---- the host's operations
     void LoadMenuTree();
+    // The till build's menu of a module number.
+    void LoadMenu(int module);
     void OpenStartTab() { OpenSearch(); }
     void OpenSearch() { OpenItemOfRunCode("1", 1); }
     void OpenBillsAndPayments() { OpenItemOfRunCode("70007", 70007); }
@@ -146,8 +157,11 @@ protected:
 private:
     void OpenItemOfRunCode(const std::string& runCode, int code);
     void AddCabinets(vcl::TTreeNode* parent, const std::string& runCode);
+    // One top node per row of a menu read (nmenu, idmenu, idrun, idtable, is_havecabs), with its cabinets.
+    void AddMenuRows(data::TDataSet& ds, bool withCabinets);
     void PutFrame(vcl::TTabSheet& page, int runCode);
     void PutStockFrame(vcl::TTabSheet& page, int runCode);
+    void PutTillFrame(vcl::TTabSheet& page, int runCode);
     void PutGrid(vcl::TTabSheet& page, int runCode, std::optional<int> cabinet);
     std::string ClinicGuid();
     bool IsCentral();

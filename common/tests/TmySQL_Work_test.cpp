@@ -345,8 +345,8 @@ TEST_F(SqlWorkTest, CashierUuidAndRegisterSettings) {
          "('{C0000000-0000-0000-0000-000000000001}', '" +
          clinic + "', N'kassa', N'Port=COM3' + char(10) + N'Speed=9600')");
     EXPECT_EQ(work->LoadKkmSettings("{C0000000-0000-0000-0000-000000000001}"), "Port=COM3\r\nSpeed=9600\r\n");
-    EXPECT_EQ(work->LoadKkmSettingsByModule("kassa"), "Port=COM3\r\nSpeed=9600\r\n");
-    EXPECT_EQ(work->LoadKkmSettingsByModule("other"), "");
+    EXPECT_EQ(work->LoadKkmSettingsByModul("kassa"), "Port=COM3\r\nSpeed=9600\r\n");
+    EXPECT_EQ(work->LoadKkmSettingsByModul("other"), "");
     EXPECT_THROW(work->LoadKkmSettings("bad id"), rtl::EDatabaseError);
     ASSERT_EQ(work->Errors().Count(), 1) << "the failure is collected first";
     EXPECT_EQ(connection.proxy->commandTexts.back().find("declare @idglobal_clinic uniqueidentifier;"), 0u);
