@@ -96,6 +96,8 @@ void Tfr_SettingsKKMList::EditRecord(int mode) {
         SQLWork->SetRemoteServer(RemoteServer);
         const std::string key = SQLWork->NewGUID();
         SQLWork->TableName = "cfg_kkm_models";
+        // the edit dataset's provider, as for an edit: without one the new row cannot be read at all
+        EditProviderName = "clEddcfgKKMi";
         EditSQL.Clear();
         EditSQL.Add("select * from [dbo].[cfg_kkm_models] ");
         EditSQL.Add("where idkkm=" + TmySQL_Work::Quoted(key));
