@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Paints the shell's bar with the administration's, the reception's and the stock's window under it, with the Qt
-# renderer off screen and the real fonts, over the application server in-process on a copy of the
-# reference database, and saves steward-window.png, frontdesk-window.png and storeroom-window.png
-# (1280 x 800):
+# Paints the shell's bar with the administration's, the reception's, the stock's and the cash desk's window under
+# it, with the Qt renderer off screen and the real fonts, over the application server in-process on a copy of
+# the reference database, and saves steward-window.png, frontdesk-window.png, storeroom-window.png and
+# till-window.png (1280 x 800):
 #   CORVALT_BIN=build/test/bin scripts/module-screens.sh [output dir, default docs/images]
-# Needs the build's module_screens program and the three module libraries beside it (lib/).
+# Needs the build's module_screens program and the four module libraries beside it (lib/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin="${CORVALT_BIN:-build/test/bin}"
@@ -12,4 +12,4 @@ out="${1:-docs/images}"
 [ -x "$bin/module_screens" ] || { echo "module-screens: $bin/module_screens is missing" >&2; exit 1; }
 export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 QT_QPA_PLATFORM=offscreen "$bin/module_screens" "$out"
-echo "module-screens: $out/steward-window.png $out/frontdesk-window.png $out/storeroom-window.png"
+echo "module-screens: $out/steward-window.png $out/frontdesk-window.png $out/storeroom-window.png $out/till-window.png"

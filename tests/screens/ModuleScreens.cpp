@@ -1,7 +1,8 @@
-// Paints the shell's bar with the administration's, the reception's and the stock's window under it, as
-// the shell opens them from its bar, with the Qt renderer on the off-screen platform and the real fonts,
-// and saves each picture as it would stand on a 1280 x 800 screen: steward-window.png,
-// frontdesk-window.png and storeroom-window.png in the folder given as the first argument. The
+// Paints the shell's bar with the administration's, the reception's, the stock's and the cash desk's window
+// under it, as the shell opens them from its bar, with the Qt renderer on the off-screen platform and the
+// real fonts, and saves each picture as it would stand on a 1280 x 800 screen: steward-window.png,
+// frontdesk-window.png, storeroom-window.png and till-window.png in the folder given as the first
+// argument. The
 // application server runs in-process on loopback over a copy of the reference database (also as the
 // stock server, its second class) with an administrator ("admin" / "demo", every window and right
 // granted), clinic 1 with three cabinets and a call of today, and two stocks with a few documents; the
@@ -198,6 +199,8 @@ int main(int argc, char** argv) {
             }
             if (!shell->Modules().IsLoaded("storeroom") ||
                 !SavePicture(*shell, "Tfrm_stock", out / "storeroom-window.png"))
+                result = 1;
+            if (!shell->Modules().Open("till") || !SavePicture(*shell, "Tfr_kassa", out / "till-window.png"))
                 result = 1;
             shell->Leave();
             shell.reset();
