@@ -297,23 +297,8 @@ void Tfr_listKartsCATALOG::OpenRunCode(int tabKey, int runCode, std::optional<in
     PutFrame(*page, runCode);
 }
 
-void Tfr_listKartsCATALOG::PutStockFrame(vcl::TTabSheet& page, int runCode) {
-    auto maker = FindFrameMaker(kStockCatalogueFamily, std::to_string(runCode));
-    if (!maker) return;
-    auto& tab = tabs_[&page];
-    TFrameContext context;
-    context.Server = server_;
-    context.Login = Login;
-    context.Password = Password;
-    context.DoctorId = DoctorId;
-    context.RunCode = runCode;
-    context.Host = this;
-    context.Refresh = &tab.refresh;
-    tab.frame = maker(page, context);
-}
-
-void Tfr_listKartsCATALOG::PutTillFrame(vcl::TTabSheet& page, int runCode) {
-    auto maker = FindFrameMaker(kTillCatalogueFamily, std::to_string(runCode));
+void Tfr_listKartsCATALOG::PutModuleFrame(vcl::TTabSheet& page, int runCode, const char* family) {
+    auto maker = FindFrameMaker(family, std::to_string(runCode));
     if (!maker) return;
     auto& tab = tabs_[&page];
     TFrameContext context;
@@ -329,12 +314,8 @@ void Tfr_listKartsCATALOG::PutTillFrame(vcl::TTabSheet& page, int runCode) {
 }
 
 void Tfr_listKartsCATALOG::PutFrame(vcl::TTabSheet& page, int runCode) {
-    if (Build == TCatalogueBuild::Till) {
-        PutTillFrame(page, runCode);
-        return;
-    }
-    if (Build == TCatalogueBuild::Storeroom) {
-        PutStockFrame(page, runCode);
+    if (Build == TCatalogueBuild::Till || Build == TCatalogueBuild::Storeroom) {
+        PutModuleFrame(page, runCode, Build == TCatalogueBuild::Till ? kTillCatalogueFamily : kStockCatalogueFamily);
         return;
     }
     auto& tab = tabs_[&page];

@@ -160,8 +160,8 @@ private:
     // One top node per row of a menu read (nmenu, idmenu, idrun, idtable, is_havecabs), with its cabinets.
     void AddMenuRows(data::TDataSet& ds, bool withCabinets);
     void PutFrame(vcl::TTabSheet& page, int runCode);
-    void PutStockFrame(vcl::TTabSheet& page, int runCode);
-    void PutTillFrame(vcl::TTabSheet& page, int runCode);
+    // The page of a run code from the frame makers a module's library registers under its family.
+    void PutModuleFrame(vcl::TTabSheet& page, int runCode, const char* family);
     void PutGrid(vcl::TTabSheet& page, int runCode, std::optional<int> cabinet);
     std::string ClinicGuid();
     bool IsCentral();
