@@ -41,7 +41,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 using kit::MakeProviderOn;
 void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
     kit::BindOn(ds, server, name, text);
@@ -60,14 +59,10 @@ std::string ErrorText(const std::exception& e) {
     return e.what();
 }
 
-chart::TChart* MakeChart(TnewMorda& owner, vcl::TWinControl* parent, const char* name, const char* title, int left,
-                         int top, const char* dateFormat) {
-    auto* c = Make<chart::TChart>(&owner, parent, name, left, top, 273, 129);
-    c->SetTitle(title);
-    c->SetLegendVisible(false);
-    c->SetBottomAxisDateTime(true);
-    if (dateFormat) c->SetDateTimeFormat(dateFormat);
-    auto* series = c->AddSeries(chart::TSeriesKind::Line, title);
+// A reading chart of the form file with its one series (series are made by the screen that fills them).
+chart::TChart* ReadingsChart(TnewMorda& owner, const char* name) {
+    auto* c = vcl::FindAs<chart::TChart>(owner, name);
+    auto* series = c->AddSeries(chart::TSeriesKind::Line, c->Title());
     series->SetSeriesColor(vcl::clRed);
     series->SetPointerVisible(true);
     series->SetShowMarks(true);
@@ -106,15 +101,13 @@ void TnewMorda::CreateSideParts() {
     rzInformer_Panel1 = new TmkUniversalPanel(this);
     rzInformer_Panel1->SetCaption("Информер");
     rzInformer_Panel1->SetColor(vcl::RGB(89, 89, 89));
-    // the charts' panel of the form file, with the charts of the chart library (no form class makes them)
+    // the charts' panel of the form file with its four charts
     auto* charts = FindAs<vcl::TPanel>(*this, "pnCharts");
     charts->SetParent(rzInformer_Panel1);
-    chTemperature = MakeChart(*this, charts, "chTemperature", "Температура", 2, 2, "dd.mm");
-    chPuls = MakeChart(*this, charts, "chPuls", "Пульс", 279, 2, "dd.MM");
-    chBreath = MakeChart(*this, charts, "chBreath", "Дыхание", 2, 135, nullptr);
-    chMassa = MakeChart(*this, charts, "chMassa", "Масса", 279, 135, "dd.MM.yyyy");
-    chMassa->SetBottomAxisTitle("Дата");
-    chMassa->SetLeftAxisTitle("масса, кг");
+    chTemperature = ReadingsChart(*this, "chTemperature");
+    chPuls = ReadingsChart(*this, "chPuls");
+    chBreath = ReadingsChart(*this, "chBreath");
+    chMassa = ReadingsChart(*this, "chMassa");
     rzInformer_Panel1->Dock(*charts);
     RzToolButton8 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton8");
     RzToolButton8->OnClick = [this](vcl::TObject* s) { RzToolButton8Click(s); };
