@@ -255,19 +255,13 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     worker_ = new TmySQL_Work(this);
     // 12. the hidden document panels
     fcont_PanelDocumenta = FindAs<vcl::TPanel>(*this, "fcont_PanelDocumenta");
-    DocumentPanel = new common::TmkS_CustomFormPanel(this);
-    DocumentPanel->SetParent(this);
-    DocumentPanel->SetVisible(false);
-    DocumentPanel->SetBounds(100, 200, 970, 700);
+    // (both pop-up panels of the form file lie over everything made so far)
+    DocumentPanel = FindAs<common::TmkS_CustomFormPanel>(*this, "DocumentPanel");
+    DocumentPanel->BringToFront();
     JournalTree->EditPanel = DocumentPanel;
-    // 13. the owner-data panel
-    OwnerDataPanel = new common::TmkS_CustomFormPanel(this);
-    OwnerDataPanel->SetParent(this);
-    OwnerDataPanel->SetVisible(false);
-    OwnerDataPanel->SetShowButtons(true);
-    OwnerDataPanel->SetCaption("Контактные данные");
-    OwnerDataPanel->SetPanelSize(800, 600);
-    OwnerDataPanel->SetBounds((Width() - 800) / 2, (Height() - 600) / 2, 800, 600);
+    // 13. the owner-data panel, centred on the window
+    OwnerDataPanel = FindAs<common::TmkS_CustomFormPanel>(*this, "OwnerDataPanel");
+    OwnerDataPanel->BringToFront();
     // 14.
     rzBalanceGR->SetCaption("");
     RzLabClinici->SetCaption("");
