@@ -140,12 +140,17 @@ const bool formPanelRegistered = [] {
     info.Create = [](vcl::TComponent* owner) -> vcl::TComponent* {
         return new TmkS_CustomFormPanel(dynamic_cast<vcl::TWinControl*>(owner));
     };
-    info.IsInstance = [](const vcl::TPersistent& o) { return dynamic_cast<const TmkS_CustomFormPanel*>(&o) != nullptr; };
+    info.IsInstance = [](const vcl::TPersistent& o) {
+        return dynamic_cast<const TmkS_CustomFormPanel*>(&o) != nullptr;
+    };
     info.Properties = {
         vcl::StrProp("Caption", &TmkS_CustomFormPanel::Caption, &TmkS_CustomFormPanel::SetCaption),
-        vcl::IntProp("PanelWidth", &TmkS_CustomFormPanel::PanelWidth, &TmkS_CustomFormPanel::SetPanelWidth, 0),
-        vcl::IntProp("PanelHeight", &TmkS_CustomFormPanel::PanelHeight, &TmkS_CustomFormPanel::SetPanelHeight, 0),
-        vcl::BoolProp("ShowButtons", &TmkS_CustomFormPanel::ShowButtons, &TmkS_CustomFormPanel::SetShowButtons, false),
+        vcl::IntProp("PanelWidth", &TmkS_CustomFormPanel::PanelWidth, &TmkS_CustomFormPanel::SetPanelWidth,
+                     0),
+        vcl::IntProp("PanelHeight", &TmkS_CustomFormPanel::PanelHeight, &TmkS_CustomFormPanel::SetPanelHeight,
+                     0),
+        vcl::BoolProp("ShowButtons", &TmkS_CustomFormPanel::ShowButtons,
+                      &TmkS_CustomFormPanel::SetShowButtons, false),
     };
     vcl::TClassRegistry::Instance().Register(std::move(info));
     return true;

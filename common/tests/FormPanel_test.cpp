@@ -181,4 +181,3 @@ end
 }
 
 } // namespace
-
