@@ -243,14 +243,11 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     Toolbar->HtmlWindow = CardPrintWindow;
     Toolbar->HtmlView = CardPrintForm;
     // 8.-9. the two universal floating panels
-    CallCommentsPanel = new TmkUniversalPanel(this);
-    CallCommentsPanel->SetCaption("История общения call-операторов");
-    CallCommentsPanel->SetLeft(150);
-    CallCommentsPanel->SetTop(150);
-    ImmunityPanel = new TmkUniversalPanel(this);
-    ImmunityPanel->SetCaption("История иммунитета");
-    ImmunityPanel->SetLeft(150);
-    ImmunityPanel->SetTop(Height() - ImmunityPanel->Height() - 100);
+    // (of the form file, over everything made so far; each takes the size of the frame it shows)
+    CallCommentsPanel = FindAs<TmkUniversalPanel>(*this, "CallCommentsPanel");
+    CallCommentsPanel->BringToFront();
+    ImmunityPanel = FindAs<TmkUniversalPanel>(*this, "ImmunityPanel");
+    ImmunityPanel->BringToFront();
     // 10. the SQL worker
     worker_ = new TmySQL_Work(this);
     // 12. the hidden document panels

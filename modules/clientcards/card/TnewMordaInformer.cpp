@@ -94,13 +94,12 @@ void TnewMorda::CreateSideParts() {
     CreateGroupPanels();
 
     // the informer, the charts and the state informer, hidden
-    rzInformer2 = new TmkUniversalPanel(this);
-    rzInformer2->SetCaption("Информер");
-    rzInformer2->SetBounds(0, 0, 280, 414);
-    rzInformer2->SetColor(vcl::RGB(89, 89, 89));
-    rzInformer_Panel1 = new TmkUniversalPanel(this);
-    rzInformer_Panel1->SetCaption("Информер");
-    rzInformer_Panel1->SetColor(vcl::RGB(89, 89, 89));
+    // (the floating panels of the form file lie over everything made so far; each takes the size of
+    // what it shows)
+    rzInformer2 = FindAs<TmkUniversalPanel>(*this, "rzInformer2");
+    rzInformer2->BringToFront();
+    rzInformer_Panel1 = FindAs<TmkUniversalPanel>(*this, "rzInformer_Panel1");
+    rzInformer_Panel1->BringToFront();
     // the charts' panel of the form file with its four charts
     auto* charts = FindAs<vcl::TPanel>(*this, "pnCharts");
     charts->SetParent(rzInformer_Panel1);
@@ -112,9 +111,8 @@ void TnewMorda::CreateSideParts() {
     RzToolButton8 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton8");
     RzToolButton8->OnClick = [this](vcl::TObject* s) { RzToolButton8Click(s); };
 
-    rzInformer_Sost = new TmkUniversalPanel(this);
-    rzInformer_Sost->SetCaption("Текущее состояние. Рекомендации кормления");
-    rzInformer_Sost->SetColor(vcl::RGB(54, 54, 54));
+    rzInformer_Sost = FindAs<TmkUniversalPanel>(*this, "rzInformer_Sost");
+    rzInformer_Sost->BringToFront();
     auto* sost = FindAs<vcl::TPanel>(*this, "pnSost");
     sost->SetParent(rzInformer_Sost);
     lbCaseDate = FindAs<vcl::TRzLabel>(*this, "lbCaseDate");
