@@ -8,6 +8,7 @@
 
 #include "rtl/Exception.h"
 #include "vcl/Forms.h"
+#include "vcl/TypInfo.h"
 
 namespace common {
 
@@ -127,5 +128,33 @@ void TmkS_CustomFormPanel::DoCancel() {
 void TmkS_CustomFormPanel::DoApply() {
     ClosePanel();
 }
+
+// The panel as a class of the form files: the screen that holds it designs its place, size, caption and
+// buttons; its content is made by the code that fills it.
+namespace {
+const bool formPanelRegistered = [] {
+    vcl::RegisterStandardClasses();
+    vcl::TClassInfo info;
+    info.Name = "TmkS_CustomFormPanel";
+    info.Parent = "TPanel";
+    info.Create = [](vcl::TComponent* owner) -> vcl::TComponent* {
+        return new TmkS_CustomFormPanel(dynamic_cast<vcl::TWinControl*>(owner));
+    };
+    info.IsInstance = [](const vcl::TPersistent& o) {
+        return dynamic_cast<const TmkS_CustomFormPanel*>(&o) != nullptr;
+    };
+    info.Properties = {
+        vcl::StrProp("Caption", &TmkS_CustomFormPanel::Caption, &TmkS_CustomFormPanel::SetCaption),
+        vcl::IntProp("PanelWidth", &TmkS_CustomFormPanel::PanelWidth, &TmkS_CustomFormPanel::SetPanelWidth,
+                     0),
+        vcl::IntProp("PanelHeight", &TmkS_CustomFormPanel::PanelHeight, &TmkS_CustomFormPanel::SetPanelHeight,
+                     0),
+        vcl::BoolProp("ShowButtons", &TmkS_CustomFormPanel::ShowButtons,
+                      &TmkS_CustomFormPanel::SetShowButtons, false),
+    };
+    vcl::TClassRegistry::Instance().Register(std::move(info));
+    return true;
+}();
+} // namespace
 
 } // namespace common

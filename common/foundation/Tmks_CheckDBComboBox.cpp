@@ -5,6 +5,7 @@
 #include "common/foundation/Elements.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/TypInfo.h"
 
 namespace common {
 
@@ -127,5 +128,25 @@ std::string Tmks_CheckDBComboBox::GetCheckedAsSqlList() {
     }
     return CheckedTextsAsSqlList(lines);
 }
+
+// The combo as a class of the form files: the screen designs its place, size and empty-selection text;
+// its items are loaded by the code.
+namespace {
+const bool checkComboRegistered = [] {
+    vcl::RegisterStandardClasses();
+    vcl::TClassInfo info;
+    info.Name = "Tmks_CheckDBComboBox";
+    info.Parent = "TcxCheckComboBox";
+    info.Create = [](vcl::TComponent* owner) -> vcl::TComponent* { return new Tmks_CheckDBComboBox(owner); };
+    info.IsInstance = [](const vcl::TPersistent& o) {
+        return dynamic_cast<const Tmks_CheckDBComboBox*>(&o) != nullptr;
+    };
+    info.Properties = {vcl::StrProp("Properties.EmptySelectionText",
+                                    &Tmks_CheckDBComboBox::StoredEmptySelectionText,
+                                    &Tmks_CheckDBComboBox::SetEmptySelectionText)};
+    vcl::TClassRegistry::Instance().Register(std::move(info));
+    return true;
+}();
+} // namespace
 
 } // namespace common

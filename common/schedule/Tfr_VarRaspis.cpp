@@ -349,14 +349,8 @@ void Tfr_VarRaspis::InitDayGrid() {
 }
 
 void Tfr_VarRaspis::CreateFilterCombos() {
-    cbDoctors = new Tmks_CheckDBComboBox(this);
-    cbDoctors->SetParent(pnHeader);
-    cbDoctors->SetBounds(302, 8, 300, cbDoctors->Height());
-    cbDoctors->SetEmptySelectionText("Выберите врача");
-    cbSpecials = new Tmks_CheckDBComboBox(this);
-    cbSpecials->SetParent(pnHeader);
-    cbSpecials->SetBounds(608, 8, 190, cbSpecials->Height());
-    cbSpecials->SetEmptySelectionText("Выберите специальности");
+    cbDoctors = vcl::FindAs<Tmks_CheckDBComboBox>(*this, "cbDoctors");
+    cbSpecials = vcl::FindAs<Tmks_CheckDBComboBox>(*this, "cbSpecials");
 }
 
 void Tfr_VarRaspis::LoadComboItems(Tmks_CheckDBComboBox& combo, const std::string& batch, const std::string& dataSet,

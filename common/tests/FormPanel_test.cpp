@@ -1,10 +1,14 @@
 #include "common/foundation/FormPanel.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
 
+#include "vcl/FormFile.h"
 #include "vcl/Forms.h"
+#include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -130,6 +134,50 @@ TEST_F(FormPanelTest, CenterInOwnerGrowsASmallerOwnerFirst) {
     EXPECT_EQ(form->Height(), 230);
     EXPECT_EQ(panel->Left(), 15);
     EXPECT_EQ(panel->Top(), 15);
+}
+
+// A panel designed in a screen's form file: its caption reaches the chrome, its buttons show, it keeps its
+// place and size and still closes by its protocol; a panel left undesigned keeps the panel's defaults.
+TEST(FormPanelFile, DesignedPanelReachesItsChrome) {
+    vcl::TForm window(nullptr);
+    vcl::ReadFormText(window, R"(object fmHost: TForm
+  Width = 900
+  Height = 700
+  object pnOwner: TmkS_CustomFormPanel
+    Left = 50
+    Top = 40
+    Width = 800
+    Height = 600
+    Visible = False
+    Caption = 'Контактные данные'
+    PanelWidth = 800
+    PanelHeight = 600
+    ShowButtons = True
+  end
+  object pnPlain: TmkS_CustomFormPanel
+    Visible = False
+  end
+end
+)");
+    auto* panel = vcl::FindAs<common::TmkS_CustomFormPanel>(window, "pnOwner");
+    EXPECT_EQ(panel->Parent(), &window);
+    EXPECT_EQ(panel->Caption(), "Контактные данные");
+    EXPECT_EQ(panel->Form()->rzCaption->Caption(), "Контактные данные");
+    EXPECT_TRUE(panel->Form()->rzBtnPanel->Visible());
+    EXPECT_EQ(panel->PanelWidth(), 800);
+    EXPECT_EQ(panel->PanelHeight(), 600);
+    EXPECT_EQ((std::vector<int>{panel->Left(), panel->Top(), panel->Width(), panel->Height()}),
+              (std::vector<int>{50, 40, 800, 600}));
+    panel->SetVisible(true);
+    vcl::TInput::Click(panel->Form()->rzBtnCancel);
+    EXPECT_FALSE(panel->Visible());
+
+    auto* plain = vcl::FindAs<common::TmkS_CustomFormPanel>(window, "pnPlain");
+    EXPECT_FALSE(plain->Form()->rzBtnPanel->Visible());
+    EXPECT_EQ(plain->Caption(), "");
+    const std::string written = vcl::WriteFormText(window);
+    EXPECT_NE(written.find("ShowButtons = True"), std::string::npos) << written;
+    EXPECT_NE(written.find("PanelWidth = 800"), std::string::npos) << written;
 }
 
 } // namespace

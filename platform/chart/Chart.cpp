@@ -707,8 +707,8 @@ bool TChart::Print(const std::string& title, print::TPrinterOrientation orientat
     return print::PrintReport(AsReport(orientation), title.empty() ? title_ : title);
 }
 
-// The chart as a class of the form files: its titles, the legend and the 3D switch are designed
-// there; its series are made by the screen that fills them.
+// The chart as a class of the form files: its titles, the legend, the 3D switch and the date axis are
+// designed there; its series are made by the screen that fills them.
 namespace {
 const bool chartRegistered = [] {
     vcl::RegisterStandardClasses();
@@ -723,6 +723,10 @@ const bool chartRegistered = [] {
         vcl::StrProp("BottomAxisTitle", &TChart::BottomAxisTitle, &TChart::SetBottomAxisTitle),
         vcl::BoolProp("LegendVisible", &TChart::LegendVisible, &TChart::SetLegendVisible, true),
         vcl::BoolProp("View3D", &TChart::View3D, &TChart::SetView3D, false),
+        vcl::BoolProp("BottomAxisDateTime", &TChart::BottomAxisDateTime, &TChart::SetBottomAxisDateTime,
+                      false),
+        vcl::StrProp("DateTimeFormat", &TChart::DateTimeFormat, &TChart::SetDateTimeFormat,
+                     std::string("dd.MM.yyyy")),
     };
     vcl::TClassRegistry::Instance().Register(std::move(info));
     return true;

@@ -4,6 +4,7 @@
 
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormFile.h"
+#include "vcl/TypInfo.h"
 
 namespace clientcards {
 
@@ -80,5 +81,28 @@ void TmkUniversalPanel::Dock(vcl::TControl& frame) {
     frame.SetParent(frame_);
     frame.SetAlign(vcl::alClient);
 }
+
+// The floating panel as a class of the form files: the window designs its place, size, colour and strip;
+// the frame it shows is docked by the code.
+namespace {
+const bool universalPanelRegistered = [] {
+    vcl::RegisterStandardClasses();
+    vcl::TClassInfo info;
+    info.Name = "TmkUniversalPanel";
+    info.Parent = "TRzPanel";
+    info.Create = [](vcl::TComponent* owner) -> vcl::TComponent* {
+        return new TmkUniversalPanel(dynamic_cast<vcl::TWinControl*>(owner));
+    };
+    info.IsInstance = [](const vcl::TPersistent& o) {
+        return dynamic_cast<const TmkUniversalPanel*>(&o) != nullptr;
+    };
+    info.Properties = {
+        vcl::StrProp("Caption", &TmkUniversalPanel::Caption, &TmkUniversalPanel::SetCaption),
+        vcl::BoolProp("ShowIcon", &TmkUniversalPanel::ShowIcon, &TmkUniversalPanel::SetShowIcon, false),
+    };
+    vcl::TClassRegistry::Instance().Register(std::move(info));
+    return true;
+}();
+} // namespace
 
 } // namespace clientcards

@@ -243,31 +243,22 @@ TnewMorda::TnewMorda(vcl::TComponent* owner) : vcl::TForm(owner) {
     Toolbar->HtmlWindow = CardPrintWindow;
     Toolbar->HtmlView = CardPrintForm;
     // 8.-9. the two universal floating panels
-    CallCommentsPanel = new TmkUniversalPanel(this);
-    CallCommentsPanel->SetCaption("История общения call-операторов");
-    CallCommentsPanel->SetLeft(150);
-    CallCommentsPanel->SetTop(150);
-    ImmunityPanel = new TmkUniversalPanel(this);
-    ImmunityPanel->SetCaption("История иммунитета");
-    ImmunityPanel->SetLeft(150);
-    ImmunityPanel->SetTop(Height() - ImmunityPanel->Height() - 100);
+    // (of the form file, over everything made so far; each takes the size of the frame it shows)
+    CallCommentsPanel = FindAs<TmkUniversalPanel>(*this, "CallCommentsPanel");
+    CallCommentsPanel->BringToFront();
+    ImmunityPanel = FindAs<TmkUniversalPanel>(*this, "ImmunityPanel");
+    ImmunityPanel->BringToFront();
     // 10. the SQL worker
     worker_ = new TmySQL_Work(this);
     // 12. the hidden document panels
     fcont_PanelDocumenta = FindAs<vcl::TPanel>(*this, "fcont_PanelDocumenta");
-    DocumentPanel = new common::TmkS_CustomFormPanel(this);
-    DocumentPanel->SetParent(this);
-    DocumentPanel->SetVisible(false);
-    DocumentPanel->SetBounds(100, 200, 970, 700);
+    // (both pop-up panels of the form file lie over everything made so far)
+    DocumentPanel = FindAs<common::TmkS_CustomFormPanel>(*this, "DocumentPanel");
+    DocumentPanel->BringToFront();
     JournalTree->EditPanel = DocumentPanel;
-    // 13. the owner-data panel
-    OwnerDataPanel = new common::TmkS_CustomFormPanel(this);
-    OwnerDataPanel->SetParent(this);
-    OwnerDataPanel->SetVisible(false);
-    OwnerDataPanel->SetShowButtons(true);
-    OwnerDataPanel->SetCaption("Контактные данные");
-    OwnerDataPanel->SetPanelSize(800, 600);
-    OwnerDataPanel->SetBounds((Width() - 800) / 2, (Height() - 600) / 2, 800, 600);
+    // 13. the owner-data panel, centred on the window
+    OwnerDataPanel = FindAs<common::TmkS_CustomFormPanel>(*this, "OwnerDataPanel");
+    OwnerDataPanel->BringToFront();
     // 14.
     rzBalanceGR->SetCaption("");
     RzLabClinici->SetCaption("");

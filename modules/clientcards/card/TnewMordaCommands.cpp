@@ -74,10 +74,8 @@ void TnewMorda::CreateCommandParts() {
     servicesSource_ = std::make_unique<data::TDataSource>();
     servicesSource_->SetDataSet(clServWBilss);
     using vcl::FindAs;
-    rzServiceInformer = new TmkUniversalPanel(this);
-    rzServiceInformer->SetCaption("Услуги не попавшие в счета");
-    rzServiceInformer->SetLeft(200);
-    rzServiceInformer->SetTop(120);
+    rzServiceInformer = FindAs<TmkUniversalPanel>(*this, "rzServiceInformer");
+    rzServiceInformer->BringToFront();
     RzToolButton21 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton21");
     RzToolButton21->OnClick = [this](vcl::TObject*) { LoadServicesWithoutBills(); };
     RzToolButton24 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton24");

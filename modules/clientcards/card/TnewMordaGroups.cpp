@@ -72,8 +72,8 @@ void TnewMorda::CreateGroupPanels() {
     // the group's discount cards, the copy's toolbar, the animal cards of a discount card on the right
     // (the panels of the form file, docked in the floating panels)
     using vcl::FindAs;
-    rzGroupClientPanel = new TmkUniversalPanel(this);
-    rzGroupClientPanel->SetCaption("Список дисконтных карт по клиникам текущей группы");
+    rzGroupClientPanel = FindAs<TmkUniversalPanel>(*this, "rzGroupClientPanel");
+    rzGroupClientPanel->BringToFront();
     rzListDiskontov = FindAs<vcl::TRzPanel>(*this, "rzListDiskontov");
     dbgDiscountPets = FindAs<vcl::TDBGridEh>(*this, "dbgDiscountPets");
     dbgDiscountPets->SetDataSource(groupSources_[1].get());
@@ -96,8 +96,8 @@ void TnewMorda::CreateGroupPanels() {
     imgGroupList->OnClick = [this](vcl::TObject*) { ShowGroupClientsPanel(); };
 
     // the animal's cards in every clinic with their pop-up menu
-    rzGroupPanelPets = new TmkUniversalPanel(this);
-    rzGroupPanelPets->SetCaption("Амбулаторные карты животного по всем клиникам");
+    rzGroupPanelPets = FindAs<TmkUniversalPanel>(*this, "rzGroupPanelPets");
+    rzGroupPanelPets->BringToFront();
     dbgGroupPets = FindAs<vcl::TDBGridEh>(*this, "dbgGroupPets");
     dbgGroupPets->SetDataSource(groupSources_[2].get());
     dbgGroupPets->OnGetCellParams = rowColour(*clListKartsPetsSee);
@@ -109,8 +109,8 @@ void TnewMorda::CreateGroupPanels() {
     imgPetCards->OnClick = [this](vcl::TObject*) { ShowGroupPetsPanel(); };
 
     // the phones and e-mails, refilled by every click on the owner's picture
-    GroupContactsPanel = new TmkUniversalPanel(this);
-    GroupContactsPanel->SetCaption("Список телефонных номеров");
+    GroupContactsPanel = FindAs<TmkUniversalPanel>(*this, "GroupContactsPanel");
+    GroupContactsPanel->BringToFront();
     mmGroupContacts = FindAs<vcl::TMemo>(*this, "mmGroupContacts");
     GroupContactsPanel->Dock(*mmGroupContacts);
     imgOwner->OnClick = [this](vcl::TObject*) { ShowGroupContacts(); };

@@ -41,7 +41,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 using kit::MakeProviderOn;
 void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
     kit::BindOn(ds, server, name, text);
@@ -60,14 +59,10 @@ std::string ErrorText(const std::exception& e) {
     return e.what();
 }
 
-chart::TChart* MakeChart(TnewMorda& owner, vcl::TWinControl* parent, const char* name, const char* title, int left,
-                         int top, const char* dateFormat) {
-    auto* c = Make<chart::TChart>(&owner, parent, name, left, top, 273, 129);
-    c->SetTitle(title);
-    c->SetLegendVisible(false);
-    c->SetBottomAxisDateTime(true);
-    if (dateFormat) c->SetDateTimeFormat(dateFormat);
-    auto* series = c->AddSeries(chart::TSeriesKind::Line, title);
+// A reading chart of the form file with its one series (series are made by the screen that fills them).
+chart::TChart* ReadingsChart(TnewMorda& owner, const char* name) {
+    auto* c = vcl::FindAs<chart::TChart>(owner, name);
+    auto* series = c->AddSeries(chart::TSeriesKind::Line, c->Title());
     series->SetSeriesColor(vcl::clRed);
     series->SetPointerVisible(true);
     series->SetShowMarks(true);
@@ -99,29 +94,25 @@ void TnewMorda::CreateSideParts() {
     CreateGroupPanels();
 
     // the informer, the charts and the state informer, hidden
-    rzInformer2 = new TmkUniversalPanel(this);
-    rzInformer2->SetCaption("Информер");
-    rzInformer2->SetBounds(0, 0, 280, 414);
-    rzInformer2->SetColor(vcl::RGB(89, 89, 89));
-    rzInformer_Panel1 = new TmkUniversalPanel(this);
-    rzInformer_Panel1->SetCaption("Информер");
-    rzInformer_Panel1->SetColor(vcl::RGB(89, 89, 89));
-    // the charts' panel of the form file, with the charts of the chart library (no form class makes them)
+    // (the floating panels of the form file lie over everything made so far; each takes the size of
+    // what it shows)
+    rzInformer2 = FindAs<TmkUniversalPanel>(*this, "rzInformer2");
+    rzInformer2->BringToFront();
+    rzInformer_Panel1 = FindAs<TmkUniversalPanel>(*this, "rzInformer_Panel1");
+    rzInformer_Panel1->BringToFront();
+    // the charts' panel of the form file with its four charts
     auto* charts = FindAs<vcl::TPanel>(*this, "pnCharts");
     charts->SetParent(rzInformer_Panel1);
-    chTemperature = MakeChart(*this, charts, "chTemperature", "Температура", 2, 2, "dd.mm");
-    chPuls = MakeChart(*this, charts, "chPuls", "Пульс", 279, 2, "dd.MM");
-    chBreath = MakeChart(*this, charts, "chBreath", "Дыхание", 2, 135, nullptr);
-    chMassa = MakeChart(*this, charts, "chMassa", "Масса", 279, 135, "dd.MM.yyyy");
-    chMassa->SetBottomAxisTitle("Дата");
-    chMassa->SetLeftAxisTitle("масса, кг");
+    chTemperature = ReadingsChart(*this, "chTemperature");
+    chPuls = ReadingsChart(*this, "chPuls");
+    chBreath = ReadingsChart(*this, "chBreath");
+    chMassa = ReadingsChart(*this, "chMassa");
     rzInformer_Panel1->Dock(*charts);
     RzToolButton8 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton8");
     RzToolButton8->OnClick = [this](vcl::TObject* s) { RzToolButton8Click(s); };
 
-    rzInformer_Sost = new TmkUniversalPanel(this);
-    rzInformer_Sost->SetCaption("Текущее состояние. Рекомендации кормления");
-    rzInformer_Sost->SetColor(vcl::RGB(54, 54, 54));
+    rzInformer_Sost = FindAs<TmkUniversalPanel>(*this, "rzInformer_Sost");
+    rzInformer_Sost->BringToFront();
     auto* sost = FindAs<vcl::TPanel>(*this, "pnSost");
     sost->SetParent(rzInformer_Sost);
     lbCaseDate = FindAs<vcl::TRzLabel>(*this, "lbCaseDate");

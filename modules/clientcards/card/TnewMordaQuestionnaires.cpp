@@ -46,9 +46,8 @@ void TnewMorda::CreateQuestionnaireParts() {
     auto* answersSource = questionnaireSources_[2].get();
 
     using vcl::FindAs;
-    rzInformer_Ankets = new TmkUniversalPanel(this);
-    rzInformer_Ankets->SetCaption("Анкетирование");
-    rzInformer_Ankets->SetColor(vcl::RGB(54, 54, 54));
+    rzInformer_Ankets = FindAs<TmkUniversalPanel>(*this, "rzInformer_Ankets");
+    rzInformer_Ankets->BringToFront();
     RzLabel12 = FindAs<vcl::TRzLabel>(*this, "RzLabel12");
     DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     DBGridEh1->SetDataSource(questionsSource);

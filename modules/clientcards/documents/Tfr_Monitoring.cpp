@@ -85,17 +85,7 @@ Tfr_Monitoring::Tfr_Monitoring(vcl::TComponent* owner) : vcl::TFrame(owner) {
         else if (key == vcl::VK_ESCAPE) CancelCellEdit();
     };
     btnLegend->OnClick = [this](vcl::TObject*) { rzCHPoks->SetVisible(!rzCHPoks->Visible()); };
-    // the chart (a control of the chart library, which form files do not make) under the legend's list
-    CH1 = new chart::TChart(this);
-    CH1->SetParent(tsChart);
-    CH1->SetBounds(0, 29, 900, 420);
-    CH1->SetAlign(vcl::alClient);
-    CH1->SetTitle("Мониторинг показателей");
-    CH1->SetBottomAxisTitle("Время мониторинга");
-    CH1->SetLeftAxisTitle("Показатели");
-    CH1->SetView3D(false);
-    CH1->SetBottomAxisDateTime(true);
-    rzCHPoks->BringToFront();
+    CH1 = vcl::FindAs<chart::TChart>(*this, "CH1");
     rzCHPoks->OnClickCheck = [this](vcl::TObject*) { ChecksClick(); };
     Pages->SetActivePage(tsData);
 }

@@ -14,6 +14,8 @@
 #include "print/Render.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 
 namespace chart {
 namespace {
@@ -139,6 +141,42 @@ TEST(Chart, DateAxisInRussianMonthsAndLineMarkersAtTheirDates) {
     chart.PaintToOps();
     EXPECT_EQ(chart.BottomLabels()[2], "01.04");
     Screenshot(chart, "chart-line.png");
+}
+
+// A chart designed in a form file keeps its date axis: the labels are those of the chart set up in code.
+TEST(Chart, DateAxisIsReadFromAFormFile) {
+    vcl::TPanel root(nullptr);
+    vcl::ReadFormText(root, R"(object pnCharts: TPanel
+  Width = 520
+  Height = 300
+  object chMonths: TChart
+    Width = 520
+    Height = 300
+    Title = 'Выручка'
+    LegendVisible = False
+    BottomAxisDateTime = True
+    DateTimeFormat = 'mmmm yyyy'
+  end
+  object chPlain: TChart
+    Width = 520
+    Height = 300
+  end
+end
+)");
+    auto* chart = vcl::FindAs<TChart>(root, "chMonths");
+    EXPECT_TRUE(chart->BottomAxisDateTime());
+    EXPECT_FALSE(chart->LegendVisible());
+    auto* line = chart->AddSeries(TSeriesKind::Line, "Выручка");
+    line->AddXY(rtl::EncodeDate(2026, 1, 1).Value(), 100);
+    line->AddXY(rtl::EncodeDate(2026, 2, 1).Value(), 150);
+    chart->PaintToOps();
+    EXPECT_EQ(chart->BottomLabels(), (std::vector<std::string>{"Январь 2026", "Февраль 2026"}));
+    auto* plain = vcl::FindAs<TChart>(root, "chPlain");
+    EXPECT_FALSE(plain->BottomAxisDateTime());
+    EXPECT_EQ(plain->DateTimeFormat(), "dd.MM.yyyy");
+    const std::string written = vcl::WriteFormText(root);
+    EXPECT_NE(written.find("DateTimeFormat = 'mmmm yyyy'"), std::string::npos);
+    EXPECT_EQ(written.find("DateTimeFormat = 'dd.MM.yyyy'"), std::string::npos); // the default is not written
 }
 
 TEST(Chart, AreaFillsDownToTheAxis) {
