@@ -1,11 +1,13 @@
 // Under the real fonts the lines' screens show their texts whole: the lines grid of a receipt and of an
 // expense with rows (titles and footers), the editor panel with each picker, the price panel, the goods
-// entry, the sale-price change, the receipt history and the visit write-off.
+// entry, the sale-price change, the receipt history, the materials picker (list and tree) and the visit
+// write-off.
 
 #include "LinesFixture.h"
 
 #include "modules/storeroom/goods/SalePrices.h"
 #include "modules/storeroom/goods/Tfr_InsNewMaterialNV.h"
+#include "modules/storeroom/goods/Tfrm_spmat.h"
 #include "modules/storeroom/lines/LinePickers.h"
 #include "modules/storeroom/lines/Tfrm_LinkToStock.h"
 
@@ -86,6 +88,15 @@ TEST_F(LinesFitTest, TheLinesGridsAndTheirPanels) {
         history->LoadHistory();
         window.Show();
         EXPECT_EQ(Cut(window), "") << "receipt history";
+    }
+    for (bool flat : {true, false}) {
+        storeroom::Tfrm_spmat picker(nullptr);
+        picker.SetServer(&connection);
+        picker.ClinicId = kClinic;
+        picker.FlatList = flat;
+        picker.Load();
+        picker.Show();
+        EXPECT_EQ(Cut(picker), "") << (flat ? "materials picker" : "materials picker, the groups tree");
     }
     {
         storeroom::Tfrm_LinkToStock link(nullptr);
