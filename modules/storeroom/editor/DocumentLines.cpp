@@ -330,7 +330,11 @@ void Tfrm_mkdocum::WriteOffAll() {
         vcl::Application->ProcessMessages();
     }
     rests_->ShowProgress(false);
-    if (!errors.empty()) work_->ShowErrors();
+    if (!errors.empty()) { // the last refusal, also when rows after it were written off
+        work_->Errors().Clear();
+        work_->Errors().Add(errors);
+        work_->ShowErrors();
+    }
     RefreshMaterials();
     rests_->ReloadRests();
     rests_->btnWriteOffAll->SetEnabled(true);

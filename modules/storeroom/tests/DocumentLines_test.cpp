@@ -226,4 +226,28 @@ TEST_F(DocumentLinesTest, AScriptedDayAddsUp) {
     EXPECT_EQ(balance, (std::vector<std::string>{"2|101|13|13", "2|102|20|20", "3|101|5|5", "3|102|10|10"}));
 }
 
+// "Списать все" over rests that changed after they were listed: the rest gone meanwhile is refused, the
+// others are written off, and the refusal is offered to the user after the last row.
+TEST_F(DocumentLinesTest, WriteOffAllGoesOnPastARefusedRestAndShowsIt) {
+    Receipt(2, "П-1", {{kBandage, kPiece, 5, 100}, {kBandage, kPiece, 3, 90}, {kSyringe, kPack, 4, 400}});
+    auto& e = OpenNew(2, 7);
+    vcl::TDialogScript script;
+    e.btnAddLine->Click();
+    auto* picker = e.RestsPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->Rests().RecordCount(), 2);
+    // another write-off takes the bandage while the picker still lists it
+    Exec("declare @d uniqueidentifier; select @d=gl_ID_DOCUM from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'" +
+         e.DocumCode + "'; exec dbo.prsys_stock_Spisanie_material_from_stock 101, 1, " + Clinic() + ", 2, 8, N'" +
+         e.DocumCode + "', @d;");
+    ASSERT_EQ(Lines(e.DocumCode).size(), 2u);
+    script.Answer("Внимание! Вы хотите списать все позиции?", vcl::mrYes);
+    script.Answer("Ошибка выполнения запроса", vcl::mrNo);
+    picker->btnWriteOffAll->Click();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(Rests(2), (std::vector<std::string>{"101|1|0", "101|1|0", "102|2|0"}));
+    EXPECT_EQ(Lines(e.DocumCode).size(), 3u);
+    EXPECT_EQ(picker->Rests().RecordCount(), 0);
+}
+
 } // namespace
