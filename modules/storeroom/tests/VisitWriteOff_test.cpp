@@ -141,6 +141,32 @@ TEST_F(VisitWriteOffTest, ManualWriteOffProposesTheQuantityAndRefusesWhatItMayNo
     EXPECT_EQ(Rests(2), (std::vector<std::string>{"101|1|0", "101|1|10", "102|2|0.8"}));
 }
 
+// A material the visit needs no more leaves the list of what is to write off; a write-off of it that a
+// stale screen still sends is refused by the database.
+TEST_F(VisitWriteOffTest, AMaterialWrittenOffInFullLeavesTheListAndIsRefused) {
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(false);
+    WriteOff("В-17", 0, [&](Tfrm_LinkToStock& w) {
+        AtMaterial(w, kBandage);
+        AtRest(w, "П-7", 1);
+        script.OnModal("Tfrm_spis", [&](vcl::TCustomForm& form) {
+            EXPECT_EQ(static_cast<storeroom::Tfrm_spis&>(form).edCount->Text(), "5");
+            static_cast<storeroom::Tfrm_spis&>(form).btnOk->Click();
+        });
+        w.WriteOffFromRest("CMAX");
+        EXPECT_EQ(w.Materials().RecordCount(), 1);
+        EXPECT_FALSE(w.Materials().Locate("ID_SVC_MATERIALS", kBandage));
+        EXPECT_EQ(w.WrittenOff().RecordCount(), 1);
+    });
+    EXPECT_EQ(script.Problems(), "");
+    const std::string code = editor->DocumCode;
+    Exec("declare @d uniqueidentifier; declare @v int; select @d=gl_ID_DOCUM from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'" +
+         code + "'; select @v=IND_MATERIALS from dbo.AA_AA_CLIENT_MATERIALS where ID_SVC_MATERIALS=101; "
+         "begin try exec dbo.pr_cl_tab_ins_repl_AA_D_MATERDOCUMS NULL, " + Clinic() + ", N'" + code + "', @d, 2, 101, 1, "
+         "1, 100, 20, NULL, NULL, NULL, NULL, " + Position("П-7", 1) + ", @v; end try begin catch end catch");
+    EXPECT_EQ(Rests(2), (std::vector<std::string>{"101|1|3", "101|1|5", "102|2|1"}));
+}
+
 // Automatic write-off ("SSG" 1, "SSH" without a value counting as 1): Enter on any rest of the stock writes
 // the current material off the first rest of the stock in its unit; "Списать все" does every material;
 // a repeat writes nothing more.
