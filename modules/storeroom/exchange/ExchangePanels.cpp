@@ -64,10 +64,10 @@ void TListPriceInfo::SetupGrid() {
     SetColumns(*DBGridEh1, {{"SGS1", " ", 24, false},
                             {"NameCategor", "Категория цены", 80, true},
                             {"Price_Materials", "Цена", 80, true},
-                            {"isauto", "Наценка|Применять", 24, true},
+                            {"isauto", "Наценка|Применять", 70, true},
                             {"pcadd", "Наценка|%", 80, true},
                             {"marzha", "Маржа", 80, true},
-                            {"dtLastChange", "Дата и время последнего редактирования", 80, true},
+                            {"dtLastChange", "Дата и время последнего редактирования", 90, true},
                             {"dtBeg", "Период действия цены|Начало", 80, true},
                             {"dtEnd", "Период действия цены|Окончание", 80, true}});
 }
