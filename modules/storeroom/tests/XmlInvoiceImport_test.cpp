@@ -258,4 +258,49 @@ TEST_F(XmlInvoiceImportTest, ThePriceListIsChangedByCategory) {
     EXPECT_EQ(script.Problems(), "");
 }
 
+TEST_F(XmlInvoiceImportTest, TheDialogsLoadOrLeaveTheDatabaseUntouched) {
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    auto place = [&](const std::string& name, const std::string& bytes) {
+        const std::string path = "c:\\in\\" + name;
+        const auto file = os::MapPath(path);
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << bytes;
+        return path;
+    };
+    auto staged = [&] { return Select("select count(*) n from dbo.tmp_xmlDocument", {"n"}).at(0); };
+    // a cancelled dialog, a file that does not parse and a container without its main file: nothing stored
+    frame->LoadMode = 4;
+    script.AnswerFiles({});
+    frame->LoadFromFile();
+    EXPECT_EQ(frame->lbStatus->Caption(), "Данные не выбраны");
+    script.AnswerFiles({place("bad.xml", Fixture("invoice_v2.xml").substr(0, 300))});
+    frame->LoadFromFile();
+    EXPECT_EQ(frame->lbStatus->Caption(), "Данные не выбраны");
+    frame->LoadMode = 3;
+    script.AnswerFiles({place("no_main.zip", Fixture("no_main.zip"))}).Answer("Ошибка парсинга :", vcl::mrNo);
+    frame->LoadFromFile();
+    EXPECT_EQ(frame->lbStatus->Caption(), "Данные не выбраны");
+    EXPECT_EQ(staged(), "0");
+    EXPECT_FALSE(frame->btnCreate->Enabled());
+    // a container named ".ZIP" loads
+    frame->LoadMode = 2;
+    script.AnswerFiles({place("invoice_v2.ZIP", Fixture("invoice_v2.ZIP"))});
+    frame->LoadFromFile();
+    EXPECT_EQ(staged(), "1");
+    EXPECT_EQ(frame->clDatSee->RecordCount(), 3);
+    EXPECT_EQ(frame->lbStatus->Caption(), "Ошибок: 4 id материала:0 id ед.изм.:2 связка:2");
+
+    // the stored XML files: the file's bytes kept whole under a new id
+    storeroom::Tmk_xmlDataListFiles list(nullptr);
+    list.RemoteServer = &connection;
+    script.AnswerFiles({place("keep.xml", Fixture("upd_v3.xml"))});
+    EXPECT_TRUE(list.StoreXMLFile());
+    script.AnswerFiles({place("empty.xml", "")});
+    EXPECT_FALSE(list.StoreXMLFile());
+    EXPECT_EQ(Select("select datalength(dataxml) n from dbo.tmp_stock_xmldata", {"n"}),
+              std::vector<std::string>{std::to_string(Fixture("upd_v3.xml").size())});
+    EXPECT_EQ(script.Problems(), "");
+}
+
 } // namespace
