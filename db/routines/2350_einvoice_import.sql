@@ -439,3 +439,60 @@ BEGIN
     SELECT idxml, dtxml, dataxml FROM dbo.tmp_stock_xmldata ORDER BY dtxml DESC;
 END
 GO
+-- The id of a material of the clinic by its name; a missing one is made under the clinic's root of the
+-- catalogue (kind 1 a material, 0 a group).
+IF OBJECT_ID(N'dbo.pr_repl_fn_getID_of_Material') IS NOT NULL
+    DROP PROCEDURE dbo.pr_repl_fn_getID_of_Material
+GO
+CREATE PROCEDURE dbo.pr_repl_fn_getID_of_Material
+    @idglobal_Clinic uniqueidentifier,
+    @NameMaterial nvarchar(150),
+    @Kind int
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DECLARE @id int;
+    DECLARE @root int;
+    IF LTRIM(RTRIM(ISNULL(@NameMaterial, N''))) = N''
+    BEGIN
+        RAISERROR(N'Пустое наименование материала', 16, 1);
+        RETURN;
+    END
+    BEGIN TRANSACTION;
+    SELECT @id = MIN(ID_SVC_MATERIALS) FROM dbo.SVC_MATERIALS
+    WHERE idglobal_clinic = @idglobal_Clinic AND Kind = @Kind AND NameMaterial = @NameMaterial;
+    IF @id IS NULL
+    BEGIN
+        SELECT @root = MIN(ID_SVC_MATERIALS) FROM dbo.SVC_MATERIALS
+        WHERE idglobal_clinic = @idglobal_Clinic AND ID_SVC_MATERIALS_P IS NULL;
+        SELECT @id = ISNULL(MAX(ID_SVC_MATERIALS), 0) + 1 FROM dbo.SVC_MATERIALS;
+        INSERT INTO dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, NAME_MATERIAL, Kind, ID_SVC_MATERIALS_P,
+                                       idglobal_clinic, gl_id_svc_materials)
+        VALUES (@id, @NameMaterial, @NameMaterial, @Kind, @root, @idglobal_Clinic, newid());
+    END
+    COMMIT;
+    SELECT @id AS id_svc_materials;
+END
+GO
+-- A synonym of the clinic: the invoice's name of a material and the clinic's material name (kept once).
+IF OBJECT_ID(N'dbo.repl_pr_insert_material_in_sinonims') IS NOT NULL
+    DROP PROCEDURE dbo.repl_pr_insert_material_in_sinonims
+GO
+CREATE PROCEDURE dbo.repl_pr_insert_material_in_sinonims
+    @NameMaterial nvarchar(150),
+    @NameMaterialSIN nvarchar(150),
+    @idglobal_Clinic uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    IF LTRIM(RTRIM(ISNULL(@NameMaterial, N''))) = N'' OR LTRIM(RTRIM(ISNULL(@NameMaterialSIN, N''))) = N''
+    BEGIN
+        RAISERROR(N'Пустое наименование синонима', 16, 1);
+        RETURN;
+    END
+    IF NOT EXISTS (SELECT 1 FROM dbo.xum_materials_sinonims WHERE idglobal_clinic = @idglobal_Clinic
+                   AND nak_namematerial = @NameMaterial AND namematerial = @NameMaterialSIN)
+        INSERT INTO dbo.xum_materials_sinonims (id_sinonim, idglobal_clinic, nak_namematerial, namematerial)
+        VALUES (newid(), @idglobal_Clinic, @NameMaterial, @NameMaterialSIN);
+END
+GO

@@ -3,6 +3,7 @@
 #include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
 
 #include "modules/storeroom/exchange/ExchangePanels.h"
+#include "modules/storeroom/exchange/Synonyms.h"
 #include "modules/storeroom/exchange/Tmk_1CXMLClass.h"
 #include "modules/storeroom/window/StockNames.h"
 
@@ -628,9 +629,31 @@ void Tfr_xml_nakladn::SaveHandler() {
 
 void Tfr_xml_nakladn::CloseCancel() { CloseWith(vcl::mrCancel); }
 
-// The material synonyms editor, the link editor and the synonym lists are screens of their own that are
-// not built yet: until they are, these items open nothing.
-void Tfr_xml_nakladn::btnSinonimsClick(vcl::TObject*) {}
+void Tfr_xml_nakladn::btnSinonimsClick(vcl::TObject*) {
+    if (!clDatSee->Active()) return;
+    vcl::TForm form(nullptr);
+    form.SetCaption("Установка синонимов материала");
+    form.SetPosition(vcl::poScreenCenter);
+    auto* editor = new Tfr_sinons(&form);
+    editor->SetServer(server_);
+    editor->Clinic = IdGlobalClinic;
+    editor->CreateListDataSet();
+    for (clDatSee->First(); !clDatSee->Eof(); clDatSee->Next()) {
+        const auto& m = clDatSee->FieldByName("id_svc_material");
+        if (!m.IsNull() && m.AsInteger() >= 0) continue;
+        const std::string name = clDatSee->FieldByName("NameMaterial").AsString();
+        auto& l = *editor->clListSinon;
+        l.Append();
+        l.FieldByName("NameMaterial").SetAsString(rtl::Copy(name, 1, 150));
+        l.FieldByName("isNewValue").SetAsBoolean(false);
+        l.FieldByName("cntSimv_M1").SetAsInteger(static_cast<int>(rtl::Length(name)));
+        l.Post();
+    }
+    editor->clListSinon->First();
+    form.ShowModal();
+    ImportIntoStock(IdProc);
+}
+
 void Tfr_xml_nakladn::miLinkClick(vcl::TObject*) {
     if (!clDatSee->Active() || clDatSee->IsEmpty()) return;
     const auto& h = clDatSee->FieldByName("hlink");
@@ -640,8 +663,40 @@ void Tfr_xml_nakladn::miLinkClick(vcl::TObject*) {
         vcl::MessageDlg("Необходимо завести данную единицу измерения в базе клиники!", vcl::mtError, vcl::mbOK);
         return;
     }
+    vcl::TForm form(nullptr);
+    form.SetCaption("Создание связки материал -> единица измерения");
+    form.SetPosition(vcl::poScreenCenter);
+    auto* link = new Tfr_svyska_link(&form);
+    link->SetServer(server_);
+    link->Clinic = IdGlobalClinic;
+    link->LoadCategories();
+    link->CreateLinkDataSet();
+    auto& d = *link->clDsD;
+    const auto& r = *clDatSee;
+    d.Append();
+    d.FieldByName("nk_namematerial").SetAsString(rtl::Copy(r.FieldByName("NameMaterial").AsString(), 1, 150));
+    d.FieldByName("basa_namematerial").SetAsString(rtl::Copy(r.FieldByName("basaMaterial").AsString(), 1, 150));
+    d.FieldByName("basa_ne").SetAsString(rtl::Copy(r.FieldByName("basaN_E").AsString(), 1, 150));
+    d.FieldByName("nk_ne").SetAsString(rtl::Copy(r.FieldByName("N_E").AsString(), 1, 150));
+    if (!r.FieldByName("id_svc_material").IsNull())
+        d.FieldByName("id_svc_materials").SetAsInteger(r.FieldByName("id_svc_material").AsInteger());
+    d.FieldByName("id_e").SetAsInteger(e.AsInteger());
+    d.Post();
+    if (form.ShowModal() == vcl::mrOk) ImportIntoStock(IdProc);
 }
-void Tfr_xml_nakladn::miSinonimsMaterialsClick(vcl::TObject*) {}
+
+void Tfr_xml_nakladn::miSinonimsMaterialsClick(vcl::TObject*) {
+    vcl::TForm form(nullptr);
+    form.SetCaption("Справочник синонимов материалов для клиники");
+    form.SetPosition(vcl::poScreenCenter);
+    auto* list = new Tfr_List_sp_sinonims(&form);
+    list->SetServer(server_);
+    list->Clinic = IdGlobalClinic;
+    list->LoadList();
+    form.ShowModal();
+}
+
+// The unit synonyms' list is not built yet: the item opens nothing.
 void Tfr_xml_nakladn::miSinonimsUnitsClick(vcl::TObject*) {}
 
 void Tfr_xml_nakladn::GridCellParams(vcl::TObject*, vcl::TColumnEh* column, vcl::TFont& font, unsigned& background) {
