@@ -496,3 +496,72 @@ BEGIN
         VALUES (newid(), @idglobal_Clinic, @NameMaterial, @NameMaterialSIN);
 END
 GO
+-- The clinic's unit synonyms with the unit each names, and the table's procedures of its list screen.
+IF OBJECT_ID(N'dbo.prsys_admin_listedism') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_admin_listedism
+GO
+CREATE PROCEDURE dbo.prsys_admin_listedism
+    @idglobal_Clinic uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT s.id_sinonimedism, s.idglobal_clinic, s.nak_edism, s.n_edism,
+           (SELECT MIN(e.ID_E) FROM dbo.AA_D_EDISMLIST e WHERE e.N_EDISM = s.n_edism) AS ID_E, s.n_edism AS N_E
+    FROM dbo.xum_edism_sinonims s
+    WHERE s.idglobal_clinic = @idglobal_Clinic
+    ORDER BY s.nak_edism;
+END
+GO
+IF OBJECT_ID(N'dbo.pr_sel_bykey_xum_edism_sinonims') IS NOT NULL
+    DROP PROCEDURE dbo.pr_sel_bykey_xum_edism_sinonims
+GO
+CREATE PROCEDURE dbo.pr_sel_bykey_xum_edism_sinonims
+    @idkey uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT id_sinonimedism, idglobal_clinic, nak_edism, n_edism FROM dbo.xum_edism_sinonims
+    WHERE id_sinonimedism = @idkey;
+END
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_ins_xum_edism_sinonims') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_ins_xum_edism_sinonims
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_ins_xum_edism_sinonims
+    @id_sinonimedism uniqueidentifier,
+    @idglobal_clinic uniqueidentifier,
+    @nak_edism nvarchar(50),
+    @n_edism nvarchar(50)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    INSERT INTO dbo.xum_edism_sinonims (id_sinonimedism, idglobal_clinic, nak_edism, n_edism)
+    VALUES (@id_sinonimedism, @idglobal_clinic, @nak_edism, @n_edism);
+END
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_upd_xum_edism_sinonims') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_upd_xum_edism_sinonims
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_upd_xum_edism_sinonims
+    @id_sinonimedism uniqueidentifier,
+    @idglobal_clinic uniqueidentifier,
+    @nak_edism nvarchar(50),
+    @n_edism nvarchar(50)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    UPDATE dbo.xum_edism_sinonims SET idglobal_clinic = @idglobal_clinic, nak_edism = @nak_edism, n_edism = @n_edism
+    WHERE id_sinonimedism = @id_sinonimedism;
+END
+GO
+IF OBJECT_ID(N'dbo.pr_cl_tab_del_xum_edism_sinonims') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_tab_del_xum_edism_sinonims
+GO
+CREATE PROCEDURE dbo.pr_cl_tab_del_xum_edism_sinonims
+    @id_sinonimedism uniqueidentifier
+AS
+BEGIN
+    SET NOCOUNT ON;
+    DELETE FROM dbo.xum_edism_sinonims WHERE id_sinonimedism = @id_sinonimedism;
+END
+GO

@@ -3,6 +3,7 @@
 #include "modules/storeroom/exchange/Synonyms.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -399,6 +400,104 @@ void Tfr_List_sp_sinonims::DeleteCurrent() {
              " and namematerial=" + TmySQL_Work::QuotedN(clList->FieldByName("namematerial").AsString())}));
     if (SQLWork->ErrorCount() > 0) throw rtl::Exception(SQLWork->GetErrorText());
     LoadList();
+}
+
+} // namespace storeroom
+
+namespace storeroom {
+
+Tfr_spLinkEdism::Tfr_spLinkEdism(vcl::TComponent* owner) : vcl::TFrame(owner) {
+    static const vcl::TMethodTable<Tfr_spLinkEdism> methods{};
+    vcl::ReadFormFile(*this, "Tfr_spLinkEdism.vfm", methods);
+    edNakEdism = vcl::FindAs<vcl::TcxDBTextEdit>(*this, "edNakEdism");
+    edNEdism = vcl::FindAs<vcl::TcxDBTextEdit>(*this, "edNEdism");
+}
+
+void Tfr_spLinkEdism::SetDataSource(data::TDataSource* source) {
+    edNakEdism->SetDataSource(source);
+    edNEdism->SetDataSource(source);
+}
+
+TListSprEdism::TListSprEdism(vcl::TWinControl* owner) : common::Tfr_listSystemModuls(owner) {
+    SetName("ListSprEdism");
+    LoadProviderName = "clListSprEdism";
+    editSource_ = std::make_unique<data::TDataSource>();
+    editSource_->SetDataSet(clEditData);
+    EditFrame = new Tfr_spLinkEdism(rzEditPanel);
+    EditFrame->SetParent(rzEditPanel);
+    EditFrame->SetTop(30);
+    EditFrame->SetLeft(4);
+    SetEditPanelSize(EditFrame->Width() + 8, EditFrame->Height() + 80);
+    RzToolButton1->OnClick = [this](vcl::TObject*) { EditRecord(1); };
+    RzToolButton2->OnClick = [this](vcl::TObject*) { EditRecord(2); };
+    RzToolButton3->OnClick = [this](vcl::TObject*) { EditRecord(3); };
+    SetupGrid();
+}
+
+void TListSprEdism::SetupGrid() {
+    DBGridEh1->ClearColumns();
+    auto& a = DBGridEh1->AddColumn("nak_edism");
+    a.SetTitleCaption("Наименование в накладной");
+    a.SetWidth(180);
+    a.SetTitleButton(true);
+    auto& b = DBGridEh1->AddColumn("n_edism");
+    b.SetTitleCaption("Наименование в базе данных");
+    b.SetWidth(180);
+}
+
+void TListSprEdism::PrepareLoadSQL() {
+    LoadSQL.Clear();
+    LoadSQL.Add("declare @idglobal_Clinic uniqueidentifier;");
+    LoadSQL.Add("set @idglobal_Clinic=" + TmySQL_Work::Quoted(clinic_) + ";");
+    LoadSQL.Add("exec dbo.prsys_admin_listedism @idglobal_Clinic;");
+}
+
+void TListSprEdism::EditRecord(int mode) {
+    if (inner_) {
+        common::Tfr_listSystemModuls::EditRecord(mode);
+        return;
+    }
+    TableName = "xum_edism_sinonims";
+    KeyFieldName = "id_sinonimedism";
+    EditProviderName = "clxum_edism_sinonims";
+    SQLWork->SetRemoteServer(RemoteServer);
+    SQLWork->TableName = TableName;
+    SQLWork->SetDefaultDataSet(clEditData);
+    auto editSql = [this](const std::string& key) {
+        EditSQL.Clear();
+        EditSQL.Add("declare @idkey uniqueidentifier;");
+        EditSQL.Add("set @idkey=" + TmySQL_Work::Quoted(key) + ";");
+        EditSQL.Add("exec pr_sel_bykey_xum_edism_sinonims @idkey;");
+    };
+    struct Inner {
+        bool& flag;
+        ~Inner() { flag = false; }
+    } inner{inner_ = true};
+    if (mode == 1) {
+        const std::string key = SQLWork->NewGUID();
+        editSql(key);
+        EditFrame->SetDataSource(editSource_.get());
+        common::Tfr_listSystemModuls::EditRecord(1);
+        if (!clEditData->Active()) return;
+        clEditData->Insert();
+        clEditData->FieldByName("id_sinonimedism").SetAsString(key);
+        clEditData->FieldByName("idglobal_clinic").SetAsString(clinic_);
+        return;
+    }
+    if (!clLoadData->Active() || clLoadData->IsEmpty()) return;
+    const std::string key = clLoadData->FieldByName("id_sinonimedism").AsString();
+    editSql(key);
+    if (mode == 2) EditFrame->SetDataSource(editSource_.get());
+    common::Tfr_listSystemModuls::EditRecord(mode);
+    if (mode == 2 && clEditData->Active() && !clEditData->IsEmpty()) clEditData->Edit();
+}
+
+TmkPanel_SprEdismer::TmkPanel_SprEdismer(vcl::TWinControl* owner) : common::TmkS_CustomFormPanel(owner) {
+    SetName("mkPanel_SprEdismer");
+    SetPanelSize(800, 400);
+    SetCaption("Список синонимов единиц измерения");
+    List = new TListSprEdism(Form());
+    List->SetAlign(vcl::alClient);
 }
 
 } // namespace storeroom

@@ -5,7 +5,11 @@
 //   or as a new material of the invoice's name; one open row blocks the whole save.
 // - Tfr_svyska_link: one material-unit link with its sale price (a point as decimal separator).
 // - Tfr_List_sp_sinonims: the clinic's material synonyms; one whose material is gone is red; Delete asks.
+// - TListSprEdism with its edit frame Tfr_spLinkEdism in the pop-up TmkPanel_SprEdismer: the unit synonyms.
 // Every text goes into the batches as an N'...' literal with the quotes doubled.
+
+#include "common/foundation/FormPanel.h"
+#include "common/frames/Tfr_listSystemModuls.h"
 
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
@@ -19,7 +23,8 @@ class TmySQL_Work;
 }
 namespace data {
 class TClientDataSet;
-}
+class TDataSource;
+} // namespace data
 namespace remote {
 class TCustomRemoteServer;
 }
@@ -145,6 +150,41 @@ protected:
 
 private:
     remote::TCustomRemoteServer* server_ = nullptr;
+};
+
+} // namespace storeroom
+
+namespace storeroom {
+
+// The edit frame of a unit synonym: the invoice's name and the unit's name, bound to dsMainData.
+class Tfr_spLinkEdism : public vcl::TFrame {
+public:
+    explicit Tfr_spLinkEdism(vcl::TComponent* owner);
+    vcl::TcxDBTextEdit* edNakEdism;
+    vcl::TcxDBTextEdit* edNEdism;
+    void SetDataSource(data::TDataSource* source);
+};
+
+// The clinic's unit synonyms (xum_edism_sinonims), stored through the table's procedures.
+class TListSprEdism : public common::Tfr_listSystemModuls {
+public:
+    explicit TListSprEdism(vcl::TWinControl* owner);
+    void SetClinic(const std::string& clinic) { clinic_ = clinic; }
+    void SetupGrid() override;
+    void PrepareLoadSQL() override;
+    void EditRecord(int mode) override;
+    Tfr_spLinkEdism* EditFrame = nullptr;
+
+private:
+    std::string clinic_;
+    bool inner_ = false;
+    std::unique_ptr<data::TDataSource> editSource_;
+};
+
+class TmkPanel_SprEdismer : public common::TmkS_CustomFormPanel {
+public:
+    explicit TmkPanel_SprEdismer(vcl::TWinControl* owner);
+    TListSprEdism* List = nullptr;
 };
 
 } // namespace storeroom

@@ -148,8 +148,13 @@ Tfr_xml_nakladn::Tfr_xml_nakladn(vcl::TComponent* owner)
     ApplyDocumentKind();
     PricePanel = new TmkPanel_PriceInfo(this);
     LogPanel = new TmkPanel_Logs(this);
+    UnitsPanel = new TmkPanel_SprEdismer(this);
+    UnitsPanel->List->DBGridEh1->OnKeyUp = [this](vcl::TObject* s, int& key, vcl::TShiftState shift) {
+        EdismListKeyUp(s, key, static_cast<unsigned>(shift));
+    };
     for (common::TmkS_CustomFormPanel* p : {static_cast<common::TmkS_CustomFormPanel*>(PricePanel),
-                                            static_cast<common::TmkS_CustomFormPanel*>(LogPanel)}) {
+                                            static_cast<common::TmkS_CustomFormPanel*>(LogPanel),
+                                            static_cast<common::TmkS_CustomFormPanel*>(UnitsPanel)}) {
         p->SetParent(this);
         p->SetPanelSize(800, 400);
         p->SetLeft((Width() - 800) / 2);
@@ -696,8 +701,29 @@ void Tfr_xml_nakladn::miSinonimsMaterialsClick(vcl::TObject*) {
     form.ShowModal();
 }
 
-// The unit synonyms' list is not built yet: the item opens nothing.
-void Tfr_xml_nakladn::miSinonimsUnitsClick(vcl::TObject*) {}
+void Tfr_xml_nakladn::miSinonimsUnitsClick(vcl::TObject*) {
+    auto& list = *UnitsPanel->List;
+    list.RemoteServer = server_;
+    list.SetClinic(IdGlobalClinic);
+    list.LoadData();
+    UnitsPanel->SetVisible(true);
+    UnitsPanel->BringToFront();
+}
+
+void Tfr_xml_nakladn::EdismListKeyUp(vcl::TObject*, int& Key, unsigned) {
+    if (Key != vcl::VK_RETURN) return;
+    auto& units = *UnitsPanel->List->clLoadData;
+    if (!units.Active() || units.IsEmpty() || !clDatSee->Active() || clDatSee->IsEmpty()) return;
+    clDatSee->Edit();
+    clDatSee->FieldByName("N_E").SetAsString(units.FieldByName("N_E").AsString());
+    clDatSee->FieldByName("basaN_E").SetAsString(units.FieldByName("N_E").AsString());
+    if (units.FieldByName("ID_E").IsNull())
+        clDatSee->FieldByName("id_edism").SetAsInteger(-1);
+    else
+        clDatSee->FieldByName("id_edism").SetAsInteger(units.FieldByName("ID_E").AsInteger());
+    clDatSee->Post();
+    UnitsPanel->SetVisible(false);
+}
 
 void Tfr_xml_nakladn::GridCellParams(vcl::TObject*, vcl::TColumnEh* column, vcl::TFont& font, unsigned& background) {
     try {

@@ -50,6 +50,7 @@ namespace storeroom {
 class Tmk_1CXMLClass;
 class TmkPanel_PriceInfo;
 class TmkPanel_Logs;
+class TmkPanel_SprEdismer;
 
 class Tfr_xml_nakladn : public vcl::TFrame {
 public:
@@ -72,6 +73,9 @@ public:
     Tmk_1CXMLClass* Reader;
     TmkPanel_PriceInfo* PricePanel;
     TmkPanel_Logs* LogPanel;
+    TmkPanel_SprEdismer* UnitsPanel;
+    // Enter in the units panel's list: its unit becomes the grid row's (on the client) and the panel hides.
+    void EdismListKeyUp(vcl::TObject* Sender, int& Key, unsigned Shift);
 
     data::TClientDataSet* clDatSee;
     data::TClientDataSet* clNaklDat;

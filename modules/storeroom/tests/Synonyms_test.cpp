@@ -137,6 +137,34 @@ TEST_F(SynonymsTest, ALinkKeepsItsPriceAndTheListShowsSynonymsOfMissingMaterials
     EXPECT_EQ(script.Problems(), "");
 }
 
+TEST_F(SynonymsTest, UnitSynonymsAreAddedEditedAndDeletedThroughTheTablesProcedures) {
+    vcl::TDialogScript script;
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 800, 400);
+    auto* list = new storeroom::TListSprEdism(&form);
+    list->SetParent(&form);
+    list->RemoteServer = &connection;
+    list->SetClinic(kClinic);
+    list->LoadData();
+    list->EditRecord(1);
+    ASSERT_TRUE(list->clEditData->Active());
+    list->clEditData->FieldByName("nak_edism").SetAsString("упак.");
+    list->clEditData->FieldByName("n_edism").SetAsString("уп");
+    list->SaveEditData();
+    EXPECT_EQ(Select("select nak_edism a, n_edism b, idglobal_clinic c from dbo.xum_edism_sinonims", {"a", "b", "c"}),
+              std::vector<std::string>{std::string("упак.|уп|") + kClinic});
+    ASSERT_EQ(list->clLoadData->RecordCount(), 1);
+    EXPECT_EQ(list->clLoadData->FieldByName("ID_E").AsString(), "901");
+    list->EditRecord(2);
+    list->clEditData->FieldByName("nak_edism").SetAsString("упаковка");
+    list->SaveEditData();
+    EXPECT_EQ(Select("select nak_edism a from dbo.xum_edism_sinonims", {"a"}), std::vector<std::string>{"упаковка"});
+    script.Answer("Удалить запись?", vcl::mrYes);
+    list->EditRecord(3);
+    EXPECT_EQ(Select("select count(*) n from dbo.xum_edism_sinonims", {"n"}), std::vector<std::string>{"0"});
+    EXPECT_EQ(script.Problems(), "");
+}
+
 TEST_F(SynonymsTest, TheScreensShowTheirCaptionsWhole) {
     textfit::RealFonts fonts;
     vcl::TForm a(nullptr);
@@ -158,6 +186,15 @@ TEST_F(SynonymsTest, TheScreensShowTheirCaptionsWhole) {
     new storeroom::Tfr_List_sp_sinonims(&c);
     c.Show();
     EXPECT_EQ(Cut(c), "") << "synonyms";
+    vcl::TForm d(nullptr);
+    d.SetBounds(0, 0, 900, 500);
+    auto* units = new storeroom::TmkPanel_SprEdismer(&d);
+    units->SetParent(&d);
+    d.Show();
+    EXPECT_EQ(Cut(*units), "") << "unit synonyms";
+    units->List->RemoteServer = &connection;
+    units->List->EditRecord(1);
+    EXPECT_EQ(Cut(*units), "") << "unit synonym editor";
 }
 
 } // namespace
