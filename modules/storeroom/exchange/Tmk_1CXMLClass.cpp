@@ -173,6 +173,13 @@ std::string Tmk_1CXMLClass::LatinLower(std::string_view s) {
 
 void Tmk_1CXMLClass::AddLog(const std::string& text) {
     LogLines.push_front(rtl::FormatDateTime("hh:nn:ss", rtl::Now()) + " > " + text);
+    // while a document is parsed the view is shown once at the end (every line would lay the whole log
+    // out again)
+    if (!LogView || parsing_) return;
+    ShowLogView();
+}
+
+void Tmk_1CXMLClass::ShowLogView() {
     if (!LogView) return;
     try {
         LogView->SetText(LogText());
@@ -439,6 +446,14 @@ void Tmk_1CXMLClass::ReadSupplier() {
 }
 
 void Tmk_1CXMLClass::ParseDocument() {
+    struct Parsing {
+        Tmk_1CXMLClass& r;
+        ~Parsing() {
+            r.parsing_ = false;
+            r.ShowLogView();
+        }
+    } parsing{*this};
+    parsing_ = true;
     try {
         ParseBody();
     } catch (...) {

@@ -126,6 +126,7 @@ public:
     // Parses MainDocument into the header and Positions; raises on a fatal error.
     void ParseDocument();
 
+    // A line at the top of the log; LogView shows the log again (during a parse: once, at its end).
     void AddLog(const std::string& text);
     // Writes LogLines to LogFileName, replacing the file; a failure shows its text in an error box.
     void SaveLog();
@@ -140,7 +141,9 @@ private:
     void StoreValue(const TmkXMLParametr& p, const xml::Node& position, bool logAbsent);
     void ReadSupplier();
     void ParseBody();
+    void ShowLogView();
     bool quiet_ = false; // reads from bytes show no box
+    bool parsing_ = false;
     bool saveLogPerPosition_ = false;
 };
 

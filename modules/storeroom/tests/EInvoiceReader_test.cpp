@@ -10,6 +10,7 @@
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
+#include "vcl/StdCtrls.h"
 #include "zip/Zip.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,17 @@ TEST_F(EInvoiceReaderTest, ReadsTheThreeLayouts) {
     EXPECT_EQ(Rows(*reader->Positions),
               (std::vector<std::string>{"1|Корм лечебный 2 кг|шт|4|1200|без НДС|4800|NULL|4800|NULL|K-2"}));
     EXPECT_EQ(reader->LogLines.back().substr(8), " > Начало парсинга документа.");
+
+    // a log view shows the whole log once the parse is over
+    vcl::TMemo memo(nullptr);
+    reader->LogView = &memo;
+    reader->LogLines.clear();
+    ASSERT_TRUE(reader->ReadXML(FixtureBytes("upd_v3.xml")));
+    EXPECT_EQ(memo.Lines().Count(), static_cast<int>(reader->LogLines.size()));
+    EXPECT_EQ(memo.Lines()[0], reader->LogLines.front());
+    reader->AddLog("после");
+    EXPECT_EQ(memo.Lines().Count(), static_cast<int>(reader->LogLines.size()));
+    reader->LogView = nullptr;
 }
 
 TEST_F(EInvoiceReaderTest, FailuresAndEdgeCasesOfTheDocument) {
