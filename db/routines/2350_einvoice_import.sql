@@ -162,6 +162,11 @@ BEGIN
     DECLARE @number nvarchar(150);
     DECLARE @lines TABLE (idPosition int, id_mat int, id_e int, counts int, price money, tax float, gtin nvarchar(300),
                           product_code nvarchar(150), n int);
+    IF NOT EXISTS (SELECT 1 FROM dbo.tmp_xmlImportProcs WHERE idproc = @idproc)
+    BEGIN
+        RAISERROR(N'Пакет импорта не найден', 16, 1);
+        RETURN;
+    END
     BEGIN TRANSACTION;
     UPDATE dbo.tmp_xmlImportProcs SET ID_DOCUM = -1 WHERE idproc = @idproc AND ID_DOCUM IS NULL;
     IF @@ROWCOUNT = 0
@@ -235,6 +240,11 @@ BEGIN
     DECLARE @take float;
     DECLARE @lines TABLE (n int IDENTITY(1, 1), id_mat int, id_e int, counts int, gtin nvarchar(300),
                           product_code nvarchar(150));
+    IF NOT EXISTS (SELECT 1 FROM dbo.tmp_xmlImportProcs WHERE idproc = @idproc)
+    BEGIN
+        RAISERROR(N'Пакет импорта не найден', 16, 1);
+        RETURN;
+    END
     BEGIN TRANSACTION;
     UPDATE dbo.tmp_xmlImportProcs SET ID_DOCUM = -1 WHERE idproc = @idproc AND ID_DOCUM IS NULL;
     IF @@ROWCOUNT = 0

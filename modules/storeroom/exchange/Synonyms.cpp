@@ -329,7 +329,6 @@ bool Tfr_svyska_link::Save() {
     }
     const std::string batch = SaveBatch();
     SQLWork->Errors().Clear();
-    data::TClientDataSet run;
     SQLWork->ExecSQL(batch);
     if (SQLWork->ErrorCount() > 0 &&
         vcl::MessageDlg("Ошибка " + SQLWork->GetErrorText() + "\r\n" + batch + "\r\nСохранить запрос?", vcl::mtError,

@@ -210,6 +210,11 @@ TEST_F(XmlInvoiceImportTest, LinksAndUnitsAreMadeAndOneReceiptIsCreated) {
     EXPECT_NE(work->GetErrorText().find("уже создан"), std::string::npos);
     EXPECT_EQ(Select("select count(*) n from dbo.AA_D_STOCKDOCUMS where TAG_POSTAV=61", {"n"}),
               std::vector<std::string>{"1"});
+    // an unknown batch is refused as such
+    work->Errors().Clear();
+    work->ExecSQL(std::string("exec dbo.repl_pr_insert_stockdocum_from_xml '") + kClinic +
+                  "', 2, 61, '20261217', '{00000000-0000-0000-0000-000000000001}'");
+    EXPECT_NE(work->GetErrorText().find("Пакет импорта не найден"), std::string::npos);
 
     // a write-off of the same invoice draws on the receipt's rests, once
     frame->IsWriteOff = true;
