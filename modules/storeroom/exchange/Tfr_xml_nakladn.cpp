@@ -403,9 +403,9 @@ void Tfr_xml_nakladn::LoadLookups() {
                        "clPostavGoSee", *clPostavGoSee);
     SQLWork->OpenQuery("select idCategor, NameCategor from [dbo].[cfgmat_listCategors] order by NameCategor",
                        "clTypeCategors", *clTypeCategors);
-    SQLWork->OpenQuery("select ID_PRICH, N_PRICH from [dbo].[repl_AA_D_PRICHLIST] where idglobal_clinic=dbo.getClinicID() "
-                       "order by N_PRICH",
-                       "clPrichSpisanie", *clPrichSpisanie);
+    // the write-off reasons of this database (its reasons' table holds no clinic)
+    SQLWork->OpenQuery("select ID_PRICH, N_PRICH from [dbo].[AA_D_PRICHLIST] order by N_PRICH", "clPrichSpisanie",
+                       *clPrichSpisanie);
 }
 
 void Tfr_xml_nakladn::ApplyDocumentKind() {

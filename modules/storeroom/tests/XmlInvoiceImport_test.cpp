@@ -221,8 +221,11 @@ TEST_F(XmlInvoiceImportTest, LinksAndUnitsAreMadeAndOneReceiptIsCreated) {
     Load(Replace(
         Replace(V2(), "<ДопСведТов КодТов=\"KU-10\"/>", "<ДопСведТов НаимЕдИзм=\"штука\"/>"),
         "СтТовУчНал=\"54.00\"/>", "СтТовУчНал=\"54.00\"><ДопСведТов НаимЕдИзм=\"шт\"/></СведТов>"));
+    Exec("insert into dbo.AA_D_PRICHLIST (N_PRICH) values (N'Брак')");
+    frame->LoadLookups();
+    ASSERT_TRUE(frame->clPrichSpisanie->Locate("N_PRICH", rtl::Variant(std::string("Брак"))));
     h.Edit();
-    h.FieldByName("idprich").SetAsInteger(5);
+    h.FieldByName("idprich").SetAsInteger(frame->clPrichSpisanie->FieldByName("ID_PRICH").AsInteger());
     h.Post();
     frame->CreateDocument();
     EXPECT_TRUE(frame->Created);
@@ -230,7 +233,8 @@ TEST_F(XmlInvoiceImportTest, LinksAndUnitsAreMadeAndOneReceiptIsCreated) {
                      "where d.TAG_POSTAV=61 order by l.ID_POSITION",
                      {"r"}),
               (std::vector<std::string>{"0", "0", "0"}));
-    EXPECT_EQ(Select("select count(*) n from dbo.AA_D_STOCKDOCUMS where TYPE_DOC=2 and SUBTYPE_DOC=7 and TAG_TRASH=5",
+    EXPECT_EQ(Select("select count(*) n from dbo.AA_D_STOCKDOCUMS d join dbo.AA_D_PRICHLIST p on p.ID_PRICH=d.TAG_TRASH "
+                     "where d.TYPE_DOC=2 and d.SUBTYPE_DOC=7 and p.N_PRICH=N'Брак'",
                      {"n"}),
               std::vector<std::string>{"1"});
     EXPECT_EQ(script.Problems(), "");
