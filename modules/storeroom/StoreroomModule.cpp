@@ -5,6 +5,7 @@
 // logic is in entry/StoreroomEntries.cpp.
 
 #include "modules/storeroom/entry/StoreroomState.h"
+#include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
 #include "modules/storeroom/window/Tfrm_stock.h"
 
 #include "common/entry/ModuleEntry.h"
@@ -17,9 +18,10 @@ using common::EntryText;
 namespace {
 
 // The library's screens read the vendor classes and the price tags' report classes from their form files;
-// its catalogue pages are known to the catalogue once it is loaded.
+// its catalogue pages are known to the catalogue once it is loaded, its exchange screens to their openers.
 [[maybe_unused]] const bool kClassesRegistered =
-    (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(), true);
+    (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(),
+     storeroom::RegisterExchangeScreens(), true);
 
 } // namespace
 
