@@ -54,6 +54,8 @@ if [ ! -f "$root/c/corvalt/data/clinic.db" ]; then
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN\MAIN' SV_PATH string 'C:\CORVALT\SERVER'
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' SRV_MINUTES integer 30
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' IDF integer 1
+    # the workstation's stock for the automatic write-off of a bill's materials: the main stock of the clinic
+    reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' ARMAUTOSTOCK integer 1
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\SHELL' WorkShifts string 1
     # The embedded database has no logins: the settings' user and password only fill the settings.
     datadir="$root/c/corvalt/data/"

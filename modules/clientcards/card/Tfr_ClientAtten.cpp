@@ -10,6 +10,7 @@
 #include "data/TDataSource.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/VendorClasses.h"
 
 namespace clientcards {
@@ -17,12 +18,11 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 
-constexpr TAttentionFrame::Kind kClientKind{"fr_ClientAtten", "clSebgrtfd", "VV_ALIST_OPCL", "ID_CLIENTA", "ALIST_OPCL",
-                                            "IDCL", "IDOPACL", "NAMEOPACL", "SPRO_CLIENTA", "Внимание по клиенту", 1};
-constexpr TAttentionFrame::Kind kPetKind{"fr_PetAtten", "clSebgrtrt", "VV_ALIST_OPPE", "IDKART", "ALIST_OPPE",
-                                         "IDPE", "IDOPET", "NAMEOPET", "SPRO_PETS", "Внимание по животному", 2};
+constexpr TAttentionFrame::Kind kClientKind{"Tfr_ClientAtten.vfm", "clSebgrtfd", "VV_ALIST_OPCL", "ID_CLIENTA",
+                                            "ALIST_OPCL", "IDCL", "IDOPACL", "SPRO_CLIENTA", 1};
+constexpr TAttentionFrame::Kind kPetKind{"Tfr_PetAtten.vfm", "clSebgrtrt", "VV_ALIST_OPPE", "IDKART", "ALIST_OPPE",
+                                         "IDPE", "IDOPET", "SPRO_PETS", 2};
 
 } // namespace
 
@@ -31,11 +31,8 @@ constexpr TAttentionFrame::Kind kPetKind{"fr_PetAtten", "clSebgrtrt", "VV_ALIST_
 Tfr_addop::Tfr_addop(vcl::TComponent* owner)
     : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(list_.get())) {
-    SetName("fr_addop");
-    SetBounds(0, 0, 320, 300);
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 0, 320, 300);
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetReadOnly(true);
+    vcl::ReadFormFile(*this, "Tfr_addop.vfm");
+    DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     DBGridEh1->SetDataSource(source_.get());
     kit::FitOwner(*this, 1, 1);
 }
@@ -60,24 +57,17 @@ void Tfr_addop::Load(int kind) {
 TAttentionFrame::TAttentionFrame(vcl::TComponent* owner, const Kind& kind)
     : vcl::TFrame(owner), kind_(kind), marks_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(marks_.get())) {
-    SetName(kind.name);
-    SetBounds(0, 0, 270, 360);
-    RzToolbar1 = Make<vcl::TRzToolbar>(this, this, "RzToolbar1", 0, 0, 270, 28);
-    RzToolbar1->SetAlign(vcl::alTop);
-    btnAdd = Make<vcl::TRzToolButton>(this, RzToolbar1, "btnAdd", 0, 0, 70, 26);
-    btnAdd->SetCaption("Добавить");
+    vcl::ReadFormFile(*this, kind.form);
+    using vcl::FindAs;
+    RzToolbar1 = FindAs<vcl::TRzToolbar>(*this, "RzToolbar1");
+    btnAdd = FindAs<vcl::TRzToolButton>(*this, "btnAdd");
+    btnDelete = FindAs<vcl::TRzToolButton>(*this, "btnDelete");
+    btnBook = FindAs<vcl::TRzToolButton>(*this, "btnBook");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     btnAdd->OnClick = [this](vcl::TObject* s) { AddMarks(s); };
-    btnDelete = Make<vcl::TRzToolButton>(this, RzToolbar1, "btnDelete", 72, 0, 70, 26);
-    btnDelete->SetCaption("Удалить");
     btnDelete->OnClick = [this](vcl::TObject* s) { DeleteMark(s); };
-    btnBook = Make<vcl::TRzToolButton>(this, RzToolbar1, "btnBook", 144, 0, 126, 26);
-    btnBook->SetCaption("Настроить справочник");
     btnBook->OnClick = [this](vcl::TObject* s) { EditBook(s); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 28, 270, 332);
-    DBGridEh1->SetAlign(vcl::alClient);
-    DBGridEh1->SetReadOnly(true);
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->AddColumn(kind.dangerName).SetTitleCaption(kind.columnCaption);
     kit::FitOwner(*this, 1, 1);
 }
 

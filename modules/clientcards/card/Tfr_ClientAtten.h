@@ -70,16 +70,14 @@ public:
 
     // What differs between the owner's and the animal's marks.
     struct Kind {
-        const char* name;          // the frame's name
+        const char* form;          // the frame's form file
         const char* provider;      // the marks' provider
         const char* view;          // the marks with their names
         const char* ownerField;    // the marked owner or card
         const char* table;         // the marks
         const char* markKey;       // the mark's key
         const char* dangerKey;     // the danger's key
-        const char* dangerName;    // the danger's name
         const char* book;          // the possible dangers
-        const char* columnCaption; // the grid's one column
         int choice;                // Tfr_addop's kind
     };
 

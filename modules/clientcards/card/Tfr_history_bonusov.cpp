@@ -16,6 +16,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -27,7 +28,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 using kit::MakeProviderOn;
 void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
     kit::BindOn(ds, server, name, text);
@@ -57,36 +57,21 @@ void HostOn(vcl::TFrame& frame, vcl::TComponent* owner) {
 Tfr_inputEditBonus::Tfr_inputEditBonus(vcl::TComponent* owner)
     : vcl::TFrame(owner), row_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(row_.get())) {
-    SetName("fr_inputEditBonus");
-    SetBounds(0, 0, 360, 220);
-    const char* captions[] = {"Сумма бонуса", "Номер пластиковой бонусной карты", "Дата и время", "примечание",
-                              "Вид бонуса"};
-    for (int i = 0; i < 5; ++i)
-        Make<vcl::TRzLabel>(this, this, ("lbField" + std::to_string(i)).c_str(), 8, 8 + i * 30, 200, 17)
-            ->SetCaption(captions[i]);
-    auto edit = [this](const char* name, const char* field, int top, int width) {
-        auto* e = Make<vcl::TDBEdit>(this, this, name, 210, top, width, 21);
+    vcl::ReadFormFile(*this, "Tfr_inputEditBonus.vfm");
+    using vcl::FindAs;
+    edSum = FindAs<vcl::TDBEdit>(*this, "edSum");
+    edCard = FindAs<vcl::TDBEdit>(*this, "edCard");
+    edDate = FindAs<vcl::TDBDateTimeEdit>(*this, "edDate");
+    edTime = FindAs<vcl::TDBDateTimeEdit>(*this, "edTime");
+    edNote = FindAs<vcl::TDBEdit>(*this, "edNote");
+    cbKind = FindAs<vcl::TComboBox>(*this, "cbKind");
+    RzButton1 = FindAs<vcl::TRzButton>(*this, "RzButton1");
+    RzButton2 = FindAs<vcl::TRzButton>(*this, "RzButton2");
+    for (auto* e : {edSum, edCard, edNote})
         e->SetDataSource(source_.get());
-        e->SetDataField(field);
-        return e;
-    };
-    edSum = edit("edSum", "summa_bonusa", 6, 140);
-    edCard = edit("edCard", "nomerbk", 36, 140);
-    edDate = Make<vcl::TDBDateTimeEdit>(this, this, "edDate", 210, 66, 80, 21);
-    edTime = Make<vcl::TDBDateTimeEdit>(this, this, "edTime", 292, 66, 58, 21);
-    edTime->SetKind(vcl::dtkTime);
-    for (auto* e : {edDate, edTime}) {
+    for (auto* e : {edDate, edTime})
         e->SetDataSource(source_.get());
-        e->SetDataField("dt");
-    }
-    edNote = edit("edNote", "prim", 96, 140);
-    cbKind = Make<vcl::TComboBox>(this, this, "cbKind", 210, 126, 140, 21);
-    cbKind->SetEnabled(false);
-    RzButton1 = Make<vcl::TRzButton>(this, this, "RzButton1", 170, 180, 90, 28);
-    RzButton1->SetCaption("Сохранить");
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    RzButton2 = Make<vcl::TRzButton>(this, this, "RzButton2", 266, 180, 90, 28);
-    RzButton2->SetCaption("Отмена");
     RzButton2->OnClick = [this](vcl::TObject* s) { RzButton2Click(s); };
     HostOn(*this, owner);
 }
@@ -153,42 +138,20 @@ void Tfr_inputEditBonus::RzButton2Click(vcl::TObject*) {
 Tfr_history_bonusov::Tfr_history_bonusov(vcl::TComponent* owner)
     : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(list_.get())) {
-    SetName("fr_history_bonusov");
-    SetBounds(0, 0, 280, 396);
-    Make<vcl::TRzLabel>(this, this, "lbRestTitle", 8, 8, 150, 17)->SetCaption("Сумма бонусного счета:");
-    lbRest = Make<vcl::TRzLabel>(this, this, "lbRest", 160, 8, 110, 17);
-    RzButton1 = Make<vcl::TRzButton>(this, this, "RzButton1", 8, 30, 84, 25);
-    RzButton1->SetCaption("Зачислить");
+    vcl::ReadFormFile(*this, "Tfr_history_bonusov.vfm");
+    using vcl::FindAs;
+    lbRest = FindAs<vcl::TRzLabel>(*this, "lbRest");
+    RzButton1 = FindAs<vcl::TRzButton>(*this, "RzButton1");
+    RzButton3 = FindAs<vcl::TRzButton>(*this, "RzButton3");
+    RzButton2 = FindAs<vcl::TRzButton>(*this, "RzButton2");
+    pmWriteOff = FindAs<vcl::TPopupMenu>(*this, "pmWriteOff");
+    N1 = FindAs<vcl::TMenuItem>(*this, "N1");
+    N2 = FindAs<vcl::TMenuItem>(*this, "N2");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    RzButton3 = Make<vcl::TRzButton>(this, this, "RzButton3", 96, 30, 84, 25);
-    RzButton3->SetCaption("Списать");
-    RzButton2 = Make<vcl::TRzButton>(this, this, "RzButton2", 184, 30, 84, 25);
-    RzButton2->SetCaption("Удалить");
     RzButton2->OnClick = [this](vcl::TObject* s) { RzButton2Click(s); };
-    pmWriteOff = new vcl::TPopupMenu(this);
-    N1 = new vcl::TMenuItem(pmWriteOff);
-    N1->SetCaption("Весь баланс на платеж клиента");
     N1->OnClick = [this](vcl::TObject* s) { N1Click(s); };
-    N2 = new vcl::TMenuItem(pmWriteOff);
-    N2->SetCaption("Весь баланс обнуление");
-    N2->SetEnabled(false);
-    pmWriteOff->Items()->Add(N1);
-    pmWriteOff->Items()->Add(N2);
-    RzButton3->SetPopupMenu(pmWriteOff);
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 60, 280, 336);
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->SetReadOnly(true);
-    DBGridEh1->SetFrozenCols(2);
-    const std::pair<const char*, const char*> columns[] = {{"dt", "Дата"},
-                                                           {"summa_bonusa", "Сумма"},
-                                                           {"name_bonusoperation", "вид действия"},
-                                                           {"", "уточнение"},
-                                                           {"dtinput", "дата и время ввода"},
-                                                           {"NameDoc", "Оператор"},
-                                                           {"nomerbk", "Номер карты"},
-                                                           {"prim", "Примечание"}};
-    for (const auto& [field, title] : columns)
-        DBGridEh1->AddColumn(field).SetTitleCaption(title);
 }
 
 Tfr_history_bonusov::~Tfr_history_bonusov() = default;

@@ -13,10 +13,12 @@
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/ListView.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
+#include "vcl/TypInfo.h"
 
 #include <exception>
 
@@ -25,7 +27,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 
 std::string TextOf(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
@@ -118,14 +119,30 @@ Tmk_Dogovor* Tmk_Dogovors::Find(const vcl::TTreeNode* node) const {
 
 // ---- the consent types panel
 
-TPanel_CheckInfoSog::TPanel_CheckInfoSog(vcl::TWinControl* owner) : vcl::TRzPanel(owner), work_(new TmySQL_Work(this)) {
-    SetParent(owner);
-    SetVisible(false);
-    SetCaption("Выберите инф.согласие");
-    List = Make<vcl::TListView>(this, this, "lvConsentTypes", 0, 0, 300, 200);
-    List->SetAlign(vcl::alClient);
+TPanel_CheckInfoSog::TPanel_CheckInfoSog(vcl::TWinControl* owner) : vcl::TRzPanel(owner), work_(new TmySQL_Work(this)) {}
+
+// The list of the types is the file's: found once the frame's file is read, a double click hides the panel.
+void TPanel_CheckInfoSog::Loaded() {
+    vcl::TRzPanel::Loaded();
+    List = vcl::FindAs<vcl::TListView>(*Owner(), "lvConsentTypes");
     List->OnDblClick = [this](vcl::TObject*) { SetVisible(false); };
 }
+
+// The consent types' panel as a class of the form files: the frame designs its place, size, caption and list.
+namespace {
+const bool consentPanelRegistered = [] {
+    vcl::RegisterStandardClasses();
+    vcl::TClassInfo info;
+    info.Name = "TPanel_CheckInfoSog";
+    info.Parent = "TRzPanel";
+    info.Create = [](vcl::TComponent* owner) -> vcl::TComponent* {
+        return new TPanel_CheckInfoSog(dynamic_cast<vcl::TWinControl*>(owner));
+    };
+    info.IsInstance = [](const vcl::TPersistent& o) { return dynamic_cast<const TPanel_CheckInfoSog*>(&o) != nullptr; };
+    vcl::TClassRegistry::Instance().Register(std::move(info));
+    return true;
+}();
+} // namespace
 
 void TPanel_CheckInfoSog::LoadDocumentTypes() {
     List->Clear();
@@ -144,49 +161,30 @@ void TPanel_CheckInfoSog::LoadDocumentTypes() {
 // ---- the contracts tree
 
 Tfr_listHist_Dogovors::Tfr_listHist_Dogovors(vcl::TComponent* owner) : vcl::TFrame(owner), work_(new TmySQL_Work(this)) {
-    SetName("fr_listHist_Dogovors");
-    SetBounds(0, 0, 780, 560);
+    vcl::ReadFormFile(*this, "Tfr_listHist_Dogovors.vfm", Methods());
     SizeAsToolWindow(*this, owner);
     PrintWindow = new vcl::TForm(this);
     PrintWindow->SetPosition(vcl::poMainFormCenter);
     PrintForm = new common::Tfr_printWebForm(PrintWindow);
     PrintForm->SetParent(PrintWindow);
     LinkClient = new common::Tmknew_WebLink(this);
-    rzTV2 = Make<vcl::TTreeView>(this, this, "rzTV2", 0, 0, 780, 560);
-    rzTV2->SetAlign(vcl::alClient);
-    pmTree = new vcl::TPopupMenu(this);
-    const struct {
-        const char* caption;
-        int tag;
-    } menu[] = {{"Печать", 2},
-                {"Печать PDF", 21},
-                {"Обновить", 3},
-                {"-", 0},
-                {"Создать информационное согласие", 6},
-                {"Показать только активные", 4},
-                {"Показать только текущего питомца", 5},
-                {"-", 0},
-                {"Расторгнуть договор", 1},
-                {"Расторгнуть допсоглашение", 12},
-                {"Удалить информированное согласие", 11}};
-    for (const auto& m : menu) {
-        auto* item = new vcl::TMenuItem(this);
-        item->SetCaption(m.caption);
-        item->SetTag(m.tag);
-        item->OnClick = [this](vcl::TObject* s) { MenuCommand(s); };
-        pmTree->Items()->Add(item);
-        items_.push_back(item);
-    }
-    rzTV2->SetPopupMenu(pmTree);
-    ConsentPanel = new TPanel_CheckInfoSog(this);
-    ConsentPanel->SetBounds(25, 25, Width() - 50, Height() - 50);
+    rzTV2 = vcl::FindAs<vcl::TTreeView>(*this, "rzTV2");
+    pmTree = vcl::FindAs<vcl::TPopupMenu>(*this, "pmTree");
+    ConsentPanel = vcl::FindAs<TPanel_CheckInfoSog>(*this, "ConsentPanel");
 }
 
 Tfr_listHist_Dogovors::~Tfr_listHist_Dogovors() = default;
 
+const vcl::TMethodTable<Tfr_listHist_Dogovors>& Tfr_listHist_Dogovors::Methods() {
+    static const vcl::TMethodTable<Tfr_listHist_Dogovors> table{{"MenuCommand", &Tfr_listHist_Dogovors::MenuCommand}};
+    return table;
+}
+
 vcl::TMenuItem* Tfr_listHist_Dogovors::MenuItemOfTag(int tag) const {
-    for (auto* item : items_)
+    for (int i = 0; i < pmTree->Items()->Count(); ++i) {
+        auto* item = pmTree->Items()->Items(i);
         if (item->Tag() == tag && item->Caption() != "-") return item;
+    }
     return nullptr;
 }
 
@@ -363,44 +361,25 @@ std::string Tfr_listHist_Dogovors::ReadDocLinkResult(const std::string& reply) {
 // ---- the history of one agreement
 
 Tfr_listHistDopSoglash::Tfr_listHistDopSoglash(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_listHistDopSoglash");
-    SetBounds(0, 0, 640, 420);
+    vcl::ReadFormFile(*this, "Tfr_listHistDopSoglash.vfm");
     SizeAsToolWindow(*this, owner);
-    auto* bar = Make<vcl::TRzToolbar>(this, this, "rzToolbar", 0, 0, 640, 28);
-    bar->SetAlign(vcl::alTop);
-    const struct {
-        vcl::TRzToolButton** button;
-        const char* name;
-        const char* caption;
-        void (Tfr_listHistDopSoglash::*run)();
-    } buttons[] = {{&btnPrintAgreement, "btnPrintAgreement", "Печать допсоглашения", &Tfr_listHistDopSoglash::PrintAgreement},
-                   {&btnNewConsent, "btnNewConsent", "Создать информационное согласие", &Tfr_listHistDopSoglash::ShowConsentTypes},
-                   {&btnPrintConsent, "btnPrintConsent", "Печатать инф.согласие", &Tfr_listHistDopSoglash::PrintConsent},
-                   {&btnTerminate, "btnTerminate", "Расторгнуть допсоглашение", &Tfr_listHistDopSoglash::TerminateAgreement}};
-    int left = 0;
-    for (const auto& b : buttons) {
-        *b.button = Make<vcl::TRzToolButton>(this, bar, b.name, left, 0, 150, 26);
-        (*b.button)->SetCaption(b.caption);
-        (*b.button)->OnClick = [this, run = b.run](vcl::TObject*) { (this->*run)(); };
-        left += 152;
-    }
-    pnTypes = Make<vcl::TRzPanel>(this, this, "pnTypes", 400, 28, 240, 392);
-    pnTypes->SetAlign(vcl::alRight);
-    pnTypes->SetCaption("Выберите инф.согласие");
-    pnTypes->SetVisible(false);
-    RzListView1 = Make<vcl::TListView>(this, pnTypes, "RzListView1", 0, 0, 240, 392);
-    RzListView1->SetAlign(vcl::alClient);
+    using vcl::FindAs;
+    btnPrintAgreement = FindAs<vcl::TRzToolButton>(*this, "btnPrintAgreement");
+    btnNewConsent = FindAs<vcl::TRzToolButton>(*this, "btnNewConsent");
+    btnPrintConsent = FindAs<vcl::TRzToolButton>(*this, "btnPrintConsent");
+    btnTerminate = FindAs<vcl::TRzToolButton>(*this, "btnTerminate");
+    pnTypes = FindAs<vcl::TRzPanel>(*this, "pnTypes");
+    RzListView1 = FindAs<vcl::TListView>(*this, "RzListView1");
+    rzTV1 = FindAs<vcl::TTreeView>(*this, "rzTV1");
+    miDeleteConsent = FindAs<vcl::TMenuItem>(*this, "miDeleteConsent");
+    btnPrintAgreement->OnClick = [this](vcl::TObject*) { PrintAgreement(); };
+    btnNewConsent->OnClick = [this](vcl::TObject*) { ShowConsentTypes(); };
+    btnPrintConsent->OnClick = [this](vcl::TObject*) { PrintConsent(); };
+    btnTerminate->OnClick = [this](vcl::TObject*) { TerminateAgreement(); };
     RzListView1->OnDblClick = [this](vcl::TObject*) {
         if (auto* item = RzListView1->Selected()) CreateConsent(item->Index());
     };
-    rzTV1 = Make<vcl::TTreeView>(this, this, "rzTV1", 0, 28, 400, 392);
-    rzTV1->SetAlign(vcl::alClient);
-    auto* menu = new vcl::TPopupMenu(this);
-    miDeleteConsent = new vcl::TMenuItem(this);
-    miDeleteConsent->SetCaption("Удалить информационное согласие");
     miDeleteConsent->OnClick = [this](vcl::TObject*) { DeleteConsent(); };
-    menu->Items()->Add(miDeleteConsent);
-    rzTV1->SetPopupMenu(menu);
 }
 
 Tfr_listHistDopSoglash::~Tfr_listHistDopSoglash() {
@@ -507,18 +486,14 @@ void Tfr_listHistDopSoglash::TerminateAgreement() {
 // ---- the termination window
 
 Tfr_editorRastor::Tfr_editorRastor(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_editorRastor");
-    SetBounds(0, 0, 420, 110);
+    vcl::ReadFormFile(*this, "Tfr_editorRastor.vfm");
     SizeAsToolWindow(*this, owner);
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) form->SetCaption("Расторжение");
-    Make<vcl::TLabel>(this, this, "lbReason", 8, 8, 300, 17)->SetCaption("Укажите причину расторжения");
-    cbReason = Make<vcl::TComboBox>(this, this, "cbReason", 8, 30, 400, 21);
-    cbReason->SetMaxLength(150);
-    RzButton1 = Make<vcl::TRzButton>(this, this, "RzButton1", 220, 70, 90, 25);
-    RzButton1->SetCaption("Расторгнуть");
+    cbReason = vcl::FindAs<vcl::TComboBox>(*this, "cbReason");
+    cbReason->SetMaxLength(150); // (the form files know no combo box's MaxLength)
+    RzButton1 = vcl::FindAs<vcl::TRzButton>(*this, "RzButton1");
+    RzButton2 = vcl::FindAs<vcl::TRzButton>(*this, "RzButton2");
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    RzButton2 = Make<vcl::TRzButton>(this, this, "RzButton2", 318, 70, 90, 25);
-    RzButton2->SetCaption("Отмена");
     RzButton2->OnClick = [this](vcl::TObject* s) { RzButton2Click(s); };
 }
 

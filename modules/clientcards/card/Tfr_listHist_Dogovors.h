@@ -30,6 +30,7 @@ class TListView;
 class TPopupMenu;
 class TMenuItem;
 class TComboBox;
+template <class Form> class TMethodTable;
 } // namespace vcl
 namespace common {
 class TmySQL_Work;
@@ -109,17 +110,18 @@ public:
     void PrintDogovor(const std::string& id);
 
 private:
+    static const vcl::TMethodTable<Tfr_listHist_Dogovors>& Methods();
     void PostPrint(const std::string& id, const std::string& type);
     Tmk_Dogovor* SelectedItem() const;
     common::TmySQL_Work* work_;
     Tmk_Dogovors dogovors_;
-    std::vector<vcl::TMenuItem*> items_;
 };
 
 class TPanel_CheckInfoSog : public vcl::TRzPanel {
 public:
     explicit TPanel_CheckInfoSog(vcl::TWinControl* owner);
-    vcl::TListView* List;
+    void Loaded() override;
+    vcl::TListView* List = nullptr; // the frame's "lvConsentTypes"
     common::TmySQL_Work& SqlWork() { return *work_; }
     // The ids of the list's items, by item index.
     const std::vector<std::string>& TypeIds() const { return typeIds_; }

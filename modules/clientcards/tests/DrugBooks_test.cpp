@@ -26,9 +26,10 @@
 #include <string>
 #include <vector>
 
+// Inside the library's namespace (a using directive would make "testing" ambiguous for the sources
+// compiled after this one in a batch).
+namespace clientcards {
 namespace {
-
-using namespace clientcards;
 
 class DrugBooksTest : public clientcards::testing::CardTest {
 protected:
@@ -419,3 +420,4 @@ TEST_F(DrugRequirementsTest, TheTestPanelOpensEveryBook) {
 }
 
 } // namespace
+} // namespace clientcards

@@ -14,6 +14,7 @@
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Menus.h"
 #include "vcl/VendorClasses.h"
 
 #include "textfit/TextFit.h"
@@ -86,6 +87,25 @@ TEST_F(ServicesTabTest, RightsGoByTheUsersGroupNotByTheUserRowsId) {
     EXPECT_TRUE(tab->DBGridEh1->Columns(5).Visible());
     EXPECT_FALSE(tab->DBGridEh1->Columns(6).Visible());
     EXPECT_EQ(connection.proxy->CountOf("GetUserGroup"), 1);
+}
+
+// "Бонусы UDS", "Скидка" and "Выставить счет" open their drop-down menus under them (the menus' commands
+// are reached only through them).
+TEST_F(ServicesTabTest, TheToolbarsMenuButtonsOpenTheirMenus) {
+    GrantAll();
+    Host();
+    const struct {
+        vcl::TRzToolButton* button;
+        vcl::TPopupMenu* menu;
+    } cases[] = {{tab->btnUDS, tab->pmUDS}, {tab->btnSkidka, tab->pmSkidka}, {tab->btnBill, tab->pmBill}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->Caption());
+        const int before = c.menu->PopupCount();
+        c.button->Click();
+        EXPECT_EQ(c.menu->PopupCount(), before + 1);
+        EXPECT_EQ(c.menu->PopupComponent(), c.button);
+        c.menu->CloseMenu();
+    }
 }
 
 TEST_F(ServicesTabTest, AMenuParameterThatCannotBeReadIsOff) {

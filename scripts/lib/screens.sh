@@ -1,0 +1,176 @@
+# Sourced by the picture scripts (demo-run.sh, card-screens.sh): the virtual display (Xvfb) the system
+# runs on, the window manager on it, finding windows, clicking and typing, and the pictures.
+#
+# A script sources this file first, defines its steps as the function `drive` and ends with
+#   screens_main NAME DEFAULT_OUT "$@"     (arguments: [output dir] [card])
+# Outside the display, screens_main checks the tools, runs the script again inside xvfb-run (1280x800) and
+# converts the pictures it left (.xwd) into PNG; inside, it starts the window manager CORVALT_WM names (if
+# any) and the system (scripts/run.sh with CORVALT_BIN), waits for the shell, runs `drive` and stops what
+# it started, by the ids it started.
+#
+# What drive may use: OUT (the pictures' folder), CARD (the card to open), RUN_LOG (run.sh's output),
+# SCREENS_RUN (run.sh's process), and the functions below; SCREENS_TOOLS, set before sourcing, names
+# further programs the script needs. Needs xvfb-run, xdotool, xwd (x11-apps), xprop
+# and xwininfo (x11-utils), convert (imagemagick) and gdb:
+#   apt-get install xvfb xdotool x11-apps x11-utils imagemagick gdb
+# With CORVALT_WM=openbox (or another window manager) it frames and places the windows; without it none
+# does, windows stand where they place themselves and show the form's own frame and caption. Either way
+# windows are found by their captions and clicks go by offsets from their client areas' corners. The
+# server listens on a port of its own (PELMORA_LISTEN, default 127.0.0.1:2190), so a demo on the default
+# port stays.
+
+SCREENS_SELF=$(cd "$(dirname "${BASH_SOURCE[1]}")" && pwd)/$(basename "${BASH_SOURCE[1]}")
+SCREENS_TOP=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+say() { echo "$SCREENS_NAME: $*" >&2; }
+
+# a visible window whose caption matches, other than the ones given after it, waiting up to 60 s for it
+window() {
+    local id name=$1
+    shift
+    for _ in $(seq 120); do
+        id=$(xdotool search --onlyvisible --name "$name" 2> /dev/null | grep -v -x -F -e 0 "${@/#/-e}" | tail -1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.5
+    done
+    say "no window \"$name\""
+    return 1
+}
+
+# The newest visible window of the shell other than the ones given, never the renderer's tool tip window
+# (its pop-up layer of hints and drop-down lists, which a window manager's run may show at that moment):
+# a pop-up window without a caption, such as the card's toolbar's.
+popup() {
+    local id
+    for _ in $(seq 20); do
+        for id in $(xdotool search --onlyvisible --classname corvalt 2> /dev/null |
+            grep -v -x -F -e 0 "${@/#/-e}" | tac); do
+            xprop -id "$id" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q TOOLTIP && continue
+            echo "$id"
+            return 0
+        done
+        sleep 0.5
+    done
+    say "no pop-up window"
+    return 1
+}
+
+# click WINDOW X Y [BUTTON] [PAUSE]: at an offset from the top left corner of the window's client area
+# (where no window manager runs, the window shows the form's own frame and caption and names the client's
+# corner in a property), then a pause (1 s)
+click() {
+    local X Y ox=0 oy=0 origin
+    # the client area's corner on the screen (xdotool's geometry names a window manager's frame instead)
+    X=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p')
+    Y=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left Y: *//p')
+    origin=$(xprop -id "$1" _CORVALT_CLIENT_ORIGIN 2> /dev/null | sed -n 's/^.* = \([0-9]*\), \([0-9]*\)$/\1 \2/p')
+    [ -n "$origin" ] && read -r ox oy <<< "$origin"
+    xdotool mousemove $((X + ox + $2)) $((Y + oy + $3)) click "${4:-1}"
+    sleep "${5:-1}"
+}
+
+# close_window WINDOW: closed as its user closes it: the window manager's close (Alt+F4, as openbox binds
+# it), or where none runs the close box of the form's own caption (its right end, the caption's middle)
+close_window() {
+    local X Y W ox=0 oy=0 origin
+    if [ -n "${CORVALT_WM:-}" ]; then
+        xdotool windowactivate --sync "$1" 2> /dev/null || true
+        xdotool key --clearmodifiers alt+F4
+    else
+        X=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p')
+        Y=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left Y: *//p')
+        W=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
+        origin=$(xprop -id "$1" _CORVALT_CLIENT_ORIGIN 2> /dev/null | sed -n 's/^.* = \([0-9]*\), \([0-9]*\)$/\1 \2/p')
+        [ -n "$origin" ] && read -r ox oy <<< "$origin"
+        xdotool mousemove $((X + W - ox - 11)) $((Y + (ox + oy) / 2)) click 1
+    fi
+    sleep 2
+}
+
+# shot WINDOW NAME: the window's picture as OUT/NAME.png; shot_screen NAME: the whole screen's
+shot() { xwd -id "$1" -display "$DISPLAY" -out "$OUT/$2.xwd" || say "no picture $2"; }
+shot_screen() { xwd -root -display "$DISPLAY" -out "$OUT/$1.xwd" || say "no picture $1"; }
+
+# login: the demo user into the log-in window; then SHELL_WINDOW is the shell's bar. With a picture name,
+# the window is taken with the user typed in.
+login() {
+    local id
+    id=$(window "Вход в систему") || return 1
+    sleep 2
+    xdotool windowfocus --sync "$id" 2> /dev/null || true
+    xdotool type admin && xdotool key Tab && xdotool type demo
+    [ -n "${1:-}" ] && shot "$id" "$1"
+    xdotool key Return
+    SHELL_WINDOW=$(window "Корвалт — admin") || return 1
+}
+
+# open_card: the card library from the bar's second button ("Расписание и карты", after the reception's
+# "Регистратура"), whose list of open cards opens an empty card window (EMPTY_CARD), then the card CARD
+# (CARD_WINDOW). The shell has no client search of its own (the reception module opens cards): the card
+# is asked for as the reception asks, through the library's SeeMyKarta, called in the running shell by gdb.
+open_card() {
+    local shellpid
+    click "$SHELL_WINDOW" 205 30 1 10
+    EMPTY_CARD=$(window "Карта клиента") || return 1
+    [ -n "${1:-}" ] && shot "$EMPTY_CARD" "$1"
+    shellpid=$(pgrep -P "$SCREENS_RUN" -f "bin/corvalt " | head -1)
+    timeout 60 gdb -p "$shellpid" -batch -ex 'set unwindonsignal on' -ex "call (void)SeeMyKarta(\"$CARD\")" \
+        -ex detach > "$OUT/gdb.log" 2>&1 || say "gdb: $(tail -1 "$OUT/gdb.log")"
+    sleep 10
+    CARD_WINDOW=$(window "Карта клиента" "$EMPTY_CARD") || return 1
+    sleep 2
+}
+
+screens_stop() {
+    # the shell and the server are run.sh's children: end them, by their ids
+    local child
+    for child in $(pgrep -P "$SCREENS_RUN" 2> /dev/null); do kill "$child" 2> /dev/null || true; done
+    wait "$SCREENS_RUN" 2> /dev/null || true
+    if [ -n "${SCREENS_WM:-}" ]; then kill "$SCREENS_WM" 2> /dev/null || true; fi
+}
+
+# on the display: the window manager, the system, the script's steps
+screens_inside() {
+    set -u
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+    cd "$SCREENS_TOP"
+    RUN_LOG="$CORVALT_ROOT.log"
+    SCREENS_WM=
+    if [ -n "${CORVALT_WM:-}" ]; then
+        "$CORVALT_WM" > "$CORVALT_ROOT.wm.log" 2>&1 &
+        SCREENS_WM=$!
+        sleep 2
+    fi
+    bash scripts/run.sh > "$RUN_LOG" 2>&1 &
+    SCREENS_RUN=$!
+    trap screens_stop EXIT
+    for _ in $(seq 120); do grep -q "starting the shell" "$RUN_LOG" && break; sleep 1; done
+    drive
+}
+
+screens_main() {
+    SCREENS_NAME=$1
+    if [ -n "${SCREENS_INSIDE:-}" ]; then
+        screens_inside
+        return
+    fi
+    set -euo pipefail
+    cd "$SCREENS_TOP"
+    local out=${3:-$2} failed=0 f tool
+    mkdir -p "$out"
+    out=$(cd "$out" && pwd)
+    for tool in xvfb-run xdotool xwd xprop xwininfo convert gdb ${SCREENS_TOOLS:-} ${CORVALT_WM:-}; do
+        command -v "$tool" > /dev/null || { say "$tool is missing"; exit 1; }
+    done
+    SCREENS_TMP=$(mktemp -d)
+    trap 'rm -rf "$SCREENS_TMP"' EXIT
+    export SCREENS_INSIDE=1 CORVALT_ROOT="$SCREENS_TMP/demo" OUT="$out" CARD="${4:-K00012}"
+    export PELMORA_LISTEN="${PELMORA_LISTEN:-127.0.0.1:2190}" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+    xvfb-run -a -s "-screen 0 1280x800x24" bash "$SCREENS_SELF" || say "the drive stopped early"
+    for f in "$out"/*.xwd; do
+        [ -e "$f" ] || continue
+        if convert "$f" "${f%.xwd}.png"; then rm -f "$f"; else say "$f not converted"; failed=1; fi
+    done
+    [ "$failed" = 0 ] || exit 1
+    say "pictures in $out"
+}
