@@ -19,6 +19,8 @@
 #include "modules/clientcards/tests/MoneyTestSupport.h"
 
 #include "modules/frontdesk/lists/Tfr_ChangeStatusRecord.h"
+#include "modules/frontdesk/lists/RefreshNotices.h"
+#include "modules/frontdesk/lists/Tfr_incab_karts.h"
 #include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
 
 #include "common/foundation/TUserInfo.h"
@@ -27,6 +29,7 @@
 #include "common/tests/RecordingDriver.h"
 
 #include "com/ClassRegistry.h"
+#include "textfit/TextFit.h"
 #include "common/foundation/LeftMenu.h"
 #include "common/reception/Tfr_listKartsCATALOG.h"
 
@@ -34,6 +37,8 @@
 #include "fiscal/Drivers.h"
 #include "fiscal/Environment.h"
 #include "os/Clock.h"
+#include "os/EventLoop.h"
+#include "os/Udp.h"
 #include "os/TLibrary.h"
 #include "os/TRegistry.h"
 #include "rtl/DateTime.h"
@@ -42,14 +47,18 @@
 #include "vcl/CurrencyEdit.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Forms.h"
+#include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
 #include "vcl/VendorClasses.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -60,6 +69,7 @@ constexpr common::AppHandle kShellHandle = 0x0DA1;
 constexpr const char* kClinic = "{6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60}"; // the clinic on Sadovaya
 constexpr const char* kKkm1 = "{1B2C3D4E-0001-4A00-8000-00000000C001}";  // its default register
 constexpr int kMainStock = 1;                                             // "Склад клиники на Садовой"
+constexpr int kDoctorsCabinet = 1;                                        // "Терапия", petrov's (doctor 102)
 
 // ---- the day's figures, from the demo's price list (db/data/demo/0200_demo_prices_stock.sql)
 struct Service {
@@ -109,6 +119,18 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
+// With CORVALT_DAY_PICTURES naming a folder, a step's screen as the visual model paints it (the real fonts),
+// shown first: <folder>/<name>.bmp (scripts/day-screens.sh makes them PNG pictures).
+const char* PicturesFolder() { return std::getenv("CORVALT_DAY_PICTURES"); }
+void Picture(vcl::TControl& control, const std::string& name) {
+    const char* folder = PicturesFolder();
+    if (!folder || control.Width() <= 0 || control.Height() <= 0) return;
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(&control); form && !form->Visible()) form->Show();
+    vcl::TBitmap picture(control.Width(), control.Height());
+    control.PaintTo(picture.Canvas(), 0, 0);
+    picture.SaveToFile(std::string(folder) + "/" + name + ".bmp");
+}
+
 template <class T> T* Find(vcl::TComponent& owner, const std::string& name) {
     return dynamic_cast<T*>(owner.FindComponent(name));
 }
@@ -156,6 +178,8 @@ protected:
     std::unique_ptr<common::TModuleLibrary> till;
     common::AppHandle savedHandle = 0;
     std::string today; // yyyymmdd of the day (the server's date)
+    day::testing::Program relay; // the local notification relay's stand-in, on a port of its own
+    std::uint16_t savedRelayPort = frontdesk::RelayPort();
 
     void SetUp() override {
         ASSERT_TRUE(rootMade) << rootLines;
@@ -181,6 +205,11 @@ protected:
         // visits' materials leaving the main stock
         Workstation("Kassa", 1);
         Workstation("ARMAUTOSTOCK", kMainStock);
+        ASSERT_TRUE(relay.Start({std::string(CORVALT_BIN_DIR) + "/corvalt-relay", "--port", "0"},
+                                {"ASAN_OPTIONS=detect_leaks=0"}));
+        const std::string relayAt = relay.ReadUntil("relay listens on ");
+        ASSERT_FALSE(relayAt.empty()) << relay.Lines();
+        frontdesk::SetRelayPort(static_cast<std::uint16_t>(std::stoi(relayAt.substr(relayAt.rfind(':') + 1))));
         day::testing::OpenSession(connection, world);
         work = std::make_unique<common::TmySQL_Work>(nullptr);
         work->SetRemoteServer(&connection);
@@ -197,6 +226,8 @@ protected:
         remote::SetClientSettings({});
         const int status = world.StopServer();
         EXPECT_EQ(status, 0) << world.server->Lines();
+        relay.Stop();
+        frontdesk::SetRelayPort(savedRelayPort);
         scopedClock.reset();
         scopedRoot.reset();
     }
@@ -378,6 +409,9 @@ protected:
 
 // The day: each step in its order, the figures checked as the day goes; the faults played where they fall.
 void ClinicDayTest::RunDay(const Faults& faults) {
+    std::optional<textfit::RealFonts> fonts;
+    if (PicturesFolder()) fonts.emplace(); // the screens measured as they are drawn
+
     // ---------------------------------------------------------------- 1. morning
     {
         SCOPED_TRACE("step 1: the cashier opens the register's shift and prints the X report");
@@ -391,6 +425,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         const int reports = Occurrences(Journal(), "ОТЧЁТ БЕЗ ГАШЕНИЯ (X-ОТЧЁТ)");
         Press(*frame, "tbXReport");
         EXPECT_EQ(Occurrences(Journal(), "ОТЧЁТ БЕЗ ГАШЕНИЯ (X-ОТЧЁТ)"), reports + 1) << "the X report printed";
+        Picture(*FormOfClass("Tfr_kassa"), "day-1-register");
     }
     {
         SCOPED_TRACE("step 1: the stock keeper receives a delivery of two materials (through the database: the "
@@ -439,6 +474,16 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                   2);
     }
 
+    // the doctor's cabinet list (the reception's cards in cabinets), open since the morning, listening to the relay
+    vcl::TForm cabinetHost(nullptr);
+    auto* cabinet = new frontdesk::Tfr_incab_karts(&cabinetHost);
+    cabinet->SetRemoteServer(&connection);
+    cabinet->Login = "petrov";
+    cabinet->Password = "demo";
+    cabinet->LoadCabinets();
+    EXPECT_EQ(cabinet->CabinetId(), kDoctorsCabinet) << "the doctor's cabinet";
+    EXPECT_TRUE(cabinet->Notices().Active()) << "the cabinet list listens for notices";
+
     // ---------------------------------------------------------------- 3. the arrival
     At(10, 25);
     {
@@ -469,6 +514,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                 search.SetModalResult(vcl::mrOk);
             };
             dialog->rzBtnLinkKart->Click(); // "Привязать карту": the clients of the record's phone
+            Picture(status, "day-3-status");
             dialog->RzButton1->Click();     // the client came
         };
         auto& rows = *list->clLoadData;
@@ -477,6 +523,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             atRow = rows.FieldByName("ShortName").AsString() == "Бублик";
         ASSERT_TRUE(atRow) << "the caller's record on the waiting list";
         rows.Prior();
+        Picture(host, "day-3-waiting-list");
         list->DBGridEh1->DblClick();
         os::SetModuleFolder(std::filesystem::path(TILL_FILE).parent_path());
         EXPECT_EQ(statusShown, "Нет реальной карты");
@@ -486,6 +533,32 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                          "'"),
                   std::string("11/1/") + kNewCard)
             << "the record: came, with the new card";
+    }
+    {
+        SCOPED_TRACE("step 3: the card goes to the doctor's cabinet and the cabinet list hears of it over the relay "
+                     "(the move through the database: the paper card's commands run in the card window over the card "
+                     "server; its notice sent as the card library sends it)");
+        const int heard = cabinet->Notices().Heard();
+        Exec("insert into dbo.xumnew_cabinet_karts (idglobal_clinic, IDCab, IDKART, state, mklog, DTT, DTBEG) values ('" +
+             std::string(kClinic) + "', " + std::to_string(kDoctorsCabinet) + ", N'" + kNewCard + "', 1, NULL, '" +
+             today + " 10:26', NULL)");
+        // sent again while not heard: the relay (a program of its own) takes the list's "regme:" in its own time
+        os::UdpSocket card;
+        card.Bind(0);
+        for (int i = 0; i < 50 && cabinet->Notices().Heard() == heard; ++i) {
+            ASSERT_TRUE(card.SendTo("127.0.0.1", frontdesk::RelayPort(), "refreshcabs"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            os::EventLoop::Main().RunUntilIdle(); // the listener's datagrams come through the main loop
+        }
+        ASSERT_GT(cabinet->Notices().Heard(), heard) << "the relay passed the notice on";
+        clock->AdvanceMs(300); // the list's timer takes the notice
+        auto& waiting = cabinet->Waiting();
+        bool listed = false;
+        for (waiting.First(); waiting.Active() && !waiting.Eof(); waiting.Next())
+            listed = listed || waiting.FieldByName("IDKART").AsString() == kNewCard;
+        EXPECT_TRUE(listed) << "the card among the cabinet's incoming cards";
+        EXPECT_EQ(cabinet->Label1->Caption(), "1 шт.");
+        Picture(cabinetHost, "day-3-cabinet");
     }
 
     if (faults.serverRestartedAfterArrival) {
@@ -518,6 +591,8 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             << "the services are sold through the clinic's register";
         EXPECT_EQ(Count("from dbo.AA_AA_CLIENT_MATERIALS where docum_code = N'" + std::string(kVisit) + "'"), 3)
             << "the materials of the services' norms";
+        visit->page.SetBounds(0, 0, 1100, 600);
+        Picture(visit->page, "day-4-services");
     }
 
     // ---------------------------------------------------------------- 5. the payment
@@ -532,6 +607,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             shown = ToKopecks(common::MoneyToSQL(f->DocumentSum));
             f->edCash->SetValue(f->DocumentSum.ToDouble());
             f->PostCash();
+            Picture(form, "day-5-receipt");
             f->RzButton1Click(nullptr);
         };
         bool paperLoaded = false, serverRestarted = false;
@@ -604,6 +680,8 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         ASSERT_EQ(Money(rest), 0) << "the demo's second client starts the day owing nothing";
         vcl::TForm host(nullptr);
         auto* pays = new clientcards::Tfr_pays(&host);
+        pays->SetParent(&host);
+        pays->SetAlign(vcl::alClient);
         pays->SqlWork().SetRemoteServer(&connection);
         pays->IdClient = client;
         pays->Login = "admin";
@@ -635,6 +713,9 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(after.receiptsCount[back] - before.receiptsCount[back], 1) << "the refund receipt";
         EXPECT_EQ(after.Revenue(), before.Revenue()) << "the advance and its refund cancel out on the register";
         EXPECT_EQ(Count("from dbo.AA_MKASSA where idclient = N'" + client + "'"), 2) << "both receipts recorded once";
+        pays->LoadPaysOfClient();
+        host.SetBounds(0, 0, 1000, 400);
+        Picture(host, "day-6-payments");
     }
 
     // ---------------------------------------------------------------- 7. evening
@@ -646,6 +727,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         Press(*frame, "tbZReport");
         const auto state = fiscal::OpenRegister("kkm1")->State();
         EXPECT_FALSE(state.shiftOpen) << "the shift closed";
+        Picture(*FormOfClass("Tfr_kassa"), "day-7-z-report");
         EXPECT_EQ(ActiveSessions(), 0) << "the session closed";
         EXPECT_EQ(Occurrences(::testing::PrintToString(dialogs.texts), "Суммы не совпадают"), 0)
             << ::testing::PrintToString(dialogs.texts);
