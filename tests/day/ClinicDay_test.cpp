@@ -22,6 +22,7 @@
 #include "modules/frontdesk/lists/RefreshNotices.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
 #include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
+#include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
 
 #include "common/foundation/TUserInfo.h"
 #include "common/kassa/TAtolKassa.h"
@@ -286,6 +287,18 @@ protected:
         return ds.Fields()[0].AsString();
     }
     long long Money(const std::string& select) { return ToKopecks(Scalar(select)); }
+    // The rows of a select, their fields joined by "|", one row a line (to name what differed).
+    std::string Rows(const std::string& select) {
+        data::TClientDataSet ds;
+        work->Errors().Clear();
+        work->OpenQuery(select, "clDayRows", ds);
+        std::string all = work->GetErrorText();
+        for (ds.First(); ds.Active() && !ds.Eof(); ds.Next()) {
+            for (int i = 0; i < ds.FieldCount(); ++i) all += (i ? "|" : "") + ds.Fields()[i].AsString();
+            all += "\n";
+        }
+        return all;
+    }
     int Count(const std::string& fromWhere) {
         const auto v = Scalar("select count(*) " + fromWhere);
         return v.empty() ? -1 : std::stoi(v);
@@ -719,6 +732,50 @@ void ClinicDayTest::RunDay(const Faults& faults) {
     }
 
     // ---------------------------------------------------------------- 7. evening
+    At(19, 20);
+    {
+        SCOPED_TRACE("step 7: the receptionist's daily summary report of the day, made, signed and sent");
+        vcl::TForm reportHost(nullptr);
+        reportHost.SetBounds(0, 0, 1200, 600);
+        auto* reports = new frontdesk::Tfr_workWith_NewSvodOtchet(&reportHost);
+        reports->RemoteServer = &connection;
+        reports->DoctorLogin = "novikova";
+        const rtl::TDateTime day = rtl::Date();
+        reports->StartNewReport();
+        reports->deReportDate->SetDate(day);
+        reports->deBegin->SetDate(day);
+        reports->teBegin->SetTime(rtl::TDateTime(0));
+        reports->deEnd->SetDate(day);
+        reports->teEnd->SetTime(rtl::TDateTime((23 * 3600 + 59 * 60 + 59) / 86400.0));
+        reports->btnNewOk->Click();
+        const auto history = [reports] {
+            std::string all;
+            for (int i = 0; i < reports->mmHistory->Lines().Count(); ++i) all += reports->mmHistory->Lines()[i] + "\n";
+            return all;
+        };
+        ASSERT_NE(reports->Editor(), nullptr) << "the new report's editor: " << history();
+        reports->CloseReportEditor();
+        const std::string id = Scalar("select convert(varchar(36), idSvodReport) from dbo.mkfm_svodReports where "
+                                      "dtPeriod = '" + today + "'");
+        ASSERT_FALSE(id.empty()) << "the day's report stored";
+        reports->LoadReportList();
+        ASSERT_TRUE(reports->clListCLRepSe->Locate("idSvodReport", "{" + id + "}") ||
+                    reports->clListCLRepSe->Locate("idSvodReport", id))
+            << "the day's report in the list";
+        reports->btnSend->Click();
+        EXPECT_NE(history().find("Сводный отчет отправлен Успешно"), std::string::npos) << history();
+        // the visit's 1500.00, the advance's 500.00 and its refund's -500.00
+        const std::string report = "select convert(varchar(19), dtbegin, 120), convert(varchar(19), dtend, 120) from "
+                                   "dbo.mkfm_svodReports where idSvodReport = '" + id + "'";
+        const std::string pays = "select ID_CLIENTA, cast(VL as varchar(20)), convert(varchar(19), DTP, 120), "
+                                 "convert(varchar(36), idglobal_Clinic), convert(varchar(36), idSvodReport) from "
+                                 "dbo.AA_B_PAYS where DTP >= '" + today + "'";
+        EXPECT_EQ(Count("from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), 3)
+            << "the day's payments in the report " << Rows(report) << "the day's payments:\n" << Rows(pays);
+        EXPECT_EQ(Money("select sum(VL) from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), kVisitBill)
+            << "the day's takings in the report";
+        Picture(reportHost, "day-7-summary-report");
+    }
     At(19, 30);
     {
         SCOPED_TRACE("step 7: the cashier's Z report; the register, the payments and the stock agree");
