@@ -727,6 +727,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(after.Revenue(), before.Revenue()) << "the advance and its refund cancel out on the register";
         EXPECT_EQ(Count("from dbo.AA_MKASSA where idclient = N'" + client + "'"), 2) << "both receipts recorded once";
         pays->LoadPaysOfClient();
+        pays->clSListPays->Last(); // the day's payments come last
         host.SetBounds(0, 0, 1000, 400);
         Picture(host, "day-6-payments");
     }
