@@ -15,7 +15,9 @@
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
 #include "modules/clientcards/money/Tfr_pays.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
+#include "modules/clientcards/services/Tfr_EditCurrentService.h"
 #include "modules/clientcards/services/Tfr_uslugInDocum.h"
+#include "modules/clientcards/services/Tfrb_sprav_materialov.h"
 #include "modules/clientcards/tests/MoneyTestSupport.h"
 
 #include "modules/frontdesk/lists/Tfr_ChangeStatusRecord.h"
@@ -90,7 +92,11 @@ struct Material {
 constexpr Material kGloves{6, "Перчатки смотровые", 1, 50};
 constexpr Material kSyringe{1, "Шприц 2 мл", 1, 0};
 constexpr Material kVaccine{15, "Вакцина против бешенства", 1, 10};
-constexpr long long kVisitBill = kExam.kopecks + kRabies.kopecks; // 1500.00
+// and the doctor's own dose on the vaccination: 2.5 ml of the antibiotic at 9.50 a ml, in the line's price
+constexpr Material kAntibiotic{19, "Антибиотик широкого спектра", 2.5, 0};
+constexpr long long kAntibioticPerMl = 950;
+constexpr long long kDose = static_cast<long long>(kAntibiotic.perVisit * kAntibioticPerMl); // 23.75
+constexpr long long kVisitBill = kExam.kopecks + kRabies.kopecks + kDose;                    // 1523.75
 
 // The new client and the existing one (a demo client) of the day.
 constexpr const char* kNewClient = "DAY0001";
@@ -532,10 +538,9 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         };
         auto& rows = *list->clLoadData;
         bool atRow = false;
-        for (rows.First(); !rows.Eof() && !atRow; rows.Next())
-            atRow = rows.FieldByName("ShortName").AsString() == "Бублик";
+        for (rows.First(); !rows.Eof(); rows.Next())
+            if ((atRow = rows.FieldByName("ShortName").AsString() == "Бублик")) break;
         ASSERT_TRUE(atRow) << "the caller's record on the waiting list";
-        rows.Prior();
         Picture(host, "day-3-waiting-list");
         list->DBGridEh1->DblClick();
         os::SetModuleFolder(std::filesystem::path(TILL_FILE).parent_path());
@@ -596,14 +601,51 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             << ::testing::PrintToString(dialogs.texts);
         EXPECT_EQ(Money("select sum(PRICE * SERVICE_COUNT) from dbo.AA_AA_CLIENT_SERVICE where docum_code = N'" +
                         std::string(kVisit) + "'"),
-                  kVisitBill)
+                  kExam.kopecks + kRabies.kopecks)
             << "the visit's services at the price list's prices";
+        // the antibiotic's dose on the vaccination, in its service editor: the materials' picker, 2,5 typed
+        auto& lines = *visit->tab->clClientServices;
+        bool atVaccination = false;
+        for (lines.First(); !lines.Eof(); lines.Next())
+            if ((atVaccination = lines.FieldByName("NameServices").AsString() == kRabies.name)) break;
+        ASSERT_TRUE(atVaccination);
+        bool edited = false;
+        dialogs.byName["frmEditCurrentService"] = [&edited](vcl::TCustomForm& f) {
+            auto* editor = dynamic_cast<clientcards::Tfr_EditCurrentService*>(f.FindComponent("fr_EditCurrentService"));
+            ASSERT_NE(editor, nullptr);
+            editor->AddMaterial();
+            editor->SaveService();
+            edited = true;
+            f.SetModalResult(vcl::mrOk);
+        };
+        dialogs.byName["frb_sprav_materialov"] = [](vcl::TCustomForm& f) {
+            auto& picker = dynamic_cast<clientcards::Tfrb_sprav_materialov&>(f);
+            picker.edSearch->SetText(kAntibiotic.name);
+            picker.Search();
+            ASSERT_EQ(picker.clList->RecordCount(), 1) << kAntibiotic.name;
+            int key = vcl::VK_RETURN;
+            picker.DBGridEh1->OnKeyUp(picker.DBGridEh1, key, 0);
+            picker.edCount->SetText("2,5");
+            picker.btnOk->Click();
+            f.SetModalResult(vcl::mrCancel);
+        };
+        visit->tab->EditService();
+        dialogs.byName.erase("frmEditCurrentService");
+        dialogs.byName.erase("frb_sprav_materialov");
+        EXPECT_TRUE(edited) << "the service editor: " << ::testing::PrintToString(dialogs.texts);
+        EXPECT_EQ(Money("select PRICE from dbo.AA_AA_CLIENT_SERVICE where docum_code = N'" + std::string(kVisit) +
+                        "' and ID_SVC_SERVICES = " + std::to_string(kRabies.id)),
+                  kRabies.kopecks + kDose)
+            << "the vaccination's price carries the dose";
+        EXPECT_EQ(Money("select sum(PRICE * SERVICE_COUNT) from dbo.AA_AA_CLIENT_SERVICE where docum_code = N'" +
+                        std::string(kVisit) + "'"),
+                  kVisitBill);
         EXPECT_EQ(Count("from dbo.AA_AA_CLIENT_SERVICE where docum_code = N'" + std::string(kVisit) +
                         "' and idkkm = '" + kKkm1 + "'"),
                   2)
             << "the services are sold through the clinic's register";
-        EXPECT_EQ(Count("from dbo.AA_AA_CLIENT_MATERIALS where docum_code = N'" + std::string(kVisit) + "'"), 3)
-            << "the materials of the services' norms";
+        EXPECT_EQ(Count("from dbo.AA_AA_CLIENT_MATERIALS where docum_code = N'" + std::string(kVisit) + "'"), 4)
+            << "the materials of the services' norms and the dose";
         visit->page.SetBounds(0, 0, 1100, 600);
         Picture(visit->page, "day-4-services");
     }
@@ -674,7 +716,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                         "' and IDBILL is null"),
                   0)
             << "no service left unbilled";
-        for (const auto& m : {kGloves, kSyringe, kVaccine})
+        for (const auto& m : {kGloves, kSyringe, kVaccine, kAntibiotic})
             EXPECT_EQ(MovedToday(m.id), m.received - m.perVisit) << m.name << ": written off by the visit";
         Exec("exec dbo.CVT_GLOBAL_RECALC_REST N'" + std::string(kNewClient) + "'");
         EXPECT_EQ(Money("select bnrest from dbo.Clients where ID_Client = N'" + std::string(kNewClient) + "'"), 0)
@@ -765,7 +807,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             << "the day's report in the list";
         reports->btnSend->Click();
         EXPECT_NE(history().find("Сводный отчет отправлен Успешно"), std::string::npos) << history();
-        // the visit's 1500.00, the advance's 500.00 and its refund's -500.00
+        // the visit's 1523.75, the advance's 500.00 and its refund's -500.00
         const std::string report = "select convert(varchar(19), dtbegin, 120), convert(varchar(19), dtend, 120) from "
                                    "dbo.mkfm_svodReports where idSvodReport = '" + id + "'";
         const std::string pays = "select ID_CLIENTA, cast(VL as varchar(20)), convert(varchar(19), DTP, 120), "
@@ -794,7 +836,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                         "b.ID_CLIENTA = N'" + std::string(kNewClient) + "'"),
                   kVisitBill)
             << "the database's payments of the day";
-        for (const auto& m : {kGloves, kSyringe, kVaccine})
+        for (const auto& m : {kGloves, kSyringe, kVaccine, kAntibiotic})
             EXPECT_EQ(MovedToday(m.id), m.received - m.perVisit) << m.name << ": the stock's rest moved";
     }
 
