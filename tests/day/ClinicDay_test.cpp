@@ -28,6 +28,7 @@
 
 #include "common/foundation/TUserInfo.h"
 #include "common/kassa/TAtolKassa.h"
+#include "common/schedule/RecordLists.h"
 #include "common/schedule/Tmkrt_ResultOfSearch.h"
 #include "common/tests/RecordingDriver.h"
 
@@ -726,7 +727,8 @@ void ClinicDayTest::RunDay(const Faults& faults) {
     // ---------------------------------------------------------------- 6. the advance given back
     At(11, 20);
     {
-        SCOPED_TRACE("step 6: the second client pays an advance by card, cancels, and it is given back");
+        SCOPED_TRACE("step 6: the second client pays an advance by card, cancels, and it is given back; the record "
+                     "is marked as not come");
         const std::string client = Scalar("select ID_Client from dbo.Pacients where IDKART = N'" +
                                           std::string(kSecondCard) + "'");
         ASSERT_FALSE(client.empty());
@@ -768,6 +770,43 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(after.receiptsCount[back] - before.receiptsCount[back], 1) << "the refund receipt";
         EXPECT_EQ(after.Revenue(), before.Revenue()) << "the advance and its refund cancel out on the register";
         EXPECT_EQ(Count("from dbo.AA_MKASSA where idclient = N'" + client + "'"), 2) << "both receipts recorded once";
+        // the receptionist marks the cancelled record on the waiting list: "Клиент не явился"
+        {
+            vcl::TForm listHost(nullptr);
+            listHost.SetBounds(0, 0, 1200, 600);
+            auto* list = new frontdesk::Tmk_new_WaitSheet(&listHost);
+            list->RemoteServer = &connection;
+            list->SQLWork->SetRemoteServer(&connection);
+            list->UserInfo->Login = "novikova";
+            list->UserInfo->Password = "demo";
+            list->LoadData();
+            bool asked = false;
+            list->RunModalForm = [&asked](vcl::TForm& status) {
+                auto* dialog = dynamic_cast<frontdesk::Tfr_ChangeStatusRecord*>(status.Controls(0));
+                ASSERT_NE(dialog, nullptr);
+                dialog->RzButton2->Click();
+                asked = true;
+            };
+            const std::string pet = Scalar("select SHORTNAME from dbo.Pacients where IDKART = N'" +
+                                           std::string(kSecondCard) + "'");
+            auto& rows = *list->clLoadData;
+            bool atRow = false;
+            for (rows.First(); !rows.Eof(); rows.Next())
+                if ((atRow = rows.FieldByName("ShortName").AsString() == pet &&
+                             rows.FieldByName("TimeRec").AsString() == "11:00"))
+                    break;
+            ASSERT_TRUE(atRow) << "the second client's record on the waiting list";
+            const auto empty = world.root / "no-modules"; // the card it opens afterwards is not loaded here
+            std::filesystem::create_directories(empty);
+            os::SetModuleFolder(empty);
+            list->DBGridEh1->DblClick();
+            os::SetModuleFolder(std::filesystem::path(TILL_FILE).parent_path());
+            EXPECT_TRUE(asked) << "the record's status dialog";
+            EXPECT_EQ(Scalar("select cast(codestatus as varchar(5)) from dbo.repl_mkrtu_record_to_priem where idrrr = '" +
+                             std::string(kSecondRecord) + "'"),
+                      "32")
+                << "the record: did not come";
+        }
         pays->LoadPaysOfClient();
         pays->clSListPays->Last(); // the day's payments come last
         host.SetBounds(0, 0, 1000, 400);
@@ -844,11 +883,42 @@ void ClinicDayTest::RunDay(const Faults& faults) {
     clock->Advance(std::chrono::hours(14));
     {
         SCOPED_TRACE("step 8: the next morning the day's records and the visit's bill and payment are there");
-        EXPECT_EQ(Scalar("select cast(count(*) as varchar(5)) + '/' + cast(sum(case when codestatus = 11 then 1 else 0 "
-                         "end) as varchar(5)) from dbo.repl_mkrtu_record_to_priem where idrrr in ('" +
-                         std::string(kFirstRecord) + "', '" + kSecondRecord + "')"),
-                  "2/1")
-            << "the day's two records, the first one came";
+        // the records of yesterday in the reception's list of the records of a period
+        vcl::TForm recordsHost(nullptr);
+        recordsHost.SetBounds(0, 0, 1200, 600);
+        auto* records = new common::TMkrt_SeeAllRecordsToPriem(&recordsHost);
+        records->RemoteServer = &connection;
+        records->SQLWork->SetRemoteServer(&connection);
+        const rtl::TDateTime yesterday(std::floor(rtl::Now().Value()) - 1);
+        records->DateBegin = yesterday;
+        records->DateEnd = yesterday;
+        records->LoadData();
+        const auto bare = [](std::string id) {
+            std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
+            return rtl::UpperCase(id);
+        };
+        std::vector<std::string> ours;
+        auto& rows = *records->clLoadData;
+        for (rows.First(); rows.Active() && !rows.Eof(); rows.Next()) {
+            const std::string id = bare(rows.FieldByName("idrrr").AsString());
+            if (id == bare(kFirstRecord) || id == bare(kSecondRecord))
+                ours.push_back(rtl::FormatDateTime("hh:nn", rows.FieldByName("dtbeg").AsDateTime()) + " " +
+                               rows.FieldByName("pet_info").AsString() + " " + rows.FieldByName("Doctor").AsString());
+        }
+        // the caller's record names the card it was linked to on arrival
+        EXPECT_EQ(ours, (std::vector<std::string>{"10:30 Бублик (" + std::string(kNewCard) + ") Петров Игорь Сергеевич",
+                                                  "11:00 " + Scalar("select SHORTNAME from dbo.Pacients where IDKART = N'" +
+                                                                    std::string(kSecondCard) + "'") +
+                                                      " Петров Игорь Сергеевич"}))
+            << "yesterday's two records of the doctor";
+        Picture(recordsHost, "day-8-records");
+        EXPECT_EQ(Scalar("select cast(codestatus as varchar(5)) from dbo.repl_mkrtu_record_to_priem where idrrr = '" +
+                         std::string(kFirstRecord) + "'") +
+                      "/" +
+                      Scalar("select cast(codestatus as varchar(5)) from dbo.repl_mkrtu_record_to_priem where idrrr = '" +
+                             std::string(kSecondRecord) + "'"),
+                  "11/32")
+            << "the day's two records: the first client came, the second did not";
         EXPECT_EQ(Money("select sum(p.VL) from dbo.AA_B_PAYS p join dbo.AA_B_BILL b on b.ID_BILL = p.ID_BILL where "
                         "b.DOCUM_CODE = N'" + std::string(kVisit) + "'"),
                   kVisitBill);
