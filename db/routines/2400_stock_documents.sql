@@ -191,7 +191,7 @@ BEGIN
            l.gl_id_position, d.idglobal_clinic AS idglobal_Clinic, d.DOCUM_CODE AS docum_Code, d.gl_ID_DOCUM AS gl_id_docum,
            l.ID_PSTOCK, l.ID_SVC_MATERIALS, l.ID_EDISM, l.ID_POSITION, l.ID_POSITION_P,
            CAST(CASE WHEN l.ID_POSITION_P > 0 THEN 1 ELSE 0 END AS bit) AS checkInRest,
-           CAST(ISNULL(m.isMarking, 0) AS bit) AS isMarking
+           CAST(ISNULL(m.isMarking, 0) AS bit) AS isMarking, l.idproisv, l.PARENT_POS
     FROM dbo.AA_D_STOCKDOCUMS d
     INNER JOIN dbo.AA_D_MATERDOCUMS l ON l.ID_DOCUM = d.ID_DOCUM
     LEFT JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = l.ID_SVC_MATERIALS

@@ -179,7 +179,19 @@ std::string_view TrimRight(std::string_view s) {
 int CollateCompare(std::string_view a, std::string_view b, Collation c) {
     a = TrimRight(a);
     b = TrimRight(b);
-    size_t i = 0, j = 0;
+    // Equal bytes weigh the same: the texts' common head is passed over whole, back to the start of the
+    // character in which they first differ (a byte that is no continuation byte always starts one).
+    size_t k = 0;
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    while (k < common && a[k] == b[k])
+        ++k;
+    if (k == a.size() && k == b.size()) return 0;
+    auto continues = [](std::string_view s, size_t at) {
+        return at < s.size() && ((unsigned char)s[at] & 0xC0) == 0x80;
+    };
+    while (k > 0 && (continues(a, k) || continues(b, k)))
+        --k;
+    size_t i = k, j = k;
     while (i < a.size() && j < b.size()) {
         unsigned char ca = (unsigned char)a[i], cb = (unsigned char)b[j];
         if (ca < 0x80 && cb < 0x80) {

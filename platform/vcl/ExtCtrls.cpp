@@ -36,11 +36,15 @@ void TCustomPanel::SetBorderStyle(TBorderStyle b) {
     Invalidate();
 }
 
+// A panel whose BorderStyle is bsSizeable has the sizing frame of a sizeable window around its client.
+constexpr int kPanelSizingFrame = 4;
+
 int TCustomPanel::BorderExtent() const {
     int n = 0;
     if (bevelOuter_ != bvNone) n += bevelWidth_;
     if (bevelInner_ != bvNone) n += bevelWidth_;
     if (borderStyle_ == bsSingle) n += 1;
+    if (borderStyle_ == bsSizeable) n += kPanelSizingFrame;
     return n;
 }
 
@@ -57,6 +61,14 @@ void TCustomPanel::PaintContent() {
         c.Brush().SetColor(clWindowFrame);
         c.FrameRect(r);
         r = InflateRect(r, -1, -1);
+    }
+    if (borderStyle_ == bsSizeable) { // a sizing frame: the raised edge of a sizeable window
+        Frame3D(c, r, clBtnHighlight, clBtnShadow, 1);
+        c.Brush().SetColor(clBtnFace);
+        for (int i = 1; i < kPanelSizingFrame; ++i) {
+            c.FrameRect(r);
+            r = InflateRect(r, -1, -1);
+        }
     }
     if (bevelOuter_ != bvNone)
         Frame3D(c, r, bevelOuter_ == bvLowered ? clBtnShadow : clBtnHighlight,

@@ -15,6 +15,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
 #include "vcl/ImgList.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 #include "vcl/Forms.h"
@@ -71,7 +72,16 @@ const vcl::TMethodTable<Tfrm_mkdocum>& Tfrm_mkdocum::Methods() {
         {"btnSaveClick", &Tfrm_mkdocum::btnSaveClick},
         {"lbLogClick", &Tfrm_mkdocum::lbLogClick},
         {"imgCloseLogClick", &Tfrm_mkdocum::imgCloseLogClick},
-        {"RzLogCaptionMouseDown", &Tfrm_mkdocum::RzLogCaptionMouseDown}};
+        {"RzLogCaptionMouseDown", &Tfrm_mkdocum::RzLogCaptionMouseDown},
+        {"btnAddLineClick", &Tfrm_mkdocum::btnAddLineClick},
+        {"btnDeleteLineClick", &Tfrm_mkdocum::btnDeleteLineClick},
+        {"btnRefreshClick", &Tfrm_mkdocum::btnRefreshClick},
+        {"btnPriceTagsClick", &Tfrm_mkdocum::btnPriceTagsClick},
+        {"miPriceCorrectionClick", &Tfrm_mkdocum::miPriceCorrectionClick},
+        {"miMarkingCodesClick", &Tfrm_mkdocum::miMarkingCodesClick},
+        {"RzEditorCaptionMouseDown", &Tfrm_mkdocum::RzEditorCaptionMouseDown},
+        {"imgCloseEditorClick", &Tfrm_mkdocum::imgCloseEditorClick},
+        {"RzEditorCornerClick", &Tfrm_mkdocum::RzEditorCornerClick}};
     return table;
 }
 
@@ -104,11 +114,23 @@ Tfrm_mkdocum::Tfrm_mkdocum(vcl::TComponent* owner)
     RzLogPanel = FindAs<vcl::TRzPanel>(*this, "RzLogPanel");
     mmLog = FindAs<vcl::TMemo>(*this, "mmLog");
     ImageList1 = FindAs<vcl::TImageList>(*this, "ImageList1");
+    btnRefresh = FindAs<vcl::TRzToolButton>(*this, "btnRefresh");
+    btnPriceTags = FindAs<vcl::TRzToolButton>(*this, "btnPriceTags");
+    RzEditorPanel = FindAs<vcl::TRzPanel>(*this, "RzEditorPanel");
+    RzEditorClient = FindAs<vcl::TRzPanel>(*this, "RzEditorClient");
+    RzEditorCorner = FindAs<vcl::TRzPanel>(*this, "RzEditorCorner");
+    RzPricePanel = FindAs<vcl::TRzPanel>(*this, "RzPricePanel");
+    RzPriceClient = FindAs<vcl::TRzPanel>(*this, "RzPriceClient");
+    pmLines = FindAs<vcl::TPopupMenu>(*this, "pmLines");
     work_ = new TmySQL_Work(this);
+    BindLines();
     DoCreate();
 }
 
 Tfrm_mkdocum::~Tfrm_mkdocum() {
+    clMatersInDocum->AfterPost = nullptr;
+    clMatersInDocum->BeforePost = nullptr;
+    clMatersInDocum->BeforeInsert = nullptr;
     cbParty1->SetListSource(nullptr);
     cbParty2->SetListSource(nullptr);
     references_.clear();
@@ -352,7 +374,7 @@ void Tfrm_mkdocum::CreateNewDocument() {
     LoadMaterialsInDocument();
 }
 
-// ---- saving and the lines
+// ---- saving and the lines (their commands: DocumentLines.cpp)
 
 void Tfrm_mkdocum::SaveMainDocumentData() {
     auto& h = *clDocumHist;

@@ -18,10 +18,20 @@
 //
 // The reference-book buttons open the reference book of their code in the outside library refbooks
 // (LoadSpravN) and reload its look-up afterwards.
+//
+// The lines (lines/): "Добавить", the Insert key and the name column's button store a new header first and
+// then add lines by the document's kind: a supplier receipt through the materials catalogue and the goods
+// entry, a transfer or a write-off by reason from the rests of the stock (one rest or all of them), an
+// expense to a client through the visit write-off. A posted line is stored at once (a new one through the
+// generic insert, an edited one through the update). One write-off runs at a time. "Удалить" deletes the
+// current line (its rest comes back), the pop-up corrects its purchase price and VAT, "Печать ценников"
+// prints the price tags of the document. The pickers live in the editor panel, which moves by its caption,
+// resizes by its corner and switches the window's sizing border.
 
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,12 +56,24 @@ class TMemo;
 class TRzLabel;
 class TRzPanel;
 class TRzToolButton;
+class TPopupMenu;
+class TMenuItem;
 } // namespace vcl
 namespace common {
 class TmySQL_Work;
 }
 
 namespace storeroom {
+
+class Tnew_Sp_Materials;
+class TListSpMaterialsOnStock;
+class Tfr_EditPriceOfMaterial;
+class Tfrm_LinkToStock;
+class Tfrm_mkdocum;
+
+// The marking codes of a document position: the marking codes' list fills it in; until then it does
+// nothing (a position without a key shows an empty list).
+void ShowMarkingCodesOfPosition(Tfrm_mkdocum& editor, const std::string& glIdPosition);
 
 // A class and kind of stock document and what the editor shows for it.
 struct TStockKind {
@@ -134,6 +156,30 @@ public:
     // The log, newest line first.
     std::vector<std::string> LogLines() const;
 
+    // ---- the lines
+    // "Добавить": the header is stored first, then the lines of the kind are added.
+    void AddLines();
+    void InsertNewValueOfMaterials();
+    void RefreshMaterials();
+    void DeleteMaterialPosition();
+    void WriteOffOne();
+    void WriteOffAll();
+    bool WritingOff() const { return writingOff_; }
+    void OpenPriceCorrection();
+    void SavePriceCorrection();
+    void CancelPriceCorrection();
+    void PrintPriceTags();
+    void ShowMarkingCodes();
+    void PlaceEditorPanel();
+    void HideEditorPanel();
+    // The visit write-off window while it is open (null otherwise); a test drives it through this.
+    std::function<void(Tfrm_LinkToStock&)> OnLinkToStock;
+
+    data::TClientDataSet* clEditMater = nullptr; // the new-line record
+    Tnew_Sp_Materials* GoodsPicker() const { return goods_; }
+    TListSpMaterialsOnStock* RestsPicker() const { return rests_; }
+    Tfr_EditPriceOfMaterial* PriceEditor() const { return priceFrame_; }
+
     // designed components
     data::TClientDataSet* clDocumHist = nullptr;
     data::TClientDataSet* clMatersInDocum = nullptr;
@@ -160,6 +206,14 @@ public:
     vcl::TRzPanel* RzLogPanel = nullptr;
     vcl::TMemo* mmLog = nullptr;
     vcl::TImageList* ImageList1 = nullptr;
+    vcl::TRzToolButton* btnRefresh = nullptr;
+    vcl::TRzToolButton* btnPriceTags = nullptr;
+    vcl::TRzPanel* RzEditorPanel = nullptr;
+    vcl::TRzPanel* RzEditorClient = nullptr;
+    vcl::TRzPanel* RzEditorCorner = nullptr;
+    vcl::TRzPanel* RzPricePanel = nullptr;
+    vcl::TRzPanel* RzPriceClient = nullptr;
+    vcl::TPopupMenu* pmLines = nullptr;
 
 protected:
     static const vcl::TMethodTable<Tfrm_mkdocum>& Methods();
@@ -167,6 +221,15 @@ protected:
     void lbLogClick(vcl::TObject* Sender);
     void imgCloseLogClick(vcl::TObject* Sender);
     void RzLogCaptionMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void btnAddLineClick(vcl::TObject* Sender);
+    void btnDeleteLineClick(vcl::TObject* Sender);
+    void btnRefreshClick(vcl::TObject* Sender);
+    void btnPriceTagsClick(vcl::TObject* Sender);
+    void miPriceCorrectionClick(vcl::TObject* Sender);
+    void miMarkingCodesClick(vcl::TObject* Sender);
+    void RzEditorCaptionMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void imgCloseEditorClick(vcl::TObject* Sender);
+    void RzEditorCornerClick(vcl::TObject* Sender);
 
 private:
     template <class F> void Step(const char* name, F&& body);
@@ -183,6 +246,23 @@ private:
         std::unique_ptr<data::TDataSource> Source;
     };
     std::vector<Reference> references_;
+
+    void BindLines();
+    void StoreLine(bool inserted);
+    void OpenGoodsPicker();
+    void OpenRestsPicker();
+    void OpenLinkToStock();
+    std::string WriteOffBatch(const std::string& material, const std::string& unit, double count) const;
+    std::unique_ptr<data::TClientDataSet> editMater_;
+    Tnew_Sp_Materials* goods_ = nullptr;
+    TListSpMaterialsOnStock* rests_ = nullptr;
+    Tfr_EditPriceOfMaterial* priceFrame_ = nullptr;
+    bool writingOff_ = false;
+    bool lineInserting_ = false;
+    bool storing_ = false;
+    // the editor panel's corner resize
+    bool resizing_ = false;
+    int resizeX_ = 0, resizeY_ = 0, resizeW_ = 0, resizeH_ = 0;
 };
 
 } // namespace storeroom

@@ -1,6 +1,7 @@
 // Conversions of values as CAST does them: datetime rounding and text forms, exact decimals, GUIDs, errors.
 
 #include "tsql/SqlError.h"
+#include "tsql/Text.h"
 #include "tsql/Value.h"
 
 #include <gtest/gtest.h>
@@ -171,3 +172,35 @@ TEST(Value, TDateTimeDays) {
 }
 
 } // namespace
+
+// The collations' order, with texts whose common head ends inside a character: a difference in the second
+// or third byte of a Cyrillic or other multi-byte letter orders by the letters, not by a byte on its own.
+TEST(Value, CollationsCompareTextsByTheirLetters) {
+    using tsql::Collation;
+    struct Case {
+        const char* a;
+        const char* b;
+        Collation c;
+        int expected;
+    } cases[] = {
+        {"Клиент 1", "Клиент 2", Collation::CI, -1},
+        {"Клиент", "клиент", Collation::CI, 0},
+        {"Клиент", "клиент", Collation::CS, -1},
+        {"Кот", "Лот", Collation::BIN, -1},          // К and Л differ in their second byte only
+        {"кот", "КОТ   ", Collation::CI, 0},         // trailing blanks ignored
+        {"Клиент", "Клиент 2", Collation::CI, -1},
+        {"Клиент 2", "Клиент", Collation::CI, 1},
+        {"ежик", "ёжик", Collation::CI, -1},         // Ё right after Е
+        {"ёжик", "жук", Collation::CI, -1},
+        {"ёжик", "жук", Collation::BIN, 1},          // by code point
+        {"Ёжик", "ёжик", Collation::CI, 0},
+        {"цена €1", "цена ₽1", Collation::CI, -1},   // a three-byte letter differing in its last byte
+        {"\x9A\x9A", "\x9A\x9B", Collation::CI, -1}, // stray continuation bytes compare as themselves
+        {"\xD0", "\xD0\x9A", Collation::CI, -1},     // a cut letter at the end
+        {"", "", Collation::CI, 0},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(tsql::CollateCompare(t.a, t.b, t.c), t.expected) << t.a << " : " << t.b;
+        EXPECT_EQ(tsql::CollateCompare(t.b, t.a, t.c), -t.expected) << t.b << " : " << t.a;
+    }
+}
