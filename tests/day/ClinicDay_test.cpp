@@ -448,17 +448,17 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         Picture(*FormOfClass("Tfr_kassa"), "day-1-register");
     }
     {
-        SCOPED_TRACE("step 1: the stock keeper receives a delivery of two materials (through the database: the "
-                     "stock document editor's line commands are not built)");
-        Exec("exec dbo.pr_cl_tab_ins_repl_AA_D_STOCKDOCUMS N'ПР-DAY-1', '{D4A70000-0000-4000-8000-000000000001}', '" +
+        SCOPED_TRACE("step 1: the stock keeper receives a delivery of two materials (through the stock document "
+                     "editor's procedures: the header, then each line)");
+        const std::string document = "{D4A70000-0000-4000-8000-000000000001}";
+        Exec("exec dbo.pr_cl_tab_ins_repl_AA_D_STOCKDOCUMS N'ПР-DAY-1', '" + document + "', '" +
              std::string(kClinic) + "', 1, 1, '" + today + " 09:05', N'4711', N'Накладная поставщика № 4711', " +
              std::to_string(kMainStock) + ", 1, 0, 0, NULL, NULL, N'False'");
         for (const auto& m : {kGloves, kVaccine})
-            Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, ID_SVC_MATERIALS, ID_EDISM, COUNTS, ID_PPP, "
-                 "ID_PSTOCK, REST, idglobal_clinic, gl_id_position) select 0, d.ID_DOCUM, m.ID_SVC_MATERIALS, m.ID_EDISM, " +
-                 std::to_string(m.received) + ", 0, d.ID_PSTOCK, " + std::to_string(m.received) +
-                 ", d.idglobal_clinic, newid() from dbo.AA_D_STOCKDOCUMS d cross join dbo.SVC_MATERIALS m where "
-                 "d.DOCUM_CODE = N'ПР-DAY-1' and m.ID_SVC_MATERIALS = " + std::to_string(m.id));
+            Exec("declare @e int; select @e = ID_EDISM from dbo.SVC_MATERIALS where ID_SVC_MATERIALS = " +
+                 std::to_string(m.id) + "; exec dbo.pr_cl_tab_ins_repl_AA_D_MATERDOCUMS NULL, '" + std::string(kClinic) +
+                 "', N'ПР-DAY-1', '" + document + "', " + std::to_string(kMainStock) + ", " + std::to_string(m.id) +
+                 ", @e, " + std::to_string(m.received) + ", 0, 0, NULL, NULL, 0, NULL, 0, NULL");
         EXPECT_EQ(MovedToday(kGloves.id), kGloves.received);
         EXPECT_EQ(MovedToday(kVaccine.id), kVaccine.received);
     }
