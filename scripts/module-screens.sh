@@ -7,9 +7,7 @@
 # Needs the build's module_screens program and the four module libraries beside it (lib/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin="${CORVALT_BIN:-build/test/bin}"
-out="${1:-docs/images}"
-[ -x "$bin/module_screens" ] || { echo "module-screens: $bin/module_screens is missing" >&2; exit 1; }
-export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
-QT_QPA_PLATFORM=offscreen "$bin/module_screens" "$out"
+source scripts/screens-lib.sh
+screens_setup module-screens module_screens "${1:-}"
+"$bin/module_screens" "$out"
 echo "module-screens: $out/steward-window.png $out/frontdesk-window.png $out/storeroom-window.png $out/till-window.png"

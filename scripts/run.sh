@@ -3,6 +3,7 @@
 # first run, starts the application server and, when a display is present, the client shell.
 #   scripts/run.sh             the server and the shell (the shell only with DISPLAY or WAYLAND_DISPLAY)
 #   scripts/run.sh --server    the server only
+#   scripts/run.sh --root-only only the demo data root (made when missing), nothing started
 #   CORVALT_ROOT=DIR           the data root (default build/demo-root; kept between runs)
 #   PELMORA_LISTEN=HOST:PORT   where the server listens (default 127.0.0.1:2110; beyond loopback: TLS)
 #   PELMORA_TLS=1              TLS with a self-signed pair made for the demo (also on loopback)
@@ -18,10 +19,12 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 server_only=0
+root_only=0
 case "${1:-}" in
     --server) server_only=1 ;;
+    --root-only) root_only=1 ;;
     "") ;;
-    *) echo "usage: scripts/run.sh [--server]" >&2; exit 2 ;;
+    *) echo "usage: scripts/run.sh [--server | --root-only]" >&2; exit 2 ;;
 esac
 
 if [ -n "${CORVALT_BIN:-}" ]; then
@@ -81,6 +84,12 @@ fi
 
 # A data root made by an earlier build may lack the session table the console reads (the script is guarded).
 "$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/schema/0650_console_sessions.sql"
+# A data root made before the demo had its clinic web service gets the service's settings (guarded).
+"$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/data/demo/1230_demo_clinic_web_service.sql"
+if [ "$root_only" = 1 ]; then
+    echo "run: the demo data root is $root"
+    exit 0
+fi
 # TLS for a LAN demo: a self-signed pair for this host, made once, trusted by the shell started here.
 tls_args=()
 listen_host=${listen%:*}
@@ -112,9 +121,6 @@ if [ "${PELMORA_TLS:-0}" = 1 ]; then
     export SSL_CERT_FILE="$crt"
     echo "run: TLS on; other workstations trust $crt (for example with SSL_CERT_FILE)"
 fi
-
-# A data root made before the demo had its clinic web service gets the service's settings (guarded).
-"$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/data/demo/1230_demo_clinic_web_service.sql"
 
 # The local clinic web service (its stand-in) on loopback, over the clinic database; the clinic's
 # settings point at it ("К Оплате...", the bills' printing).

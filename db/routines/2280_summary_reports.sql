@@ -124,8 +124,10 @@ BEGIN
         RETURN;
     END
     UPDATE dbo.mkfm_svodReports SET dtSend = GETDATE(), sendLogin = @DoctorLogin WHERE idSvodReport = @idSvodReport;
+    -- the register's records leave a payment without its clinic: such a payment is this database's clinic's
     UPDATE dbo.AA_B_PAYS SET idSvodReport = @idSvodReport
-    WHERE idglobal_Clinic = @idglobal_Clinic AND DTP BETWEEN @b AND @e AND idSvodReport IS NULL;
+    WHERE ISNULL(idglobal_Clinic, dbo.getClinicID()) = @idglobal_Clinic AND DTP BETWEEN @b AND @e
+      AND idSvodReport IS NULL;
     INSERT INTO dbo.mkfm_svodReportAutoReceipts (idReceipt, idSvodReport, idglobal_clinic, idRashod, sumReceipt, dtReceipt)
     SELECT NEWID(), @idSvodReport, @idglobal_Clinic, idRashod, sumRashoda, GETDATE()
     FROM dbo.mkfm_svodReportRashod WHERE idSvodReport = @idSvodReport;
@@ -173,7 +175,7 @@ BEGIN
     SELECT ISNULL(v.namevidr, N'Без типа') AS namePokasatel, SUM(p.VL) AS valuePokasatel
     FROM dbo.AA_B_PAYS p
     LEFT JOIN dbo.sp_vidr v ON v.idvidr = p.idvidr
-    WHERE p.idglobal_Clinic = @idglobal_Clinic AND p.DTP BETWEEN @b AND @e
+    WHERE ISNULL(p.idglobal_Clinic, dbo.getClinicID()) = @idglobal_Clinic AND p.DTP BETWEEN @b AND @e
     GROUP BY v.namevidr
     UNION ALL
     SELECT N'Расходы', ISNULL(SUM(sumRashoda), 0) FROM dbo.mkfm_svodReportRashod WHERE idSvodReport = @idSvodReport;
@@ -302,7 +304,8 @@ BEGIN
     DECLARE @b datetime, @e datetime, @c uniqueidentifier;
     SELECT @b = dtbegin, @e = dtend, @c = idglobal_clinic FROM dbo.mkfm_svodReports WHERE idSvodReport = @idSvodReport;
     SELECT CONVERT(nvarchar(19), @b, 120) AS dtbegin, CONVERT(nvarchar(19), @e, 120) AS dtend,
-           (SELECT ISNULL(SUM(VL), 0) FROM dbo.AA_B_PAYS WHERE idglobal_Clinic = @c AND DTP BETWEEN @b AND @e) AS pays,
+           (SELECT ISNULL(SUM(VL), 0) FROM dbo.AA_B_PAYS
+            WHERE ISNULL(idglobal_Clinic, dbo.getClinicID()) = @c AND DTP BETWEEN @b AND @e) AS pays,
            (SELECT ISNULL(SUM(sumRashoda), 0) FROM dbo.mkfm_svodReportRashod WHERE idSvodReport = @idSvodReport) AS expenses
     WHERE @b IS NOT NULL;
 END

@@ -1061,7 +1061,14 @@ void TFr_KassApparat::PrintCheck1Body(bool& open) {
         return;
     }
     NFilial = GetFilialFromRegistry();
-    IdGlobalClinic = sql_->GetClinicID();
+    // The receipt is closed: nothing may now raise before it is in the journal of unrecorded receipts. A
+    // server lost meanwhile keeps the clinic the host gave, and the record is offered again.
+    try {
+        const std::string clinic = sql_->GetClinicID();
+        if (!clinic.empty()) IdGlobalClinic = clinic;
+    } catch (const rtl::Exception& e) {
+        AddLog(e.Message());
+    }
     if (Record(SaleBatch(dt, number), "продажа", number, dt, sale, IdCheck)) CloseModal(vcl::mrOk);
 }
 
