@@ -9,7 +9,7 @@
 # (imagemagick) for the PNG pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/screens-lib.sh
+source scripts/lib/offscreen.sh
 screens_setup day-screens day_tests "${1:-}"
 command -v convert > /dev/null || { echo "day-screens: convert (imagemagick) is missing" >&2; exit 1; }
 out=$(cd "$out" && pwd)

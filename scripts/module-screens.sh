@@ -7,7 +7,7 @@
 # Needs the build's module_screens program and the four module libraries beside it (lib/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/screens-lib.sh
+source scripts/lib/offscreen.sh
 screens_setup module-screens module_screens "${1:-}"
 "$bin/module_screens" "$out"
 echo "module-screens: $out/steward-window.png $out/frontdesk-window.png $out/storeroom-window.png $out/till-window.png"
