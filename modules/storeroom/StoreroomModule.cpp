@@ -6,6 +6,7 @@
 
 #include "modules/storeroom/entry/StoreroomState.h"
 #include "modules/storeroom/window/Tfrm_stock.h"
+#include "modules/storeroom/workarea/Tfrm_ScladWork.h"
 
 #include "common/entry/ModuleEntry.h"
 
@@ -19,7 +20,8 @@ namespace {
 // The library's screens read the vendor classes and the price tags' report classes from their form files;
 // its catalogue pages are known to the catalogue once it is loaded.
 [[maybe_unused]] const bool kClassesRegistered =
-    (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(), true);
+    (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(),
+     storeroom::RegisterWorkAreaPages(), true);
 
 } // namespace
 
