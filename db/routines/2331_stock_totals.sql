@@ -1,7 +1,8 @@
 -- The period totals and fixed rests of a stock (db/schema/2330_stock_rests.sql): a total closes the period
 -- from the total before it (or from the first document) to its date and keeps, per material and unit, the
--- rest at the beginning, the receipts (kinds 1, 2) and expenses (kinds 5, 6, 7) in the units of the lines
--- with their values at input and output prices, and the rest at the end; a fixed rest is the rest of every
+-- rest at the beginning, the receipts (kinds 1, 2) and expenses (kinds 5, 6, 7) with their values at input
+-- and output prices, and the rest at the end, all in the unit of the receipt position (an expense taken in
+-- another unit is converted through the minimal unit); a fixed rest is the rest of every
 -- material on the first day of a month. Documents are counted by their date; input prices of expenses are
 -- those of the receipt position they took from.
 
@@ -14,14 +15,18 @@ CREATE FUNCTION dbo.fnsys_stock_linesInPeriod (@idglobal_clinic uniqueidentifier
 RETURNS TABLE
 AS
 RETURN
-SELECT l.ID_SVC_MATERIALS AS id_svc_material, l.ID_EDISM AS id_edism, d.TYPE_DOC AS type_doc,
-       d.SUBTYPE_DOC AS subtype_doc, ISNULL(l.COUNTS, 0) AS counts,
-       CAST(ISNULL(l.COUNTS, 0) * ISNULL(CASE WHEN l.ID_POSITION_P = 0 THEN l.PRICE_INPUT ELSE p.PRICE_INPUT END, 0) AS money)
-           AS prin,
+SELECT l.ID_SVC_MATERIALS AS id_svc_material, ISNULL(p.ID_EDISM, l.ID_EDISM) AS id_edism, d.TYPE_DOC AS type_doc,
+       d.SUBTYPE_DOC AS subtype_doc,
+       ISNULL(l.COUNTS, 0) * CASE WHEN p.ID_POSITION IS NULL THEN 1
+                                  ELSE dbo.fnsys_stock_unitFactor(l.ID_EDISM) / dbo.fnsys_stock_unitFactor(p.ID_EDISM) END
+           AS counts,
+       CAST(ISNULL(l.COUNTS, 0) * CASE WHEN p.ID_POSITION IS NULL THEN ISNULL(l.PRICE_INPUT, 0)
+                                       ELSE ISNULL(p.PRICE_INPUT, 0) * dbo.fnsys_stock_unitFactor(l.ID_EDISM)
+                                            / dbo.fnsys_stock_unitFactor(p.ID_EDISM) END AS money) AS prin,
        CAST(ISNULL(l.COUNTS, 0) * ISNULL(l.price_output, 0) AS money) AS prout
 FROM dbo.AA_D_MATERDOCUMS l
 INNER JOIN dbo.AA_D_STOCKDOCUMS d ON d.ID_DOCUM = l.ID_DOCUM
-LEFT JOIN dbo.AA_D_MATERDOCUMS p ON p.ID_POSITION = l.ID_POSITION_P
+LEFT JOIN dbo.AA_D_MATERDOCUMS p ON p.ID_POSITION = l.ID_POSITION_P AND l.ID_POSITION_P <> 0
 WHERE d.ID_PSTOCK = @id_stock AND (d.idglobal_clinic = @idglobal_clinic OR d.idglobal_clinic IS NULL)
   AND (@dtbeg IS NULL OR d.DT >= @dtbeg) AND d.DT < @dtend
 GO

@@ -58,7 +58,7 @@ void Tfrm_EdMinR::LoadMinRest(int stockId) {
                                         "set @id_svc_materials=" + std::to_string(MaterialId) + ";",
                                         "set @idedism=" + std::to_string(UnitId) + ";",
                                         "exec dbo.prstock_minRestListSee @id_pstock,@idglobal_clinic,@id_svc_materials,@idedism;"}),
-                    "dsclDatMinRest", *clDatMinRest);
+                    "clDatMinRest", *clDatMinRest);
     loading_ = true;
     if (clDatMinRest->Active() && !clDatMinRest->IsEmpty()) {
         // a rest without a row of its own gets the one the load made
@@ -113,6 +113,7 @@ TForm_Control::TForm_Control(vcl::TComponent* owner) : vcl::TForm(owner) {
     RzGroupStocks = FindAs<vcl::TRzGroup>(*this, "RzGroupStocks");
     lbStock = FindAs<vcl::TLabel>(*this, "lbStock");
     imgStock = FindAs<vcl::TImage>(*this, "imgStock");
+    RzGroupBar1->SetImages(FindAs<vcl::TImageList>(*this, "ImageList1"));
 }
 
 TForm_Control::~TForm_Control() = default;

@@ -154,7 +154,7 @@ TEST_F(RestsTest, MinimumRestAndItsControl) {
     EXPECT_NE(editor.SaveBatch().find("set @COUNTMIN=2.5;"), std::string::npos) << editor.SaveBatch();
     editor.Save();
     EXPECT_EQ(Select("select COUNTMIN, PRRESERV from dbo.AA_D_MINREST", {"COUNTMIN", "PRRESERV"}),
-              (std::vector<std::string>{"2.5|15.00"}));
+              (std::vector<std::string>{"2.5|15"}));
     Exec("insert into dbo.AA_D_SCLADTREE (ID_SCLAD, ID_PARENT, N_SCLAD, IDDOCTOR) values (2, 1, N'Основной склад', null), "
          "(3, 1, N'Склад врача', 42)");
     storeroom::TForm_Control control(nullptr);
@@ -248,8 +248,9 @@ TEST_F(RestsTest, TotalsBatchesAndMenus) {
     EXPECT_NE(totals.LoadSQL.Text().find("set @dtbeg='20260101';"), std::string::npos);
     EXPECT_EQ(Select("select id_svc_material, in_count_01, out_count_07, RestEnd from dbo.AA_F_ITOGS_MATERIALS order by 1",
                      {"id_svc_material", "in_count_01", "out_count_07", "RestEnd"}),
-              (std::vector<std::string>{"9001|2|5|-3", "9002|2|0|2"}));
-    storeroom::TListMaterialsOfStockInPeriod materials(form.get());
+              (std::vector<std::string>{"9001|2|0.5|1.5", "9002|2|0|2"}));
+    vcl::TForm second(nullptr);
+    storeroom::TListMaterialsOfStockInPeriod materials(&second);
     materials.RemoteServer = &connection;
     materials.SQLWork->SetRemoteServer(&connection);
     materials.Clinic = kClinic;
@@ -301,7 +302,8 @@ TEST_F(RestsTest, WorkAreaTabsPerMode) {
     click("Клиника на Лесной");
     EXPECT_EQ(area.rzPG->PageCount(), 2);
 
-    storeroom::Tfrm_ScladWork reasons(form.get());
+    vcl::TForm second(nullptr);
+    storeroom::Tfrm_ScladWork reasons(&second);
     reasons.SetServer(&connection);
     reasons.OwnClinic = kClinic;
     reasons.Mode = 4;
