@@ -16,7 +16,9 @@
 #include "common/foundation/TmySQL_Work.h"
 #include "common/rights/TmkDBTree.h"
 
-#include "net/HttpPeer.h"
+#include "outside/clinicweb/ClinicWebService.h"
+
+#include "os/Paths.h"
 #include "rtl/Base64.h"
 #include "rtl/Encoding.h"
 #include "vcl/ComCtrls.h"
@@ -185,10 +187,12 @@ TEST_F(RestsTest, SerialNumberWithAnEmptyExpiry) {
               (std::vector<std::string>{"O'B-2|NULL"}));
 }
 
-// The scanner on a recording web peer: the request's exact params, 14 refused and 15 sent, keep mode, and a
-// Cyrillic code refused with the layout check and sent (its bytes in Base64) without it.
+// The scanner on the clinic web service (a recording peer): the request's exact params, 14 refused and 15
+// sent, keep mode, and a Cyrillic code refused with the layout check and sent (its bytes in Base64) without
+// it; the service stores each code once and the list of the position shows them.
 TEST_F(RestsTest, ScannerRequestsOnARecordingPeer) {
-    netpeer::HttpPeer peer;
+    outside::TClinicWebService peer;
+    peer.SetDatabase((os::MapPath("C:\\CORVALT\\DATA") / "clinic.db").string());
     Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_weblink', N'" +
          peer.Url("") + "', N'link-key')");
     storeroom::Tfr_QRCode_scanner scanner(form.get());
@@ -227,6 +231,21 @@ TEST_F(RestsTest, ScannerRequestsOnARecordingPeer) {
     scan("0123456789012Ж4");
     ASSERT_EQ(peer.RequestCount(), 3u);
     EXPECT_NE(peer.Requests().back().Body.find(rtl::EncodeBase64(rtl::Utf8ToCp1251("0123456789012Ж4"))), std::string::npos);
+    EXPECT_NE(peer.Log().back().Status, 404);
+
+    // the list of the position: "Новый" docks the scanner for it; the codes the service stored
+    vcl::TForm second(nullptr);
+    storeroom::TmkPanel_Kis panel(&second);
+    panel.ShowCodes(&connection, "6F9619FF-8B86-D011-B42D-00C04FC964FF", "Бинт");
+    EXPECT_EQ(panel.Caption(), "Коды маркировки - Бинт");
+    EXPECT_EQ(panel.List->clLoadData->RecordCount(), 2); // the repeated code is stored once
+    panel.List->RzToolButton1->Click();
+    EXPECT_TRUE(panel.List->rzEditPanel->Visible());
+    EXPECT_EQ(panel.List->Scanner->IdPosition(), "6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    EXPECT_EQ(panel.List->Scanner->ActionName(), "stock.receipt_invoice.markcode.add");
+    panel.ShowCodes(&connection, "{00000000-0000-0000-0000-000000000001}", "Шприц");
+    EXPECT_EQ(panel.Caption(), "Коды маркировки - Шприц");
+    EXPECT_EQ(panel.List->clLoadData->RecordCount(), 0);
 }
 
 // The totals: a new total sums the period's movement; its materials list; a delete is asked once.
