@@ -25,6 +25,9 @@ vcl::TColor Rgb(int c) { return static_cast<vcl::TColor>(c); }
 
 std::string Ymd(rtl::TDateTime d) { return rtl::FormatDateTime("yyyymmdd", d); }
 
+// A key as its literal; NULL for none (a list opened without its key lists nothing).
+std::string Key(const std::string& guid) { return guid.empty() ? std::string("NULL") : TmySQL_Work::Quoted(guid); }
+
 // A child list in a modal form centred on the main form, on the opener's server.
 template <class L, class Setup>
 void ShowList(vcl::TComponent* owner, remote::TCustomRemoteServer* server, const std::string& caption, Setup&& setup) {
@@ -229,7 +232,7 @@ TListMaterialsOfStockInPeriod::TListMaterialsOfStockInPeriod(vcl::TWinControl* o
     Column("NameGroupMaterial", "Материал|Наименование группы", 140);
     Column("NameMaterial", "Материал|Наименование", 200).SetFooterValue("Итоги:");
     DBGridEh1->FindColumn("NameMaterial")->SetFooterValueType(vcl::fvtStaticText);
-    Column("N_E", "Материал|Ед.измерения", 70);
+    Column("N_E", "Материал|Ед.измерения", 84);
     Column("SGS_isCloseLink", "Материал| ", 20);
     Column("RestBegin", "Остаток на начало");
     Column("SumBegin", "Сумма склада(вх) на начало", 90, true);
@@ -271,7 +274,7 @@ void TListMaterialsOfStockInPeriod::LoadData() {
     LoadSQL.Add(ShowClosedLinks ? "set @isSeeCloseLinks=1;" : "set @isSeeCloseLinks=0;");
     LoadSQL.Add(ShowCurrentRests ? "set @isSeeCurrentRest=1;" : "set @isSeeCurrentRest=0;");
     LoadSQL.Add("set @idglobal_Clinic=" + TmySQL_Work::Quoted(Clinic) + ";");
-    LoadSQL.Add("set @id_Itog=" + TmySQL_Work::Quoted(ItogId) + ";");
+    LoadSQL.Add("set @id_Itog=" + Key(ItogId) + ";");
     LoadSQL.Add("exec dbo.prsys_stock_itogs_ListMaterials @idglobal_Clinic,@id_Itog, @isSeeCurrentRest, @isSeeCloseLinks;");
     Tfr_listSystemModuls::LoadData();
 }
@@ -403,14 +406,14 @@ TListStockDocumentsOfMaterial::TListStockDocumentsOfMaterial(vcl::TWinControl* o
     LoadProviderName = "clDocumentsOfMaterial";
     SetShowExportButton(true);
     AddMenuItem("Контроль и правка глобального кода", 1);
-    Column("type_doc", "Приход/Расход");
+    Column("type_doc", "Приход/Расход", 96);
     Column("DT", "Дата документа", 110);
     Column("docum_code", "Код документа", 120);
     Column("Counts", "Кол-во");
     Column("COUNT_M", "Реал COUNT_M");
     Column("OST_MAX", "Реал OST_MAX");
-    Column("SELF_ID_POSITION", "SELF_ID_POSITION", 100);
-    Column("SELF_ID_POSITION_P", "SELF_ID_POSITION", 100);
+    Column("SELF_ID_POSITION", "SELF_ID_POSITION", 116);
+    Column("SELF_ID_POSITION_P", "SELF_ID_POSITION", 116);
     Column("isCorrectLink", "isCorrectLink", 90);
     Column("idglobal_clinic_2", "idglobal_clinic_2", 120);
     Column("gl_ID_DOCUM", "Код документа", 120);
@@ -553,7 +556,7 @@ TListFixRestsOfStockMaterials::~TListFixRestsOfStockMaterials() { Destroying(); 
 void TListFixRestsOfStockMaterials::LoadData() {
     LoadSQL.Clear();
     LoadSQL.Add("declare @idFix uniqueidentifier;");
-    LoadSQL.Add("set @idFix=" + TmySQL_Work::Quoted(FixId) + ";");
+    LoadSQL.Add("set @idFix=" + Key(FixId) + ";");
     LoadSQL.Add("exec dbo.prsys_stock_itogs_ListFixRestsOfMaterials @idFix;");
     Tfr_listSystemModuls::LoadData();
 }

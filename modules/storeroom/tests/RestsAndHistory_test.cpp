@@ -19,6 +19,7 @@
 #include "outside/clinicweb/ClinicWebService.h"
 
 #include "os/Paths.h"
+#include "textfit/TextFit.h"
 #include "rtl/Base64.h"
 #include "rtl/Encoding.h"
 #include "vcl/ComCtrls.h"
@@ -333,6 +334,124 @@ TEST_F(RestsTest, WorkAreaTabsPerMode) {
     ASSERT_EQ(reasons.rzPG->PageCount(), 1);
     auto* bar = vcl::FindAs<vcl::TRzToolbar>(*reasons.rzPG->Pages(0)->Controls(0), "RzToolbar1");
     EXPECT_FALSE(bar->Enabled());
+}
+
+// Under the real fonts the screens of the rests, the history, the totals, the marking codes and the work
+// area show their captions, column titles and footers whole.
+TEST_F(RestsTest, TheScreensShowTheirCaptionsWhole) {
+    textfit::RealFonts fonts;
+    auto cut = [](const vcl::TControl& root) { return textfit::Describe(textfit::CutCaptions(root).cut); };
+    Exec("insert into dbo.AA_D_SCLADTREE (ID_SCLAD, ID_PARENT, N_SCLAD, IDDOCTOR) values (2, 1, N'Основной склад', null)");
+    Exec("insert into dbo.AA_D_MINREST (idglobal_clinic, ID_PSTOCK, ID_SVC_MATERIALS, ID_E_P, COUNTMIN, PRRESERV) values ('" +
+         std::string(kClinic) + "', 2, 9001, 902, 3, 10)");
+    {
+        vcl::TForm window(nullptr);
+        window.SetBounds(0, 0, 1200, 700);
+        auto* rests = new Tfr_Listrestov(&window);
+        rests->SetServer(&connection);
+        rests->Clinic = kClinic;
+        rests->StockId = 2;
+        window.Show();
+        rests->LoadRests();
+        EXPECT_EQ(cut(window), "") << "rests";
+        rests->ShowHistory();
+        EXPECT_EQ(cut(*rests->HistoryForm), "") << "history";
+        rests->ToggleSelected();
+        rests->ShowReport();
+        EXPECT_EQ(cut(*rests->ReportForm), "") << "report";
+        vcl::TDialogScript script;
+        script.OnModal("TForm", [&](vcl::TCustomForm& form) {
+            EXPECT_EQ(cut(form), "") << "without documents";
+            form.SetModalResult(vcl::mrCancel);
+        });
+        rests->ShowWithoutDocuments();
+        script.OnModal("Tfrm_EdMinR", [&](vcl::TCustomForm& form) {
+            EXPECT_EQ(cut(form), "") << "minimum rest";
+            form.SetModalResult(vcl::mrCancel);
+        });
+        rests->clRealRests->First();
+        rests->EditMinRest();
+        EXPECT_EQ(script.Problems(), "");
+    }
+    {
+        storeroom::TForm_Control control(nullptr);
+        control.SetServer(&connection);
+        control.LoadStocks();
+        control.Show();
+        EXPECT_EQ(cut(control), "") << "control";
+    }
+    {
+        vcl::TForm window(nullptr);
+        new storeroom::Tfr_edit_sn_mater(&window);
+        window.Show();
+        EXPECT_EQ(cut(window), "") << "serial number";
+    }
+    {
+        vcl::TForm window(nullptr);
+        window.SetBounds(0, 0, 900, 700);
+        auto* panel = new storeroom::TmkPanel_Kis(&window);
+        panel->SetParent(&window);
+        window.Show();
+        panel->ShowCodes(&connection, "6F9619FF-8B86-D011-B42D-00C04FC964FF", "Бинт");
+        panel->List->NewCodes();
+        EXPECT_EQ(cut(window), "") << "marking codes";
+    }
+    {
+        vcl::TForm window(nullptr);
+        window.SetBounds(0, 0, 900, 560);
+        auto* totals = new storeroom::TItogsOfStock(&window);
+        totals->SetParent(&window);
+        totals->SetAlign(vcl::alClient);
+        totals->RemoteServer = &connection;
+        totals->SQLWork->SetRemoteServer(&connection);
+        totals->Clinic = kClinic;
+        totals->StockId = 2;
+        window.Show();
+        totals->LoadData();
+        EXPECT_EQ(cut(window), "") << "totals";
+        totals->EditRecord(1);
+        EXPECT_EQ(cut(window), "") << "new total";
+    }
+    auto list = [&](auto tag, const char* what, auto&& setup) {
+        using L = typename decltype(tag)::type;
+        vcl::TForm window(nullptr);
+        window.SetBounds(0, 0, 900, 560);
+        auto* l = new L(&window);
+        l->SetParent(&window);
+        l->SetAlign(vcl::alClient);
+        l->RemoteServer = &connection;
+        l->SQLWork->SetRemoteServer(&connection);
+        l->Clinic = kClinic;
+        l->StockId = 2;
+        setup(*l);
+        window.Show();
+        l->LoadData();
+        EXPECT_EQ(cut(window), "") << what;
+    };
+    list(std::type_identity<storeroom::TListMaterialsOfStockInPeriod>{}, "materials of a total", [](auto&) {});
+    list(std::type_identity<storeroom::TList_HistoryOfRealOstMaterial>{}, "receipt positions", [](auto& l) {
+        l.MaterialId = 9001;
+        l.UnitId = 902;
+    });
+    list(std::type_identity<storeroom::TListStockDocumentsOfMaterial>{}, "documents of a material", [](auto& l) {
+        l.MaterialId = 9001;
+        l.UnitId = 902;
+    });
+    list(std::type_identity<storeroom::TListFixRestsOfStock>{}, "fixed rests", [](auto&) {});
+    list(std::type_identity<storeroom::TListFixRestsOfStockMaterials>{}, "materials of a fixed rest", [](auto&) {});
+    {
+        vcl::TForm window(nullptr);
+        window.SetBounds(0, 0, 1200, 760);
+        auto* area = new storeroom::Tfrm_ScladWork(&window);
+        area->SetServer(&connection);
+        area->OwnClinic = kClinic;
+        window.Show();
+        area->LOAD_DATA_OF_STOCKS();
+        for (auto* n = area->Tree().Items().GetFirstNode(); n; n = n->GetNext())
+            if (n->Text().rfind("Основной склад", 0) == 0) area->Tree().SetSelected(n);
+        area->TreeClick();
+        EXPECT_EQ(cut(window), "") << "work area";
+    }
 }
 
 } // namespace
