@@ -8,7 +8,9 @@
 #include "modules/storeroom/history/History.h"
 #include "modules/storeroom/history/MarkingCodes.h"
 #include "modules/storeroom/history/StockTotals.h"
+#include "modules/storeroom/editor/Tfrm_mkdocum.h"
 #include "modules/storeroom/rests/MinimumRests.h"
+#include "modules/storeroom/rests/RestsWithoutDocuments.h"
 #include "modules/storeroom/rests/Tfr_Listrestov.h"
 #include "modules/storeroom/workarea/Tfrm_ScladWork.h"
 
@@ -334,6 +336,91 @@ TEST_F(RestsTest, WorkAreaTabsPerMode) {
     ASSERT_EQ(reasons.rzPG->PageCount(), 1);
     auto* bar = vcl::FindAs<vcl::TRzToolbar>(*reasons.rzPG->Pages(0)->Controls(0), "RzToolbar1");
     EXPECT_FALSE(bar->Enabled());
+}
+
+// A day of the stock: a receipt, a transfer, a write-off by reason, a visit write-off and a removed line
+// without its document; per material the rest is the receipts less the expenses in minimal units, and the
+// total of the day agrees with it.
+TEST_F(RestsTest, ADayOfTheStockAddsUp) {
+    const std::string c = std::string("'") + kClinic + "'";
+    const std::string bandage = Select("select ID_POSITION from dbo.AA_D_MATERDOCUMS where DOCUM_CODE=N'П-9' and "
+                                       "ID_SVC_MATERIALS=9001", {"ID_POSITION"}).at(0);
+    Exec("insert into dbo.AA_D_STOCKDOCUMS (DOCUM_CODE, gl_ID_DOCUM, idglobal_clinic, DT, NB, TYPE_DOC, SUBTYPE_DOC, "
+         "ID_PSTOCK, TAG_STOCK, SOST_DOCUM) values (N'РС-9', newid(), " + c + ", '20261211 10:00:00', N'РС-9', 2, 6, 2, 3, 0), "
+         "(N'Кл-9', newid(), " + c + ", '20261212 10:00:00', N'Кл-9', 2, 5, 2, null, 0)");
+    auto line = [&](const char* code, int unit, double count) {
+        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, ID_SVC_MATERIALS, ID_EDISM, COUNTS, ID_PPP, "
+             "ID_PSTOCK, DOCUM_CODE, idglobal_clinic, gl_id_position, price_output) select " + bandage + ", ID_DOCUM, 9001, " +
+             std::to_string(unit) + ", " + std::to_string(count) + ", 0, 2, DOCUM_CODE, " + c +
+             ", newid(), 20 from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'" + code + "'");
+    };
+    line("РС-9", 902, 0.5); // 5 шт to the pharmacy
+    line("Кл-9", 901, 3);   // 3 шт to a client
+    // a line left without its document, then removed: the rest it took from comes back
+    Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, ID_SVC_MATERIALS, ID_EDISM, COUNTS, ID_PPP, "
+         "ID_PSTOCK, DOCUM_CODE, idglobal_clinic, gl_id_position) values (" + bandage + ", -1, 9001, 901, 4, 0, 2, null, " +
+         c + ", newid())");
+    Recalc(9001);
+    EXPECT_EQ(Select("select REST_MIN from dbo.AA_D_MATERDOCUMS where ID_POSITION=" + bandage, {"REST_MIN"}),
+              (std::vector<std::string>{"3"}));
+    vcl::TForm window(nullptr);
+    auto* orphans = new storeroom::TListMaterialsWOUT_Documents(&window);
+    orphans->RemoteServer = &connection;
+    orphans->SQLWork->SetRemoteServer(&connection);
+    orphans->Clinic = kClinic;
+    orphans->StockId = 2;
+    orphans->LoadData();
+    ASSERT_EQ(orphans->clLoadData->RecordCount(), 1);
+    orphans->RemovePosition();
+    EXPECT_EQ(orphans->clLoadData->RecordCount(), 0);
+    // receipts 20 шт; expenses 5 (reason) + 5 (transfer) + 3 (client) = 13; rest 7 шт = 0.7 уп
+    EXPECT_EQ(Select("select REST_MIN, REST from dbo.AA_D_MATERDOCUMS where ID_POSITION=" + bandage, {"REST_MIN", "REST"}),
+              (std::vector<std::string>{"7|0.7"}));
+    auto& r = Rests();
+    r.LoadRests();
+    EXPECT_EQ(r.clRealRests->FieldByName("CMIN").AsFloat(), 7);
+    Exec("exec dbo.prsys_stock_ItogsSaveNewPeriod '20261231', " + c + ", 2");
+    EXPECT_EQ(Select("select in_count_01, out_count_05, out_count_06, out_count_07, RestEnd, out_prout_05 from "
+                     "dbo.AA_F_ITOGS_MATERIALS where id_svc_material=9001",
+                     {"in_count_01", "out_count_05", "out_count_06", "out_count_07", "RestEnd", "out_prout_05"}),
+              (std::vector<std::string>{"2|0.3|0.5|0.5|0.7|60"}));
+    // a fixed rest on the first of the next month holds the same
+    Exec("exec dbo.prsys_stock_ItogsSaveNewFixPeriod '20270115', " + c + ", 2");
+    EXPECT_EQ(Select("select f.dtFix, m.Counts from dbo.AA_F_FIXRESTS f join dbo.AA_F_FIXRESTS_MATERIALS m on m.idFix=f.idFix "
+                     "where m.id_svc_material=9001", {"dtFix", "Counts"}).size(), 1u);
+    EXPECT_EQ(Select("select m.Counts from dbo.AA_F_FIXRESTS_MATERIALS m where m.id_svc_material=9001", {"Counts"}),
+              (std::vector<std::string>{"0.7"}));
+}
+
+// A double click on a movement row of a rests tab opens its document in edit mode with the row's kind.
+TEST_F(RestsTest, TheWorkAreaOpensTheDocumentOfAMovement) {
+    storeroom::Tfrm_ScladWork area(form.get());
+    area.SetServer(&connection);
+    area.OwnClinic = kClinic;
+    area.Login = "admin";
+    area.LOAD_DATA_OF_STOCKS();
+    for (auto* n = area.Tree().Items().GetFirstNode(); n; n = n->GetNext())
+        if (n->Text().rfind("Основной склад", 0) == 0) area.Tree().SetSelected(n);
+    area.TreeClick();
+    auto* rests = dynamic_cast<Tfr_Listrestov*>(area.rzPG->Pages(0)->Controls(0));
+    ASSERT_TRUE(rests);
+    rests->clRealRests->First(); // the bandage
+    rests->ShowHistory();
+    auto& rows = *rests->History->cllistHistrestmt;
+    ASSERT_EQ(rows.RecordCount(), 2);
+    rows.Last(); // the write-off taken from the receipt
+    vcl::TDialogScript script;
+    std::string opened;
+    script.OnModal("Tfrm_mkdocum", [&](vcl::TCustomForm& form) {
+        auto& editor = dynamic_cast<storeroom::Tfrm_mkdocum&>(form);
+        opened = std::to_string(editor.OpenMode) + " " + std::to_string(editor.TypeDoc) + "/" +
+                 std::to_string(editor.SubTypeDoc) + " " + editor.DocumCode;
+        form.SetModalResult(vcl::mrCancel);
+    });
+    rests->History->gridHistory->OnDblClick(rests->History->gridHistory);
+    EXPECT_EQ(opened, "2 2/7 С-9");
+    EXPECT_EQ(rows.RecNo(), 2);
+    EXPECT_EQ(script.Problems(), "");
 }
 
 // Under the real fonts the screens of the rests, the history, the totals, the marking codes and the work
