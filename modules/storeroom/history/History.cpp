@@ -12,6 +12,7 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
@@ -61,6 +62,15 @@ Tfr_histrory_rest_material::Tfr_histrory_rest_material(vcl::TComponent* owner) :
         Quietly([&] {
             if (cllistHistrestmt->Active() && !cllistHistrestmt->IsEmpty()) background = CellColor(column->FieldName());
         });
+    };
+    gridHistory->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                           vcl::TGridDrawState state) {
+        gridHistory->DefaultDrawColumnCell(rect, dataCol, column, state);
+        if (!column || column->FieldName() != "sgs_isLink" || Text("SELF_ID_POSITION_P").empty()) return;
+        const data::TField* link = cllistHistrestmt->FindField("isLink");
+        auto* images = vcl::FindAs<vcl::TImageList>(*this, "ImageList1");
+        if (link && !link->IsNull() && link->AsBoolean() && images->Count() > 2)
+            images->Draw(gridHistory->Canvas(), rect.Left + 2, rect.Top + 1, 2);
     };
     gridHistory->OnDblClick = [this](vcl::TObject*) {
         if (OnRowDblClick) OnRowDblClick();

@@ -18,6 +18,7 @@
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/ImgList.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -88,6 +89,16 @@ Tfr_Listrestov::Tfr_Listrestov(vcl::TComponent* owner) : vcl::TFrame(owner) {
             CopyLastBatch();
         }
     };
+    ImageList1 = FindAs<vcl::TImageList>(*this, "ImageList1");
+    ImageList4 = FindAs<vcl::TImageList>(*this, "ImageList4");
+    gridRests->OnDrawColumnCell = [this](vcl::TObject*, const vcl::TRect& rect, int dataCol, vcl::TColumnEh* column,
+                                         vcl::TGridDrawState state) {
+        gridRests->DefaultDrawColumnCell(rect, dataCol, column, state);
+        if (!column || !HasRow()) return;
+        const auto [list, index] = MarkerOf(column->FieldName(), *clRealRests);
+        const vcl::TImageList* images = list == 4 ? ImageList4 : ImageList1;
+        if (index >= 0 && index < images->Count()) images->Draw(gridRests->Canvas(), rect.Left + 2, rect.Top + 1, index);
+    };
     gridRests->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
                                         vcl::TGridDrawState) { Quietly([&] { background = RowColor(background); }); };
     rzEditCaption->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
@@ -146,6 +157,28 @@ vcl::TColor Tfr_Listrestov::RowColor(vcl::TColor base) const {
     if (flag("isSelected")) return static_cast<vcl::TColor>(14451971);
     if (flag("isCloseLinks")) return static_cast<vcl::TColor>(13092862);
     return base;
+}
+
+std::pair<int, int> Tfr_Listrestov::MarkerOf(const std::string& field, const data::TDataSet& row) {
+    auto number = [&row](const char* name) {
+        const data::TField* f = row.FindField(name);
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    auto flag = [&row](const char* name) {
+        const data::TField* f = row.FindField(name); // a missing field is no mark
+        return f && !f->IsNull() && f->AsBoolean();
+    };
+    if (field == "SGS") {
+        if (number("CMAX") <= number("ATT")) return {1, 0};
+        if (number("CNCONTROL") > 0) return {1, 1};
+    } else if (field == "SGS_isClose" && flag("isCloseMaterial")) {
+        return {4, 6};
+    } else if (field == "SGS_isCloseLinks" && flag("isCloseLinks")) {
+        return {4, 6};
+    } else if (field == "SGSisMarking" && flag("isMarking")) {
+        return {4, 9};
+    }
+    return {0, -1};
 }
 
 std::string Tfr_Listrestov::RestsBatch() const {

@@ -21,10 +21,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace data {
 class TClientDataSet;
-}
+class TDataSet;
+} // namespace data
 namespace remote {
 class TCustomRemoteServer;
 }
@@ -32,6 +34,7 @@ namespace vcl {
 class TDBGridEh;
 class TEdit;
 class TImage;
+class TImageList;
 class TPopupMenu;
 class TMenuItem;
 class TRzPanel;
@@ -84,6 +87,10 @@ public:
     void ShowReport();
     // The background of a row: closed links 13092862, marked 14451971 (the second wins), else `base`.
     vcl::TColor RowColor(vcl::TColor base) const;
+    // The marker of a cell of the current rest: {list (1 the first image list, 4 the fourth), image}, or
+    // {0, -1} for none. SGS: 0 when the rest is not above its control, 1 above it with the control on;
+    // SGS_isClose and SGS_isCloseLinks 6 for a closed material / closed links; SGSisMarking 9 when marked.
+    static std::pair<int, int> MarkerOf(const std::string& field, const data::TDataSet& row);
 
     vcl::TDBGridEh* gridRests = nullptr;
     vcl::TDBGridEh* gridMoveRest = nullptr;
@@ -91,6 +98,8 @@ public:
     data::TClientDataSet* clMoveRest = nullptr;
     vcl::TEdit* edFind = nullptr;
     vcl::TImage* imgRefresh = nullptr;
+    vcl::TImageList* ImageList1 = nullptr;
+    vcl::TImageList* ImageList4 = nullptr;
     vcl::TPopupMenu* pmRests = nullptr;
     vcl::TRzPanel* rzEditPanel = nullptr;
     vcl::TRzPanel* rzEditCaption = nullptr;

@@ -338,6 +338,35 @@ TEST_F(RestsTest, WorkAreaTabsPerMode) {
     EXPECT_FALSE(bar->Enabled());
 }
 
+// The markers of a rest's cells and its row colour.
+TEST_F(RestsTest, MarkersAndColoursOfARest) {
+    data::TClientDataSet rows;
+    work->OpenQuery("select * from (values (2, 3, 0, 0, 0, 0, 1, 0), (5, 3, 1, 1, 1, 1, 0, 1), (5, 3, 0, 0, 0, 0, 0, 0)) "
+                    "v (CMAX, ATT, CNCONTROL, isCloseMaterial, isCloseLinks, isMarking, case_no, isSelected)",
+                    "clMarkers", rows);
+    ASSERT_EQ(rows.RecordCount(), 3);
+    using M = std::pair<int, int>;
+    const struct {
+        M sgs, closed, links, marking;
+    } expected[] = {{{1, 0}, {0, -1}, {0, -1}, {0, -1}}, {{1, 1}, {4, 6}, {4, 6}, {4, 9}}, {{0, -1}, {0, -1}, {0, -1}, {0, -1}}};
+    int i = 0;
+    for (rows.First(); !rows.Eof(); rows.Next(), ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Tfr_Listrestov::MarkerOf("SGS", rows), expected[i].sgs);
+        EXPECT_EQ(Tfr_Listrestov::MarkerOf("SGS_isClose", rows), expected[i].closed);
+        EXPECT_EQ(Tfr_Listrestov::MarkerOf("SGS_isCloseLinks", rows), expected[i].links);
+        EXPECT_EQ(Tfr_Listrestov::MarkerOf("SGSisMarking", rows), expected[i].marking);
+        EXPECT_EQ(Tfr_Listrestov::MarkerOf("NameMaterial", rows), (M{0, -1}));
+    }
+    // the row colour: closed links, and a marked row over them
+    auto& r = Rests();
+    r.LoadRests();
+    EXPECT_EQ(r.RowColor(vcl::clWhite), vcl::clWhite);
+    r.ToggleSelected();
+    r.clRealRests->First();
+    EXPECT_EQ(r.RowColor(vcl::clWhite), static_cast<vcl::TColor>(14451971));
+}
+
 // A day of the stock: a receipt, a transfer, a write-off by reason, a visit write-off and a removed line
 // without its document; per material the rest is the receipts less the expenses in minimal units, and the
 // total of the day agrees with it.
