@@ -117,38 +117,56 @@ AS
 BEGIN
     SET NOCOUNT ON;
     DECLARE @w nvarchar(150) = LTRIM(RTRIM(ISNULL(@wFind, N'')));
+    DECLARE @pattern nvarchar(400) = REPLACE(REPLACE(REPLACE(@w, N'[', N'[[]'), N'%', N'[%]'), N'_', N'[_]') + N'%';
+    -- the units of the stock's positions with their minimal unit and factor, worked out once each
+    DECLARE @u TABLE (id_e int PRIMARY KEY, min_e int, factor float);
+    INSERT INTO @u (id_e, min_e, factor)
+    SELECT x.ID_EDISM, dbo.fnsys_stock_minUnit(x.ID_EDISM), dbo.fnsys_stock_unitFactor(x.ID_EDISM)
+    FROM (SELECT DISTINCT ID_EDISM FROM dbo.AA_D_MATERDOCUMS
+          WHERE ID_POSITION_P = 0 AND ID_PSTOCK = @id_stock AND ID_EDISM IS NOT NULL) x;
     DECLARE @r TABLE (id_svc_materials int, id_e_p int, CMAX float, CMIN float, PRICE_INPUT money,
                       PRIMARY KEY (id_svc_materials, id_e_p));
     INSERT INTO @r (id_svc_materials, id_e_p, CMAX, CMIN, PRICE_INPUT)
     SELECT p.ID_SVC_MATERIALS, p.ID_EDISM, SUM(ISNULL(p.REST, 0)),
-           SUM(ISNULL(p.REST_MIN, ISNULL(p.REST, 0) * dbo.fnsys_stock_unitFactor(p.ID_EDISM))),
+           SUM(ISNULL(p.REST_MIN, ISNULL(p.REST, 0) * ISNULL(u.factor, 1))),
            SUM(CAST(ISNULL(p.REST, 0) * ISNULL(p.PRICE_INPUT, 0) AS money))
     FROM dbo.AA_D_MATERDOCUMS p
-    WHERE p.ID_POSITION_P = 0 AND p.ID_PSTOCK = @id_stock
+    LEFT JOIN @u u ON u.id_e = p.ID_EDISM
+    WHERE p.ID_POSITION_P = 0 AND p.ID_PSTOCK = @id_stock AND p.ID_SVC_MATERIALS IS NOT NULL AND p.ID_EDISM IS NOT NULL
       AND (p.idglobal_clinic = @idglobal_clinic OR p.idglobal_clinic IS NULL)
     GROUP BY p.ID_SVC_MATERIALS, p.ID_EDISM;
+    -- the minimum rests of the stock, and the materials whose every combination is closed
+    DECLARE @n TABLE (id_svc_materials int, id_e_p int, IDDD int, PRIMARY KEY (id_svc_materials, id_e_p));
+    INSERT INTO @n (id_svc_materials, id_e_p, IDDD)
+    SELECT ID_SVC_MATERIALS, ID_E_P, MIN(IDDD) FROM dbo.AA_D_MINREST WHERE ID_PSTOCK = @id_stock
+    GROUP BY ID_SVC_MATERIALS, ID_E_P;
+    DECLARE @closed TABLE (id_svc_materials int PRIMARY KEY);
+    INSERT INTO @closed (id_svc_materials)
+    SELECT c.ID_SVC_MATERIALS FROM dbo.SVC_MATERIAL_COMB c
+    WHERE c.ID_SVC_MATERIALS IN (SELECT id_svc_materials FROM @r)
+    GROUP BY c.ID_SVC_MATERIALS
+    HAVING SUM(CASE WHEN c.DTEND IS NULL OR c.DTEND > GETDATE() THEN 1 ELSE 0 END) = 0;
     SELECT N'' AS SGS, ISNULL(m.CodeMaterial, m.CODMAT) AS CodeMaterial, N'' AS SGS_isClose, N'' AS SGSisMarking,
            ISNULL(m.NameMaterial, m.NAME_MATERIAL) AS NameMaterial, N'' AS SGS_isCloseLinks,
-           r.CMAX, r.CMAX AS CMAX_CONTROL, r.PRICE_INPUT, ISNULL(n.COUNTMIN, 0) AS ATT, emax.N_EDISM AS NameMax,
+           r.CMAX, r.CMAX AS CMAX_CONTROL, r.PRICE_INPUT, ISNULL(mr.COUNTMIN, 0) AS ATT, emax.N_EDISM AS NameMax,
            r.CMIN, emin.N_EDISM AS NameMin,
            r.id_svc_materials, r.id_e_p, r.id_e_p AS ID_E_P, n.IDDD AS iddd,
-           CASE WHEN ISNULL(n.COUNTMIN, 0) > 0 THEN 1 ELSE 0 END AS CNCONTROL,
+           CASE WHEN ISNULL(mr.COUNTMIN, 0) > 0 THEN 1 ELSE 0 END AS CNCONTROL,
            CAST(ISNULL(m.isClose, 0) AS bit) AS isCloseMaterial,
-           CAST(CASE WHEN EXISTS (SELECT 1 FROM dbo.SVC_MATERIAL_COMB c WHERE c.ID_SVC_MATERIALS = r.id_svc_materials)
-                      AND NOT EXISTS (SELECT 1 FROM dbo.SVC_MATERIAL_COMB c WHERE c.ID_SVC_MATERIALS = r.id_svc_materials
-                                      AND (c.DTEND IS NULL OR c.DTEND > GETDATE()))
-                     THEN 1 ELSE 0 END AS bit) AS isCloseLinks,
+           CAST(CASE WHEN cl.id_svc_materials IS NULL THEN 0 ELSE 1 END AS bit) AS isCloseLinks,
            CAST(ISNULL(m.isMarking, 0) AS bit) AS isMarking,
            CAST(0 AS bit) AS isSelected
     FROM @r r
     LEFT JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = r.id_svc_materials
+    LEFT JOIN @u u ON u.id_e = r.id_e_p
     LEFT JOIN dbo.AA_D_EDISMLIST emax ON emax.ID_E = r.id_e_p
-    LEFT JOIN dbo.AA_D_EDISMLIST emin ON emin.ID_E = dbo.fnsys_stock_minUnit(r.id_e_p)
-    LEFT JOIN dbo.AA_D_MINREST n ON n.IDDD = (SELECT MIN(x.IDDD) FROM dbo.AA_D_MINREST x WHERE x.ID_PSTOCK = @id_stock
-                                              AND x.ID_SVC_MATERIALS = r.id_svc_materials AND x.ID_E_P = r.id_e_p)
+    LEFT JOIN dbo.AA_D_EDISMLIST emin ON emin.ID_E = u.min_e
+    LEFT JOIN @n n ON n.id_svc_materials = r.id_svc_materials AND n.id_e_p = r.id_e_p
+    LEFT JOIN dbo.AA_D_MINREST mr ON mr.IDDD = n.IDDD
+    LEFT JOIN @closed cl ON cl.id_svc_materials = r.id_svc_materials
     WHERE @w = N''
-       OR (@kindFind = 1 AND (ISNULL(m.CodeMaterial, ISNULL(m.CODMAT, N'')) LIKE REPLACE(REPLACE(REPLACE(@w, N'[', N'[[]'), N'%', N'[%]'), N'_', N'[_]') + N'%'
-                              OR ISNULL(m.NameMaterial, ISNULL(m.NAME_MATERIAL, N'')) LIKE REPLACE(REPLACE(REPLACE(@w, N'[', N'[[]'), N'%', N'[%]'), N'_', N'[_]') + N'%'))
+       OR (@kindFind = 1 AND (ISNULL(m.CodeMaterial, ISNULL(m.CODMAT, N'')) LIKE @pattern
+                              OR ISNULL(m.NameMaterial, ISNULL(m.NAME_MATERIAL, N'')) LIKE @pattern))
        OR (ISNULL(@kindFind, 0) <> 1 AND CHARINDEX(@w, ISNULL(m.NameMaterial, ISNULL(m.NAME_MATERIAL, N''))) > 0)
     ORDER BY ISNULL(m.NameMaterial, m.NAME_MATERIAL), r.id_e_p;
 END
