@@ -3,7 +3,8 @@
 //     documents grid has listed them, laid out its columns and painted its first page (argument 1: the
 //     database changes before each click, so the server's kept results cannot answer it);
 //   - the rests of a stock with 20 000 receipt positions (10 000 materials in two units each): the rests
-//     frame's load until the rests are listed and the first page of the grid is painted;
+//     frame's load until the rests are listed and the first page of the grid is painted (argument 1: a
+//     position changes before each load, so the server's kept results cannot answer it);
 //   - LoadNM_Modul, as the shell calls it, until the window is shown with its catalogue; the stock server
 //     is the server's second class on loopback, found through the activation registry as the
 //     installation registers it. Each round closes the window again (CloseNM_Modul).
@@ -172,8 +173,15 @@ void BM_RestsOfAStockLoadedAndPainted(benchmark::State& state) {
     }
     rests->StockId = 3;
     form.Show();
+    common::TmySQL_Work work(nullptr);
+    work.SetRemoteServer(env.connection.get());
     int rows = 0;
     for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            work.ExecSQL("update dbo.AA_D_MATERDOCUMS set REST=REST where ID_SVC_MATERIALS=100001 and ID_EDISM=901");
+            state.ResumeTiming();
+        }
         rests->LoadRests();
         auto ops = rests->gridRests->PaintToOps();
         benchmark::DoNotOptimize(ops.data());
@@ -181,7 +189,12 @@ void BM_RestsOfAStockLoadedAndPainted(benchmark::State& state) {
     }
     state.counters["rests"] = rows;
 }
-BENCHMARK(BM_RestsOfAStockLoadedAndPainted)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RestsOfAStockLoadedAndPainted)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_StoreroomLoadNM_ModulToWindowShown(benchmark::State& state) {
     auto& env = E();
