@@ -128,7 +128,11 @@ BEGIN
                       PRIMARY KEY (id_svc_materials, id_e_p));
     INSERT INTO @r (id_svc_materials, id_e_p, CMAX, CMIN, PRICE_INPUT)
     SELECT p.ID_SVC_MATERIALS, p.ID_EDISM, SUM(ISNULL(p.REST, 0)),
-           SUM(ISNULL(p.REST_MIN, ISNULL(p.REST, 0) * ISNULL(u.factor, 1))),
+           -- REST_MIN where it still agrees with REST (a writer that keeps only REST, as the lines'
+           -- dbo.prsys_stock_recalcPositionRest does, leaves it behind)
+           SUM(CASE WHEN p.REST_MIN IS NOT NULL
+                         AND ABS(p.REST_MIN - ISNULL(p.REST, 0) * ISNULL(u.factor, 1)) < 0.001 THEN p.REST_MIN
+                    ELSE ISNULL(p.REST, 0) * ISNULL(u.factor, 1) END),
            SUM(CAST(ISNULL(p.REST, 0) * ISNULL(p.PRICE_INPUT, 0) AS money))
     FROM dbo.AA_D_MATERDOCUMS p
     LEFT JOIN @u u ON u.id_e = p.ID_EDISM

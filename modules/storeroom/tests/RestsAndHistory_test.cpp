@@ -120,6 +120,20 @@ TEST_F(RestsTest, SearchKindsAndAQuotedText) {
     EXPECT_TRUE(Names(r).empty());
 }
 
+// A writer that keeps only REST (the lines' recalculation of a position) leaves REST_MIN behind: the rests
+// list then gives the minimal rest from REST and its factor.
+TEST_F(RestsTest, TheMinimalRestFollowsARestKeptWithoutIt) {
+    Exec("update dbo.AA_D_MATERDOCUMS set REST=1.2 where ID_POSITION_P=0 and ID_SVC_MATERIALS=9001");
+    auto& r = Rests();
+    r.LoadRests();
+    ASSERT_EQ(Names(r), (std::vector<std::string>{"Бинт", "Шприц 'Луер'"}));
+    r.clRealRests->First();
+    EXPECT_EQ(r.clRealRests->FieldByName("CMAX").AsFloat(), 1.2);
+    EXPECT_NEAR(r.clRealRests->FieldByName("CMIN").AsFloat(), 12, 1e-9);
+    r.clRealRests->Next();
+    EXPECT_EQ(r.clRealRests->FieldByName("CMIN").AsFloat(), 20);
+}
+
 // Insert marks rows; the report hands the marked rests to the procedure as table rows and shows their
 // movement; with nothing marked the hint is shown.
 TEST_F(RestsTest, TheReportOfTheMarkedRests) {
