@@ -2,6 +2,9 @@
 //   - a stock with 20 000 receipts of this year: the click on the stock in the tree of stocks until the
 //     documents grid has listed them, laid out its columns and painted its first page (argument 1: the
 //     database changes before each click, so the server's kept results cannot answer it);
+//   - the rests of a stock with 20 000 receipt positions (10 000 materials in two units each): the rests
+//     frame's load until the rests are listed and the first page of the grid is painted (argument 1: a
+//     position changes before each load, so the server's kept results cannot answer it);
 //   - LoadNM_Modul, as the shell calls it, until the window is shown with its catalogue; the stock server
 //     is the server's second class on loopback, found through the activation registry as the
 //     installation registers it. Each round closes the window again (CloseNM_Modul).
@@ -9,6 +12,7 @@
 
 #include "modules/storeroom/documents/Tfr_SeeGrido.h"
 #include "modules/storeroom/documents/Tfr_TCONT.h"
+#include "modules/storeroom/rests/Tfr_Listrestov.h"
 
 #include "common/entry/ModuleEntry.h"
 #include "common/entry/TModuleLibrary.h"
@@ -33,6 +37,7 @@
 namespace {
 
 constexpr int kDocuments = 20000;
+constexpr int kRestMaterials = 10000; // two units each: 20 000 receipt positions
 
 struct Env : InProcessServer {
     std::unique_ptr<remote::RemoteHost> stockHost;
@@ -61,6 +66,21 @@ struct Env : InProcessServer {
              "SUBTYPE_DOC, ID_PSTOCK, TAG_POSTAV, SOST_DOCUM, seeUchet) values (N'1-11-' + CAST(@i AS nvarchar(10)), "
              "newid(), dbo.getClinicID(), DATEADD(minute, @i * 20, '20260101'), N'Пр-' + CAST(@i AS nvarchar(10)), 1, 1, "
              "2, 1 + @i % 2, @i % 2, case when @i % 3 = 0 then N'True' else N'False' end);",
+             "    set @i = @i + 1;", "end;"}));
+        // stock 3: one receipt of 10 000 materials, each in pieces and in packs of 10
+        exec("insert into dbo.AA_D_EDISMLIST (ID_E, N_EDISM, ID_PARENTE, KT) values (901, N'шт', 0, 1), (902, N'уп', 901, 10)");
+        exec("insert into dbo.AA_D_STOCKDOCUMS (DOCUM_CODE, gl_ID_DOCUM, idglobal_clinic, DT, NB, TYPE_DOC, SUBTYPE_DOC, "
+             "ID_PSTOCK, SOST_DOCUM) values (N'R-1', newid(), dbo.getClinicID(), '20260105', N'R-1', 1, 1, 3, 0)");
+        exec(common::TmySQL_Work::Lines(
+            {"declare @i int = 1;", "declare @d int = (select ID_DOCUM from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE = N'R-1');",
+             "while @i <= " + std::to_string(kRestMaterials), "begin",
+             "    insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NAME_MATERIAL, NameMaterial, CodeMaterial, Kind) values "
+             "(100000 + @i, N'Материал ' + CAST(@i AS nvarchar(10)), N'Материал ' + CAST(@i AS nvarchar(10)), "
+             "N'M-' + CAST(@i AS nvarchar(10)), 1);",
+             "    insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, ID_SVC_MATERIALS, ID_EDISM, COUNTS, ID_PPP, "
+             "ID_PSTOCK, REST, REST_MIN, DOCUM_CODE, PRICE_INPUT, idglobal_clinic, gl_id_position) values "
+             "(0, @d, 100000 + @i, 901, 7, 0, 3, 7, 7, N'R-1', 12.5, dbo.getClinicID(), newid()), "
+             "(0, @d, 100000 + @i, 902, 3, 0, 3, 3, 30, N'R-1', 110, dbo.getClinicID(), newid());",
              "    set @i = @i + 1;", "end;"}));
         // the stock server: the server's second class on loopback, as the installation registers it
         remote::HostOptions o;
@@ -130,6 +150,46 @@ void BM_StockDocumentsListedLaidOutAndFirstPaint(benchmark::State& state) {
     state.counters["documents"] = rows;
 }
 BENCHMARK(BM_StockDocumentsListedLaidOutAndFirstPaint)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_RestsOfAStockLoadedAndPainted(benchmark::State& state) {
+    auto& env = E();
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 1280, 760);
+    auto* rests = new storeroom::Tfr_Listrestov(&form);
+    rests->SetServer(env.connection.get());
+    {
+        common::TmySQL_Work work(nullptr);
+        work.SetRemoteServer(env.connection.get());
+        data::TClientDataSet clinic;
+        work.OpenQuery("select dbo.getClinicID() as c", "clBenchClinic", clinic);
+        rests->Clinic = clinic.Fields()[0].AsString();
+    }
+    rests->StockId = 3;
+    form.Show();
+    common::TmySQL_Work work(nullptr);
+    work.SetRemoteServer(env.connection.get());
+    int rows = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) {
+            state.PauseTiming();
+            work.ExecSQL("update dbo.AA_D_MATERDOCUMS set REST=REST where ID_SVC_MATERIALS=100001 and ID_EDISM=901");
+            state.ResumeTiming();
+        }
+        rests->LoadRests();
+        auto ops = rests->gridRests->PaintToOps();
+        benchmark::DoNotOptimize(ops.data());
+        rows = rests->clRealRests->RecordCount();
+    }
+    state.counters["rests"] = rows;
+}
+BENCHMARK(BM_RestsOfAStockLoadedAndPainted)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)

@@ -107,6 +107,28 @@ std::string TClinicWebService::BillsReply(const Call& call) {
     return reply;
 }
 
+std::string TClinicWebService::MarkCodeReply(const Call& call) {
+    const std::string database = Database();
+    if (database.empty()) return Result("{\"accepted\": true}", call.RpcId);
+    try {
+        const auto count = Run(database,
+                               "declare @position uniqueidentifier = TRY_CONVERT(uniqueidentifier, "
+                               "JSON_VALUE(@params, '$.\"gl-id-position\"'));\n"
+                               "declare @code nvarchar(max) = JSON_VALUE(@params, '$.findcode');\n"
+                               "if @position is null or isnull(@code, N'') = N''\n"
+                               "    raiserror(N'Нет кода или позиции', 16, 1);\n"
+                               "else begin\n"
+                               "    exec dbo.prsys_stock_addMarkingCodeOfPosition @position, @code;\n"
+                               "    select count(*) from dbo.repl_AA_D_MARKING_CODES where gl_id_position = @position;\n"
+                               "end",
+                               call.Params);
+        if (count.empty() || count.back().rows.empty()) return Error("Нет кода или позиции", call.RpcId);
+        return Result("{\"count\": " + Text(count.back().rows.front()[0]) + "}", call.RpcId);
+    } catch (const std::exception& e) {
+        return Error(e.what(), call.RpcId);
+    }
+}
+
 std::string TClinicWebService::BillPrintHtml(const Call& call) {
     const std::string database = Database();
     if (database.empty()) return {};

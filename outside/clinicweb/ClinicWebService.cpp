@@ -146,6 +146,8 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
         dropNextBills_ = false;
         if (nextBillsStatus_ != 0) reply = netpeer::ScriptedReply::WithStatus(nextBillsStatus_, "Bad Gateway");
         nextBillsStatus_ = 0;
+    } else if (rpc && call.Path == "/rpc" && call.RpcMethod == "stock.receipt_invoice.markcode.add") {
+        reply = netpeer::ScriptedReply::Ok(MarkCodeReply(call), "application/json; charset=utf-8");
     } else if (rpc && (call.Path == "/rpc" || call.Path == "/bills")) {
         std::string bill;
         if (call.RpcMethod == "billprint") bill = BillPrintHtml(call);

@@ -7,6 +7,9 @@
 //                              JSON from it, "billprint" on /rpc adds the bill to the page and
 //                              "create.summary.report" and "print.summary.report" the report's range,
 //                              payments and expenses (ClinicBills.cpp)
+//                              "stock.receipt_invoice.markcode.add" on /rpc answers JSON: with a database it
+//                              stores the code ("findcode", Base64) of the position ("gl-id-position") once and
+//                              answers the position's number of codes, without one {"accepted": true}
 //   POST /link, /doclink       JSON-RPC 2.0: a JSON reply {"jsonrpc": "2.0", "result": {"id": <link id>},
 //                              "id": <request id>}; link ids "LNK-1", "LNK-2", ... unless one is set
 //   GET  /v10/recom/edit       an HTML page naming the page and its "gl-docum-code"
@@ -79,6 +82,8 @@ private:
     // The figures of "create.summary.report" and "print.summary.report" for their "id_summary_report"
     // (empty without a database).
     std::string SummaryReportHtml(const Call& call);
+    // "stock.receipt_invoice.markcode.add": the JSON-RPC reply.
+    std::string MarkCodeReply(const Call& call);
     std::string Database() const;
 
     std::string database_;

@@ -1,5 +1,6 @@
 // The line commands of the stock document editor (Tfrm_mkdocum.h).
 
+#include "modules/storeroom/history/MarkingCodes.h"
 #include "modules/storeroom/editor/Tfrm_mkdocum.h"
 
 #include "modules/storeroom/goods/GoodsEntry.h"
@@ -44,7 +45,16 @@ struct TFlagGuard {
 
 } // namespace
 
-void ShowMarkingCodesOfPosition(Tfrm_mkdocum&, const std::string&) {}
+// The marking codes of a line: the editor's one codes panel, made on the first call.
+void ShowMarkingCodesOfPosition(Tfrm_mkdocum& editor, const std::string& glIdPosition) {
+    if (glIdPosition.empty()) return;
+    auto* panel = dynamic_cast<TmkPanel_Kis*>(editor.FindComponent("mkPanel_Kis"));
+    if (!panel) {
+        panel = new TmkPanel_Kis(&editor);
+        panel->SetParent(&editor);
+    }
+    panel->ShowCodes(editor.Connection(), glIdPosition, FieldText(*editor.clMatersInDocum, "NameMaterial"));
+}
 
 void Tfrm_mkdocum::BindLines() {
     editMater_ = std::make_unique<data::TClientDataSet>();

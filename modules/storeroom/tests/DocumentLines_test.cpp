@@ -6,6 +6,7 @@
 #include "LinesFixture.h"
 
 #include "modules/storeroom/goods/Tfr_InsNewMaterialNV.h"
+#include "modules/storeroom/history/MarkingCodes.h"
 #include "modules/storeroom/lines/LinePickers.h"
 
 #include "vcl/DBGridEh.h"
@@ -74,6 +75,31 @@ TEST_F(DocumentLinesTest, GoodsEnteredIntoAReceiptAreOnePositionEach) {
     int key = vcl::VK_ESCAPE;
     picker->edFind->OnKeyUp(picker->edFind, key, vcl::TShiftState{});
     EXPECT_FALSE(e.RzEditorPanel->Visible());
+}
+
+// "Смотреть таблицу КИЗ" on a stored line opens the editor's one codes panel with the codes of that
+// position (stored once each, as the clinic web service stores a scanned code), captioned by its material.
+TEST_F(DocumentLinesTest, TheMarkingCodesOfALineAreShownInOnePanel) {
+    auto& e = OpenNew(1, 1);
+    e.btnAddLine->Click();
+    auto* picker = e.GoodsPicker();
+    ASSERT_TRUE(picker);
+    EnterGood(*picker, kBandageLink, [](Tfr_InsNewMaterialNV& g) { Enter(g, "10", "1200"); });
+    ASSERT_EQ(e.clMatersInDocum->RecordCount(), 1);
+    const std::string position = e.clMatersInDocum->FieldByName("gl_id_position")->AsString();
+    for (const char* code : {"MDEwNDYwNzQyODc2", "MDEwNDYwNzQyODc3", "MDEwNDYwNzQyODc2"})
+        Exec("exec dbo.prsys_stock_addMarkingCodeOfPosition '" + position + "', N'" + code + "'");
+    e.miMarkingCodesClick(nullptr);
+    auto* panel = dynamic_cast<storeroom::TmkPanel_Kis*>(e.FindComponent("mkPanel_Kis"));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Caption(), "Коды маркировки - " + e.clMatersInDocum->FieldByName("NameMaterial")->AsString());
+    EXPECT_EQ(panel->List->clLoadData->RecordCount(), 2); // the repeated code is stored once
+    e.miMarkingCodesClick(nullptr); // a second look reuses the panel
+    int panels = 0;
+    for (int i = 0; i < e.ComponentCount(); ++i)
+        panels += dynamic_cast<storeroom::TmkPanel_Kis*>(e.Components(i)) != nullptr;
+    EXPECT_EQ(panels, 1);
 }
 
 // A write-off by reason from the rests: one rest (part of it), a second "ОК" writing nothing more, then

@@ -173,12 +173,13 @@ TEST_F(StockWindowTest, TheCatalogueOpensTheStocksPages) {
     script.SetAcceptPlainMessages(true);
     catalogue->OpenRunCode(301, 301);
     catalogue->OpenRunCode(321, 321);
-    catalogue->OpenRunCode(322, 322); // the work area's page: its library is not loaded, the tab stays empty
+    catalogue->OpenRunCode(322, 322); // the work area's units page
     ASSERT_TRUE(catalogue->FrameOfRunCode(301));
     EXPECT_EQ(catalogue->FrameOfRunCode(301)->ClassName(), "Tfr_TCONT");
     ASSERT_TRUE(catalogue->FrameOfRunCode(321));
     EXPECT_EQ(catalogue->FrameOfRunCode(321)->ClassName(), "Tfrm_liststocks");
-    EXPECT_FALSE(catalogue->FrameOfRunCode(322));
+    ASSERT_TRUE(catalogue->FrameOfRunCode(322));
+    EXPECT_EQ(catalogue->FrameOfRunCode(322)->ClassName(), "Tfrm_ScladWork");
     EXPECT_EQ(catalogue->RzPageControl1->PageCount(), 3);
 }
 

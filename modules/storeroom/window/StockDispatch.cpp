@@ -7,6 +7,7 @@
 #include "modules/storeroom/refdata/Suppliers.h"
 #include "modules/storeroom/refdata/Tfrm_materials.h"
 #include "modules/storeroom/refdata/Units.h"
+#include "modules/storeroom/rests/MinimumRests.h"
 #include "modules/storeroom/stocks/Tfrm_liststocks.h"
 
 #include "common/entry/FrameMakers.h"
@@ -120,17 +121,13 @@ void Tfrm_stock::RunCode(int code) {
     case 325:
         OpenFrame("Tfrm_sprav_pricha");
         break;
-    case 332:
-        if (auto maker = common::FindFrameMaker(kStockFamily, "TForm_Control")) {
-            vcl::TForm form(this);
-            form.SetCaption("Контроль минимальных остатков материала");
-            common::TFrameContext context;
-            context.Server = stockServer_.get();
-            context.Host = this;
-            maker(form, context);
-            form.ShowModal();
-        }
+    case 332: {
+        TForm_Control control(this);
+        control.SetServer(stockServer_.get());
+        control.LoadStocks();
+        control.ShowModal();
         break;
+    }
     case 999:
         Close();
         break;
