@@ -86,16 +86,16 @@ TEST_F(DocumentLinesTest, TheMarkingCodesOfALineAreShownInOnePanel) {
     ASSERT_TRUE(picker);
     EnterGood(*picker, kBandageLink, [](Tfr_InsNewMaterialNV& g) { Enter(g, "10", "1200"); });
     ASSERT_EQ(e.clMatersInDocum->RecordCount(), 1);
-    const std::string position = e.clMatersInDocum->FieldByName("gl_id_position")->AsString();
+    const std::string position = e.clMatersInDocum->FieldByName("gl_id_position").AsString();
     for (const char* code : {"MDEwNDYwNzQyODc2", "MDEwNDYwNzQyODc3", "MDEwNDYwNzQyODc2"})
         Exec("exec dbo.prsys_stock_addMarkingCodeOfPosition '" + position + "', N'" + code + "'");
-    e.miMarkingCodesClick(nullptr);
+    e.ShowMarkingCodes();
     auto* panel = dynamic_cast<storeroom::TmkPanel_Kis*>(e.FindComponent("mkPanel_Kis"));
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->Visible());
-    EXPECT_EQ(panel->Caption(), "Коды маркировки - " + e.clMatersInDocum->FieldByName("NameMaterial")->AsString());
+    EXPECT_EQ(panel->Caption(), "Коды маркировки - " + e.clMatersInDocum->FieldByName("NameMaterial").AsString());
     EXPECT_EQ(panel->List->clLoadData->RecordCount(), 2); // the repeated code is stored once
-    e.miMarkingCodesClick(nullptr); // a second look reuses the panel
+    e.ShowMarkingCodes(); // a second look reuses the panel
     int panels = 0;
     for (int i = 0; i < e.ComponentCount(); ++i)
         panels += dynamic_cast<storeroom::TmkPanel_Kis*>(e.Components(i)) != nullptr;
