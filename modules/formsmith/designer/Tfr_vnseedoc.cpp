@@ -3,6 +3,8 @@
 #include "modules/formsmith/pages/PageLayout.h"
 #include "modules/formsmith/pages/Tfr_listpages.h"
 #include "modules/formsmith/pages/Tfr_multipages.h"
+#include "modules/formsmith/print/Tfr_objlistsee.h"
+#include "modules/formsmith/props/TForm2.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -64,6 +66,10 @@ Tfr_vnseedoc::Tfr_vnseedoc(vcl::TComponent* owner) : vcl::TFrame(owner) {
     miPalette = FindAs<vcl::TMenuItem>(*this, "miPalette");
     miCatalogue = FindAs<vcl::TMenuItem>(*this, "miCatalogue");
     miObjects = FindAs<vcl::TMenuItem>(*this, "miObjects");
+    miObjects->OnClick = [this](vcl::TObject*) {
+        if (pages_ && !pages_->PageId.empty())
+            ShowObjectList(this, server_, *pages_->Container, pages_->PageId, KindCode);
+    };
     miAutoLayout = FindAs<vcl::TMenuItem>(*this, "miAutoLayout");
     miClear = FindAs<vcl::TMenuItem>(*this, "miClear");
     miSave = FindAs<vcl::TMenuItem>(*this, "miSave");
@@ -115,6 +121,9 @@ void Tfr_vnseedoc::OpenPages() {
     pages_->SetRemoteServer(server_);
     pages_->KindCode = KindCode;
     pages_->TNN = TNN;
+    pages_->OnEditProperties = [this](vcl::TControl& control) {
+        ShowElementProperties(this, server_, KindCode, TNN, control);
+    };
     pages_->Container->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState shift, int x,
                                             int y) { PageMouseDown(*pages_->Container, button, shift, x, y); };
     pages_->LoadSections();
