@@ -273,7 +273,7 @@ std::string JoinTemplateLines(const std::vector<std::string>& lines) {
 
 // ---- on the server
 
-TemplateSource ReadTemplateSource(TmySQL_Work& work, const std::string& kindCode) {
+TemplateSource ReadTemplateSource(TmySQL_Work& work, const std::string& kindCode, PrintVariant variant) {
     TemplateSource source;
     source.KindCode = kindCode;
     data::TClientDataSet kind;
@@ -284,7 +284,7 @@ TemplateSource ReadTemplateSource(TmySQL_Work& work, const std::string& kindCode
     data::TClientDataSet columns;
     common::OpenProvided(work, columns, "clprintcols",
                          "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_NAME=" +
-                             TmySQL_Work::QuotedN(KindTable(source.TNN)) + " order by ORDINAL_POSITION");
+                             TmySQL_Work::QuotedN(std::string(VariantPrefix(variant)) + source.TNN) + " order by ORDINAL_POSITION");
     for (columns.First(); !columns.Eof(); columns.Next()) source.Columns.push_back(columns.Fields()[0].AsString());
     source.Reference = [&work, kindCode](const std::string& field) -> std::optional<ReferenceBook> {
         data::TClientDataSet ds;
@@ -338,7 +338,7 @@ FunctionScript Make(TmySQL_Work& work, const std::string& kindCode, PrintVariant
                     bool run) {
     FunctionScript result;
     try {
-        const TemplateSource source = ReadTemplateSource(work, kindCode);
+        const TemplateSource source = ReadTemplateSource(work, kindCode, variant);
         const auto lines = ReadTemplate(work, kindCode, html);
         const int existence = FunctionExistence(work, PrintFunctionName(kindCode, variant, html));
         result.Script = html ? MakeHtmlFunctionScript(source, variant, lines, keepHtml, existence)
@@ -377,7 +377,7 @@ std::vector<std::string> RegenerateAllFunctions(TmySQL_Work& work) {
         if (!kind.Text && !kind.Html) continue;
         std::string error;
         try {
-            const TemplateSource source = ReadTemplateSource(work, kind.Code);
+            const TemplateSource source = ReadTemplateSource(work, kind.Code, PrintVariant::Local);
             for (bool html : {false, true}) {
                 if (!(html ? kind.Html : kind.Text)) continue;
                 const auto lines = ReadTemplate(work, kind.Code, html);

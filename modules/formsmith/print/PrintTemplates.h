@@ -40,7 +40,7 @@ struct ReferenceBook {
 struct TemplateSource {
     std::string KindCode;
     std::string TNN;
-    std::vector<std::string> Columns; // of the kind's table (letter case ignored)
+    std::vector<std::string> Columns; // of the table the function reads (letter case ignored)
     // The checked book of a field (its table and both columns exist); nullopt when it has none.
     std::function<std::optional<ReferenceBook>(const std::string& field)> Reference;
 };
@@ -91,8 +91,9 @@ std::string JoinTemplateLines(const std::vector<std::string>& lines);
 
 // ---- on the server
 
-// The kind's TNN, the columns of its table and the check of its books.
-TemplateSource ReadTemplateSource(common::TmySQL_Work& work, const std::string& kindCode);
+// The kind's TNN, the columns of the table the variant's function reads (TNN, or "repl_" + TNN) and the
+// check of its books.
+TemplateSource ReadTemplateSource(common::TmySQL_Work& work, const std::string& kindCode, PrintVariant variant);
 // The kind's text (realq) or HTML (realhtmlq) template, stored in Windows-1251.
 std::vector<std::string> ReadTemplate(common::TmySQL_Work& work, const std::string& kindCode, bool html);
 void SaveTemplate(common::TmySQL_Work& work, const std::string& kindCode, bool html, const std::vector<std::string>& lines);

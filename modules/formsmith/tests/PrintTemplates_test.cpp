@@ -222,7 +222,7 @@ TEST_F(PrintFunctionTest, AllFunctionsAreMadeAgainAndFailuresListed) {
                   "</TABLE>");
     }
     EXPECT_EQ(Count("select count(*) from sys.objects where name like N'fn_%_getInfoDoc_PT3'"), 0);
-    const TemplateSource source = ReadTemplateSource(*work, "PT1");
+    const TemplateSource source = ReadTemplateSource(*work, "PT1", PrintVariant::Local);
     EXPECT_NE(RegenerateTextFunctionScript(source, {"[f#VES#]"}, 2)
                   .find("ALTER FUNCTION [dbo].[fn_TXT_getInfoDoc_PT1] \r\n"),
               std::string::npos);
