@@ -66,3 +66,15 @@ BEGIN
     EXEC (@sql);
 END
 GO
+-- The address of the script server that serves the editor's scripts: the "scriptserver" service's
+-- address of the installation's service connections.
+IF OBJECT_ID(N'dbo.pr_cl_get_scriptserver') IS NOT NULL
+    DROP PROCEDURE dbo.pr_cl_get_scriptserver
+GO
+CREATE PROCEDURE dbo.pr_cl_get_scriptserver
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SELECT ISNULL((SELECT UrlApi FROM dbo.sys_service_connections WHERE service_code = 'scriptserver'), N'') AS scriptserver;
+END
+GO

@@ -5,8 +5,14 @@
 
 #include "common/entry/ModuleEntry.h"
 #include "modules/formsmith/entry/FormsmithState.h"
+#include "modules/formsmith/templates/TemplateScreens.h"
 
 using common::EntryText;
+
+namespace {
+// the designer menu's pages that other folders build
+[[maybe_unused]] const bool kPagesRegistered = (formsmith::RegisterTemplatePages(), true);
+} // namespace
 
 CORVALT_MODULE_ENTRY void EditorSee(common::AppHandle app, common::Server server, common::Text login,
                                     common::Text password) {
