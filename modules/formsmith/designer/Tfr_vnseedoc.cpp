@@ -5,6 +5,7 @@
 #include "modules/formsmith/pages/Tfr_multipages.h"
 #include "modules/formsmith/print/Tfr_objlistsee.h"
 #include "modules/formsmith/props/TForm2.h"
+#include "modules/formsmith/props/TmkfDop.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -121,6 +122,7 @@ void Tfr_vnseedoc::OpenPages() {
     pages_->SetRemoteServer(server_);
     pages_->KindCode = KindCode;
     pages_->TNN = TNN;
+    pages_->OnLinkedForms = [this](int tag) { ShowLinkedForm(this, server_, pages_->PageId, tag); };
     pages_->OnEditProperties = [this](vcl::TControl& control) {
         ShowElementProperties(this, server_, KindCode, TNN, control);
     };

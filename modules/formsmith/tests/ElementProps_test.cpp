@@ -6,6 +6,8 @@
 
 #include "modules/formsmith/props/PropsLists.h"
 #include "modules/formsmith/props/TForm2.h"
+#include "modules/formsmith/props/TmkfDop.h"
+#include "modules/formsmith/pages/PageLayout.h"
 
 #include "vcl/DBCtrls.h"
 #include "vcl/Graphics.h"
@@ -219,6 +221,54 @@ TEST_F(ElementPropsTest, TheNormsOfAField) {
     EXPECT_EQ(Rows("select hh_doc_Code, hh_namefield, minValue, maxValue from dbo.cfg_lab_normpokas"),
               std::vector<std::string>{"EP1|HB|120|160.5"});
     EXPECT_EQ(list.clLoadData->RecordCount(), 1);
+}
+
+// The stored form linked to a grid: shown under its caption; a form with a class no layout may hold is
+// refused with its error and the panel stays empty; no link, nothing shown.
+TEST_F(ElementPropsTest, TheLinkedFormOfAGrid) {
+    auto stored = [&](const std::string& caption, const std::string& image, int tag) {
+        static int n = 0;
+        char id[40];
+        std::snprintf(id, sizeof id, "F3000000-0000-4000-8000-%012d", ++n);
+        Exec(std::string("insert into dbo.cfg_IF_FORMS (IDFORM, CaptionForm, imageform) values ('") + id + "', N'" + caption +
+             "', " + common::TmySQL_Work::BinaryLiteral(image) + ")");
+        Exec("insert into dbo.cfg_IF_LINKFORMS (IDTAG, IDDOC, idform) values (" + std::to_string(tag) + ", N'P1', '" + id + "')");
+    };
+    vcl::TRzPanel panel(nullptr);
+    auto* l = new vcl::TRzLabel(&panel);
+    l->SetName("RzLabel1");
+    l->SetParent(&panel);
+    l->SetCaption("Доза");
+    stored("Прививки", formsmith::WritePageLayout(&panel), 5);
+    vcl::TForm other(nullptr);
+    auto* button = new vcl::TButton(&other);
+    button->SetName("Button1");
+    button->SetParent(&other);
+    stored("Чужая", formsmith::WritePageLayout(&other), 6);
+
+    formsmith::TmkfDop form(nullptr);
+    form.SetRemoteServer(&connection);
+    form.PageId = "P1";
+    form.GridTag = 5;
+    ASSERT_TRUE(form.LoadStoredForm());
+    EXPECT_EQ(form.Caption(), "Прививки");
+    EXPECT_TRUE(vcl::FindAs<vcl::TRzLabel>(*form.RCont->Components(0), "RzLabel1"));
+
+    formsmith::TmkfDop refused(nullptr);
+    refused.SetRemoteServer(&connection);
+    refused.PageId = "P1";
+    refused.GridTag = 6;
+    vcl::TDialogScript dialogs;
+    dialogs.Answer(vcl::mrOk);
+    EXPECT_FALSE(refused.LoadStoredForm());
+    EXPECT_EQ(refused.RCont->ComponentCount(), 0);
+    EXPECT_NE(dialogs.Texts().front().find("TButton"), std::string::npos) << dialogs.Texts().front();
+
+    formsmith::TmkfDop none(nullptr);
+    none.SetRemoteServer(&connection);
+    none.PageId = "P1";
+    none.GridTag = 7;
+    EXPECT_FALSE(none.LoadStoredForm());
 }
 
 // The form as a user sees it, both tabs.
