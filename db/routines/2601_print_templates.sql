@@ -60,3 +60,28 @@ BEGIN
     RETURN (SELECT TOP 1 HH_DOC_NAME FROM dbo.cfg_HH_DOC_CODES WHERE HH_DOC_CODE = @code);
 END
 GO
+-- The text the database appends below recommendations, kept as the row "RECOM_BOTTOM" of the prints'
+-- settings.
+IF OBJECT_ID(N'dbo.prsys_editor_getRecomendBottomText') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_editor_getRecomendBottomText
+GO
+CREATE PROCEDURE dbo.prsys_editor_getRecomendBottomText (@txtAdd nvarchar(max) OUTPUT)
+AS
+BEGIN
+    SET NOCOUNT ON;
+    SET @txtAdd = (SELECT TOP 1 HTML_TEXT FROM dbo.cfg_AA_HTML_PARS WHERE IDHTML_PAR = N'RECOM_BOTTOM');
+END
+GO
+IF OBJECT_ID(N'dbo.prsys_editor_EditBottmHtmlRecomendations') IS NOT NULL
+    DROP PROCEDURE dbo.prsys_editor_EditBottmHtmlRecomendations
+GO
+CREATE PROCEDURE dbo.prsys_editor_EditBottmHtmlRecomendations (@htmlTxt nvarchar(max))
+AS
+BEGIN
+    SET NOCOUNT ON;
+    IF EXISTS (SELECT 1 FROM dbo.cfg_AA_HTML_PARS WHERE IDHTML_PAR = N'RECOM_BOTTOM')
+        UPDATE dbo.cfg_AA_HTML_PARS SET HTML_TEXT = @htmlTxt WHERE IDHTML_PAR = N'RECOM_BOTTOM';
+    ELSE
+        INSERT INTO dbo.cfg_AA_HTML_PARS (IDHTML_PAR, HTML_TEXT) VALUES (N'RECOM_BOTTOM', @htmlTxt);
+END
+GO

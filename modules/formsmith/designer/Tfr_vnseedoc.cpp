@@ -80,7 +80,6 @@ Tfr_vnseedoc::Tfr_vnseedoc(vcl::TComponent* owner) : vcl::TFrame(owner) {
     miCatalogue->OnClick = [this](vcl::TObject*) {
         ShowPageTree(server_, PageRoot);
     };
-    // the object list of the print templates is not built yet
     miAutoLayout->OnClick = [this](vcl::TObject*) { N11Click(); };
     miClear->OnClick = [this](vcl::TObject*) { ClearPage(); };
     miSave->OnClick = [this](vcl::TObject*) { SaveAfterQuestion(); };

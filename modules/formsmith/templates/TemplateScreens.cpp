@@ -1,7 +1,7 @@
 #include "modules/formsmith/templates/TemplateScreens.h"
 
 #include "modules/formsmith/entry/TMenuOfEditor.h"
-#include "modules/formsmith/templates/EditorPage.h"
+#include "modules/formsmith/print/EditorPage.h"
 #include "modules/formsmith/templates/ShablonTemplates.h"
 
 #include "common/documents/ProvidedQuery.h"

@@ -6,10 +6,18 @@
 #include "FormsmithFixture.h"
 
 #include "modules/formsmith/print/ListDocs.h"
+#include "modules/formsmith/print/Tfr_ListDocs.h"
 
 #include "net/HttpPeer.h"
 #include "rtl/Encoding.h"
 #include "net/TestCertificate.h"
+#include "data/TClientDataSet.h"
+#include "vcl/Dialogs.h"
+#include "vcl/StdCtrls.h"
+#include "textfit/TextFit.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -257,6 +265,88 @@ TEST_F(TemplateUpdateTest, AFailedOrForeignDownloadWritesNothing) {
         EXPECT_EQ(Templates(), before) << c.what;
     }
     EXPECT_EQ(plain.RequestCount(), 0u) << "an http address is not asked";
+}
+
+// The list of all kinds: the row colours, the style table saved only when confirmed, a failed or foreign
+// update shown and nothing written, the recommendation text stored with single quotes, a logo that is no
+// JPEG refused.
+TEST_F(PrintScriptsTest, TheListOfAllKinds) {
+    EXPECT_EQ(KindRowColour(false, true), 255);
+    EXPECT_EQ(KindRowColour(true, true), 14613724);
+    EXPECT_EQ(KindRowColour(true, false), vcl::clWhite);
+
+    vcl::TForm host(nullptr);
+    auto* list = new Tfr_ListDocs(&host);
+    list->SetParent(&host);
+    list->SetRemoteServer(&connection);
+    list->LoadKinds();
+    EXPECT_TRUE(list->Kinds().Locate("HH_DOC_CODE", "QV"));
+    EXPECT_EQ(list->Kinds().FieldByName("TNN").AsString(), "doc_qv");
+
+    Exec("delete from dbo.cfg_AA_HTML_PARS where IDHTML_PAR = N'STYLE_DOCS'");
+    list->meCss->SetText("p { color: red; }");
+    {
+        vcl::TDialogScript dialogs;
+        dialogs.Answer("Вы действительно хотите сохранить таблицу каскадных стилей?", vcl::mrNo);
+        list->SaveCSS();
+        EXPECT_EQ(dialogs.Problems(), "");
+    }
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_AA_HTML_PARS where IDHTML_PAR = N'STYLE_DOCS'"), 0);
+    {
+        vcl::TDialogScript dialogs;
+        dialogs.Answer("Вы действительно хотите сохранить таблицу каскадных стилей?", vcl::mrYes);
+        list->SaveCSS();
+        EXPECT_EQ(dialogs.Problems(), "");
+    }
+    list->meCss->SetText("");
+    list->LoadCSS();
+    EXPECT_EQ(list->meCss->Text(), "p { color: red; }");
+
+    Store("QV", "old", "old");
+    const auto before = Templates();
+    {
+        vcl::TDialogScript dialogs;
+        dialogs.Answer("Загрузка файла с данными не удалась: нет связи", vcl::mrOk);
+        dialogs.Answer("Обновления не установлены:", vcl::mrOk);
+        list->ApplyDownload("", "нет связи");
+        list->ApplyDownload("<html>maintenance</html>", "");
+        EXPECT_EQ(dialogs.Problems(), "");
+    }
+    EXPECT_EQ(Templates(), before);
+
+    list->RecommendText = "<p class=\"x\">Пить воду</p>";
+    list->SaveRecommendText();
+    list->RecommendText.clear();
+    list->LoadRecommendText();
+    EXPECT_EQ(list->RecommendText, "<p class='x'>Пить воду</p>");
+
+    const auto notJpeg = std::filesystem::temp_directory_path() / "formsmith_logo_test.jpg";
+    std::ofstream(notJpeg, std::ios::binary) << "GIF89a";
+    {
+        vcl::TDialogScript dialogs;
+        dialogs.Answer(vcl::mrOk);
+        list->LoadLogo(notJpeg.string());
+        EXPECT_EQ(dialogs.Problems(), "");
+        ASSERT_EQ(dialogs.Shown().size(), 1u);
+    }
+    std::filesystem::remove(notJpeg);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_AA_HTML_PARS where IDHTML_PAR = N'IMG_LOGO' and HTML_VAL = 0x474946383961"), 0);
+}
+
+// The list as a user sees it.
+TEST_F(PrintScriptsTest, TheListOfAllKindsFitsItsTextsUnderTheRealFonts) {
+    textfit::RealFonts fonts;
+    vcl::TForm host(nullptr);
+    host.SetClientWidth(1000);
+    host.SetClientHeight(620);
+    auto* list = new Tfr_ListDocs(&host);
+    list->SetParent(&host);
+    list->SetAlign(vcl::alClient);
+    list->SetRemoteServer(&connection);
+    list->LoadKinds();
+    host.Show();
+    const auto report = textfit::CutCaptions(host);
+    EXPECT_EQ(textfit::Describe(report.cut), "");
 }
 
 } // namespace

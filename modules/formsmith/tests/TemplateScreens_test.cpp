@@ -4,7 +4,7 @@
 
 #include "FormsmithFixture.h"
 
-#include "modules/formsmith/templates/EditorPage.h"
+#include "modules/formsmith/print/EditorPage.h"
 #include "modules/formsmith/templates/ShablonTemplates.h"
 #include "modules/formsmith/templates/TemplateScreens.h"
 

@@ -1,4 +1,4 @@
-#include "modules/formsmith/templates/EditorPage.h"
+#include "modules/formsmith/print/EditorPage.h"
 
 #include "modules/formsmith/print/PrintTemplates.h"
 
