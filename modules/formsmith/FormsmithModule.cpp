@@ -6,13 +6,15 @@
 #include "common/entry/ModuleEntry.h"
 #include "modules/formsmith/entry/FormsmithState.h"
 #include "modules/formsmith/catalogs/Directions.h"
+#include "modules/formsmith/catalogs/MandatoryFields.h"
 #include "modules/formsmith/templates/TemplateScreens.h"
 
 using common::EntryText;
 
 namespace {
 // the designer menu's pages that other folders build
-[[maybe_unused]] const bool kPagesRegistered = (formsmith::RegisterTemplatePages(), formsmith::RegisterDirectionPages(), true);
+[[maybe_unused]] const bool kPagesRegistered = (formsmith::RegisterTemplatePages(), formsmith::RegisterDirectionPages(),
+                                                 formsmith::RegisterMandatoryFieldPages(), true);
 } // namespace
 
 CORVALT_MODULE_ENTRY void EditorSee(common::AppHandle app, common::Server server, common::Text login,

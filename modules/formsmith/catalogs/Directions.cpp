@@ -1,4 +1,5 @@
 #include "modules/formsmith/catalogs/Directions.h"
+#include "modules/formsmith/catalogs/ListColumns.h"
 
 #include "modules/formsmith/entry/TMenuOfEditor.h"
 
@@ -18,43 +19,9 @@ namespace formsmith {
 
 using common::TmySQL_Work;
 
-namespace {
-
-struct Column {
-    const char* field;
-    const char* title;
-    int width; // 0: as it comes
-    bool sortable;
-    bool fixedWidth;
-};
-
-void Columns(vcl::TDBGridEh& grid, std::initializer_list<Column> columns) {
-    grid.ClearColumns();
-    for (const Column& c : columns) {
-        auto& column = grid.AddColumn(c.field);
-        column.SetTitleCaption(c.title);
-        if (c.width > 0) column.SetWidth(c.width);
-        column.SetTitleButton(c.sortable);
-        if (c.fixedWidth) column.SetAutoFitColWidth(false);
-    }
-}
-
-std::string RowValue(data::TDataSet& ds, const char* field) {
-    std::string value;
-    common::Quietly([&] {
-        if (ds.Active() && !ds.IsEmpty() && !ds.FieldByName(field).IsNull()) value = ds.FieldByName(field).AsString();
-    });
-    return value;
-}
-
-void HideEditing(common::Tfr_listSystemModuls& list) {
-    list.RzToolButton1->SetVisible(false);
-    list.RzToolButton2->SetVisible(false);
-    list.RzToolButton3->SetVisible(false);
-    list.SetShowEditButtons(false);
-}
-
-} // namespace
+using catalogs::Columns;
+using catalogs::HideEditing;
+using catalogs::RowValue;
 
 Tfr_EditnameOfNampavlenie::Tfr_EditnameOfNampavlenie(vcl::TComponent* owner) : vcl::TFrame(owner) {
     vcl::ReadFormFile(*this, "Tfr_EditnameOfNampavlenie.vfm");
