@@ -131,9 +131,9 @@ TEST_F(LibraryTest, F1OpensTheHelpAndTheClockIgnoresErrors) {
 }
 
 // Menu dispatch by run code: the catalogue of kinds for 121001, the template documents for 121002, the
-// laboratory worksheets, e-mail templates, mandatory-field objects and direction types for 121004–121007, an empty page for the codes of the side catalogues not built yet and for any
-// other code; a chosen item again
-// activates its page.
+// laboratory worksheets, e-mail templates, mandatory-field objects and direction types for 121004–121007, an
+// empty page for the questionnaires (not built yet) and for any other code; a chosen item again activates its
+// page.
 TEST_F(LibraryTest, MenuDispatchByRunCode) {
     LoadNM("admin");
     // the library's own classes are not the test's: the frame is reached through its base
