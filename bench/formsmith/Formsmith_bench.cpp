@@ -1,12 +1,14 @@
 // The document kind designer over the application server in-process (on a copy of the reference
 // database): a stored page of 120 controls (60 captions, 60 data editors) read from its row, made, wired
 // and painted; a kind of 200 field descriptions and 30 pages with their layouts written to its definition
-// file and read back into the catalogue.
+// file and read back into the catalogue; a print template of 1 000 lines translated into its function;
+// the print functions of 100 kinds of 30-line templates made again on the engine.
 #include "InProcessServer.h"
 
 #include "modules/formsmith/kinds/TTableInfoSee.h"
 #include "modules/formsmith/pages/PageLayout.h"
 #include "modules/formsmith/pages/Tfr_multipages.h"
+#include "modules/formsmith/print/PrintTemplates.h"
 
 #include "common/foundation/TmySQL_Work.h"
 
@@ -127,6 +129,64 @@ void BM_KindOf200FieldsAnd30PagesExportedAndImported(benchmark::State& st) {
     st.counters["file_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_KindOf200FieldsAnd30PagesExportedAndImported)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(2)->ReportAggregatesOnly(true);
+
+// A template line of text with four placeholders.
+std::string TemplateLine(int n) {
+    return "Строка " + std::to_string(n) + ": вес [f#F" + std::to_string(n % 20) + "#] кг, дата [d#F" +
+           std::to_string((n + 1) % 20) + "#], O'Neil [l#F" + std::to_string((n + 2) % 20) + "#] [m#F" +
+           std::to_string((n + 3) % 20) + "#]";
+}
+
+void BM_TemplateOf1000LinesTranslated(benchmark::State& st) {
+    formsmith::TemplateSource source;
+    source.KindCode = "BNC";
+    source.TNN = "doc_bnc";
+    for (int f = 0; f < 20; ++f) source.Columns.push_back("F" + std::to_string(f));
+    std::vector<std::string> lines;
+    for (int n = 0; n < 1000; ++n) lines.push_back(n % 10 == 9 ? std::string() : TemplateLine(n));
+    std::size_t bytes = 0;
+    for (auto _ : st) {
+        const std::string script = formsmith::MakeTextFunctionScript(source, formsmith::PrintVariant::Clinic, lines, 1);
+        bytes = script.size();
+        benchmark::DoNotOptimize(script.data());
+    }
+    st.counters["script_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_TemplateOf1000LinesTranslated)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_HundredKindsOf30LineTemplatesRegenerated(benchmark::State& st) {
+    auto& env = TheEnv();
+    common::TmySQL_Work work(nullptr);
+    work.SetRemoteServer(env.connection.get());
+    static bool made = false;
+    if (!made) {
+        made = true;
+        std::vector<std::string> lines;
+        for (int n = 0; n < 30; ++n) lines.push_back(TemplateLine(n));
+        std::string columns;
+        for (int f = 0; f < 20; ++f) columns += ", F" + std::to_string(f) + " nvarchar(50) null";
+        for (int k = 0; k < 100; ++k) {
+            const std::string code = "PR" + std::to_string(k);
+            work.Errors().Clear();
+            work.ExecSQL("insert into dbo.cfg_HH_DOC_CODES (HH_DOC_CODE, HH_DOC_NAME, isus, EnableDo, TNN, mTableName, "
+                         "IDGR, CNTFIELDS, idFormVersion) values (N'" + code + "', N'Печать " + code + "', 1, 1, N'doc_" +
+                         code + "', N'doc_" + code + "', 0, 20, 1)");
+            work.ExecSQL("create table dbo.doc_" + code + " (DOCUM_CODE varchar(19) not null" + columns + ")");
+            work.ExecSQL("create table dbo.repl_doc_" + code + " (DOCUM_CODE varchar(19) not null" + columns + ")");
+            if (work.ErrorCount() > 0) {
+                st.SkipWithError(work.GetErrorText().substr(0, 200).c_str());
+                return;
+            }
+            formsmith::SaveTemplate(work, code, false, lines);
+            formsmith::SaveTemplate(work, code, true, lines);
+        }
+    }
+    for (auto _ : st) {
+        const auto failed = formsmith::RegenerateAllFunctions(work);
+        if (!failed.empty()) st.SkipWithError(failed.front().c_str());
+    }
+}
+BENCHMARK(BM_HundredKindsOf30LineTemplatesRegenerated)->Unit(benchmark::kMillisecond)->Repetitions(3)->Iterations(1)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -409,6 +409,24 @@ void Tmkrt_CatalogEditDocumenta::AlignDivs() {
     }
 }
 
+void Tmkrt_CatalogEditDocumenta::SaveLayout() {
+    for (int i = 0; i < components_->Count(); ++i) {
+        const TDocComponent* c = components_->GetItem(i);
+        const auto* panel = c->Editor.get();
+        const int left = panel ? panel->Left() : c->Left();
+        const int top = panel ? panel->Top() : c->Top();
+        Worker().ExecSQLCollect(
+            "declare @hh_doc_code nvarchar(50);\r\ndeclare @FieldName nvarchar(150);\r\ndeclare @xLeftElement int;\r\n"
+            "declare @xTopElement int;\r\ndeclare @xEditWidth int;\r\ndeclare @xEditHeight int;\r\nset @hh_doc_code=" +
+            TmySQL_Work::Quoted(HhDocCode) + ";\r\nset @FieldName=" + TmySQL_Work::Quoted(c->DataField) +
+            ";\r\nset @xLeftElement=" + std::to_string(left) + ";\r\nset @xTopElement=" + std::to_string(top) +
+            ";\r\nset @xEditWidth=" + std::to_string(c->EditWidth()) + ";\r\nset @xEditHeight=" +
+            std::to_string(c->EditHeight()) +
+            ";\r\nexec dbo.prsys_editor_SetXYOfElementInDocument "
+            "@hh_doc_code,@FieldName,@xLeftElement,@xTopElement,@xEditWidth,@xEditHeight;");
+    }
+}
+
 // ---- the elements' events
 
 void Tmkrt_CatalogEditDocumenta::MemoMouseUp(vcl::TObject* sender, unsigned shift) {

@@ -216,6 +216,9 @@ public:
     void BuildPage(const std::string& pageId, vcl::TTabSheet& sheet);
     // Every DIV group right-aligned at its DIV's left.
     void AlignDivs();
+    // The designer's save: every element's place (where its panel stands now) and editor size, one batch
+    // each in collection order; errors collected, not shown. DIVs are not saved here.
+    void SaveLayout();
     // The name of the reference book of a code (cfg_AA_SS_TABLES), empty when it cannot be read.
     std::string GetRefBookName(int code);
     void OpenRefBook(const std::string& name, unsigned char flag);

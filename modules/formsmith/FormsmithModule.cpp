@@ -5,8 +5,19 @@
 
 #include "common/entry/ModuleEntry.h"
 #include "modules/formsmith/entry/FormsmithState.h"
+#include "modules/formsmith/catalogs/Directions.h"
+#include "modules/formsmith/catalogs/MandatoryFields.h"
+#include "modules/formsmith/catalogs/WorkSheets.h"
+#include "modules/formsmith/templates/TemplateScreens.h"
 
 using common::EntryText;
+
+namespace {
+// the designer menu's pages that other folders build
+[[maybe_unused]] const bool kPagesRegistered = (formsmith::RegisterTemplatePages(), formsmith::RegisterDirectionPages(),
+                                                 formsmith::RegisterMandatoryFieldPages(),
+                                                 formsmith::RegisterWorkSheetPages(), true);
+} // namespace
 
 CORVALT_MODULE_ENTRY void EditorSee(common::AppHandle app, common::Server server, common::Text login,
                                     common::Text password) {

@@ -117,6 +117,31 @@ std::string TClinicWebService::ParameterOf(const std::string& text, const std::s
     return {};
 }
 
+// A small stand-in of the browser HTML editor: CKEDITOR.replace makes a text area the editor
+// (instances.<area id>), getData gives its text, setData sets it, insertText puts a text at the caret.
+const char* const kEditorScript = R"(window.CKEDITOR = (function () {
+  function Editor(area) { this.area = area; this.mode = 'wysiwyg'; }
+  Editor.prototype.getData = function () { return this.area.value; };
+  Editor.prototype.setData = function (text) { this.area.value = text; };
+  Editor.prototype.insertText = function (text) {
+    var a = this.area, s = a.selectionStart, e = a.selectionEnd;
+    if (typeof s !== 'number') { a.value += text; return; }
+    a.value = a.value.slice(0, s) + text + a.value.slice(e);
+    a.selectionStart = a.selectionEnd = s + text.length;
+  };
+  Editor.prototype.execCommand = function () { return true; };
+  var api = { instances: {} };
+  api.replace = function (name) {
+    var area = document.getElementsByName(name)[0] || document.getElementById(name);
+    if (!area) return null;
+    var editor = new Editor(area);
+    api.instances[area.id || name] = editor;
+    return editor;
+  };
+  return api;
+})();
+)";
+
 netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& request) {
     Call call;
     call.HttpMethod = request.Method;
@@ -136,7 +161,9 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
     }
 
     netpeer::ScriptedReply reply;
-    if (!Authorized(request)) {
+    if (call.Path == "/ckeditor/ckeditor.js") {
+        reply = netpeer::ScriptedReply::Ok(kEditorScript, "application/javascript; charset=utf-8");
+    } else if (!Authorized(request)) {
         reply = Denied();
     } else if (rpc && call.Path == "/bills" && !Database().empty() &&
                (call.RpcMethod == "bills.details" || call.RpcMethod == "bills.prepay")) {

@@ -15,6 +15,8 @@
 //   GET  /v10/recom/edit       an HTML page naming the page and its "gl-docum-code"
 //   GET  /v10/recom/sample     (from the query or from the "name=value" post-data elements)
 //   GET  /dc?id=, /doc?id=     an HTML page naming the document link
+//   GET  /ckeditor/ckeditor.js a small stand-in of the browser HTML editor's script (no key asked):
+//                              CKEDITOR.replace, instances.<id>.getData(), setData(), insertText()
 //   /rpc ... without JSON      404
 //   anything else              the peer's own: a page set for the path, or one naming the path and body
 //

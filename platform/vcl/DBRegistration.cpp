@@ -5,6 +5,7 @@
 #include "vcl/DBGridEhPrint.h"
 #include "vcl/DBGridViews.h"
 #include "vcl/Grids.h"
+#include "vcl/PropertyInspector.h"
 #include "vcl/GroupBar.h"
 #include "vcl/ListView.h"
 #include "vcl/TreeView.h"
@@ -152,6 +153,7 @@ void RegisterDataControlClasses() {
          IntProp("DefaultRowHeight", &TCustomGrid::DefaultRowHeight, &TCustomGrid::SetDefaultRowHeight, 24)});
     Reg<TDrawGrid>("TDrawGrid", "TCustomGrid", true, {});
     Reg<TStringGrid>("TStringGrid", "TDrawGrid", true, {});
+    Reg<TPropertyInspector>("TPropertyInspector", "TStringGrid", true, {});
     Reg<TTreeView>(
         "TTreeView", "TCustomControl", true,
         {ReadOnlyProp<TTreeView>(), IntProp("Indent", &TTreeView::Indent, &TTreeView::SetIndent, 19)});

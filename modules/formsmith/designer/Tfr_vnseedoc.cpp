@@ -3,6 +3,9 @@
 #include "modules/formsmith/pages/PageLayout.h"
 #include "modules/formsmith/pages/Tfr_listpages.h"
 #include "modules/formsmith/pages/Tfr_multipages.h"
+#include "modules/formsmith/print/Tfr_objlistsee.h"
+#include "modules/formsmith/props/TForm2.h"
+#include "modules/formsmith/props/TmkfDop.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -64,6 +67,10 @@ Tfr_vnseedoc::Tfr_vnseedoc(vcl::TComponent* owner) : vcl::TFrame(owner) {
     miPalette = FindAs<vcl::TMenuItem>(*this, "miPalette");
     miCatalogue = FindAs<vcl::TMenuItem>(*this, "miCatalogue");
     miObjects = FindAs<vcl::TMenuItem>(*this, "miObjects");
+    miObjects->OnClick = [this](vcl::TObject*) {
+        if (pages_ && !pages_->PageId.empty())
+            ShowObjectList(this, server_, *pages_->Container, pages_->PageId, KindCode);
+    };
     miAutoLayout = FindAs<vcl::TMenuItem>(*this, "miAutoLayout");
     miClear = FindAs<vcl::TMenuItem>(*this, "miClear");
     miSave = FindAs<vcl::TMenuItem>(*this, "miSave");
@@ -73,7 +80,6 @@ Tfr_vnseedoc::Tfr_vnseedoc(vcl::TComponent* owner) : vcl::TFrame(owner) {
     miCatalogue->OnClick = [this](vcl::TObject*) {
         ShowPageTree(server_, PageRoot);
     };
-    // the object list of the print templates is not built yet
     miAutoLayout->OnClick = [this](vcl::TObject*) { N11Click(); };
     miClear->OnClick = [this](vcl::TObject*) { ClearPage(); };
     miSave->OnClick = [this](vcl::TObject*) { SaveAfterQuestion(); };
@@ -115,6 +121,10 @@ void Tfr_vnseedoc::OpenPages() {
     pages_->SetRemoteServer(server_);
     pages_->KindCode = KindCode;
     pages_->TNN = TNN;
+    pages_->OnLinkedForms = [this](int tag) { ShowLinkedForm(this, server_, pages_->PageId, tag); };
+    pages_->OnEditProperties = [this](vcl::TControl& control) {
+        ShowElementProperties(this, server_, KindCode, TNN, control);
+    };
     pages_->Container->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton button, vcl::TShiftState shift, int x,
                                             int y) { PageMouseDown(*pages_->Container, button, shift, x, y); };
     pages_->LoadSections();

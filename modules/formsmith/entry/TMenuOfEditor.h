@@ -7,8 +7,9 @@
 //                           the rights of its menu items, then the tree
 //   121002 .. 121007        template documents, questionnaires, laboratory worksheets, e-mail templates,
 //                           mandatory-field objects, directions: made by the makers registered under
-//                           family "formsmith.menu" and the run code (none is built yet: the tab stays
-//                           empty)
+//                           family "formsmith.menu" and the run code (121002, the template documents,
+//                           is registered by the library; the others are not built yet: their tabs
+//                           stay empty)
 //
 // Any other run code (a row whose idrun is no number runs as 0) leaves the new tab empty.
 

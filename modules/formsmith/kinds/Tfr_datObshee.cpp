@@ -1,5 +1,8 @@
 #include "modules/formsmith/kinds/Tfr_datObshee.h"
 
+#include "modules/formsmith/kinds/Tfr_SetMonit_PokazaT_ForDocument.h"
+#include "modules/formsmith/pages/Tfr_listpages.h"
+
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -32,6 +35,10 @@ Tfr_datObshee::Tfr_datObshee(vcl::TComponent* owner) : vcl::TFrame(owner) {
     btStructure = FindAs<vcl::TButton>(*this, "btStructure");
     btIndicators = FindAs<vcl::TButton>(*this, "btIndicators");
     lbType->OnDblClick = [this](vcl::TObject*) { SwitchType(); };
+    btStructure->OnClick = [this](vcl::TObject*) {
+        if (!pageRoot_.empty()) ShowPageTree(RemoteServer, pageRoot_);
+    };
+    btIndicators->OnClick = [this](vcl::TObject*) { ShowKindIndicators(this, RemoteServer, KindCode, kindName_); };
     FindAs<vcl::TButton>(*this, "btSave")->OnClick = [this](vcl::TObject*) { Save(); };
 }
 
@@ -52,6 +59,8 @@ void Tfr_datObshee::LoadKind() {
     if (ds.IsEmpty()) return;
     edCode->SetText(ds.FieldByName("HH_DOC_CODE").AsString());
     edName->SetText(ds.FieldByName("HH_DOC_NAME").AsString());
+    kindName_ = ds.FieldByName("HH_DOC_NAME").AsString();
+    pageRoot_ = ds.FieldByName("IDGUID").AsString();
     edTNN->SetText(ds.FieldByName("TNN").AsString());
     meContext->SetText(ds.FieldByName("HH_DOC_CONTEXT").AsString());
     edVersion->SetText(ds.FieldByName("idFormVersion").AsString());

@@ -3,8 +3,8 @@
 // description, in use, user form, form version; the switches of "Настройки элементов", one check box
 // cb_<column> per column) and its type: "Пользовательский" in green or "Системный" in red. A double click
 // on the type asks "Сменить тип документа?" and switches isus (no right of its own). "Сохранить" writes
-// the row. "Структура документа" shows for a kind with a page tree (disabled for a system kind),
-// "Настройка показателей" for a kind with monitoring.
+// the row. "Структура документа" shows for a kind with a page tree (disabled for a system kind) and opens
+// the page tree editor, "Настройка показателей" for a kind with monitoring and opens its indicators.
 
 #include "vcl/Forms.h"
 
@@ -55,6 +55,8 @@ public:
 private:
     common::TmySQL_Work* work_ = nullptr;
     bool editable_ = true;
+    std::string kindName_;
+    std::string pageRoot_; // the kind's IDGUID
 };
 
 } // namespace formsmith

@@ -4,6 +4,7 @@
 #include "modules/formsmith/kinds/TTableInfoSee.h"
 #include "modules/formsmith/kinds/Tfr_EditD.h"
 #include "modules/formsmith/kinds/Tfr_newDocumentInput.h"
+#include "modules/formsmith/print/Tfr_ListDocs.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -517,7 +518,7 @@ void Tfr_listgroups::OpenKindEditor() {
 }
 
 void Tfr_listgroups::ShowAllKinds() {
-    // the list of all kinds with their print settings is not built yet
+    ShowAllDocuments(this, server_);
 }
 
 } // namespace formsmith

@@ -130,8 +130,10 @@ TEST_F(LibraryTest, F1OpensTheHelpAndTheClockIgnoresErrors) {
     timer->OnTimer(timer); // the refusal goes nowhere
 }
 
-// Menu dispatch by run code: the catalogue of kinds for 121001, an empty page for the codes of the side
-// catalogues and for any other code; a chosen item again activates its page.
+// Menu dispatch by run code: the catalogue of kinds for 121001, the template documents for 121002, the
+// laboratory worksheets, e-mail templates, mandatory-field objects and direction types for 121004–121007, an
+// empty page for the questionnaires (not built yet) and for any other code; a chosen item again activates its
+// page.
 TEST_F(LibraryTest, MenuDispatchByRunCode) {
     LoadNM("admin");
     // the library's own classes are not the test's: the frame is reached through its base
@@ -140,7 +142,8 @@ TEST_F(LibraryTest, MenuDispatchByRunCode) {
     struct Case {
         int code;
         const char* frameClass; // the class of the page's content, "" for an empty page
-    } cases[] = {{121001, "Tfr_listgroups"}, {121002, ""}, {121003, ""}, {121007, ""}, {0, ""}, {555, ""}};
+    } cases[] = {{121001, "Tfr_listgroups"}, {121002, "Tfr_ListShablDocuments"}, {121003, ""}, {121004, "Tmk_WorkSheets"}, {121005, "Tmk_ListEmailShablones"},
+                   {121006, "Tmk_CfgObjects"}, {121007, "Tmk_typeDirections"}, {0, ""}, {555, ""}};
     int number = 100;
     for (const auto& c : cases) {
         base->RunMenuItem(++number, c.code, 0);
