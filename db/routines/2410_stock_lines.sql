@@ -80,7 +80,8 @@ BEGIN
         RETURN;
     SELECT @drawn = ISNULL(SUM(ISNULL(COUNTS, 0) * dbo.fn_GetKOF(ID_EDISM)), 0) FROM dbo.AA_D_MATERDOCUMS
     WHERE ID_POSITION_P = @ID_POSITION;
-    UPDATE dbo.AA_D_MATERDOCUMS SET REST = ROUND((@counts * @k - @drawn) / @k, 6) WHERE ID_POSITION = @ID_POSITION;
+    UPDATE dbo.AA_D_MATERDOCUMS SET REST = ROUND((@counts * @k - @drawn) / @k, 6),
+        REST_MIN = ROUND(@counts * @k - @drawn, 6) WHERE ID_POSITION = @ID_POSITION;
 END
 GO
 -- The rests of the stocks per receipt position, in units of account (CMAX) and in minimal units (CMIN).

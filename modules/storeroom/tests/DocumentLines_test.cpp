@@ -250,6 +250,12 @@ TEST_F(DocumentLinesTest, AScriptedDayAddsUp) {
         "group by l.ID_PSTOCK, l.ID_SVC_MATERIALS order by l.ID_PSTOCK, l.ID_SVC_MATERIALS",
         {"s", "m", "b", "r"});
     EXPECT_EQ(balance, (std::vector<std::string>{"2|101|13|13", "2|102|20|20", "3|101|5|5", "3|102|10|10"}));
+    // a receipt position drawn on keeps its rest in minimal units too, as the rests list reads it
+    EXPECT_EQ(Select("select count(*) n, sum(case when abs(isnull(p.REST_MIN, -1) - p.REST * dbo.fn_GetKOF(p.ID_EDISM)) "
+                     "> 0.000001 then 1 else 0 end) bad from dbo.AA_D_MATERDOCUMS p where p.ID_POSITION_P=0 and "
+                     "exists (select 1 from dbo.AA_D_MATERDOCUMS l where l.ID_POSITION_P=p.ID_POSITION)",
+                     {"n", "bad"}),
+              std::vector<std::string>{"2|0"});
 }
 
 // "Списать все" over rests that changed after they were listed: the rest gone meanwhile is refused, the
