@@ -111,6 +111,12 @@ TmkS_CustomDoublePanel::~TmkS_CustomDoublePanel() {
         delete c;
 }
 
+void TmkS_CustomDoublePanel::SetShowSearch(bool show) {
+    showSearch_ = show;
+    LeftFindPanel->SetVisible(show);
+    RightFindPanel->SetVisible(show);
+}
+
 void TmkS_CustomDoublePanel::SetCaption1(const std::string& text) {
     if (text != caption1_) caption1_ = text;
     Quietly([&] { LeftCaptionPanel->SetCaption(caption1_); });

@@ -44,12 +44,18 @@ public:
     void SetCaption1(const std::string& text);
     void SetCaption2(const std::string& text);
 
+    // The search strips of both halves shown or hidden, on every call (they are made shown); their editors
+    // have no handler here: a subclass that shows them binds them.
+    bool ShowSearch() const { return showSearch_; }
+    void SetShowSearch(bool show);
+
     // Bound to "<<" and ">>"; empty here.
     virtual void MoveToLeft() {}
     virtual void MoveToRight() {}
 
 private:
     std::string caption1_, caption2_;
+    bool showSearch_ = true;
 };
 
 } // namespace common

@@ -75,3 +75,22 @@ TEST(DoublePanel, TheButtonsCallTheMovesAndTheCaptionsAreAlwaysSet) {
 }
 
 } // namespace
+
+// The search strips of both halves follow the flag on every call; a panel without them keeps its halves.
+TEST(DoublePanel, TheSearchStripsFollowTheFlag) {
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 1000, 700);
+    auto* panel = new TmkS_CustomDoublePanel(&form);
+    panel->SetBounds(0, 0, 900, 600);
+    form.Show();
+    EXPECT_TRUE(panel->ShowSearch());
+    EXPECT_TRUE(panel->LeftFindPanel->Visible());
+    for (bool show : {false, false, true}) {
+        panel->SetShowSearch(show);
+        EXPECT_EQ(panel->ShowSearch(), show);
+        EXPECT_EQ(panel->LeftFindPanel->Visible(), show);
+        EXPECT_EQ(panel->RightFindPanel->Visible(), show);
+        EXPECT_TRUE(panel->LeftCaptionPanel->Visible());
+        EXPECT_TRUE(panel->RightCaptionPanel->Visible());
+    }
+}

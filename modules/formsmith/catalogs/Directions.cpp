@@ -80,8 +80,7 @@ Tmk_LinkDocuments::Tmk_LinkDocuments(vcl::TWinControl* owner)
     Right->SetAlign(vcl::alClient);
     SetCaption1("Документы, привязанные к направлению");
     SetCaption2("Все документы");
-    LeftFindPanel->SetVisible(false);
-    RightFindPanel->SetVisible(false);
+    SetShowSearch(false);
 }
 
 Tmk_LinkDocuments::~Tmk_LinkDocuments() = default;
