@@ -5,7 +5,7 @@
 #include "vcl/DBGridEhPrint.h"
 #include "vcl/DBGridViews.h"
 #include "vcl/Grids.h"
-#include "vcl/PropertyInspector.h"
+#include "vcl/PropertyGrid.h"
 #include "vcl/GroupBar.h"
 #include "vcl/ListView.h"
 #include "vcl/TreeView.h"

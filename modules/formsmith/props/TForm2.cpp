@@ -15,7 +15,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormFile.h"
 #include "vcl/Graphics.h"
-#include "vcl/PropertyInspector.h"
+#include "vcl/PropertyGrid.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 

@@ -11,7 +11,7 @@
 
 #include "vcl/DBCtrls.h"
 #include "vcl/Graphics.h"
-#include "vcl/PropertyInspector.h"
+#include "vcl/PropertyGrid.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 

@@ -1,4 +1,4 @@
-#include "vcl/PropertyInspector.h"
+#include "vcl/PropertyGrid.h"
 
 #include "vcl/ComponentStream.h"
 #include "vcl/Dialogs.h"
