@@ -4,6 +4,7 @@
 
 #include "modules/storeroom/documents/Tfr_datacontrol.h"
 #include "modules/storeroom/editor/Tfrm_mkdocum.h"
+#include "modules/storeroom/history/StockTotals.h"
 #include "modules/storeroom/stocks/StockRacks.h"
 #include "modules/storeroom/window/StockNames.h"
 
@@ -23,6 +24,7 @@
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ImgList.h"
+#include "vcl/Menus.h"
 #include "vcl/StatusControls.h"
 #include "vcl/VendorClasses.h"
 
@@ -138,7 +140,12 @@ const vcl::TMethodTable<Tfr_SeeGrido>& Tfr_SeeGrido::Methods() {
         {"BtnMonthViewClick", &Tfr_SeeGrido::BtnMonthViewClick},
         {"DBGridEh1DblClick", &Tfr_SeeGrido::DBGridEh1DblClick},
         {"RzDBStatusPane1DblClick", &Tfr_SeeGrido::RzDBStatusPane1DblClick},
-        {"RzStatusPane1Click", &Tfr_SeeGrido::RzStatusPane1Click}};
+        {"RzStatusPane1Click", &Tfr_SeeGrido::RzStatusPane1Click},
+        {"RzToolButton2Click", &Tfr_SeeGrido::RzToolButton2Click},
+        {"xml1Click", &Tfr_SeeGrido::xml1Click},
+        {"xml1C1Click", &Tfr_SeeGrido::xml1C1Click},
+        {"XML2Click", &Tfr_SeeGrido::XML2Click},
+        {"N10Click", &Tfr_SeeGrido::N10Click}};
     return table;
 }
 
@@ -156,6 +163,13 @@ Tfr_SeeGrido::Tfr_SeeGrido(vcl::TComponent* owner)
     RzToolButton1 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton1");
     BtnMonthView = FindAs<vcl::TRzToolButton>(*this, "BtnMonthView");
     BtnShowTree = FindAs<vcl::TRzToolButton>(*this, "BtnShowTree");
+    RzToolButton2 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton2");
+    BtnImportXml = FindAs<vcl::TRzToolButton>(*this, "BtnImportXml");
+    pmImportXml = FindAs<vcl::TPopupMenu>(*this, "pmImportXml");
+    xml1 = FindAs<vcl::TMenuItem>(*this, "xml1");
+    xml1C1 = FindAs<vcl::TMenuItem>(*this, "xml1C1");
+    XML2 = FindAs<vcl::TMenuItem>(*this, "XML2");
+    N10 = FindAs<vcl::TMenuItem>(*this, "N10");
     ImgSection = FindAs<vcl::TImage>(*this, "ImgSection");
     RzSectionTitle = FindAs<vcl::TRzLabel>(*this, "RzSectionTitle");
     RzDBStatusPane1 = FindAs<vcl::TRzStatusPane>(*this, "RzDBStatusPane1");
@@ -784,6 +798,66 @@ void Tfr_SeeGrido::SaveListQuery() {
 
 void Tfr_SeeGrido::RzStatusPane1Click(vcl::TObject*) {
     SaveListQuery();
+}
+
+// ---- totals and the e-invoice import
+
+void Tfr_SeeGrido::ShowTotals() {
+    // the same key written with or without braces, in either case
+    auto bare = [](std::string id) {
+        std::erase(id, '{');
+        std::erase(id, '}');
+        return id;
+    };
+    if (!rtl::SameText(bare(StockClinic), bare(work_->GetClinicID()))) {
+        vcl::MessageDlg("Расчет итогов чужой клиники запрещен!", vcl::mtWarning, vcl::mbOK);
+        return;
+    }
+    ShowStockTotals(this, server_, StockClinic, stockId_, stockCaption_);
+}
+
+std::string Tfr_SeeGrido::ImportCaption(int variant) {
+    static const char* const names[] = {"формат Корвалт", "формат 1C", "формат XML из накладной общего формата",
+                                        "формат XML из СБиС3 формата"};
+    return std::string("Импорт накладной из xml файла ") + (variant >= 1 && variant <= 4 ? names[variant - 1] : "");
+}
+
+void Tfr_SeeGrido::ImportXmlInvoice(int variant) {
+    auto maker = common::FindFrameMaker(kStockFamily, "Tfr_xml_nakladn");
+    if (!maker) return;
+    {
+        vcl::TForm form(this);
+        form.SetCaption(ImportCaption(variant));
+        form.SetPosition(vcl::poMainFormCenter);
+        common::TFrameContext context;
+        context.Server = server_;
+        context.Login = Login;
+        context.DoctorId = DoctorId;
+        context.TableKey = StockClinic;
+        context.CabinetId = stockId_;
+        context.HasCabinet = true;
+        context.RunCode = variant;
+        context.Host = this;
+        if (auto* frame = maker(form, context)) frame->SetAlign(vcl::alClient);
+        form.ShowModal();
+    }
+    RefreshQuietly();
+}
+
+void Tfr_SeeGrido::RzToolButton2Click(vcl::TObject*) {
+    ShowTotals();
+}
+void Tfr_SeeGrido::xml1Click(vcl::TObject*) {
+    ImportXmlInvoice(1);
+}
+void Tfr_SeeGrido::xml1C1Click(vcl::TObject*) {
+    ImportXmlInvoice(2);
+}
+void Tfr_SeeGrido::XML2Click(vcl::TObject*) {
+    ImportXmlInvoice(3);
+}
+void Tfr_SeeGrido::N10Click(vcl::TObject*) {
+    ImportXmlInvoice(4);
 }
 
 } // namespace storeroom

@@ -18,6 +18,11 @@
 // library registers (family "storeroom", "Tfr_INVENT" and "Tfr_autonakl"); until then those commands
 // stop after their database step.
 //
+// "Перерасчет итогов" opens the period totals of the stock (ShowStockTotals), refused for a stock of
+// another clinic. The menu of "Импорт из xml" opens the e-invoice import (maker "Tfr_xml_nakladn" of the
+// family "storeroom") for the stock and its clinic in the load mode of the item (1 the own exchange file,
+// 2 and 3 a container, 4 a single file); the list is read again when it closes.
+//
 // Stored layouts (cfg_AA_MK_LISTTABLES.tablestream) may hold only the grid and its columns: a stream
 // whose root is another class, or that names any class below the root, is refused whole with an error
 // box and the grid keeps the columns it had.
@@ -43,6 +48,8 @@ class TColumnEh;
 class TDBGridEh;
 class TImage;
 class TImageList;
+class TMenuItem;
+class TPopupMenu;
 class TRzLabel;
 class TRzPanel;
 class TRzStatusPane;
@@ -125,6 +132,12 @@ public:
     void DeleteInventory();
     void EditDateAndNumber();
     void SaveListQuery();
+    // "Перерасчет итогов": the totals of the stock, in a modal form.
+    void ShowTotals();
+    // The e-invoice import in a load mode (1-4), in a modal form.
+    void ImportXmlInvoice(int variant);
+    // "Импорт накладной из xml файла " + the name of the load mode.
+    static std::string ImportCaption(int variant);
 
     // The list statement of a kind; begin and end as "yyyymmdd hh:nn:ss:zzz".
     static std::string ListBatch(int kind, int stockId, const std::string& stockClinic, bool multiClinic,
@@ -146,6 +159,13 @@ public:
     vcl::TRzToolButton* RzToolButton1 = nullptr; // "Оприходовать"
     vcl::TRzToolButton* BtnMonthView = nullptr;
     vcl::TRzToolButton* BtnShowTree = nullptr; // "Показать список клиник и складов"
+    vcl::TRzToolButton* RzToolButton2 = nullptr; // "Перерасчет итогов"
+    vcl::TRzToolButton* BtnImportXml = nullptr; // "Импорт из xml"
+    vcl::TPopupMenu* pmImportXml = nullptr;
+    vcl::TMenuItem* xml1 = nullptr;   // 1 "xml формат Корвалт"
+    vcl::TMenuItem* xml1C1 = nullptr; // 2 "xml формат 1C (универсальный)"
+    vcl::TMenuItem* XML2 = nullptr;   // 3 "xml 1C (из накладной общего формата)"
+    vcl::TMenuItem* N10 = nullptr;    // 4 "xml (эл. док.)"
     vcl::TImage* ImgSection = nullptr;
     vcl::TRzLabel* RzSectionTitle = nullptr;
     vcl::TRzStatusPane* RzDBStatusPane1 = nullptr;
@@ -164,6 +184,11 @@ protected:
     void DBGridEh1DblClick(vcl::TObject* Sender);
     void RzDBStatusPane1DblClick(vcl::TObject* Sender);
     void RzStatusPane1Click(vcl::TObject* Sender);
+    void RzToolButton2Click(vcl::TObject* Sender);
+    void xml1Click(vcl::TObject* Sender);
+    void xml1C1Click(vcl::TObject* Sender);
+    void XML2Click(vcl::TObject* Sender);
+    void N10Click(vcl::TObject* Sender);
 
 private:
     void Reopen();

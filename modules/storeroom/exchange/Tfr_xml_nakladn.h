@@ -173,7 +173,7 @@ private:
 };
 
 // Registers the exchange screens' makers in the stock's family ("Tfr_xml_nakladn" with the load mode as
-// its run code and the stock as its table key; "Tmk_xmlDataListFiles").
+// its run code, the clinic as its table key and the stock as its cabinet; "Tmk_xmlDataListFiles").
 void RegisterExchangeScreens();
 
 } // namespace storeroom

@@ -1,11 +1,17 @@
 // The tree of stocks with its documents grid, linked from the internal libraries over the server
 // in-process (standing for the stock server, whose methods are the same): the list of each kind, the
-// stored layouts, the toolbar, the cells, the transfers received once and the deletes.
+// stored layouts, the toolbar, the cells, the transfers received once, the deletes, the totals and the
+// e-invoice import the grid opens.
 
 #include "StoreroomFixture.h"
 
 #include "modules/storeroom/documents/Tfr_SeeGrido.h"
 #include "modules/storeroom/documents/Tfr_TCONT.h"
+#include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
+#include "modules/storeroom/history/StockTotals.h"
+
+#include "common/entry/FrameMakers.h"
+#include "common/foundation/TmySQL_Work.h"
 
 #include "common/rights/TmkDBTree.h"
 
@@ -13,6 +19,7 @@
 #include "rtl/DateTime.h"
 #include "vcl/ComponentStream.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Menus.h"
 #include "vcl/StatusControls.h"
 #include "vcl/VendorClasses.h"
 
@@ -24,6 +31,15 @@ using storeroom::TCellPicture;
 using storeroom::TGridButtons;
 using storeroom::Tfr_SeeGrido;
 using storeroom::Tfr_TCONT;
+
+// A component of class T anywhere under root.
+template <class T> T* FindUnder(vcl::TComponent& root) {
+    for (int i = 0; i < root.ComponentCount(); ++i) {
+        if (auto* c = dynamic_cast<T*>(root.Components(i))) return c;
+        if (auto* inner = FindUnder<T>(*root.Components(i))) return inner;
+    }
+    return nullptr;
+}
 
 std::string Hex(const std::string& bytes) {
     std::ostringstream out;
@@ -390,6 +406,113 @@ TEST_F(DocumentsGridTest, DeletesShowTheirRefusalsAndInventoryDocumentsStay) {
     Grid().BtnOpenDoc->Click();
     script.Answer("Удаление документа невозможно!", vcl::mrOk);
     Grid().BtnDelete->Click();
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// "Перерасчет итогов" opens the totals of the grid's stock on the grid's server, in a modal form named
+// after the stock; a stock of another clinic is refused before anything opens.
+TEST_F(DocumentsGridTest, TheTotalsCommandOpensTheTotalsOfTheStock) {
+    const std::string c = std::string("'") + kClinic + "'";
+    Exec("exec dbo.prsys_stock_ItogsSaveNewPeriod '20261215', " + c + ", 2");
+    Exec("exec dbo.prsys_stock_ItogsSaveNewPeriod '20261210', " + c + ", 3");
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    tree->LOAD_DATA_OF_STOCKS();
+    Choose("Основной склад", 1);
+    ASSERT_TRUE(Grid().RzToolButton2->Visible());
+    EXPECT_EQ(Grid().RzToolButton2->Caption(), "Перерасчет итогов");
+    int shown = 0;
+    script.OnModal("TForm", [&](vcl::TCustomForm& form) {
+        ++shown;
+        struct Close {
+            vcl::TCustomForm& form;
+            ~Close() { form.SetModalResult(vcl::mrOk); }
+        } close{form};
+        EXPECT_EQ(form.Caption(), "Расчетные итоги :" + Grid().StockCaption());
+        auto* totals = FindUnder<storeroom::TItogsOfStock>(form);
+        ASSERT_TRUE(totals);
+        EXPECT_EQ(totals->Clinic, kClinic);
+        EXPECT_EQ(totals->StockId, 2);
+        EXPECT_EQ(totals->RemoteServer, Grid().Server());
+        // only this stock's total, read through the stock server
+        ASSERT_TRUE(totals->clLoadData->Active());
+        ASSERT_EQ(totals->clLoadData->RecordCount(), 1);
+        EXPECT_EQ(totals->clLoadData->FieldByName("name_itog").AsString(), "Итог на 15.12.2026");
+    });
+    Grid().RzToolButton2->Click();
+    EXPECT_EQ(shown, 1);
+
+    // the stock of another clinic: the warning, and no totals
+    Grid().StockClinic = "{6F1C2B3A-0000-4000-8000-00000000C0DE}";
+    script.Answer("Расчет итогов чужой клиники запрещен!", vcl::mrOk);
+    Grid().RzToolButton2->Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// Each item of "Импорт из xml" opens the e-invoice import in its load mode for the grid's stock, its
+// clinic and the user's doctor, captioned by the mode; the list is read again when the import closes.
+TEST_F(DocumentsGridTest, TheImportItemsOpenTheEInvoiceImportInTheirModes) {
+    // the import screen as this library registers it (the loaded module's own is put back after)
+    struct Restore {
+        common::TFrameMaker nakladn = common::FindFrameMaker("storeroom", "Tfr_xml_nakladn");
+        common::TFrameMaker files = common::FindFrameMaker("storeroom", "Tmk_xmlDataListFiles");
+        ~Restore() {
+            common::RegisterFrameMaker("storeroom", "Tfr_xml_nakladn", nakladn);
+            common::RegisterFrameMaker("storeroom", "Tmk_xmlDataListFiles", files);
+        }
+    } restore;
+    storeroom::RegisterExchangeScreens();
+    vcl::TDialogScript script;
+    script.SetAcceptPlainMessages(true);
+    tree->LOAD_DATA_OF_STOCKS();
+    Choose("Основной склад", 1);
+    ASSERT_EQ(Listed(), std::vector<std::string>{"П-1"});
+    EXPECT_EQ(Grid().BtnImportXml->Caption(), "Импорт из xml");
+    EXPECT_EQ(Grid().BtnImportXml->DropdownMenu(), Grid().pmImportXml);
+    const std::string c = std::string("'") + kClinic + "'";
+    const struct {
+        vcl::TMenuItem* item;
+        const char* itemCaption;
+        int mode;
+        const char* caption;
+    } cases[] = {
+        {Grid().xml1, "xml формат Корвалт", 1, "Импорт накладной из xml файла формат Корвалт"},
+        {Grid().xml1C1, "xml формат 1C (универсальный)", 2, "Импорт накладной из xml файла формат 1C"},
+        {Grid().XML2, "xml 1C (из накладной общего формата)", 3,
+         "Импорт накладной из xml файла формат XML из накладной общего формата"},
+        {Grid().N10, "xml (эл. док.)", 4, "Импорт накладной из xml файла формат XML из СБиС3 формата"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mode);
+        ASSERT_TRUE(k.item);
+        EXPECT_EQ(k.item->Caption(), k.itemCaption);
+        int shown = 0;
+        const std::string code = "XML-" + std::to_string(k.mode);
+        script.OnModal("TForm", [&](vcl::TCustomForm& form) {
+            ++shown;
+            struct Close {
+                vcl::TCustomForm& form;
+                ~Close() { form.SetModalResult(vcl::mrOk); }
+            } close{form};
+            EXPECT_EQ(form.Caption(), k.caption);
+            auto* import = FindUnder<storeroom::Tfr_xml_nakladn>(form);
+            ASSERT_TRUE(import);
+            EXPECT_EQ(import->LoadMode, k.mode);
+            EXPECT_EQ(import->IdStock, 2);
+            EXPECT_EQ(import->IdGlobalClinic, kClinic);
+            EXPECT_EQ(import->SQLWork->IDDoctor, 42);
+            EXPECT_EQ(import->Server(), Grid().Server());
+            // what the import makes meanwhile: a receipt of the stock
+            Exec("insert into dbo.AA_D_STOCKDOCUMS (DOCUM_CODE, gl_ID_DOCUM, idglobal_clinic, DT, NB, TYPE_DOC, "
+                 "SUBTYPE_DOC, ID_PSTOCK, TAG_STOCK, SOST_DOCUM) values (N'" + code + "', newid(), " + c +
+                 ", '20261217 09:00:00', N'Пр-" + code + "', 1, 1, 2, null, 0)");
+        });
+        k.item->Click();
+        EXPECT_EQ(shown, 1);
+        const auto listed = Listed();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), code), listed.end()) << "the list read again";
+    }
     EXPECT_EQ(script.Problems(), "");
 }
 
