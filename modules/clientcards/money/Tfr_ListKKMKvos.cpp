@@ -6,6 +6,7 @@
 #include "rtl/Exception.h"
 #include "vcl/CurrencyEdit.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 
 namespace clientcards {
@@ -32,46 +33,19 @@ std::string Selected(const vcl::TComboBox& box, const std::vector<std::string>& 
 } // namespace
 
 Tfr_ListKKMKvos::Tfr_ListKKMKvos(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_ListKKMKvos");
-    SetWidth(360);
-    SetHeight(330);
-    int top = 8;
-    const auto place = [&](vcl::TControl* c, int height) {
-        c->SetParent(this);
-        c->SetBounds(8, top, 340, height);
-        top += height + 6;
-    };
-    Label1 = new vcl::TLabel(this);
-    Label1->SetCaption("Укажите ккм");
-    place(Label1, 16);
-    cbKKM = new vcl::TComboBox(this);
-    place(cbKKM, 24);
-    rzGroupKindPays = new vcl::TRadioGroup(this);
-    rzGroupKindPays->SetCaption("Вид платежа");
-    rzGroupKindPays->SetItems({"Картой", "На р/с", "Наличными"});
-    place(rzGroupKindPays, 80);
+    vcl::ReadFormFile(*this, "Tfr_ListKKMKvos.vfm");
+    using vcl::FindAs;
+    Label1 = FindAs<vcl::TLabel>(*this, "Label1");
+    cbKKM = FindAs<vcl::TComboBox>(*this, "cbKKM");
+    rzGroupKindPays = FindAs<vcl::TRadioGroup>(*this, "rzGroupKindPays");
+    gbTerminal = FindAs<vcl::TGroupBox>(*this, "gbTerminal");
+    cbTerminal = FindAs<vcl::TComboBox>(*this, "cbTerminal");
+    gbSumma = FindAs<vcl::TGroupBox>(*this, "gbSumma");
+    edSumma = FindAs<vcl::TCurrencyEdit>(*this, "edSumma");
+    RzButton1 = FindAs<vcl::TButton>(*this, "RzButton1");
+    RzButton2 = FindAs<vcl::TButton>(*this, "RzButton2");
     rzGroupKindPays->OnClick = [this](vcl::TObject* s) { rzGroupKindPaysClick(s); };
-    gbTerminal = new vcl::TGroupBox(this);
-    gbTerminal->SetCaption("Банковский терминал");
-    place(gbTerminal, 50);
-    cbTerminal = new vcl::TComboBox(this);
-    cbTerminal->SetParent(gbTerminal);
-    cbTerminal->SetBounds(8, 18, 320, 24);
-    gbSumma = new vcl::TGroupBox(this);
-    gbSumma->SetCaption("Сумма");
-    place(gbSumma, 50);
-    edSumma = new vcl::TCurrencyEdit(this);
-    edSumma->SetParent(gbSumma);
-    edSumma->SetBounds(8, 18, 160, 24);
-    RzButton1 = new vcl::TButton(this);
-    RzButton1->SetCaption("ОК");
-    RzButton1->SetParent(this);
-    RzButton1->SetBounds(180, top, 80, 26);
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    RzButton2 = new vcl::TButton(this);
-    RzButton2->SetCaption("Отмена");
-    RzButton2->SetParent(this);
-    RzButton2->SetBounds(268, top, 80, 26);
     RzButton2->OnClick = [this](vcl::TObject* s) { RzButton2Click(s); };
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
         form->SetClientWidth(Width() + 30);

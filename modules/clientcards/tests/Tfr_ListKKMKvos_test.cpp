@@ -2,6 +2,7 @@
 
 #include "common/foundation/TmySQL_Work.h"
 #include "common/tests/ExecutorFixture.h"
+#include "textfit/TextFit.h"
 
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -114,6 +115,34 @@ TEST_F(ListKKMKvosTest, ALoadErrorIsOfferedAndTheListStaysEmpty) {
     EXPECT_EQ(dialogs.Pending(), 0) << dialogs.Problems();
     EXPECT_EQ(frame->cbKKM->Items().Count(), 0);
     EXPECT_EQ(frame->GetSelectedKKM(), "");
+}
+
+// The chooser made under the real fonts (the fonts come before the fixture's frame).
+class ListKKMKvosFitTest : public ListKKMKvosTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// With the payment options shown, as a deposit or a refund through the register shows them, every caption
+// shows whole and every payment kind stands inside its group (the third one once hung below its edge).
+TEST_F(ListKKMKvosFitTest, ThePaymentOptionsShowTheirCaptionsWhole) {
+    frame->SetShowPayOptions(true);
+    form->Show();
+    const auto report = textfit::CutCaptions(*form);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
+    const vcl::TRect group = frame->rzGroupKindPays->ClientRect();
+    for (int i = 0; i < frame->rzGroupKindPays->Items().Count(); ++i) {
+        const vcl::TRect item = frame->rzGroupKindPays->Buttons(i)->BoundsRect();
+        EXPECT_TRUE(item.Top >= group.Top && item.Bottom <= group.Bottom && item.Left >= group.Left &&
+                    item.Right <= group.Right)
+            << frame->rzGroupKindPays->Items().Get(i) << " at " << item.Top << ".." << item.Bottom << " in a group of "
+            << group.Height();
+    }
+    for (const vcl::TControl* c : {static_cast<const vcl::TControl*>(frame->rzGroupKindPays),
+                                   static_cast<const vcl::TControl*>(frame->gbTerminal),
+                                   static_cast<const vcl::TControl*>(frame->gbSumma),
+                                   static_cast<const vcl::TControl*>(frame->RzButton1)})
+        EXPECT_LE(c->BoundsRect().Bottom, frame->ClientHeight()) << c->Name();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "common/kassa/TAtolKassa.h"
 #include "common/tests/KassaTestSupport.h"
 #include "outside/clinicweb/ClinicWebService.h"
+#include "textfit/TextFit.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -659,6 +660,28 @@ TEST_F(BillsSeePrintTest, ABillPrintsOnTheServiceAndAnEmptyListPrintsNothing) {
     std::string gl = Scalar("select convert(nvarchar(36), gl_id_bill) from dbo.AA_B_BILL where ID_BILL=" +
                             std::to_string(bill));
     EXPECT_EQ(rtl::UpperCase(calls[0].Params), rtl::UpperCase("{\"gl-id-bill\" : \"" + gl + "\"}"));
+}
+
+// The tab made under the real fonts (the fonts come before the fixture's frame).
+class BillsSeeFitTest : public BillsSeeTest {
+protected:
+    textfit::RealFonts fonts;
+};
+
+// Under the real fonts, on the document editor's page "Счета и накладные" with a bill and its invoice
+// loaded, the bills' and the invoices' grids and their bars show their captions whole (the invoices' titles
+// once stood in columns narrower than their texts).
+TEST_F(BillsSeeFitTest, TheTabShowsItsCaptionsWhole) {
+    AddBill(false);
+    Load();
+    form->SetClientWidth(1040);
+    form->SetClientHeight(490);
+    frame->SetParent(form.get());
+    frame->SetAlign(vcl::alClient);
+    form->Show();
+    ASSERT_GT(frame->clListNNN->RecordCount(), 0);
+    const auto report = textfit::CutCaptions(*frame);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
 }
 
 } // namespace
