@@ -749,12 +749,34 @@ int TToolBar::ButtonCount() const {
     return n;
 }
 
+std::vector<TControl*> TToolBar::LayoutOrder() const {
+    // the controls of the last layout that still stand where it put them keep their order; the others (new
+    // to the bar, or moved since) go by their Left, each before the first kept one further right
+    std::vector<TControl*> kept, others;
+    for (const TPlaced& p : placed_)
+        for (int i = 0; i < ControlCount(); ++i)
+            if (Controls(i) == p.control) {
+                if (p.control->Left() == p.left && p.control->Top() == p.top) kept.push_back(p.control);
+                break;
+            }
+    for (int i = 0; i < ControlCount(); ++i)
+        if (std::find(kept.begin(), kept.end(), Controls(i)) == kept.end()) others.push_back(Controls(i));
+    std::stable_sort(others.begin(), others.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+    std::vector<TControl*> order;
+    std::size_t k = 0;
+    for (TControl* o : others) {
+        while (k < kept.size() && kept[k]->Left() <= o->Left())
+            order.push_back(kept[k++]);
+        order.push_back(o);
+    }
+    order.insert(order.end(), kept.begin() + static_cast<std::ptrdiff_t>(k), kept.end());
+    return order;
+}
+
 TToolButton* TToolBar::Buttons(int index) const {
     std::vector<TToolButton*> list;
-    for (int i = 0; i < ControlCount(); ++i)
-        if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) list.push_back(b);
-    std::stable_sort(list.begin(), list.end(),
-                     [](TToolButton* a, TToolButton* b) { return a->Left() < b->Left(); });
+    for (TControl* c : LayoutOrder())
+        if (auto* b = dynamic_cast<TToolButton*>(c)) list.push_back(b);
     if (index < 0 || index >= static_cast<int>(list.size()))
         throw rtl::EListError("List index out of bounds (" + std::to_string(index) + ")");
     return list[static_cast<std::size_t>(index)];
@@ -793,13 +815,9 @@ void TToolBar::Loaded() {
 void TToolBar::ArrangeButtons() {
     if (arranging_ || IsLoading() || IsDestroying()) return;
     arranging_ = true;
-    // every control of the bar takes its place in the row, in the order of its Left: a button its
+    // every control of the bar takes its place in the row, in the bar's order (LayoutOrder): a button its
     // button size, any other control (a label, a panel, an editor) its own size
-    std::vector<TControl*> list;
-    for (int i = 0; i < ControlCount(); ++i)
-        list.push_back(Controls(i));
-    std::stable_sort(list.begin(), list.end(),
-                     [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+    const std::vector<TControl*> list = LayoutOrder();
     const bool ownSizes = KeepsButtonSizes();
     int x = 0, y = 0, rowHeight = 0;
     TCanvas c;
@@ -836,6 +854,9 @@ void TToolBar::ArrangeButtons() {
         x += w;
         rowHeight = std::max(rowHeight, h);
     }
+    placed_.clear();
+    for (TControl* control : list)
+        placed_.push_back({control, control->Left(), control->Top()});
     arranging_ = false;
     Invalidate();
 }

@@ -331,7 +331,8 @@ public:
         wrapable_ = v;
         ArrangeButtons();
     }
-    // Lays the buttons out from the left in the order of their Left.
+    // Lays the buttons out from the left, row by row: in the order they had in the last layout, a control
+    // new to the bar (or moved by its owner since) by its Left among them.
     void ArrangeButtons();
     void AlignControls(TRect& rect) override;
     void Loaded() override;
@@ -352,6 +353,13 @@ private:
     bool list_ = false;
     bool wrapable_ = true;
     bool arranging_ = false;
+    // The controls in the order of the last layout, with the place each was given (or kept, when hidden).
+    struct TPlaced {
+        TControl* control;
+        int left, top;
+    };
+    std::vector<TPlaced> placed_;
+    std::vector<TControl*> LayoutOrder() const;
 };
 
 // ---- bars

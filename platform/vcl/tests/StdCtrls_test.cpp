@@ -615,6 +615,50 @@ TEST(StatusAndTools, PanelsDoubleClickAndRunTimeButtons) {
     EXPECT_TRUE(menu->IsOpen());
 }
 
+// A bar keeps its buttons' order when one wraps to a second row or is hidden and shown again, and a button
+// its owner moves, or one added, takes its place by its Left.
+TEST(ToolBar, ButtonsKeepTheirOrderThroughWrapsAndHiding) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* tb = new TToolBar(&form);
+    tb->SetParent(&form);
+    tb->SetAlign(alNone);
+    tb->SetBounds(0, 0, 80, 60);
+    std::vector<TToolButton*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new TToolButton(&form);
+        b->SetParent(tb);
+        b->SetLeft(1000 + i);
+        b->SetTag(i);
+        buttons.push_back(b);
+    }
+    tb->ArrangeButtons();
+    auto order = [&] {
+        std::string tags;
+        for (int i = 0; i < tb->ButtonCount(); ++i)
+            tags += std::to_string(tb->Buttons(i)->Tag());
+        return tags;
+    };
+    // three in the first row of 80 pixels, the fourth wrapped below at the left
+    EXPECT_EQ(buttons[3]->Left(), 0);
+    EXPECT_EQ(buttons[3]->Top(), 22);
+    tb->ArrangeButtons();
+    EXPECT_EQ(order(), "0123");
+    EXPECT_EQ(buttons[3]->Top(), 22);
+    tb->SetWidth(200); // one row again, in the same order
+    EXPECT_EQ(order(), "0123");
+    EXPECT_EQ(buttons[3]->Left(), 69);
+    buttons[1]->SetVisible(false);
+    tb->ArrangeButtons();
+    buttons[1]->SetVisible(true);
+    tb->ArrangeButtons();
+    EXPECT_EQ(order(), "0123");
+    EXPECT_EQ(buttons[1]->Left(), 23);
+    buttons[0]->SetLeft(60); // moved by its owner between the third and the fourth
+    tb->ArrangeButtons();
+    EXPECT_EQ(order(), "1203");
+}
+
 TEST(DateAndNumbers, PickerEmptyStateCalendarAndSpin) {
     TDateTimePicker dtp(nullptr);
     dtp.SetDate(rtl::EncodeDate(2024, 3, 5));
