@@ -4,56 +4,59 @@
 -- and expiry of a position, the positions without a stock document, the marking codes of a position and
 -- the HTML movement report of chosen rests.
 
--- The minimal unit of a unit: up the parents to the unit whose parent is 0 (or none).
-IF OBJECT_ID(N'dbo.fnsys_stock_minUnit') IS NOT NULL
-    DROP FUNCTION dbo.fnsys_stock_minUnit
+-- How many minimal units one unit holds: the product of the factors KT up the chain of parent units to
+-- the minimal one (a factor that is empty or not above 0 counts as 1, a unit without a row as a minimal
+-- unit of its own, a unit that is its own parent ends the chain).
+IF OBJECT_ID(N'dbo.fn_GetKOF') IS NOT NULL
+    DROP FUNCTION dbo.fn_GetKOF
 GO
-CREATE FUNCTION dbo.fnsys_stock_minUnit (@id_e int)
-RETURNS int
-AS
-BEGIN
-    DECLARE @unit int = @id_e;
-    DECLARE @parent int;
-    DECLARE @steps int = 0;
-    WHILE @steps < 32
-    BEGIN
-        SET @parent = NULL;
-        SELECT @parent = ID_PARENTE FROM dbo.AA_D_EDISMLIST WHERE ID_E = @unit;
-        IF ISNULL(@parent, 0) = 0 OR @parent = @unit
-            BREAK;
-        SET @unit = @parent;
-        SET @steps = @steps + 1;
-    END
-    RETURN @unit;
-END
-GO
--- The number of minimal units in one unit: the product of the factors KT of the unit and of every unit
--- above it up to and including the minimal one (1 for an unknown unit).
-IF OBJECT_ID(N'dbo.fnsys_stock_unitFactor') IS NOT NULL
-    DROP FUNCTION dbo.fnsys_stock_unitFactor
-GO
-CREATE FUNCTION dbo.fnsys_stock_unitFactor (@id_e int)
+CREATE FUNCTION dbo.fn_GetKOF (@ID_E int)
 RETURNS float
 AS
 BEGIN
-    DECLARE @unit int = @id_e;
+    DECLARE @factor float = 1;
+    DECLARE @current int = @ID_E;
     DECLARE @parent int;
     DECLARE @kt float;
-    DECLARE @factor float = 1;
+    DECLARE @steps int = 0;
+    WHILE @current IS NOT NULL AND @steps < 32
+    BEGIN
+        SET @parent = NULL;
+        SET @kt = NULL;
+        SELECT @parent = ID_PARENTE, @kt = KT FROM dbo.AA_D_EDISMLIST WHERE ID_E = @current;
+        IF @@ROWCOUNT = 0
+            BREAK;
+        IF @kt IS NOT NULL AND @kt > 0
+            SET @factor = @factor * @kt;
+        IF ISNULL(@parent, 0) = 0 OR @parent = @current
+            BREAK;
+        SET @current = @parent;
+        SET @steps = @steps + 1;
+    END
+    RETURN @factor;
+END
+GO
+-- The minimal unit of a unit: up the parents to the unit whose parent is 0 (or none, or itself).
+IF OBJECT_ID(N'dbo.fn_GetMinEdism') IS NOT NULL
+    DROP FUNCTION dbo.fn_GetMinEdism
+GO
+CREATE FUNCTION dbo.fn_GetMinEdism (@ID_E int)
+RETURNS int
+AS
+BEGIN
+    DECLARE @current int = @ID_E;
+    DECLARE @parent int;
     DECLARE @steps int = 0;
     WHILE @steps < 32
     BEGIN
         SET @parent = NULL;
-        SET @kt = NULL;
-        SELECT @parent = ID_PARENTE, @kt = KT FROM dbo.AA_D_EDISMLIST WHERE ID_E = @unit;
-        IF @kt IS NOT NULL AND @kt > 0
-            SET @factor = @factor * @kt;
-        IF ISNULL(@parent, 0) = 0 OR @parent = @unit
+        SELECT @parent = ID_PARENTE FROM dbo.AA_D_EDISMLIST WHERE ID_E = @current;
+        IF ISNULL(@parent, 0) = 0 OR @parent = @current
             BREAK;
-        SET @unit = @parent;
+        SET @current = @parent;
         SET @steps = @steps + 1;
     END
-    RETURN @factor;
+    RETURN @current;
 END
 GO
 -- The rests of one material in one unit of account on a stock rebuilt from the lines: each receipt
@@ -70,12 +73,12 @@ CREATE PROCEDURE dbo.prsys_stock_restMaterialsInStock
 AS
 BEGIN
     SET NOCOUNT ON;
-    DECLARE @factor float = dbo.fnsys_stock_unitFactor(@id_e_p);
+    DECLARE @factor float = dbo.fn_GetKOF(@id_e_p);
     DECLARE @rests TABLE (ID_POSITION int PRIMARY KEY, REST_MIN float);
     INSERT INTO @rests (ID_POSITION, REST_MIN)
     SELECT p.ID_POSITION,
            ISNULL(p.COUNTS, 0) * @factor
-           - ISNULL((SELECT SUM(ISNULL(c.COUNTS, 0) * dbo.fnsys_stock_unitFactor(c.ID_EDISM))
+           - ISNULL((SELECT SUM(ISNULL(c.COUNTS, 0) * dbo.fn_GetKOF(c.ID_EDISM))
                      FROM dbo.AA_D_MATERDOCUMS c WHERE c.ID_POSITION_P = p.ID_POSITION), 0)
     FROM dbo.AA_D_MATERDOCUMS p
     WHERE p.ID_POSITION_P = 0 AND p.ID_PSTOCK = @id_pstock AND p.ID_SVC_MATERIALS = @id_svc_materials
@@ -121,7 +124,7 @@ BEGIN
     -- the units of the stock's positions with their minimal unit and factor, worked out once each
     DECLARE @u TABLE (id_e int PRIMARY KEY, min_e int, factor float);
     INSERT INTO @u (id_e, min_e, factor)
-    SELECT x.ID_EDISM, dbo.fnsys_stock_minUnit(x.ID_EDISM), dbo.fnsys_stock_unitFactor(x.ID_EDISM)
+    SELECT x.ID_EDISM, dbo.fn_GetMinEdism(x.ID_EDISM), dbo.fn_GetKOF(x.ID_EDISM)
     FROM (SELECT DISTINCT ID_EDISM FROM dbo.AA_D_MATERDOCUMS
           WHERE ID_POSITION_P = 0 AND ID_PSTOCK = @id_stock AND ID_EDISM IS NOT NULL) x;
     DECLARE @r TABLE (id_svc_materials int, id_e_p int, CMAX float, CMIN float, PRICE_INPUT money,
@@ -274,11 +277,11 @@ BEGIN
     SELECT N'' AS sgs_isLink,
            CAST(CASE WHEN l.ID_POSITION_P <> 0 AND d.TYPE_DOC = 2 AND d.SUBTYPE_DOC = 6 THEN 1 ELSE 0 END AS bit) AS isLink,
            l.SN, l.DE, l.ID_POSITION AS SELF_ID_POSITION, NULLIF(l.ID_POSITION_P, 0) AS SELF_ID_POSITION_P,
-           CASE WHEN l.ID_POSITION_P = 0 THEN ISNULL(l.COUNTS, 0) * dbo.fnsys_stock_unitFactor(l.ID_EDISM) END AS COUNT_M,
+           CASE WHEN l.ID_POSITION_P = 0 THEN ISNULL(l.COUNTS, 0) * dbo.fn_GetKOF(l.ID_EDISM) END AS COUNT_M,
            CASE WHEN l.ID_POSITION_P = 0
-                THEN ISNULL((SELECT SUM(ISNULL(c.COUNTS, 0) * dbo.fnsys_stock_unitFactor(c.ID_EDISM))
+                THEN ISNULL((SELECT SUM(ISNULL(c.COUNTS, 0) * dbo.fn_GetKOF(c.ID_EDISM))
                              FROM dbo.AA_D_MATERDOCUMS c WHERE c.ID_POSITION_P = l.ID_POSITION), 0)
-                ELSE ISNULL(l.COUNTS, 0) * dbo.fnsys_stock_unitFactor(l.ID_EDISM) END AS OST_MIN,
+                ELSE ISNULL(l.COUNTS, 0) * dbo.fn_GetKOF(l.ID_EDISM) END AS OST_MIN,
            CASE WHEN l.ID_POSITION_P = 0 THEN l.ID_POSITION ELSE l.ID_POSITION_P END AS IDP,
            l.PRICE_INPUT,
            CAST(ISNULL(l.COUNTS, 0) * ISNULL(l.PRICE_INPUT, 0) * (1 + ISNULL(l.VALUE_TAX, 0) / 100.0) AS money) AS SUMM_PTAX,

@@ -18,11 +18,11 @@ RETURN
 SELECT l.ID_SVC_MATERIALS AS id_svc_material, ISNULL(p.ID_EDISM, l.ID_EDISM) AS id_edism, d.TYPE_DOC AS type_doc,
        d.SUBTYPE_DOC AS subtype_doc,
        ISNULL(l.COUNTS, 0) * CASE WHEN p.ID_POSITION IS NULL THEN 1
-                                  ELSE dbo.fnsys_stock_unitFactor(l.ID_EDISM) / dbo.fnsys_stock_unitFactor(p.ID_EDISM) END
+                                  ELSE dbo.fn_GetKOF(l.ID_EDISM) / dbo.fn_GetKOF(p.ID_EDISM) END
            AS counts,
        CAST(ISNULL(l.COUNTS, 0) * CASE WHEN p.ID_POSITION IS NULL THEN ISNULL(l.PRICE_INPUT, 0)
-                                       ELSE ISNULL(p.PRICE_INPUT, 0) * dbo.fnsys_stock_unitFactor(l.ID_EDISM)
-                                            / dbo.fnsys_stock_unitFactor(p.ID_EDISM) END AS money) AS prin,
+                                       ELSE ISNULL(p.PRICE_INPUT, 0) * dbo.fn_GetKOF(l.ID_EDISM)
+                                            / dbo.fn_GetKOF(p.ID_EDISM) END AS money) AS prin,
        CAST(ISNULL(l.COUNTS, 0) * ISNULL(l.price_output, 0) AS money) AS prout
 FROM dbo.AA_D_MATERDOCUMS l
 INNER JOIN dbo.AA_D_STOCKDOCUMS d ON d.ID_DOCUM = l.ID_DOCUM
@@ -250,7 +250,7 @@ AS
 BEGIN
     SET NOCOUNT ON;
     SELECT d.TYPE_DOC AS type_doc, d.DT, ISNULL(d.DOCUM_CODE, l.DOCUM_CODE) AS docum_code, l.COUNTS AS Counts,
-           ISNULL(l.COUNTS, 0) * dbo.fnsys_stock_unitFactor(l.ID_EDISM) AS COUNT_M, l.REST AS OST_MAX,
+           ISNULL(l.COUNTS, 0) * dbo.fn_GetKOF(l.ID_EDISM) AS COUNT_M, l.REST AS OST_MAX,
            l.ID_POSITION AS SELF_ID_POSITION, NULLIF(l.ID_POSITION_P, 0) AS SELF_ID_POSITION_P,
            CAST(CASE WHEN l.ID_POSITION_P = 0 OR (p.ID_PSTOCK = l.ID_PSTOCK AND p.ID_SVC_MATERIALS = l.ID_SVC_MATERIALS)
                      THEN 1 ELSE 0 END AS bit) AS isCorrectLink,

@@ -1,4 +1,4 @@
--- The lines of stock documents: the units' factors, the rests of the receipt positions, the new line, its
+-- The lines of stock documents: the rests of the receipt positions, the new line, its
 -- generic insert and update, the write-off from a stock's rests, the delete that gives the rest back and the
 -- price correction; the visit's materials still to write off; what the goods entry reads (the stock
 -- keeper's settings, the prices of the material in every price category, the receipts of a material).
@@ -7,60 +7,8 @@
 -- checks, in the transaction that writes, that the position's rest (and for a visit the material's
 -- remaining need) covers it: a write that would take more is refused and writes nothing.
 
--- How many minimal units one unit holds: the product of the factors up the chain of parent units (a
--- factor that is empty or 0 counts as 1, a unit without a row as a minimal unit of its own).
-IF OBJECT_ID(N'dbo.fn_GetKOF') IS NOT NULL
-    DROP FUNCTION dbo.fn_GetKOF
-GO
-CREATE FUNCTION dbo.fn_GetKOF (@ID_E int)
-RETURNS float
-AS
-BEGIN
-    DECLARE @factor float = 1;
-    DECLARE @current int = @ID_E;
-    DECLARE @parent int;
-    DECLARE @kt float;
-    DECLARE @steps int = 0;
-    WHILE @current IS NOT NULL AND @steps < 20
-    BEGIN
-        SET @parent = NULL;
-        SET @kt = NULL;
-        SELECT @parent = ID_PARENTE, @kt = KT FROM dbo.AA_D_EDISMLIST WHERE ID_E = @current;
-        IF @@ROWCOUNT = 0
-            BREAK;
-        IF ISNULL(@kt, 0) <> 0
-            SET @factor = @factor * @kt;
-        IF ISNULL(@parent, 0) = 0
-            BREAK;
-        SET @current = @parent;
-        SET @steps = @steps + 1;
-    END
-    RETURN @factor;
-END
-GO
--- The minimal unit of a unit: the last one of its chain of parents.
-IF OBJECT_ID(N'dbo.fn_GetMinEdism') IS NOT NULL
-    DROP FUNCTION dbo.fn_GetMinEdism
-GO
-CREATE FUNCTION dbo.fn_GetMinEdism (@ID_E int)
-RETURNS int
-AS
-BEGIN
-    DECLARE @current int = @ID_E;
-    DECLARE @parent int;
-    DECLARE @steps int = 0;
-    WHILE @steps < 20
-    BEGIN
-        SET @parent = NULL;
-        SELECT @parent = ID_PARENTE FROM dbo.AA_D_EDISMLIST WHERE ID_E = @current;
-        IF ISNULL(@parent, 0) = 0
-            BREAK;
-        SET @current = @parent;
-        SET @steps = @steps + 1;
-    END
-    RETURN @current;
-END
-GO
+-- The units' factors (dbo.fn_GetKOF) and minimal units (dbo.fn_GetMinEdism) are the rests' (2330).
+
 -- A receipt position's rest rebuilt from its lines: its quantity less what the lines drawing on it took,
 -- counted in minimal units and given in the position's unit.
 IF OBJECT_ID(N'dbo.prsys_stock_recalcPositionRest') IS NOT NULL
