@@ -1,6 +1,8 @@
 #include "vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "rtl/Encoding.h"
 #include "rtl/Strings.h"
@@ -699,11 +701,34 @@ const std::vector<TCustomMemo::TMemoRow>& TCustomMemo::Rows() const {
     int width = wordWrap_ ? std::max(1, TextArea().Right - 1 - TextLeft()) : -1;
     std::string font = font_.Name() + "/" + std::to_string(font_.Size()) + "/" + std::to_string(font_.Style());
     if (width == rowsWidth_ && font == rowsFont_ && text_ == rowsText_ && !rows_.empty()) return rows_;
+    // A line already wrapped at this width and font keeps its rows: a line added to a long log wraps alone,
+    // not with every line before it.
+    std::vector<TMemoRow> earlierRows;
+    std::vector<std::string> earlierLines;
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> earlier;
+    if (wordWrap_ && width == rowsWidth_ && font == rowsFont_) {
+        earlierRows.swap(rows_);
+        earlierLines.swap(rowsLines_);
+        for (std::size_t r = 0; r < earlierRows.size();) {
+            std::size_t e = r;
+            while (e < earlierRows.size() && earlierRows[e].Line == earlierRows[r].Line) ++e;
+            if (static_cast<std::size_t>(earlierRows[r].Line) < earlierLines.size())
+                earlier.emplace(earlierLines[static_cast<std::size_t>(earlierRows[r].Line)], std::make_pair(r, e));
+            r = e;
+        }
+    }
     rows_.clear();
+    rowsLines_.clear();
     for (int l = 0; l < lines_->Count(); ++l) {
         const std::string& t = lines_->Get(l);
         if (!wordWrap_) {
             rows_.push_back({l, 0, Utf8CharCount(t)});
+            continue;
+        }
+        rowsLines_.push_back(t);
+        if (auto known = earlier.find(t); known != earlier.end()) {
+            for (std::size_t r = known->second.first; r < known->second.second; ++r)
+                rows_.push_back({l, earlierRows[r].Start, earlierRows[r].End});
             continue;
         }
         int chars = 0;

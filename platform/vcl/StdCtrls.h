@@ -350,6 +350,7 @@ private:
     TScrollBarTracker barTrack_;
     mutable std::vector<TMemoRow> rows_;
     mutable std::string rowsText_, rowsFont_;
+    mutable std::vector<std::string> rowsLines_; // the lines wrapped into rows_ (word wrap only)
     mutable int rowsWidth_ = -2;
     std::unique_ptr<rtl::TStringList> lines_;
     bool syncing_ = false;

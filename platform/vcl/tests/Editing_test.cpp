@@ -211,6 +211,39 @@ TEST(Editing, WrappedMemoLinesAreRowsForTheCaretKeysMouseAndPaint) {
     EXPECT_EQ(m->CaretPos(), (TPoint{rows[1].Start, 0}));
 }
 
+// A log memo gets a line at its top many times a minute; the rows of the lines it already wrapped are kept,
+// and what it shows after inserts, an edited line, a repeated line and a new width is what a memo given the
+// same text at once shows.
+TEST(Editing, AWrappedMemoKeepsItsRowsRightThroughInsertsEditsAndResizes) {
+    auto rowsOf = [](TMemo* m) {
+        std::vector<std::tuple<int, int, int>> r;
+        for (auto& row : m->Rows())
+            r.emplace_back(row.Line, row.Start, row.End);
+        return r;
+    };
+    auto same = [&](TMemo* m, int width) {
+        EditForm<TMemo> fresh(m->Text(), width, 120);
+        fresh.edit->SetWordWrap(true);
+        return rowsOf(fresh.edit);
+    };
+    EditForm<TMemo> f("Кошка Собака Попугай Хомяк Рыбка", 100, 120);
+    TMemo* m = f.edit;
+    m->SetWordWrap(true);
+    rowsOf(m);
+    m->Lines().Insert(0, "Бим");
+    EXPECT_EQ(rowsOf(m), same(m, 100));
+    m->Lines().Insert(0, "Кошка Собака Попугай Хомяк Рыбка"); // the same text twice
+    EXPECT_EQ(rowsOf(m), same(m, 100));
+    m->Lines().Put(1, "Бим Барбос Шарик Тузик Полкан Дружок");
+    EXPECT_EQ(rowsOf(m), same(m, 100));
+    m->Lines().Insert(1, "");
+    EXPECT_EQ(rowsOf(m), same(m, 100));
+    m->SetBounds(10, 10, 160, 120);
+    EXPECT_EQ(rowsOf(m), same(m, 160));
+    m->Lines().Clear();
+    EXPECT_EQ(rowsOf(m), same(m, 160));
+}
+
 TEST(Editing, MemoLinesScrollByKeysMouseAndScrollBar) {
     std::string text;
     for (int i = 0; i < 50; ++i)
