@@ -117,8 +117,10 @@ void Tmk_SeeElements::EditRecord(int mode) {
         return;
     }
     if (mode != 1 && mode != 2) return;
-    const std::string id = mode == 1 ? SQLWork->NewGUID() : RowValue(*clLoadData, "id_element");
+    std::string id = mode == 1 ? SQLWork->NewGUID() : RowValue(*clLoadData, "id_element");
     if (id.empty()) return;
+    // the key column is text: a new key is kept in the form the server prints a uniqueidentifier in
+    if (mode == 1) std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
     const std::string kind = "set @hh_doc_code=" + TmySQL_Work::QuotedN(KindCode) + ";";
     for (auto [ds, name, procedure] :
          {std::tuple{pages_.get(), "cledsfwxdcvb", "exec  [dbo].[prsys_SeeAllPagesOfDocument] @hh_doc_code;"},

@@ -210,7 +210,7 @@ Tmk_SeeListFieldsOfSpravochnik::Tmk_SeeListFieldsOfSpravochnik(vcl::TWinControl*
 void Tmk_SeeListFieldsOfSpravochnik::SetupGrid() {
     Columns(*DBGridEh1, {{"SS_FIELD", "Поле", 150, false, false},
                          {"SS_RUS", "Описание", 150, false, false},
-                         {"Visible", "Видимость", 50, false, false},
+                         {"Visible", "Видимость", 70, false, false},
                          {"WIDTH", "Ширина", 50, false, false},
                          {"Track", "Позиция", 50, false, false}});
     common::Tfr_listSystemModuls::SetupGrid();
@@ -237,7 +237,7 @@ Tmk_SeeListSpravochniks::Tmk_SeeListSpravochniks(vcl::TWinControl* owner) : comm
 void Tmk_SeeListSpravochniks::SetupGrid() {
     Columns(*DBGridEh1, {{"SS_DISCR", "Описание справочника", 150, true, true},
                          {"SS_NAME", "Таблица", 80, true, true},
-                         {"SPR_CODE", "Код справочника", 50, true, true},
+                         {"SPR_CODE", "Код справочника", 110, true, true},
                          {"IDPR", "Признак", 50, true, true}});
     common::Tfr_listSystemModuls::SetupGrid();
 }
