@@ -126,12 +126,8 @@ void Tmk_SeeElements::EditRecord(int mode) {
          {std::tuple{pages_.get(), "cledsfwxdcvb", "exec  [dbo].[prsys_SeeAllPagesOfDocument] @hh_doc_code;"},
           std::tuple{elements_.get(), "cledsfwfrdsb", "exec  [dbo].[prsys_SeeAllElementsOfDocument] @hh_doc_code;"}}) {
         ds->Close();
-        try {
-            common::OpenProvided(*SQLWork, *ds, name,
-                                 TmySQL_Work::Lines({"declare @hh_doc_code nvarchar(50);", kind, procedure}));
-        } catch (const std::exception& e) {
-            vcl::MessageDlg(e.what(), vcl::mtError, vcl::mbOK);
-        }
+        SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @hh_doc_code nvarchar(50);", kind, procedure}), name, *ds);
+        if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
     }
     const int listed = clLoadData->Active() ? clLoadData->RecordCount() : 0;
     EditSQL.Clear();

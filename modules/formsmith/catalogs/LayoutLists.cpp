@@ -104,8 +104,8 @@ void Tmk_ListPrimech::EditRecord(int mode) {
     const std::string key = mode == 1 ? SQLWork->NewGUID() : RowValue(*clLoadData, "idnormpokprim");
     if (key.empty()) return;
     species_->Close();
-    SQLWork->Errors().Clear();
-    common::Quietly([&] { common::OpenProvided(*SQLWork, *species_, "clpvids", "exec dbo.prsys_seeListVids;"); });
+    SQLWork->OpenQuery("exec dbo.prsys_seeListVids;", "clpvids", *species_);
+    if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
     EditSQL.Clear();
     EditSQL.Add("declare @idnormpokprim uniqueidentifier;");
     EditSQL.Add("set @idnormpokprim=" + TmySQL_Work::Quoted(key) + ";");
@@ -172,8 +172,8 @@ void Tmkrt_SprAgesOfVids::EditRecord(int mode) {
     const std::string key = mode == 1 ? SQLWork->NewGUID() : RowValue(*clLoadData, "idage");
     if (key.empty()) return;
     species_->Close();
-    SQLWork->Errors().Clear();
-    common::Quietly([&] { common::OpenProvided(*SQLWork, *species_, "dsclspVipdfgs", "exec dbo.prsys_seeListVids;"); });
+    SQLWork->OpenQuery("exec dbo.prsys_seeListVids;", "dsclspVipdfgs", *species_);
+    if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
     EditSQL.Clear();
     EditSQL.Add("declare @idage uniqueidentifier;");
     EditSQL.Add("set @idage=" + TmySQL_Work::Quoted(key) + ";");

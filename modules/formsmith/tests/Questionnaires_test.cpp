@@ -209,6 +209,24 @@ TEST_F(QuestionnairesTest, QuestionsAndAnswers) {
     EXPECT_EQ(Values(props->Questions(), "text_voprosa"),
               (std::vector<std::string>{"Как вас встретили?", "Придёте ещё?"}));
 
+    // a change the server rejects (a key taken) is undone without a word and the form still closes
+    {
+        vcl::TDialogScript dialogs;
+        dialogs.OnModal("TForm", [](vcl::TCustomForm& form) {
+            auto* editor = dynamic_cast<Tfr_newVopros*>(form.Components(0));
+            ASSERT_TRUE(editor);
+            editor->Row().FieldByName("id_vopros").SetAsString(kQ1);
+            editor->Row().FieldByName("text_voprosa").SetAsString("Двойник");
+            vcl::FindAs<vcl::TButton>(*editor, "btSave")->Click();
+            EXPECT_EQ(form.ModalResult(), vcl::mrOk);
+            EXPECT_EQ(editor->Row().ChangeCount(), 0);
+        });
+        props->AddQuestion();
+        EXPECT_EQ(dialogs.Problems(), "");
+    }
+    EXPECT_EQ(Count("select count(*) from dbo.xum_anketa_vopros where text_voprosa = N'Двойник'"), 0);
+    EXPECT_EQ(Counts(), "3|3|1");
+
     // a questionnaire without questions: no answer is added, nothing opens
     props->AnketaId = Id("A1000000", 99);
     props->LoadQuestions();
