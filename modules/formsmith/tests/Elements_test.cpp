@@ -88,7 +88,11 @@ TEST_F(ElementsTest, ANewElementInAFilteredListAndThePageFilter) {
     ASSERT_TRUE(list->clEditData->Active());
     ASSERT_EQ(list->clEditData->State(), data::TDataSetState::dsEdit);
     list->clEditData->FieldByName("name_element").SetAsString("complaints");
+    list->clEditData->FieldByName("StyleElement").SetAsString("color: red; /* жалобы */");
     list->SaveEditData();
+    EXPECT_EQ(Scalar("select cast(StyleElement as nvarchar(max)) from dbo.cfg_MKUSER_GLOBAL_Elements where name_element = "
+                     "N'complaints'"),
+              "color: red; /* жалобы */");
     EXPECT_EQ(Names(), (std::vector<std::string>{"box", "child1", "child2", "complaints"}));
 
     Item(3).Click(); // "Сбросить страницу по умолчанию"
