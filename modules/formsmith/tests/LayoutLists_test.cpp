@@ -51,7 +51,15 @@ TEST_F(LayoutListsTest, TheConfigurationBooks) {
     auto* books = new Tmk_SeeListSpravochniks(&host);
     books->SetParent(&host);
     Prepare(*books);
+    Exec("delete from dbo.cfg_AA_SS_TABLES");
     books->LoadData();
+    {
+        vcl::TDialogScript none; // no row: no columns, no edit, no delete
+        books->OpenFields();
+        books->EditRecord(2);
+        books->EditRecord(3);
+        EXPECT_EQ(none.Problems(), "");
+    }
     const int system = books->clLoadData->RecordCount();
 
     struct Case {
