@@ -103,6 +103,21 @@ TEST_F(QuestionnairesTest, TheListMakesAndDeletesQuestionnairesWithWhatHangsOnTh
         EXPECT_EQ(dialogs.Problems(), "");
     }
     EXPECT_EQ(Count("select count(*) from dbo.xum_anketa_list"), 3);
+    ASSERT_TRUE(list->Rows().Locate("name_anketa", "Питание"));
+    {
+        vcl::TDialogScript dialogs; // an edit of the current questionnaire
+        dialogs.OnModal("TForm", [](vcl::TCustomForm& form) {
+            auto* editor = dynamic_cast<Tfr_NewAnketa*>(form.Components(0));
+            ASSERT_TRUE(editor);
+            EXPECT_EQ(editor->Row().FieldByName("name_anketa").AsString(), "Питание");
+            editor->Row().FieldByName("discr_anketa").SetAsString("Корма и режим");
+            vcl::FindAs<vcl::TButton>(*editor, "btSave")->Click();
+        });
+        list->EditAnketa();
+        EXPECT_EQ(dialogs.Problems(), "");
+    }
+    EXPECT_EQ(Rows(std::string("select name_anketa, discr_anketa from dbo.xum_anketa_list where id_anketa = '") + kNew + "'"),
+              std::vector<std::string>{"Питание|Корма и режим"});
 
     ASSERT_TRUE(list->Rows().Locate("name_anketa", "Качество приёма"));
     {
