@@ -1,8 +1,8 @@
 // The grouping elements of a kind: a new element's defaults (the filter's page, the next position, the box
 // (10, 10) of 250 by 21, "lb") written by the list's save; the page filter set and cleared from the menu;
-// the children placed inside their parent; the delete asked first and nothing for a row without a key;
-// a row without a page copies an empty id; the announcements of the field items; the editor under the
-// real fonts.
+// the children placed inside their parent, alone or with the whole page; the delete asked first and
+// nothing for a row without a key; a row without a page copies an empty id; the announcements of the
+// field items; the editor under the real fonts.
 
 #include "FormsmithFixture.h"
 
@@ -110,6 +110,13 @@ TEST_F(ElementsTest, TheMenuAndTheDelete) {
     // the children of the box placed inside it, one under another
     ASSERT_TRUE(list->clLoadData->Locate("name_element", "box"));
     Item(0).Click();
+    EXPECT_EQ(Rows("select name_element, xLeftElement, xTopElement from dbo.cfg_MKUSER_GLOBAL_Elements where id_element_p "
+                   "is not null order by idPosition"),
+              (std::vector<std::string>{"child1|30|82", "child2|30|105"}));
+    // the same for every element of the current row's page
+    Exec("update dbo.cfg_MKUSER_GLOBAL_Elements set xLeftElement = 0, xTopElement = 0 where id_element_p is not null");
+    ASSERT_TRUE(list->clLoadData->Locate("name_element", "child2"));
+    Item(1).Click();
     EXPECT_EQ(Rows("select name_element, xLeftElement, xTopElement from dbo.cfg_MKUSER_GLOBAL_Elements where id_element_p "
                    "is not null order by idPosition"),
               (std::vector<std::string>{"child1|30|82", "child2|30|105"}));
