@@ -7,6 +7,7 @@
 #include "modules/formsmith/entry/FormsmithState.h"
 #include "modules/formsmith/catalogs/Directions.h"
 #include "modules/formsmith/catalogs/MandatoryFields.h"
+#include "modules/formsmith/catalogs/Questionnaires.h"
 #include "modules/formsmith/catalogs/WorkSheets.h"
 #include "modules/formsmith/templates/TemplateScreens.h"
 
@@ -16,7 +17,8 @@ namespace {
 // the designer menu's pages that other folders build
 [[maybe_unused]] const bool kPagesRegistered = (formsmith::RegisterTemplatePages(), formsmith::RegisterDirectionPages(),
                                                  formsmith::RegisterMandatoryFieldPages(),
-                                                 formsmith::RegisterWorkSheetPages(), true);
+                                                 formsmith::RegisterWorkSheetPages(),
+                                                 formsmith::RegisterQuestionnairePages(), true);
 } // namespace
 
 CORVALT_MODULE_ENTRY void EditorSee(common::AppHandle app, common::Server server, common::Text login,

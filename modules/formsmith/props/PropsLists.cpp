@@ -197,19 +197,33 @@ Tfr_EditLabRefNorms::Tfr_EditLabRefNorms(vcl::TComponent* owner) : vcl::TFrame(o
 }
 
 Tmk_ListNormsTypeA::Tmk_ListNormsTypeA(vcl::TWinControl* owner, remote::TCustomRemoteServer* server,
-                                       const std::string& kindCode, const std::string& fieldName)
-    : TFieldList(owner, server, kindCode, fieldName) {
+                                       const std::string& kindCode, const std::string& fieldName, bool withAges)
+    : TFieldList(owner, server, kindCode, fieldName), WithAges(withAges) {
     Editor = new Tfr_EditLabRefNorms(this);
     SetEditPanelSize(Editor->Width(), Editor->Height());
     Editor->SetParent(rzEditPanel);
     Editor->SetAlign(vcl::alClient);
-    RzToolButton3->SetEnabled(false); // norms are not deleted here
+    if (WithAges) {
+        TableName = "cfg_lab_normpokas";
+        KeyFieldName = "idnormpok";
+        Editor->cbAge->SetEnabled(true);
+        SetShowExportButton(true);
+    } else {
+        RzToolButton3->SetEnabled(false); // norms are not deleted here
+    }
 }
 
 void Tmk_ListNormsTypeA::SetupGrid() {
-    Columns(*DBGridEh1, {{"Vid_name", "Вид животного", 80},
-                         {"minValue", "Результат|Минимальное значение", 80},
-                         {"maxValue", "Результат|Максимальное значение", 80}});
+    if (WithAges)
+        Columns(*DBGridEh1, {{"Vid_name", "Вид животного", 80},
+                             {"NameAge", "Возрастная категория", 80},
+                             {"isBerem", "Беременность", 80},
+                             {"minValue", "Результат|Минимальное значение", 80},
+                             {"maxValue", "Результат|Максимальное значение", 80}});
+    else
+        Columns(*DBGridEh1, {{"Vid_name", "Вид животного", 80},
+                             {"minValue", "Результат|Минимальное значение", 80},
+                             {"maxValue", "Результат|Максимальное значение", 80}});
     common::Tfr_listSystemModuls::SetupGrid();
 }
 
@@ -226,6 +240,10 @@ void Tmk_ListNormsTypeA::LoadData() {
 }
 
 void Tmk_ListNormsTypeA::EditRecord(int mode) {
+    if (mode == 3) {
+        if (WithAges) common::Tfr_listSystemModuls::EditRecord(3);
+        return;
+    }
     if (mode != 1 && (mode != 2 || !clLoadData->Active() || clLoadData->IsEmpty())) return;
     data::TClientDataSet vids;
     common::OpenProvided(*SQLWork, vids, "clpvids",
@@ -236,8 +254,19 @@ void Tmk_ListNormsTypeA::EditRecord(int mode) {
         species_.push_back(vids.FieldByName("id_vid").AsString());
         Editor->cbVid->Items().Add(vids.FieldByName("Vid_name").AsString());
     }
+    ages_.clear();
+    Editor->cbAge->Items().Clear();
+    if (WithAges) {
+        data::TClientDataSet ages;
+        common::OpenProvided(*SQLWork, ages, "clpvidAgess", "exec dbo.prsys_petsageSpr;");
+        for (ages.First(); !ages.Eof(); ages.Next()) {
+            ages_.push_back(ages.FieldByName("idAge").AsString());
+            Editor->cbAge->Items().Add(ages.FieldByName("NameAge").AsString());
+        }
+    }
     inserting_ = mode == 1;
     if (inserting_) {
+        Editor->cbAge->SetItemIndex(-1);
         key_ = rtl::GUIDToStringNoBraces(rtl::CreateGUID());
         Editor->cbVid->SetItemIndex(-1);
         Editor->cbBerem->SetChecked(false);
@@ -250,6 +279,11 @@ void Tmk_ListNormsTypeA::EditRecord(int mode) {
         for (size_t i = 0; i < species_.size(); ++i)
             if (species_[i] == vid) index = static_cast<int>(i);
         Editor->cbVid->SetItemIndex(index);
+        const std::string age = RowText(*clLoadData, "idAge");
+        int ageIndex = -1;
+        for (size_t i = 0; i < ages_.size(); ++i)
+            if (ages_[i] == age) ageIndex = static_cast<int>(i);
+        Editor->cbAge->SetItemIndex(ageIndex);
         Editor->cbBerem->SetChecked(RowText(*clLoadData, "isBerem") == "1" || RowText(*clLoadData, "isBerem") == "True");
         Editor->edMin->SetText(RowText(*clLoadData, "minValue"));
         Editor->edMax->SetText(RowText(*clLoadData, "maxValue"));
@@ -280,11 +314,16 @@ void Tmk_ListNormsTypeA::SaveEditData() {
     const std::string values = "gl_id_vid=" + (vid == "NULL" ? vid : TmySQL_Work::Quoted(vid)) +
                                ", isBerem=" + (Editor->cbBerem->Checked() ? "1" : "0") +
                                ", minValue=" + number(Editor->edMin->Text()) + ", maxValue=" + number(Editor->edMax->Text());
+    const int age = Editor->cbAge->ItemIndex();
+    const std::string ageValue = WithAges ? ", idAge=" + (age >= 0 && age < static_cast<int>(ages_.size())
+                                                              ? std::to_string(std::stoi(ages_[static_cast<size_t>(age)]))
+                                                              : std::string("NULL"))
+                                          : std::string();
     SQLWork->Errors().Clear();
     if (inserting_)
         SQLWork->ExecSQL("insert into dbo.cfg_lab_normpokas (idnormpok, hh_doc_Code, hh_namefield) values (" + key + ", " +
                          TmySQL_Work::QuotedN(KindCode) + ", " + TmySQL_Work::QuotedN(FieldName) + ")");
-    SQLWork->ExecSQL("update dbo.cfg_lab_normpokas set " + values + " where idnormpok=" + key);
+    SQLWork->ExecSQL("update dbo.cfg_lab_normpokas set " + values + ageValue + " where idnormpok=" + key);
     if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
     HideEditPanel();
     LoadData();

@@ -78,21 +78,25 @@ public:
     vcl::TEdit* edMax = nullptr;
 };
 
+// The norms of a field. The element properties' list shows species and limits and deletes nothing; the
+// layout editor's (WithAges) also shows and edits the age and the pregnancy, offers the export and
+// deletes a norm after "Удалить запись?".
 class Tmk_ListNormsTypeA : public TFieldList {
 public:
     Tmk_ListNormsTypeA(vcl::TWinControl* owner, remote::TCustomRemoteServer* server, const std::string& kindCode,
-                       const std::string& fieldName);
+                       const std::string& fieldName, bool withAges = false);
     void SetupGrid() override;
     void LoadData() override;
-    // New (1) and edit (2); delete does nothing.
+    // New (1) and edit (2); delete (3) only with ages.
     void EditRecord(int mode) override;
     void SaveEditData() override;
     Tfr_EditLabRefNorms* Editor = nullptr;
+    const bool WithAges;
 
 private:
     std::string key_;
     bool inserting_ = false;
-    std::vector<std::string> species_;
+    std::vector<std::string> species_, ages_;
 };
 
 } // namespace formsmith

@@ -131,8 +131,8 @@ TEST_F(LibraryTest, F1OpensTheHelpAndTheClockIgnoresErrors) {
 }
 
 // Menu dispatch by run code: the catalogue of kinds for 121001, the template documents for 121002, the
-// laboratory worksheets, e-mail templates, mandatory-field objects and direction types for 121004–121007, an
-// empty page for the questionnaires (not built yet) and for any other code; a chosen item again activates its
+// questionnaires for 121003, the laboratory worksheets, e-mail templates, mandatory-field objects and
+// direction types for 121004–121007, an empty page for any other code; a chosen item again activates its
 // page.
 TEST_F(LibraryTest, MenuDispatchByRunCode) {
     LoadNM("admin");
@@ -142,7 +142,7 @@ TEST_F(LibraryTest, MenuDispatchByRunCode) {
     struct Case {
         int code;
         const char* frameClass; // the class of the page's content, "" for an empty page
-    } cases[] = {{121001, "Tfr_listgroups"}, {121002, "Tfr_ListShablDocuments"}, {121003, ""}, {121004, "Tmk_WorkSheets"}, {121005, "Tmk_ListEmailShablones"},
+    } cases[] = {{121001, "Tfr_listgroups"}, {121002, "Tfr_ListShablDocuments"}, {121003, "Tfr_listAnkets"}, {121004, "Tmk_WorkSheets"}, {121005, "Tmk_ListEmailShablones"},
                    {121006, "Tmk_CfgObjects"}, {121007, "Tmk_typeDirections"}, {0, ""}, {555, ""}};
     int number = 100;
     for (const auto& c : cases) {
