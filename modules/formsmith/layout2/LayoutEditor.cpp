@@ -2,6 +2,7 @@
 
 #include "modules/formsmith/fields/Tfr_inputfield.h"
 #include "modules/formsmith/pages/Tfr_listpages.h"
+#include "modules/formsmith/props/PropsLists.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/documents/Tmkrt_CatalogEditDocumenta.h"
@@ -111,6 +112,8 @@ Tmk_SeeTableFields::Tmk_SeeTableFields(vcl::TWinControl* owner)
     item("miSetDefaultPage", &Tmk_SeeTableFields::SetDefaultPage);
     item("miResetDefaultPage", &Tmk_SeeTableFields::ResetDefaultPage);
     vcl::FindAs<vcl::TButton>(*Editor, "btDefine")->OnClick = [this](vcl::TObject*) { LoadBookFields(); };
+    vcl::FindAs<vcl::TButton>(*Editor, "btNorms")->OnClick = [this](vcl::TObject*) { OpenNorms(); };
+    vcl::FindAs<vcl::TButton>(*Editor, "btNotes")->OnClick = [this](vcl::TObject*) { OpenNotes(); };
     SetupGrid();
 }
 
@@ -301,6 +304,20 @@ void Tmk_SeeTableFields::LoadBookFields() {
     OpenList(*SQLWork, *clSprFields, "dsclTabFieldsSee",
              TmySQL_Work::Lines({"declare @TabCode nvarchar(150);", "set @TabCode=" + TmySQL_Work::Quoted(code) + ";",
                                  "exec dbo.prsys_editor_getListFieldsOfSprTableBySprCode @TabCode;"}));
+}
+
+void Tmk_SeeTableFields::OpenNorms() {
+    std::string field;
+    common::Quietly([&] {
+        if (clEditData->Active() && !clEditData->IsEmpty() && !clEditData->FieldByName("hh_namefield").IsNull())
+            field = clEditData->FieldByName("hh_namefield").AsString();
+    });
+    if (field.empty()) field = CurrentValue("HH_NAMEFIELD");
+    vcl::TForm form(nullptr);
+    form.SetCaption("Настройка референтных значений норм показателя");
+    auto* list = new Tmk_ListNormsTypeA(&form, RemoteServer, KindCode, field);
+    list->LoadData();
+    form.ShowModal();
 }
 
 void Tmk_SeeTableFields::CopyMissingFields() {

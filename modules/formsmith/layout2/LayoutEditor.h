@@ -87,6 +87,10 @@ public:
     void NewField();
     // The edit frame's "Определить": the chosen book's columns.
     void LoadBookFields();
+    // The edit frame's "Настроить нормы": the norms of the edited field in a modal form. Its notes
+    // ("Примечания к показателю") are not built yet: the button does nothing.
+    void OpenNorms();
+    void OpenNotes() {}
     // The pop-up items, in menu order.
     void CopyMissingFields();
     void ShowSelected();

@@ -206,6 +206,16 @@ TEST_F(LayoutEditorTest, ADescriptionIsEditedAndANewOneWrittenThroughTheRowWrite
     ASSERT_TRUE(list->clEditData->Active());
     EXPECT_FALSE(list->Editor->edName->Enabled());
     EXPECT_EQ(list->clPages->RecordCount(), 2); // both pages of the kind to choose from
+    // "Настроить нормы" opens the norms of the edited field
+    vcl::TDialogScript modal;
+    std::string normsCaption;
+    modal.OnModal("TForm", [&](vcl::TCustomForm& f) {
+        normsCaption = f.Caption();
+        f.SetModalResult(vcl::mrCancel);
+    });
+    vcl::FindAs<vcl::TButton>(*list->Editor, "btNorms")->Click();
+    EXPECT_EQ(normsCaption, "Настройка референтных значений норм показателя");
+    EXPECT_EQ(modal.Problems(), "");
     list->clEditData->FieldByName("HH_DISCRFIELD").SetAsString("Температура 'тела'");
     list->clEditData->FieldByName("idPageDocument").SetAsString(kOtherPage);
     list->clEditData->FieldByName("isNotPrint").SetAsBoolean(true);
