@@ -155,6 +155,9 @@ void Tmk_SeeTableFields::SetupGrid() {
         column.SetWidth(c.width);
         column.SetAutoFitColWidth(false);
         if (std::string(c.field) == "HH_LINK") column.SetTitleButton(false);
+        // the flags are shown as check boxes
+        for (const char* flag : {"HH_LINK", "isNotSeeCaption", "isNotPrint", "isSeeAlways", "isHaveEdism", "isHaveNorms"})
+            if (std::string(c.field) == flag) column.SetCheckboxes(true);
     }
     common::Tfr_listSystemModuls::SetupGrid();
     DBGridEh1->SetAutoFitColWidths(false);

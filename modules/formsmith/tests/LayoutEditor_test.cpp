@@ -417,9 +417,7 @@ TEST_F(LayoutEditorTest, ItsScreensFitTheirTextUnderTheRealFonts) {
     textfit::RealFonts fonts;
     {
         auto host = Host(1000, 640);
-        auto* editor = new Tfr_NewEditorDocsVer2v(host.get());
-        editor->SetAlign(vcl::alClient);
-        host->Show();
+        Tfr_NewEditorDocsVer2v* editor = NewEditor(*host);
         editor->ShowFieldList();
         EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*host).cut), "");
     }
