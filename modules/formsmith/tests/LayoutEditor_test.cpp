@@ -5,6 +5,7 @@
 
 #include "FormsmithFixture.h"
 
+#include "modules/formsmith/fields/Tfr_inputfield.h"
 #include "modules/formsmith/kinds/Tfr_EditD.h"
 #include "modules/formsmith/layout2/LayoutEditor.h"
 
@@ -224,6 +225,20 @@ TEST_F(LayoutEditorTest, ADescriptionIsEditedAndANewOneWrittenThroughTheRowWrite
     EXPECT_EQ(Rows("select HH_DISCRFIELD, idPageDocument, isNotPrint, xEditWidth from dbo.cfg_MKUSER_GLOBAL where "
                    "IDDDDD = '" + std::string(kTemperature) + "'"),
               std::vector<std::string>{std::string("Температура 'тела'|") + kOtherPage + "|True|60"});
+
+    // "Новый" of the list's toolbar: the new-field dialog for the kind, its name box editable
+    std::string newCaption;
+    bool nameEditable = false;
+    modal.OnModal("TForm", [&](vcl::TCustomForm& f) {
+        newCaption = f.Caption();
+        auto* input = dynamic_cast<Tfr_inputfield*>(f.Components(0));
+        nameEditable = input && input->KindCode == "LV2" && input->edName->Enabled();
+        f.SetModalResult(vcl::mrCancel);
+    });
+    list->RzToolButton1->Click();
+    EXPECT_EQ(newCaption, "Ввод нового поля");
+    EXPECT_TRUE(nameEditable);
+    EXPECT_EQ(modal.Problems(), "");
 
     list->EditRecord(1);
     ASSERT_TRUE(list->clEditData->Active());
