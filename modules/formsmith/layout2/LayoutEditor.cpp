@@ -45,7 +45,8 @@ std::optional<int> TypedInteger(const std::string& text) {
 }
 
 // The batch opened into the dataset under its provider name; failures collected and shown.
-void OpenList(TmySQL_Work& work, data::TClientDataSet& ds, const std::string& name, const std::string& batch) {
+void OpenList(TmySQL_Work& work, data::TClientDataSet& ds, const std::string& name,
+              const std::string& batch) {
     work.OpenQuery(batch, name, ds);
     if (work.ErrorCount() > 0) work.ShowErrors();
 }
@@ -60,7 +61,9 @@ bool AskYesNo(const std::string& text) {
 
 TfrEditorFieldNew::TfrEditorFieldNew(vcl::TComponent* owner) : vcl::TFrame(owner) {
     vcl::ReadFormFile(*this, "TfrEditorFieldNew.vfm");
-    auto source = [this](const char* name) { return vcl::FindAs<vcl::TDataSourceComponent>(*this, name)->SourcePtr(); };
+    auto source = [this](const char* name) {
+        return vcl::FindAs<vcl::TDataSourceComponent>(*this, name)->SourcePtr();
+    };
     dsEdit = source("dsEdit");
     dsPages = source("dsPages");
     dsTypeNorms = source("dsTypeNorms");
@@ -76,7 +79,8 @@ TfrEditorFieldNew::TfrEditorFieldNew(vcl::TComponent* owner) : vcl::TFrame(owner
 }
 
 TfrEditorFieldNew::~TfrEditorFieldNew() {
-    for (data::TDataSource* ds : {dsEdit, dsPages, dsTypeNorms, dsTypeElements, dsSprTables, dsElements, dsSprFields})
+    for (data::TDataSource* ds :
+         {dsEdit, dsPages, dsTypeNorms, dsTypeElements, dsSprTables, dsElements, dsSprFields})
         ds->SetDataSet(nullptr);
 }
 
@@ -84,8 +88,10 @@ TfrEditorFieldNew::~TfrEditorFieldNew() {
 
 Tmk_SeeTableFields::Tmk_SeeTableFields(vcl::TWinControl* owner)
     : common::Tfr_listSystemModuls(owner), clPages(std::make_unique<data::TClientDataSet>()),
-      clTypeNorms(std::make_unique<data::TClientDataSet>()), clTypeElements(std::make_unique<data::TClientDataSet>()),
-      clSprTables(std::make_unique<data::TClientDataSet>()), clSprFields(std::make_unique<data::TClientDataSet>()),
+      clTypeNorms(std::make_unique<data::TClientDataSet>()),
+      clTypeElements(std::make_unique<data::TClientDataSet>()),
+      clSprTables(std::make_unique<data::TClientDataSet>()),
+      clSprFields(std::make_unique<data::TClientDataSet>()),
       clElements(std::make_unique<data::TClientDataSet>()) {
     SetName("mk_SeeTableFields");
     LoadProviderName = "clfieldsofdocv2";
@@ -102,7 +108,9 @@ Tmk_SeeTableFields::Tmk_SeeTableFields(vcl::TWinControl* owner)
     DBGridEh1->SetPopupMenu(Editor->pmFields);
     RzToolButton1->OnClick = [this](vcl::TObject*) { NewField(); };
     auto item = [this](const char* name, void (Tmk_SeeTableFields::*command)()) {
-        vcl::FindAs<vcl::TMenuItem>(*Editor, name)->OnClick = [this, command](vcl::TObject*) { (this->*command)(); };
+        vcl::FindAs<vcl::TMenuItem>(*Editor, name)->OnClick = [this, command](vcl::TObject*) {
+            (this->*command)();
+        };
     };
     item("miCopyMissing", &Tmk_SeeTableFields::CopyMissingFields);
     item("miShowSelected", &Tmk_SeeTableFields::ShowSelected);
@@ -128,7 +136,8 @@ void Tmk_SeeTableFields::SetServer(remote::TCustomRemoteServer* server) {
 
 bool Tmk_SeeTableFields::IsFixedField(const std::string& name) {
     std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower == "docum_code" || lower == "idkart" || lower == "idglobal_clinic";
 }
 
@@ -140,15 +149,25 @@ void Tmk_SeeTableFields::SetupGrid() {
         int width;
     };
     DBGridEh1->ClearColumns();
-    for (const C& c : {C{"HH_LINK", "", 24}, {"idPosition", "Поз.", 60}, {"HH_NAMEFIELD", "Поле", 120},
-                       {"isNotSeeCaption", " ", 24}, {"HH_DISCRFIELD", "Описание", 120},
-                       {"element_caption", "Группировка", 80}, {"namef", "Страница", 80},
-                       {"isNotPrint", "Не печатать", 50}, {"isSeeAlways", "Всегда показывать", 68},
-                       {"idTypeElement", "Тип элемента| ", 60}, {"xLeftElement", "Тип элемента|X", 40},
-                       {"xTopElement", "Тип элемента|Y", 40}, {"xEditWidth", "Тип элемента|Ширина", 43},
-                       {"xEditHeight", "Тип элемента|Высота", 42}, {"isHaveEdism", "Ед.измерения| ", 18},
-                       {"NameEdismLab", "Ед.измерения|Наименование", 80}, {"isHaveNorms", "Нормы| ", 18},
-                       {"ListNorms", "Нормы|Значения", 60}, {"PrimNorms", "Нормы|Примечания", 67},
+    for (const C& c : {C{"HH_LINK", "", 24},
+                       {"idPosition", "Поз.", 60},
+                       {"HH_NAMEFIELD", "Поле", 120},
+                       {"isNotSeeCaption", " ", 24},
+                       {"HH_DISCRFIELD", "Описание", 120},
+                       {"element_caption", "Группировка", 80},
+                       {"namef", "Страница", 80},
+                       {"isNotPrint", "Не печатать", 50},
+                       {"isSeeAlways", "Всегда показывать", 68},
+                       {"idTypeElement", "Тип элемента| ", 60},
+                       {"xLeftElement", "Тип элемента|X", 40},
+                       {"xTopElement", "Тип элемента|Y", 40},
+                       {"xEditWidth", "Тип элемента|Ширина", 43},
+                       {"xEditHeight", "Тип элемента|Высота", 42},
+                       {"isHaveEdism", "Ед.измерения| ", 18},
+                       {"NameEdismLab", "Ед.измерения|Наименование", 80},
+                       {"isHaveNorms", "Нормы| ", 18},
+                       {"ListNorms", "Нормы|Значения", 60},
+                       {"PrimNorms", "Нормы|Примечания", 67},
                        {"FieldType", "Тип данных", 60}}) {
         auto& column = DBGridEh1->AddColumn(c.field);
         column.SetTitleCaption(c.title);
@@ -156,7 +175,8 @@ void Tmk_SeeTableFields::SetupGrid() {
         column.SetAutoFitColWidth(false);
         if (std::string(c.field) == "HH_LINK") column.SetTitleButton(false);
         // the flags are shown as check boxes
-        for (const char* flag : {"HH_LINK", "isNotSeeCaption", "isNotPrint", "isSeeAlways", "isHaveEdism", "isHaveNorms"})
+        for (const char* flag :
+             {"HH_LINK", "isNotSeeCaption", "isNotPrint", "isSeeAlways", "isHaveEdism", "isHaveNorms"})
             if (std::string(c.field) == flag) column.SetCheckboxes(true);
     }
     common::Tfr_listSystemModuls::SetupGrid();
@@ -176,7 +196,8 @@ void Tmk_SeeTableFields::PrepareLoadSQL() {
                                    : "set @idPageDocument=" + TmySQL_Work::Quoted(PageFilter) + ";");
     LoadSQL.Add("set @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";");
     LoadSQL.Add(HidesSystemFields() ? "set @isNotSeeSystemFields=1;" : "set @isNotSeeSystemFields=0;");
-    LoadSQL.Add("exec dbo.prsys_cfg_editor_SeeListFieldsOfDocument @hh_doc_code, @isNotSeeSystemFields, @idPageDocument;");
+    LoadSQL.Add("exec dbo.prsys_cfg_editor_SeeListFieldsOfDocument @hh_doc_code, @isNotSeeSystemFields, "
+                "@idPageDocument;");
 }
 
 void Tmk_SeeTableFields::LoadData() {
@@ -185,10 +206,11 @@ void Tmk_SeeTableFields::LoadData() {
     OpenList(*SQLWork, *clTypeNorms, "clsptypenorms", "exec dbo.prsys_editor_SeeListTypeNorms;");
     OpenList(*SQLWork, *clTypeElements, "dclTypeElements", "exec dbo.prsys_ListTYpeElement;");
     OpenList(*SQLWork, *clSprTables, "dsclSprTables", "exec dbo.prsys_ListSprTables;");
-    OpenList(*SQLWork, *clElements, "clfdghSprElements",
-             TmySQL_Work::Lines({"declare @hh_doc_code nvarchar(50);",
-                                 "set @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";",
-                                 "exec [dbo].[prsys_cfg_editor_Spr_SeeListElementsOfDocument]  @hh_doc_code;"}));
+    OpenList(
+        *SQLWork, *clElements, "clfdghSprElements",
+        TmySQL_Work::Lines({"declare @hh_doc_code nvarchar(50);",
+                            "set @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";",
+                            "exec [dbo].[prsys_cfg_editor_Spr_SeeListElementsOfDocument]  @hh_doc_code;"}));
 }
 
 std::string Tmk_SeeTableFields::CurrentValue(const char* field) const {
@@ -247,8 +269,9 @@ void Tmk_SeeTableFields::EditRecord(int mode) {
         EditSQL.Clear();
         EditSQL.Add("declare @iddddd uniqueidentifier;");
         EditSQL.Add("set @iddddd=" + TmySQL_Work::Quoted(id) + ";");
-        EditSQL.Add("select *, dbo.replsysFn_getListNormsOfField(hh_doc_Code, HH_NAMEFIELD) as ListNorms from "
-                    "cfg_MKUSER_GLOBAL");
+        EditSQL.Add(
+            "select *, dbo.replsysFn_getListNormsOfField(hh_doc_Code, HH_NAMEFIELD) as ListNorms from "
+            "cfg_MKUSER_GLOBAL");
         EditSQL.Add("where iddddd=@iddddd");
         BindEditor();
         common::Tfr_listSystemModuls::EditRecord(2);
@@ -259,10 +282,11 @@ void Tmk_SeeTableFields::EditRecord(int mode) {
         if (!AskYesNo("Вы действительно хотите удалить поле?")) return;
         SQLWork->SetRemoteServer(RemoteServer);
         SQLWork->Errors().Clear();
-        SQLWork->ExecSQL(TmySQL_Work::Lines({"declare @FieldName nvarchar(150);", "declare @hh_doc_Code  nvarchar(50);",
-                                             "set @FieldName=" + TmySQL_Work::Quoted(field) + ";",
-                                             "set @hh_doc_Code=" + TmySQL_Work::Quoted(KindCode) + ";",
-                                             "exec dbo.prsys_editor_dellFieldFromLab2Document @FieldName,@hh_doc_Code;"}));
+        SQLWork->ExecSQL(
+            TmySQL_Work::Lines({"declare @FieldName nvarchar(150);", "declare @hh_doc_Code  nvarchar(50);",
+                                "set @FieldName=" + TmySQL_Work::Quoted(field) + ";",
+                                "set @hh_doc_Code=" + TmySQL_Work::Quoted(KindCode) + ";",
+                                "exec dbo.prsys_editor_dellFieldFromLab2Document @FieldName,@hh_doc_Code;"}));
         if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
         RefreshData();
     }
@@ -305,14 +329,16 @@ void Tmk_SeeTableFields::LoadBookFields() {
     });
     SQLWork->SetRemoteServer(RemoteServer);
     OpenList(*SQLWork, *clSprFields, "dsclTabFieldsSee",
-             TmySQL_Work::Lines({"declare @TabCode nvarchar(150);", "set @TabCode=" + TmySQL_Work::Quoted(code) + ";",
+             TmySQL_Work::Lines({"declare @TabCode nvarchar(150);",
+                                 "set @TabCode=" + TmySQL_Work::Quoted(code) + ";",
                                  "exec dbo.prsys_editor_getListFieldsOfSprTableBySprCode @TabCode;"}));
 }
 
 void Tmk_SeeTableFields::OpenNorms() {
     std::string field;
     common::Quietly([&] {
-        if (clEditData->Active() && !clEditData->IsEmpty() && !clEditData->FieldByName("hh_namefield").IsNull())
+        if (clEditData->Active() && !clEditData->IsEmpty() &&
+            !clEditData->FieldByName("hh_namefield").IsNull())
             field = clEditData->FieldByName("hh_namefield").AsString();
     });
     if (field.empty()) field = CurrentValue("HH_NAMEFIELD");
@@ -338,7 +364,8 @@ void Tmk_SeeTableFields::CopyMissingFields() {
 
 void Tmk_SeeTableFields::ShowSelected() {
     std::string text = "Выбрано:" + std::to_string(SelectedKeys.Count()) + "\r\n";
-    for (int i = 0; i < SelectedKeys.Count(); ++i) text += SelectedKeys[i] + "\r\n";
+    for (int i = 0; i < SelectedKeys.Count(); ++i)
+        text += SelectedKeys[i] + "\r\n";
     vcl::ShowMessage(text);
 }
 
@@ -350,10 +377,11 @@ void Tmk_SeeTableFields::SetSelectedWidth() {
     if (!width) return;
     SQLWork->SetRemoteServer(RemoteServer);
     for (int i = 0; i < SelectedKeys.Count(); ++i)
-        SQLWork->ExecSQLCollect(TmySQL_Work::Lines({"declare @iddddd uniqueidentifier;", "declare @new_Width int;",
-                                                    "set @iddddd=" + TmySQL_Work::Quoted(SelectedKeys[i]) + ";",
-                                                    "set @new_Width=" + std::to_string(*width) + ";",
-                                                    "exec dbo.prsys_editor_set_with_element @iddddd,@new_Width;"}));
+        SQLWork->ExecSQLCollect(
+            TmySQL_Work::Lines({"declare @iddddd uniqueidentifier;", "declare @new_Width int;",
+                                "set @iddddd=" + TmySQL_Work::Quoted(SelectedKeys[i]) + ";",
+                                "set @new_Width=" + std::to_string(*width) + ";",
+                                "exec dbo.prsys_editor_set_with_element @iddddd,@new_Width;"}));
     RefreshData();
 }
 
@@ -407,7 +435,9 @@ Tfr_NewEditorDocsVer2v::Tfr_NewEditorDocsVer2v(vcl::TComponent* owner) : vcl::TF
     Canvas->DesignMode = true;
 
     auto button = [this](const char* name, void (Tfr_NewEditorDocsVer2v::*command)()) {
-        vcl::FindAs<vcl::TRzToolButton>(*this, name)->OnClick = [this, command](vcl::TObject*) { (this->*command)(); };
+        vcl::FindAs<vcl::TRzToolButton>(*this, name)->OnClick = [this, command](vcl::TObject*) {
+            (this->*command)();
+        };
     };
     button("btSaveLayout", &Tfr_NewEditorDocsVer2v::SaveLayout);
     button("btFieldList", &Tfr_NewEditorDocsVer2v::ShowFieldList);
@@ -438,7 +468,9 @@ Tfr_NewEditorDocsVer2v::Tfr_NewEditorDocsVer2v(vcl::TComponent* owner) : vcl::TF
             FieldsPanel->Perform(vcl::WM_SYSCOMMAND, vcl::SC_SIZE_BOTTOMRIGHT, 0);
         });
     };
-    vcl::FindAs<vcl::TImage>(*this, "imgCloseFields")->OnClick = [this](vcl::TObject*) { FieldsPanel->SetVisible(false); };
+    vcl::FindAs<vcl::TImage>(*this, "imgCloseFields")->OnClick = [this](vcl::TObject*) {
+        FieldsPanel->SetVisible(false);
+    };
 }
 
 Tfr_NewEditorDocsVer2v::~Tfr_NewEditorDocsVer2v() = default;
@@ -475,7 +507,8 @@ void Tfr_NewEditorDocsVer2v::ToggleVisible() {
 void Tfr_NewEditorDocsVer2v::AlignRight() {
     std::string answer;
     if (!vcl::InputQuery("Введите смещение слева", "Значение:", answer)) return;
-    if (const std::optional<int> x = TypedInteger(answer)) Canvas->Components().AlignRight(Canvas->CurrentPageId(), *x);
+    if (const std::optional<int> x = TypedInteger(answer))
+        Canvas->Components().AlignRight(Canvas->CurrentPageId(), *x);
 }
 
 void Tfr_NewEditorDocsVer2v::StackColumn() {
@@ -491,21 +524,22 @@ void Tfr_NewEditorDocsVer2v::SetEditWidth() {
 
 void Tfr_NewEditorDocsVer2v::RefreshStructure() {
     work_->Errors().Clear();
-    work_->ExecSQLCollect(TmySQL_Work::Lines({"declare @hh_doc_code nvarchar(30);",
-                                              "set @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";",
-                                              "exec [dbo].[pr_InsertNewFieldOfTableDocument] @hh_doc_code;"}));
+    work_->ExecSQLCollect(TmySQL_Work::Lines(
+        {"declare @hh_doc_code nvarchar(30);", "set @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";",
+         "exec [dbo].[pr_InsertNewFieldOfTableDocument] @hh_doc_code;"}));
     if (work_->ErrorCount() > 0) work_->ShowErrors();
 }
 
 void Tfr_NewEditorDocsVer2v::RunSystemQueries() {
-    if (!AskYesNo("Вы собираетесь переформировать все служебные процедуры, связанные с данным документом?")) return;
+    if (!AskYesNo("Вы собираетесь переформировать все служебные процедуры, связанные с данным документом?"))
+        return;
     work_->Errors().Clear();
-    work_->ExecSQLCollect(TmySQL_Work::Lines({"declare @hh_doc_code nvarchar(150);",
-                                              "set  @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";",
-                                              "exec [dbo].[pr_cl_editor_select_procedures_hh_doc_code] @hh_doc_code;",
-                                              "exec [dbo].[pr_cl_editor_update_procedures_hh_doc_code] @hh_doc_code;",
-                                              "exec  [dbo].[pr_cl_editor_insert_procedures_hh_doc_code] @hh_doc_code;",
-                                              "exec [dbo].[prsys_editor_create_Format2Function_JSON] @hh_doc_code;"}));
+    work_->ExecSQLCollect(TmySQL_Work::Lines(
+        {"declare @hh_doc_code nvarchar(150);", "set  @hh_doc_code=" + TmySQL_Work::Quoted(KindCode) + ";",
+         "exec [dbo].[pr_cl_editor_select_procedures_hh_doc_code] @hh_doc_code;",
+         "exec [dbo].[pr_cl_editor_update_procedures_hh_doc_code] @hh_doc_code;",
+         "exec  [dbo].[pr_cl_editor_insert_procedures_hh_doc_code] @hh_doc_code;",
+         "exec [dbo].[prsys_editor_create_Format2Function_JSON] @hh_doc_code;"}));
     if (work_->ErrorCount() > 0) work_->ShowErrors();
 }
 
@@ -524,7 +558,8 @@ void Tfr_NewEditorDocsVer2v::EditPages() {
 }
 
 void Tfr_NewEditorDocsVer2v::ArrangeVertically() {
-    if (AskYesNo("Установить согласно порядковому номеру элемента?")) Canvas->Components().ArrangeByPosition();
+    if (AskYesNo("Установить согласно порядковому номеру элемента?"))
+        Canvas->Components().ArrangeByPosition();
 }
 
 } // namespace formsmith

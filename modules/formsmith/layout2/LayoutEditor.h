@@ -62,14 +62,16 @@ public:
     explicit Tmk_SeeTableFields(vcl::TWinControl* owner);
     ~Tmk_SeeTableFields() override;
 
-    static constexpr vcl::TColor kKeyTypeColor = static_cast<vcl::TColor>(12910591);  // a uniqueidentifier row
-    static constexpr vcl::TColor kReferenceColor = static_cast<vcl::TColor>(16555407); // HH_LINK of a book field
+    static constexpr vcl::TColor kKeyTypeColor = static_cast<vcl::TColor>(12910591); // a uniqueidentifier row
+    static constexpr vcl::TColor kReferenceColor =
+        static_cast<vcl::TColor>(16555407); // HH_LINK of a book field
 
     std::string KindCode;
     std::string PageFilter; // a page id, or empty for every page
     TfrEditorFieldNew* Editor = nullptr;
     // pages, norm types, element types, book tables, the chosen book's columns, grouping elements
-    std::unique_ptr<data::TClientDataSet> clPages, clTypeNorms, clTypeElements, clSprTables, clSprFields, clElements;
+    std::unique_ptr<data::TClientDataSet> clPages, clTypeNorms, clTypeElements, clSprTables, clSprFields,
+        clElements;
 
     void SetServer(remote::TCustomRemoteServer* server);
     void SetupGrid() override;
@@ -78,8 +80,8 @@ public:
     void LoadData() override;
     // 1 a new description row, 2 edit, 3 delete after a question; 2 and 3 do nothing for a fixed field.
     void EditRecord(int mode) override;
-    void GridGetCellParams(vcl::TObject* Sender, vcl::TColumnEh* Column, vcl::TFont& AFont, vcl::TColor& Background,
-                           unsigned State) override;
+    void GridGetCellParams(vcl::TObject* Sender, vcl::TColumnEh* Column, vcl::TFont& AFont,
+                           vcl::TColor& Background, unsigned State) override;
     // DOCUM_CODE, IDKART, idglobal_Clinic (any letter case).
     static bool IsFixedField(const std::string& name);
 

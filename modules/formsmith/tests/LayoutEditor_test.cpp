@@ -44,26 +44,36 @@ protected:
         FormsmithTest::SetUp();
         MakeKind("LV2", "Осмотр", "doc_lv2", kRoot);
         Exec("update dbo.cfg_HH_DOC_CODES set idFormVersion = 2 where HH_DOC_CODE = N'LV2'");
-        Exec(std::string("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, id, isdefault) values ('") + kSection +
-             "', '" + kRoot + "', N'Общий', 1, 0), ('" + kPage + "', '" + kSection + "', N'Основная', 2, 1), ('" +
-             kOtherPage + "', '" + kSection + "', N'Дополнительная', 3, 0)");
-        Exec("if not exists (select 1 from dbo.cfg_AA_SS_TABLES where SPR_CODE = 7001) insert into dbo.cfg_AA_SS_TABLES "
+        Exec(std::string("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, id, isdefault) values ('") +
+             kSection + "', '" + kRoot + "', N'Общий', 1, 0), ('" + kPage + "', '" + kSection +
+             "', N'Основная', 2, 1), ('" + kOtherPage + "', '" + kSection + "', N'Дополнительная', 3, 0)");
+        Exec("if not exists (select 1 from dbo.cfg_AA_SS_TABLES where SPR_CODE = 7001) insert into "
+             "dbo.cfg_AA_SS_TABLES "
              "(SPR_CODE, SS_NAME, SS_CAPTION) values (7001, N'cfg_lab_typenorms', N'Типы норм')");
-        Exec("insert into dbo.cfg_MKUSER_GLOBAL_Elements (id_element, hh_doc_code, tx_caption, idPageDocument) values "
-             "(N'grp-vital', N'LV2', N'Показатели', N'" + std::string(kPage) + "')");
+        Exec("insert into dbo.cfg_MKUSER_GLOBAL_Elements (id_element, hh_doc_code, tx_caption, "
+             "idPageDocument) values "
+             "(N'grp-vital', N'LV2', N'Показатели', N'" +
+             std::string(kPage) + "')");
         // id order: DOCUM_CODE, TEMPERATURE, PULSE, BREED
-        Exec(std::string("insert into dbo.cfg_MKUSER_GLOBAL (IDDDDD, HH_DOC_CODE, HH_NAMEFIELD, HH_DISCRFIELD, HH_TYPE, "
+        Exec(std::string("insert into dbo.cfg_MKUSER_GLOBAL (IDDDDD, HH_DOC_CODE, HH_NAMEFIELD, "
+                         "HH_DISCRFIELD, HH_TYPE, "
                          "HH_LINK, HH_SPR, idPageDocument, id_element, idPosition, xEditWidth) values ('") +
-             kDocumCode + "', N'LV2', N'DOCUM_CODE', N'Документ', 36, 1, null, null, null, null, null), ('" + kTemperature +
-             "', N'LV2', N'TEMPERATURE', N'Температура', 62, 1, null, N'" + kPage + "', N'grp-vital', 1, 60), ('" + kPulse +
-             "', N'LV2', N'PULSE', N'Пульс', 56, 0, null, N'" + kPage + "', N'grp-vital', 2, 60), ('" + kBreed +
+             kDocumCode + "', N'LV2', N'DOCUM_CODE', N'Документ', 36, 1, null, null, null, null, null), ('" +
+             kTemperature + "', N'LV2', N'TEMPERATURE', N'Температура', 62, 1, null, N'" + kPage +
+             "', N'grp-vital', 1, 60), ('" + kPulse + "', N'LV2', N'PULSE', N'Пульс', 56, 0, null, N'" +
+             kPage + "', N'grp-vital', 2, 60), ('" + kBreed +
              "', N'LV2', N'BREED', N'Порода', 36, 1, 7001, N'" + kOtherPage + "', null, 3, 100)");
         // the canvas's rows of the main page
-        Exec(std::string("insert into dbo.cfg_doc_page_elements (id_row, hh_doc_code, idPageDocument, isDivCaption, "
-                         "id_element, idTypeElement, hh_discrfield, idPosition, hh_namefield, xLeftElement, xTopElement, "
-                         "xEditWidth, xEditHeight) values "
-                         "(newid(), N'LV2', '") + kPage + "', 0, null, 1, N'Температура', 1, N'TEMPERATURE', 10, 40, 60, 21), "
-             "(newid(), N'LV2', '" + kPage + "', 0, null, 1, N'Пульс', 3, N'PULSE', 10, 80, 120, 21)");
+        Exec(std::string(
+                 "insert into dbo.cfg_doc_page_elements (id_row, hh_doc_code, idPageDocument, isDivCaption, "
+                 "id_element, idTypeElement, hh_discrfield, idPosition, hh_namefield, xLeftElement, "
+                 "xTopElement, "
+                 "xEditWidth, xEditHeight) values "
+                 "(newid(), N'LV2', '") +
+             kPage +
+             "', 0, null, 1, N'Температура', 1, N'TEMPERATURE', 10, 40, 60, 21), "
+             "(newid(), N'LV2', '" +
+             kPage + "', 0, null, 1, N'Пульс', 3, N'PULSE', 10, 80, 120, 21)");
     }
 
     std::unique_ptr<vcl::TForm> Host(int width = 1100, int height = 700) {
@@ -95,7 +105,8 @@ protected:
     }
     static std::vector<std::string> Names(data::TClientDataSet& ds) {
         std::vector<std::string> v;
-        for (ds.First(); !ds.Eof(); ds.Next()) v.push_back(ds.FieldByName("HH_NAMEFIELD").AsString());
+        for (ds.First(); !ds.Eof(); ds.Next())
+            v.push_back(ds.FieldByName("HH_NAMEFIELD").AsString());
         return v;
     }
     static bool Locate(data::TClientDataSet& ds, const std::string& name) {
@@ -115,15 +126,17 @@ TEST_F(LayoutEditorTest, TheFieldListFiltersByPageHidesTheFixedFieldsAndColoursI
     auto host = Host();
     auto* list = NewList(*host);
     list->PrepareLoadSQL();
-    EXPECT_EQ(list->LoadSQL.ToVector(),
-              (std::vector<std::string>{"declare @hh_doc_code nvarchar(10);", "declare @isNotSeeSystemFields bit;",
-                                        "declare @idPageDocument uniqueidentifier;", "set @idPageDocument=null;",
-                                        "set @hh_doc_code='LV2';", "set @isNotSeeSystemFields=0;",
-                                        "exec dbo.prsys_cfg_editor_SeeListFieldsOfDocument @hh_doc_code, "
-                                        "@isNotSeeSystemFields, @idPageDocument;"}));
+    EXPECT_EQ(
+        list->LoadSQL.ToVector(),
+        (std::vector<std::string>{"declare @hh_doc_code nvarchar(10);", "declare @isNotSeeSystemFields bit;",
+                                  "declare @idPageDocument uniqueidentifier;", "set @idPageDocument=null;",
+                                  "set @hh_doc_code='LV2';", "set @isNotSeeSystemFields=0;",
+                                  "exec dbo.prsys_cfg_editor_SeeListFieldsOfDocument @hh_doc_code, "
+                                  "@isNotSeeSystemFields, @idPageDocument;"}));
     list->LoadData();
     host->Show();
-    EXPECT_EQ(Names(*list->clLoadData), (std::vector<std::string>{"DOCUM_CODE", "TEMPERATURE", "PULSE", "BREED"}));
+    EXPECT_EQ(Names(*list->clLoadData),
+              (std::vector<std::string>{"DOCUM_CODE", "TEMPERATURE", "PULSE", "BREED"}));
     // the edit frame's look-up lists
     EXPECT_TRUE(list->clTypeElements->Active());
     EXPECT_EQ(list->clTypeElements->RecordCount(), 5);
@@ -157,10 +170,11 @@ TEST_F(LayoutEditorTest, TheFieldListFiltersByPageHidesTheFixedFieldsAndColoursI
     std::vector<std::string> captions;
     for (int i = 0; i < list->Editor->pmFields->Items()->Count(); ++i)
         captions.push_back(list->Editor->pmFields->Items()->Items(i)->Caption());
-    EXPECT_EQ(captions, (std::vector<std::string>{"Копировать список отсутствующих полей в буфер", "Показать выбранные",
-                                                  "Установить ширину", "Выбрать группу", "С Выбранными", "-",
-                                                  "Не показывать служебные поля", "Установить страницу по умолчанию",
-                                                  "Сбросить страницу по умолчанию", "-"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Копировать список отсутствующих полей в буфер", "Показать выбранные",
+                                        "Установить ширину", "Выбрать группу", "С Выбранными", "-",
+                                        "Не показывать служебные поля", "Установить страницу по умолчанию",
+                                        "Сбросить страницу по умолчанию", "-"}));
     EXPECT_FALSE(list->Editor->pmFields->Items()->Items(4)->Enabled());
     EXPECT_EQ(list->DBGridEh1->PopupMenu(), list->Editor->pmFields);
 }
@@ -180,19 +194,27 @@ TEST_F(LayoutEditorTest, TheFixedFieldsAreNeverEditedOrDeleted) {
     EXPECT_FALSE(list->rzEditPanel->Visible());
     list->EditRecord(3);
     EXPECT_EQ(script.Problems(), "");
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD = N'DOCUM_CODE'"), 1);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD "
+                    "= N'DOCUM_CODE'"),
+              1);
 
     // another field goes after the question, with its places on the pages
     ASSERT_TRUE(Locate(*list->clLoadData, "PULSE"));
     script.Answer("Вы действительно хотите удалить поле?", vcl::mrNo);
     list->EditRecord(3);
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD = N'PULSE'"), 1);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD "
+                    "= N'PULSE'"),
+              1);
     ASSERT_TRUE(Locate(*list->clLoadData, "PULSE"));
     script.Answer("Вы действительно хотите удалить поле?", vcl::mrYes);
     list->EditRecord(3);
     EXPECT_EQ(script.Problems(), "");
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD = N'PULSE'"), 0);
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_doc_page_elements where hh_doc_code = N'LV2' and hh_namefield = N'PULSE'"), 0);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD "
+                    "= N'PULSE'"),
+              0);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_doc_page_elements where hh_doc_code = N'LV2' and "
+                    "hh_namefield = N'PULSE'"),
+              0);
     EXPECT_EQ(Names(*list->clLoadData), (std::vector<std::string>{"DOCUM_CODE", "TEMPERATURE", "BREED"}));
 }
 
@@ -222,9 +244,11 @@ TEST_F(LayoutEditorTest, ADescriptionIsEditedAndANewOneWrittenThroughTheRowWrite
     list->clEditData->FieldByName("isNotPrint").SetAsBoolean(true);
     list->SaveEditData();
     EXPECT_EQ(list->SQLWork->ErrorCount(), 0) << list->SQLWork->Errors().Text();
-    EXPECT_EQ(Rows("select HH_DISCRFIELD, idPageDocument, isNotPrint, xEditWidth from dbo.cfg_MKUSER_GLOBAL where "
-                   "IDDDDD = '" + std::string(kTemperature) + "'"),
-              std::vector<std::string>{std::string("Температура 'тела'|") + kOtherPage + "|True|60"});
+    EXPECT_EQ(
+        Rows("select HH_DISCRFIELD, idPageDocument, isNotPrint, xEditWidth from dbo.cfg_MKUSER_GLOBAL where "
+             "IDDDDD = '" +
+             std::string(kTemperature) + "'"),
+        std::vector<std::string>{std::string("Температура 'тела'|") + kOtherPage + "|True|60"});
 
     // "Новый" of the list's toolbar: the new-field dialog for the kind, its name box editable
     std::string newCaption;
@@ -250,7 +274,8 @@ TEST_F(LayoutEditorTest, ADescriptionIsEditedAndANewOneWrittenThroughTheRowWrite
     list->clEditData->FieldByName("xEditWidth").SetAsInteger(80);
     list->SaveEditData();
     EXPECT_EQ(list->SQLWork->ErrorCount(), 0) << list->SQLWork->Errors().Text();
-    EXPECT_EQ(Rows("select HH_DOC_CODE, HH_NAMEFIELD, HH_DISCRFIELD, xEditWidth from dbo.cfg_MKUSER_GLOBAL where IDDDDD = '" +
+    EXPECT_EQ(Rows("select HH_DOC_CODE, HH_NAMEFIELD, HH_DISCRFIELD, xEditWidth from dbo.cfg_MKUSER_GLOBAL "
+                   "where IDDDDD = '" +
                    id + "'"),
               std::vector<std::string>{"LV2|WEIGHT|Вес|80"});
 }
@@ -266,17 +291,20 @@ TEST_F(LayoutEditorTest, ThePopupItemsCopySelectAndSetWidths) {
 
     ASSERT_TRUE(Locate(*list->clLoadData, "PULSE"));
     list->SelectGroup();
-    EXPECT_EQ(list->SelectedKeys.ToVector(), (std::vector<std::string>{Braced(kTemperature), Braced(kPulse)}));
+    EXPECT_EQ(list->SelectedKeys.ToVector(),
+              (std::vector<std::string>{Braced(kTemperature), Braced(kPulse)}));
     EXPECT_EQ(list->clLoadData->FieldByName("HH_NAMEFIELD").AsString(), "PULSE"); // the current row kept
 
     vcl::TDialogScript script;
     script.SetAcceptPlainMessages(true);
     list->ShowSelected();
-    EXPECT_EQ(script.Texts().back(), "Выбрано:2\r\n" + Braced(kTemperature) + "\r\n" + Braced(kPulse) + "\r\n");
+    EXPECT_EQ(script.Texts().back(),
+              "Выбрано:2\r\n" + Braced(kTemperature) + "\r\n" + Braced(kPulse) + "\r\n");
 
     const auto widths = [&] {
-        return Rows("select HH_NAMEFIELD, xEditWidth from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and "
-                    "HH_NAMEFIELD in (N'TEMPERATURE', N'PULSE', N'BREED') order by id");
+        return Rows(
+            "select HH_NAMEFIELD, xEditWidth from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and "
+            "HH_NAMEFIELD in (N'TEMPERATURE', N'PULSE', N'BREED') order by id");
     };
     const std::vector<std::string> before{"TEMPERATURE|60", "PULSE|60", "BREED|100"};
     struct Case {
@@ -284,22 +312,27 @@ TEST_F(LayoutEditorTest, ThePopupItemsCopySelectAndSetWidths) {
         const char* answer;
         std::vector<std::string> expected;
     };
-    for (const Case& c : {Case{vcl::mrNo, nullptr, before}, Case{vcl::mrYes, "abc", before}, Case{vcl::mrYes, "", before},
-                          Case{vcl::mrYes, "150", {"TEMPERATURE|150", "PULSE|150", "BREED|100"}}}) {
+    for (const Case& c :
+         {Case{vcl::mrNo, nullptr, before}, Case{vcl::mrYes, "abc", before}, Case{vcl::mrYes, "", before},
+          Case{vcl::mrYes, "150", {"TEMPERATURE|150", "PULSE|150", "BREED|100"}}}) {
         script.Answer("Установить всем элементам одну ширину ?", c.question);
         if (c.answer) script.AnswerText(c.answer, "Ширина эдлементов");
         list->SetSelectedWidth();
         EXPECT_EQ(widths(), c.expected) << (c.answer ? c.answer : "no");
     }
     EXPECT_EQ(script.Problems(), "");
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_doc_page_elements where hh_doc_code = N'LV2' and xEditWidth = 150"), 2);
+    EXPECT_EQ(
+        Count(
+            "select count(*) from dbo.cfg_doc_page_elements where hh_doc_code = N'LV2' and xEditWidth = 150"),
+        2);
 }
 
 // The toolbar's commands on the canvas of the main page (opened as the kind's default page).
 TEST_F(LayoutEditorTest, TheToolbarCommandsActOnTheCurrentPage) {
     struct Case {
         const char* name;
-        std::vector<std::pair<std::string, std::string>> answers; // a question's match and a typed text ("yes"/"no")
+        std::vector<std::pair<std::string, std::string>>
+            answers; // a question's match and a typed text ("yes"/"no")
         std::function<void(Tfr_NewEditorDocsVer2v&)> run;
         // Left, Top, EditWidth of the two panels after the command; empty: as loaded
         std::vector<std::string> expected;
@@ -309,24 +342,35 @@ TEST_F(LayoutEditorTest, TheToolbarCommandsActOnTheCurrentPage) {
                std::to_string(c->EditWidth());
     };
     const std::vector<Case> cases{
-        {"right edge at 100", {{"Введите смещение слева", "100"}}, [](auto& f) { f.AlignRight(); }, {"right:100"}},
+        {"right edge at 100",
+         {{"Введите смещение слева", "100"}},
+         [](auto& f) { f.AlignRight(); },
+         {"right:100"}},
         {"right edge: empty", {{"Введите смещение слева", ""}}, [](auto& f) { f.AlignRight(); }, {}},
         {"right edge: text", {{"Введите смещение слева", "x1"}}, [](auto& f) { f.AlignRight(); }, {}},
         {"one column", {}, [](auto& f) { f.StackColumn(); }, {"column"}},
-        {"editor width 90", {{"Введите ширину поля ввода", "90"}}, [](auto& f) { f.SetEditWidth(); }, {"width:90"}},
+        {"editor width 90",
+         {{"Введите ширину поля ввода", "90"}},
+         [](auto& f) { f.SetEditWidth(); },
+         {"width:90"}},
         {"editor width 0", {{"Введите ширину поля ввода", "0"}}, [](auto& f) { f.SetEditWidth(); }, {}},
         {"editor width empty", {{"Введите ширину поля ввода", ""}}, [](auto& f) { f.SetEditWidth(); }, {}},
-        {"by position, no", {{"Установить согласно порядковому номеру элемента?", "no"}},
-         [](auto& f) { f.ArrangeVertically(); }, {}},
-        {"by position", {{"Установить согласно порядковому номеру элемента?", "yes"}},
-         [](auto& f) { f.ArrangeVertically(); }, {"position"}},
+        {"by position, no",
+         {{"Установить согласно порядковому номеру элемента?", "no"}},
+         [](auto& f) { f.ArrangeVertically(); },
+         {}},
+        {"by position",
+         {{"Установить согласно порядковому номеру элемента?", "yes"}},
+         [](auto& f) { f.ArrangeVertically(); },
+         {"position"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto host = Host();
         auto* editor = NewEditor(*host);
         auto& items = editor->Canvas->Components();
-        ASSERT_EQ(editor->Canvas->CurrentPageId(), editor->Canvas->PageOfSheet(editor->Canvas->RzPageControl1->ActivePage()));
+        ASSERT_EQ(editor->Canvas->CurrentPageId(),
+                  editor->Canvas->PageOfSheet(editor->Canvas->RzPageControl1->ActivePage()));
         ASSERT_FALSE(editor->Canvas->CurrentPageId().empty());
         ASSERT_EQ(items.Count(), 2);
         common::TDocComponent* temperature = items.GetItem(0);
@@ -334,8 +378,10 @@ TEST_F(LayoutEditorTest, TheToolbarCommandsActOnTheCurrentPage) {
         const std::vector<std::string> loaded{place(temperature), place(pulse)};
         vcl::TDialogScript script;
         for (const auto& [match, answer] : c.answers) {
-            if (answer == "yes" || answer == "no") script.Answer(match, answer == "yes" ? vcl::mrYes : vcl::mrNo);
-            else script.AnswerText(answer, match);
+            if (answer == "yes" || answer == "no")
+                script.Answer(match, answer == "yes" ? vcl::mrYes : vcl::mrNo);
+            else
+                script.AnswerText(answer, match);
         }
         c.run(*editor);
         EXPECT_EQ(script.Problems(), "");
@@ -375,19 +421,23 @@ TEST_F(LayoutEditorTest, SaveLayoutAndTheServerCommandsRunTheirBatches) {
     EXPECT_FALSE(vcl::FindAs<vcl::TRzButton>(*editor, "btCancel")->Enabled());
 
     // dropped elsewhere: nothing written until saved
-    items.GetItem(0)->Editor->SetBounds(150, 70, items.GetItem(0)->Editor->Width(), items.GetItem(0)->Editor->Height());
-    EXPECT_EQ(Rows("select xLeftElement, xTopElement from dbo.cfg_doc_page_elements where hh_namefield = N'TEMPERATURE'"),
+    items.GetItem(0)->Editor->SetBounds(150, 70, items.GetItem(0)->Editor->Width(),
+                                        items.GetItem(0)->Editor->Height());
+    EXPECT_EQ(Rows("select xLeftElement, xTopElement from dbo.cfg_doc_page_elements where hh_namefield = "
+                   "N'TEMPERATURE'"),
               std::vector<std::string>{"10|40"});
     vcl::FindAs<vcl::TRzToolButton>(*editor, "btSaveLayout")->Click();
-    EXPECT_EQ(Rows("select xLeftElement, xTopElement, xEditWidth from dbo.cfg_doc_page_elements where hh_namefield = "
+    EXPECT_EQ(Rows("select xLeftElement, xTopElement, xEditWidth from dbo.cfg_doc_page_elements where "
+                   "hh_namefield = "
                    "N'TEMPERATURE'"),
               std::vector<std::string>{"150|70|60"});
-    EXPECT_EQ(Rows("select xLeftElement, xTopElement from dbo.cfg_MKUSER_GLOBAL where IDDDDD = '" + std::string(kTemperature) +
-                   "'"),
+    EXPECT_EQ(Rows("select xLeftElement, xTopElement from dbo.cfg_MKUSER_GLOBAL where IDDDDD = '" +
+                   std::string(kTemperature) + "'"),
               std::vector<std::string>{"150|70"});
 
     // the kind's table, with a column not yet described
-    Exec("create table dbo.repl_doc_lv2 (DOCUM_CODE uniqueidentifier not null, idglobal_clinic uniqueidentifier not null, "
+    Exec("create table dbo.repl_doc_lv2 (DOCUM_CODE uniqueidentifier not null, idglobal_clinic "
+         "uniqueidentifier not null, "
          "TEMPERATURE float null, PULSE int null, BREED uniqueidentifier null, WEIGHT float null, "
          "primary key (DOCUM_CODE, idglobal_clinic))");
     vcl::TDialogScript script;
@@ -399,15 +449,19 @@ TEST_F(LayoutEditorTest, SaveLayoutAndTheServerCommandsRunTheirBatches) {
     editor->RefreshStructure();
     EXPECT_EQ(script.Problems(), "");
     std::string batches;
-    for (const auto& text : connection.proxy->commandTexts) batches += text + "\n";
-    EXPECT_NE(batches.find("set  @hh_doc_code='LV2';\r\nexec [dbo].[pr_cl_editor_select_procedures_hh_doc_code] "
-                           "@hh_doc_code;\r\nexec [dbo].[pr_cl_editor_update_procedures_hh_doc_code] @hh_doc_code;\r\n"
-                           "exec  [dbo].[pr_cl_editor_insert_procedures_hh_doc_code] @hh_doc_code;\r\n"
-                           "exec [dbo].[prsys_editor_create_Format2Function_JSON] @hh_doc_code;"),
+    for (const auto& text : connection.proxy->commandTexts)
+        batches += text + "\n";
+    EXPECT_NE(batches.find(
+                  "set  @hh_doc_code='LV2';\r\nexec [dbo].[pr_cl_editor_select_procedures_hh_doc_code] "
+                  "@hh_doc_code;\r\nexec [dbo].[pr_cl_editor_update_procedures_hh_doc_code] @hh_doc_code;\r\n"
+                  "exec  [dbo].[pr_cl_editor_insert_procedures_hh_doc_code] @hh_doc_code;\r\n"
+                  "exec [dbo].[prsys_editor_create_Format2Function_JSON] @hh_doc_code;"),
               std::string::npos)
         << batches;
     EXPECT_NE(batches.find("exec [dbo].[pr_InsertNewFieldOfTableDocument] @hh_doc_code;"), std::string::npos);
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD = N'WEIGHT'"), 1);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE = N'LV2' and HH_NAMEFIELD "
+                    "= N'WEIGHT'"),
+              1);
     EXPECT_EQ(Count("select count(*) from dbo.sysobjects where name = N'pr_cl_tab_upd_repl_doc_lv2'"), 1);
 }
 

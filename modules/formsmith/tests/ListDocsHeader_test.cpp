@@ -25,12 +25,14 @@ protected:
         FormsmithTest::SetUp();
         Exec(std::string("insert into dbo.cfg_AA_HTML_TABLES (idTable, DiscrTable) values ('") + kClient +
              "', N'Клиент'), ('" + kClinicTable + "', N'Клиника')");
-        Exec(std::string("insert into dbo.cfg_AA_HTML_FIELDS (idFld, idTable, DiscrFld) values (newid(), '") + kClient +
-             "', N'ФИО'), (newid(), '" + kClient + "', N'Адрес'), (newid(), '" + kClinicTable + "', N'Телефон')");
+        Exec(std::string("insert into dbo.cfg_AA_HTML_FIELDS (idFld, idTable, DiscrFld) values (newid(), '") +
+             kClient + "', N'ФИО'), (newid(), '" + kClient + "', N'Адрес'), (newid(), '" + kClinicTable +
+             "', N'Телефон')");
     }
     static std::vector<std::string> Values(data::TClientDataSet& ds, const char* field) {
         std::vector<std::string> v;
-        for (ds.First(); !ds.Eof(); ds.Next()) v.push_back(ds.FieldByName(field).AsString());
+        for (ds.First(); !ds.Eof(); ds.Next())
+            v.push_back(ds.FieldByName(field).AsString());
         return v;
     }
     std::unique_ptr<vcl::TForm> host = std::make_unique<vcl::TForm>(nullptr);
@@ -60,8 +62,8 @@ TEST_F(ListDocsHeaderTest, TheHeaderTablesAndFieldsAreEditedInTheirGrids) {
     fields.Append();
     fields.FieldByName("DiscrFld").SetAsString("Сайт 'клиники'");
     fields.Post();
-    EXPECT_EQ(Rows(std::string("select DiscrFld from dbo.cfg_AA_HTML_FIELDS where idTable = '") + kClinicTable +
-                   "' order by DiscrFld"),
+    EXPECT_EQ(Rows(std::string("select DiscrFld from dbo.cfg_AA_HTML_FIELDS where idTable = '") +
+                   kClinicTable + "' order by DiscrFld"),
               (std::vector<std::string>{"Сайт 'клиники'", "Телефон"}));
     tables.Append();
     tables.FieldByName("DiscrTable").SetAsString("Питомец");
@@ -118,7 +120,8 @@ TEST_F(ListDocsHeaderTest, TheTreeInsertsPlaceholdersAndTheHeaderIsKeptInWindows
     EXPECT_EQ(list->meHeader->Text(), "<p>Владелец: [f#Клиент.ФИО#]</p>");
 
     vcl::FindAs<vcl::TButton>(*list, "btSaveHeader")->Click();
-    EXPECT_EQ(Scalar("select cast(datalength(HTML_VAL) as int) from dbo.cfg_AA_HTML_PARS where IDHTML_PAR = N'SHAPKA_DOCS'"),
+    EXPECT_EQ(Scalar("select cast(datalength(HTML_VAL) as int) from dbo.cfg_AA_HTML_PARS where IDHTML_PAR = "
+                     "N'SHAPKA_DOCS'"),
               std::to_string(rtl::Utf8ToCp1251(list->meHeader->Text()).size()));
     list->meHeader->SetText("");
     list->LoadHeader();

@@ -21,9 +21,10 @@ protected:
         MakeKind("PV1", "Осмотр <кошки> & кота", "doc_pv1", "E8000000-0000-4000-8000-000000000001");
         MakeKind("PV2", "Другой", "doc_pv2", "E8000000-0000-4000-8000-000000000002");
         const std::string c = std::string("'") + kClinic + "'";
-        Exec("insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, HH_DOC_CODE, DatDoc) values (" + c +
-             ", N'PV-0001', N'PV1', '20260305 10:00'), (" + c + ", N'PV-0002', N'PV1', '20260306 11:00'), (" + c +
-             ", N'PV-0003', N'PV2', '20260306 12:00')");
+        Exec("insert into dbo.repl_hh_history_documents (idglobal_clinic, docum_code, HH_DOC_CODE, DatDoc) "
+             "values (" +
+             c + ", N'PV-0001', N'PV1', '20260305 10:00'), (" + c +
+             ", N'PV-0002', N'PV1', '20260306 11:00'), (" + c + ", N'PV-0003', N'PV2', '20260306 12:00')");
     }
 };
 
@@ -51,9 +52,9 @@ TEST_F(ObjectListPreviewTest, TheKindsDocumentsAreListedAndShownAsPages) {
     for (list->Documents().First(); list->Documents().FieldByName("DOCUM_CODE").AsString() != "PV-0002";)
         list->Documents().Next();
     vcl::FindAs<vcl::TButton>(*list, "btShowPage")->Click();
-    EXPECT_EQ(list->Preview->MainFrameSource(),
-              "<html><head><meta charset=\"utf-8\"></head><body><h3>Осмотр &lt;кошки&gt; &amp; кота</h3><p>06.03.2026"
-              "</p></body></html>");
+    EXPECT_EQ(list->Preview->MainFrameSource(), "<html><head><meta charset=\"utf-8\"></head><body><h3>Осмотр "
+                                                "&lt;кошки&gt; &amp; кота</h3><p>06.03.2026"
+                                                "</p></body></html>");
     list->Preview->LoadString("", Tfr_objlistsee::kPreviewBase);
     vcl::FindAs<vcl::TDBGridEh>(*list, "gridDocuments")->DblClick();
     EXPECT_NE(list->Preview->MainFrameSource().find("06.03.2026"), std::string::npos);
