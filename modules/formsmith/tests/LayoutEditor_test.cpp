@@ -426,7 +426,25 @@ TEST_F(LayoutEditorTest, SaveLayoutAndTheServerCommandsRunTheirBatches) {
     EXPECT_EQ(Rows("select xLeftElement, xTopElement from dbo.cfg_doc_page_elements where hh_namefield = "
                    "N'TEMPERATURE'"),
               std::vector<std::string>{"10|40"});
+    connection.proxy->commandTexts.clear();
     vcl::FindAs<vcl::TRzToolButton>(*editor, "btSaveLayout")->Click();
+    // one batch per element in collection order, the dropped one where it stands now
+    std::vector<std::string> saves;
+    for (const auto& text : connection.proxy->commandTexts)
+        if (text.find("prsys_editor_SetXYOfElementInDocument") != std::string::npos) saves.push_back(text);
+    const auto batch = [](const char* field, int left, int top, int width) {
+        return std::string(
+                   "declare @hh_doc_code nvarchar(50);\r\ndeclare @FieldName nvarchar(150);\r\n"
+                   "declare @xLeftElement int;\r\ndeclare @xTopElement int;\r\ndeclare @xEditWidth int;\r\n"
+                   "declare @xEditHeight int;\r\nset @hh_doc_code='LV2';\r\nset @FieldName='") +
+               field + "';\r\nset @xLeftElement=" + std::to_string(left) +
+               ";\r\nset @xTopElement=" + std::to_string(top) +
+               ";\r\nset @xEditWidth=" + std::to_string(width) +
+               ";\r\nset @xEditHeight=21;\r\nexec dbo.prsys_editor_SetXYOfElementInDocument "
+               "@hh_doc_code,@FieldName,@xLeftElement,@xTopElement,@xEditWidth,@xEditHeight;";
+    };
+    EXPECT_EQ(saves, (std::vector<std::string>{batch("TEMPERATURE", 150, 70, 60),
+                                               batch("PULSE", items.GetItem(1)->Editor->Left(), 80, 120)}));
     EXPECT_EQ(Rows("select xLeftElement, xTopElement, xEditWidth from dbo.cfg_doc_page_elements where "
                    "hh_namefield = "
                    "N'TEMPERATURE'"),
