@@ -94,6 +94,10 @@ int TDocComponent::Width() const {
     return Editor ? Editor->Width() : 0;
 }
 
+int TDocComponent::Height() const {
+    return Editor ? Editor->Height() : 0;
+}
+
 void TDocComponent::SetEditWidth(int v) {
     editWidth_ = v;
     if (Editor) Editor->SetEditWidth(v);
@@ -176,6 +180,41 @@ void TDocComponents::SetVisible(bool v) {
     if (v == visible_) return;
     visible_ = v;
     for (int i = 0; i < Count(); ++i) GetItem(i)->SetVisible(v);
+}
+
+int TDocComponents::MaxWidthOnPage(const std::string& pageId) const {
+    int widest = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->PageId == pageId) widest = std::max(widest, GetItem(i)->Width());
+    return widest;
+}
+
+void TDocComponents::AlignRight(const std::string& pageId, int x) {
+    const int widest = MaxWidthOnPage(pageId);
+    for (int i = 0; i < Count(); ++i) {
+        TDocComponent* c = GetItem(i);
+        if (c->PageId == pageId) c->SetLeft(x + widest - c->Width());
+    }
+}
+
+void TDocComponents::StackColumn(int x, int y) {
+    const std::string page = owner_ ? owner_->CurrentPageId() : std::string();
+    for (int i = 0; i < Count(); ++i) {
+        TDocComponent* c = GetItem(i);
+        if (c->PageId != page) continue;
+        c->SetLeft(x);
+        c->SetTop(y);
+        y += c->Height();
+    }
+}
+
+void TDocComponents::SetEditWidthOnPage(const std::string& pageId, int width) {
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->PageId == pageId) GetItem(i)->SetEditWidth(width);
+}
+
+void TDocComponents::ArrangeByPosition() {
+    for (int i = 0; i < Count(); ++i) GetItem(i)->SetTop(GetItem(i)->Position * 25 - 15);
 }
 
 // ---------------------------------------------------------------------------------------------------

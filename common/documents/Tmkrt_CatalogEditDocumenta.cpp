@@ -187,6 +187,10 @@ void Tmkrt_CatalogEditDocumenta::OpenDefaultPage() {
     OpenSelectedPage();
 }
 
+std::string Tmkrt_CatalogEditDocumenta::CurrentPageId() const {
+    return DocumentMenu && DocumentMenu->Selected() ? DocumentMenu->GetSelectedCode() : std::string();
+}
+
 // ---- tabs
 
 void Tmkrt_CatalogEditDocumenta::OpenSelectedPage() {

@@ -115,6 +115,8 @@ public:
     void SetTop(int v);
     // The whole labelled editor's width, read back from the control.
     int Width() const;
+    // The labelled editor's height, read back from the control.
+    int Height() const;
     int EditWidth() const { return editWidth_; }
     int EditHeight() const { return editHeight_; }
     void SetEditWidth(int v);
@@ -147,6 +149,18 @@ public:
     // When the collection's own flag changes, every record's Visible.
     void SetVisible(bool v);
     bool Visible() const { return visible_; }
+
+    // The layout editor's commands, each over the records in collection order.
+    // The largest Width among the elements of the page, whatever their group; 0 when there are none.
+    int MaxWidthOnPage(const std::string& pageId) const;
+    // Every element of the page: Left := x + the page's largest width - own Width.
+    void AlignRight(const std::string& pageId, int x);
+    // The current page's elements one under the other from (x, y), each directly below the one before.
+    void StackColumn(int x, int y);
+    // Every element of the page gets that editor width.
+    void SetEditWidthOnPage(const std::string& pageId, int width);
+    // Every element's Top := Position * 25 - 15.
+    void ArrangeByPosition();
 
 private:
     Tmkrt_CatalogEditDocumenta* owner_;
@@ -200,6 +214,8 @@ public:
     data::TDataSource* HeaderSource() const { return headerSource_.get(); }
 
     void SetGlDocumCode(const std::string& code) { glDocumCode_ = code; }
+    // The code of the menu's selected item (a page id, a three-letter code, or empty).
+    std::string CurrentPageId() const;
     void LoadPages();
     // The kind's page groups and their pages from the database.
     void LoadPageList();

@@ -3,6 +3,7 @@
 #include "modules/formsmith/designer/Tfr_vnseedoc.h"
 #include "modules/formsmith/fields/Tfr_oldUserTable.h"
 #include "modules/formsmith/kinds/Tfr_datObshee.h"
+#include "modules/formsmith/layout2/LayoutEditor.h"
 
 #include "common/documents/ProvidedQuery.h"
 #include "common/foundation/TmySQL_Work.h"
@@ -101,8 +102,17 @@ void Tfr_EditD::OpenSection(int tag) {
         frame->Show();
         break;
     }
+    case 5: {
+        auto* frame = new Tfr_NewEditorDocsVer2v(RzContent);
+        frame->SetAlign(vcl::alClient);
+        frame->SetServer(RemoteServer);
+        frame->KindCode = KindCode;
+        frame->PageRoot = PageRoot;
+        frame->Load();
+        frame->Show();
+        break;
+    }
     default:
-        // the second-version layout editor is not built yet
         break;
     }
 }

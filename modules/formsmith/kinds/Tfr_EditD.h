@@ -3,9 +3,9 @@
 // click on a kind of the catalogue. The buttons of "Функции" on the left open a section in the content
 // panel (each click replaces the one before): "Общее" (tag 1, Tfr_datObshee), "Внешний вид" (tag 2, the
 // page designer Tfr_vnseedoc; its pages only for a kind with a page tree), "Таблица" (tag 3, the fields
-// Tfr_oldUserTable) and "Формат 2.0" (tag 5, the second-version layout editor, not built yet: the panel
-// stays empty). Sections 1 to 3 first show the kind's origin ("Пользовательский" or "Системный") in the
-// status pane; a system kind's sections are read-only where they say so.
+// Tfr_oldUserTable) and "Формат 2.0" (tag 5, the second-version layout editor Tfr_NewEditorDocsVer2v).
+// Sections 1 to 3 first show the kind's origin ("Пользовательский" or "Системный") in the status pane;
+// a system kind's sections are read-only where they say so.
 
 #include "vcl/Forms.h"
 

@@ -17,6 +17,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/TreeView.h"
 #include "web/Chromium.h"
 
 #include <filesystem>
@@ -53,13 +54,33 @@ int KindRowColour(bool enabled, bool hasHtmlTemplate) {
 }
 
 Tfr_ListDocs::Tfr_ListDocs(vcl::TComponent* owner)
-    : vcl::TFrame(owner), kinds_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), kinds_(std::make_unique<data::TClientDataSet>()),
+      tables_(std::make_unique<data::TClientDataSet>()), fields_(std::make_unique<data::TClientDataSet>()),
+      tablesSource_(std::make_unique<data::TDataSource>()), fieldsSource_(std::make_unique<data::TDataSource>()) {
     vcl::ReadFormFile(*this, "Tfr_ListDocs.vfm");
     work_ = new TmySQL_Work(this);
     using vcl::FindAs;
     gridKinds = FindAs<vcl::TDBGridEh>(*this, "gridKinds");
     meCss = FindAs<vcl::TMemo>(*this, "meCss");
     Browser = FindAs<web::TChromium>(*this, "Browser");
+    tvHeader = FindAs<vcl::TTreeView>(*this, "tvHeader");
+    meHeader = FindAs<vcl::TMemo>(*this, "meHeader");
+    tablesSource_->SetDataSet(tables_.get());
+    fieldsSource_->SetDataSet(fields_.get());
+    FindAs<vcl::TDBGridEh>(*this, "gridHeaderTables")->SetDataSource(tablesSource_.get());
+    FindAs<vcl::TDBGridEh>(*this, "gridHeaderFields")->SetDataSource(fieldsSource_.get());
+    tables_->AfterScroll = [this](data::TDataSet&) {
+        if (!reading_) LoadHeaderFields();
+    };
+    tables_->OnNewRecord = [this](data::TDataSet& ds) { ds.FieldByName("idTable").SetAsString(work_->NewGUID()); };
+    tables_->AfterPost = [this](data::TDataSet&) { WriteHeaderTable(); };
+    fields_->OnNewRecord = [this](data::TDataSet& ds) {
+        ds.FieldByName("idFld").SetAsString(work_->NewGUID());
+        if (tables_->Active() && !tables_->IsEmpty())
+            ds.FieldByName("idTable").SetAsString(tables_->FieldByName("idTable").AsString());
+    };
+    fields_->AfterPost = [this](data::TDataSet&) { WriteHeaderField(); };
+    tvHeader->OnDblClick = [this](vcl::TObject*) { InsertHeaderPlaceholder(tvHeader->Selected()); };
     source_ = new data::TDataSource();
     source_->SetDataSet(kinds_.get());
     gridKinds->SetDataSource(source_);
@@ -106,6 +127,8 @@ Tfr_ListDocs::Tfr_ListDocs(vcl::TComponent* owner)
         FindAs<vcl::TButton>(*this, name)->OnClick = [fn](vcl::TObject*) { fn(); };
     };
     click("btLoadCss", [this] { LoadCSS(); });
+    click("btLoadHeader", [this] { LoadHeaderTree(); });
+    click("btSaveHeader", [this] { SaveHeader(); });
     click("btSaveCss", [this] { SaveCSS(); });
     click("btLoadRecommend", [this] {
         LoadRecommendText();
@@ -119,6 +142,9 @@ Tfr_ListDocs::Tfr_ListDocs(vcl::TComponent* owner)
 
 Tfr_ListDocs::~Tfr_ListDocs() {
     download_.reset();
+    tables_->AfterScroll = nullptr;
+    tablesSource_->SetDataSet(nullptr);
+    fieldsSource_->SetDataSet(nullptr);
     gridKinds->OnGetCellParams = nullptr;
     source_->SetDataSet(nullptr);
     delete source_;
@@ -132,7 +158,113 @@ void Tfr_ListDocs::LoadKinds() {
     common::OpenProvided(*work_, *kinds_, "cllistdocs",
                          " SELECT HH_DOC_CODE, HH_DOC_NAME, TNN, EnableDo, case when realhtmlq is null then 0 else 1 end "
                          "as hasHtml FROM cfg_HH_DOC_CODES ORDER BY HH_DOC_CODE ");
+    LoadHeaderTables();
     LoadCSS();
+}
+
+void Tfr_ListDocs::LoadHeaderTables() {
+    reading_ = true;
+    try {
+        common::OpenProvided(*work_, *tables_, "clhtmltables", "select * from dbo.cfg_AA_HTML_TABLES order by DiscrTable");
+    } catch (...) {
+        reading_ = false;
+        throw;
+    }
+    reading_ = false;
+    LoadHeaderFields();
+}
+
+void Tfr_ListDocs::LoadHeaderFields() {
+    const std::string table = tables_->Active() && !tables_->IsEmpty() ? tables_->FieldByName("idTable").AsString()
+                                                                     : std::string("00000000-0000-0000-0000-000000000000");
+    common::OpenProvided(*work_, *fields_, "clhtmlfields",
+                         TmySQL_Work::Lines({"select * from dbo.cfg_AA_HTML_FIELDS",
+                                             "where idTable=" + TmySQL_Work::Quoted(table) + " order by DiscrFld"}));
+}
+
+void Tfr_ListDocs::WriteHeaderTable() {
+    const std::string id = TmySQL_Work::Quoted(tables_->FieldByName("idTable").AsString());
+    const std::string name = tables_->FieldByName("DiscrTable").IsNull()
+                                 ? std::string("NULL")
+                                 : TmySQL_Work::QuotedN(tables_->FieldByName("DiscrTable").AsString());
+    work_->Errors().Clear();
+    work_->ExecSQLCollect(TmySQL_Work::Lines(
+        {"IF EXISTS (SELECT 1 FROM dbo.cfg_AA_HTML_TABLES WHERE idTable=" + id + ")",
+         "  UPDATE dbo.cfg_AA_HTML_TABLES SET DiscrTable=" + name + " WHERE idTable=" + id,
+         "ELSE INSERT INTO dbo.cfg_AA_HTML_TABLES (idTable, DiscrTable) VALUES (" + id + ", " + name + ")"}));
+    if (work_->ErrorCount() > 0) work_->ShowErrors();
+    LoadHeaderTables();
+}
+
+void Tfr_ListDocs::WriteHeaderField() {
+    const std::string id = TmySQL_Work::Quoted(fields_->FieldByName("idFld").AsString());
+    const std::string table = TmySQL_Work::Quoted(fields_->FieldByName("idTable").AsString());
+    const std::string name = fields_->FieldByName("DiscrFld").IsNull()
+                                 ? std::string("NULL")
+                                 : TmySQL_Work::QuotedN(fields_->FieldByName("DiscrFld").AsString());
+    work_->Errors().Clear();
+    work_->ExecSQLCollect(TmySQL_Work::Lines(
+        {"IF EXISTS (SELECT 1 FROM dbo.cfg_AA_HTML_FIELDS WHERE idFld=" + id + ")",
+         "  UPDATE dbo.cfg_AA_HTML_FIELDS SET DiscrFld=" + name + " WHERE idFld=" + id,
+         "ELSE INSERT INTO dbo.cfg_AA_HTML_FIELDS (idFld, idTable, DiscrFld) VALUES (" + id + ", " + table + ", " + name +
+             ")"}));
+    if (work_->ErrorCount() > 0) work_->ShowErrors();
+    LoadHeaderFields();
+}
+
+void Tfr_ListDocs::LoadHeaderTree() {
+    tvHeader->Items().Clear();
+    nodeIds_.clear();
+    data::TClientDataSet tables;
+    common::OpenProvided(*work_, tables, "clhtmltree", "select * from dbo.cfg_AA_HTML_TABLES order by DiscrTable");
+    for (tables.First(); !tables.Eof(); tables.Next()) {
+        nodeIds_.push_back(std::make_unique<std::string>(tables.FieldByName("idTable").AsString()));
+        vcl::TTreeNode* table = tvHeader->Items().AddObject(nullptr, tables.FieldByName("DiscrTable").AsString(),
+                                                            nodeIds_.back().get());
+        table->SetImageIndex(1);
+        table->SetSelectedIndex(2);
+        data::TClientDataSet fields;
+        common::OpenProvided(*work_, fields, "clhtmltreefields",
+                             "SELECT * FROM cfg_AA_HTML_FIELDS WHERE idTable=" + TmySQL_Work::Quoted(*nodeIds_.back()) +
+                                 " order by  DiscrFld");
+        for (fields.First(); !fields.Eof(); fields.Next()) {
+            nodeIds_.push_back(std::make_unique<std::string>(fields.FieldByName("idFld").AsString()));
+            vcl::TTreeNode* field = tvHeader->Items().AddChildObject(table, fields.FieldByName("DiscrFld").AsString(),
+                                                                     nodeIds_.back().get());
+            field->SetImageIndex(4);
+            field->SetSelectedIndex(5);
+        }
+    }
+    LoadHeader();
+}
+
+void Tfr_ListDocs::LoadHeader() {
+    data::TClientDataSet ds;
+    common::OpenProvided(*work_, ds, "clhtmlheader",
+                         TmySQL_Work::Lines({" SELECT * FROM dbo.cfg_AA_HTML_PARS  ", " WHERE IDHTML_PAR='SHAPKA_DOCS'"}));
+    meHeader->SetText(ds.IsEmpty() || ds.FieldByName("HTML_VAL").IsNull()
+                          ? std::string()
+                          : rtl::Cp1251ToUtf8(ds.FieldByName("HTML_VAL").AsString()));
+}
+
+void Tfr_ListDocs::SaveHeader() {
+    const std::string value = TmySQL_Work::BinaryLiteral(rtl::Utf8ToCp1251(meHeader->Text()));
+    work_->Errors().Clear();
+    work_->ExecSQLCollect(TmySQL_Work::Lines(
+        {"IF EXISTS (SELECT 1 FROM dbo.cfg_AA_HTML_PARS WHERE IDHTML_PAR=N'SHAPKA_DOCS')",
+         "  UPDATE dbo.cfg_AA_HTML_PARS SET HTML_VAL=" + value + " WHERE IDHTML_PAR=N'SHAPKA_DOCS'",
+         "ELSE INSERT INTO dbo.cfg_AA_HTML_PARS (IDHTML_PAR, HTML_VAL) VALUES (N'SHAPKA_DOCS', " + value + ")"}));
+    if (work_->ErrorCount() > 0) work_->ShowErrors();
+}
+
+std::string Tfr_ListDocs::HeaderPlaceholderOf(vcl::TTreeNode* node) {
+    if (!node || !node->Parent()) return {};
+    return "[f#" + node->Parent()->Text() + "." + node->Text() + "#]";
+}
+
+void Tfr_ListDocs::InsertHeaderPlaceholder(vcl::TTreeNode* node) {
+    const std::string text = HeaderPlaceholderOf(node);
+    if (!text.empty()) meHeader->SetSelText(text);
 }
 
 void Tfr_ListDocs::LoadCSS() {

@@ -1,7 +1,9 @@
 #pragma once
 // Tfr_ListDocs "Список всех документов": all kinds at once. The kinds ("Документы в системе"; a kind
 // switched off on colour 255, one with an HTML template on 14613724), the shared CSS table, the text the
-// database appends below recommendations (edited in the browser editor), and the menus "Скрипты" (the
+// database appends below recommendations (edited in the browser editor), the shared header of the prints
+// (the tables and fields it may name, edited in two grids whose posted rows are written at once, and its
+// HTML with the tree of those names, a double click on a field inserting its placeholder), and the menus "Скрипты" (the
 // dispatchers and empty functions written to ".sql" files, the template file exported and imported, every
 // kind's functions made again) and "Обновления" (the templates from the maker's site over HTTPS, the logo
 // of the prints).
@@ -22,6 +24,8 @@ class TDataSource;
 namespace vcl {
 class TDBGridEh;
 class TMemo;
+class TTreeNode;
+class TTreeView;
 } // namespace vcl
 namespace web {
 class TChromium;
@@ -43,8 +47,20 @@ public:
     ~Tfr_ListDocs() override;
     void SetRemoteServer(remote::TCustomRemoteServer* server);
 
+    // The kinds, the header's tables and fields, the CSS table.
     void LoadKinds();
     void LoadCSS();
+    // The header's tables, and the fields of the current one (again at every move to another table).
+    void LoadHeaderTables();
+    void LoadHeaderFields();
+    // The tree "Список элементов": the tables with their fields by name; then the header HTML.
+    void LoadHeaderTree();
+    void LoadHeader();
+    // The header HTML into "SHAPKA_DOCS" (Windows-1251); a failure is shown.
+    void SaveHeader();
+    // "[f#" + table + "." + field + "#]" for a field node; "" for a table node or none.
+    static std::string HeaderPlaceholderOf(vcl::TTreeNode* node);
+    void InsertHeaderPlaceholder(vcl::TTreeNode* node);
     // Asks first; an empty text does nothing.
     void SaveCSS();
     // Each script through a save dialog, ".sql" appended; the local variant first.
@@ -73,17 +89,28 @@ public:
     vcl::TDBGridEh* gridKinds = nullptr;
     vcl::TMemo* meCss = nullptr;
     web::TChromium* Browser = nullptr;
+    vcl::TTreeView* tvHeader = nullptr;
+    vcl::TMemo* meHeader = nullptr;
     data::TClientDataSet& Kinds() { return *kinds_; }
+    data::TClientDataSet& HeaderTables() { return *tables_; }
+    data::TClientDataSet& HeaderFields() { return *fields_; }
     TDownLoader* Download() const { return download_.get(); }
 
 private:
     bool SaveScript(const std::string& script, const std::string& extension);
+    // A posted row of a header grid written at once; on a failure shown and read again (undone).
+    void WriteHeaderTable();
+    void WriteHeaderField();
     std::string UpdateSite();
     common::TmySQL_Work* work_ = nullptr;
     std::unique_ptr<data::TClientDataSet> kinds_;
     data::TDataSource* source_ = nullptr;
     std::unique_ptr<TDownLoader> download_;
     bool editorLoaded_ = false;
+    std::unique_ptr<data::TClientDataSet> tables_, fields_;
+    std::unique_ptr<data::TDataSource> tablesSource_, fieldsSource_;
+    std::vector<std::unique_ptr<std::string>> nodeIds_; // the ids the tree's nodes point at
+    bool reading_ = false;                             // a header grid's rows are being read
 };
 
 // The list in a window of its own (modal), loaded.

@@ -6,6 +6,7 @@
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "rtl/Encoding.h"
+#include "rtl/Exception.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBCtrls.h"
 #include "vcl/DBGridEh.h"
@@ -15,6 +16,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
 #include "vcl/VendorClasses.h"
+#include "web/Chromium.h"
 
 #include <fstream>
 
@@ -45,7 +47,8 @@ std::string DataFieldOf(vcl::TControl& c) {
 } // namespace
 
 Tfr_objlistsee::Tfr_objlistsee(vcl::TComponent* owner)
-    : vcl::TFrame(owner), objects_(std::make_unique<data::TClientDataSet>()) {
+    : vcl::TFrame(owner), objects_(std::make_unique<data::TClientDataSet>()),
+      documents_(std::make_unique<data::TClientDataSet>()), documentsSource_(std::make_unique<data::TDataSource>()) {
     vcl::ReadFormFile(*this, "Tfr_objlistsee.vfm");
     work_ = new TmySQL_Work(this);
     using vcl::FindAs;
@@ -59,6 +62,16 @@ Tfr_objlistsee::Tfr_objlistsee(vcl::TComponent* owner)
     btHtmlSave = FindAs<vcl::TButton>(*this, "btHtmlSave");
     btSaveCss = FindAs<vcl::TButton>(*this, "btSaveCss");
     PageControl1 = FindAs<vcl::TPageControl>(*this, "PageControl1");
+    Preview = FindAs<web::TChromium>(*this, "Preview");
+    documentsSource_->SetDataSet(documents_.get());
+    auto* gridDocuments = FindAs<vcl::TDBGridEh>(*this, "gridDocuments");
+    gridDocuments->SetDataSource(documentsSource_.get());
+    gridDocuments->OnDblClick = [this](vcl::TObject*) { PreviewDocument(); };
+    FindAs<vcl::TPanel>(*this, "pnDocumentsCaption")->OnMouseDown = [this](vcl::TObject*, vcl::TMouseButton,
+                                                                          vcl::TShiftState, int, int) {
+        vcl::ReleaseCapture();
+        FindAs<vcl::TPanel>(*this, "pnDocuments")->Perform(vcl::WM_SYSCOMMAND, vcl::SC_DRAGMOVE, 0);
+    };
 
     for (auto [name, type, size] : {std::tuple{"NameComponent", data::TFieldType::ftString, 150},
                                     {"TypeComponent", data::TFieldType::ftString, 150},
@@ -97,6 +110,8 @@ Tfr_objlistsee::Tfr_objlistsee(vcl::TComponent* owner)
         MakeHtmlFunction(PrintVariant::Clinic);
     });
     click("btHtmlSave", [this] { SaveHtmlTemplate(); });
+    click("btLoadDocuments", [this] { LoadKindDocuments(); });
+    click("btShowPage", [this] { PreviewDocument(); });
     click("btSaveCss", [this] { SaveCSS(); });
     click("btBold", [this] { WrapHtmlSelection("<b>", "</b>"); });
     click("btCaption", [this] { WrapHtmlSelection("<div class=\"cap1\">", "</div>"); });
@@ -119,6 +134,7 @@ Tfr_objlistsee::Tfr_objlistsee(vcl::TComponent* owner)
 }
 
 Tfr_objlistsee::~Tfr_objlistsee() {
+    documentsSource_->SetDataSet(nullptr);
     objectsSource_->SetDataSet(nullptr);
     delete objectsSource_;
 }
@@ -285,6 +301,31 @@ void Tfr_objlistsee::InsertHtmlLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
     meHtml->SetSelText(text);
+}
+
+void Tfr_objlistsee::LoadKindDocuments() {
+    try {
+        common::OpenProvided(*work_, *documents_, "clkinddocuments",
+                             TmySQL_Work::Lines({"select * from dbo.repl_hh_history_documents",
+                                                 "where hh_doc_code=" + TmySQL_Work::Quoted(KindCode)}));
+    } catch (const rtl::Exception&) {
+    }
+    Preview->LoadString("", kPreviewBase);
+}
+
+void Tfr_objlistsee::PreviewDocument() {
+    if (!documents_->Active() || documents_->IsEmpty()) return;
+    const std::string batch = "select [dbo].[repl_fn_HTML_Document](" +
+                              TmySQL_Work::Quoted(documents_->FieldByName("DOCUM_CODE").AsString()) + "," +
+                              TmySQL_Work::Quoted(documents_->FieldByName("idglobal_clinic").AsString()) + ",NULL)";
+    data::TClientDataSet page;
+    work_->OpenQuery(batch, "clpreviewdocument", page);
+    if (work_->ErrorCount() > 0) {
+        work_->ShowErrors();
+        return;
+    }
+    Preview->LoadString(page.IsEmpty() || page.Fields()[0].IsNull() ? std::string() : page.Fields()[0].AsString(),
+                        kPreviewBase);
 }
 
 void Tfr_objlistsee::SaveComponentTable() {

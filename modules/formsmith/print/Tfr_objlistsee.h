@@ -5,7 +5,8 @@
 // The tabs hold the text template, the last script with the table of the page's objects, the HTML
 // template with its toolbar and block commands, and the shared CSS table of the prints. The function
 // buttons build the kind's functions (both variants) and, when "Выполнить скрипт на сервере" is ticked,
-// run them (a failing script offers to save itself to a file).
+// run them (a failing script offers to save itself to a file). "Просмотр" lists the kind's documents
+// ("Загрузить...") in a floating list and shows the chosen one's HTML page in the browser.
 
 #include "modules/formsmith/print/PrintTemplates.h"
 
@@ -33,6 +34,9 @@ class TWinControl;
 } // namespace vcl
 namespace common {
 class TmySQL_Work;
+}
+namespace web {
+class TChromium;
 }
 
 namespace formsmith {
@@ -69,19 +73,29 @@ public:
     void InsertHtmlLines(const std::vector<std::string>& lines);
     // The object table into tmp_editorFields for the page.
     void SaveComponentTable();
+    // The kind's documents into the document list (a failure leaves it as it is), an empty page shown.
+    void LoadKindDocuments();
+    // The HTML page of the list's current document in the browser.
+    void PreviewDocument();
+    // The address the preview's page strings are shown under.
+    static constexpr const char* kPreviewBase = "about:blank";
 
     vcl::TTreeView* tvObjects = nullptr;
     vcl::TMemo *meText = nullptr, *meScript = nullptr, *meHtml = nullptr, *meCss = nullptr;
     vcl::TCheckBox *cbKeepHtml = nullptr, *cbRun = nullptr;
     vcl::TButton *btHtmlSave = nullptr, *btSaveCss = nullptr;
     vcl::TPageControl* PageControl1 = nullptr;
+    web::TChromium* Preview = nullptr;
     data::TClientDataSet& Objects() { return *objects_; }
+    data::TClientDataSet& Documents() { return *documents_; }
 
 private:
     void ShowScript(const FunctionScript& made);
     common::TmySQL_Work* work_ = nullptr;
     std::unique_ptr<data::TClientDataSet> objects_;
     data::TDataSource* objectsSource_ = nullptr;
+    std::unique_ptr<data::TClientDataSet> documents_;
+    std::unique_ptr<data::TDataSource> documentsSource_;
 };
 
 // The list for the page open in the designer, in a sizeable tool window.

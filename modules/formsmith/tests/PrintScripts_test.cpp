@@ -12,6 +12,7 @@
 #include "rtl/Encoding.h"
 #include "net/TestCertificate.h"
 #include "data/TClientDataSet.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/StdCtrls.h"
 #include "textfit/TextFit.h"
@@ -337,16 +338,20 @@ TEST_F(PrintScriptsTest, TheListOfAllKinds) {
 TEST_F(PrintScriptsTest, TheListOfAllKindsFitsItsTextsUnderTheRealFonts) {
     textfit::RealFonts fonts;
     vcl::TForm host(nullptr);
-    host.SetClientWidth(1000);
-    host.SetClientHeight(620);
     auto* list = new Tfr_ListDocs(&host);
+    host.SetClientWidth(list->Width());
+    host.SetClientHeight(list->Height());
     list->SetParent(&host);
     list->SetAlign(vcl::alClient);
     list->SetRemoteServer(&connection);
     list->LoadKinds();
     host.Show();
-    const auto report = textfit::CutCaptions(host);
-    EXPECT_EQ(textfit::Describe(report.cut), "");
+    auto* pages = vcl::FindAs<vcl::TPageControl>(*list, "PageControl1");
+    for (int page = 0; page < pages->PageCount(); ++page) {
+        pages->SetActivePageIndex(page);
+        const auto report = textfit::CutCaptions(host);
+        EXPECT_EQ(textfit::Describe(report.cut), "") << page;
+    }
 }
 
 } // namespace

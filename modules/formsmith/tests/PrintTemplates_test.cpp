@@ -327,7 +327,7 @@ TEST_F(PrintFunctionTest, TheObjectListOfAPage) {
                                         "RzLabel1||0"}));
 
     window.Show();
-    for (int tab = 0; tab < 4; ++tab) {
+    for (int tab = 0; tab < list->PageControl1->PageCount(); ++tab) {
         list->PageControl1->SetActivePageIndex(tab);
         const auto report = textfit::CutCaptions(window);
         EXPECT_EQ(textfit::Describe(report.cut), "") << tab;
