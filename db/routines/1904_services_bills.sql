@@ -116,10 +116,10 @@ BEGIN
     SET @nomber = N'Сч-' + @code;
     EXEC dbo.prsys_services_makeBill @ID_CLIENTA, @DOCUM_CODE, @nomber, @now, NULL, @ID_BILL = @bill OUTPUT;
     IF @bill IS NOT NULL
-        INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, ID_BILL)
+        INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, ID_BILL, idglobal_Clinic)
         SELECT @ID_CLIENTA, @now, @kind - 1, SUMMA, CAST(@IDUser AS nvarchar(50)),
                CASE WHEN @kind = 1 THEN CAST('D8B8CD25-AF79-42AA-A6E1-3C004F35E910' AS uniqueidentifier)
-                    ELSE CAST('41740619-8817-4BB1-BE9B-A73D693B3D8E' AS uniqueidentifier) END, ID_BILL
+                    ELSE CAST('41740619-8817-4BB1-BE9B-A73D693B3D8E' AS uniqueidentifier) END, ID_BILL, @clinic
         FROM dbo.AA_B_BILL WHERE ID_BILL = @bill;
     COMMIT TRANSACTION;
 END

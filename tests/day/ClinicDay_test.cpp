@@ -24,13 +24,19 @@
 #include "modules/frontdesk/lists/RefreshNotices.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
 #include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
+#include "modules/frontdesk/report/Tfr_NewSvodReport.h"
 #include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
 
+#include "common/foundation/JetApi.h"
+#include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TUserInfo.h"
+#include "common/reception/Tfr_seachfr.h"
 #include "common/kassa/TAtolKassa.h"
 #include "common/schedule/RecordLists.h"
 #include "common/schedule/Tmkrt_ResultOfSearch.h"
 #include "common/tests/RecordingDriver.h"
+
+#include "outside/seekhost/TcoSeekHost.h"
 
 #include "com/ClassRegistry.h"
 #include "textfit/TextFit.h"
@@ -45,6 +51,8 @@
 #include "os/Udp.h"
 #include "os/TLibrary.h"
 #include "os/TRegistry.h"
+#include "remote/ActivationRegistry.h"
+#include "remote/RemoteHost.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
 #include "vcl/ComCtrls.h"
@@ -55,7 +63,9 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
 #include "vcl/VendorClasses.h"
+#include "web/Chromium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -104,6 +114,7 @@ constexpr const char* kNewClient = "DAY0001";
 constexpr const char* kNewCard = "KD0001";
 constexpr const char* kNewPhone = "8 913 555-27-41"; // as the receptionist notes the caller's number
 constexpr const char* kNewPhoneOfCard = "89135552741"; // as the card keeps it
+constexpr const char* kNewPhoneTyped = "9135552741";   // as the receptionist types it into the search
 constexpr const char* kVisit = "QV-DAY-0001";
 constexpr const char* kSecondCard = "K00002"; // a demo animal whose owner owes nothing and has nothing paid in
 constexpr long long kAdvance = 50000;
@@ -112,6 +123,12 @@ constexpr const char* kSecondRecord = "{DA100000-0000-4000-8000-000000001100}"; 
 
 long long ToKopecks(const std::string& money) {
     return money.empty() ? -1 : std::llround(std::stod(money) * 100);
+}
+// 152375 as "1523.75"
+std::string MoneyText(long long kopecks) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", kopecks / 100, kopecks % 100);
+    return buf;
 }
 
 // A register's journal as text.
@@ -187,6 +204,8 @@ protected:
     common::AppHandle savedHandle = 0;
     std::string today; // yyyymmdd of the day (the server's date)
     day::testing::Program relay; // the local notification relay's stand-in, on a port of its own
+    day::testing::Program clinicweb; // the clinic web service's stand-in, as run.sh starts it
+    std::unique_ptr<remote::RemoteHost> seekHost; // the client-search server's stand-in on loopback
     std::uint16_t savedRelayPort = frontdesk::RelayPort();
 
     void SetUp() override {
@@ -209,18 +228,34 @@ protected:
         scopedClock = std::make_unique<os::ScopedClock>(*clock);
         fiscal::SetDurableWrites(false);
         fiscal::RegisterDrivers();
-        // the workstation as the register settings page and the stocks' settings leave it: a register here, the
-        // visits' materials leaving the main stock
-        Workstation("Kassa", 1);
-        Workstation("ARMAUTOSTOCK", kMainStock);
+        // the workstation's register and stock are the demo root's own (run.sh writes them)
         ASSERT_TRUE(relay.Start({std::string(CORVALT_BIN_DIR) + "/corvalt-relay", "--port", "0"},
                                 {"ASAN_OPTIONS=detect_leaks=0"}));
         const std::string relayAt = relay.ReadUntil("relay listens on ");
         ASSERT_FALSE(relayAt.empty()) << relay.Lines();
         frontdesk::SetRelayPort(static_cast<std::uint16_t>(std::stoi(relayAt.substr(relayAt.rfind(':') + 1))));
+        const std::string database = (world.root / "c" / "corvalt" / "data" / "clinic.db").string();
+        ASSERT_TRUE(clinicweb.Start({std::string(CORVALT_BIN_DIR) + "/clinicweb", "--db", database},
+                                    {"ASAN_OPTIONS=detect_leaks=0"}));
+        const std::string serviceUrl = clinicweb.ReadUntil("clinicweb listens on ");
+        ASSERT_FALSE(serviceUrl.empty()) << clinicweb.Lines();
+        // the reception's search server on loopback over the clinic database, found as the workstation finds it
+        remote::HostOptions seek;
+        seek.installationKey = world.InstallationKey();
+        seek.timerThread = false;
+        seek.listen.push_back({"127.0.0.1", 0, ""});
+        seekHost = std::make_unique<remote::RemoteHost>(seek);
+        seekHost->AddClass(outside::TcoSeekHost::ClassInfoFor(
+            outside::TQueryHostModule::EmbeddedConnectionString("clinic", database)));
+        seekHost->Start();
+        remote::ActivationRegistry::Default().Register(outside::TcoSeekHost::ActivationEntryAt(seekHost->Bound().at(0)));
         day::testing::OpenSession(connection, world);
         work = std::make_unique<common::TmySQL_Work>(nullptr);
         work->SetRemoteServer(&connection);
+        // the service's address in the clinic's settings, as run.sh writes it at every start
+        Exec("update dbo.cfg_menuparametrs_configsettings set value_parametr = N'" + serviceUrl +
+             "' where idmenu_parametr = '" + common::kServiceUrlParameter + "'");
+        Exec("update dbo.sys_service_connections set UrlApi = N'" + serviceUrl + "' where service_code = 'kiosk_weblink'");
         savedHandle = vcl::Application->Handle();
         os::SetModuleFolder(std::filesystem::path(TILL_FILE).parent_path());
     }
@@ -235,6 +270,8 @@ protected:
         const int status = world.StopServer();
         EXPECT_EQ(status, 0) << world.server->Lines();
         relay.Stop();
+        clinicweb.Stop();
+        seekHost.reset();
         frontdesk::SetRelayPort(savedRelayPort);
         scopedClock.reset();
         scopedRoot.reset();
@@ -268,11 +305,6 @@ protected:
         com::ClassInfo saved_;
     };
 
-    static void Workstation(const std::string& name, int value) {
-        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
-        reg.WriteInteger(name, value);
-    }
     // The clock of the workstation at hh:mm of the day.
     void At(int hour, int minute) {
         const auto now = rtl::Now();
@@ -464,34 +496,77 @@ void ClinicDayTest::RunDay(const Faults& faults) {
     }
 
     // ---------------------------------------------------------------- 2. the records of the day
+    // the receptionist's search tab, its queries on the client-search server
+    vcl::TForm searchHost(nullptr);
+    searchHost.SetBounds(0, 0, 1000, 700);
+    auto* search = new common::Tfr_seachfr(&searchHost);
+    const auto found = [search](vcl::TRzEdit* field, const std::string& text) {
+        for (vcl::TRzEdit* e : {search->RzFamil, search->RzPhone}) e->SetText(e == field ? text : "");
+        search->RzButton1->Click();
+        std::vector<std::string> cards;
+        auto& rows = search->clResDataSF();
+        for (rows.First(); rows.Active() && !rows.Eof(); rows.Next()) cards.push_back(rows.FieldByName("IDKART").AsString());
+        return cards;
+    };
+    const std::string secondOwner = Scalar("select c.FAMIL from dbo.Pacients p join dbo.Clients c on c.ID_Client = "
+                                           "p.ID_Client where p.IDKART = N'" + std::string(kSecondCard) + "'");
+    {
+        SCOPED_TRACE("step 2: the receptionist looks the caller up by phone in the reception's search tab");
+        search->SetRemoteServer(&connection);
+        search->ConnectFindServer();
+        ASSERT_TRUE(search->FindServer().Connected()) << "the client-search server";
+        search->Login = "novikova";
+        search->Password = "demo";
+        search->LoadSettings();
+        EXPECT_EQ(found(search->RzPhone, kNewPhoneTyped), std::vector<std::string>{}) << "the caller has no card";
+    }
     {
         SCOPED_TRACE("step 2: a new client and animal and the two records (through the database: the card "
                      "server that registers a card and the schedule server's record are not built)");
         Exec("insert into dbo.Clients (ID_Client, FAMIL, tel_sot, Urist, bnrest) values (N'" + std::string(kNewClient) +
              "', N'Орлова Вера Андреевна', N'" + kNewPhoneOfCard + "', 0, 0)");
-        Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL) values ('" + std::string(kClinic) +
-             "', N'" + kNewClient + "', N'Орлова Вера Андреевна')");
+        Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL, tel_sot) values ('" + std::string(kClinic) +
+             "', N'" + kNewClient + "', N'Орлова Вера Андреевна', N'" + kNewPhoneOfCard + "')");
         Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME) values ('" +
              std::string(kClinic) + "', N'" + kNewCard + "', N'" + kNewClient + "', N'Бублик')");
         Exec("insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, ID_Vid, IDDoctor, ExLetal) values (N'" +
              std::string(kNewCard) + "', N'" + kNewClient + "', N'Бублик', 1, 102, 0)");
-        // the caller's record at 10:30 (no card yet: the caller's name, phone and pet), the existing client's at 11:00
+        // the caller's record at 10:30 (no card yet: the caller's name, phone and pet), the existing client's at 11:00,
+        // both recorded by the receptionist
+        const std::string receptionist = Scalar("select cast(ID as varchar(10)) from dbo.repl_mkuser where mklog = "
+                                                "N'novikova' and idglobal_clinic = '" + std::string(kClinic) + "'");
+        ASSERT_FALSE(receptionist.empty());
         Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, "
              "dtcreate, dtsynchr, id_operator_global_clinic, idoperator, isRealKart, idKart, idglobal_clinic_Kart, "
              "id_recordstatus, client_fio, client_phone, pet_info) values ('" + std::string(kFirstRecord) + "', '" +
              kClinic + "', 102, '" + today + " 10:30', '" + today + " 11:00', getdate(), getdate(), getdate(), '" +
-             kClinic + "', 107, 0, NULL, NULL, 'C33F3983-8003-4BC2-A415-C268FB469DEA', N'Орлова Вера Андреевна', N'" +
+             kClinic + "', " + receptionist + ", 0, NULL, NULL, 'C33F3983-8003-4BC2-A415-C268FB469DEA', "
+             "N'Орлова Вера Андреевна', N'" +
              kNewPhone + "', N'Бублик')");
         Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, "
              "dtcreate, dtsynchr, id_operator_global_clinic, idoperator, isRealKart, idKart, idglobal_clinic_Kart, "
              "id_recordstatus, client_fio, client_phone, pet_info) select '" + std::string(kSecondRecord) + "', '" +
              kClinic + "', 102, '" + today + " 11:00', '" + today + " 11:30', getdate(), getdate(), getdate(), '" +
-             kClinic + "', 107, 1, p.IDKART, '" + kClinic + "', 'C33F3983-8003-4BC2-A415-C268FB469DEA', c.FAMIL, "
+             kClinic + "', " + receptionist + ", 1, p.IDKART, '" + kClinic +
+             "', 'C33F3983-8003-4BC2-A415-C268FB469DEA', c.FAMIL, "
              "c.tel_sot, p.SHORTNAME from dbo.Pacients p join dbo.Clients c on c.ID_Client = p.ID_Client where "
              "p.IDKART = N'" + kSecondCard + "'");
         EXPECT_EQ(Count("from dbo.repl_mkrtu_record_to_priem where iddoctor = 102 and idrrr in ('" +
                         std::string(kFirstRecord) + "', '" + kSecondRecord + "')"),
                   2);
+        EXPECT_EQ(Count("from dbo.repl_mkrtu_record_to_priem r where not exists (select 1 from dbo.repl_mkuser o "
+                        "where o.ID = r.idoperator and o.idglobal_clinic = r.id_operator_global_clinic)"),
+                  0)
+            << "every record of the schedule, the demo's too, names a user of the clinic as its operator";
+    }
+    {
+        SCOPED_TRACE("step 2: the search tab finds the new card by the caller's phone and the second client by name");
+        EXPECT_EQ(found(search->RzPhone, kNewPhoneTyped), std::vector<std::string>{kNewCard});
+        ASSERT_FALSE(secondOwner.empty());
+        const auto byName = found(search->RzFamil, secondOwner);
+        EXPECT_NE(std::find(byName.begin(), byName.end(), kSecondCard), byName.end())
+            << secondOwner << ": " << ::testing::PrintToString(byName);
+        Picture(searchHost, "day-2-search");
     }
 
     // the doctor's cabinet list (the reception's cards in cabinets), open since the morning, listening to the relay
@@ -822,6 +897,12 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         auto* reports = new frontdesk::Tfr_workWith_NewSvodOtchet(&reportHost);
         reports->RemoteServer = &connection;
         reports->DoctorLogin = "novikova";
+        // the catalogue's document window in which the clinic web service's page is shown
+        vcl::TForm printForm(nullptr);
+        auto* page = new common::Tfr_printWebForm(&printForm);
+        page->SetRemoteServer(&connection);
+        reports->PrintForm = &printForm;
+        reports->PrintWebForm = page;
         const rtl::TDateTime day = rtl::Date();
         reports->StartNewReport();
         reports->deReportDate->SetDate(day);
@@ -835,8 +916,27 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             for (int i = 0; i < reports->mmHistory->Lines().Count(); ++i) all += reports->mmHistory->Lines()[i] + "\n";
             return all;
         };
-        ASSERT_NE(reports->Editor(), nullptr) << "the new report's editor: " << history();
-        reports->CloseReportEditor();
+        auto* editor = reports->Editor();
+        ASSERT_NE(editor, nullptr) << "the new report's editor: " << history();
+        // "Сформировать": the clinic web service calculates the report, its page shows the day's takings
+        editor->btnCalc->Click();
+        EXPECT_TRUE(page->WebChromium->WaitForLoad(10000)) << "the clinic web service's page";
+        const std::string html = page->WebChromium->MainFrameSource();
+        EXPECT_NE(html.find("<p id=\"report-pays\">" + MoneyText(kVisitBill) + "</p>"), std::string::npos) << html;
+        ASSERT_TRUE(editor->clIndicators->Active()) << "the report's indicators";
+        long long takings = 0, expenses = -1;
+        for (editor->clIndicators->First(); !editor->clIndicators->Eof(); editor->clIndicators->Next()) {
+            const long long v = ToKopecks(editor->clIndicators->FieldByName("valuePokasatel").AsString());
+            if (editor->clIndicators->FieldByName("namePokasatel").AsString() == "Расходы")
+                expenses = v;
+            else
+                takings += v;
+        }
+        EXPECT_EQ(takings, kVisitBill) << "the indicators' payments of the day";
+        EXPECT_EQ(expenses, 0) << "no expenses";
+        EXPECT_TRUE(editor->btnApply->Enabled());
+        editor->btnApply->Click(); // "Применить": the list again
+        EXPECT_EQ(reports->Editor(), nullptr);
         const std::string id = Scalar("select convert(varchar(36), idSvodReport) from dbo.mkfm_svodReports where "
                                       "dtPeriod = '" + today + "'");
         ASSERT_FALSE(id.empty()) << "the day's report stored";
@@ -856,6 +956,10 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             << "the day's payments in the report " << Rows(report) << "the day's payments:\n" << Rows(pays);
         EXPECT_EQ(Money("select sum(VL) from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), kVisitBill)
             << "the day's takings in the report";
+        EXPECT_EQ(Count("from dbo.AA_B_PAYS where DTP >= '" + today + "' and (idglobal_Clinic is null or "
+                        "idglobal_Clinic <> '" + std::string(kClinic) + "')"),
+                  0)
+            << "every payment of the day names the clinic:\n" << Rows(pays);
         Picture(reportHost, "day-7-summary-report");
     }
     At(19, 30);
@@ -897,20 +1001,27 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
             return rtl::UpperCase(id);
         };
-        std::vector<std::string> ours;
+        std::vector<std::string> ours, withoutOperator;
         auto& rows = *records->clLoadData;
         for (rows.First(); rows.Active() && !rows.Eof(); rows.Next()) {
             const std::string id = bare(rows.FieldByName("idrrr").AsString());
+            if (rows.FieldByName("Operator").AsString().empty()) withoutOperator.push_back(id);
             if (id == bare(kFirstRecord) || id == bare(kSecondRecord))
                 ours.push_back(rtl::FormatDateTime("hh:nn", rows.FieldByName("dtbeg").AsDateTime()) + " " +
-                               rows.FieldByName("pet_info").AsString() + " " + rows.FieldByName("Doctor").AsString());
+                               rows.FieldByName("pet_info").AsString() + " " + rows.FieldByName("Doctor").AsString() +
+                               " / " + rows.FieldByName("Operator").AsString() + " / " +
+                               rows.FieldByName("name_recordstatus").AsString());
         }
-        // the caller's record names the card it was linked to on arrival
-        EXPECT_EQ(ours, (std::vector<std::string>{"10:30 Бублик (" + std::string(kNewCard) + ") Петров Игорь Сергеевич",
+        // the caller's record names the card it was linked to on arrival; the receptionist recorded both; the
+        // state is the waiting list's mark
+        const std::string desk = " / Новикова Елена Сергеевна / ";
+        EXPECT_EQ(ours, (std::vector<std::string>{"10:30 Бублик (" + std::string(kNewCard) + ") Петров Игорь Сергеевич" +
+                                                      desk + "Клиент пришел",
                                                   "11:00 " + Scalar("select SHORTNAME from dbo.Pacients where IDKART = N'" +
                                                                     std::string(kSecondCard) + "'") +
-                                                      " Петров Игорь Сергеевич"}))
+                                                      " Петров Игорь Сергеевич" + desk + "Клиент не пришел"}))
             << "yesterday's two records of the doctor";
+        EXPECT_EQ(withoutOperator, std::vector<std::string>{}) << "every record of the day names its operator";
         Picture(recordsHost, "day-8-records");
         EXPECT_EQ(Scalar("select cast(codestatus as varchar(5)) from dbo.repl_mkrtu_record_to_priem where idrrr = '" +
                          std::string(kFirstRecord) + "'") +
