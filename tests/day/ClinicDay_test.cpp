@@ -11,6 +11,7 @@
 
 #include "DayWorld.h"
 
+#include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/money/TFr_KassApparat.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
 #include "modules/clientcards/money/Tfr_pays.h"
@@ -32,7 +33,11 @@
 #include "common/foundation/TUserInfo.h"
 #include "common/reception/Tfr_seachfr.h"
 #include "common/kassa/TAtolKassa.h"
+#include "common/reception/TOperator.h"
 #include "common/schedule/RecordLists.h"
+#include "common/schedule/TNonBaseClientRecord.h"
+#include "common/schedule/Tfr_GridConteiner.h"
+#include "common/schedule/TmkDayGrid.h"
 #include "common/schedule/Tmkrt_ResultOfSearch.h"
 #include "common/tests/RecordingDriver.h"
 
@@ -58,6 +63,7 @@
 #include "vcl/ComCtrls.h"
 #include "vcl/CurrencyEdit.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
@@ -116,6 +122,7 @@ constexpr const char* kNewPhone = "8 913 555-27-41"; // as the receptionist note
 constexpr const char* kNewPhoneOfCard = "89135552741"; // as the card keeps it
 constexpr const char* kNewPhoneTyped = "9135552741";   // as the receptionist types it into the search
 constexpr const char* kVisit = "QV-DAY-0001";
+constexpr const char* kNewPets = "{DA1A0000-0000-4000-8000-00000000BB01}"; // the new client's group of animals
 constexpr const char* kSecondCard = "K00002"; // a demo animal whose owner owes nothing and has nothing paid in
 constexpr long long kAdvance = 50000;
 constexpr const char* kFirstRecord = "{DA100000-0000-4000-8000-000000001030}";
@@ -527,10 +534,10 @@ void ClinicDayTest::RunDay(const Faults& faults) {
              "', N'Орлова Вера Андреевна', N'" + kNewPhoneOfCard + "', 0, 0)");
         Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL, tel_sot) values ('" + std::string(kClinic) +
              "', N'" + kNewClient + "', N'Орлова Вера Андреевна', N'" + kNewPhoneOfCard + "')");
-        Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME) values ('" +
-             std::string(kClinic) + "', N'" + kNewCard + "', N'" + kNewClient + "', N'Бублик')");
-        Exec("insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, ID_Vid, IDDoctor, ExLetal) values (N'" +
-             std::string(kNewCard) + "', N'" + kNewClient + "', N'Бублик', 1, 102, 0)");
+        Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME, idgr_pets) values ('" +
+             std::string(kClinic) + "', N'" + kNewCard + "', N'" + kNewClient + "', N'Бублик', '" + kNewPets + "')");
+        Exec("insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, ID_Vid, IDDoctor, ExLetal, idgr_pets) values (N'" +
+             std::string(kNewCard) + "', N'" + kNewClient + "', N'Бублик', 1, 102, 0, '" + kNewPets + "')");
         // the caller's record at 10:30 (no card yet: the caller's name, phone and pet), the existing client's at 11:00,
         // both recorded by the receptionist
         const std::string receptionist = Scalar("select cast(ID as varchar(10)) from dbo.repl_mkuser where mklog = "
@@ -1033,6 +1040,77 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(Money("select sum(p.VL) from dbo.AA_B_PAYS p join dbo.AA_B_BILL b on b.ID_BILL = p.ID_BILL where "
                         "b.DOCUM_CODE = N'" + std::string(kVisit) + "'"),
                   kVisitBill);
+    }
+    {
+        SCOPED_TRACE("step 8: the doctor's day of yesterday in the schedule's day grid");
+        const rtl::TDateTime yesterday(std::floor(rtl::Now().Value()) - 1);
+        vcl::TForm gridHost(nullptr);
+        gridHost.SetBounds(0, 0, 700, 900);
+        common::TOperator desk(&gridHost);
+        desk.Login = "novikova";
+        desk.Password = "demo";
+        desk.SetIdGlobalClinic(kClinic);
+        desk.SetRemoteServer(&connection);
+        auto* day = new common::Tfr_GridConteiner(&gridHost);
+        day->SetParent(&gridHost);
+        day->SetAlign(vcl::alClient);
+        day->IdGlobalClinic = kClinic;
+        day->IdDoctor = 102;
+        day->DayDate = yesterday;
+        day->SetRemoteServer(&connection);
+        day->Operator = &desk;
+        day->LoadGrid();
+        const auto bare = [](std::string id) {
+            std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
+            return rtl::UpperCase(id);
+        };
+        std::vector<std::string> ours;
+        auto& records = day->DayGrid().NonBaseClientRecords();
+        for (int i = 0; i < records.Count(); ++i) {
+            const auto& r = records[i];
+            if (bare(r.IdRecord()) == bare(kFirstRecord) || bare(r.IdRecord()) == bare(kSecondRecord))
+                ours.push_back(rtl::FormatDateTime("hh:nn", r.DtBeg()) + "-" + rtl::FormatDateTime("hh:nn", r.DtEnd()) +
+                               " " + r.PetInfo() + " " + std::to_string(r.CodeStatus()) + (r.IsRealKart() ? " " + r.IdKart() : ""));
+        }
+        std::sort(ours.begin(), ours.end());
+        // the caller's record names the card it was linked to on arrival
+        EXPECT_EQ(ours, (std::vector<std::string>{"10:30-11:00 Бублик (" + std::string(kNewCard) + ") 11 " + kNewCard,
+                                                  "11:00-11:30 " + Scalar("select SHORTNAME from dbo.Pacients where IDKART = N'" +
+                                                                           std::string(kSecondCard) + "'") +
+                                                      " 32 " + kSecondCard}))
+            << "the doctor's two records of the day with their states";
+        Picture(gridHost, "day-8-schedule");
+    }
+    {
+        SCOPED_TRACE("step 8: the new card's journal shows the visit with its services and its bill");
+        vcl::TForm journalHost(nullptr);
+        journalHost.SetBounds(0, 0, 600, 700);
+        auto* panel = new vcl::TPanel(&journalHost);
+        panel->SetParent(&journalHost);
+        panel->SetBounds(0, 0, 600, 700);
+        auto* journal = new clientcards::TmkTreeHistory(panel);
+        journal->RemoteServer = &connection;
+        journal->idgr = kNewPets;
+        journal->_self_idglobal_clinic = kClinic;
+        journal->_self_iddoctor = "102";
+        journal->isTopOnly = false;
+        journal->Load_Hronoses_Events();
+        std::vector<std::string> outline;
+        vcl::TTreeNode* visitNode = nullptr;
+        const std::string visitCaption = "Визит " + rtl::FormatDateTime("dd.mm.yy", rtl::TDateTime(std::floor(rtl::Now().Value()) - 1)) +
+                                         " 10:40 Первичный приём";
+        for (auto* n = journal->Items().GetFirstNode(); n; n = n->GetNext()) {
+            outline.push_back(std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text());
+            if (n->Text() == visitCaption) visitNode = n;
+        }
+        ASSERT_NE(visitNode, nullptr) << visitCaption << " in " << ::testing::PrintToString(outline);
+        std::vector<std::string> details;
+        for (auto* n = visitNode->GetFirstChild(); n; n = n->GetNextSibling()) details.push_back(n->Text());
+        EXPECT_NE(std::find(details.begin(), details.end(), "Услуги"), details.end()) << ::testing::PrintToString(outline);
+        EXPECT_NE(std::find(details.begin(), details.end(), "Счета"), details.end()) << ::testing::PrintToString(outline);
+        journal->SetSelected(visitNode);
+        EXPECT_TRUE(journal->NodeHasBill()) << "the visit's node has its bill";
+        Picture(journalHost, "day-8-journal");
     }
 }
 
