@@ -14,6 +14,7 @@
 #include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/money/TFr_KassApparat.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
+#include "modules/clientcards/money/Tfr_paySvodBill.h"
 #include "modules/clientcards/money/Tfr_pays.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
 #include "modules/clientcards/services/Tfr_EditCurrentService.h"
@@ -114,6 +115,7 @@ constexpr Material kAntibiotic{19, "Антибиотик широкого спе
 constexpr long long kAntibioticPerMl = 950;
 constexpr long long kDose = static_cast<long long>(kAntibiotic.perVisit * kAntibioticPerMl); // 23.75
 constexpr long long kVisitBill = kExam.kopecks + kRabies.kopecks + kDose;                    // 1523.75
+constexpr long long kCashPart = 100000; // what the client pays of it in cash; the rest by card
 
 // The new client and the existing one (a demo client) of the day.
 constexpr const char* kNewClient = "DAY0001";
@@ -262,7 +264,8 @@ protected:
         // the service's address in the clinic's settings, as run.sh writes it at every start
         Exec("update dbo.cfg_menuparametrs_configsettings set value_parametr = N'" + serviceUrl +
              "' where idmenu_parametr = '" + common::kServiceUrlParameter + "'");
-        Exec("update dbo.sys_service_connections set UrlApi = N'" + serviceUrl + "' where service_code = 'kiosk_weblink'");
+        Exec("update dbo.sys_service_connections set UrlApi = N'" + serviceUrl + "' where service_code in "
+             "('kiosk_weblink', 'kiosk_sbp')");
         savedHandle = vcl::Application->Handle();
         os::SetModuleFolder(std::filesystem::path(TILL_FILE).parent_path());
     }
@@ -735,8 +738,13 @@ void ClinicDayTest::RunDay(const Faults& faults) {
 
     // ---------------------------------------------------------------- 5. the payment
     At(11, 5);
+    // part cash, part card in one receipt; the fault runs at the register pay the whole sum in cash in the
+    // visit's receipt frame
+    const bool mixed = !faults.paperOutAtPayment && !faults.serverLostAfterReceipt;
+    const long long paidInCash = mixed ? kCashPart : kVisitBill, paidByCard = kVisitBill - paidInCash;
     {
-        SCOPED_TRACE("step 5: the cashier takes the payment through the register");
+        SCOPED_TRACE(mixed ? "step 5: the cashier takes the payment, part cash, part card, through the register"
+                           : "step 5: the cashier takes the payment in cash through the register");
         auto cash = OpenServicesTab("admin", 102);
         long long shown = -1;
         dialogs.byName["frmKassApparat"] = [&shown](vcl::TCustomForm& form) {
@@ -772,7 +780,35 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                 serverRestarted = true;
             };
         }
-        cash->tab->N5Click(nullptr); // "С оплатой наличными через ККМ"
+        if (mixed) {
+            // the bill of the visit to be paid with the card's open bills; the cashier pays them in the card's
+            // payment panel: 1000.00 in cash, the rest by card, one receipt
+            cash->tab->N23Click(nullptr); // "С возможностью последуюшей оплаты в составе сводного счета"
+            vcl::TForm payHost(nullptr);
+            payHost.SetBounds(0, 0, 560, 420);
+            auto* pay = new clientcards::Tfr_paySvodBill(&payHost);
+            pay->SqlWork().SetRemoteServer(&connection);
+            pay->IdGlobalClinic = kClinic;
+            pay->IdCard = kNewClient;
+            pay->IdClient = kNewClient;
+            pay->Login = "admin";
+            pay->IdUser = std::stoi(Scalar("select id from dbo.mkuser where mklog = N'admin'"));
+            pay->LoadTerminals();
+            pay->LoadRegisters();
+            pay->LoadBillDetails();
+            shown = ToKopecks(common::MoneyToSQL(pay->Summa()));
+            pay->rbMixed->SetChecked(true);
+            pay->ApplyPayKind(3);
+            pay->SetCashSum(rtl::Currency(static_cast<double>(kCashPart) / 100));
+            EXPECT_EQ(ToKopecks(common::MoneyToSQL(pay->CardRest())), paidByCard) << "the rest by card";
+            if (pay->cbTerminal->Items().Count() > 0) pay->cbTerminal->SetItemIndex(0);
+            for (int i = 0; i < pay->cbKKM->Items().Count(); ++i)
+                if (pay->cbKKM->Items()[i] == "kkm1") pay->cbKKM->SetItemIndex(i);
+            Picture(payHost, "day-5-payment");
+            pay->PayBills();
+        } else {
+            cash->tab->N5Click(nullptr); // "С оплатой наличными через ККМ"
+        }
         dialogs.byName.erase("frmKassApparat");
         dialogs.onBox = nullptr;
         hook.reset();
@@ -787,7 +823,9 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(shown, kVisitBill) << "the receipt's sum";
         const auto state = fiscal::OpenRegister("kkm1")->State();
         EXPECT_EQ(state.totals.receiptsCount[int(fiscal::ReceiptType::Sell)], 1) << "one sale receipt";
-        EXPECT_EQ(state.totals.payments[int(fiscal::ReceiptType::Sell)][int(fiscal::PaymentType::Cash)], kVisitBill);
+        EXPECT_EQ(state.totals.payments[int(fiscal::ReceiptType::Sell)][int(fiscal::PaymentType::Cash)], paidInCash);
+        EXPECT_EQ(state.totals.payments[int(fiscal::ReceiptType::Sell)][int(fiscal::PaymentType::Electronically)],
+                  paidByCard);
         const std::string bill = "select ID_BILL from dbo.AA_B_BILL where DOCUM_CODE = N'" + std::string(kVisit) + "'";
         EXPECT_EQ(Money("select sum(SUMMA) from dbo.AA_B_BILL where DOCUM_CODE = N'" + std::string(kVisit) + "'"),
                   kVisitBill)
@@ -953,13 +991,14 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             << "the day's report in the list";
         reports->btnSend->Click();
         EXPECT_NE(history().find("Сводный отчет отправлен Успешно"), std::string::npos) << history();
-        // the visit's 1523.75, the advance's 500.00 and its refund's -500.00
+        // the visit's 1523.75 (in the mixed run two payments: 1000.00 in cash and the rest by card), the advance's
+        // 500.00 and its refund's -500.00
         const std::string report = "select convert(varchar(19), dtbegin, 120), convert(varchar(19), dtend, 120) from "
                                    "dbo.mkfm_svodReports where idSvodReport = '" + id + "'";
         const std::string pays = "select ID_CLIENTA, cast(VL as varchar(20)), convert(varchar(19), DTP, 120), "
                                  "convert(varchar(36), idglobal_Clinic), convert(varchar(36), idSvodReport) from "
                                  "dbo.AA_B_PAYS where DTP >= '" + today + "'";
-        EXPECT_EQ(Count("from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), 3)
+        EXPECT_EQ(Count("from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), mixed ? 4 : 3)
             << "the day's payments in the report " << Rows(report) << "the day's payments:\n" << Rows(pays);
         EXPECT_EQ(Money("select sum(VL) from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), kVisitBill)
             << "the day's takings in the report";
