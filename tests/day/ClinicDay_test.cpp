@@ -1098,6 +1098,9 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         day->DayDate = yesterday;
         day->SetRemoteServer(&connection);
         day->Operator = &desk;
+        // the grid's settings menu ticked: the working time and the records shown
+        day->DayGrid().SetShowWorkTime(true);
+        day->DayGrid().SetShowRecords(true);
         day->LoadGrid();
         const auto bare = [](std::string id) {
             std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
@@ -1118,6 +1121,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                                                                            std::string(kSecondCard) + "'") +
                                                       " 32 " + kSecondCard}))
             << "the doctor's two records of the day with their states";
+        day->DayGrid().SetTopRow(1 + 9 * 60 / day->DayGrid().MinutesPerRow()); // the picture from 09:00
         Picture(gridHost, "day-8-schedule");
     }
     {
@@ -1149,6 +1153,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_NE(std::find(details.begin(), details.end(), "Счета"), details.end()) << ::testing::PrintToString(outline);
         journal->SetSelected(visitNode);
         EXPECT_TRUE(journal->NodeHasBill()) << "the visit's node has its bill";
+        visitNode->Expand(true);
         Picture(journalHost, "day-8-journal");
     }
 }
