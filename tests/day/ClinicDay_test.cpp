@@ -1,8 +1,9 @@
 // A clinic's day on the demo clinic, run by its staff through the modules as they are delivered: the
 // application server `pelmora` as a program of its own on loopback over the demo data root that
 // scripts/run.sh makes, the cash desk's library loaded by name and called as the shell calls it, the
-// services tab of a visit and its receipt frame, the emulated fiscal register, scripted dialogs and the
-// fake clock. Every figure the day must come to (amounts, counts, rests) is worked out below from the
+// services tab of a visit and its receipt frame, the card's summary bill, the reception's search on the
+// client-search server's stand-in, the clinic web service's stand-in as a program of its own, the emulated
+// fiscal register, scripted dialogs and the fake clock. Every figure the day must come to (amounts, counts, rests) is worked out below from the
 // demo's price list and stock, never read back from the code under test; a failure names its step.
 //
 // Steps the delivered modules cannot run yet are done through the database the way their screens would
