@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plays the clinic's day of tests/day (docs/day.md) and saves a picture of each step's screen as the visual
 # model paints it under the real fonts, off screen: day-1-register.png (the cash desk's window after the
-# morning's X report), day-3-waiting-list.png and day-3-status.png (the arrival), day-3-cabinet.png (the
-# card in the doctor's cabinet), day-4-services.png (the visit's services), day-5-receipt.png (the receipt
-# frame), day-6-payments.png (the advance and its refund), day-7-z-report.png (the evening's Z report).
+# morning's X report), day-2-search.png (the reception's search), day-3-waiting-list.png and
+# day-3-status.png (the arrival), day-3-cabinet.png (the card in the doctor's cabinet), day-4-services.png
+# (the visit's services), day-5-payment.png (the summary bill paid part in cash, part by card),
+# day-6-payments.png (the advance and its refund), day-7-summary-report.png and day-7-z-report.png (the
+# evening), day-8-records.png, day-8-schedule.png and day-8-journal.png (the next morning).
 #   CORVALT_BIN=build/test/bin scripts/day-screens.sh [output dir, default docs/images]
 # Needs the build's day_tests program with the programs and module libraries it runs, and convert
 # (imagemagick) for the PNG pictures.

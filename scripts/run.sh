@@ -59,6 +59,8 @@ if [ ! -f "$root/c/corvalt/data/clinic.db" ]; then
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' IDF integer 1
     # the workstation's stock for the automatic write-off of a bill's materials: the main stock of the clinic
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' ARMAUTOSTOCK integer 1
+    # the workstation's cash register of the clinic's register list (the cash desk and the receipts use it)
+    reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\MAIN' Kassa integer 1
     reg 'HKEY_LOCAL_MACHINE\SOFTWARE\CORVALT\SHELL' WorkShifts string 1
     # The embedded database has no logins: the settings' user and password only fill the settings.
     datadir="$root/c/corvalt/data/"
@@ -86,6 +88,17 @@ fi
 "$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/schema/0650_console_sessions.sql"
 # A data root made before the demo had its clinic web service gets the service's settings (guarded).
 "$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" "$top/db/data/demo/1230_demo_clinic_web_service.sql"
+# The clinic's web link (the calls of its pages and links, "Сформировать" of the daily summary report among
+# them) and its fast-payment connection (the card's summary bills) are the same service with the same key;
+# their address is written at every start (guarded).
+"$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" <<'SQL'
+insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey)
+select s.code, NULL, p.value_parametr
+from (select 'kiosk_weblink' as code union all select 'kiosk_sbp') s
+cross join dbo.cfg_menuparametrs_configsettings p
+where p.idmenu_parametr = 'DCE6FF4B-2846-41AF-95B4-11CD1DF50843'
+  and not exists (select 1 from dbo.sys_service_connections c where c.service_code = s.code);
+SQL
 if [ "$root_only" = 1 ]; then
     echo "run: the demo data root is $root"
     exit 0
@@ -149,6 +162,7 @@ cw_url=$(sed -n 's/^clinicweb listens on //p' "$cw_out" | head -n 1)
 "$bin/tsql" -b -q --db "$root/c/corvalt/data/clinic.db" <<SQL
 update dbo.cfg_menuparametrs_configsettings set value_parametr = N'$cw_url'
 where idmenu_parametr = 'E51BF1A1-3F07-4E5E-A020-8ADABB4D0DE9';
+update dbo.sys_service_connections set UrlApi = N'$cw_url' where service_code in ('kiosk_weblink', 'kiosk_sbp');
 SQL
 echo "run: the clinic web service listens on $cw_url"
 

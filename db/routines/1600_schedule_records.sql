@@ -60,7 +60,7 @@ BEGIN
                                         WHERE idrrr = @idRecord);
     UPDATE dbo.repl_mkrtu_record_to_priem SET codestatus = @codestatus, dtsynchr = getdate() WHERE idrrr = @idRecord;
     IF @clinic IS NOT NULL
-        EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, @NameSost;
+        EXEC dbo.prsys_rasp_AddHistoryOfRecord @idRecord, @clinic, @NameSost, @NameSost;
     SELECT idrrr, idglobal_clinic, codestatus, id_recordstatus FROM dbo.vsh_repl_mkrtu_record_to_priem
     WHERE idrrr = @idRecord;
 END

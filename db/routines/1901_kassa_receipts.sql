@@ -135,8 +135,9 @@ BEGIN
     VALUES (NEWID(), 11, @idclienta, @idbill, @idlink, @sum, @sum, 0, @dtcheck, @ncheck, @SNKKM, @idSessionKKM,
             @iddoctor);
     UPDATE dbo.AA_B_BILL SET isDell = 1 WHERE ID_BILL = @idbill OR idLink = @idlink;
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, ID_BILL, idvidr)
-    SELECT @idclienta, @dtcheck, 2, -VL, @idbill, idvidr FROM dbo.AA_PAY_LINK_PAYS WHERE idlink = @idlink;
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, ID_BILL, idvidr, idglobal_Clinic)
+    SELECT @idclienta, @dtcheck, 2, -VL, @idbill, idvidr, ISNULL(@idglobal_clinic, dbo.getClinicID())
+    FROM dbo.AA_PAY_LINK_PAYS WHERE idlink = @idlink;
     COMMIT;
 END
 GO
@@ -195,8 +196,9 @@ BEGIN
         RETURN;
     END
     BEGIN TRAN;
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck)
-    VALUES (@idClienta, @dtcheck, 3, -@SummaPay, @userLog, @idvidpay, @idcheck);
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, idglobal_Clinic)
+    VALUES (@idClienta, @dtcheck, 3, -@SummaPay, @userLog, @idvidpay, @idcheck,
+            ISNULL(@idglobal_clinic, dbo.getClinicID()));
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, sumsale, sumpay, sumback, dtcheck, ncheck, SNKKM,
                                idSession, mklog, idTerminal)
     VALUES (@idcheck, 4, @idClienta, @SummaPay, @SummaPay, 0, @dtcheck, @ncheck, @SNKKM, @idSession, @userLog,
@@ -231,8 +233,10 @@ BEGIN
     DECLARE @sum money, @idclienta nvarchar(50);
     SELECT @sum = VL, @idclienta = ID_CLIENTA FROM dbo.AA_B_PAYS WHERE ID_PAY = @idpay;
     BEGIN TRAN;
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, idPayBack)
-    SELECT ID_CLIENTA, @dtcheck, 3, -VL, @userLog, idvidr, @idcheck, @idpay FROM dbo.AA_B_PAYS WHERE ID_PAY = @idpay;
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, idPayBack, idglobal_Clinic)
+    SELECT ID_CLIENTA, @dtcheck, 3, -VL, @userLog, idvidr, @idcheck, @idpay,
+           COALESCE(idglobal_Clinic, @idglobal_clinic, dbo.getClinicID())
+    FROM dbo.AA_B_PAYS WHERE ID_PAY = @idpay;
     UPDATE dbo.AA_B_PAYS SET isReturnPrepaid = 1 WHERE ID_PAY = @idpay;
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, idpay, sumsale, sumpay, sumback, dtcheck, ncheck, SNKKM,
                                idSession, mklog)

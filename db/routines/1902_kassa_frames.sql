@@ -158,8 +158,9 @@ BEGIN
         UPDATE dbo.AA_AA_CLIENT_SERVICE SET IDBILL = @newbill
         WHERE COALESCE(docum_code, DOCCODE) = @docum_code AND IDBILL IS NULL
           AND (ISNULL(@isByKKM, 0) = 0 OR idkkm = @idkkm);
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, ID_BILL)
-    VALUES (@idclient, @dtcheck, 1, @summa, @mklog, dbo.fnsys_kkm_vidrOfKind(@idvidpay), @idcheck, @newbill);
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, ID_BILL, idglobal_Clinic)
+    VALUES (@idclient, @dtcheck, 1, @summa, @mklog, dbo.fnsys_kkm_vidrOfKind(@idvidpay), @idcheck, @newbill,
+            ISNULL(@idglobal_clinic, dbo.getClinicID()));
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, iddoctor, idbill, docum_code, sumsale, sumpay, sumback,
                                dtcheck, ncheck, SNKKM, idSession, idvidpay, mklog, idTerminal, idfilial,
                                idglobal_clinic, isByKKM, idkkm)
@@ -202,8 +203,9 @@ BEGIN
     IF EXISTS (SELECT 1 FROM dbo.AA_MKASSA WHERE idcheck = @idcheck)
         RETURN;
     BEGIN TRAN;
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck)
-    VALUES (@idclient, @dtcheck, 1, @summa, @mklog, dbo.fnsys_kkm_vidrOfKind(@idvidpay), @idcheck);
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, idcheck, idglobal_Clinic)
+    VALUES (@idclient, @dtcheck, 1, @summa, @mklog, dbo.fnsys_kkm_vidrOfKind(@idvidpay), @idcheck,
+            dbo.getClinicID());
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, iddoctor, sumsale, sumpay, sumback, dtcheck, ncheck,
                                SNKKM, idSession, idvidpay, mklog, idTerminal, idfilial)
     VALUES (@idcheck, @idkindoper, @idclient, @iddoctor, @sumsale, @sumpay, @sumback, @dtcheck, @ncheck, @SNKKM,
@@ -239,8 +241,8 @@ BEGIN
         RETURN;
     END
     BEGIN TRAN;
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, idvidr, idcheck)
-    VALUES (@idclient, @dtcheck, 3, -@rest, dbo.fnsys_kkm_vidrOfKind(@vidpay - 1), @idcheck);
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, idvidr, idcheck, idglobal_Clinic)
+    VALUES (@idclient, @dtcheck, 3, -@rest, dbo.fnsys_kkm_vidrOfKind(@vidpay - 1), @idcheck, dbo.getClinicID());
     INSERT INTO dbo.AA_MKASSA (idcheck, idkindoper, idclient, iddoctor, sumsale, sumpay, sumback, dtcheck, ncheck,
                                idSession, idvidpay, idfilial)
     VALUES (@idcheck, 2, @idclient, @iddoctor, -@rest, -@rest, 0, @dtcheck, @ncheck, @idSession, @vidpay - 1,
@@ -310,8 +312,9 @@ BEGIN
     SELECT @sum = ISNULL(SUM(SUMMA), 0) FROM dbo.AA_B_BILL_POSITIONS WHERE ID_BILL = @ID_BILL;
     BEGIN TRAN;
     UPDATE dbo.AA_B_BILL SET isDell = 1 WHERE ID_BILL = @ID_BILL;
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, idvidr, ID_BILL, idPayBack)
-    SELECT p.ID_CLIENTA, @dtcheck, 2, -p.VL, dbo.fnsys_kkm_vidrOfKind(@idvidpay), p.ID_BILL, p.ID_PAY
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, idvidr, ID_BILL, idPayBack, idglobal_Clinic)
+    SELECT p.ID_CLIENTA, @dtcheck, 2, -p.VL, dbo.fnsys_kkm_vidrOfKind(@idvidpay), p.ID_BILL, p.ID_PAY,
+           ISNULL(p.idglobal_Clinic, dbo.getClinicID())
     FROM dbo.AA_B_PAYS p
     WHERE p.ID_BILL = @ID_BILL AND p.VL > 0
       AND NOT EXISTS (SELECT 1 FROM dbo.AA_B_PAYS r WHERE r.idPayBack = p.ID_PAY);

@@ -34,6 +34,12 @@ BEGIN
     VALUES (@ID_CLIENTA, @NOMBER_BILL, @DATE_BILL, dbo.fnsys_services_freeSumOfDocument(@DOCUM_CODE), @DOCUM_CODE,
             dbo.getClinicID(), 0, NEWID(), 0, @idSvodBill);
     SET @ID_BILL = SCOPE_IDENTITY();
+    -- the bill's positions, as a receipt of the bill (and a summary bill of it) sells them
+    INSERT INTO dbo.AA_B_BILL_POSITIONS (ID_BILL, nrow, NameServices, SERVICE_PRICE, PriceW_Skidka, Price_Skidka,
+                                         SERVICE_COUNT, SERVICE_PROCENT, SUMMA)
+    SELECT @ID_BILL, nrow, NameServices, SERVICE_PRICE, PriceW_Skidka, Price_Skidka, SERVICE_COUNT, SERVICE_PROCENT,
+           SUMMA
+    FROM dbo.VV_SERVICES_IN_CHECK WHERE DOCUM_CODE = @DOCUM_CODE;
     UPDATE dbo.AA_AA_CLIENT_SERVICE SET IDBILL = @ID_BILL WHERE docum_code = @DOCUM_CODE AND IDBILL IS NULL;
 END
 GO
@@ -116,10 +122,10 @@ BEGIN
     SET @nomber = N'Сч-' + @code;
     EXEC dbo.prsys_services_makeBill @ID_CLIENTA, @DOCUM_CODE, @nomber, @now, NULL, @ID_BILL = @bill OUTPUT;
     IF @bill IS NOT NULL
-        INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, ID_BILL)
+        INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idvidr, ID_BILL, idglobal_Clinic)
         SELECT @ID_CLIENTA, @now, @kind - 1, SUMMA, CAST(@IDUser AS nvarchar(50)),
                CASE WHEN @kind = 1 THEN CAST('D8B8CD25-AF79-42AA-A6E1-3C004F35E910' AS uniqueidentifier)
-                    ELSE CAST('41740619-8817-4BB1-BE9B-A73D693B3D8E' AS uniqueidentifier) END, ID_BILL
+                    ELSE CAST('41740619-8817-4BB1-BE9B-A73D693B3D8E' AS uniqueidentifier) END, ID_BILL, @clinic
         FROM dbo.AA_B_BILL WHERE ID_BILL = @bill;
     COMMIT TRANSACTION;
 END
@@ -156,6 +162,12 @@ BEGIN
     SET @nomber = N'Сч-' + @code;
     EXEC dbo.prsys_services_makeBill @client, @doc, @nomber, @now, @nomberSBP, @ID_BILL = @bill OUTPUT;
     COMMIT TRANSACTION;
+    -- the document's materials leave the workstation's stock (0: none chosen, nothing written off)
+    IF @bill IS NOT NULL AND ISNULL(@idStock_input, 0) <> 0
+    BEGIN
+        DECLARE @filial int = (SELECT TOP 1 idfilial FROM dbo.repl_listfilials WHERE idglobal_Clinic = @idglobal_clinic);
+        EXEC dbo.pr_MAKE_AUTO_NAKLAD_TO_CLIENT_Ver2 @doc, @idStock_input, @filial;
+    END
 END
 GO
 IF OBJECT_ID(N'dbo.pr_svodReportCheckOpenReport') IS NOT NULL

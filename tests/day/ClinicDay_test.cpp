@@ -1,8 +1,9 @@
 // A clinic's day on the demo clinic, run by its staff through the modules as they are delivered: the
 // application server `pelmora` as a program of its own on loopback over the demo data root that
 // scripts/run.sh makes, the cash desk's library loaded by name and called as the shell calls it, the
-// services tab of a visit and its receipt frame, the emulated fiscal register, scripted dialogs and the
-// fake clock. Every figure the day must come to (amounts, counts, rests) is worked out below from the
+// services tab of a visit and its receipt frame, the card's summary bill, the reception's search on the
+// client-search server's stand-in, the clinic web service's stand-in as a program of its own, the emulated
+// fiscal register, scripted dialogs and the fake clock. Every figure the day must come to (amounts, counts, rests) is worked out below from the
 // demo's price list and stock, never read back from the code under test; a failure names its step.
 //
 // Steps the delivered modules cannot run yet are done through the database the way their screens would
@@ -11,8 +12,10 @@
 
 #include "DayWorld.h"
 
+#include "modules/clientcards/card/TmkTreeHistory.h"
 #include "modules/clientcards/money/TFr_KassApparat.h"
 #include "modules/clientcards/money/Tfr_ListKKMKvos.h"
+#include "modules/clientcards/money/Tfr_paySvodBill.h"
 #include "modules/clientcards/money/Tfr_pays.h"
 #include "modules/clientcards/services/Tfrm_smallList.h"
 #include "modules/clientcards/services/Tfr_EditCurrentService.h"
@@ -24,13 +27,23 @@
 #include "modules/frontdesk/lists/RefreshNotices.h"
 #include "modules/frontdesk/lists/Tfr_incab_karts.h"
 #include "modules/frontdesk/lists/Tmk_new_WaitSheet.h"
+#include "modules/frontdesk/report/Tfr_NewSvodReport.h"
 #include "modules/frontdesk/report/Tfr_workWith_NewSvodOtchet.h"
 
+#include "common/foundation/JetApi.h"
+#include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TUserInfo.h"
+#include "common/reception/Tfr_seachfr.h"
 #include "common/kassa/TAtolKassa.h"
+#include "common/reception/TOperator.h"
 #include "common/schedule/RecordLists.h"
+#include "common/schedule/TNonBaseClientRecord.h"
+#include "common/schedule/Tfr_GridConteiner.h"
+#include "common/schedule/TmkDayGrid.h"
 #include "common/schedule/Tmkrt_ResultOfSearch.h"
 #include "common/tests/RecordingDriver.h"
+
+#include "outside/seekhost/TcoSeekHost.h"
 
 #include "com/ClassRegistry.h"
 #include "textfit/TextFit.h"
@@ -45,17 +58,22 @@
 #include "os/Udp.h"
 #include "os/TLibrary.h"
 #include "os/TRegistry.h"
+#include "remote/ActivationRegistry.h"
+#include "remote/RemoteHost.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/CurrencyEdit.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/TreeView.h"
 #include "vcl/VendorClasses.h"
+#include "web/Chromium.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -98,13 +116,16 @@ constexpr Material kAntibiotic{19, "Антибиотик широкого спе
 constexpr long long kAntibioticPerMl = 950;
 constexpr long long kDose = static_cast<long long>(kAntibiotic.perVisit * kAntibioticPerMl); // 23.75
 constexpr long long kVisitBill = kExam.kopecks + kRabies.kopecks + kDose;                    // 1523.75
+constexpr long long kCashPart = 100000; // what the client pays of it in cash; the rest by card
 
 // The new client and the existing one (a demo client) of the day.
 constexpr const char* kNewClient = "DAY0001";
 constexpr const char* kNewCard = "KD0001";
 constexpr const char* kNewPhone = "8 913 555-27-41"; // as the receptionist notes the caller's number
 constexpr const char* kNewPhoneOfCard = "89135552741"; // as the card keeps it
+constexpr const char* kNewPhoneTyped = "9135552741";   // as the receptionist types it into the search
 constexpr const char* kVisit = "QV-DAY-0001";
+constexpr const char* kNewPets = "{DA1A0000-0000-4000-8000-00000000BB01}"; // the new client's group of animals
 constexpr const char* kSecondCard = "K00002"; // a demo animal whose owner owes nothing and has nothing paid in
 constexpr long long kAdvance = 50000;
 constexpr const char* kFirstRecord = "{DA100000-0000-4000-8000-000000001030}";
@@ -112,6 +133,12 @@ constexpr const char* kSecondRecord = "{DA100000-0000-4000-8000-000000001100}"; 
 
 long long ToKopecks(const std::string& money) {
     return money.empty() ? -1 : std::llround(std::stod(money) * 100);
+}
+// 152375 as "1523.75"
+std::string MoneyText(long long kopecks) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%lld.%02lld", kopecks / 100, kopecks % 100);
+    return buf;
 }
 
 // A register's journal as text.
@@ -187,6 +214,8 @@ protected:
     common::AppHandle savedHandle = 0;
     std::string today; // yyyymmdd of the day (the server's date)
     day::testing::Program relay; // the local notification relay's stand-in, on a port of its own
+    day::testing::Program clinicweb; // the clinic web service's stand-in, as run.sh starts it
+    std::unique_ptr<remote::RemoteHost> seekHost; // the client-search server's stand-in on loopback
     std::uint16_t savedRelayPort = frontdesk::RelayPort();
 
     void SetUp() override {
@@ -209,18 +238,35 @@ protected:
         scopedClock = std::make_unique<os::ScopedClock>(*clock);
         fiscal::SetDurableWrites(false);
         fiscal::RegisterDrivers();
-        // the workstation as the register settings page and the stocks' settings leave it: a register here, the
-        // visits' materials leaving the main stock
-        Workstation("Kassa", 1);
-        Workstation("ARMAUTOSTOCK", kMainStock);
+        // the workstation's register and stock are the demo root's own (run.sh writes them)
         ASSERT_TRUE(relay.Start({std::string(CORVALT_BIN_DIR) + "/corvalt-relay", "--port", "0"},
                                 {"ASAN_OPTIONS=detect_leaks=0"}));
         const std::string relayAt = relay.ReadUntil("relay listens on ");
         ASSERT_FALSE(relayAt.empty()) << relay.Lines();
         frontdesk::SetRelayPort(static_cast<std::uint16_t>(std::stoi(relayAt.substr(relayAt.rfind(':') + 1))));
+        const std::string database = (world.root / "c" / "corvalt" / "data" / "clinic.db").string();
+        ASSERT_TRUE(clinicweb.Start({std::string(CORVALT_BIN_DIR) + "/clinicweb", "--db", database},
+                                    {"ASAN_OPTIONS=detect_leaks=0"}));
+        const std::string serviceUrl = clinicweb.ReadUntil("clinicweb listens on ");
+        ASSERT_FALSE(serviceUrl.empty()) << clinicweb.Lines();
+        // the reception's search server on loopback over the clinic database, found as the workstation finds it
+        remote::HostOptions seek;
+        seek.installationKey = world.InstallationKey();
+        seek.timerThread = false;
+        seek.listen.push_back({"127.0.0.1", 0, ""});
+        seekHost = std::make_unique<remote::RemoteHost>(seek);
+        seekHost->AddClass(outside::TcoSeekHost::ClassInfoFor(
+            outside::TQueryHostModule::EmbeddedConnectionString("clinic", database)));
+        seekHost->Start();
+        remote::ActivationRegistry::Default().Register(outside::TcoSeekHost::ActivationEntryAt(seekHost->Bound().at(0)));
         day::testing::OpenSession(connection, world);
         work = std::make_unique<common::TmySQL_Work>(nullptr);
         work->SetRemoteServer(&connection);
+        // the service's address in the clinic's settings, as run.sh writes it at every start
+        Exec("update dbo.cfg_menuparametrs_configsettings set value_parametr = N'" + serviceUrl +
+             "' where idmenu_parametr = '" + common::kServiceUrlParameter + "'");
+        Exec("update dbo.sys_service_connections set UrlApi = N'" + serviceUrl + "' where service_code in "
+             "('kiosk_weblink', 'kiosk_sbp')");
         savedHandle = vcl::Application->Handle();
         os::SetModuleFolder(std::filesystem::path(TILL_FILE).parent_path());
     }
@@ -235,6 +281,8 @@ protected:
         const int status = world.StopServer();
         EXPECT_EQ(status, 0) << world.server->Lines();
         relay.Stop();
+        clinicweb.Stop();
+        seekHost.reset();
         frontdesk::SetRelayPort(savedRelayPort);
         scopedClock.reset();
         scopedRoot.reset();
@@ -268,11 +316,6 @@ protected:
         com::ClassInfo saved_;
     };
 
-    static void Workstation(const std::string& name, int value) {
-        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
-        reg.WriteInteger(name, value);
-    }
     // The clock of the workstation at hh:mm of the day.
     void At(int hour, int minute) {
         const auto now = rtl::Now();
@@ -464,34 +507,77 @@ void ClinicDayTest::RunDay(const Faults& faults) {
     }
 
     // ---------------------------------------------------------------- 2. the records of the day
+    // the receptionist's search tab, its queries on the client-search server
+    vcl::TForm searchHost(nullptr);
+    searchHost.SetBounds(0, 0, 1000, 700);
+    auto* search = new common::Tfr_seachfr(&searchHost);
+    const auto found = [search](vcl::TRzEdit* field, const std::string& text) {
+        for (vcl::TRzEdit* e : {search->RzFamil, search->RzPhone}) e->SetText(e == field ? text : "");
+        search->RzButton1->Click();
+        std::vector<std::string> cards;
+        auto& rows = search->clResDataSF();
+        for (rows.First(); rows.Active() && !rows.Eof(); rows.Next()) cards.push_back(rows.FieldByName("IDKART").AsString());
+        return cards;
+    };
+    const std::string secondOwner = Scalar("select c.FAMIL from dbo.Pacients p join dbo.Clients c on c.ID_Client = "
+                                           "p.ID_Client where p.IDKART = N'" + std::string(kSecondCard) + "'");
+    {
+        SCOPED_TRACE("step 2: the receptionist looks the caller up by phone in the reception's search tab");
+        search->SetRemoteServer(&connection);
+        search->ConnectFindServer();
+        ASSERT_TRUE(search->FindServer().Connected()) << "the client-search server";
+        search->Login = "novikova";
+        search->Password = "demo";
+        search->LoadSettings();
+        EXPECT_EQ(found(search->RzPhone, kNewPhoneTyped), std::vector<std::string>{}) << "the caller has no card";
+    }
     {
         SCOPED_TRACE("step 2: a new client and animal and the two records (through the database: the card "
                      "server that registers a card and the schedule server's record are not built)");
         Exec("insert into dbo.Clients (ID_Client, FAMIL, tel_sot, Urist, bnrest) values (N'" + std::string(kNewClient) +
              "', N'Орлова Вера Андреевна', N'" + kNewPhoneOfCard + "', 0, 0)");
-        Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL) values ('" + std::string(kClinic) +
-             "', N'" + kNewClient + "', N'Орлова Вера Андреевна')");
-        Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME) values ('" +
-             std::string(kClinic) + "', N'" + kNewCard + "', N'" + kNewClient + "', N'Бублик')");
-        Exec("insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, ID_Vid, IDDoctor, ExLetal) values (N'" +
-             std::string(kNewCard) + "', N'" + kNewClient + "', N'Бублик', 1, 102, 0)");
-        // the caller's record at 10:30 (no card yet: the caller's name, phone and pet), the existing client's at 11:00
+        Exec("insert into dbo.repl_Clients (idglobal_clinic, ID_CLIENT, FAMIL, tel_sot) values ('" + std::string(kClinic) +
+             "', N'" + kNewClient + "', N'Орлова Вера Андреевна', N'" + kNewPhoneOfCard + "')");
+        Exec("insert into dbo.repl_Pacients (idglobal_clinic, IDKART, ID_CLIENT, SHORTNAME, idgr_pets) values ('" +
+             std::string(kClinic) + "', N'" + kNewCard + "', N'" + kNewClient + "', N'Бублик', '" + kNewPets + "')");
+        Exec("insert into dbo.Pacients (IDKART, ID_Client, SHORTNAME, ID_Vid, IDDoctor, ExLetal, idgr_pets) values (N'" +
+             std::string(kNewCard) + "', N'" + kNewClient + "', N'Бублик', 1, 102, 0, '" + kNewPets + "')");
+        // the caller's record at 10:30 (no card yet: the caller's name, phone and pet), the existing client's at 11:00,
+        // both recorded by the receptionist
+        const std::string receptionist = Scalar("select cast(ID as varchar(10)) from dbo.repl_mkuser where mklog = "
+                                                "N'novikova' and idglobal_clinic = '" + std::string(kClinic) + "'");
+        ASSERT_FALSE(receptionist.empty());
         Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, "
              "dtcreate, dtsynchr, id_operator_global_clinic, idoperator, isRealKart, idKart, idglobal_clinic_Kart, "
              "id_recordstatus, client_fio, client_phone, pet_info) values ('" + std::string(kFirstRecord) + "', '" +
              kClinic + "', 102, '" + today + " 10:30', '" + today + " 11:00', getdate(), getdate(), getdate(), '" +
-             kClinic + "', 107, 0, NULL, NULL, 'C33F3983-8003-4BC2-A415-C268FB469DEA', N'Орлова Вера Андреевна', N'" +
+             kClinic + "', " + receptionist + ", 0, NULL, NULL, 'C33F3983-8003-4BC2-A415-C268FB469DEA', "
+             "N'Орлова Вера Андреевна', N'" +
              kNewPhone + "', N'Бублик')");
         Exec("insert into dbo.repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, dtrec, "
              "dtcreate, dtsynchr, id_operator_global_clinic, idoperator, isRealKart, idKart, idglobal_clinic_Kart, "
              "id_recordstatus, client_fio, client_phone, pet_info) select '" + std::string(kSecondRecord) + "', '" +
              kClinic + "', 102, '" + today + " 11:00', '" + today + " 11:30', getdate(), getdate(), getdate(), '" +
-             kClinic + "', 107, 1, p.IDKART, '" + kClinic + "', 'C33F3983-8003-4BC2-A415-C268FB469DEA', c.FAMIL, "
+             kClinic + "', " + receptionist + ", 1, p.IDKART, '" + kClinic +
+             "', 'C33F3983-8003-4BC2-A415-C268FB469DEA', c.FAMIL, "
              "c.tel_sot, p.SHORTNAME from dbo.Pacients p join dbo.Clients c on c.ID_Client = p.ID_Client where "
              "p.IDKART = N'" + kSecondCard + "'");
         EXPECT_EQ(Count("from dbo.repl_mkrtu_record_to_priem where iddoctor = 102 and idrrr in ('" +
                         std::string(kFirstRecord) + "', '" + kSecondRecord + "')"),
                   2);
+        EXPECT_EQ(Count("from dbo.repl_mkrtu_record_to_priem r where not exists (select 1 from dbo.repl_mkuser o "
+                        "where o.ID = r.idoperator and o.idglobal_clinic = r.id_operator_global_clinic)"),
+                  0)
+            << "every record of the schedule, the demo's too, names a user of the clinic as its operator";
+    }
+    {
+        SCOPED_TRACE("step 2: the search tab finds the new card by the caller's phone and the second client by name");
+        EXPECT_EQ(found(search->RzPhone, kNewPhoneTyped), std::vector<std::string>{kNewCard});
+        ASSERT_FALSE(secondOwner.empty());
+        const auto byName = found(search->RzFamil, secondOwner);
+        EXPECT_NE(std::find(byName.begin(), byName.end(), kSecondCard), byName.end())
+            << secondOwner << ": " << ::testing::PrintToString(byName);
+        Picture(searchHost, "day-2-search");
     }
 
     // the doctor's cabinet list (the reception's cards in cabinets), open since the morning, listening to the relay
@@ -653,8 +739,13 @@ void ClinicDayTest::RunDay(const Faults& faults) {
 
     // ---------------------------------------------------------------- 5. the payment
     At(11, 5);
+    // part cash, part card in one receipt; the fault runs at the register pay the whole sum in cash in the
+    // visit's receipt frame
+    const bool mixed = !faults.paperOutAtPayment && !faults.serverLostAfterReceipt;
+    const long long paidInCash = mixed ? kCashPart : kVisitBill, paidByCard = kVisitBill - paidInCash;
     {
-        SCOPED_TRACE("step 5: the cashier takes the payment through the register");
+        SCOPED_TRACE(mixed ? "step 5: the cashier takes the payment, part cash, part card, through the register"
+                           : "step 5: the cashier takes the payment in cash through the register");
         auto cash = OpenServicesTab("admin", 102);
         long long shown = -1;
         dialogs.byName["frmKassApparat"] = [&shown](vcl::TCustomForm& form) {
@@ -690,7 +781,35 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                 serverRestarted = true;
             };
         }
-        cash->tab->N5Click(nullptr); // "С оплатой наличными через ККМ"
+        if (mixed) {
+            // the bill of the visit to be paid with the card's open bills; the cashier pays them in the card's
+            // payment panel: 1000.00 in cash, the rest by card, one receipt
+            cash->tab->N23Click(nullptr); // "С возможностью последуюшей оплаты в составе сводного счета"
+            vcl::TForm payHost(nullptr);
+            payHost.SetBounds(0, 0, 560, 420);
+            auto* pay = new clientcards::Tfr_paySvodBill(&payHost);
+            pay->SqlWork().SetRemoteServer(&connection);
+            pay->IdGlobalClinic = kClinic;
+            pay->IdCard = kNewClient;
+            pay->IdClient = kNewClient;
+            pay->Login = "admin";
+            pay->IdUser = std::stoi(Scalar("select id from dbo.mkuser where mklog = N'admin'"));
+            pay->LoadTerminals();
+            pay->LoadRegisters();
+            pay->LoadBillDetails();
+            shown = ToKopecks(common::MoneyToSQL(pay->Summa()));
+            pay->rbMixed->SetChecked(true);
+            pay->ApplyPayKind(3);
+            pay->SetCashSum(rtl::Currency(static_cast<double>(kCashPart) / 100));
+            EXPECT_EQ(ToKopecks(common::MoneyToSQL(pay->CardRest())), paidByCard) << "the rest by card";
+            if (pay->cbTerminal->Items().Count() > 0) pay->cbTerminal->SetItemIndex(0);
+            for (int i = 0; i < pay->cbKKM->Items().Count(); ++i)
+                if (pay->cbKKM->Items()[i] == "kkm1") pay->cbKKM->SetItemIndex(i);
+            Picture(payHost, "day-5-payment");
+            pay->PayBills();
+        } else {
+            cash->tab->N5Click(nullptr); // "С оплатой наличными через ККМ"
+        }
         dialogs.byName.erase("frmKassApparat");
         dialogs.onBox = nullptr;
         hook.reset();
@@ -705,7 +824,9 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(shown, kVisitBill) << "the receipt's sum";
         const auto state = fiscal::OpenRegister("kkm1")->State();
         EXPECT_EQ(state.totals.receiptsCount[int(fiscal::ReceiptType::Sell)], 1) << "one sale receipt";
-        EXPECT_EQ(state.totals.payments[int(fiscal::ReceiptType::Sell)][int(fiscal::PaymentType::Cash)], kVisitBill);
+        EXPECT_EQ(state.totals.payments[int(fiscal::ReceiptType::Sell)][int(fiscal::PaymentType::Cash)], paidInCash);
+        EXPECT_EQ(state.totals.payments[int(fiscal::ReceiptType::Sell)][int(fiscal::PaymentType::Electronically)],
+                  paidByCard);
         const std::string bill = "select ID_BILL from dbo.AA_B_BILL where DOCUM_CODE = N'" + std::string(kVisit) + "'";
         EXPECT_EQ(Money("select sum(SUMMA) from dbo.AA_B_BILL where DOCUM_CODE = N'" + std::string(kVisit) + "'"),
                   kVisitBill)
@@ -822,6 +943,12 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         auto* reports = new frontdesk::Tfr_workWith_NewSvodOtchet(&reportHost);
         reports->RemoteServer = &connection;
         reports->DoctorLogin = "novikova";
+        // the catalogue's document window in which the clinic web service's page is shown
+        vcl::TForm printForm(nullptr);
+        auto* page = new common::Tfr_printWebForm(&printForm);
+        page->SetRemoteServer(&connection);
+        reports->PrintForm = &printForm;
+        reports->PrintWebForm = page;
         const rtl::TDateTime day = rtl::Date();
         reports->StartNewReport();
         reports->deReportDate->SetDate(day);
@@ -835,8 +962,27 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             for (int i = 0; i < reports->mmHistory->Lines().Count(); ++i) all += reports->mmHistory->Lines()[i] + "\n";
             return all;
         };
-        ASSERT_NE(reports->Editor(), nullptr) << "the new report's editor: " << history();
-        reports->CloseReportEditor();
+        auto* editor = reports->Editor();
+        ASSERT_NE(editor, nullptr) << "the new report's editor: " << history();
+        // "Сформировать": the clinic web service calculates the report, its page shows the day's takings
+        editor->btnCalc->Click();
+        EXPECT_TRUE(page->WebChromium->WaitForLoad(10000)) << "the clinic web service's page";
+        const std::string html = page->WebChromium->MainFrameSource();
+        EXPECT_NE(html.find("<p id=\"report-pays\">" + MoneyText(kVisitBill) + "</p>"), std::string::npos) << html;
+        ASSERT_TRUE(editor->clIndicators->Active()) << "the report's indicators";
+        long long takings = 0, expenses = -1;
+        for (editor->clIndicators->First(); !editor->clIndicators->Eof(); editor->clIndicators->Next()) {
+            const long long v = ToKopecks(editor->clIndicators->FieldByName("valuePokasatel").AsString());
+            if (editor->clIndicators->FieldByName("namePokasatel").AsString() == "Расходы")
+                expenses = v;
+            else
+                takings += v;
+        }
+        EXPECT_EQ(takings, kVisitBill) << "the indicators' payments of the day";
+        EXPECT_EQ(expenses, 0) << "no expenses";
+        EXPECT_TRUE(editor->btnApply->Enabled());
+        editor->btnApply->Click(); // "Применить": the list again
+        EXPECT_EQ(reports->Editor(), nullptr);
         const std::string id = Scalar("select convert(varchar(36), idSvodReport) from dbo.mkfm_svodReports where "
                                       "dtPeriod = '" + today + "'");
         ASSERT_FALSE(id.empty()) << "the day's report stored";
@@ -846,16 +992,21 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             << "the day's report in the list";
         reports->btnSend->Click();
         EXPECT_NE(history().find("Сводный отчет отправлен Успешно"), std::string::npos) << history();
-        // the visit's 1523.75, the advance's 500.00 and its refund's -500.00
+        // the visit's 1523.75 (in the mixed run two payments: 1000.00 in cash and the rest by card), the advance's
+        // 500.00 and its refund's -500.00
         const std::string report = "select convert(varchar(19), dtbegin, 120), convert(varchar(19), dtend, 120) from "
                                    "dbo.mkfm_svodReports where idSvodReport = '" + id + "'";
         const std::string pays = "select ID_CLIENTA, cast(VL as varchar(20)), convert(varchar(19), DTP, 120), "
                                  "convert(varchar(36), idglobal_Clinic), convert(varchar(36), idSvodReport) from "
                                  "dbo.AA_B_PAYS where DTP >= '" + today + "'";
-        EXPECT_EQ(Count("from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), 3)
+        EXPECT_EQ(Count("from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), mixed ? 4 : 3)
             << "the day's payments in the report " << Rows(report) << "the day's payments:\n" << Rows(pays);
         EXPECT_EQ(Money("select sum(VL) from dbo.AA_B_PAYS where idSvodReport = '" + id + "'"), kVisitBill)
             << "the day's takings in the report";
+        EXPECT_EQ(Count("from dbo.AA_B_PAYS where DTP >= '" + today + "' and (idglobal_Clinic is null or "
+                        "idglobal_Clinic <> '" + std::string(kClinic) + "')"),
+                  0)
+            << "every payment of the day names the clinic:\n" << Rows(pays);
         Picture(reportHost, "day-7-summary-report");
     }
     At(19, 30);
@@ -897,20 +1048,27 @@ void ClinicDayTest::RunDay(const Faults& faults) {
             std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
             return rtl::UpperCase(id);
         };
-        std::vector<std::string> ours;
+        std::vector<std::string> ours, withoutOperator;
         auto& rows = *records->clLoadData;
         for (rows.First(); rows.Active() && !rows.Eof(); rows.Next()) {
             const std::string id = bare(rows.FieldByName("idrrr").AsString());
+            if (rows.FieldByName("Operator").AsString().empty()) withoutOperator.push_back(id);
             if (id == bare(kFirstRecord) || id == bare(kSecondRecord))
                 ours.push_back(rtl::FormatDateTime("hh:nn", rows.FieldByName("dtbeg").AsDateTime()) + " " +
-                               rows.FieldByName("pet_info").AsString() + " " + rows.FieldByName("Doctor").AsString());
+                               rows.FieldByName("pet_info").AsString() + " " + rows.FieldByName("Doctor").AsString() +
+                               " / " + rows.FieldByName("Operator").AsString() + " / " +
+                               rows.FieldByName("name_recordstatus").AsString());
         }
-        // the caller's record names the card it was linked to on arrival
-        EXPECT_EQ(ours, (std::vector<std::string>{"10:30 Бублик (" + std::string(kNewCard) + ") Петров Игорь Сергеевич",
+        // the caller's record names the card it was linked to on arrival; the receptionist recorded both; the
+        // state is the waiting list's mark
+        const std::string desk = " / Новикова Елена Сергеевна / ";
+        EXPECT_EQ(ours, (std::vector<std::string>{"10:30 Бублик (" + std::string(kNewCard) + ") Петров Игорь Сергеевич" +
+                                                      desk + "Клиент пришел",
                                                   "11:00 " + Scalar("select SHORTNAME from dbo.Pacients where IDKART = N'" +
                                                                     std::string(kSecondCard) + "'") +
-                                                      " Петров Игорь Сергеевич"}))
+                                                      " Петров Игорь Сергеевич" + desk + "Клиент не пришел"}))
             << "yesterday's two records of the doctor";
+        EXPECT_EQ(withoutOperator, std::vector<std::string>{}) << "every record of the day names its operator";
         Picture(recordsHost, "day-8-records");
         EXPECT_EQ(Scalar("select cast(codestatus as varchar(5)) from dbo.repl_mkrtu_record_to_priem where idrrr = '" +
                          std::string(kFirstRecord) + "'") +
@@ -922,6 +1080,82 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         EXPECT_EQ(Money("select sum(p.VL) from dbo.AA_B_PAYS p join dbo.AA_B_BILL b on b.ID_BILL = p.ID_BILL where "
                         "b.DOCUM_CODE = N'" + std::string(kVisit) + "'"),
                   kVisitBill);
+    }
+    {
+        SCOPED_TRACE("step 8: the doctor's day of yesterday in the schedule's day grid");
+        const rtl::TDateTime yesterday(std::floor(rtl::Now().Value()) - 1);
+        vcl::TForm gridHost(nullptr);
+        gridHost.SetBounds(0, 0, 700, 900);
+        common::TOperator desk(&gridHost);
+        desk.Login = "novikova";
+        desk.Password = "demo";
+        desk.SetIdGlobalClinic(kClinic);
+        desk.SetRemoteServer(&connection);
+        auto* day = new common::Tfr_GridConteiner(&gridHost);
+        day->SetParent(&gridHost);
+        day->SetAlign(vcl::alClient);
+        day->IdGlobalClinic = kClinic;
+        day->IdDoctor = 102;
+        day->DayDate = yesterday;
+        day->SetRemoteServer(&connection);
+        day->Operator = &desk;
+        // the grid's settings menu ticked: the working time and the records shown
+        day->DayGrid().SetShowWorkTime(true);
+        day->DayGrid().SetShowRecords(true);
+        day->LoadGrid();
+        const auto bare = [](std::string id) {
+            std::erase_if(id, [](char c) { return c == '{' || c == '}'; });
+            return rtl::UpperCase(id);
+        };
+        std::vector<std::string> ours;
+        auto& records = day->DayGrid().NonBaseClientRecords();
+        for (int i = 0; i < records.Count(); ++i) {
+            const auto& r = records[i];
+            if (bare(r.IdRecord()) == bare(kFirstRecord) || bare(r.IdRecord()) == bare(kSecondRecord))
+                ours.push_back(rtl::FormatDateTime("hh:nn", r.DtBeg()) + "-" + rtl::FormatDateTime("hh:nn", r.DtEnd()) +
+                               " " + r.PetInfo() + " " + std::to_string(r.CodeStatus()) + (r.IsRealKart() ? " " + r.IdKart() : ""));
+        }
+        std::sort(ours.begin(), ours.end());
+        // the caller's record names the card it was linked to on arrival
+        EXPECT_EQ(ours, (std::vector<std::string>{"10:30-11:00 Бублик (" + std::string(kNewCard) + ") 11 " + kNewCard,
+                                                  "11:00-11:30 " + Scalar("select SHORTNAME from dbo.Pacients where IDKART = N'" +
+                                                                           std::string(kSecondCard) + "'") +
+                                                      " 32 " + kSecondCard}))
+            << "the doctor's two records of the day with their states";
+        day->DayGrid().SetTopRow(1 + 9 * 60 / day->DayGrid().MinutesPerRow()); // the picture from 09:00
+        Picture(gridHost, "day-8-schedule");
+    }
+    {
+        SCOPED_TRACE("step 8: the new card's journal shows the visit with its services and its bill");
+        vcl::TForm journalHost(nullptr);
+        journalHost.SetBounds(0, 0, 600, 700);
+        auto* panel = new vcl::TPanel(&journalHost);
+        panel->SetParent(&journalHost);
+        panel->SetBounds(0, 0, 600, 700);
+        auto* journal = new clientcards::TmkTreeHistory(panel);
+        journal->RemoteServer = &connection;
+        journal->idgr = kNewPets;
+        journal->_self_idglobal_clinic = kClinic;
+        journal->_self_iddoctor = "102";
+        journal->isTopOnly = false;
+        journal->Load_Hronoses_Events();
+        std::vector<std::string> outline;
+        vcl::TTreeNode* visitNode = nullptr;
+        const std::string visitCaption = "Визит " + rtl::FormatDateTime("dd.mm.yy", rtl::TDateTime(std::floor(rtl::Now().Value()) - 1)) +
+                                         " 10:40 Первичный приём";
+        for (auto* n = journal->Items().GetFirstNode(); n; n = n->GetNext()) {
+            outline.push_back(std::string(static_cast<std::size_t>(n->Level()) * 2, ' ') + n->Text());
+            if (n->Text() == visitCaption) visitNode = n;
+        }
+        ASSERT_NE(visitNode, nullptr) << visitCaption << " in " << ::testing::PrintToString(outline);
+        std::vector<std::string> details;
+        for (auto* n = visitNode->GetFirstChild(); n; n = n->GetNextSibling()) details.push_back(n->Text());
+        EXPECT_NE(std::find(details.begin(), details.end(), "Услуги"), details.end()) << ::testing::PrintToString(outline);
+        EXPECT_NE(std::find(details.begin(), details.end(), "Счета"), details.end()) << ::testing::PrintToString(outline);
+        journal->SetSelected(visitNode);
+        EXPECT_TRUE(journal->NodeHasBill()) << "the visit's node has its bill";
+        visitNode->Expand(true);
+        Picture(journalHost, "day-8-journal");
     }
 }
 

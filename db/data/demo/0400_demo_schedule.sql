@@ -51,7 +51,11 @@ BEGIN
                                                     client_phone, pet_info)
         SELECT newid(), w.idglobal_Clinic, w.IDDoctor, dateadd(minute, 45 * @slot, w.DTBeg),
                dateadd(minute, 45 * @slot + 30, w.DTBeg), getdate(), dateadd(day, -2, getdate()), getdate(),
-               w.idglobal_Clinic, 107, 1, p.IDKART, w.idglobal_Clinic,
+               -- the operator: the receptionist of the record's clinic (a user of the clinic, not a doctor's code)
+               w.idglobal_Clinic,
+               (SELECT TOP 1 o.ID FROM dbo.repl_mkuser o INNER JOIN dbo.mkgroup g ON g.id = o.idkinduser
+                WHERE g.namegroup = N'Регистратура' AND o.idglobal_clinic = w.idglobal_Clinic ORDER BY o.ID),
+               1, p.IDKART, w.idglobal_Clinic,
                CASE WHEN (@n + @slot) % 3 = 0 THEN 'DFD94AB6-7019-4880-BCE0-61BBC8CC4CDE'
                     ELSE 'C33F3983-8003-4BC2-A415-C268FB469DEA' END,
                c.FAMIL, N'+7 900 ' + right('000' + cast(100 + (w.IDDoctor * 13 + @slot) % 900 AS varchar(10)), 3)
