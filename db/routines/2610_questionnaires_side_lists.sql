@@ -291,19 +291,6 @@ BEGIN
     ORDER BY e.idPosition, e.name_element;
 END
 GO
-IF OBJECT_ID(N'dbo.prsys_SeeAllPagesOfDocument') IS NOT NULL
-    DROP PROCEDURE dbo.prsys_SeeAllPagesOfDocument
-GO
-CREATE PROCEDURE dbo.prsys_SeeAllPagesOfDocument
-    @hh_doc_code nvarchar(50)
-AS
-BEGIN
-    SET NOCOUNT ON;
-    SELECT CAST(m.idf AS nvarchar(150)) AS idf, m.namef
-    FROM dbo.cfg_MKN_NEWMODEL m JOIN dbo.cfg_HH_DOC_CODES k ON m.idf_p = k.IDGUID
-    WHERE k.HH_DOC_CODE = @hh_doc_code ORDER BY m.namef;
-END
-GO
 IF OBJECT_ID(N'dbo.prsys_SeeAllElementsOfDocument') IS NOT NULL
     DROP PROCEDURE dbo.prsys_SeeAllElementsOfDocument
 GO

@@ -19,6 +19,7 @@ namespace {
 using namespace formsmith;
 
 constexpr const char* kRoot = "E9000000-0000-4000-8000-000000000001";
+constexpr const char* kGroup = "E9000000-0000-4000-8000-000000000002";
 constexpr const char* kPage1 = "E9000000-0000-4000-8000-000000000011";
 constexpr const char* kPage2 = "E9000000-0000-4000-8000-000000000012";
 constexpr const char* kBox = "E9000000-0000-4000-8000-000000000021";
@@ -28,8 +29,10 @@ protected:
     void SetUp() override {
         FormsmithTest::SetUp();
         MakeKind("EL1", "Осмотр", "doc_el1", kRoot);
+        // the kind's pages stand under a page group of its root
         Exec(std::string("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, havechildren, isgroup, id, isdefault) values ('") +
-             kPage1 + "', '" + kRoot + "', N'Общее', 0, 0, 1, 1), ('" + kPage2 + "', '" + kRoot + "', N'Анамнез', 0, 0, 2, 0)");
+             kGroup + "', '" + kRoot + "', N'Приём', 1, 1, 1, 1), ('" + kPage1 + "', '" + kGroup +
+             "', N'Общее', 0, 0, 1, 1), ('" + kPage2 + "', '" + kGroup + "', N'Анамнез', 0, 0, 2, 0)");
         // a box on the first page with two children, an element of the second page, and one without a page
         Element(kBox, "box", kPage1, 1, 20, 30, 400, 50, "");
         Element("E9000000-0000-4000-8000-000000000022", "child1", kPage1, 2, 0, 0, 200, 21, kBox);
