@@ -41,7 +41,8 @@ BEGIN
 END
 GO
 -- The supplier of an invoice: found in this clinic by its taxpayer number (or, without one, by its name)
--- or added, and noted on the invoice's header. A text that named neither registers nobody.
+-- or added (its short name, or else its name, as the list's name, cut to the list's 250 characters), and
+-- noted on the invoice's header. A text that named neither registers nobody.
 IF OBJECT_ID(N'dbo.fn_ins_newPostav') IS NOT NULL
     DROP PROCEDURE dbo.fn_ins_newPostav
 GO
@@ -67,8 +68,8 @@ BEGIN
     BEGIN
         SELECT @id = ISNULL(MAX(ID_POSTAV), 0) + 1 FROM dbo.AA_D_POSTAVLIST;
         INSERT INTO dbo.AA_D_POSTAVLIST (ID_POSTAV, gl_id_postav, idglobal_Clinic, N_POSTAV, N_POSTAV_L, INN)
-        VALUES (@id, newid(), @clinic, CASE WHEN ISNULL(@shortName, N'') = N'' THEN @name ELSE @shortName END, @name,
-                @inn);
+        VALUES (@id, newid(), @clinic, LEFT(CASE WHEN ISNULL(@shortName, N'') = N'' THEN @name ELSE @shortName END, 250),
+                @name, @inn);
     END
     UPDATE dbo.AA_TT_NAKLIST SET ID_POSTAV = @id WHERE idn = CAST(@idn AS uniqueidentifier);
 END

@@ -12,6 +12,7 @@
 
 #include "data/TClientDataSet.h"
 #include "os/TRegistry.h"
+#include "rtl/Strings.h"
 #include "textfit/TextFit.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
@@ -20,6 +21,7 @@
 #include "vcl/VendorClasses.h"
 
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -57,6 +59,25 @@ TEST(SupplierText, NameShortNameAndNumberAreTakenFromTheText) {
         EXPECT_EQ(s.Name, c.name) << c.text;
         EXPECT_EQ(s.ShortName, c.shortName) << c.text;
         EXPECT_EQ(s.Number, c.number) << c.text;
+    }
+}
+
+// Random texts made of the pieces the parser looks for, bytes cut mid-letter included: a result or an
+// empty one, never a crash; the number never longer than 10 characters and never holding a separator.
+TEST(SupplierText, RandomTextsNeverBreakTheParser) {
+    const std::string pieces[] = {"ИНН", " ", ",", ";", ":", "№", "1234567890123", "Общество с ограниченной "
+                                  "ответственностью", "ООО", "\xD0", "\x98", "\t", "\"", "'", "а", ""};
+    std::mt19937 random(20261217);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const int n = static_cast<int>(random() % 12);
+        for (int k = 0; k < n; ++k) text += pieces[random() % std::size(pieces)];
+        const auto s = storeroom::ParseSupplierText(text);
+        EXPECT_LE(rtl::Length(s.Number), 10u) << text;
+        EXPECT_EQ(s.Number.find_first_of(" ,;"), std::string::npos) << text;
+        if (text.find("ИНН") == std::string::npos) {
+            EXPECT_EQ(s.Name + s.Number + s.ShortName, "") << text;
+        }
     }
 }
 
