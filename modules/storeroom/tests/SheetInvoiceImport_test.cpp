@@ -102,6 +102,19 @@ protected:
         std::ofstream(os::DataRoot() / "sheetimport.rows", std::ios::binary) << text;
     }
     static std::string Cut(const vcl::TControl& root) { return textfit::Describe(textfit::CutCaptions(root).cut); }
+    // The background the lines grid gives a column of the current line.
+    static vcl::TColor Background(Tfr_autonakl& frame, const std::string& field) {
+        for (int i = 0; i < frame.DBGridEh1->ColumnCount(); ++i) {
+            auto& column = frame.DBGridEh1->Columns(i);
+            if (column.FieldName() != field) continue;
+            vcl::TFont font;
+            vcl::TColor bg = vcl::clWindow;
+            frame.DBGridEh1->OnGetCellParams(nullptr, &column, font, bg, 0);
+            return bg;
+        }
+        ADD_FAILURE() << field;
+        return vcl::clWindow;
+    }
     // The layout question answered with an item (-1 cancels).
     static void AnswerKind(vcl::TDialogScript& script, int index) {
         script.OnModal("frmKindVariantsAutoNakld", [index](vcl::TCustomForm& form) {
@@ -151,12 +164,16 @@ TEST_F(SheetInvoiceImportTest, AnInvoiceIsImportedLinkedAndMadeIntoOneReceipt) {
     ASSERT_EQ(lines.RecordCount(), 2);
     lines.First();
     EXPECT_TRUE(frame->LineLinked());
+    EXPECT_EQ(Background(*frame, "myNameMat"), vcl::RGB(205, 251, 183));
+    EXPECT_EQ(Background(*frame, "vSumsNDS"), vcl::RGB(205, 251, 183));
     EXPECT_EQ(lines.FieldByName("myNameMat").AsString(), "Перчатки смотровые");
     EXPECT_EQ(lines.FieldByName("myCount").AsFloat(), 100);
     EXPECT_EQ(lines.FieldByName("myPrice").AsFloat(), 12);
     EXPECT_EQ(lines.FieldByName("myvSumsNDS").AsFloat(), 1320);
     lines.Next();
     EXPECT_FALSE(frame->LineLinked());
+    for (const char* red : {"vNPP", "myNameMat", "myED"}) EXPECT_EQ(Background(*frame, red), vcl::RGB(255, 0, 0)) << red;
+    EXPECT_EQ(Background(*frame, "myCount"), vcl::RGB(255, 255, 255));
     EXPECT_EQ(lines.FieldByName("vNameMat").AsString(), "Шприц 5 мл'; DROP TABLE x --");
     // removed from the view only: the conversion still sees the line and refuses
     frame->RemoveUnlinked();
@@ -249,6 +266,17 @@ TEST_F(SheetInvoiceImportTest, TheLibrarysFailuresTheKindQuestionAndTheManualMod
     EXPECT_EQ(frame->clDetDataNK->RecordCount(), 1);
     EXPECT_EQ(Select("select count(*) n from dbo.AA_TT_NAKDET where idn='" + frame->IdInvoice + "'", {"n"}),
               std::vector<std::string>{"1"});
+    // a branch key without its number stops the conversion before the database is asked
+    {
+        os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        reg.DeleteValue("IDF");
+    }
+    script.Answer(vcl::mrOk);
+    frame->CreateReceipt();
+    ASSERT_FALSE(script.Texts().empty());
+    EXPECT_EQ(script.Texts().back().find("Не все позиции"), std::string::npos) << script.Texts().back();
+    EXPECT_EQ(Select("select count(*) n from dbo.AA_D_STOCKDOCUMS", {"n"}), std::vector<std::string>{"0"});
     // the library missing from the module folder
     std::filesystem::remove(modules / os::LibraryFileName("sheetimport"));
     AnswerKind(script, 0);
