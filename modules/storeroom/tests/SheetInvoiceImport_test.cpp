@@ -219,6 +219,22 @@ TEST_F(SheetInvoiceImportTest, AnInvoiceIsImportedLinkedAndMadeIntoOneReceipt) {
     script.Answer("уже создана", vcl::mrOk);
     frame->CreateReceipt();
     EXPECT_EQ(Select("select count(*) n from dbo.AA_D_STOCKDOCUMS", {"n"}), std::vector<std::string>{"1"});
+    // opened again from the documents grid (its maker: the invoice and the stock), the receipt stays made
+    struct Restore {
+        common::TFrameMaker maker = common::FindFrameMaker("storeroom", "Tfr_autonakl");
+        ~Restore() { common::RegisterFrameMaker("storeroom", "Tfr_autonakl", maker); }
+    } restore;
+    storeroom::RegisterSheetInvoiceScreens();
+    vcl::TForm again(nullptr);
+    common::TFrameContext context;
+    context.Server = &connection;
+    context.TableKey = frame->IdInvoice;
+    context.RunCode = 2;
+    auto* reopened = dynamic_cast<Tfr_autonakl*>(common::FindFrameMaker("storeroom", "Tfr_autonakl")(again, context));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->IdStock, 2);
+    EXPECT_EQ(reopened->clDetDataNK->RecordCount(), 2);
+    EXPECT_FALSE(reopened->btnCreate->Enabled());
     EXPECT_EQ(script.Problems(), "");
 }
 

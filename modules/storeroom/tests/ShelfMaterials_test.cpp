@@ -203,6 +203,29 @@ TEST_F(ShelfMaterialsTest, ScannedCodesAreRecognisedErrorsSoundAndRecognisedOnes
     EXPECT_EQ(script.Problems(), "");
 }
 
+// The shelves list opens the screen by its maker with the shelf and the stock; both lists are loaded.
+TEST_F(ShelfMaterialsTest, TheMakerOpensTheShelfWithBothListsLoaded) {
+    struct Restore {
+        common::TFrameMaker maker = common::FindFrameMaker("storeroom", "Tfr_setMaterialsToStelShelf");
+        ~Restore() { common::RegisterFrameMaker("storeroom", "Tfr_setMaterialsToStelShelf", maker); }
+    } restore;
+    storeroom::RegisterShelfScreens();
+    Exec(std::string("insert into dbo.repl_stock_stels_shelf_materials (id_shelf, gl_id_svc_materials) values ('") +
+         kShelf + "', '" + kSyringe + "')");
+    vcl::TForm form(nullptr);
+    common::TFrameContext context;
+    context.Server = &connection;
+    context.TableKey = kShelf;
+    context.RunCode = 2;
+    auto* frame = dynamic_cast<Tfr_setMaterialsToStelShelf*>(
+        common::FindFrameMaker("storeroom", "Tfr_setMaterialsToStelShelf")(form, context));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->StockId, 2);
+    EXPECT_EQ(frame->clListMatsSeeAll->RecordCount(), 3);
+    ASSERT_EQ(frame->clListMatShelf->RecordCount(), 1);
+    EXPECT_EQ(frame->clListMatShelf->FieldByName("NameMaterial").AsString(), "Шприц 5 мл");
+}
+
 TEST_F(ShelfMaterialsTest, TheScreenAndItsPanelsShowTheirCaptionsWhole) {
     textfit::RealFonts fonts;
     vcl::TForm form(nullptr);
