@@ -160,7 +160,9 @@ BEGIN
         SET @ErrCode = 500;
         RETURN;
     END
-    SELECT @found = COUNT(*), @material = MIN(gl_id_svc_materials) FROM dbo.SVC_MATERIALS
+    SELECT @found = COUNT(*) FROM dbo.SVC_MATERIALS
+    WHERE Kind = 1 AND idglobal_clinic = @idglobal_Clinic AND CodeMaterial = @code;
+    SELECT TOP 1 @material = gl_id_svc_materials FROM dbo.SVC_MATERIALS
     WHERE Kind = 1 AND idglobal_clinic = @idglobal_Clinic AND CodeMaterial = @code;
     IF @found = 0
         SET @ErrCode = 400;
@@ -177,9 +179,9 @@ BEGIN
     INSERT INTO dbo.tmp_stock_BufferTablesData (idRecord, idTempTable, idglobal_Clinic, dtPutData, SCode, idSostFind,
                                                 gl_id_svc_materials, CodeMaterial, NameMaterial)
     SELECT newid(), @idTempTable, @idglobal_Clinic, getdate(), @code, @ErrCode, @material,
-           (SELECT m.CodeMaterial FROM dbo.SVC_MATERIALS m WHERE m.gl_id_svc_materials = @material
+           (SELECT TOP 1 m.CodeMaterial FROM dbo.SVC_MATERIALS m WHERE m.gl_id_svc_materials = @material
               AND m.idglobal_clinic = @idglobal_Clinic),
-           (SELECT ISNULL(m.NameMaterial, m.NAME_MATERIAL) FROM dbo.SVC_MATERIALS m
+           (SELECT TOP 1 ISNULL(m.NameMaterial, m.NAME_MATERIAL) FROM dbo.SVC_MATERIALS m
             WHERE m.gl_id_svc_materials = @material AND m.idglobal_clinic = @idglobal_Clinic);
 END
 GO

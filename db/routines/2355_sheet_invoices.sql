@@ -18,7 +18,7 @@ LEFT JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = d.ID_SVC_MATERIALS
 LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = d.ID_EDISM
 GO
 -- The links applied to the lines of an invoice: each line takes the material, unit and factor of the
--- link of its (trimmed) names; a line without one loses what it had.
+-- newest link of its (trimmed) names; a line without one loses what it had.
 IF OBJECT_ID(N'dbo.pr_mkrt_TT_DETNAKLSEE') IS NOT NULL
     DROP PROCEDURE dbo.pr_mkrt_TT_DETNAKLSEE
 GO
@@ -28,15 +28,15 @@ AS
 BEGIN
     SET NOCOUNT ON;
     UPDATE dbo.AA_TT_NAKDET
-    SET ID_SVC_MATERIALS = (SELECT MAX(l.ID_SVC_MATERIALS) FROM dbo.AA_TT_NAKLLINKS l
+    SET ID_SVC_MATERIALS = (SELECT TOP 1 l.ID_SVC_MATERIALS FROM dbo.AA_TT_NAKLLINKS l
                             WHERE l.MaterialNKLname = LTRIM(RTRIM(AA_TT_NAKDET.vNameMat))
-                              AND l.EdNKLName = LTRIM(RTRIM(AA_TT_NAKDET.vED))),
-        ID_EDISM = (SELECT MAX(l.ID_EDISM) FROM dbo.AA_TT_NAKLLINKS l
+                              AND l.EdNKLName = LTRIM(RTRIM(AA_TT_NAKDET.vED)) ORDER BY l.idLink DESC),
+        ID_EDISM = (SELECT TOP 1 l.ID_EDISM FROM dbo.AA_TT_NAKLLINKS l
                     WHERE l.MaterialNKLname = LTRIM(RTRIM(AA_TT_NAKDET.vNameMat))
-                      AND l.EdNKLName = LTRIM(RTRIM(AA_TT_NAKDET.vED))),
-        KOF = (SELECT MAX(l.KOF) FROM dbo.AA_TT_NAKLLINKS l
+                      AND l.EdNKLName = LTRIM(RTRIM(AA_TT_NAKDET.vED)) ORDER BY l.idLink DESC),
+        KOF = (SELECT TOP 1 l.KOF FROM dbo.AA_TT_NAKLLINKS l
                WHERE l.MaterialNKLname = LTRIM(RTRIM(AA_TT_NAKDET.vNameMat))
-                 AND l.EdNKLName = LTRIM(RTRIM(AA_TT_NAKDET.vED)))
+                 AND l.EdNKLName = LTRIM(RTRIM(AA_TT_NAKDET.vED)) ORDER BY l.idLink DESC)
     WHERE idn = CAST(@idn AS uniqueidentifier);
 END
 GO
