@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace storeroom {
@@ -126,7 +127,11 @@ void Tfr_SeePOstavCheck::SaveSchema() {
     if (!dialog.Execute()) return;
     if (clMainShema->State() == data::TDataSetState::dsEdit || clMainShema->State() == data::TDataSetState::dsInsert)
         clMainShema->Post();
-    clMainShema->SaveToFile(os::MapPath(dialog.FileName()).string());
+    // the binary packet whatever the name ends in
+    const std::string bytes = clMainShema->SaveToBytes(false);
+    std::ofstream out(os::MapPath(dialog.FileName()), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw rtl::EWriteError("Cannot write file \"" + dialog.FileName() + "\"");
 }
 
 void Tfr_SeePOstavCheck::LoadSchema() {

@@ -17,6 +17,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
 
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -188,13 +189,19 @@ TEST_F(DeliveryNoteTest, OneLineInsertsNoRowAndAnEmptyPartyOpensNothing) {
 
 TEST_F(DeliveryNoteTest, ASchemaSavedAndLoadedRestoresItsSixValuesAndTheScreenFits) {
     vcl::TDialogScript script;
-    const std::string file = "c:\\corvalt\\schemas\\torg12.cds";
+    const std::string file = "c:\\corvalt\\schemas\\torg12.xml"; // still the binary packet
     std::filesystem::create_directories(os::MapPath(file).parent_path());
     {
         vcl::TForm form(nullptr);
         auto* frame = Open(form, "11-20261215-1");
         script.AnswerFiles({file});
         frame->SaveSchema();
+    }
+    {
+        std::ifstream in(os::MapPath(file), std::ios::binary);
+        std::string head(5, '\0');
+        in.read(head.data(), 5);
+        EXPECT_NE(head, "<?xml");
     }
     textfit::RealFonts fonts;
     vcl::TForm form(nullptr);
