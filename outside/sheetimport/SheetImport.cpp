@@ -14,7 +14,8 @@
 // N'...' literal with its quotes doubled and every number parsed and written as we format it.
 //
 // Each call is first appended to "sheetimport.log" in the data root as one line
-// "LoadXLSDataToTempTable|<mode>|<author>|<stock>|<layout>|<invoice id>|<server: 1 given, 0 none>"; a file
+// "LoadXLSDataToTempTable|<mode>|<author>|<stock>|<layout>|<invoice id>|<server: 1 given, 0 none>|<the
+// application handle while the call runs>"; a file
 // "sheetimport.raise" makes the next call raise (and is removed), as a failing import does.
 
 #include "common/entry/ModuleEntry.h"
@@ -163,15 +164,15 @@ void Load(int mode, int author, int stock, int layout, common::Server server, co
 CORVALT_MODULE_ENTRY void LoadXLSDataToTempTable(common::AppHandle app, int mode, int author, int stock, int layout,
                                                  common::Server server, common::Text id) {
     const std::string idText = id ? id : "";
+    const vcl::TApplicationHandleScope scope(app);
     {
         std::lock_guard lock(g_mutex);
         std::ofstream out(os::DataRoot() / "sheetimport.log", std::ios::app | std::ios::binary);
         out << "LoadXLSDataToTempTable|" << mode << "|" << author << "|" << stock << "|" << layout << "|" << idText
-            << "|" << (server ? "1" : "0") << "\n";
+            << "|" << (server ? "1" : "0") << "|" << vcl::Application->Handle() << "\n";
     }
     std::error_code ec;
     if (std::filesystem::remove(os::DataRoot() / "sheetimport.raise", ec))
         throw rtl::Exception("sheetimport: the sheet cannot be read");
-    const vcl::TApplicationHandleScope scope(app);
     Load(mode, author, stock, layout, server, common::EntryText(id));
 }

@@ -151,7 +151,9 @@ TEST_F(SheetInvoiceImportTest, AnInvoiceIsImportedLinkedAndMadeIntoOneReceipt) {
     AnswerKind(script, 1);
     frame->ImportInvoice();
     ASSERT_FALSE(frame->IdInvoice.empty());
-    EXPECT_EQ(Log("sheetimport"), "LoadXLSDataToTempTable|1|1|2|1|" + frame->IdInvoice + "|1\n");
+    // the call ran with the workstation's application handle, given back afterwards
+    EXPECT_EQ(Log("sheetimport"), "LoadXLSDataToTempTable|1|1|2|1|" + frame->IdInvoice + "|1|" +
+                                      std::to_string(vcl::Application->Handle()) + "\n");
     // the header and the supplier it names
     EXPECT_EQ(Select("select txNomberN a, idAvtor b, IdStock c, txOsnovanie d from dbo.AA_TT_NAKLIST", {"a", "b", "c", "d"}),
               std::vector<std::string>{"0457|1|2|Договор 12"});
