@@ -5,7 +5,9 @@
 // logic is in entry/StoreroomEntries.cpp.
 
 #include "modules/storeroom/entry/StoreroomState.h"
+#include "modules/storeroom/exchange/AutoNakl.h"
 #include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
+#include "modules/storeroom/shelves/ShelfMaterials.h"
 #include "modules/storeroom/window/Tfrm_stock.h"
 #include "modules/storeroom/workarea/Tfrm_ScladWork.h"
 
@@ -22,7 +24,8 @@ namespace {
 // its catalogue pages are known to the catalogue once it is loaded, its exchange screens to their openers.
 [[maybe_unused]] const bool kClassesRegistered =
     (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(),
-     storeroom::RegisterExchangeScreens(), storeroom::RegisterWorkAreaPages(), true);
+     storeroom::RegisterExchangeScreens(), storeroom::RegisterSheetInvoiceScreens(), storeroom::RegisterShelfScreens(),
+     storeroom::RegisterWorkAreaPages(), true);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
 
 namespace {
 
