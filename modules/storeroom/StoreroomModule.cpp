@@ -6,6 +6,7 @@
 
 #include "modules/storeroom/entry/StoreroomState.h"
 #include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
+#include "modules/storeroom/inventory/Tfr_INVENT.h"
 #include "modules/storeroom/window/Tfrm_stock.h"
 #include "modules/storeroom/workarea/Tfrm_ScladWork.h"
 
@@ -22,7 +23,8 @@ namespace {
 // its catalogue pages are known to the catalogue once it is loaded, its exchange screens to their openers.
 [[maybe_unused]] const bool kClassesRegistered =
     (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(),
-     storeroom::RegisterExchangeScreens(), storeroom::RegisterWorkAreaPages(), true);
+     storeroom::RegisterExchangeScreens(), storeroom::RegisterWorkAreaPages(),
+     storeroom::RegisterInventoryScreens(), true);
 
 } // namespace
 

@@ -1,0 +1,353 @@
+// The inventory window over the database's procedures: the rows as the stock's rests give them, a typed
+// fact parsed as a number, counting by code, the posting refused while a fact is empty and made once, the
+// shortages written off and the surpluses taken in by the differences, the row colours, the view mode and
+// the captions under the real fonts.
+
+#include "LinesFixture.h"
+
+#include "modules/storeroom/inventory/Tfr_INVENT.h"
+#include "modules/storeroom/inventory/Tfr_use_TSD.h"
+
+#include "textfit/TextFit.h"
+
+#include "data/TClientDataSet.h"
+#include "os/TRegistry.h"
+#include "vcl/Clipbrd.h"
+#include "vcl/DBGridEh.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+#include "vcl/VendorClasses.h"
+
+#include <optional>
+
+namespace {
+
+using storeroom::Tfr_INVENT;
+
+class InventoryTest : public storeroom::testing::LinesTest {
+protected:
+    static constexpr const char* kInventory = "{7E1B2C3D-0000-4000-8000-00000000A001}";
+
+    void TearDown() override {
+        form.reset();
+        LinesTest::TearDown();
+    }
+    // An inventory of the stock started as the documents grid starts it.
+    void Start(const std::string& id = kInventory, int stock = 2) {
+        Exec("exec dbo.pr_PreINVENT_DOC '" + id + "', 42, " + std::to_string(stock) + ", null");
+    }
+    Tfr_INVENT& Open(const std::string& id = kInventory, int stock = 2, bool view = false) {
+        form = std::make_unique<vcl::TForm>(nullptr);
+        frame = new Tfr_INVENT(form.get());
+        frame->Setup(&connection, id, stock);
+        frame->SetViewMode(view);
+        frame->LoadInventory();
+        return *frame;
+    }
+    // The inventory's positions: "material|unit|calculated|fact|kind", by material.
+    std::vector<std::string> Positions(const std::string& id = kInventory) {
+        return Select("select ID_SVC_MATERIALS m, ID_E_P e, CMAX c, CREAL f, idKindInputInventarData k from "
+                      "dbo.AA_D_INVENTARMAT where idinventar='" + id + "' order by ID_SVC_MATERIALS",
+                      {"m", "e", "c", "f", "k"});
+    }
+    bool Find(int material) {
+        return frame->clInventSee->Locate("ID_SVC_MATERIALS", rtl::Variant(material));
+    }
+    void Type(const std::string& text) {
+        frame->edFact->SetText(text);
+        frame->edFact->SetModified(true);
+    }
+    std::string State(const std::string& id = kInventory) {
+        const auto rows = Select("select ISNULL(st_inventar, 0) s from dbo.AA_D_INVENTAR where idinventar='" + id + "'",
+                                 {"s"});
+        return rows.empty() ? "none" : rows[0];
+    }
+
+    std::unique_ptr<vcl::TForm> form;
+    Tfr_INVENT* frame = nullptr;
+};
+
+// The rows are the stock's rests per material and unit, sorted by name; a fact typed with a decimal comma
+// is stored as a number (only the first comma read as the point); a text that is not a number is refused
+// and stores nothing, whatever it holds.
+TEST_F(InventoryTest, RowsComeFromTheRestsAndATypedFactIsParsedAsANumber) {
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}, {kSyringe, kPack, 3, 400}});
+    Receipt(2, "П-2", {{kBandage, kPiece, 4, 160}});
+    Receipt(3, "П-3", {{kBandage, kPiece, 100, 150}});
+    Start();
+    auto& f = Open();
+    ASSERT_EQ(f.clInventSee->RecordCount(), 2);
+    EXPECT_EQ(f.clInventSee->FieldByName("NAmeMAterial").AsString(), "Бинт стерильный");
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|10|NULL|NULL", "102|2|3|NULL|NULL"}));
+
+    vcl::TDialogScript script;
+    script.Answer("Неверное значение факта", vcl::mrOk).Answer("Неверное значение факта", vcl::mrOk);
+    ASSERT_TRUE(Find(kBandage));
+    for (const char* bad : {"1,5,2", "7; delete from dbo.AA_D_INVENTARMAT"}) {
+        Type(bad);
+        EXPECT_FALSE(f.StoreTypedFact()) << bad;
+    }
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|10|NULL|NULL", "102|2|3|NULL|NULL"}));
+    Type(" 7,5 ");
+    EXPECT_TRUE(f.StoreTypedFact());
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|10|7.5|2", "102|2|3|NULL|NULL"}));
+    EXPECT_EQ(f.clInventSee->FieldByName("NameInputInventarData").AsString(), "Ручной ввод");
+    EXPECT_FALSE(f.clInventSee->FieldByName("dtedit").IsNull());
+    // an untouched editor stores nothing
+    EXPECT_FALSE(f.StoreTypedFact());
+    EXPECT_EQ(script.Problems(), "");
+}
+
+TEST_F(InventoryTest, FactTextsAreNumbersOrRefused) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {{"7,5", true, 7.5}, {" 3 ", true, 3},  {"0", true, 0},       {"-2,25", true, -2.25},
+                          {"+4", true, 4},    {"1.5", true, 1.5}, {"1,5,2", false, 0}, {"", false, 0},
+                          {"abc", false, 0},  {"1e5", false, 0},  {"2'--", false, 0},  {"nan", false, 0}};
+    for (const auto& c : cases) {
+        double v = -99;
+        EXPECT_EQ(Tfr_INVENT::ParseFact(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(Tfr_INVENT::NumberText(7.5), "7.5");
+    EXPECT_EQ(Tfr_INVENT::NumberText(1e21), "1000000000000000000000");
+}
+
+// One piece counted by a barcode or a material's code; a code known for two positions stays selected
+// (300), an unknown one is cleared (400), a code with a quote is only a text.
+TEST_F(InventoryTest, CountingByCodeFindsOnePositionOrSaysWhy) {
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}, {kSyringe, kPack, 3, 400}});
+    Exec("insert into dbo.repl_SCodeMaterials (id_SCode, idglobal_Clinic, id_svc_materials, id_edism, S_Code) values "
+         "(newid(), " + Clinic() + ", 101, 1, N'4600001'), (newid(), " + Clinic() + ", 101, 1, N'DUP'), "
+         "(newid(), " + Clinic() + ", 102, 2, N'DUP')");
+    Start();
+    auto& f = Open();
+    int beeps = 0, errors = 0;
+    f.OnBeep = [&] { ++beeps; };
+    f.OnErrorSound = [&] { ++errors; };
+    f.cbScanner->SetChecked(true);
+    EXPECT_TRUE(f.edScan->Visible());
+    EXPECT_TRUE(f.lbState->Visible());
+
+    struct Case {
+        const char* code;
+        const char* status;
+        const char* left; // the input afterwards
+        int beeps, errors;
+    };
+    const Case cases[] = {{"4600001", "Товар добавлен", "", 1, 0},
+                          {"Ш-5", "Товар добавлен", "", 2, 0},
+                          {"4600001", "Товар добавлен", "", 3, 0},
+                          {"DUP", "Более 1 товара", "DUP", 3, 1},
+                          {"x'); delete from dbo.AA_D_INVENTARMAT; --", "Позиция не найдена!", "", 4, 2}};
+    for (const auto& c : cases) {
+        f.edScan->SetText(c.code);
+        f.CountByCode();
+        EXPECT_EQ(f.lbState->Caption(), c.status) << c.code;
+        EXPECT_EQ(f.edScan->Text(), c.left) << c.code;
+        EXPECT_EQ(beeps, c.beeps) << c.code;
+        EXPECT_EQ(errors, c.errors) << c.code;
+    }
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|2|1", "102|2|3|1|1"}));
+    ASSERT_TRUE(Find(kBandage));
+    EXPECT_EQ(f.clInventSee->FieldByName("CREAL").AsString(), "2");
+}
+
+// Posting is refused while a fact is empty and leaves the inventory open; after the empty facts are set
+// to 0 it posts once: the button stays disabled and the form closes with OK; the database refuses a
+// second posting, which makes no document more.
+TEST_F(InventoryTest, PostingIsRefusedWhileAFactIsEmptyThenMadeOnce) {
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}, {kSyringe, kPack, 3, 400}});
+    Start();
+    auto& f = Open();
+    ASSERT_TRUE(Find(kBandage));
+    Type("5");
+    ASSERT_TRUE(f.StoreTypedFact());
+
+    vcl::TDialogScript script;
+    script.Answer("незаполненные позиции", vcl::mrOk);
+    f.Post();
+    EXPECT_EQ(State(), "0");
+    EXPECT_TRUE(f.btnPost->Enabled());
+    EXPECT_EQ(form->ModalResult(), 0);
+
+    script.Answer("заполнить не веденные позиции факта нулями", vcl::mrYes).Answer("Обновить данные?", vcl::mrNo);
+    f.FillEmptyWithZeros(false);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|5|2", "102|2|3|0|NULL"}));
+    // and back: only the zeros it set are emptied
+    script.Answer("отменить заполнение", vcl::mrYes).Answer("Обновить данные?", vcl::mrYes);
+    f.FillEmptyWithZeros(true);
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|5|2", "102|2|3|NULL|NULL"}));
+    script.Answer("заполнить не веденные позиции факта нулями", vcl::mrYes).Answer("Обновить данные?", vcl::mrNo);
+    f.FillEmptyWithZeros(false);
+
+    f.Post();
+    EXPECT_EQ(State(), "1");
+    EXPECT_TRUE(f.Posted());
+    EXPECT_FALSE(f.btnPost->Enabled());
+    EXPECT_EQ(form->ModalResult(), vcl::mrOk);
+    EXPECT_EQ(f.mmLog->Lines()[0].substr(17), " > Документ проведен");
+    const auto documents = [&] {
+        return Select("select count(*) n from dbo.AA_D_STOCKDOCUMS where idinventar='" + std::string(kInventory) + "'",
+                      {"n"});
+    };
+    EXPECT_EQ(documents(), (std::vector<std::string>{"1"}));
+    f.Post(); // a second click does nothing
+    EXPECT_EQ(script.Problems(), "");
+
+    // the database refuses a second posting by itself
+    auto& work = *f.SQLWork;
+    work.Errors().Clear();
+    work.ExecSQLCollect(" EXEC [dbo].[pr_INVENTAR_GO] 0,2,'" + std::string(kInventory) + "',N'Списание - инвентаризация'");
+    EXPECT_NE(work.GetErrorText().find("Инвентаризация уже проведена"), std::string::npos) << work.GetErrorText();
+    EXPECT_EQ(documents(), (std::vector<std::string>{"1"}));
+    // and a fact to a posted inventory
+    work.Errors().Clear();
+    work.ExecSQLCollect("exec dbo.prsys_stock_invent_setRealRestsFromCalc '" + std::string(kInventory) + "'");
+    EXPECT_NE(work.GetErrorText(), "");
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|5|2", "102|2|3|0|NULL"}));
+}
+
+// The posting writes off each shortage and takes in each surplus by the difference: the write-off draws
+// on the oldest receipt positions first, the receipt at the last receipt price; the inventory names both.
+TEST_F(InventoryTest, ShortagesAndSurplusesEqualTheDifferences) {
+    struct Case {
+        const char* fact;
+        std::vector<std::string> writeOff; // "material|unit|count|the receipt drawn on (1, 2)"
+        std::vector<std::string> receipt;  // "material|unit|count|price"
+        std::vector<std::string> rests;    // the stock's receipt positions afterwards
+    };
+    const std::vector<Case> cases = {
+        {"10", {}, {}, {"6", "4"}},
+        {"7", {"101|1|3|1"}, {}, {"3", "4"}},
+        {"1,5", {"101|1|6|1", "101|1|2.5|2"}, {}, {"0", "1.5"}},
+        {"0", {"101|1|6|1", "101|1|4|2"}, {}, {"0", "0"}},
+        {"12", {}, {"101|1|2|160"}, {"6", "4", "2"}},
+    };
+    int stock = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fact);
+        ++stock;
+        const std::string id = "{7E1B2C3D-0000-4000-8000-0000000B00" + std::to_string(stock) + "}";
+        Exec("insert into dbo.repl_AA_D_SCLADTREE (idglobal_clinic, ID_SCLAD, ID_PARENT, N_SCLAD, isClose) values (" +
+             Clinic() + ", " + std::to_string(stock) + ", 1, N'Склад " + std::to_string(stock) + "', 0)");
+        const std::string p1 = "П1-" + std::to_string(stock), p2 = "П2-" + std::to_string(stock);
+        Receipt(stock, p1, {{kBandage, kPiece, 6, 150}});
+        Receipt(stock, p2, {{kBandage, kPiece, 4, 160}});
+        Start(id, stock);
+        auto& f = Open(id, stock);
+        ASSERT_TRUE(Find(kBandage));
+        Type(c.fact);
+        ASSERT_TRUE(f.StoreTypedFact());
+        f.Post();
+        ASSERT_EQ(State(id), "1");
+        const auto lines = [&](int type, const std::string& last) {
+            return Select("select l.ID_SVC_MATERIALS m, l.ID_EDISM e, l.COUNTS n, " + last +
+                              " x from dbo.AA_D_MATERDOCUMS l join dbo.AA_D_STOCKDOCUMS d on d.ID_DOCUM=l.ID_DOCUM "
+                              "where d.idinventar='" + id + "' and d.TYPE_DOC=" + std::to_string(type) +
+                              " order by l.ID_POSITION",
+                          {"m", "e", "n", "x"});
+        };
+        // the receipt a write-off line drew on, as 1 or 2
+        EXPECT_EQ(lines(2, "(select case p.DOCUM_CODE when N'" + p1 + "' then 1 when N'" + p2 +
+                               "' then 2 end from dbo.AA_D_MATERDOCUMS p where p.ID_POSITION=l.ID_POSITION_P)"),
+                  c.writeOff);
+        EXPECT_EQ(lines(1, "l.PRICE_INPUT"), c.receipt);
+        EXPECT_EQ(Select("select REST r from dbo.AA_D_MATERDOCUMS where ID_POSITION_P=0 and ID_PSTOCK=" +
+                             std::to_string(stock) + " order by ID_POSITION",
+                         {"r"}),
+                  c.rests);
+        const auto codes = Select("select ISNULL(DOC_PRIH, N'-') a, ISNULL(DOC_RASH, N'-') b from dbo.AA_D_INVENTAR "
+                                  "where idinventar='" + id + "'",
+                                  {"a", "b"});
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_EQ(codes[0].front() == '-', c.receipt.empty()) << codes[0];
+        EXPECT_EQ(codes[0].back() == '-', c.writeOff.empty()) << codes[0];
+    }
+}
+
+TEST_F(InventoryTest, RowsArePaintedByPrecedence) {
+    data::TClientDataSet row;
+    row.FieldDefs().Add("CMAX", data::TFieldType::ftFloat);
+    row.FieldDefs().Add("CREAL", data::TFieldType::ftFloat);
+    row.FieldDefs().Add("idKindInputInventarData", data::TFieldType::ftInteger);
+    row.CreateDataSet();
+    struct Case {
+        std::optional<double> calc, fact;
+        int kind;
+        const char* field;
+        vcl::TColor color;
+    };
+    const Case cases[] = {
+        {5, 5, 0, "NAmeMAterial", vcl::clWhite},   {5, std::nullopt, 0, "CREAL", 14079702},
+        {-1, std::nullopt, 0, "CMAX", 14079702},   {-1, -1, 0, "CMAX", 13685501},
+        {0, 0, 0, "CMAX", 15461355},               {5, 3, 0, "CREAL", 4227327},
+        {5, 8, 0, "CREAL", 15910839},              {0, 2, 0, "CREAL", 15910839},
+        {-2, -3, 0, "CREAL", 4227327},             {std::nullopt, 1, 0, "CREAL", 15910839},
+        {5, 3, 1, "dtedit", 11075496},             {5, 3, 2, "NameInputInventarData", 12180202},
+        {5, std::nullopt, 3, "dtedit", 13092862},  {5, 3, 4, "NameInputInventarData", 11271391},
+        {5, 3, 4, "CREAL", 4227327},               {5, 3, 9, "dtedit", 4227327},
+    };
+    for (const auto& c : cases) {
+        row.Append();
+        if (c.calc) row.FieldByName("CMAX").SetAsFloat(*c.calc);
+        if (c.fact) row.FieldByName("CREAL").SetAsFloat(*c.fact);
+        if (c.kind) row.FieldByName("idKindInputInventarData").SetAsInteger(c.kind);
+        row.Post();
+        EXPECT_EQ(Tfr_INVENT::RowColor(row, c.field), c.color) << row.RecNo();
+    }
+    EXPECT_EQ(Tfr_INVENT::MarkerImage(1), 1);
+    EXPECT_EQ(Tfr_INVENT::MarkerImage(4), 0);
+    EXPECT_EQ(Tfr_INVENT::MarkerImage(2), -1);
+}
+
+// The fills: the fact from the calculated rest, and the calculated rest taken again after a receipt; the
+// code to the clipboard; the view mode disables what changes the inventory.
+TEST_F(InventoryTest, FillsAndTheViewMode) {
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}});
+    Start();
+    auto& f = Open();
+    f.FillFactFromCalc();
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|6|3"}));
+    Receipt(2, "П-2", {{kBandage, kPiece, 4, 150}, {kSyringe, kPack, 2, 400}});
+    f.FillCalcRests();
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|10|6|3", "102|2|2|NULL|NULL"}));
+    EXPECT_EQ(f.clInventSee->RecordCount(), 2);
+    ASSERT_TRUE(Find(kSyringe));
+    f.CopyCodeToClipboard();
+    EXPECT_EQ(vcl::Clipboard().AsText(), "Ш-5");
+
+    auto& v = Open(kInventory, 2, true);
+    EXPECT_FALSE(v.pnTop->Enabled());
+    for (auto* b : {v.btnFillFact, v.btnFillCalc, v.btnLoadTSD, v.btnExportTSD}) EXPECT_FALSE(b->Enabled());
+    EXPECT_EQ(v.gridInvent->PopupMenu(), nullptr);
+    EXPECT_EQ(v.clInventSee->RecordCount(), 2);
+}
+
+TEST_F(InventoryTest, TheScreensShowTheirCaptionsWhole) {
+    textfit::RealFonts fonts;
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}});
+    Start();
+    auto& f = Open();
+    form->SetClientWidth(f.Width() + 20);
+    form->SetClientHeight(f.Height() + 30);
+    f.cbScanner->SetChecked(true);
+    form->Show();
+    EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*form).cut), "") << "inventory";
+
+    vcl::TForm panel(nullptr);
+    panel.SetBounds(0, 0, 800, 600);
+    auto* tsd = new storeroom::Tfr_use_TSD(&panel);
+    tsd->SetStockCaption("Основной склад");
+    panel.Show();
+    EXPECT_EQ(textfit::Describe(textfit::CutCaptions(panel).cut), "") << "terminal panel";
+}
+
+} // namespace
