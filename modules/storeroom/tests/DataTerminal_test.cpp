@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -221,8 +222,8 @@ TEST_F(DataTerminalTest, CancelledAndShortFilesStoreNothing) {
     EXPECT_EQ(script.Problems(), "");
 }
 
-// Random bytes never break the line reader: the lines joined again give the input back (but a CR before
-// an LF or at the end), and no line holds an LF.
+// Random bytes never break the line reader: one line per LF (and one for a last line without it), no line
+// holds an LF, and the lines hold every byte but the LFs and a CR before an LF or at the end.
 TEST_F(DataTerminalTest, TheLineReaderTakesAnyBytes) {
     std::mt19937 random(121);
     const char alphabet[] = {'a', ';', '\r', '\n', '\0', '\xFF', '1', ','};
@@ -234,12 +235,14 @@ TEST_F(DataTerminalTest, TheLineReaderTakesAnyBytes) {
         std::string joined;
         for (const auto& l : lines) {
             EXPECT_EQ(l.find('\n'), std::string::npos);
-            joined += l + "\n";
+            joined += l;
         }
         std::string expected;
         for (std::size_t i = 0; i < input.size(); ++i)
-            if (!(input[i] == '\r' && (i + 1 == input.size() || input[i + 1] == '\n'))) expected += input[i];
-        if (!expected.empty() && expected.back() != '\n') expected += '\n';
+            if (input[i] != '\n' && !(input[i] == '\r' && (i + 1 == input.size() || input[i + 1] == '\n')))
+                expected += input[i];
+        const auto breaks = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
+        ASSERT_EQ(lines.size(), breaks + (!input.empty() && input.back() != '\n' ? 1 : 0)) << round;
         ASSERT_EQ(joined, expected) << round;
     }
 }
