@@ -84,6 +84,11 @@ Tfr_INVENT::Tfr_INVENT(vcl::TComponent* owner) : vcl::TFrame(owner) {
     DataMobile = new TDataMobileComp(this);
     DataMobile->SetIsDellAndCreateNew(true);
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
+    // a form of its own is the frame's size and a margin
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(owner)) {
+        form->SetClientWidth(Width() + 20);
+        form->SetClientHeight(Height() + 30);
+    }
     SetAlign(vcl::alClient);
 
     // the fact editor shows the current row's fact; typing in it starts the row's edit

@@ -89,8 +89,6 @@ void RegisterInventoryScreens() {
     auto inventory = [](bool view) {
         return [view](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
             auto* frame = new Tfr_INVENT(&parent);
-            parent.SetClientWidth(frame->Width() + 20);
-            parent.SetClientHeight(frame->Height() + 30);
             frame->Setup(c.Server, c.TableKey, c.RunCode);
             frame->SetViewMode(view);
             frame->LoadInventory();

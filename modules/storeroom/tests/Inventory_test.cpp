@@ -336,8 +336,8 @@ TEST_F(InventoryTest, TheScreensShowTheirCaptionsWhole) {
     Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}});
     Start();
     auto& f = Open();
-    form->SetClientWidth(f.Width() + 20);
-    form->SetClientHeight(f.Height() + 30);
+    EXPECT_EQ(form->ClientWidth(), 1000 + 20);
+    EXPECT_EQ(form->ClientHeight(), 640 + 30);
     f.cbScanner->SetChecked(true);
     form->Show();
     EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*form).cut), "") << "inventory";
