@@ -3,8 +3,9 @@
 -- code, filled from the calculated rest, set to 0 where empty and back, loaded from a spreadsheet's rows,
 -- and the posting, which writes the shortages off and takes the surpluses in, once.
 
--- The positions an inventory lacks, one per material and unit with a rest in the stock; with
--- @retake 1 the calculated rest of every position is taken again (0 for a material no longer in rest).
+-- The positions an inventory lacks, one per material and unit with a rest in the stock (of an inventory
+-- of one rack: the materials on the rack's shelves); with @retake 1 the calculated rest of every position
+-- is taken again (0 for a material no longer in rest).
 IF OBJECT_ID(N'dbo.prsys_stock_inventar_takeRests') IS NOT NULL
     DROP PROCEDURE dbo.prsys_stock_inventar_takeRests
 GO
@@ -16,7 +17,8 @@ BEGIN
     SET NOCOUNT ON;
     DECLARE @stock int;
     DECLARE @clinic uniqueidentifier;
-    SELECT @stock = idStock, @clinic = idglobal_clinic FROM dbo.AA_D_INVENTAR
+    DECLARE @rack uniqueidentifier;
+    SELECT @stock = idStock, @clinic = idglobal_clinic, @rack = id_stockStel FROM dbo.AA_D_INVENTAR
     WHERE idinventar = @idinventar AND ISNULL(st_inventar, 0) = 0;
     IF @stock IS NULL
         RETURN;
@@ -34,6 +36,11 @@ BEGIN
     WHERE r.ID_PSTOCK = @stock AND r.idglobal_clinic = @clinic
       AND NOT EXISTS (SELECT 1 FROM dbo.AA_D_INVENTARMAT p WHERE p.idinventar = @idinventar
                       AND p.ID_SVC_MATERIALS = r.ID_SVC_MATERIALS AND p.ID_E_P = r.ID_E_P)
+      AND (@rack IS NULL
+           OR EXISTS (SELECT 1 FROM dbo.repl_stock_stels_shelf_materials sm
+                      INNER JOIN dbo.repl_stock_stels_shelf sh ON sh.id_shelf = sm.id_shelf
+                      INNER JOIN dbo.SVC_MATERIALS m ON m.gl_id_svc_materials = sm.gl_id_svc_materials
+                      WHERE sh.id_stockStel = @rack AND m.ID_SVC_MATERIALS = r.ID_SVC_MATERIALS))
     GROUP BY r.ID_SVC_MATERIALS, r.ID_E_P;
 END
 GO
@@ -51,9 +58,16 @@ BEGIN
     SELECT p.idinvpos, p.ID_SVC_MATERIALS, m.CODMAT AS CodeMaterial,
            ISNULL(m.NameMaterial, m.NAME_MATERIAL) AS NAmeMAterial, e.N_EDISM AS N_E, p.CMAX, p.dt_getRest,
            CAST(NULL AS int) AS SGS1, p.CREAL, p.dtedit, g.NameMaterial AS NGROUP,
-           CAST(NULL AS nvarchar(100)) AS NameStellShelf, k.NameInputInventarData, p.idKindInputInventarData,
+           (SELECT TOP 1 ISNULL(st.Name_stockStel, N'') + N' / ' + ISNULL(sh.name_shelf, N'')
+            FROM dbo.repl_stock_stels_shelf_materials sm
+            INNER JOIN dbo.repl_stock_stels_shelf sh ON sh.id_shelf = sm.id_shelf
+            INNER JOIN dbo.repl_stock_stels st ON st.id_stockStel = sh.id_stockStel
+            WHERE sm.gl_id_svc_materials = m.gl_id_svc_materials AND st.id_Stock = i.idStock
+              AND st.idglobal_clinic = i.idglobal_clinic
+            ORDER BY st.PosNomber, sh.nomber_shelf) AS NameStellShelf, k.NameInputInventarData, p.idKindInputInventarData,
            p.ID_E_P
     FROM dbo.AA_D_INVENTARMAT p
+    INNER JOIN dbo.AA_D_INVENTAR i ON i.idinventar = p.idinventar
     LEFT JOIN dbo.SVC_MATERIALS m ON m.ID_SVC_MATERIALS = p.ID_SVC_MATERIALS
     LEFT JOIN dbo.SVC_MATERIALS g ON g.ID_SVC_MATERIALS = m.ID_SVC_MATERIALS_P
     LEFT JOIN dbo.AA_D_EDISMLIST e ON e.ID_E = p.ID_E_P

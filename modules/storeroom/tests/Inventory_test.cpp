@@ -98,6 +98,21 @@ TEST_F(InventoryTest, RowsComeFromTheRestsAndATypedFactIsParsedAsANumber) {
     // an untouched editor stores nothing
     EXPECT_FALSE(f.StoreTypedFact());
     EXPECT_EQ(script.Problems(), "");
+
+    // an inventory of a rack: the materials on its shelves, with their rack and shelf
+    const std::string rack = "{7E1B2C3D-0000-4000-8000-00000000D001}", other = "{7E1B2C3D-0000-4000-8000-00000000D002}";
+    Exec("insert into dbo.repl_stock_stels (id_stockStel, id_Stock, idglobal_clinic, PosNomber, Name_stockStel) values ('" +
+         rack + "', 2, " + Clinic() + ", 1, N'Стеллаж 1')");
+    Exec("insert into dbo.repl_stock_stels_shelf (id_shelf, id_stockStel, nomber_shelf, name_shelf) values ('" + other +
+         "', '" + rack + "', 2, N'Полка 2')");
+    Exec("insert into dbo.repl_stock_stels_shelf_materials (id_shelf, gl_id_svc_materials) select '" + other +
+         "', gl_id_svc_materials from dbo.SVC_MATERIALS where ID_SVC_MATERIALS=102");
+    const std::string byRack = "{7E1B2C3D-0000-4000-8000-00000000A002}";
+    Exec("exec dbo.pr_PreINVENT_DOC '" + byRack + "', 42, 2, '" + rack + "'");
+    auto& r = Open(byRack);
+    ASSERT_EQ(r.clInventSee->RecordCount(), 1);
+    EXPECT_EQ(r.clInventSee->FieldByName("NameStellShelf").AsString(), "Стеллаж 1 / Полка 2");
+    EXPECT_EQ(Positions(byRack), (std::vector<std::string>{"102|2|3|NULL|NULL"}));
 }
 
 TEST_F(InventoryTest, FactTextsAreNumbersOrRefused) {
