@@ -23,13 +23,17 @@ BEGIN
     IF @stock IS NULL
         RETURN;
     IF @retake = 1
-        UPDATE dbo.AA_D_INVENTARMAT
-        SET CMAX = ISNULL((SELECT SUM(r.CMAX) FROM dbo.VV_MK_STOCKRESTSEE r
-                           WHERE r.ID_PSTOCK = @stock AND r.idglobal_clinic = @clinic
-                             AND r.ID_SVC_MATERIALS = dbo.AA_D_INVENTARMAT.ID_SVC_MATERIALS
-                             AND r.ID_E_P = dbo.AA_D_INVENTARMAT.ID_E_P), 0),
-            dt_getRest = getdate()
-        WHERE idinventar = @idinventar;
+    BEGIN
+        CREATE TABLE #rests (idmat int NOT NULL, ide int NOT NULL, cmax float NULL, PRIMARY KEY (idmat, ide));
+        INSERT INTO #rests (idmat, ide, cmax)
+        SELECT ID_SVC_MATERIALS, ID_E_P, SUM(CMAX) FROM dbo.VV_MK_STOCKRESTSEE
+        WHERE ID_PSTOCK = @stock AND idglobal_clinic = @clinic AND ID_SVC_MATERIALS IS NOT NULL AND ID_E_P IS NOT NULL
+        GROUP BY ID_SVC_MATERIALS, ID_E_P;
+        UPDATE p SET CMAX = ISNULL(r.cmax, 0), dt_getRest = getdate()
+        FROM dbo.AA_D_INVENTARMAT p
+        LEFT JOIN #rests r ON r.idmat = p.ID_SVC_MATERIALS AND r.ide = p.ID_E_P
+        WHERE p.idinventar = @idinventar;
+    END
     INSERT INTO dbo.AA_D_INVENTARMAT (idinvpos, idinventar, ID_SVC_MATERIALS, ID_E_P, CMAX, dt_getRest)
     SELECT newid(), @idinventar, r.ID_SVC_MATERIALS, r.ID_E_P, SUM(r.CMAX), getdate()
     FROM dbo.VV_MK_STOCKRESTSEE r
@@ -274,15 +278,15 @@ BEGIN
     EXEC dbo.prsys_stock_inventar_checkOpen @idinventar, @open OUTPUT;
     IF @open = 0
         RETURN;
-    UPDATE dbo.AA_D_INVENTARMAT
-    SET CREAL = (SELECT SUM(t.countMat) FROM dbo.tmp_materials_of_TSD t WHERE t.idsession = @idsession
-                 AND t.countMat IS NOT NULL AND t.id_svc_materials = dbo.AA_D_INVENTARMAT.ID_SVC_MATERIALS
-                 AND t.id_e = dbo.AA_D_INVENTARMAT.ID_E_P),
-        dtedit = getdate(), idKindInputInventarData = 4, ZeroFilled = 0
-    WHERE idinventar = @idinventar
-      AND EXISTS (SELECT 1 FROM dbo.tmp_materials_of_TSD t WHERE t.idsession = @idsession AND t.countMat IS NOT NULL
-                  AND t.id_svc_materials = dbo.AA_D_INVENTARMAT.ID_SVC_MATERIALS
-                  AND t.id_e = dbo.AA_D_INVENTARMAT.ID_E_P);
+    CREATE TABLE #sums (idmat int NOT NULL, ide int NOT NULL, cnt float NULL, PRIMARY KEY (idmat, ide));
+    INSERT INTO #sums (idmat, ide, cnt)
+    SELECT id_svc_materials, id_e, SUM(countMat) FROM dbo.tmp_materials_of_TSD
+    WHERE idsession = @idsession AND countMat IS NOT NULL AND id_svc_materials IS NOT NULL AND id_e IS NOT NULL
+    GROUP BY id_svc_materials, id_e;
+    UPDATE p SET CREAL = s.cnt, dtedit = getdate(), idKindInputInventarData = 4, ZeroFilled = 0
+    FROM dbo.AA_D_INVENTARMAT p
+    INNER JOIN #sums s ON s.idmat = p.ID_SVC_MATERIALS AND s.ide = p.ID_E_P
+    WHERE p.idinventar = @idinventar;
     DELETE FROM dbo.tmp_materials_of_TSD WHERE idsession = @idsession;
 END
 GO

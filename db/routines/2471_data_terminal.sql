@@ -166,25 +166,34 @@ BEGIN
     DELETE FROM dbo.tmp_DM_FileLines WHERE idDMFile = @idDMFile;
     IF @text IS NULL
         RETURN;
-    INSERT INTO dbo.tmp_DM_FileLines (idline, idDMFile, SCode, countMat)
-    SELECT newid(), @idDMFile, c.code, c.cnt
+    CREATE TABLE #lines (nline int IDENTITY(1, 1) NOT NULL PRIMARY KEY, code nvarchar(100) NOT NULL, cnt float NOT NULL);
+    INSERT INTO #lines (code, cnt)
+    SELECT c.code, c.cnt
     FROM (SELECT LTRIM(RTRIM(LEFT(l.t, CHARINDEX(';', l.t) - 1))) AS code,
                  TRY_CAST(REPLACE(LTRIM(RTRIM(SUBSTRING(l.t, CHARINDEX(';', l.t) + 1, 100))), ',', '.') AS float) AS cnt
           FROM (SELECT REPLACE(s.value, CHAR(13), '') AS t FROM STRING_SPLIT(@text, CHAR(10)) s) l
-          WHERE CHARINDEX(';', l.t) > 1) c
+          WHERE CHARINDEX(';', l.t) > 1 AND CHARINDEX(';', l.t) <= 101) c
     WHERE c.code <> '' AND c.cnt IS NOT NULL;
-    UPDATE dbo.tmp_DM_FileLines
-    SET ID_SVC_MATERIALS = (SELECT TOP 1 s.id_svc_materials FROM dbo.repl_SCodeMaterials s
-                            WHERE s.S_Code = dbo.tmp_DM_FileLines.SCode ORDER BY s.id_SCode),
-        ID_E = (SELECT TOP 1 s.id_edism FROM dbo.repl_SCodeMaterials s
-                WHERE s.S_Code = dbo.tmp_DM_FileLines.SCode ORDER BY s.id_SCode)
-    WHERE idDMFile = @idDMFile;
-    UPDATE dbo.tmp_DM_FileLines
-    SET ID_SVC_MATERIALS = (SELECT TOP 1 m.ID_SVC_MATERIALS FROM dbo.SVC_MATERIALS m
-                            WHERE m.CODMAT = dbo.tmp_DM_FileLines.SCode AND m.Kind = 1 ORDER BY m.ID_SVC_MATERIALS),
-        ID_E = (SELECT TOP 1 m.ID_EDISM FROM dbo.SVC_MATERIALS m
-                WHERE m.CODMAT = dbo.tmp_DM_FileLines.SCode AND m.Kind = 1 ORDER BY m.ID_SVC_MATERIALS)
-    WHERE idDMFile = @idDMFile AND ID_SVC_MATERIALS IS NULL;
+    -- each code once, with the material and unit it names: a barcode first, else a material's code
+    CREATE TABLE #codes (code nvarchar(100) NOT NULL PRIMARY KEY, idmat int NULL, ide int NULL);
+    INSERT INTO #codes (code) SELECT DISTINCT code FROM #lines;
+    UPDATE c SET idmat = b.id_svc_materials, ide = b.id_edism
+    FROM #codes c
+    INNER JOIN (SELECT S_Code, id_svc_materials, id_edism,
+                       ROW_NUMBER() OVER (PARTITION BY S_Code ORDER BY id_SCode) AS rn
+                FROM dbo.repl_SCodeMaterials WHERE S_Code IN (SELECT code FROM #codes)) b
+        ON b.S_Code = c.code AND b.rn = 1;
+    UPDATE c SET idmat = m.ID_SVC_MATERIALS, ide = m.ID_EDISM
+    FROM #codes c
+    INNER JOIN (SELECT CODMAT, ID_SVC_MATERIALS, ID_EDISM,
+                       ROW_NUMBER() OVER (PARTITION BY CODMAT ORDER BY ID_SVC_MATERIALS) AS rn
+                FROM dbo.SVC_MATERIALS WHERE Kind = 1 AND CODMAT IN (SELECT code FROM #codes WHERE idmat IS NULL)) m
+        ON m.CODMAT = c.code AND m.rn = 1
+    WHERE c.idmat IS NULL;
+    INSERT INTO dbo.tmp_DM_FileLines (idline, idDMFile, SCode, countMat, ID_SVC_MATERIALS, ID_E)
+    SELECT newid(), @idDMFile, l.code, l.cnt, c.idmat, c.ide
+    FROM #lines l
+    LEFT JOIN #codes c ON c.code = l.code;
 END
 GO
 -- A taken-apart result file into an inventory: every position the file's lines name gets their summed
@@ -202,12 +211,14 @@ BEGIN
     EXEC dbo.prsys_stock_inventar_checkOpen @idInventar, @open OUTPUT;
     IF @open = 0
         RETURN;
-    UPDATE dbo.AA_D_INVENTARMAT
-    SET CREAL = (SELECT SUM(l.countMat) FROM dbo.tmp_DM_FileLines l WHERE l.idDMFile = @idDMFile
-                 AND l.ID_SVC_MATERIALS = dbo.AA_D_INVENTARMAT.ID_SVC_MATERIALS AND l.ID_E = dbo.AA_D_INVENTARMAT.ID_E_P),
-        dtedit = getdate(), idKindInputInventarData = 4, ZeroFilled = 0
-    WHERE idinventar = @idInventar
-      AND EXISTS (SELECT 1 FROM dbo.tmp_DM_FileLines l WHERE l.idDMFile = @idDMFile
-                  AND l.ID_SVC_MATERIALS = dbo.AA_D_INVENTARMAT.ID_SVC_MATERIALS AND l.ID_E = dbo.AA_D_INVENTARMAT.ID_E_P);
+    CREATE TABLE #sums (idmat int NOT NULL, ide int NOT NULL, cnt float NULL, PRIMARY KEY (idmat, ide));
+    INSERT INTO #sums (idmat, ide, cnt)
+    SELECT ID_SVC_MATERIALS, ID_E, SUM(countMat) FROM dbo.tmp_DM_FileLines
+    WHERE idDMFile = @idDMFile AND ID_SVC_MATERIALS IS NOT NULL AND ID_E IS NOT NULL
+    GROUP BY ID_SVC_MATERIALS, ID_E;
+    UPDATE p SET CREAL = s.cnt, dtedit = getdate(), idKindInputInventarData = 4, ZeroFilled = 0
+    FROM dbo.AA_D_INVENTARMAT p
+    INNER JOIN #sums s ON s.idmat = p.ID_SVC_MATERIALS AND s.ide = p.ID_E_P
+    WHERE p.idinventar = @idInventar;
 END
 GO
