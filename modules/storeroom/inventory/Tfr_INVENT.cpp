@@ -4,9 +4,12 @@
 
 #include "modules/storeroom/inventory/TDataMobileComp.h"
 
+#include "common/foundation/SpreadsheetImport.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
+#include "com/Dispatch.h"
+#include "os/Paths.h"
 #include "os/TRegistry.h"
 #include "rtl/DateTime.h"
 #include "rtl/Exception.h"
@@ -462,7 +465,92 @@ void Tfr_INVENT::CopyCodeToClipboard() {
 }
 
 void Tfr_INVENT::miXlsClick(vcl::TObject*) {
-    // the fact's import from a spreadsheet is not built yet
+    vcl::TOpenDialog dialog(nullptr);
+    dialog.SetFilter("Excel (*.xls;*.xlsx)|*.xls;*.xlsx");
+    if (!dialog.Execute()) return;
+    ImportFactFromSpreadsheet(dialog.FileName());
+}
+
+std::optional<int> Tfr_INVENT::IntegerCell(const rtl::Variant& value) {
+    if (value.IsEmpty() || value.IsNull()) return std::nullopt;
+    if (value.IsNumeric() && !value.IsString()) {
+        const double d = value.AsDouble();
+        if (!std::isfinite(d) || d != std::floor(d) || d < -2147483648.0 || d > 2147483647.0) return std::nullopt;
+        return static_cast<int>(d);
+    }
+    const std::string cellText = common::ImportCellText(value);
+    const std::string_view text = Trim(cellText);
+    int n = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (text.empty() || ec != std::errc() || end != last) return std::nullopt;
+    return n;
+}
+
+void Tfr_INVENT::ImportFactFromSpreadsheet(const std::string& file) {
+    if (!common::ImportFileExists(file) && !os::FileExists(file)) return;
+    common::TImportWorkbook excel;
+    if (!excel.Started()) return;
+    const std::string session = SQLWork->NewGUID();
+    try {
+        std::shared_ptr<com::IDispatchObject> sheet;
+        try {
+            sheet = excel.OpenFirstSheet(file);
+        } catch (const std::exception& e) {
+            Log(common::kImportSheetError + std::string(e.what()));
+            return;
+        }
+        ExecAndShow(TmySQL_Work::Lines({"delete from tmp_materials_of_TSD",
+                                        "where idsession=" + TmySQL_Work::Quoted(session)}));
+        data::TClientDataSet rows;
+        SQLWork->OpenQuery(TmySQL_Work::Lines({"select top 1 * from tmp_materials_of_TSD",
+                                               "where idsession=" + TmySQL_Work::Quoted(session)}),
+                           "clbigRecordsSee", rows);
+        if (SQLWork->ErrorCount() > 0) Log(SQLWork->GetErrorText());
+        if (!rows.Active()) return;
+        const int last = common::TImportWorkbook::RowCount(*sheet);
+        for (int row = 2; row <= last; ++row) {
+            const std::string line = std::to_string(row - 1);
+            try {
+                rtl::Variant cell[7];
+                for (int c = 1; c <= 6; ++c) cell[c] = common::TImportWorkbook::Cell(*sheet, row, c);
+                const std::string name = common::ImportCellText(cell[4]);
+                if (name.empty()) {
+                    Log("Пустое наименование в строке " + line);
+                    continue;
+                }
+                if (common::ImportCellText(cell[5]).empty())
+                    Log("Не указана Ед. измерения в строке " + line + " -> " + common::ImportCellText(cell[5]));
+                rows.Append();
+                rows.FieldByName("idposition").SetAsString(SQLWork->NewGUID());
+                rows.FieldByName("idsession").SetAsString(session);
+                rows.FieldByName("id_svc_materials").SetAsInteger(IntegerCell(cell[1]).value_or(-1));
+                rows.FieldByName("id_e").SetAsInteger(IntegerCell(cell[2]).value_or(-1));
+                common::PutImportText(rows.FieldByName("codeMaterial"), cell[3]);
+                common::PutImportText(rows.FieldByName("NameMaterial"), cell[4]);
+                common::PutImportText(rows.FieldByName("NameEdism"), cell[5]);
+                if (const auto count = IntegerCell(cell[6]))
+                    rows.FieldByName("countMat").SetAsInteger(*count);
+                else
+                    Log("Ошибка в строке " + line + " -> количество = " + common::ImportCellText(cell[6]));
+                rows.Post();
+            } catch (const std::exception& e) {
+                if (rows.State() != data::TDataSetState::dsBrowse) rows.Cancel();
+                Log("Ошибка в строке " + line + " -> " + e.what());
+            }
+        }
+        if (const int refused = common::ApplyStagedRows(rows); refused > 0)
+            Log("Строк не записано: " + std::to_string(refused));
+        ExecAndShow(TmySQL_Work::Lines({"declare @idsession uniqueidentifier;", "declare @idinventar uniqueidentifier;",
+                                        "set @idsession=" + TmySQL_Work::Quoted(session) + ";",
+                                        "set @idinventar=" + TmySQL_Work::Quoted(inventory_) + ";",
+                                        "exec dbo.prsys_stock_invent_LoadDataFrom_tmp_materials_of_TSD  @idsession,@idinventar"}));
+        LoadInventory();
+    } catch (const std::exception& e) {
+        Log(e.what());
+    }
 }
 
 void Tfr_INVENT::miPasteClick(vcl::TObject*) { edScan->SetText(vcl::Clipboard().AsText()); }

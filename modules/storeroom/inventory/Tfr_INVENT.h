@@ -11,7 +11,8 @@
 //   "Провести документ"    refused while a fact is empty; the button is disabled while pr_INVENTAR_GO runs
 //                          and stays so once it succeeded (the database refuses a posted inventory too);
 //                          only a posting that succeeded closes the form with OK
-//   fills, zeros and back, recalculation of the rests, the terminal's import and export, "Код в буфер"
+//   fills, zeros and back, recalculation of the rests, the terminal's import and export, the facts of a
+//   spreadsheet ("Импортировать факт из файла xls <-"), "Код в буфер"
 //
 // Row colours (precedence: white; CMAX below 0; CMAX 0; an empty fact, and nothing further; a fact below
 // or above CMAX), the input-kind colour of the fact's time and kind cells and the marker image are
@@ -25,7 +26,10 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 
+#include "rtl/Variant.h"
+
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,6 +86,13 @@ public:
     void ImportFromTerminal();
     void ExportToTerminal();
     void CopyCodeToClipboard();
+    // The facts of a spreadsheet (first worksheet, row 1 a header; columns: material id, unit id, code,
+    // name, unit name, counted quantity): a row without a name is skipped, a missing unit name, a
+    // quantity that is not an integer (left empty) and a row that fails are logged; the rows go to
+    // tmp_materials_of_TSD under a new import key and the database loads them into the facts.
+    void ImportFactFromSpreadsheet(const std::string& file);
+    // A cell as an integer: an integral number, or a text of one; none otherwise.
+    static std::optional<int> IntegerCell(const rtl::Variant& value);
     void Log(const std::string& text);
     bool Posted() const { return posted_; }
 

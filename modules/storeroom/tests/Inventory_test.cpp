@@ -11,6 +11,8 @@
 #include "textfit/TextFit.h"
 
 #include "data/TClientDataSet.h"
+#include "office/Automation.h"
+#include "office/Workbook.h"
 #include "os/TRegistry.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/DBGridEh.h"
@@ -344,6 +346,42 @@ TEST_F(InventoryTest, FillsAndTheViewMode) {
     for (auto* b : {v.btnFillFact, v.btnFillCalc, v.btnLoadTSD, v.btnExportTSD}) EXPECT_FALSE(b->Enabled());
     EXPECT_EQ(v.gridInvent->PopupMenu(), nullptr);
     EXPECT_EQ(v.clInventSee->RecordCount(), 2);
+}
+
+// The facts of a spreadsheet: a row without a name is skipped and logged, a missing unit name logged, a
+// quantity of 2.5 logged and left empty, the rest loaded into the facts by material and unit.
+TEST_F(InventoryTest, SpreadsheetFactsAreLoadedAndBadRowsLogged) {
+    office::RegisterAutomationClasses();
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}, {kSyringe, kPack, 3, 400}});
+    Start();
+    auto& f = Open();
+    office::Workbook book;
+    auto& sheet = book.SheetCount() > 0 ? book.Sheet(0) : book.AddSheet("Лист1");
+    const std::vector<std::vector<rtl::Variant>> rows = {
+        {std::string("id"), std::string("id_e"), std::string("Код"), std::string("Наименование"), std::string("Ед"),
+         std::string("Кол-во")},
+        {101, 1, std::string("Б-1"), std::string("Бинт стерильный"), std::string("шт"), 4},
+        {102, 2, std::string("Ш-5"), std::string(""), std::string("уп"), 9},
+        {102, 2, std::string("Ш-5"), std::string("Шприц 5 мл"), std::string(""), 2.5},
+        {101, 1, std::string("Б-1"), std::string("Бинт стерильный"), std::string("шт"), std::string("3")},
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!(rows[r][c].IsString() && rows[r][c].AsString().empty()))
+                sheet.SetValue(static_cast<int>(r) + 1, static_cast<int>(c) + 1, rows[r][c]);
+    const auto file = root / "facts.xlsx";
+    book.Save(file);
+    f.ImportFactFromSpreadsheet(file.string());
+    EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|7|4", "102|2|3|NULL|NULL"}));
+    std::vector<std::string> log;
+    for (int i = f.mmLog->Lines().Count() - 1; i >= 0; --i) log.push_back(f.mmLog->Lines()[i].substr(20));
+    EXPECT_EQ(log, (std::vector<std::string>{"Пустое наименование в строке 2", "Не указана Ед. измерения в строке 3 -> ",
+                                             "Ошибка в строке 3 -> количество = 2,5"}));
+    EXPECT_EQ(Select("select count(*) n from dbo.tmp_materials_of_TSD", {"n"}), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(3.0)), 3);
+    EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(std::string(" 12 "))), 12);
+    EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(std::string("1e3"))), std::nullopt);
+    EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(1e12)), std::nullopt);
 }
 
 TEST_F(InventoryTest, TheScreensShowTheirCaptionsWhole) {
