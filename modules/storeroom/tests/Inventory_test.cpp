@@ -5,6 +5,7 @@
 
 #include "LinesFixture.h"
 
+#include "modules/storeroom/inventory/InventoryList.h"
 #include "modules/storeroom/inventory/Tfr_INVENT.h"
 #include "modules/storeroom/inventory/Tfr_use_TSD.h"
 
@@ -13,6 +14,9 @@
 #include "data/TClientDataSet.h"
 #include "office/Automation.h"
 #include "office/Workbook.h"
+#include "com/ClassRegistry.h"
+#include "os/Paths.h"
+#include "os/Process.h"
 #include "os/TRegistry.h"
 #include "vcl/Clipbrd.h"
 #include "vcl/DBGridEh.h"
@@ -382,6 +386,61 @@ TEST_F(InventoryTest, SpreadsheetFactsAreLoadedAndBadRowsLogged) {
     EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(std::string(" 12 "))), 12);
     EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(std::string("1e3"))), std::nullopt);
     EXPECT_EQ(Tfr_INVENT::IntegerCell(rtl::Variant(1e12)), std::nullopt);
+}
+
+// The inventory list: the positions by group and name from row 11 of the template of "TEMP_PATH" (an
+// empty workbook without it), under the title; the spreadsheet is shown.
+TEST_F(InventoryTest, TheInventoryListFillsTheTemplateFromRow11) {
+    office::RegisterAutomationClasses();
+    Exec("update dbo.SVC_MATERIALS set ID_SVC_MATERIALS_P=900 where ID_SVC_MATERIALS in (101, 102)");
+    Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, Kind, idglobal_clinic) values (900, "
+         "N'Перевязка', 0, " + Clinic() + ")");
+    Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, NameMaterial, CODMAT, Kind, ID_EDISM, idglobal_clinic, "
+         "gl_id_svc_materials, ID_SVC_MATERIALS_P) values (103, N'Вата', N'В-1', 1, 1, " + Clinic() + ", newid(), 900)");
+    Receipt(2, "П-1", {{kSyringe, kPack, 3, 400}, {kBandage, kPiece, 6, 150}, {103, kPiece, 2, 10}});
+    Start();
+    Exec("exec dbo.prsys_stock_inventar_DetailDocument '" + std::string(kInventory) + "', " + Clinic());
+    Exec("update dbo.AA_D_INVENTARMAT set CREAL = 5 where ID_SVC_MATERIALS = 101");
+
+    os::ForceDirectories("c:\\corvalt\\templates");
+    office::Workbook templ;
+    (templ.SheetCount() > 0 ? templ.Sheet(0) : templ.AddSheet("Лист1")).SetValue(10, 1, std::string("Наименование"));
+    templ.Save(os::MapPath("c:\\corvalt\\templates\\storeroom_inventar.xlt"));
+    {
+        os::TRegistry registry(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(registry.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        registry.WriteString("TEMP_PATH", "c:\\corvalt\\templates");
+    }
+    auto excelClass = com::ClassRegistry::Default().Find("Excel.Application");
+    ASSERT_TRUE(excelClass);
+    com::DispatchPtr excel;
+    com::ClassInfo keeping = *excelClass;
+    keeping.factory = [&excel, make = excelClass->factory] { return excel = make(); };
+    com::ClassRegistry::Default().Register(std::move(keeping));
+    auto previous = os::SetDesktopHandler([](const std::string&) { return true; });
+
+    storeroom::PrintInventoryList(&connection, kInventory);
+    ASSERT_TRUE(excel);
+    EXPECT_TRUE(excel->Get("Visible").AsBoolean());
+    auto book = std::dynamic_pointer_cast<com::IDispatchObject>(excel->Get("ActiveWorkbook").AsDispatch());
+    os::ForceDirectories("C:\\corvalt\\out");
+    book->Call("SaveAs", {std::string("C:\\corvalt\\out\\list.xlsx")});
+    auto written = office::Workbook::Load(os::MapPath("C:\\corvalt\\out\\list.xlsx"));
+    com::ClassRegistry::Default().Register(*excelClass);
+    excel->Call("Quit");
+    excel.reset();
+    os::SetDesktopHandler(previous);
+    ASSERT_TRUE(written);
+    const auto& sheet = written->Sheet(0);
+    EXPECT_EQ(sheet.Text(1, 1), "Инвентаризационная опись");
+    EXPECT_FALSE(sheet.Text(3, 1).empty());
+    EXPECT_EQ(sheet.Text(10, 1), "Наименование"); // the template's own header
+    std::vector<std::string> lines;
+    for (int r = 11; r <= 14; ++r)
+        lines.push_back(sheet.Text(r, 1) + "|" + sheet.Text(r, 2) + "|" + sheet.Text(r, 3) + "|" + sheet.Text(r, 4) +
+                        "|" + sheet.Text(r, 5));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Бинт стерильный|Перевязка|шт|6|5", "Вата|Перевязка|шт|2|",
+                                               "Шприц 5 мл|Перевязка|уп|3|", "||||"}));
 }
 
 TEST_F(InventoryTest, TheScreensShowTheirCaptionsWhole) {
