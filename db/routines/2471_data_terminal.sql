@@ -166,7 +166,8 @@ BEGIN
     DELETE FROM dbo.tmp_DM_FileLines WHERE idDMFile = @idDMFile;
     IF @text IS NULL
         RETURN;
-    CREATE TABLE #lines (nline int IDENTITY(1, 1) NOT NULL PRIMARY KEY, code nvarchar(100) NOT NULL, cnt float NOT NULL);
+    CREATE TABLE #lines (nline int IDENTITY(1, 1) NOT NULL PRIMARY KEY, code nvarchar(100) COLLATE DATABASE_DEFAULT NOT NULL,
+                         cnt float NOT NULL);
     INSERT INTO #lines (code, cnt)
     SELECT c.code, c.cnt
     FROM (SELECT LTRIM(RTRIM(LEFT(l.t, CHARINDEX(';', l.t) - 1))) AS code,
@@ -175,7 +176,7 @@ BEGIN
           WHERE CHARINDEX(';', l.t) > 1 AND CHARINDEX(';', l.t) <= 101) c
     WHERE c.code <> '' AND c.cnt IS NOT NULL;
     -- each code once, with the material and unit it names: a barcode first, else a material's code
-    CREATE TABLE #codes (code nvarchar(100) NOT NULL PRIMARY KEY, idmat int NULL, ide int NULL);
+    CREATE TABLE #codes (code nvarchar(100) COLLATE DATABASE_DEFAULT NOT NULL PRIMARY KEY, idmat int NULL, ide int NULL);
     INSERT INTO #codes (code) SELECT DISTINCT code FROM #lines;
     UPDATE c SET idmat = b.id_svc_materials, ide = b.id_edism
     FROM #codes c
