@@ -209,9 +209,19 @@ TEST_F(InventoryTest, PostingIsRefusedWhileAFactIsEmptyThenMadeOnce) {
     script.Answer("заполнить не веденные позиции факта нулями", vcl::mrYes).Answer("Обновить данные?", vcl::mrNo);
     f.FillEmptyWithZeros(false);
 
+    {
+        os::TRegistry registry(os::HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(registry.OpenKey("SOFTWARE\\CORVALT\\MAIN", true));
+        registry.WriteInteger("IDF", 7);
+    }
     f.Post();
     EXPECT_EQ(State(), "1");
     EXPECT_TRUE(f.Posted());
+    // one write-off of both shortages, numbered with the branch "IDF"
+    EXPECT_EQ(Select("select left(DOCUM_CODE, 2) c, TYPE_DOC t, SUBTYPE_DOC k, OSNOVANIE o from dbo.AA_D_STOCKDOCUMS "
+                     "where idinventar='" + std::string(kInventory) + "'",
+                     {"c", "t", "k", "o"}),
+              (std::vector<std::string>{"7-|2|7|Списание - инвентаризация"}));
     EXPECT_FALSE(f.btnPost->Enabled());
     EXPECT_EQ(form->ModalResult(), vcl::mrOk);
     EXPECT_EQ(f.mmLog->Lines()[0].substr(17), " > Документ проведен");
