@@ -247,4 +247,31 @@ TEST_F(DataTerminalTest, TheLineReaderTakesAnyBytes) {
     }
 }
 
+// Random result files go through the database's reading without an error: every code stored is a text
+// the file holds (bytes that are no UTF-8 stored as "?", as the stored file keeps them), one stored file
+// per file that has lines, and no inventory is touched.
+TEST_F(DataTerminalTest, RandomResultFilesAreTakenApartWithoutErrors) {
+    std::mt19937 random(1210);
+    const std::string alphabet[] = {"4600001", "4600002", ";", ";;", "\r\n", "\n", "3", ",5", ".", "-", "'", " ",
+                                    "\xD0\x91", "\xFF", std::string(1, '\0'), "x", "1e9"};
+    auto c = Component();
+    int stored = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::string bytes;
+        const int parts = static_cast<int>(random() % 30);
+        for (int i = 0; i < parts; ++i) bytes += alphabet[random() % std::size(alphabet)];
+        c->Lines = TDataMobileComp::SplitLines(bytes);
+        c->SaveFileToDB();
+        ASSERT_EQ(c->SQLWork->GetErrorText(), "") << round;
+        if (c->Lines.empty()) continue;
+        ++stored;
+        const std::string kept = rtl::Cp1251ToUtf8(rtl::Utf8ToCp1251(bytes));
+        for (const auto& line : Select("select SCode s from dbo.tmp_DM_FileLines where idDMFile='" + c->IdDMFile + "'",
+                                       {"s"}))
+            EXPECT_NE(kept.find(line), std::string::npos) << round << " " << line;
+    }
+    EXPECT_EQ(Select("select count(*) n from dbo.tmp_DM_Files", {"n"}), (std::vector<std::string>{std::to_string(stored)}));
+    EXPECT_EQ(Select("select count(*) n from dbo.AA_D_INVENTARMAT", {"n"}), (std::vector<std::string>{"0"}));
+}
+
 } // namespace
