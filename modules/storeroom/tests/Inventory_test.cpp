@@ -453,6 +453,35 @@ TEST_F(InventoryTest, TheInventoryListFillsTheTemplateFromRow11) {
                                                "Шприц 5 мл|Перевязка|уп|3|", "||||"}));
 }
 
+// The library, once loaded, gives the documents grid the inventory window in both modes and the terminal
+// panel by their makers, set up from the opener's context.
+TEST_F(InventoryTest, TheLibraryRegistersTheScreensMakers) {
+    Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}});
+    Start();
+    common::TFrameContext context;
+    context.Server = &connection;
+    context.TableKey = kInventory;
+    context.RunCode = 2;
+    context.Title = "Основной склад";
+    for (const char* key : {"Tfr_INVENT", "Tfr_INVENT.view"}) {
+        auto maker = common::FindFrameMaker(storeroom::kStockFamily, key);
+        ASSERT_TRUE(maker) << key;
+        vcl::TForm owner(nullptr);
+        auto* made = dynamic_cast<Tfr_INVENT*>(maker(owner, context));
+        ASSERT_TRUE(made) << key;
+        EXPECT_EQ(made->clInventSee->RecordCount(), 1) << key;
+        EXPECT_EQ(made->ViewMode(), std::string(key) == "Tfr_INVENT.view");
+        EXPECT_EQ(owner.ClientWidth(), 1000 + 20);
+    }
+    auto maker = common::FindFrameMaker(storeroom::kStockFamily, "Tfr_use_TSD");
+    ASSERT_TRUE(maker);
+    vcl::TForm owner(nullptr);
+    auto* panel = dynamic_cast<storeroom::Tfr_use_TSD*>(maker(owner, context));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->IdStock, 2);
+    EXPECT_EQ(panel->rzStockCaption->Caption(), "Основной склад");
+}
+
 TEST_F(InventoryTest, TheScreensShowTheirCaptionsWhole) {
     textfit::RealFonts fonts;
     Receipt(2, "П-1", {{kBandage, kPiece, 6, 150}});
