@@ -7,6 +7,7 @@
 #include "modules/storeroom/entry/StoreroomState.h"
 #include "modules/storeroom/exchange/AutoNakl.h"
 #include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
+#include "modules/storeroom/inventory/Tfr_INVENT.h"
 #include "modules/storeroom/shelves/ShelfMaterials.h"
 #include "modules/storeroom/window/Tfrm_stock.h"
 #include "modules/storeroom/workarea/Tfrm_ScladWork.h"
@@ -25,7 +26,7 @@ namespace {
 [[maybe_unused]] const bool kClassesRegistered =
     (vcl::RegisterVendorClasses(), print::RegisterReportClasses(), storeroom::RegisterStockCataloguePages(),
      storeroom::RegisterExchangeScreens(), storeroom::RegisterSheetInvoiceScreens(), storeroom::RegisterShelfScreens(),
-     storeroom::RegisterWorkAreaPages(), true);
+     storeroom::RegisterWorkAreaPages(), storeroom::RegisterInventoryScreens(), true);
 
 } // namespace
 
