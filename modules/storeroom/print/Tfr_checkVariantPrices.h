@@ -23,6 +23,13 @@ public:
     vcl::TRadioGroup* rgVariant = nullptr;
     vcl::TButton* btnPrint = nullptr;
     vcl::TButton* btnCancel = nullptr;
+
+protected:
+    void btnPrintClick(vcl::TObject* Sender);
+    void btnCancelClick(vcl::TObject* Sender);
+
+private:
+    void CloseHost(int result);
 };
 
 } // namespace storeroom
