@@ -137,9 +137,13 @@ void TQRShtrihCode::LoadLabels() {
     if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
     if (!barcode_) return;
     for (labels_->First(); !labels_->Eof(); labels_->Next()) {
-        barcode_->SetText(labels_->FieldByName("IDCOD").AsString());
+        // the picture as wide as the symbol at one pixel a module, centred on the label
+        const std::string id = labels_->FieldByName("IDCOD").AsString();
+        const auto symbol = print::EncodeBarcode(print::TBarcodeKind::Code128A, id);
+        barcode_->SetBounds(0, 0, PixelsToMm(symbol.Columns), PixelsToMm(25));
+        barcode_->SetText(id);
         vcl::TPicture picture;
-        barcode_->SaveToPicture(picture);
+        barcode_->SaveToPicture(picture, 96);
         labels_->Edit();
         labels_->FieldByName("IM").SetAsBytes(picture.SaveToBytes());
         labels_->Post();

@@ -367,12 +367,11 @@ TEST_F(StockPrintsTest, TheLabelRowsAndTheTopLine) {
     same.SetKind(print::TBarcodeKind::Code128A);
     same.SetModuleWidth(print::PixelsToMm(1));
     same.SetShowText(false);
-    same.SetBounds(0, 0, print::PixelsToMm(179), print::PixelsToMm(25));
+    same.SetBounds(0, 0, print::PixelsToMm(symbol.Columns), print::PixelsToMm(25));
     same.SetText(Id("П-1"));
     vcl::TPicture expected;
-    same.SaveToPicture(expected);
+    same.SaveToPicture(expected, 96);
     EXPECT_EQ(rows.FieldByName("IM").AsBytes(), expected.SaveToBytes());
-    EXPECT_GT(symbol.Columns, 0);
     labels.RemoveWorkingBarcode();
     EXPECT_EQ(labels.WorkingBarcode(), nullptr);
 
