@@ -7,6 +7,8 @@
 
 #include "modules/storeroom/documents/Tfr_SeeGrido.h"
 #include "modules/storeroom/documents/Tfr_TCONT.h"
+#include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
+#include "modules/storeroom/exchange/Tmk_1CXMLClass.h"
 #include "modules/storeroom/print/StockPrints.h"
 #include "modules/storeroom/print/TQRShtrihCode.h"
 #include "modules/storeroom/print/Tfr_checkVariantPrices.h"
@@ -37,6 +39,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -450,6 +453,89 @@ TEST_F(StockPrintsTest, TheXmlExportsWriteTheirFiles) {
     EXPECT_NE(rests.find("<rests idstock=\"2\""), std::string::npos) << rests;
     EXPECT_NE(rests.find("name=\"Бинт\" unit=\"шт\" count=\"5.0000\" price=\"10.0000\""), std::string::npos) << rests;
     EXPECT_NE(rests.find("name=\"Вата\""), std::string::npos);
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// The own exchange file the grid writes is what the e-invoice import's mode 1 reads: the header and the
+// lines staged as the other layouts stage theirs; a file with a DOCTYPE, a bad number or a duplicate line
+// stages nothing.
+TEST_F(StockPrintsTest, TheImportsOwnModeReadsTheExportedDocument) {
+    vcl::TDialogScript script;
+    Open(1, script);
+    script.AnswerFiles({"C:\\CORVALT\\DATA\\own"}, "Экспорт накладной в XML");
+    Grid().RzToolButton5->Click();
+    storeroom::Tfr_xml_nakladn import(nullptr);
+    import.SetServer(&connection);
+    import.IdGlobalClinic = kClinic;
+    import.IdStock = 2;
+    import.LoadMode = 1;
+    import.Reader->SetLogFileName("");
+    script.AnswerFiles({"C:\\CORVALT\\DATA\\own.xml"});
+    import.LoadFromFile();
+    EXPECT_EQ(import.lbStatus->Caption().rfind("Ошибок:", 0), 0u) << import.lbStatus->Caption();
+    EXPECT_EQ(Select("select NomberDocument, NamePostav, InnPostav, dtDocument from dbo.tmp_xmlDocument",
+                     {"NomberDocument", "NamePostav", "InnPostav", "dtDocument"}),
+              std::vector<std::string>{"Пр-П-1|ООО \"Медснаб\"|7701234567|10.12.2026"});
+    EXPECT_EQ(Select("select idPosition, NameMaterial, NameEdism, CountCnt, PriceMat from dbo.tmp_xmlDocumentMaterials "
+                     "order by idPosition",
+                     {"idPosition", "NameMaterial", "NameEdism", "CountCnt", "PriceMat"}),
+              (std::vector<std::string>{"1|Бинт|шт|5|10", "2|Шприц O'Neil||2|4.5", "3|Вата|шт|7|1"}));
+    EXPECT_EQ(import.clDatSee->RecordCount(), 3);
+
+    const struct {
+        const char* name;
+        const char* text;
+    } bad[] = {
+        {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"e\">]><stockdocument nb=\"1\" dt=\"01.12.2026\"/>"},
+        {"other root", "<Файл/>"},
+        {"bad count", "<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" name=\"a\" count=\"x\"/></stockdocument>"},
+        {"bad date", "<stockdocument nb=\"1\" dt=\"32.12.2026\"/>"},
+        {"duplicate", "<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" name=\"a\" count=\"1\"/>"
+                      "<line n=\"1\" name=\"b\" count=\"1\"/></stockdocument>"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.name);
+        std::ofstream(os::MapPath("C:\\CORVALT\\DATA\\bad.xml"), std::ios::binary) << b.text;
+        script.AnswerFiles({"C:\\CORVALT\\DATA\\bad.xml"});
+        import.LoadFromFile();
+        ASSERT_FALSE(import.Reader->LastError.empty());
+        EXPECT_EQ(script.Texts().back(), import.Reader->LastError) << "the reader's error in a box";
+    }
+    EXPECT_EQ(Select("select count(*) n from dbo.tmp_xmlDocument", {"n"}), std::vector<std::string>{"1"});
+    // a count between whole numbers goes to the nearest, halves to the even one
+    EXPECT_TRUE(import.Reader->ReadOwnFormat("<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" count=\"2.5\"/>"
+                                             "<line n=\"2\" count=\"3.5\"/></stockdocument>"));
+    auto& p = *import.Reader->Positions;
+    p.First();
+    EXPECT_EQ(p.FieldByName("CountCnt").AsInteger(), 2);
+    p.Next();
+    EXPECT_EQ(p.FieldByName("CountCnt").AsInteger(), 4);
+
+    // mutated files give a parse or the reader's error, never an escaping exception (seeded, bounded)
+    const std::string exported = ReadBytes(os::MapPath("C:\\CORVALT\\DATA\\own.xml"));
+    const std::vector<std::string> tokens = {"<", ">", "\"", "&", "&#0;", "<!DOCTYPE a>", "<line n=\"1\"/>",
+                                             "count=\"1e308\"", "count=\"NaN\"", "dt=\"\"", std::string(1, '\0')};
+    std::mt19937 random(20261217);
+    storeroom::Tmk_1CXMLClass reader(nullptr); // without the screen's log view
+    reader.SetLogFileName("");
+    int parsed = 0;
+    for (int run = 0; run < 1500; ++run) {
+        std::string text = exported;
+        for (int i = 0, n = 1 + static_cast<int>(random() % 5); i < n; ++i) {
+            const std::size_t at = text.empty() ? 0 : random() % text.size();
+            switch (random() % 4) {
+            case 0: if (!text.empty()) text[at] = static_cast<char>(random()); break;
+            case 1: text.erase(at, random() % 30); break;
+            case 2: text.insert(at, tokens[random() % tokens.size()]); break;
+            case 3: text.resize(at); break;
+            }
+        }
+        bool loaded = false;
+        EXPECT_NO_THROW(loaded = reader.ReadOwnFormat(text));
+        if (loaded) ++parsed;
+        else EXPECT_FALSE(reader.LastError.empty());
+    }
+    EXPECT_GT(parsed, 0);
     EXPECT_EQ(script.Problems(), "");
 }
 
