@@ -99,8 +99,9 @@ void TQRShtrihCode::LoadHeader() {
     requisites_->SetCaption(rek && !rek->IsNull() ? rek->AsString() : std::string());
 }
 
-std::string TQRShtrihCode::LabelBatch(data::TClientDataSet& positions) {
-    std::string batch = "declare @idprint uniqueidentifier;\r\nset @idprint=NEWID();\r\n";
+std::string TQRShtrihCode::LabelBatch(data::TClientDataSet& positions, const std::string& key) {
+    const std::string k = TmySQL_Work::Quoted(key);
+    std::string batch;
     for (positions.First(); !positions.Eof(); positions.Next()) {
         const data::TField& count = positions.FieldByName("COUNTLABELS");
         const int labels = count.IsNull() ? 0 : count.AsInteger();
@@ -108,10 +109,9 @@ std::string TQRShtrihCode::LabelBatch(data::TClientDataSet& positions) {
         const std::string text = positions.FieldByName("NMAT").AsString();
         for (int i = 0; i < labels; ++i)
             batch += " INSERT INTO [_TEMP_NAKL] (IDCOD, COUNTLABELS, NMAT, IM, IDPRINT) VALUES (" + id + "," +
-                     std::to_string(labels) + "," + TmySQL_Work::QuotedN(text) + ", NULL, @idprint) \r\n";
+                     std::to_string(labels) + "," + TmySQL_Work::QuotedN(text) + ", NULL, " + k + ") \r\n";
     }
-    return batch + " SELECT IDCOD, COUNTLABELS, NMAT, IM FROM [_TEMP_NAKL] WHERE IDPRINT=@idprint ORDER BY IDCOD;\r\n"
-                   " DELETE FROM [_TEMP_NAKL] WHERE IDPRINT=@idprint;";
+    return batch + " SELECT IDCOD, COUNTLABELS, NMAT, IM FROM [_TEMP_NAKL] WHERE IDPRINT=" + k + " ORDER BY IDCOD;";
 }
 
 void TQRShtrihCode::LoadLabels() {
@@ -133,8 +133,13 @@ void TQRShtrihCode::LoadLabels() {
                           " ORDER BY dbo.AA_D_MATERDOCUMS.ID_POSITION"}),
                      "clExe", positions);
     if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
-    work_->OpenQuery(LabelBatch(positions), "clExe", *labels_);
-    if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
+    // the rows of this print only, taken away once read
+    const std::string key = work_->NewGUID();
+    work_->OpenQuery(LabelBatch(positions, key), "clExe", *labels_);
+    const std::string errors = work_->GetErrorText();
+    work_->Errors().Clear();
+    work_->ExecSQL("DELETE FROM [_TEMP_NAKL] WHERE IDPRINT=" + TmySQL_Work::Quoted(key) + ";");
+    if (!errors.empty()) throw rtl::Exception(errors);
     if (!barcode_) return;
     for (labels_->First(); !labels_->Eof(); labels_->Next()) {
         // the picture as wide as the symbol at one pixel a module, centred on the label

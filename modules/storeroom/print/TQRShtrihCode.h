@@ -7,7 +7,7 @@
 // quantity and the number of labels in brackets ("Бинт-шт 3( 2)").
 //
 // LoadLabels builds the label rows in _TEMP_NAKL under a key of this print alone (two prints at the same
-// moment never mix or empty each other's rows), reads them back and takes the rows away again; the
+// moment never mix or empty each other's rows), reads them back and deletes them by the key; the
 // working barcode of the title band then draws each row's picture into its IM, which is kept locally.
 // LoadHeader puts the requisites (listfilials.rekprint) of the branch "IDF" of HKLM
 // "SOFTWARE\CORVALT\MAIN" into the labels' top line: no key (or no value) leaves the line as it is, no
@@ -57,8 +57,9 @@ public:
     // Title, labels, the working barcode removed, the preview.
     void ShowPreview(const std::string& title);
 
-    // The label batch of the positions read (one INSERT per label, the text's quotes doubled).
-    static std::string LabelBatch(data::TClientDataSet& positions);
+    // The label batch of the positions read under the print's key (one INSERT per label, the text's
+    // quotes doubled), ending with the select of the print's rows.
+    static std::string LabelBatch(data::TClientDataSet& positions, const std::string& key);
 
     print::TQuickRep& QuickRep() { return *report_; }
     print::TQRBand& TitleBand() { return *title_; }
