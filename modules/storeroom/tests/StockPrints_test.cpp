@@ -203,6 +203,22 @@ TEST_F(StockPrintsTest, EachKindPrintsThroughPrintkitWithItsCode) {
     EXPECT_EQ(script.Problems(), "");
 }
 
+// An inventory prints its list at once while it is not posted, after the question once it is.
+TEST_F(StockPrintsTest, APostedInventoryAsksBeforeItsListPrints) {
+    Exec("insert into dbo.AA_D_INVENTAR (idinventar, idglobal_clinic, idStock, dtinvent, st_inventar) values "
+         "(newid(), " + c + ", 2, '20261215 10:00:00', 1)");
+    vcl::TDialogScript script;
+    Open(10, script);
+    ASSERT_EQ(Grid().clListDocums->RecordCount(), 1);
+    script.Answer("Печать ИНВЕНТАРИЗАЦИОННОЙ ОПИСИ !", vcl::mrCancel);
+    Grid().BtnPrintDoc->Click();
+    EXPECT_EQ(script.Problems(), "");
+    Exec("update dbo.AA_D_INVENTAR set st_inventar=0");
+    Choose("Основной склад", 10);
+    Grid().BtnPrintDoc->Click(); // not posted: no question
+    EXPECT_EQ(script.Problems(), "");
+}
+
 // Without printkit the print says so and prints nothing.
 TEST_F(StockPrintsTest, WithoutPrintkitThePrintSaysSo) {
     vcl::TDialogScript script;
