@@ -33,7 +33,8 @@ namespace storeroom {
 namespace {
 
 using common::TmySQL_Work;
-using TPrintDocumFromStock = void (*)(common::AppHandle app, common::Text code, int printCode, common::Server server);
+using TPrintDocumFromStock = void (*)(common::AppHandle app, common::Text code, int printCode,
+                                      common::Server server);
 
 std::string WithoutBraces(std::string id) {
     std::erase(id, '{');
@@ -133,7 +134,8 @@ void PrintDocument(TStockPrintContext& c) {
             PrintThroughPrintkit(c, 50200, c.DocumCode);
         return;
     case 5:
-        if (Confirmed("Печать расходного документа на клиента !")) PrintThroughPrintkit(c, 50500, c.DocumCode);
+        if (Confirmed("Печать расходного документа на клиента !"))
+            PrintThroughPrintkit(c, 50500, c.DocumCode);
         return;
     case 6:
         if (Confirmed("Печать расходного документа на внутреннее перемещение !"))
@@ -160,7 +162,8 @@ void PrintThroughPrintkit(TStockPrintContext& c, int code, const std::string& do
     TPrintDocumFromStock print = nullptr;
     try {
         if (!lib->Has("PrintDocumFromStock")) {
-            vcl::MessageDlg("В библиотеке printkit.dll нет функции PrintDocumFromStock", vcl::mtError, vcl::mbOK);
+            vcl::MessageDlg("В библиотеке printkit.dll нет функции PrintDocumFromStock", vcl::mtError,
+                            vcl::mbOK);
             return;
         }
         print = lib->Function<TPrintDocumFromStock>("PrintDocumFromStock", false);
@@ -203,13 +206,13 @@ void PrintHtmlDocument(TStockPrintContext& c) {
     if (!c.HasRow || !c.PrintWeb) return;
     const std::string html = FirstText(
         c,
-        TmySQL_Work::Lines({"declare @docum_Code nvarchar(150);", "declare @idglobal_clinic uniqueidentifier;",
-                            "declare @idCategorPrice uniqueidentifier;", "declare @idVariantPrices int;",
-                            "set @docum_Code=" + TmySQL_Work::QuotedN(c.DocumCode) + ";",
-                            "set @idglobal_clinic=" + TmySQL_Work::Quoted(c.RowClinic) + ";",
-                            "set @idVariantPrices=1;",
-                            "exec [dbo].[pr_HTML_StockDocument] @docum_Code,@idglobal_clinic,@idCategorPrice,"
-                            "@idVariantPrices;"}),
+        TmySQL_Work::Lines(
+            {"declare @docum_Code nvarchar(150);", "declare @idglobal_clinic uniqueidentifier;",
+             "declare @idCategorPrice uniqueidentifier;", "declare @idVariantPrices int;",
+             "set @docum_Code=" + TmySQL_Work::QuotedN(c.DocumCode) + ";",
+             "set @idglobal_clinic=" + TmySQL_Work::Quoted(c.RowClinic) + ";", "set @idVariantPrices=1;",
+             "exec [dbo].[pr_HTML_StockDocument] @docum_Code,@idglobal_clinic,@idCategorPrice,"
+             "@idVariantPrices;"}),
         "clHtmlStockDocument");
     c.PrintWeb->HtmlLines().SetText(html);
     ShowPrintWindow(c);
@@ -255,8 +258,7 @@ void CalcWholePeriodSummary(TStockPrintContext& c) {
 
 std::string RangeSummaryBatch(rtl::TDateTime firstDay, rtl::TDateTime lastDay) {
     return "set nocount on;\r\nexec dbo.pr_Calc_DTBEG_DTEND_stock_materials_moove '" +
-           common::PeriodBeginText(firstDay) + "','" + common::PeriodEndText(lastDay) +
-           "';";
+           common::PeriodBeginText(firstDay) + "','" + common::PeriodEndText(lastDay) + "';";
 }
 
 void CalcRangeSummary(TStockPrintContext& c) {
@@ -332,15 +334,18 @@ void ExportReceiptsFor1C(TStockPrintContext& c) {
         c.Work->ShowErrors();
         if (columns.Active())
             for (columns.First(); !columns.Eof(); columns.Next())
-                fields.push_back({columns.FieldByName("namePos").AsString(), columns.FieldByName("NameField").AsString()});
+                fields.push_back(
+                    {columns.FieldByName("namePos").AsString(), columns.FieldByName("NameField").AsString()});
     }
     std::string header;
-    for (std::size_t i = 0; i < fields.size(); ++i) header += (i ? ";" : "") + fields[i].Title;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        header += (i ? ";" : "") + fields[i].Title;
 
-    const std::string batch = TmySQL_Work::Lines(
-        {"declare @dtbeg datetime;", "declare @dtend datetime;", "declare @idglobal_clinic uniqueidentifier;",
-         "set @dtbeg='" + begin + "';", "set @dtend='" + end + "';", "set @idglobal_clinic=dbo.getClinicID();",
-         "exec dbo.prsys_ExportFo1C_Materials @dtbeg,@dtend,@idglobal_clinic;"});
+    const std::string batch =
+        TmySQL_Work::Lines({"declare @dtbeg datetime;", "declare @dtend datetime;",
+                            "declare @idglobal_clinic uniqueidentifier;", "set @dtbeg='" + begin + "';",
+                            "set @dtend='" + end + "';", "set @idglobal_clinic=dbo.getClinicID();",
+                            "exec dbo.prsys_ExportFo1C_Materials @dtbeg,@dtend,@idglobal_clinic;"});
     data::TClientDataSet rows("clExportFor1c");
     c.Work->OpenQuery(batch, "clExportFor1c", rows);
     c.Work->ShowErrors();
@@ -370,7 +375,8 @@ void ExportReceiptsFor1C(TStockPrintContext& c) {
         const std::string name = ChooseFile("Сохранение файла", "*.csv", "csv");
         if (!name.empty()) {
             std::string text;
-            for (const auto& line : lines) text += line + "\r\n";
+            for (const auto& line : lines)
+                text += line + "\r\n";
             WriteFile(name, rtl::Utf8ToCp1251(text));
         }
     }

@@ -61,7 +61,8 @@ TQRShtrihCode::TQRShtrihCode(vcl::TComponent* owner)
     requisites_ = detail_->Add<print::TQRLabel>(0, PixelsToMm(1), width, PixelsToMm(9));
     requisites_->SetName("QRLabelRek");
     Centred(*requisites_);
-    auto* picture = detail_->Add<print::TQRDBImage>(PixelsToMm(4), PixelsToMm(11), width - PixelsToMm(8), PixelsToMm(25));
+    auto* picture =
+        detail_->Add<print::TQRDBImage>(PixelsToMm(4), PixelsToMm(11), width - PixelsToMm(8), PixelsToMm(25));
     picture->SetName("QRDBImage1");
     picture->SetDataSet(labels_.get());
     picture->SetDataField("IM");
@@ -72,7 +73,8 @@ TQRShtrihCode::TQRShtrihCode(vcl::TComponent* owner)
     id->SetDataSet(labels_.get());
     id->SetDataField("IDCOD");
     Centred(*id);
-    auto* text = detail_->Add<print::TQRDBText>(PixelsToMm(2), PixelsToMm(47), width - PixelsToMm(4), PixelsToMm(32));
+    auto* text =
+        detail_->Add<print::TQRDBText>(PixelsToMm(2), PixelsToMm(47), width - PixelsToMm(4), PixelsToMm(32));
     text->SetName("QRDBTextNMAT");
     text->SetDataSet(labels_.get());
     text->SetDataField("NMAT");
@@ -82,7 +84,9 @@ TQRShtrihCode::TQRShtrihCode(vcl::TComponent* owner)
 
 TQRShtrihCode::~TQRShtrihCode() = default;
 
-void TQRShtrihCode::SetRemoteServer(remote::TCustomRemoteServer* server) { work_->SetRemoteServer(server); }
+void TQRShtrihCode::SetRemoteServer(remote::TCustomRemoteServer* server) {
+    work_->SetRemoteServer(server);
+}
 
 void TQRShtrihCode::LoadHeader() {
     int filial = 0;
@@ -111,27 +115,30 @@ std::string TQRShtrihCode::LabelBatch(data::TClientDataSet& positions, const std
             batch += " INSERT INTO [_TEMP_NAKL] (IDCOD, COUNTLABELS, NMAT, IM, IDPRINT) VALUES (" + id + "," +
                      std::to_string(labels) + "," + TmySQL_Work::QuotedN(text) + ", NULL, " + k + ") \r\n";
     }
-    return batch + " SELECT IDCOD, COUNTLABELS, NMAT, IM FROM [_TEMP_NAKL] WHERE IDPRINT=" + k + " ORDER BY IDCOD;";
+    return batch + " SELECT IDCOD, COUNTLABELS, NMAT, IM FROM [_TEMP_NAKL] WHERE IDPRINT=" + k +
+           " ORDER BY IDCOD;";
 }
 
 void TQRShtrihCode::LoadLabels() {
     LoadHeader();
     data::TClientDataSet positions("clExe");
     std::string where = " WHERE dbo.AA_D_MATERDOCUMS.DOCUM_CODE=" + TmySQL_Work::QuotedN(DocumentCode);
-    if (!ClinicId.empty()) where += " AND dbo.AA_D_MATERDOCUMS.idglobal_clinic=" + TmySQL_Work::Quoted(ClinicId);
-    work_->OpenQuery(TmySQL_Work::Lines(
-                         {" SELECT    ", " [dbo].[AA_D_MATERDOCUMS].[ID_POSITION],  ",
-                          " [dbo].[AA_D_MATERDOCUMS].[COUNTLABELS],  ",
-                          " ISNULL([dbo].[SVC_MATERIALS].[NameMaterial], '')+    ",
-                          " ISNULL('-'+[dbo].[AA_D_EDISMLIST].[N_EDISM], '')  ", "+' '+",
-                          " +CAST([dbo].[AA_D_MATERDOCUMS].[COUNTS] as varchar(10)) ",
-                          " +'( '+ CAST ([dbo].[AA_D_MATERDOCUMS].[COUNTLABELS] as varchar(10)) ", " +')' AS NMAT ",
-                          " FROM dbo.AA_D_MATERDOCUMS                ", " LEFT JOIN SVC_MATERIALS   ON             ",
-                          " SVC_MATERIALS.ID_SVC_MATERIALS=          ", " dbo.AA_D_MATERDOCUMS.ID_SVC_MATERIALS    ",
-                          " LEFT JOIN dbo.AA_D_EDISMLIST ON          ",
-                          " [dbo].[AA_D_MATERDOCUMS].[ID_EDISM]=[dbo].[AA_D_EDISMLIST].[ID_E]", where,
-                          " ORDER BY dbo.AA_D_MATERDOCUMS.ID_POSITION"}),
-                     "clExe", positions);
+    if (!ClinicId.empty())
+        where += " AND dbo.AA_D_MATERDOCUMS.idglobal_clinic=" + TmySQL_Work::Quoted(ClinicId);
+    work_->OpenQuery(
+        TmySQL_Work::Lines(
+            {" SELECT    ", " [dbo].[AA_D_MATERDOCUMS].[ID_POSITION],  ",
+             " [dbo].[AA_D_MATERDOCUMS].[COUNTLABELS],  ",
+             " ISNULL([dbo].[SVC_MATERIALS].[NameMaterial], '')+    ",
+             " ISNULL('-'+[dbo].[AA_D_EDISMLIST].[N_EDISM], '')  ", "+' '+",
+             " +CAST([dbo].[AA_D_MATERDOCUMS].[COUNTS] as varchar(10)) ",
+             " +'( '+ CAST ([dbo].[AA_D_MATERDOCUMS].[COUNTLABELS] as varchar(10)) ", " +')' AS NMAT ",
+             " FROM dbo.AA_D_MATERDOCUMS                ", " LEFT JOIN SVC_MATERIALS   ON             ",
+             " SVC_MATERIALS.ID_SVC_MATERIALS=          ", " dbo.AA_D_MATERDOCUMS.ID_SVC_MATERIALS    ",
+             " LEFT JOIN dbo.AA_D_EDISMLIST ON          ",
+             " [dbo].[AA_D_MATERDOCUMS].[ID_EDISM]=[dbo].[AA_D_EDISMLIST].[ID_E]", where,
+             " ORDER BY dbo.AA_D_MATERDOCUMS.ID_POSITION"}),
+        "clExe", positions);
     if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
     // the rows of this print only, taken away once read
     const std::string key = work_->NewGUID();

@@ -39,7 +39,7 @@ namespace storeroom {
 class TQRShtrihCode : public vcl::TComponent {
 public:
     static constexpr int kColumns = 4;
-    static constexpr int kLabelWidth = 179;  // pixels at 96 dpi
+    static constexpr int kLabelWidth = 179; // pixels at 96 dpi
     static constexpr int kLabelHeight = 80;
 
     explicit TQRShtrihCode(vcl::TComponent* owner);

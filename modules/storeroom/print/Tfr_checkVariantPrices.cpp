@@ -25,7 +25,9 @@ Tfr_checkVariantPrices::Tfr_checkVariantPrices(vcl::TComponent* owner) : vcl::TF
 
 Tfr_checkVariantPrices::~Tfr_checkVariantPrices() = default;
 
-int Tfr_checkVariantPrices::Variant() const { return rgVariant->ItemIndex(); }
+int Tfr_checkVariantPrices::Variant() const {
+    return rgVariant->ItemIndex();
+}
 
 // The buttons close the form that holds the frame (their own modal result reaches only the frame).
 void Tfr_checkVariantPrices::CloseHost(int result) {

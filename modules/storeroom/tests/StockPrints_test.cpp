@@ -59,7 +59,8 @@ std::string Zbar(const std::filesystem::path& png) {
     if (FILE* f = popen(("zbarimg --quiet '" + png.string() + "' 2>/dev/null").c_str(), "r")) {
         char buf[512];
         std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+            out.append(buf, n);
         pclose(f);
     }
     return out;
@@ -76,31 +77,44 @@ protected:
         c = std::string("'") + kClinic + "'";
         Exec("exec dbo.prsys_admin_stock_save_period_data '20260101 00:00:00', '20261231 23:59:59'");
         Exec("insert into dbo.AA_D_POSTAVLIST (ID_POSTAV, N_POSTAV, INN, idglobal_Clinic) values "
-             "(1, N'ООО \"Медснаб\"', N'7701234567', " + c + ")");
+             "(1, N'ООО \"Медснаб\"', N'7701234567', " +
+             c + ")");
         Exec("insert into dbo.AA_D_EDISMLIST (ID_E, N_EDISM, ID_PARENTE, KT) values (901, N'шт', null, 1)");
-        Exec("insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, ID_SVC_MATERIALS_P, Kind, NameMaterial) values "
-             "(9001, null, 1, N'Бинт'), (9002, null, 1, N'Шприц O''Neil'), (9003, null, 1, N'Вата')");
+        Exec(
+            "insert into dbo.SVC_MATERIALS (ID_SVC_MATERIALS, ID_SVC_MATERIALS_P, Kind, NameMaterial) values "
+            "(9001, null, 1, N'Бинт'), (9002, null, 1, N'Шприц O''Neil'), (9003, null, 1, N'Вата')");
         // stock 2: a receipt from a supplier with three lines, and one document of each other kind
         Exec("insert into dbo.AA_D_STOCKDOCUMS (DOCUM_CODE, gl_ID_DOCUM, idglobal_clinic, DT, NB, TYPE_DOC, "
              "SUBTYPE_DOC, ID_PSTOCK, TAG_STOCK, TAG_POSTAV, SOST_DOCUM) values "
-             "(N'П-1', '{0F8FAD5B-D9CB-469F-A165-70867728950E}', " + c +
+             "(N'П-1', '{0F8FAD5B-D9CB-469F-A165-70867728950E}', " +
+             c +
              ", '20261210 10:00:00', N'Пр-П-1', 1, 1, 2, null, 1, 0), "
-             "(N'ВП-2', newid(), " + c + ", '20261211 10:00:00', N'ВП-2', 1, 2, 2, null, null, 0), "
-             "(N'К-5', newid(), " + c + ", '20261212 10:00:00', N'Кл-К-5', 2, 5, 2, null, null, 0), "
-             "(N'РП-6', newid(), " + c + ", '20261213 10:00:00', N'РП-6', 2, 6, 2, 3, null, 0), "
-             "(N'С-7', newid(), " + c + ", '20261214 10:00:00', N'С-7', 2, 7, 2, null, null, 0)");
-        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, DOCUM_CODE, ID_SVC_MATERIALS, ID_EDISM, COUNTS, "
+             "(N'ВП-2', newid(), " +
+             c +
+             ", '20261211 10:00:00', N'ВП-2', 1, 2, 2, null, null, 0), "
+             "(N'К-5', newid(), " +
+             c +
+             ", '20261212 10:00:00', N'Кл-К-5', 2, 5, 2, null, null, 0), "
+             "(N'РП-6', newid(), " +
+             c +
+             ", '20261213 10:00:00', N'РП-6', 2, 6, 2, 3, null, 0), "
+             "(N'С-7', newid(), " +
+             c + ", '20261214 10:00:00', N'С-7', 2, 7, 2, null, null, 0)");
+        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, DOCUM_CODE, ID_SVC_MATERIALS, "
+             "ID_EDISM, COUNTS, "
              "ID_PPP, ID_PSTOCK, REST, PRICE_INPUT, price_output, COUNTLABELS, idglobal_clinic) "
-             "select 0, ID_DOCUM, DOCUM_CODE, 9001, 901, 5, 0, 2, 5, 10, 15, 5, " + c +
-             " from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'П-1'");
-        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, DOCUM_CODE, ID_SVC_MATERIALS, ID_EDISM, COUNTS, "
+             "select 0, ID_DOCUM, DOCUM_CODE, 9001, 901, 5, 0, 2, 5, 10, 15, 5, " +
+             c + " from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'П-1'");
+        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, DOCUM_CODE, ID_SVC_MATERIALS, "
+             "ID_EDISM, COUNTS, "
              "ID_PPP, ID_PSTOCK, REST, PRICE_INPUT, price_output, COUNTLABELS, idglobal_clinic) "
-             "select 0, ID_DOCUM, DOCUM_CODE, 9002, null, 2, 0, 2, 2, 4.5, null, 1, " + c +
-             " from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'П-1'");
-        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, DOCUM_CODE, ID_SVC_MATERIALS, ID_EDISM, COUNTS, "
+             "select 0, ID_DOCUM, DOCUM_CODE, 9002, null, 2, 0, 2, 2, 4.5, null, 1, " +
+             c + " from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'П-1'");
+        Exec("insert into dbo.AA_D_MATERDOCUMS (ID_POSITION_P, ID_DOCUM, DOCUM_CODE, ID_SVC_MATERIALS, "
+             "ID_EDISM, COUNTS, "
              "ID_PPP, ID_PSTOCK, REST, PRICE_INPUT, price_output, COUNTLABELS, idglobal_clinic) "
-             "select 0, ID_DOCUM, DOCUM_CODE, 9003, 901, 7, 0, 2, 7, 1, 2, 0, " + c +
-             " from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'П-1'");
+             "select 0, ID_DOCUM, DOCUM_CODE, 9003, 901, 7, 0, 2, 7, 1, 2, 0, " +
+             c + " from dbo.AA_D_STOCKDOCUMS where DOCUM_CODE=N'П-1'");
         form = std::make_unique<vcl::TForm>(nullptr);
         form->SetBounds(0, 0, 1280, 760);
         tree = new Tfr_TCONT(form.get());
@@ -133,7 +147,8 @@ protected:
     }
     std::string Id(const std::string& docum) {
         return Select("select ID_POSITION from dbo.AA_D_MATERDOCUMS where DOCUM_CODE=N'" + docum +
-                          "' order by ID_POSITION", {"ID_POSITION"})
+                          "' order by ID_POSITION",
+                      {"ID_POSITION"})
             .front();
     }
 };
@@ -164,8 +179,8 @@ TEST_F(StockPrintsTest, EachKindPrintsThroughPrintkitWithItsCode) {
         script.Answer(k.question, vcl::mrOk);
         Grid().N4->Click();
         // the code goes as Windows-1251 text
-        EXPECT_EQ(Log("printkit"),
-                  rtl::Utf8ToCp1251(std::string("PrintDocumFromStock|") + k.code + "|" + std::to_string(k.printCode) + "|1\n"));
+        EXPECT_EQ(Log("printkit"), rtl::Utf8ToCp1251(std::string("PrintDocumFromStock|") + k.code + "|" +
+                                                     std::to_string(k.printCode) + "|1\n"));
         EXPECT_EQ(storeroom::PrintkitCodeOf(k.kind), k.printCode);
         EXPECT_EQ(script.Problems(), "");
         std::filesystem::remove(os::DataRoot() / "printkit.log");
@@ -206,7 +221,8 @@ TEST_F(StockPrintsTest, EachKindPrintsThroughPrintkitWithItsCode) {
 // An inventory prints its list at once while it is not posted, after the question once it is.
 TEST_F(StockPrintsTest, APostedInventoryAsksBeforeItsListPrints) {
     Exec("insert into dbo.AA_D_INVENTAR (idinventar, idglobal_clinic, idStock, dtinvent, st_inventar) values "
-         "(newid(), " + c + ", 2, '20261215 10:00:00', 1)");
+         "(newid(), " +
+         c + ", 2, '20261215 10:00:00', 1)");
     vcl::TDialogScript script;
     Open(10, script);
     ASSERT_EQ(Grid().clListDocums->RecordCount(), 1);
@@ -235,8 +251,9 @@ TEST_F(StockPrintsTest, WithoutPrintkitThePrintSaysSo) {
 TEST_F(StockPrintsTest, TheWebPrintRequestOnARecordingPeer) {
     outside::TClinicWebService peer;
     peer.SetDatabase((os::MapPath("C:\\CORVALT\\DATA") / "clinic.db").string());
-    Exec("insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_weblink', N'" +
-         peer.Url("") + "', N'link-key')");
+    Exec(
+        "insert into dbo.sys_service_connections (service_code, UrlApi, ApiKey) values ('kiosk_weblink', N'" +
+        peer.Url("") + "', N'link-key')");
     vcl::TDialogScript script;
     Open(1, script);
     auto salePrices = [&] {
@@ -257,9 +274,10 @@ TEST_F(StockPrintsTest, TheWebPrintRequestOnARecordingPeer) {
     EXPECT_EQ(sent.Target, "/rpc");
     EXPECT_EQ(sent.Header("Authorization"), "link-key");
     ASSERT_EQ(call.RpcId.size(), 36u) << "a new id without braces";
-    EXPECT_EQ(sent.Body, "{\r\n\"jsonrpc\": \"2.0\",\r\n\"method\": \"stock.document.print\",\r\n"
-                         "\"params\": {\"gl-iddocum\" : \"0F8FAD5B-D9CB-469F-A165-70867728950E\"},\r\n\"id\": \"" +
-                             call.RpcId + "\"\r\n}\r\n");
+    EXPECT_EQ(sent.Body,
+              "{\r\n\"jsonrpc\": \"2.0\",\r\n\"method\": \"stock.document.print\",\r\n"
+              "\"params\": {\"gl-iddocum\" : \"0F8FAD5B-D9CB-469F-A165-70867728950E\"},\r\n\"id\": \"" +
+                  call.RpcId + "\"\r\n}\r\n");
     EXPECT_EQ(Grid().PrintForm->FormStyle(), vcl::fsStayOnTop);
     const std::string page = Grid().PrintWeb->WebChromium->MainFrameSource();
     EXPECT_NE(page.find("Документ № Пр-П-1 от 10.12.2026"), std::string::npos) << page;
@@ -283,10 +301,15 @@ TEST_F(StockPrintsTest, TheHtmlPrintShowsTheDocumentsPage) {
     ASSERT_TRUE(Grid().PrintWeb);
     const std::string html = Grid().PrintWeb->HtmlLines().Text();
     EXPECT_NE(html.find("<h2>Документ № Пр-П-1 от 10.12.2026</h2>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<tr><td>Бинт</td><td>шт</td><td>5.0000</td><td>10.0000</td><td>15.0000</td><td>5.0000</td></tr>"),
-              std::string::npos) << html;
-    EXPECT_NE(html.find("<tr><td>Шприц O&apos;Neil</td><td></td><td>2.0000</td><td>4.5000</td><td></td><td></td></tr>"),
-              std::string::npos) << html;
+    EXPECT_NE(html.find("<tr><td>Бинт</td><td>шт</td><td>5.0000</td><td>10.0000</td><td>15.0000</"
+                        "td><td>5.0000</td></tr>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(
+        html.find(
+            "<tr><td>Шприц O&apos;Neil</td><td></td><td>2.0000</td><td>4.5000</td><td></td><td></td></tr>"),
+        std::string::npos)
+        << html;
     EXPECT_TRUE(Grid().PrintForm->Visible());
     EXPECT_EQ(script.Problems(), "");
 }
@@ -295,13 +318,15 @@ TEST_F(StockPrintsTest, TheHtmlPrintShowsTheDocumentsPage) {
 // (none for 0), each with the branch's requisites, the Code 128 (set A) picture of the position id, the
 // id and the text; the rows are keyed by the print and taken away after it, another print's rows stay.
 TEST_F(StockPrintsTest, TheLabelsByTheirDisplayList) {
-    Exec("insert into dbo.listfilials (idfilial, namefilial, rekprint) values (3, N'Филиал', N'ООО \"Вет\" ИНН 77')");
+    Exec("insert into dbo.listfilials (idfilial, namefilial, rekprint) values (3, N'Филиал', N'ООО \"Вет\" "
+         "ИНН 77')");
     {
         os::TRegistry registry(os::HKEY_LOCAL_MACHINE);
         registry.OpenKey("\\SOFTWARE\\CORVALT\\MAIN", true);
         registry.WriteInteger("IDF", 3);
     }
-    Exec("insert into dbo._TEMP_NAKL (IDCOD, COUNTLABELS, NMAT, IM, IDPRINT) values (77, 1, N'чужая', null, newid())");
+    Exec("insert into dbo._TEMP_NAKL (IDCOD, COUNTLABELS, NMAT, IM, IDPRINT) values (77, 1, N'чужая', null, "
+         "newid())");
     std::vector<print::TQRPreparedReport> previews;
     std::vector<std::string> titles;
     auto previous = print::SetReportPreviewHandler([&](print::TQRPreview& p, const std::string& title) {
@@ -342,7 +367,8 @@ TEST_F(StockPrintsTest, TheLabelsByTheirDisplayList) {
     for (const auto& op : report.Pages[0])
         if (op.Kind == vcl::TDrawKind::Text || op.Kind == vcl::TDrawKind::DrawText) {
             std::string t = op.Text;
-            for (const auto& line : op.Lines) t += line;
+            for (const auto& line : op.Lines)
+                t += line;
             if (!t.empty()) drawn.push_back(t);
         }
     auto countOf = [&](const std::string& text) { return std::count(drawn.begin(), drawn.end(), text); };
@@ -427,7 +453,8 @@ TEST_F(StockPrintsTest, TheMovementSummaries) {
     });
     Grid().N3->Click();
     EXPECT_EQ(connection.proxy->CountOf("MakeBIGProvider"), 2);
-    EXPECT_EQ(Select("select count(*) as n from dbo.AA_F_STOCKMOOVE_DAYS", {"n"}), std::vector<std::string>{"3"});
+    EXPECT_EQ(Select("select count(*) as n from dbo.AA_F_STOCKMOOVE_DAYS", {"n"}),
+              std::vector<std::string>{"3"});
     EXPECT_EQ(storeroom::RangeSummaryBatch(rtl::EncodeDate(2026, 12, 10), rtl::EncodeDate(2026, 12, 11)),
               "set nocount on;\r\nexec dbo.pr_Calc_DTBEG_DTEND_stock_materials_moove '20261210 00:00:00',"
               "'20261211 23:59:59.996';");
@@ -450,13 +477,17 @@ TEST_F(StockPrintsTest, TheXmlExportsWriteTheirFiles) {
     script.AnswerFiles({"C:\\CORVALT\\DATA\\nakl"}, "Экспорт накладной в XML");
     Grid().RzToolButton5->Click();
     const std::string xml = ReadBytes(os::MapPath("C:\\CORVALT\\DATA\\nakl.xml"));
-    EXPECT_EQ(xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><stockdocument docum_code=\"П-1\" nb=\"Пр-П-1\" "
-                        "dt=\"10.12.2026\" type_doc=\"1\" subtype_doc=\"1\" supplier=\"ООО &quot;Медснаб&quot;\" "
-                        "inn=\"7701234567\"",
-                        0),
-              0u) << xml;
-    EXPECT_NE(xml.find("<line n=\"2\" name=\"Шприц O&apos;Neil\" unit=\"\" count=\"2.0000\" price=\"4.5000\""),
-              std::string::npos) << xml;
+    EXPECT_EQ(
+        xml.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><stockdocument docum_code=\"П-1\" nb=\"Пр-П-1\" "
+                  "dt=\"10.12.2026\" type_doc=\"1\" subtype_doc=\"1\" supplier=\"ООО &quot;Медснаб&quot;\" "
+                  "inn=\"7701234567\"",
+                  0),
+        0u)
+        << xml;
+    EXPECT_NE(
+        xml.find("<line n=\"2\" name=\"Шприц O&apos;Neil\" unit=\"\" count=\"2.0000\" price=\"4.5000\""),
+        std::string::npos)
+        << xml;
     EXPECT_EQ(xml.substr(xml.size() - 16), "</stockdocument>");
 
     // the rests: asked first; No writes nothing
@@ -467,7 +498,8 @@ TEST_F(StockPrintsTest, TheXmlExportsWriteTheirFiles) {
     Grid().rcgjhndctjcnfnrjd1->Click();
     const std::string rests = ReadBytes(os::MapPath("C:\\CORVALT\\DATA\\rests.xml"));
     EXPECT_NE(rests.find("<rests idstock=\"2\""), std::string::npos) << rests;
-    EXPECT_NE(rests.find("name=\"Бинт\" unit=\"шт\" count=\"5.0000\" price=\"10.0000\""), std::string::npos) << rests;
+    EXPECT_NE(rests.find("name=\"Бинт\" unit=\"шт\" count=\"5.0000\" price=\"10.0000\""), std::string::npos)
+        << rests;
     EXPECT_NE(rests.find("name=\"Вата\""), std::string::npos);
     EXPECT_EQ(script.Problems(), "");
 }
@@ -492,7 +524,8 @@ TEST_F(StockPrintsTest, TheImportsOwnModeReadsTheExportedDocument) {
     EXPECT_EQ(Select("select NomberDocument, NamePostav, InnPostav, dtDocument from dbo.tmp_xmlDocument",
                      {"NomberDocument", "NamePostav", "InnPostav", "dtDocument"}),
               std::vector<std::string>{"Пр-П-1|ООО \"Медснаб\"|7701234567|10.12.2026"});
-    EXPECT_EQ(Select("select idPosition, NameMaterial, NameEdism, CountCnt, PriceMat from dbo.tmp_xmlDocumentMaterials "
+    EXPECT_EQ(Select("select idPosition, NameMaterial, NameEdism, CountCnt, PriceMat from "
+                     "dbo.tmp_xmlDocumentMaterials "
                      "order by idPosition",
                      {"idPosition", "NameMaterial", "NameEdism", "CountCnt", "PriceMat"}),
               (std::vector<std::string>{"1|Бинт|шт|5|10", "2|Шприц O'Neil||2|4.5", "3|Вата|шт|7|1"}));
@@ -502,9 +535,11 @@ TEST_F(StockPrintsTest, TheImportsOwnModeReadsTheExportedDocument) {
         const char* name;
         const char* text;
     } bad[] = {
-        {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"e\">]><stockdocument nb=\"1\" dt=\"01.12.2026\"/>"},
+        {"doctype", "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"e\">]><stockdocument nb=\"1\" "
+                    "dt=\"01.12.2026\"/>"},
         {"other root", "<Файл/>"},
-        {"bad count", "<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" name=\"a\" count=\"x\"/></stockdocument>"},
+        {"bad count",
+         "<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" name=\"a\" count=\"x\"/></stockdocument>"},
         {"bad date", "<stockdocument nb=\"1\" dt=\"32.12.2026\"/>"},
         {"duplicate", "<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" name=\"a\" count=\"1\"/>"
                       "<line n=\"1\" name=\"b\" count=\"1\"/></stockdocument>"},
@@ -519,8 +554,9 @@ TEST_F(StockPrintsTest, TheImportsOwnModeReadsTheExportedDocument) {
     }
     EXPECT_EQ(Select("select count(*) n from dbo.tmp_xmlDocument", {"n"}), std::vector<std::string>{"1"});
     // a count between whole numbers goes to the nearest, halves to the even one
-    EXPECT_TRUE(import.Reader->ReadOwnFormat("<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" count=\"2.5\"/>"
-                                             "<line n=\"2\" count=\"3.5\"/></stockdocument>"));
+    EXPECT_TRUE(
+        import.Reader->ReadOwnFormat("<stockdocument nb=\"1\" dt=\"01.12.2026\"><line n=\"1\" count=\"2.5\"/>"
+                                     "<line n=\"2\" count=\"3.5\"/></stockdocument>"));
     auto& p = *import.Reader->Positions;
     p.First();
     EXPECT_EQ(p.FieldByName("CountCnt").AsInteger(), 2);
@@ -529,8 +565,17 @@ TEST_F(StockPrintsTest, TheImportsOwnModeReadsTheExportedDocument) {
 
     // mutated files give a parse or the reader's error, never an escaping exception (seeded, bounded)
     const std::string exported = ReadBytes(os::MapPath("C:\\CORVALT\\DATA\\own.xml"));
-    const std::vector<std::string> tokens = {"<", ">", "\"", "&", "&#0;", "<!DOCTYPE a>", "<line n=\"1\"/>",
-                                             "count=\"1e308\"", "count=\"NaN\"", "dt=\"\"", std::string(1, '\0')};
+    const std::vector<std::string> tokens = {"<",
+                                             ">",
+                                             "\"",
+                                             "&",
+                                             "&#0;",
+                                             "<!DOCTYPE a>",
+                                             "<line n=\"1\"/>",
+                                             "count=\"1e308\"",
+                                             "count=\"NaN\"",
+                                             "dt=\"\"",
+                                             std::string(1, '\0')};
     std::mt19937 random(20261217);
     storeroom::Tmk_1CXMLClass reader(nullptr); // without the screen's log view
     reader.SetLogFileName("");
@@ -540,16 +585,26 @@ TEST_F(StockPrintsTest, TheImportsOwnModeReadsTheExportedDocument) {
         for (int i = 0, n = 1 + static_cast<int>(random() % 5); i < n; ++i) {
             const std::size_t at = text.empty() ? 0 : random() % text.size();
             switch (random() % 4) {
-            case 0: if (!text.empty()) text[at] = static_cast<char>(random()); break;
-            case 1: text.erase(at, random() % 30); break;
-            case 2: text.insert(at, tokens[random() % tokens.size()]); break;
-            case 3: text.resize(at); break;
+            case 0:
+                if (!text.empty()) text[at] = static_cast<char>(random());
+                break;
+            case 1:
+                text.erase(at, random() % 30);
+                break;
+            case 2:
+                text.insert(at, tokens[random() % tokens.size()]);
+                break;
+            case 3:
+                text.resize(at);
+                break;
             }
         }
         bool loaded = false;
         EXPECT_NO_THROW(loaded = reader.ReadOwnFormat(text));
-        if (loaded) ++parsed;
-        else EXPECT_FALSE(reader.LastError.empty());
+        if (loaded)
+            ++parsed;
+        else
+            EXPECT_FALSE(reader.LastError.empty());
     }
     EXPECT_GT(parsed, 0);
     EXPECT_EQ(script.Problems(), "");
@@ -618,15 +673,13 @@ TEST_F(StockPrintsTest, TheJoinRulesOfALine) {
         std::vector<std::string> fields;
         const char* line;
     } cases[] = {
-        {{"A", "B"}, "1;2;"},
-        {{"A", "", "B"}, "1;;2;"},
-        {{"A", "B", ""}, "1;2;"},
-        {{"A", "X", "B"}, "1;2;"},
-        {{"", ""}, ";"},
+        {{"A", "B"}, "1;2;"},      {{"A", "", "B"}, "1;;2;"}, {{"A", "B", ""}, "1;2;"},
+        {{"A", "X", "B"}, "1;2;"}, {{"", ""}, ";"},
     };
     for (const auto& k : cases) {
         std::vector<storeroom::TExportField> fields;
-        for (const auto& f : k.fields) fields.push_back({"t", f});
+        for (const auto& f : k.fields)
+            fields.push_back({"t", f});
         EXPECT_EQ(storeroom::ReceiptsLine(row, fields), k.line);
     }
 }
@@ -639,13 +692,14 @@ TEST_F(StockPrintsTest, TheScreensOfOtherLibraries) {
     std::vector<common::TFrameMaker> saved;
     for (const char* key : keys) {
         saved.push_back(common::FindFrameMaker("storeroom", key));
-        common::RegisterFrameMaker("storeroom", key, [&made, key](vcl::TWinControl& parent, const common::TFrameContext& x) {
-            made.push_back(std::string(key) + "|" + x.TableKey + "|" + x.Title + "|" +
-                           (x.Server ? "server" : "none"));
-            auto* panel = new vcl::TPanel(&parent);
-            panel->SetParent(&parent);
-            return static_cast<vcl::TControl*>(panel);
-        });
+        common::RegisterFrameMaker("storeroom", key,
+                                   [&made, key](vcl::TWinControl& parent, const common::TFrameContext& x) {
+                                       made.push_back(std::string(key) + "|" + x.TableKey + "|" + x.Title +
+                                                      "|" + (x.Server ? "server" : "none"));
+                                       auto* panel = new vcl::TPanel(&parent);
+                                       panel->SetParent(&parent);
+                                       return static_cast<vcl::TControl*>(panel);
+                                   });
     }
     vcl::TDialogScript script;
     Open(1, script);
@@ -679,7 +733,8 @@ TEST_F(StockPrintsTest, TheScreensOfOtherLibraries) {
         if (Grid().TerminalPanel->Controls(i)->Name() == "TerminalFrame") ++frames;
     EXPECT_EQ(frames, 1) << "the frame made again, the old one freed";
     EXPECT_EQ(script.Problems(), "");
-    for (std::size_t i = 0; i < std::size(keys); ++i) common::RegisterFrameMaker("storeroom", keys[i], saved[i]);
+    for (std::size_t i = 0; i < std::size(keys); ++i)
+        common::RegisterFrameMaker("storeroom", keys[i], saved[i]);
 }
 
 // Under the real fonts the price variant and the grid's print commands show their captions whole.
