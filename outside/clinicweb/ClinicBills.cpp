@@ -152,6 +152,26 @@ std::string TClinicWebService::BillPrintHtml(const Call& call) {
     }
 }
 
+std::string TClinicWebService::StockDocumentHtml(const Call& call) {
+    const std::string database = Database();
+    if (database.empty()) return {};
+    try {
+        const auto document = Run(database,
+                                  "declare @gl_id_docum uniqueidentifier = TRY_CONVERT(uniqueidentifier, "
+                                  "JSON_VALUE(@params, '$.\"gl-iddocum\"'));\n"
+                                  "exec dbo.prsys_websvc_stockDocumentPrint @gl_id_docum;",
+                                  call.Params);
+        if (document.empty() || document.front().rows.empty())
+            return "<p id=\"stock-document-missing\">Документ не найден</p>";
+        const auto& row = document.front().rows.front();
+        return "<h2 id=\"stock-document\">Документ № " + HtmlText(Text(row[0])) + " от " + HtmlText(Text(row[1])) +
+               "</h2><p id=\"stock-document-code\">" + HtmlText(Text(row[2])) + "</p><p id=\"stock-document-lines\">" +
+               HtmlText(Text(row[3])) + "</p>";
+    } catch (const std::exception& e) {
+        return "<p id=\"stock-document-error\">" + HtmlText(e.what()) + "</p>";
+    }
+}
+
 std::string TClinicWebService::SummaryReportHtml(const Call& call) {
     const std::string database = Database();
     if (database.empty()) return {};

@@ -180,6 +180,7 @@ netpeer::ScriptedReply TClinicWebService::Serve(const netpeer::RecordedRequest& 
         if (call.RpcMethod == "billprint") bill = BillPrintHtml(call);
         if (call.RpcMethod == "create.summary.report" || call.RpcMethod == "print.summary.report")
             bill = SummaryReportHtml(call);
+        if (call.RpcMethod == "stock.document.print") bill = StockDocumentHtml(call);
         reply = Html(200, "<p id=\"path\">" + Escape(call.Path) + "</p><h1 id=\"method\">" + Escape(call.RpcMethod) +
                               "</h1><p id=\"rpc-id\">" + Escape(call.RpcId) + "</p><pre id=\"params\">" +
                               Escape(call.Params) + "</pre>" + bill);

@@ -6,7 +6,8 @@
 //                              with a database set, "bills.details" and "bills.prepay" on /bills answer
 //                              JSON from it, "billprint" on /rpc adds the bill to the page and
 //                              "create.summary.report" and "print.summary.report" the report's range,
-//                              payments and expenses (ClinicBills.cpp)
+//                              payments and expenses, "stock.document.print" the stock document of
+//                              "gl-iddocum" (ClinicBills.cpp)
 //                              "stock.receipt_invoice.markcode.add" on /rpc answers JSON: with a database it
 //                              stores the code ("findcode", Base64) of the position ("gl-id-position") once and
 //                              answers the position's number of codes, without one {"accepted": true}
@@ -84,6 +85,8 @@ private:
     // The figures of "create.summary.report" and "print.summary.report" for their "id_summary_report"
     // (empty without a database).
     std::string SummaryReportHtml(const Call& call);
+    // "stock.document.print": the stock document of "gl-iddocum" (its number, date, code and lines).
+    std::string StockDocumentHtml(const Call& call);
     // "stock.receipt_invoice.markcode.add": the JSON-RPC reply.
     std::string MarkCodeReply(const Call& call);
     std::string Database() const;

@@ -5,11 +5,14 @@
 #include "modules/storeroom/documents/Tfr_datacontrol.h"
 #include "modules/storeroom/editor/Tfrm_mkdocum.h"
 #include "modules/storeroom/history/StockTotals.h"
+#include "modules/storeroom/print/StockPrints.h"
 #include "modules/storeroom/stocks/StockRacks.h"
 #include "modules/storeroom/window/StockNames.h"
 
 #include "common/entry/FrameMakers.h"
+#include "common/foundation/FormPanel.h"
 #include "common/foundation/PeriodTexts.h"
+#include "common/foundation/PrintWebForm.h"
 #include "common/foundation/TmySQL_Work.h"
 #include "common/reception/Tfr_listCalls.h"
 
@@ -20,6 +23,7 @@
 #include "rtl/Strings.h"
 #include "rtl/TStringList.h"
 #include "vcl/ComponentStream.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
@@ -145,7 +149,21 @@ const vcl::TMethodTable<Tfr_SeeGrido>& Tfr_SeeGrido::Methods() {
         {"xml1Click", &Tfr_SeeGrido::xml1Click},
         {"xml1C1Click", &Tfr_SeeGrido::xml1C1Click},
         {"XML2Click", &Tfr_SeeGrido::XML2Click},
-        {"N10Click", &Tfr_SeeGrido::N10Click}};
+        {"N10Click", &Tfr_SeeGrido::N10Click},
+        {"N13Click", &Tfr_SeeGrido::N13Click},
+        {"BtnPrintDocClick", &Tfr_SeeGrido::BtnPrintDocClick},
+        {"N4Click", &Tfr_SeeGrido::N4Click},
+        {"N6Click", &Tfr_SeeGrido::N6Click},
+        {"N7Click", &Tfr_SeeGrido::N7Click},
+        {"BtnStrihCodeClick", &Tfr_SeeGrido::BtnStrihCodeClick},
+        {"RzToolButton3Click", &Tfr_SeeGrido::RzToolButton3Click},
+        {"N1Click", &Tfr_SeeGrido::N1Click},
+        {"N3Click", &Tfr_SeeGrido::N3Click},
+        {"rcgjhndctjcnfnrjd1Click", &Tfr_SeeGrido::rcgjhndctjcnfnrjd1Click},
+        {"N9Click", &Tfr_SeeGrido::N9Click},
+        {"RzToolButton5Click", &Tfr_SeeGrido::RzToolButton5Click},
+        {"RzToolButton8Click", &Tfr_SeeGrido::RzToolButton8Click},
+        {"RzToolButton7Click", &Tfr_SeeGrido::RzToolButton7Click}};
     return table;
 }
 
@@ -170,6 +188,24 @@ Tfr_SeeGrido::Tfr_SeeGrido(vcl::TComponent* owner)
     xml1C1 = FindAs<vcl::TMenuItem>(*this, "xml1C1");
     XML2 = FindAs<vcl::TMenuItem>(*this, "XML2");
     N10 = FindAs<vcl::TMenuItem>(*this, "N10");
+    N13 = FindAs<vcl::TMenuItem>(*this, "N13");
+    BtnPrintDoc = FindAs<vcl::TRzToolButton>(*this, "BtnPrintDoc");
+    pmPrint = FindAs<vcl::TPopupMenu>(*this, "pmPrint");
+    N4 = FindAs<vcl::TMenuItem>(*this, "N4");
+    N6 = FindAs<vcl::TMenuItem>(*this, "N6");
+    N7 = FindAs<vcl::TMenuItem>(*this, "N7");
+    BtnStrihCode = FindAs<vcl::TRzToolButton>(*this, "BtnStrihCode");
+    RzToolButton3 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton3");
+    BtnExecute = FindAs<vcl::TRzToolButton>(*this, "BtnExecute");
+    pmExecute = FindAs<vcl::TPopupMenu>(*this, "pmExecute");
+    N1 = FindAs<vcl::TMenuItem>(*this, "N1");
+    N3 = FindAs<vcl::TMenuItem>(*this, "N3");
+    rcgjhndctjcnfnrjd1 = FindAs<vcl::TMenuItem>(*this, "rcgjhndctjcnfnrjd1");
+    N9 = FindAs<vcl::TMenuItem>(*this, "N9");
+    RzToolButton5 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton5");
+    RzToolButton8 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton8");
+    RzToolButton7 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton7");
+    ProgressBar1 = FindAs<vcl::TProgressBar>(*this, "ProgressBar1");
     ImgSection = FindAs<vcl::TImage>(*this, "ImgSection");
     RzSectionTitle = FindAs<vcl::TRzLabel>(*this, "RzSectionTitle");
     RzDBStatusPane1 = FindAs<vcl::TRzStatusPane>(*this, "RzDBStatusPane1");
@@ -858,6 +894,189 @@ void Tfr_SeeGrido::XML2Click(vcl::TObject*) {
 }
 void Tfr_SeeGrido::N10Click(vcl::TObject*) {
     ImportXmlInvoice(4);
+}
+
+} // namespace storeroom
+
+namespace storeroom {
+
+// ---- the prints and exports
+
+TStockPrintContext Tfr_SeeGrido::PrintContext() {
+    TStockPrintContext c;
+    c.Owner = this;
+    c.Server = server_;
+    c.Work = work_;
+    c.Kind = Kind;
+    c.StockId = stockId_;
+    c.StockClinic = StockClinic;
+    c.MultiClinic = MultiClinic;
+    c.HasRow = clListDocums->Active() && !clListDocums->IsEmpty();
+    c.DocumCode = RowText("DOCUM_CODE");
+    c.GlobalId = RowText("gl_ID_DOCUM");
+    c.RowClinic = RowText("idglobal_clinic");
+    if (c.RowClinic.empty()) c.RowClinic = StockClinic;
+    c.InventoryId = RowText("idinventar");
+    c.InventoryPosted = RowText("st_inventar") == "1";
+    c.PrintForm = PrintForm;
+    c.PrintWeb = PrintWeb;
+    c.Progress = ProgressBar1;
+    return c;
+}
+
+void Tfr_SeeGrido::EnsurePrintWindow() {
+    if (PrintForm && PrintWeb) return;
+    PrintForm = new vcl::TForm(this);
+    PrintForm->SetName("frmStockPrint");
+    PrintForm->SetCaption("Печать документа");
+    PrintForm->SetPosition(vcl::poMainFormCenter);
+    PrintForm->SetClientWidth(900);
+    PrintForm->SetClientHeight(600);
+    PrintWeb = new common::Tfr_printWebForm(PrintForm);
+    PrintWeb->SetParent(PrintForm);
+    PrintWeb->SetAlign(vcl::alClient);
+    PrintWeb->SetRemoteServer(server_);
+}
+
+void Tfr_SeeGrido::PrintDocument() {
+    if (Kind == 1) EnsurePrintWindow();
+    auto c = PrintContext();
+    storeroom::PrintDocument(c);
+}
+
+void Tfr_SeeGrido::PrintHtmlDocument() {
+    EnsurePrintWindow();
+    auto c = PrintContext();
+    storeroom::PrintHtmlDocument(c);
+}
+
+void Tfr_SeeGrido::PrintLabels() {
+    auto c = PrintContext();
+    storeroom::PrintLabels(c);
+}
+
+void Tfr_SeeGrido::PrintPriceTags() {
+    auto c = PrintContext();
+    storeroom::PrintPriceTags(c);
+}
+
+void Tfr_SeeGrido::ExportDocument() {
+    auto c = PrintContext();
+    storeroom::ExportDocument(c);
+}
+
+void Tfr_SeeGrido::ShowXmlFiles() {
+    ShowMadeScreen("Tmk_xmlDataListFiles", "Универсальный формат", {}, false);
+}
+
+void Tfr_SeeGrido::ExportTorg12() {
+    if (vcl::MessageDlg("Выгрузить в Торг-12 ?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) return;
+    auto maker = common::FindFrameMaker(kStockFamily, "Tfr_SeePOstavCheck");
+    if (!maker) return;
+    vcl::TForm form(this);
+    form.SetCaption("Выгрузка в ТОРГ-12");
+    form.SetPosition(vcl::poMainFormCenter);
+    common::TFrameContext context;
+    context.Server = server_;
+    context.Login = Login;
+    context.DoctorId = DoctorId;
+    context.TableKey = StockClinic;
+    context.Title = RowText("docum_code");
+    context.CabinetId = stockId_;
+    context.Host = this;
+    if (auto* frame = maker(form, context)) frame->SetAlign(vcl::alClient);
+    form.ShowModal();
+}
+
+void Tfr_SeeGrido::ShowTerminalPanel() {
+    if (!TerminalPanel) {
+        TerminalPanel = new common::TmkS_CustomFormPanel(this);
+        TerminalPanel->SetName("mkPanel_TSD");
+        TerminalPanel->SetParent(this);
+        TerminalPanel->SetCaption("Настройки ТСД (терминал сбора данных)");
+        TerminalPanel->SetPanelSize(800, 600);
+        TerminalPanel->SetVisible(false);
+    }
+    if (TerminalPanel->Visible()) return;
+    for (int i = TerminalPanel->ControlCount() - 1; i >= 0; --i)
+        if (TerminalPanel->Controls(i)->Name() == "TerminalFrame") delete TerminalPanel->Controls(i);
+    if (auto maker = common::FindFrameMaker(kStockFamily, "Tfr_use_TSD")) {
+        common::TFrameContext context;
+        context.Server = work_->RemoteServer();
+        context.Login = Login;
+        context.TableKey = StockClinic;
+        context.RunCode = stockId_;
+        context.CabinetId = stockId_;
+        context.Title = stockCaption_;
+        context.Host = this;
+        if (auto* frame = maker(*TerminalPanel, context)) {
+            frame->SetName("TerminalFrame");
+            frame->SetAlign(vcl::alClient);
+        }
+    }
+    TerminalPanel->CenterInOwner();
+    TerminalPanel->SetVisible(true);
+    TerminalPanel->BringToFront();
+}
+
+void Tfr_SeeGrido::N13Click(vcl::TObject*) {
+    ShowXmlFiles();
+}
+
+void Tfr_SeeGrido::BtnPrintDocClick(vcl::TObject*) {
+    PrintDocument();
+}
+
+void Tfr_SeeGrido::N4Click(vcl::TObject*) {
+    PrintDocument();
+}
+
+void Tfr_SeeGrido::N6Click(vcl::TObject*) {
+    PrintDocument();
+}
+
+void Tfr_SeeGrido::N7Click(vcl::TObject*) {
+    PrintHtmlDocument();
+}
+
+void Tfr_SeeGrido::BtnStrihCodeClick(vcl::TObject*) {
+    PrintLabels();
+}
+
+void Tfr_SeeGrido::RzToolButton3Click(vcl::TObject*) {
+    PrintPriceTags();
+}
+
+void Tfr_SeeGrido::N1Click(vcl::TObject*) {
+    auto c = PrintContext();
+    CalcWholePeriodSummary(c);
+}
+
+void Tfr_SeeGrido::N3Click(vcl::TObject*) {
+    auto c = PrintContext();
+    CalcRangeSummary(c);
+}
+
+void Tfr_SeeGrido::rcgjhndctjcnfnrjd1Click(vcl::TObject*) {
+    auto c = PrintContext();
+    ExportRests(c);
+}
+
+void Tfr_SeeGrido::N9Click(vcl::TObject*) {
+    auto c = PrintContext();
+    ExportReceiptsFor1C(c);
+}
+
+void Tfr_SeeGrido::RzToolButton5Click(vcl::TObject*) {
+    ExportDocument();
+}
+
+void Tfr_SeeGrido::RzToolButton8Click(vcl::TObject*) {
+    ExportTorg12();
+}
+
+void Tfr_SeeGrido::RzToolButton7Click(vcl::TObject*) {
+    ShowTerminalPanel();
 }
 
 } // namespace storeroom

@@ -23,6 +23,15 @@
 // family "storeroom") for the stock and its clinic in the load mode of the item (1 the own exchange file,
 // 2 and 3 a container, 4 a single file); the list is read again when it closes.
 //
+// The prints and exports (print/StockPrints.h): "Вывод на печать" and its menu print the current
+// document by its kind ("В отпускных ценах категории с указанием маржи" as the HTML page), the labels
+// and price tags of its materials, "Экспорт в xml" the document, "Выполнить" the movement summaries, the
+// rests as XML and the receipts for the accounting program. "Универсальный формат" opens the list of
+// loaded XML files (maker "Tmk_xmlDataListFiles"), "Торг-12" asks, then opens the delivery note's
+// export (maker "Tfr_SeePOstavCheck": table key the stock clinic, title the document code), and "ТСД"
+// shows the terminal panel once hidden with the terminal frame (maker "Tfr_use_TSD": table key the stock
+// clinic) made again on the grid's server.
+//
 // Stored layouts (cfg_AA_MK_LISTTABLES.tablestream) may hold only the grid and its columns: a stream
 // whose root is another class, or that names any class below the root, is refused whole with an error
 // box and the grid keeps the columns it had.
@@ -50,6 +59,7 @@ class TImage;
 class TImageList;
 class TMenuItem;
 class TPopupMenu;
+class TProgressBar;
 class TRzLabel;
 class TRzPanel;
 class TRzStatusPane;
@@ -59,11 +69,13 @@ class TRzToolbar;
 namespace common {
 class TmySQL_Work;
 class Tfr_printWebForm;
+class TmkS_CustomFormPanel;
 } // namespace common
 
 namespace storeroom {
 
 class Tfrm_mkdocum;
+struct TStockPrintContext;
 
 struct TStockListKind {
     int Kind;
@@ -138,6 +150,18 @@ public:
     void ImportXmlInvoice(int variant);
     // "Импорт накладной из xml файла " + the name of the load mode.
     static std::string ImportCaption(int variant);
+    // What the print commands act on: the frame's stock and server and the current row.
+    TStockPrintContext PrintContext();
+    // The print window (the tree's, or one of the grid's own made at the first print).
+    void EnsurePrintWindow();
+    void PrintDocument();
+    void PrintHtmlDocument();
+    void PrintLabels();
+    void PrintPriceTags();
+    void ExportDocument();
+    void ShowXmlFiles();
+    void ExportTorg12();
+    void ShowTerminalPanel();
 
     // The list statement of a kind; begin and end as "yyyymmdd hh:nn:ss:zzz".
     static std::string ListBatch(int kind, int stockId, const std::string& stockClinic, bool multiClinic,
@@ -166,6 +190,25 @@ public:
     vcl::TMenuItem* xml1C1 = nullptr; // 2 "xml формат 1C (универсальный)"
     vcl::TMenuItem* XML2 = nullptr;   // 3 "xml 1C (из накладной общего формата)"
     vcl::TMenuItem* N10 = nullptr;    // 4 "xml (эл. док.)"
+    vcl::TMenuItem* N13 = nullptr;    // "Универсальный формат"
+    vcl::TRzToolButton* BtnPrintDoc = nullptr;  // "Вывод на печать"
+    vcl::TPopupMenu* pmPrint = nullptr;
+    vcl::TMenuItem* N4 = nullptr; // "В ценах учета"
+    vcl::TMenuItem* N6 = nullptr; // "В отпускных ценах по категории"
+    vcl::TMenuItem* N7 = nullptr; // "В отпускных ценах категории с указанием маржи"
+    vcl::TRzToolButton* BtnStrihCode = nullptr;  // the labels
+    vcl::TRzToolButton* RzToolButton3 = nullptr; // "Печать ценников"
+    vcl::TRzToolButton* BtnExecute = nullptr;    // "Выполнить"
+    vcl::TPopupMenu* pmExecute = nullptr;
+    vcl::TMenuItem* N1 = nullptr; // the whole-period summary
+    vcl::TMenuItem* N3 = nullptr; // the summary of a range
+    vcl::TMenuItem* rcgjhndctjcnfnrjd1 = nullptr; // the rests to XML
+    vcl::TMenuItem* N9 = nullptr; // the receipts for the accounting program
+    vcl::TRzToolButton* RzToolButton5 = nullptr; // "Экспорт в xml"
+    vcl::TRzToolButton* RzToolButton8 = nullptr; // "Торг-12"
+    vcl::TRzToolButton* RzToolButton7 = nullptr; // "ТСД"
+    vcl::TProgressBar* ProgressBar1 = nullptr;
+    common::TmkS_CustomFormPanel* TerminalPanel = nullptr;
     vcl::TImage* ImgSection = nullptr;
     vcl::TRzLabel* RzSectionTitle = nullptr;
     vcl::TRzStatusPane* RzDBStatusPane1 = nullptr;
@@ -189,6 +232,20 @@ protected:
     void xml1C1Click(vcl::TObject* Sender);
     void XML2Click(vcl::TObject* Sender);
     void N10Click(vcl::TObject* Sender);
+    void N13Click(vcl::TObject* Sender);
+    void BtnPrintDocClick(vcl::TObject* Sender);
+    void N4Click(vcl::TObject* Sender);
+    void N6Click(vcl::TObject* Sender);
+    void N7Click(vcl::TObject* Sender);
+    void BtnStrihCodeClick(vcl::TObject* Sender);
+    void RzToolButton3Click(vcl::TObject* Sender);
+    void N1Click(vcl::TObject* Sender);
+    void N3Click(vcl::TObject* Sender);
+    void rcgjhndctjcnfnrjd1Click(vcl::TObject* Sender);
+    void N9Click(vcl::TObject* Sender);
+    void RzToolButton5Click(vcl::TObject* Sender);
+    void RzToolButton8Click(vcl::TObject* Sender);
+    void RzToolButton7Click(vcl::TObject* Sender);
 
 private:
     void Reopen();

@@ -2,6 +2,7 @@
 
 #include "modules/storeroom/exchange/AutoNakl.h"
 
+#include "modules/storeroom/exchange/Tfr_SeePOstavCheck.h"
 #include "modules/storeroom/goods/Tfrm_spmat.h"
 #include "modules/storeroom/window/StockNames.h"
 
@@ -522,6 +523,18 @@ void RegisterSheetInvoiceScreens() {
                                        frame->IdInvoice = c.TableKey;
                                        frame->RefreshList();
                                    }
+                                   return frame;
+                               });
+    // the documents grid's TORG-12: the stock clinic in the table key, the document's code in the title
+    common::RegisterFrameMaker(kStockFamily, "Tfr_SeePOstavCheck",
+                               [](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
+                                   auto* frame = new Tfr_SeePOstavCheck(&parent);
+                                   frame->SetParent(&parent);
+                                   frame->SetServer(c.Server);
+                                   frame->CreateMainSchema();
+                                   frame->IdGlobalClinic = c.TableKey;
+                                   frame->DocumCode = c.Title;
+                                   frame->LoadOrgsAndAddresses();
                                    return frame;
                                });
 }

@@ -9,7 +9,6 @@
 
 #include "common/entry/FrameMakers.h"
 #include "common/foundation/TmySQL_Work.h"
-#include "common/foundation/TmySQL_WorkStock.h"
 
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
@@ -242,7 +241,8 @@ std::string Tfr_xml_nakladn::DocumentBatch(const std::string& idDocument) const 
 
 std::string Tfr_xml_nakladn::PositionBatch(const std::string& idPosition, const std::string& idDocument) const {
     const auto& p = *Reader->Positions;
-    const bool withCodes = LoadMode == 4;
+    // the single file and the stock's own exchange file carry the codes
+    const bool withCodes = LoadMode == 4 || LoadMode == 1;
     std::string b = TmySQL_Work::Lines(
         {"declare @gl_idPosition uniqueidentifier;", "declare @gl_idXmlDocument uniqueidentifier;",
          "declare @idPosition int;", "declare @NameMaterial nvarchar (250);", "declare @NameEdism nvarchar (50);",
@@ -316,11 +316,14 @@ void Tfr_xml_nakladn::LoadOwnFormat() {
                         vcl::mbOK);
         return;
     }
-    FailedPositions = 0;
-    Created = false;
-    IdProc = SQLWork->NewGUID();
-    common::LoadProcXML(*SQLWork, s.str(), IdProc, "pr_clxmlcode");
-    ImportIntoStock(IdProc);
+    // the stock's own exchange file, read here and stored as the other layouts are
+    if (!Reader->ReadOwnFormat(s.str())) {
+        vcl::MessageDlg(Reader->LastError, vcl::mtError, vcl::mbOK);
+        lbStatus->SetCaption("Данные не выбраны");
+        return;
+    }
+    lbStatus->SetCaption("Данные выбраны");
+    StoreReaderData();
 }
 
 void Tfr_xml_nakladn::ImportIntoStock(const std::string& idproc) {

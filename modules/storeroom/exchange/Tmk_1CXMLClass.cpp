@@ -298,6 +298,71 @@ bool Tmk_1CXMLClass::ReadXML(std::string_view bytes) {
     return Loaded;
 }
 
+bool Tmk_1CXMLClass::ReadOwnFormat(std::string_view bytes) {
+    Loaded = false;
+    LastError.clear();
+    try {
+        LoadMainDocument(bytes);
+        const xml::Node root = MainDocument->Root();
+        if (root.IsNull() || root.Name() != "stockdocument")
+            throw EInvoiceReadError("Это не документ склада (нет stockdocument)");
+        DocNumber = root.Attribute("nb");
+        SupplierName = root.Attribute("supplier");
+        SupplierINN = root.Attribute("inn");
+        SupplierKPP = root.Attribute("kpp");
+        rtl::TDateTime date;
+        if (!rtl::TryStrToDate(root.Attribute("dt"), date))
+            throw EInvoiceReadError("'" + root.Attribute("dt") + "' is not a valid date");
+        DocDate = date;
+        FormatVersion = 0;
+        CreatePositionsDataSet();
+        auto& p = *Positions;
+        auto currency = [](const std::string& text) {
+            rtl::Currency c;
+            if (!rtl::TryStrToCurr(Replace(text.empty() ? std::string("0") : text, '.', ','), c))
+                throw EInvoiceReadError("'" + text + "' is not a valid floating point value");
+            return c;
+        };
+        int count = 0;
+        for (const xml::Node& line : root.Children("line")) {
+            if (++count > Limits.maxPositions) throw EInvoiceReadError("Слишком много позиций");
+            std::int32_t n = 0;
+            if (!rtl::TryStrToInt(line.Attribute("n"), n)) throw EInvoiceReadError("'" + line.Attribute("n") + "' is not a valid integer value");
+            double quantity = 0;
+            const std::string countText = line.Attribute("count");
+            if (!rtl::TryStrToFloat(Replace(countText, '.', ','), quantity) || !std::isfinite(quantity) ||
+                std::fabs(quantity) >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+                throw EInvoiceReadError("'" + countText + "' is not a valid floating point value");
+            const rtl::Currency sum = currency(line.Attribute("sum"));
+            p.Append();
+            p.FieldByName("idPosition").SetAsInteger(n);
+            p.FieldByName("NameMaterial").SetAsString(rtl::Copy(line.Attribute("name"), 1, 250));
+            p.FieldByName("NameEdism").SetAsString(rtl::Copy(line.Attribute("unit"), 1, 50));
+            p.FieldByName("CountCnt").SetAsInteger(static_cast<std::int32_t>(std::nearbyint(quantity)));
+            p.FieldByName("PriceMat").SetAsCurrency(currency(line.Attribute("price")));
+            p.FieldByName("nalogST").SetAsString(rtl::Copy(line.Attribute("tax"), 1, 50));
+            p.FieldByName("StoimBesNDS").SetAsCurrency(sum);
+            p.FieldByName("SumNDS").SetAsCurrency(currency({}));
+            p.FieldByName("StoimWithNDS").SetAsCurrency(sum);
+            p.FieldByName("GTIN").SetAsString(rtl::Copy(line.Attribute("gtin"), 1, 300));
+            p.FieldByName("product_code").SetAsString(rtl::Copy(line.Attribute("product_code"), 1, 150));
+            p.Post(); // a second line of the same number fails the unique index
+        }
+        Loaded = true;
+    } catch (const std::exception& e) {
+        LastError = e.what();
+        AddLog("Ошибка: " + LastError);
+        if (Positions->Active()) {
+            try {
+                Positions->Cancel();
+                Positions->EmptyDataSet();
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    return Loaded;
+}
+
 void Tmk_1CXMLClass::OpenZipContainer() {
     Loaded = false;
     OpenDialog->SetInitialDir(os::ProgramFolder().string());

@@ -117,6 +117,12 @@ public:
     // Loaded false and its text in LastError.
     bool ReadContainer(const std::vector<std::uint8_t>& bytes);
     bool ReadXML(std::string_view bytes);
+    // The stock's own exchange file (a document exported by the documents grid, root "stockdocument"):
+    // the header from its attributes (nb, dt "dd.mm.yyyy", supplier, inn, kpp) and a position a "line"
+    // (n, name, unit, count to the nearest whole number with halves to the even one, price, sum, tax,
+    // gtin, product_code); the same limits, the same refusal of a DOCTYPE, a bad number, date or
+    // duplicate line failing the read.
+    bool ReadOwnFormat(std::string_view bytes);
     std::string LastError;
 
     // Loads MainDocument from the bytes of a document (limits and DOCTYPE checked); EInvoiceReadError.
