@@ -5,7 +5,10 @@
 
 #include "StoreroomFixture.h"
 
+#include "modules/storeroom/exchange/AutoNakl.h"
 #include "modules/storeroom/exchange/Tfr_SeePOstavCheck.h"
+
+#include "common/entry/FrameMakers.h"
 
 #include "com/ClassRegistry.h"
 #include "com/Dispatch.h"
@@ -94,13 +97,18 @@ protected:
         excel.reset();
         StoreroomTest::TearDown();
     }
+    // made by its maker as the documents grid's TORG-12 makes it: the stock clinic and the document's code
     Tfr_SeePOstavCheck* Open(vcl::TForm& form, const std::string& code) {
-        auto* frame = new Tfr_SeePOstavCheck(&form);
-        frame->SetServer(&connection);
-        frame->CreateMainSchema();
-        frame->IdGlobalClinic = kClinic;
-        frame->DocumCode = code;
-        frame->LoadOrgsAndAddresses();
+        storeroom::RegisterSheetInvoiceScreens();
+        auto maker = common::FindFrameMaker("storeroom", "Tfr_SeePOstavCheck");
+        EXPECT_TRUE(maker);
+        common::TFrameContext context;
+        context.Server = &connection;
+        context.TableKey = kClinic;
+        context.Title = code;
+        auto* frame = dynamic_cast<Tfr_SeePOstavCheck*>(maker(form, context));
+        EXPECT_TRUE(frame);
+        EXPECT_TRUE(frame->clOrgs->Active());
         auto& s = *frame->clMainShema;
         s.Append();
         s.FieldByName("idGOtprav").SetAsString(kShipper);

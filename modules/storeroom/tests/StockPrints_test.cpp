@@ -724,10 +724,11 @@ TEST_F(StockPrintsTest, TheScreensOfOtherLibraries) {
     Grid().RzToolButton7->Click(); // shown already: nothing made again
     Grid().TerminalPanel->SetVisible(false);
     Grid().RzToolButton7->Click();
-    EXPECT_EQ(made, (std::vector<std::string>{"Tmk_xmlDataListFiles|||server",
-                                              std::string("Tfr_SeePOstavCheck|") + kClinic + "|П-1|server",
-                                              std::string("Tfr_use_TSD|") + kClinic + "||server",
-                                              std::string("Tfr_use_TSD|") + kClinic + "||server"}));
+    // the terminal frame takes the stock and its caption as the grid was given them
+    const std::string terminal = std::string("Tfr_use_TSD|") + kClinic + "|Основной склад - Клиника на Садовой|2|server";
+    EXPECT_EQ(made, (std::vector<std::string>{"Tmk_xmlDataListFiles|||2|server",
+                                              std::string("Tfr_SeePOstavCheck|") + kClinic + "|П-1|0|server",
+                                              terminal, terminal}));
     EXPECT_EQ(captions, (std::vector<std::string>{"Универсальный формат", "Выгрузка в ТОРГ-12"}));
     int frames = 0;
     for (int i = 0; i < Grid().TerminalPanel->ControlCount(); ++i)
