@@ -641,6 +641,13 @@ TEST_F(LayoutEditorTest, ItsScreensFitTheirTextUnderTheRealFonts) {
         editor->ShowFieldList();
         EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*host).cut), "");
     }
+    // the two pop-up panels over the editor, one at a time
+    for (auto show : {&Tfr_NewEditorDocsVer2v::ShowAgesEditor, &Tfr_NewEditorDocsVer2v::ShowElements}) {
+        auto host = Host(1000, 640);
+        Tfr_NewEditorDocsVer2v* editor = NewEditor(*host);
+        (editor->*show)();
+        EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*host).cut), "");
+    }
     {
         vcl::TForm host(nullptr);
         auto* frame = new TfrEditorFieldNew(&host);
