@@ -8,7 +8,9 @@
 // kind's fields (Tmk_SeeTableFields) edited in TfrEditorFieldNew. The field list's batch filters by page
 // and can hide the fixed fields; the fixed fields (DOCUM_CODE, IDKART, idglobal_Clinic) are never edited
 // or deleted here. The floating panel's "Применить" and "Отмена" and the list's "С Выбранными" have
-// nothing behind them and stay disabled.
+// nothing behind them and stay disabled. The toolbar and the field editor open the side lists: the
+// configuration books and a field's notes and norms in modal forms, the species' ages and the kind's
+// grouping elements in pop-up panels made hidden with the editor.
 
 #include "common/frames/Tfr_listSystemModuls.h"
 

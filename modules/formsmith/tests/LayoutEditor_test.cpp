@@ -648,6 +648,27 @@ TEST_F(LayoutEditorTest, ItsScreensFitTheirTextUnderTheRealFonts) {
         (editor->*show)();
         EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*host).cut), "");
     }
+    // the modal forms of "Справочники" and of the field editor's "Примечания к показателю"
+    for (bool books : {true, false}) {
+        auto host = Host(1000, 640);
+        Tfr_NewEditorDocsVer2v* editor = NewEditor(*host);
+        vcl::TDialogScript script;
+        std::string cut = "not shown";
+        script.OnModal("TForm", [&](vcl::TCustomForm& f) {
+            f.Show();
+            cut = textfit::Describe(textfit::CutCaptions(f).cut);
+            f.SetModalResult(vcl::mrCancel);
+        });
+        if (books) {
+            editor->ShowBooks();
+        } else {
+            ASSERT_TRUE(Locate(*editor->FieldList->clLoadData, "TEMPERATURE"));
+            editor->FieldList->EditRecord(2);
+            editor->FieldList->OpenNotes();
+        }
+        EXPECT_EQ(cut, "") << books;
+        EXPECT_EQ(script.Problems(), "");
+    }
     {
         vcl::TForm host(nullptr);
         auto* frame = new TfrEditorFieldNew(&host);
