@@ -38,6 +38,8 @@ Tmk_ListEmailShablones::Tmk_ListEmailShablones(vcl::TWinControl* owner) : common
     SetEditPanelSize(Editor->Width(), Editor->Height());
     Editor->SetParent(rzEditPanel);
     Editor->SetAlign(vcl::alClient);
+    // a template is neither made, changed nor deleted here: the buttons (and their keys) stay disabled
+    for (vcl::TRzToolButton* button : {RzToolButton1, RzToolButton2, RzToolButton3}) button->SetEnabled(false);
     SetupGrid();
 }
 
@@ -49,13 +51,6 @@ void Tmk_ListEmailShablones::SetupGrid() {
 void Tmk_ListEmailShablones::PrepareLoadSQL() {
     LoadSQL.Clear();
     LoadSQL.Add("exec dbo.prsys_adkvo_ListShablonesEmail;");
-}
-
-void Tmk_ListEmailShablones::EditRecord(int mode) {
-    if (mode != 1 && mode != 2) return;
-    rzLabelEdPan1->SetCaption(mode == 1 ? "Вставка" : "Редактирование");
-    Editor->edName->SetText(mode == 2 ? RowValue(*clLoadData, "name_adkvo") : std::string());
-    SetEditMode(true);
 }
 
 // ---- the mandatory-field objects

@@ -1,7 +1,7 @@
 #pragma once
-// The e-mail templates of mailings (menu page 121005: Tmk_ListEmailShablones, by date and name; the
-// catalogue has no storage of its own for a template, so its edit panel "Наименование шаблона" writes
-// nothing) and the mandatory-field objects (menu page 121006: Tmk_CfgObjects, each object tied to a table;
+// The e-mail templates of mailings (menu page 121005: Tmk_ListEmailShablones, the stored templates by date
+// and name; the catalogue makes, changes and deletes none, so its New, Edit and Delete stay disabled and
+// its edit panel "Наименование шаблона", bound to no field, is never opened) and the mandatory-field objects (menu page 121006: Tmk_CfgObjects, each object tied to a table;
 // a double click lists the object's fields that must be filled, "Новый" there offers the table's fields not
 // yet controlled, a double click on one puts it under control, "Удалить" asks and removes the control).
 
@@ -30,8 +30,8 @@ public:
     explicit Tmk_ListEmailShablones(vcl::TWinControl* owner);
     void SetupGrid() override;
     void PrepareLoadSQL() override;
-    // New and edit show the empty edit panel; delete does nothing.
-    void EditRecord(int mode) override;
+    // New, edit and delete do nothing.
+    void EditRecord(int) override {}
     Tfr_EditAdkvo_Shablon* Editor = nullptr;
 };
 

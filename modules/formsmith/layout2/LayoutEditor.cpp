@@ -1,5 +1,7 @@
 #include "modules/formsmith/layout2/LayoutEditor.h"
 
+#include "modules/formsmith/catalogs/Elements.h"
+#include "modules/formsmith/catalogs/LayoutLists.h"
 #include "modules/formsmith/fields/Tfr_inputfield.h"
 #include "modules/formsmith/pages/Tfr_listpages.h"
 #include "modules/formsmith/props/PropsLists.h"
@@ -53,6 +55,39 @@ void OpenList(TmySQL_Work& work, data::TClientDataSet& ds, const std::string& na
 
 bool AskYesNo(const std::string& text) {
     return vcl::MessageDlg(text, vcl::mtWarning, vcl::mbYesNo) == vcl::mrYes;
+}
+
+// A side list pointed at the server, loaded and shown in a modal form of its own.
+void ShowListModal(vcl::TForm& form, common::Tfr_listSystemModuls& list, remote::TCustomRemoteServer* server) {
+    list.RemoteServer = server;
+    list.SQLWork->SetRemoteServer(server);
+    list.LoadData();
+    form.ShowModal();
+}
+
+// A modal form centred on the main form, filled by the list made in it.
+void PrepareListForm(vcl::TForm& form, common::Tfr_listSystemModuls& list, const std::string& caption) {
+    form.SetCaption(caption);
+    form.SetPosition(vcl::poMainFormCenter);
+    form.SetClientWidth(640);
+    form.SetClientHeight(420);
+    list.SetParent(&form);
+    list.SetAlign(vcl::alClient);
+}
+
+// A pop-up panel of the layout editor: hidden, 480 by 300, centred over the editor.
+void PreparePopup(common::TmkS_CustomFormPanel& panel, vcl::TWinControl& editor, const std::string& caption) {
+    panel.SetParent(&editor);
+    panel.SetVisible(false);
+    panel.SetPanelSize(480, 300);
+    panel.SetCaption(caption);
+    panel.CenterInOwner();
+}
+
+void ShowPopup(common::TmkS_CustomFormPanel& panel) {
+    panel.CenterInOwner();
+    panel.SetVisible(true);
+    panel.BringToFront();
 }
 
 } // namespace
@@ -334,19 +369,30 @@ void Tmk_SeeTableFields::LoadBookFields() {
                                  "exec dbo.prsys_editor_getListFieldsOfSprTableBySprCode @TabCode;"}));
 }
 
-void Tmk_SeeTableFields::OpenNorms() {
+// The field of the edited row, else the current row's.
+std::string Tmk_SeeTableFields::EditedField() const {
     std::string field;
     common::Quietly([&] {
         if (clEditData->Active() && !clEditData->IsEmpty() &&
             !clEditData->FieldByName("hh_namefield").IsNull())
             field = clEditData->FieldByName("hh_namefield").AsString();
     });
-    if (field.empty()) field = CurrentValue("HH_NAMEFIELD");
+    return field.empty() ? CurrentValue("HH_NAMEFIELD") : field;
+}
+
+void Tmk_SeeTableFields::OpenNorms() {
     vcl::TForm form(nullptr);
     form.SetCaption("Настройка референтных значений норм показателя");
-    auto* list = new Tmk_ListNormsTypeA(&form, RemoteServer, KindCode, field);
+    auto* list = new Tmk_ListNormsTypeA(&form, RemoteServer, KindCode, EditedField(), true);
     list->LoadData();
     form.ShowModal();
+}
+
+void Tmk_SeeTableFields::OpenNotes() {
+    vcl::TForm form(nullptr);
+    auto* list = new Tmk_ListPrimech(&form, KindCode, EditedField());
+    PrepareListForm(form, *list, "Настройка примечаний к показателю");
+    ShowListModal(form, *list, RemoteServer);
 }
 
 void Tmk_SeeTableFields::CopyMissingFields() {
@@ -433,6 +479,10 @@ Tfr_NewEditorDocsVer2v::Tfr_NewEditorDocsVer2v(vcl::TComponent* owner) : vcl::TF
     Canvas->SetAlign(vcl::alClient);
     Canvas->SetColor(vcl::clRed);
     Canvas->DesignMode = true;
+    AgesPanel = new TPanel_SprAgesOfVids(this);
+    PreparePopup(*AgesPanel, *this, "Справочник вид - возраст");
+    ElementsPanel = new TPanel_SeeElements(this);
+    PreparePopup(*ElementsPanel, *this, "Справочник список " + Caption() + " элементов");
 
     auto button = [this](const char* name, void (Tfr_NewEditorDocsVer2v::*command)()) {
         vcl::FindAs<vcl::TRzToolButton>(*this, name)->OnClick = [this, command](vcl::TObject*) {
@@ -555,6 +605,29 @@ void Tfr_NewEditorDocsVer2v::EditPages() {
     pages->PageRoot = PageRoot;
     pages->LoadTree();
     form.ShowModal();
+}
+
+void Tfr_NewEditorDocsVer2v::ShowBooks() {
+    vcl::TForm form(nullptr);
+    auto* books = new Tmk_SeeListSpravochniks(&form);
+    PrepareListForm(form, *books, "Список конфигурационных справочников");
+    ShowListModal(form, *books, server_);
+}
+
+void Tfr_NewEditorDocsVer2v::ShowAgesEditor() {
+    ShowPopup(*AgesPanel);
+    AgesPanel->List->RemoteServer = server_;
+    AgesPanel->List->SQLWork->SetRemoteServer(server_);
+    AgesPanel->List->RefreshData();
+}
+
+void Tfr_NewEditorDocsVer2v::ShowElements() {
+    Tmk_SeeElements& elements = *ElementsPanel->List;
+    elements.KindCode = KindCode;
+    elements.RemoteServer = server_;
+    elements.SQLWork->SetRemoteServer(server_);
+    elements.LoadData();
+    ShowPopup(*ElementsPanel);
 }
 
 void Tfr_NewEditorDocsVer2v::ArrangeVertically() {

@@ -8,7 +8,9 @@
 // kind's fields (Tmk_SeeTableFields) edited in TfrEditorFieldNew. The field list's batch filters by page
 // and can hide the fixed fields; the fixed fields (DOCUM_CODE, IDKART, idglobal_Clinic) are never edited
 // or deleted here. The floating panel's "Применить" and "Отмена" and the list's "С Выбранными" have
-// nothing behind them and stay disabled.
+// nothing behind them and stay disabled. The toolbar and the field editor open the side lists: the
+// configuration books and a field's notes and norms in modal forms, the species' ages and the kind's
+// grouping elements in pop-up panels made hidden with the editor.
 
 #include "common/frames/Tfr_listSystemModuls.h"
 
@@ -37,6 +39,9 @@ class Tmkrt_CatalogEditDocumenta;
 } // namespace common
 
 namespace formsmith {
+
+class TPanel_SeeElements;
+class TPanel_SprAgesOfVids;
 
 // The edit frame of one field description, bound to the list's edit row and its look-up lists; it also
 // holds the list's pop-up menu (pmFields).
@@ -89,10 +94,10 @@ public:
     void NewField();
     // The edit frame's "Определить": the chosen book's columns.
     void LoadBookFields();
-    // The edit frame's "Настроить нормы": the norms of the edited field in a modal form. Its notes
-    // ("Примечания к показателю") are not built yet: the button does nothing.
+    // The edit frame's "Настроить нормы" and "Примечания к показателю": the norms (with their ages) and
+    // the notes of the edited field, each in a modal form.
     void OpenNorms();
-    void OpenNotes() {}
+    void OpenNotes();
     // The pop-up items, in menu order.
     void CopyMissingFields();
     void ShowSelected();
@@ -107,6 +112,7 @@ private:
     void ReloadPages();
     void BindEditor();
     std::string CurrentValue(const char* field) const;
+    std::string EditedField() const;
 };
 
 class Tfr_NewEditorDocsVer2v : public vcl::TFrame {
@@ -120,6 +126,9 @@ public:
     common::Tmkrt_CatalogEditDocumenta* Canvas = nullptr;
     vcl::TRzPanel* ContentArea = nullptr;
     vcl::TRzPanel* FieldsPanel = nullptr;
+    // The pop-up panels of "Редактор доп" and "Список элементов", made hidden with the frame.
+    TPanel_SprAgesOfVids* AgesPanel = nullptr;
+    TPanel_SeeElements* ElementsPanel = nullptr;
 
     void SetServer(remote::TCustomRemoteServer* server);
     // The field list loaded, then the canvas's page menu.
@@ -135,12 +144,13 @@ public:
     void RefreshStructure();
     void RunSystemQueries();
     void EditPages();
-    // The configuration books, the species and ages editor and the grouping elements are not built yet:
-    // their buttons do nothing.
-    void ShowBooks() {}
-    void ShowAgesEditor() {}
+    // The configuration books in a modal form.
+    void ShowBooks();
+    // The ages of the species in their pop-up panel, refreshed.
+    void ShowAgesEditor();
     void ArrangeVertically();
-    void ShowElements() {}
+    // The kind's grouping elements in their pop-up panel, loaded.
+    void ShowElements();
 
 private:
     common::TmySQL_Work* work_ = nullptr;

@@ -1,17 +1,21 @@
 // The layout editor of second-version kinds: the field list's batch, page filter, hidden fixed fields and
 // colours; the fixed fields never edited or deleted; a description edited and a new one written through the
 // list's row writers; the pop-up items; the toolbar's commands on the canvas as a table; the kind editor's
-// "Формат 2.0"; both screens under the real fonts.
+// "Формат 2.0"; the side lists each opened by its own button as a table; both screens under the real fonts.
 
 #include "FormsmithFixture.h"
 
+#include "modules/formsmith/catalogs/Elements.h"
+#include "modules/formsmith/catalogs/LayoutLists.h"
 #include "modules/formsmith/fields/Tfr_inputfield.h"
 #include "modules/formsmith/kinds/Tfr_EditD.h"
 #include "modules/formsmith/layout2/LayoutEditor.h"
+#include "modules/formsmith/props/PropsLists.h"
 
 #include "common/documents/Tmkrt_CatalogEditDocumenta.h"
 #include "common/foundation/DocumentMenu.h"
 #include "common/foundation/Elements.h"
+#include "common/foundation/FormPanel.h"
 #include "common/foundation/TmySQL_Work.h"
 
 #include "data/TClientDataSet.h"
@@ -23,6 +27,7 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -483,6 +488,134 @@ TEST_F(LayoutEditorTest, SaveLayoutAndTheServerCommandsRunTheirBatches) {
     EXPECT_EQ(Count("select count(*) from dbo.sysobjects where name = N'pr_cl_tab_upd_repl_doc_lv2'"), 1);
 }
 
+TEST_F(LayoutEditorTest, TheSideListsOpenFromTheirOwnButtons) {
+    Exec("delete from dbo.xum_sp_petsages");
+    Exec("delete from dbo.cfg_lab_normpokprim");
+    Exec("delete from dbo.xum_sp_Pets_vid");
+    Exec("insert into dbo.xum_sp_Pets_vid (Id_vid, Vid_name, gl_isdell) values (1, N'Кошка', 0)");
+    Exec("insert into dbo.xum_sp_petsages (idage, id_vid, NameAge, StartDays, StopDays) values "
+         "(newid(), 1, N'Котёнок', 0, 365)");
+    Exec("insert into dbo.cfg_lab_normpokprim (idnormpokprim, hh_doc_Code, hh_namefield, gl_id_vid, textprim) "
+         "values (newid(), N'LV2', N'TEMPERATURE', 1, N'Выше у котят'), "
+         "(newid(), N'LV2', N'PULSE', 1, N'Чужое')");
+    const auto toolbar = [](const char* button) {
+        return [button](Tfr_NewEditorDocsVer2v& f) { vcl::FindAs<vcl::TRzToolButton>(f, button)->Click(); };
+    };
+    // the field editor's buttons act on the edited row: TEMPERATURE
+    const auto fieldEditor = [](const char* button) {
+        return [button](Tfr_NewEditorDocsVer2v& f) {
+            ASSERT_TRUE(Locate(*f.FieldList->clLoadData, "TEMPERATURE"));
+            f.FieldList->EditRecord(2);
+            vcl::FindAs<vcl::TButton>(*f.FieldList->Editor, button)->Click();
+        };
+    };
+    struct Case {
+        const char* command;
+        std::function<void(Tfr_NewEditorDocsVer2v&)> click;
+        const char* caption; // of the modal form or of the pop-up panel
+        // the pop-up panel the list is docked in; none: a modal form of its own
+        std::function<common::TmkS_CustomFormPanel*(Tfr_NewEditorDocsVer2v&)> panel;
+        std::string gridFields; // the list's columns, telling which list it is
+        const char* column;     // a column of its loaded rows, and a value among them
+        const char* value;
+    };
+    const std::vector<Case> cases{
+        {"Справочники", toolbar("btBooks"), "Список конфигурационных справочников", {},
+         "SS_DISCR SS_NAME SPR_CODE IDPR", "SS_NAME", "cfg_lab_typenorms"},
+        {"Редактор доп", toolbar("btAges"), "Справочник вид - возраст",
+         [](Tfr_NewEditorDocsVer2v& f) -> common::TmkS_CustomFormPanel* { return f.AgesPanel; },
+         "Vid_name NameAge startDays stopDays", "NameAge", "Котёнок"},
+        {"Список элементов", toolbar("btElements"), "Справочник список  элементов",
+         [](Tfr_NewEditorDocsVer2v& f) -> common::TmkS_CustomFormPanel* { return f.ElementsPanel; },
+         "idPosition name_element tx_caption namef xLeftElement xTopElement xWidthElement xHeightElement "
+         "count_details count_childs is_have_parent",
+         "tx_caption", "Показатели"},
+        {"Примечания к показателю", fieldEditor("btNotes"), "Настройка примечаний к показателю", {},
+         "Vid_name textprim", "textprim", "Выше у котят"},
+        {"Настроить нормы", fieldEditor("btNorms"), "Настройка референтных значений норм показателя", {},
+         "Vid_name NameAge isBerem minValue maxValue", nullptr, nullptr},
+    };
+    const auto gridFields = [](common::Tfr_listSystemModuls& list) {
+        std::string names;
+        for (int i = 0; i < list.DBGridEh1->ColumnCount(); ++i)
+            names += (i ? " " : "") + list.DBGridEh1->Columns(i).FieldName();
+        return names;
+    };
+    const auto values = [](common::Tfr_listSystemModuls& list, const char* column) {
+        std::vector<std::string> v;
+        for (list.clLoadData->First(); !list.clLoadData->Eof(); list.clLoadData->Next())
+            v.push_back(list.clLoadData->FieldByName(column).AsString());
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto host = Host();
+        auto* editor = NewEditor(*host);
+        vcl::TDialogScript script; // a modal form no case expects fails the case
+        common::Tfr_listSystemModuls* shown = nullptr;
+        std::string fields, modalCaption;
+        std::vector<std::string> rows;
+        bool centred = false, loaded = false;
+        if (!c.panel) {
+            script.OnModal("TForm", [&](vcl::TCustomForm& f) {
+                modalCaption = f.Caption();
+                centred = f.Position() == vcl::poMainFormCenter;
+                for (int i = 0; i < f.ComponentCount() && !shown; ++i)
+                    shown = dynamic_cast<common::Tfr_listSystemModuls*>(f.Components(i));
+                if (shown) {
+                    fields = gridFields(*shown);
+                    loaded = shown->clLoadData->Active();
+                    if (c.column && loaded) rows = values(*shown, c.column);
+                    if (auto* norms = dynamic_cast<Tmk_ListNormsTypeA*>(shown)) {
+                        EXPECT_TRUE(norms->WithAges);
+                        EXPECT_EQ(norms->FieldName, "TEMPERATURE");
+                    }
+                    if (auto* notes = dynamic_cast<Tmk_ListPrimech*>(shown)) {
+                        EXPECT_EQ(notes->FieldName, "TEMPERATURE");
+                    }
+                }
+                f.SetModalResult(vcl::mrCancel);
+            });
+        } else {
+            common::TmkS_CustomFormPanel* panel = c.panel(*editor);
+            ASSERT_NE(panel, nullptr);
+            EXPECT_FALSE(panel->Visible()) << "made hidden";
+            EXPECT_EQ(panel->Caption(), c.caption);
+            EXPECT_EQ(panel->Width(), 480);
+            EXPECT_EQ(panel->Height(), 300);
+        }
+        c.click(*editor);
+        EXPECT_EQ(script.Problems(), "");
+        if (!c.panel) {
+            EXPECT_EQ(modalCaption, c.caption);
+            EXPECT_TRUE(centred);
+            ASSERT_NE(shown, nullptr) << "no list in the modal form";
+        } else {
+            common::TmkS_CustomFormPanel* panel = c.panel(*editor);
+            EXPECT_TRUE(panel->Visible());
+            EXPECT_EQ(panel->Left(), (editor->Width() - 480) / 2);
+            auto* list = c.panel(*editor) == editor->AgesPanel
+                             ? static_cast<common::Tfr_listSystemModuls*>(editor->AgesPanel->List)
+                             : editor->ElementsPanel->List;
+            EXPECT_EQ(list->RemoteServer, &connection);
+            fields = gridFields(*list);
+            loaded = list->clLoadData->Active();
+            if (loaded) rows = values(*list, c.column);
+        }
+        EXPECT_EQ(fields, c.gridFields);
+        EXPECT_TRUE(loaded);
+        if (c.value) {
+            EXPECT_NE(std::find(rows.begin(), rows.end(), c.value), rows.end()) << ::testing::PrintToString(rows);
+            EXPECT_EQ(std::find(rows.begin(), rows.end(), "Чужое"), rows.end()) << "another field's notes";
+        }
+    }
+    // the elements' list is the kind's
+    auto host = Host();
+    auto* editor = NewEditor(*host);
+    vcl::FindAs<vcl::TRzToolButton>(*editor, "btElements")->Click();
+    EXPECT_EQ(editor->ElementsPanel->List->KindCode, "LV2");
+}
+
 TEST_F(LayoutEditorTest, TheKindEditorOpensItAsFormatTwo) {
     vcl::TForm form(nullptr);
     auto* kind = new Tfr_EditD(&form);
@@ -507,6 +640,34 @@ TEST_F(LayoutEditorTest, ItsScreensFitTheirTextUnderTheRealFonts) {
         Tfr_NewEditorDocsVer2v* editor = NewEditor(*host);
         editor->ShowFieldList();
         EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*host).cut), "");
+    }
+    // the two pop-up panels over the editor, one at a time
+    for (auto show : {&Tfr_NewEditorDocsVer2v::ShowAgesEditor, &Tfr_NewEditorDocsVer2v::ShowElements}) {
+        auto host = Host(1000, 640);
+        Tfr_NewEditorDocsVer2v* editor = NewEditor(*host);
+        (editor->*show)();
+        EXPECT_EQ(textfit::Describe(textfit::CutCaptions(*host).cut), "");
+    }
+    // the modal forms of "Справочники" and of the field editor's "Примечания к показателю"
+    for (bool books : {true, false}) {
+        auto host = Host(1000, 640);
+        Tfr_NewEditorDocsVer2v* editor = NewEditor(*host);
+        vcl::TDialogScript script;
+        std::string cut = "not shown";
+        script.OnModal("TForm", [&](vcl::TCustomForm& f) {
+            f.Show();
+            cut = textfit::Describe(textfit::CutCaptions(f).cut);
+            f.SetModalResult(vcl::mrCancel);
+        });
+        if (books) {
+            editor->ShowBooks();
+        } else {
+            ASSERT_TRUE(Locate(*editor->FieldList->clLoadData, "TEMPERATURE"));
+            editor->FieldList->EditRecord(2);
+            editor->FieldList->OpenNotes();
+        }
+        EXPECT_EQ(cut, "") << books;
+        EXPECT_EQ(script.Problems(), "");
     }
     {
         vcl::TForm host(nullptr);

@@ -1,4 +1,5 @@
-// The e-mail templates' list, and the mandatory-field objects: an object made through the list's row writer,
+// The e-mail templates' list (by date and name; New, Edit and Delete disabled, by button and by key,
+// nothing opened or written), and the mandatory-field objects: an object made through the list's row writer,
 // its fields put under control from the table's columns not yet controlled (a field picked twice kept once,
 // the available list keeping its rows until loaded again), the control removed after the question, a row
 // without idCfgField asking nothing.
@@ -31,7 +32,7 @@ protected:
              "', N'Питомец', N't_mf_pets')");
         Exec("delete from dbo.adkvo_ShablonesEmail");
         Exec("insert into dbo.adkvo_ShablonesEmail (id_adkvo, dt_adkvo, name_adkvo) values (newid(), '20260105', "
-             "N'Напоминание о прививке')");
+             "N'Напоминание о прививке'), (newid(), '20260301', N'Приглашение на осмотр')");
     }
     std::vector<std::string> Values(data::TClientDataSet& ds, const char* field) {
         std::vector<std::string> v;
@@ -49,19 +50,34 @@ protected:
     }
 };
 
-TEST_F(MandatoryFieldsTest, TheEmailTemplatesAreListed) {
+TEST_F(MandatoryFieldsTest, TheEmailTemplatesAreListedAndNeverEdited) {
     vcl::TForm host(nullptr);
+    host.SetClientWidth(600);
+    host.SetClientHeight(400);
     auto* list = new Tmk_ListEmailShablones(&host);
     list->SetParent(&host);
+    list->SetAlign(vcl::alClient);
     Attach(*list);
     list->LoadData();
-    EXPECT_EQ(Values(*list->clLoadData, "name_adkvo"), std::vector<std::string>{"Напоминание о прививке"});
-    vcl::TDialogScript none;
-    list->EditRecord(2);
-    EXPECT_EQ(list->Editor->edName->Text(), "Напоминание о прививке");
-    list->EditRecord(3);
+    host.Show();
+    EXPECT_EQ(Values(*list->clLoadData, "name_adkvo"),
+              (std::vector<std::string>{"Приглашение на осмотр", "Напоминание о прививке"}));
+    EXPECT_EQ(list->DBGridEh1->Columns(0).FieldName(), "dt_adkvo");
+    EXPECT_EQ(list->DBGridEh1->Columns(0).TitleCaption(), "Дата шаблона");
+    EXPECT_EQ(list->DBGridEh1->Columns(1).TitleCaption(), "Наименование шаблона");
+    vcl::TDialogScript none; // nothing asked
+    for (vcl::TRzToolButton* button : {list->RzToolButton1, list->RzToolButton2, list->RzToolButton3}) {
+        EXPECT_FALSE(button->Enabled()) << button->Caption();
+        button->Click();
+    }
+    for (int key : {vcl::VK_INSERT, vcl::VK_F2, vcl::VK_DELETE}) {
+        int pressed = key;
+        list->GridKeyUp(list->DBGridEh1, pressed, 0);
+    }
+    for (int mode : {1, 2, 3}) list->EditRecord(mode);
     EXPECT_EQ(none.Problems(), "");
-    EXPECT_EQ(Count("select count(*) from dbo.adkvo_ShablonesEmail"), 1);
+    EXPECT_FALSE(list->rzEditPanel->Visible()) << "the edit panel is never opened";
+    EXPECT_EQ(Count("select count(*) from dbo.adkvo_ShablonesEmail"), 2);
 }
 
 TEST_F(MandatoryFieldsTest, FieldsArePutUnderControlAndReleased) {
@@ -132,6 +148,18 @@ TEST_F(MandatoryFieldsTest, FieldsArePutUnderControlAndReleased) {
 
 TEST_F(MandatoryFieldsTest, TheEditPanelsFitTheirTextsUnderTheRealFonts) {
     textfit::RealFonts fonts;
+    {
+        vcl::TForm host(nullptr);
+        host.SetClientWidth(600);
+        host.SetClientHeight(400);
+        auto* list = new Tmk_ListEmailShablones(&host);
+        list->SetParent(&host);
+        list->SetAlign(vcl::alClient);
+        Attach(*list);
+        list->LoadData();
+        host.Show();
+        EXPECT_EQ(textfit::Describe(textfit::CutCaptions(host).cut), "") << "the e-mail templates";
+    }
     for (int which : {0, 1}) {
         vcl::TForm host(nullptr);
         vcl::TFrame* frame = which == 0 ? static_cast<vcl::TFrame*>(new Tfr_EditAdkvo_Shablon(&host))
