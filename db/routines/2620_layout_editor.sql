@@ -118,23 +118,6 @@ BEGIN
     ORDER BY idPosition, tx_caption;
 END
 GO
--- Every page of a kind: the sections under its root and the pages under them.
-IF OBJECT_ID(N'dbo.prsys_SeeAllPagesOfDocument') IS NOT NULL
-    DROP PROCEDURE dbo.prsys_SeeAllPagesOfDocument
-GO
-CREATE PROCEDURE dbo.prsys_SeeAllPagesOfDocument
-    @hh_doc_code nvarchar(50)
-AS
-BEGIN
-    SET NOCOUNT ON;
-    SELECT CAST(m.idf AS nvarchar(150)) AS idf, m.namef
-    FROM dbo.cfg_mkn_newmodel m
-    JOIN dbo.cfg_mkn_newmodel s ON s.idf = m.idf_p
-    JOIN dbo.cfg_HH_DOC_CODES k ON k.IDGUID = s.idf_p
-    WHERE k.HH_DOC_CODE = @hh_doc_code
-    ORDER BY s.id, m.id;
-END
-GO
 -- The row writers of a field description, as the list frame's generic save calls them.
 IF OBJECT_ID(N'dbo.pr_cl_tab_ins_cfg_MKUSER_GLOBAL') IS NOT NULL
     DROP PROCEDURE dbo.pr_cl_tab_ins_cfg_MKUSER_GLOBAL
