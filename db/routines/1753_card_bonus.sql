@@ -21,7 +21,8 @@ BEGIN
         RAISERROR (N'Списание бонусов не найдено', 16, 1);
         RETURN;
     END
-    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog) VALUES (@client, GETDATE(), 5, @sum, N'bonus');
+    INSERT INTO dbo.AA_B_PAYS (ID_CLIENTA, DTP, TYPEPAY, VL, Userlog, idglobal_Clinic)
+    VALUES (@client, GETDATE(), 5, @sum, N'bonus', dbo.getClinicID());
     EXEC dbo.pr_calc_bomusRest @client;
 END
 GO

@@ -109,6 +109,8 @@ TEST_F(BonusTest, TheWriteOffIsCutToTheRestStoredNegativeAndBecomesAPayment) {
         EXPECT_EQ(script.Problems(), "");
         EXPECT_EQ(Scalar("select cast(summa_bonusa as int) from dbo.AA_BONUS where idkindoperation=2"), std::to_string(c.stored));
         EXPECT_EQ(Scalar("select cast(sum(VL) as int) from dbo.AA_B_PAYS where ID_CLIENTA='CL1'"), std::to_string(-c.stored));
+        // the payment is this database's clinic's, as the day's reports read it
+        EXPECT_EQ(Scalar("select count(*) from dbo.AA_B_PAYS where idglobal_Clinic is null or idglobal_Clinic<>dbo.getClinicID()"), "0");
         EXPECT_EQ(list->GetBonusRest(), 100 + c.stored);
         EXPECT_EQ(balance, 1);
     }
