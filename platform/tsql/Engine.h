@@ -156,8 +156,10 @@ struct Variable {
     std::shared_ptr<TableInfo> table; // table variables
 };
 
+using VariableMap = std::unordered_map<std::string, Variable>;
+
 struct Frame {
-    std::unordered_map<std::string, Variable> vars; // folded name with @
+    VariableMap vars; // folded name with @
     const RoutineInfo* routine = nullptr;
     std::string procName;
     std::vector<std::string> tempTables; // #t created in this frame (dropped at its end)
@@ -475,6 +477,9 @@ struct Engine {
     int64_t keptAnswers = 0;                // batches answered from kept results
     Prepared* authorizing = nullptr;        // the statement being prepared: the authorizer marks it
     std::string ResultKey(std::string_view text, const std::vector<Parameter>* params) const;
+    // A hash of what the key holds, made without the key (whether the batch ran before is asked of every
+    // batch of queries; the key itself is made only when kept results may answer it or it is recorded).
+    std::uint64_t ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const;
     // Answers the batch from the results kept for it; false when none are (or they are stale).
     bool ReplayResults(const std::string& key, ResultSink& sink);
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache; // the engine's own SQL, by its text
@@ -503,6 +508,14 @@ struct Engine {
     // The row buffers of queries that ended, for the next ones (a query inside a function a query calls
     // takes another): a statement's rows are read into one without allocating it.
     std::vector<std::vector<Value>> spareRows;
+    // What the outer batches' frames give back for the next one's variables (RunBatch): an empty map
+    // that keeps its buckets, and entries emptied of their names and values.
+    VariableMap spareVars;
+    std::vector<VariableMap::node_type> spareVarEntries;
+    // The variable `name` of frame `f`, made of a spare entry when it is new.
+    Variable& TakeVariable(Frame& f, const std::string& name);
+    // Frame `f` at its end gives its variables' entries and its map's buckets back.
+    void GiveBackVariables(Frame& f) noexcept;
     int64_t rowCount = 0;
     int lastError = 0;
     Value lastIdentity;
@@ -687,6 +700,15 @@ struct Engine {
 
     // scalar user-defined functions, called from SQLite
     Value CallScalarFunction(RoutineInfo& r, std::vector<Value>& args);
+    Value RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args);
+    // The values scalar functions gave within the SELECT being run (ExecSelect), by function and arguments:
+    // a function whose value depends on its arguments and the main database's tables alone gives the same
+    // value for the same arguments while a query runs (it reads one snapshot and writes nothing), so it is
+    // run once for each set of them. Null outside a SELECT.
+    std::unordered_map<std::string, Value>* functionValues = nullptr;
+    // Whether the value of function `cs` (its body a RETURN alone) depends on its arguments and the main
+    // database's tables alone; its RETURN expression prepared (after its first call).
+    bool ValueOfArgumentsAlone(const Stmt& cs);
     std::shared_ptr<TableInfo> RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f);
 };
 

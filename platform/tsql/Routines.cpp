@@ -362,8 +362,67 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
     }
 }
 
+namespace {
+
+// The expression of a function's body that is one RETURN (within BEGIN ... END), or null.
+const Expr* SingleReturn(const Stmt& cs) {
+    const std::vector<StmtPtr>* body = &cs.body;
+    while (body->size() == 1 && (*body)[0] && (*body)[0]->kind == StmtKind::Block)
+        body = &(*body)[0]->body;
+    if (body->size() != 1 || !(*body)[0] || (*body)[0]->kind != StmtKind::Return) return nullptr;
+    return (*body)[0]->expr.get();
+}
+
+// A key of a function's call: the function, the catalog's version and each argument's kind and value.
+void CallKey(std::string& key, const RoutineInfo& r, int64_t version, const std::vector<Value>& args) {
+    key.clear();
+    auto bytes = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    const RoutineInfo* rp = &r;
+    bytes(&rp, sizeof rp);
+    bytes(&version, sizeof version);
+    for (const Value& v : args) {
+        key += static_cast<char>(v.Kind());
+        key += static_cast<char>(v.Scale());
+        const int64_t i = v.AsInt();
+        const double d = v.AsFloat();
+        bytes(&i, sizeof i);
+        bytes(&d, sizeof d);
+        const uint64_t n = v.Str().size();
+        bytes(&n, sizeof n);
+        key += v.Str();
+    }
+}
+
+} // namespace
+
+bool Engine::ValueOfArgumentsAlone(const Stmt& cs) {
+    const Expr* e = SingleReturn(cs);
+    if (!e) return false;
+    if (e->kind == ExprKind::Literal || e->kind == ExprKind::Variable) return true;
+    auto it = prepared.find(e);
+    if (it == prepared.end() || !it->second) return false;
+    const Prepared& p = *it->second;
+    if (!p.keepsResults || p.version != version || p.usesTemp || !p.preSteps.empty() || !p.tableVars.empty())
+        return false;
+    for (const std::string& n : p.params)
+        if (n.empty() || n[0] == '$') return false; // the session's counters
+    return true;
+}
+
 Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
     const Stmt* cs = RoutineCreate(r);
+    std::string key;
+    if (functionValues && SingleReturn(*cs)) {
+        CallKey(key, r, version, args);
+        auto known = functionValues->find(key);
+        if (known != functionValues->end()) return known->second;
+    }
+    Value value = RunScalarFunction(r, cs, args);
+    if (functionValues && !key.empty() && ValueOfArgumentsAlone(*cs)) functionValues->emplace(std::move(key), value);
+    return value;
+}
+
+Value Engine::RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args) {
     Frame nf;
     nf.depth = (frames.empty() ? 0 : frames.back()->depth) + 1;
     if (nf.depth > 32)
