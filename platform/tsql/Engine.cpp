@@ -222,17 +222,37 @@ std::atomic<std::uint64_t> engineSerials{0};
 
 } // namespace
 
+std::string IdleEngineKey(const std::string& file, const ConnectionOptions& options) {
+    return PoolKey(DatabaseNameOf(file, options), options);
+}
+
 std::unique_ptr<Engine> TakeIdleEngine(const std::string& file, const ConnectionOptions& options,
-                                       std::uint64_t owner, bool& own) {
+                                       std::uint64_t owner, bool& own, const std::string* givenKey) {
     own = false;
     EnginePool& pool = Pool();
     {
         std::lock_guard lock(pool.mutex);
         if (pool.idle.empty()) return nullptr;
     }
-    const std::string key = PoolKey(DatabaseNameOf(file, options), options);
+    std::string madeKey;
+    if (!givenKey) madeKey = IdleEngineKey(file, options);
+    const std::string& key = givenKey ? *givenKey : madeKey;
+    if (key.empty()) return nullptr;
+    // the engine the connection lent comes back as it went, on the file it was opened on (as an engine
+    // the connection had kept would go on): no look at the file's identity
+    if (owner != 0) {
+        std::lock_guard lock(pool.mutex);
+        for (auto it = pool.idle.rbegin(); it != pool.idle.rend(); ++it)
+            if (it->owner == owner && it->key == key) {
+                auto found = std::next(it).base();
+                std::unique_ptr<Engine> engine = std::move(found->engine);
+                pool.idle.erase(found);
+                own = true;
+                return engine;
+            }
+    }
     std::uint64_t device = 0, inode = 0;
-    if (key.empty() || !FileIdentity(file, device, inode)) return nullptr;
+    if (!FileIdentity(file, device, inode)) return nullptr;
     std::lock_guard lock(pool.mutex);
     auto fits = [&](const EnginePool::Idle& i) { return i.device == device && i.inode == inode && i.key == key; };
     // its own first, else the one lent or left last

@@ -717,8 +717,10 @@ struct Engine {
 // one lent or left last; null when none is idle. TakeOwnIdleEngine: the one `owner` lent, if still there.
 // KeepIdleEngine: keeps a lendable engine for the next connection to its file, as lent by `owner` (0:
 // its connection closed); false, the engine left with the caller, when it is not kept.
+// `key`: IdleEngineKey(path, options), made once by a connection that takes engines often.
 std::unique_ptr<Engine> TakeIdleEngine(const std::string& path, const ConnectionOptions& options,
-                                       std::uint64_t owner, bool& own);
+                                       std::uint64_t owner, bool& own, const std::string* key = nullptr);
+std::string IdleEngineKey(const std::string& path, const ConnectionOptions& options);
 std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner);
 bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner);
 
