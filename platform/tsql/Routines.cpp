@@ -376,6 +376,10 @@ const Expr* SingleReturn(const Stmt& cs) {
 // A key of a function's call: the function, the catalog's version and each argument's kind and value.
 void CallKey(std::string& key, const RoutineInfo& r, int64_t version, const std::vector<Value>& args) {
     key.clear();
+    size_t size = sizeof(const RoutineInfo*) + sizeof version;
+    for (const Value& v : args)
+        size += 2 + 8 + 8 + 8 + v.Str().size();
+    key.reserve(size);
     auto bytes = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
     const RoutineInfo* rp = &r;
     bytes(&rp, sizeof rp);
