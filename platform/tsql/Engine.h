@@ -280,6 +280,7 @@ struct Prepared {
     // its results depend on the database's tables and its bound values alone (Results.cpp): it reads
     // tables of the main database only and calls no function whose value changes from run to run
     bool keepsResults = false;
+    bool readsTables = false; // of any database (the authorizer marks it)
     // its parts run as statements of their own (LiftedPart), prepared with it
     std::vector<std::unique_ptr<LiftedPart>> parts;
     ~Prepared();
@@ -706,9 +707,10 @@ struct Engine {
     // value for the same arguments while a query runs (it reads one snapshot and writes nothing), so it is
     // run once for each set of them. Null outside a SELECT.
     std::unordered_map<std::string, Value>* functionValues = nullptr;
-    // Whether the value of function `cs` (its body a RETURN alone) depends on its arguments and the main
-    // database's tables alone; its RETURN expression prepared (after its first call).
-    bool ValueOfArgumentsAlone(const Stmt& cs);
+    // Whether the value of function `cs` (its body a RETURN alone of a query that reads tables) depends on
+    // its arguments and the main database's tables alone; its RETURN expression prepared (after its first
+    // call; `known` false while it is not).
+    bool ValueOfArgumentsAlone(const Stmt& cs, bool& known);
     std::shared_ptr<TableInfo> RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f);
 };
 

@@ -239,6 +239,7 @@ int Authorize(void* engine, int action, const char* a, const char* b, const char
     case SQLITE_RECURSIVE:
         break;
     case SQLITE_READ:
+        p->readsTables = true;
         if (!dbName || std::strcmp(dbName, "main") != 0) p->keepsResults = false;
         break;
     case SQLITE_FUNCTION:

@@ -399,14 +399,16 @@ void CallKey(std::string& key, const RoutineInfo& r, int64_t version, const std:
 
 } // namespace
 
-bool Engine::ValueOfArgumentsAlone(const Stmt& cs) {
+bool Engine::ValueOfArgumentsAlone(const Stmt& cs, bool& known) {
     const Expr* e = SingleReturn(cs);
+    known = true;
     if (!e) return false;
-    if (e->kind == ExprKind::Literal || e->kind == ExprKind::Variable) return true;
     auto it = prepared.find(e);
-    if (it == prepared.end() || !it->second) return false;
+    known = it != prepared.end() && it->second && it->second->version == version;
+    if (!known) return false;
     const Prepared& p = *it->second;
-    if (!p.keepsResults || p.version != version || p.usesTemp || !p.preSteps.empty() || !p.tableVars.empty())
+    // one that reads no table costs less to run again than to keep
+    if (!p.keepsResults || !p.readsTables || p.version != version || p.usesTemp || !p.preSteps.empty() || !p.tableVars.empty())
         return false;
     for (const std::string& n : p.params)
         if (n.empty() || n[0] == '$') return false; // the session's counters
@@ -415,14 +417,21 @@ bool Engine::ValueOfArgumentsAlone(const Stmt& cs) {
 
 Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
     const Stmt* cs = RoutineCreate(r);
+    if (!functionValues) return RunScalarFunction(r, cs, args);
     std::string key;
-    if (functionValues && SingleReturn(*cs)) {
+    bool prepared = false;
+    const bool alone = ValueOfArgumentsAlone(*cs, prepared);
+    if (alone) {
         CallKey(key, r, version, args);
         auto known = functionValues->find(key);
         if (known != functionValues->end()) return known->second;
     }
     Value value = RunScalarFunction(r, cs, args);
-    if (functionValues && !key.empty() && ValueOfArgumentsAlone(*cs)) functionValues->emplace(std::move(key), value);
+    // its first call within the engine's catalog version prepares it: asked again
+    if (alone || (!prepared && functionValues && ValueOfArgumentsAlone(*cs, prepared))) {
+        if (key.empty()) CallKey(key, r, version, args);
+        functionValues->emplace(std::move(key), value);
+    }
     return value;
 }
 
