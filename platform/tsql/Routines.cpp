@@ -428,7 +428,10 @@ Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
     }
     Value value = RunScalarFunction(r, cs, args);
     // its first call within the engine's catalog version prepares it: asked again
-    if (alone || (!prepared && functionValues && ValueOfArgumentsAlone(*cs, prepared))) {
+    // a query over many rows of different arguments keeps the values of the first ones only
+    constexpr size_t kKept = 16384;
+    if (functionValues->size() < kKept &&
+        (alone || (!prepared && functionValues && ValueOfArgumentsAlone(*cs, prepared)))) {
         if (key.empty()) CallKey(key, r, version, args);
         functionValues->emplace(std::move(key), value);
     }
