@@ -70,10 +70,12 @@ struct Connection::Impl {
 
     // The engine for the next call: the connection's own, else one the pool holds (given the session),
     // else one opened now.
+    std::string poolKey; // IdleEngineKey of the path and options, once made
     Engine& Use() {
         if (engine) return *engine;
         bool own = false;
-        engine = TakeIdleEngine(path, options, id, own);
+        if (poolKey.empty()) poolKey = IdleEngineKey(path, options);
+        engine = TakeIdleEngine(path, options, id, own, &poolKey);
         if (!engine) Open();
         if (!own) engine->SetSession(session);
         return *engine;

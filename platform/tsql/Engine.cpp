@@ -26,6 +26,7 @@
 
 namespace tsql {
 
+
 FrameGuard::~FrameGuard() {
     e.EndFrame(f);
 }
@@ -221,17 +222,37 @@ std::atomic<std::uint64_t> engineSerials{0};
 
 } // namespace
 
+std::string IdleEngineKey(const std::string& file, const ConnectionOptions& options) {
+    return PoolKey(DatabaseNameOf(file, options), options);
+}
+
 std::unique_ptr<Engine> TakeIdleEngine(const std::string& file, const ConnectionOptions& options,
-                                       std::uint64_t owner, bool& own) {
+                                       std::uint64_t owner, bool& own, const std::string* givenKey) {
     own = false;
     EnginePool& pool = Pool();
     {
         std::lock_guard lock(pool.mutex);
         if (pool.idle.empty()) return nullptr;
     }
-    const std::string key = PoolKey(DatabaseNameOf(file, options), options);
+    std::string madeKey;
+    if (!givenKey) madeKey = IdleEngineKey(file, options);
+    const std::string& key = givenKey ? *givenKey : madeKey;
+    if (key.empty()) return nullptr;
+    // the engine the connection lent comes back as it went, on the file it was opened on (as an engine
+    // the connection had kept would go on): no look at the file's identity
+    if (owner != 0) {
+        std::lock_guard lock(pool.mutex);
+        for (auto it = pool.idle.rbegin(); it != pool.idle.rend(); ++it)
+            if (it->owner == owner && it->key == key) {
+                auto found = std::next(it).base();
+                std::unique_ptr<Engine> engine = std::move(found->engine);
+                pool.idle.erase(found);
+                own = true;
+                return engine;
+            }
+    }
     std::uint64_t device = 0, inode = 0;
-    if (key.empty() || !FileIdentity(file, device, inode)) return nullptr;
+    if (!FileIdentity(file, device, inode)) return nullptr;
     std::lock_guard lock(pool.mutex);
     auto fits = [&](const EnginePool::Idle& i) { return i.device == device && i.inode == inode && i.key == key; };
     // its own first, else the one lent or left last
@@ -1209,6 +1230,7 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
     bool assigning = !p.assignVars.empty();
     std::vector<Variable*> targets;
     if (assigning) {
+        targets.reserve(p.assignVars.size());
         for (const auto& name : p.assignVars) {
             Variable* v = f.Find(name);
             if (!v) {
@@ -1286,14 +1308,14 @@ namespace {
 
 // The variable of a parameter: its name folded, with the @ a client may leave out (most names come
 // folded already and are taken as they are).
-std::string ParameterVariable(const std::string& name) {
+const std::string& ParameterVariable(const std::string& name, std::string& scratch) {
     bool folded = !name.empty() && name[0] == '@';
     for (size_t i = 0; folded && i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         folded = c < 0x80 && !(c >= 'A' && c <= 'Z');
     }
     if (folded) return name;
-    return Fold(!name.empty() && name[0] == '@' ? name : "@" + name);
+    return scratch = Fold(!name.empty() && name[0] == '@' ? name : "@" + name);
 }
 
 // Only SELECTs that write nothing (no INTO) and session options.
@@ -1365,6 +1387,28 @@ private:
 
 } // namespace
 
+Variable& Engine::TakeVariable(Frame& f, const std::string& name) {
+    if (spareVarEntries.empty()) return f.vars[name];
+    auto entry = std::move(spareVarEntries.back());
+    spareVarEntries.pop_back();
+    entry.key() = name;
+    auto put = f.vars.insert(std::move(entry));
+    if (!put.inserted) spareVarEntries.push_back(std::move(put.node)); // the frame had it already
+    return put.position->second;
+}
+
+void Engine::GiveBackVariables(Frame& f) noexcept {
+    constexpr size_t kEntries = 64, kBuckets = 256;
+    if (spareVarEntries.capacity() < kEntries) spareVarEntries.reserve(kEntries);
+    while (!f.vars.empty()) {
+        auto entry = f.vars.extract(f.vars.begin());
+        if (spareVarEntries.size() >= kEntries) continue; // freed here
+        entry.mapped() = Variable();
+        spareVarEntries.push_back(std::move(entry));
+    }
+    if (f.vars.bucket_count() <= kBuckets) f.vars.swap(spareVars);
+}
+
 BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
     BatchOutcome out;
     // The command time-out counts from the start of the outer batch; its end, whichever way it ends,
@@ -1397,9 +1441,9 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         for (const auto& p : *params)
             if (p.output) mayKeep = false;
     std::string resultKey;
-    if (mayKeep) {
+    if (mayKeep && !results.Empty()) {
         resultKey = ResultKey(text, params);
-        if (!results.Empty() && ReplayResults(resultKey, s)) return out;
+        if (ReplayResults(resultKey, s)) return out;
     }
     ResultSink* savedSink = sink;
     sink = &s;
@@ -1464,6 +1508,16 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         }
     }
     Frame top;
+    // the outer batch's variables made of the entries the batch before gave back
+    struct GiveBack {
+        Engine& e;
+        Frame& f;
+        bool outer;
+        ~GiveBack() {
+            if (outer) e.GiveBackVariables(f);
+        }
+    } giveBack{*this, top, stopScope.outer};
+    if (stopScope.outer) top.vars.swap(spareVars);
     std::shared_ptr<Batch> batch;
     // the parsed batches kept within their room once the batch has ended, whichever way it ends
     struct KeepInRoom {
@@ -1491,8 +1545,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     // snapshot.
     WalStamp stamp{};
     std::optional<Recorder> recorder;
-    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(std::hash<std::string>{}(resultKey)) &&
-        ReadWalStamp(stamp)) {
+    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params)) && ReadWalStamp(stamp)) {
+        if (resultKey.empty()) resultKey = ResultKey(text, params);
         recorder.emplace(results, recording);
         counting.record = &*recorder;
     }
@@ -1524,8 +1578,10 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
     if (params) {
         top.vars.reserve(top.vars.size() + params->size());
+        std::string scratch;
         for (const auto& p : *params) {
-            Variable& v = top.vars[ParameterVariable(p.name)];
+            const std::string& name = ParameterVariable(p.name, scratch);
+            Variable& v = stopScope.outer ? TakeVariable(top, name) : top.vars[name];
             v.type = p.type;
             v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
         }
@@ -1574,7 +1630,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     if (params) {
         for (auto& p : *params) {
             if (!p.output) continue;
-            Variable* v = top.Find(ParameterVariable(p.name));
+            std::string scratch;
+            Variable* v = top.Find(ParameterVariable(p.name, scratch));
             if (v) p.value = v->value;
         }
     }

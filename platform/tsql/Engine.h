@@ -156,8 +156,10 @@ struct Variable {
     std::shared_ptr<TableInfo> table; // table variables
 };
 
+using VariableMap = std::unordered_map<std::string, Variable>;
+
 struct Frame {
-    std::unordered_map<std::string, Variable> vars; // folded name with @
+    VariableMap vars; // folded name with @
     const RoutineInfo* routine = nullptr;
     std::string procName;
     std::vector<std::string> tempTables; // #t created in this frame (dropped at its end)
@@ -278,6 +280,7 @@ struct Prepared {
     // its results depend on the database's tables and its bound values alone (Results.cpp): it reads
     // tables of the main database only and calls no function whose value changes from run to run
     bool keepsResults = false;
+    bool readsTables = false; // of any database (the authorizer marks it)
     // its parts run as statements of their own (LiftedPart), prepared with it
     std::vector<std::unique_ptr<LiftedPart>> parts;
     ~Prepared();
@@ -475,6 +478,9 @@ struct Engine {
     int64_t keptAnswers = 0;                // batches answered from kept results
     Prepared* authorizing = nullptr;        // the statement being prepared: the authorizer marks it
     std::string ResultKey(std::string_view text, const std::vector<Parameter>* params) const;
+    // A hash of what the key holds, made without the key (whether the batch ran before is asked of every
+    // batch of queries; the key itself is made only when kept results may answer it or it is recorded).
+    std::uint64_t ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const;
     // Answers the batch from the results kept for it; false when none are (or they are stale).
     bool ReplayResults(const std::string& key, ResultSink& sink);
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache; // the engine's own SQL, by its text
@@ -503,6 +509,14 @@ struct Engine {
     // The row buffers of queries that ended, for the next ones (a query inside a function a query calls
     // takes another): a statement's rows are read into one without allocating it.
     std::vector<std::vector<Value>> spareRows;
+    // What the outer batches' frames give back for the next one's variables (RunBatch): an empty map
+    // that keeps its buckets, and entries emptied of their names and values.
+    VariableMap spareVars;
+    std::vector<VariableMap::node_type> spareVarEntries;
+    // The variable `name` of frame `f`, made of a spare entry when it is new.
+    Variable& TakeVariable(Frame& f, const std::string& name);
+    // Frame `f` at its end gives its variables' entries and its map's buckets back.
+    void GiveBackVariables(Frame& f) noexcept;
     int64_t rowCount = 0;
     int lastError = 0;
     Value lastIdentity;
@@ -687,6 +701,16 @@ struct Engine {
 
     // scalar user-defined functions, called from SQLite
     Value CallScalarFunction(RoutineInfo& r, std::vector<Value>& args);
+    Value RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args);
+    // The values scalar functions gave within the SELECT being run (ExecSelect), by function and arguments:
+    // a function whose value depends on its arguments and the main database's tables alone gives the same
+    // value for the same arguments while a query runs (it reads one snapshot and writes nothing), so it is
+    // run once for each set of them. Null outside a SELECT.
+    std::unordered_map<std::string, Value>* functionValues = nullptr;
+    // Whether the value of function `cs` (its body a RETURN alone of a query that reads tables) depends on
+    // its arguments and the main database's tables alone; its RETURN expression prepared (after its first
+    // call; `known` false while it is not).
+    bool ValueOfArgumentsAlone(const Stmt& cs, bool& known);
     std::shared_ptr<TableInfo> RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f);
 };
 
@@ -695,8 +719,10 @@ struct Engine {
 // one lent or left last; null when none is idle. TakeOwnIdleEngine: the one `owner` lent, if still there.
 // KeepIdleEngine: keeps a lendable engine for the next connection to its file, as lent by `owner` (0:
 // its connection closed); false, the engine left with the caller, when it is not kept.
+// `key`: IdleEngineKey(path, options), made once by a connection that takes engines often.
 std::unique_ptr<Engine> TakeIdleEngine(const std::string& path, const ConnectionOptions& options,
-                                       std::uint64_t owner, bool& own);
+                                       std::uint64_t owner, bool& own, const std::string* key = nullptr);
+std::string IdleEngineKey(const std::string& path, const ConnectionOptions& options);
 std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner);
 bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner);
 

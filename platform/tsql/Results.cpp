@@ -180,6 +180,32 @@ std::string Engine::ResultKey(std::string_view text, const std::vector<Parameter
     return key;
 }
 
+std::uint64_t Engine::ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const {
+    auto mix = [](std::uint64_t h, std::uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        return h * 0xff51afd7ed558ccdULL;
+    };
+    std::uint64_t h = std::hash<std::string_view>{}(text);
+    h = mix(h, static_cast<std::uint64_t>(dateOrder) | static_cast<std::uint64_t>(ansiNulls ? 1 : 0) << 8 |
+                   static_cast<std::uint64_t>(concatNullYieldsNull ? 1 : 0) << 9);
+    h = mix(h, static_cast<std::uint64_t>(dateFirst));
+    h = mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(language)));
+    if (params)
+        for (const auto& p : *params) {
+            const Value& v = p.value;
+            double d = v.AsFloat();
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &d, sizeof bits);
+            h = mix(h, std::hash<std::string_view>{}(p.name));
+            h = mix(h, static_cast<std::uint64_t>(TypeCode(p.type)));
+            h = mix(h, static_cast<std::uint64_t>(v.Kind()) | static_cast<std::uint64_t>(v.Scale()) << 8);
+            h = mix(h, static_cast<std::uint64_t>(v.AsInt()));
+            h = mix(h, bits);
+            if (!v.Str().empty()) h = mix(h, std::hash<std::string_view>{}(v.Str()));
+        }
+    return h;
+}
+
 bool Engine::ReplayResults(const std::string& key, ResultSink& sink) {
     WalStamp now;
     if (!ReadWalStamp(now)) return false;
@@ -213,6 +239,7 @@ int Authorize(void* engine, int action, const char* a, const char* b, const char
     case SQLITE_RECURSIVE:
         break;
     case SQLITE_READ:
+        p->readsTables = true;
         if (!dbName || std::strcmp(dbName, "main") != 0) p->keepsResults = false;
         break;
     case SQLITE_FUNCTION:

@@ -362,8 +362,83 @@ void Engine::RunScope(const std::vector<StmtPtr>& body, Frame& f) {
     }
 }
 
+namespace {
+
+// The expression of a function's body that is one RETURN (within BEGIN ... END), or null.
+const Expr* SingleReturn(const Stmt& cs) {
+    const std::vector<StmtPtr>* body = &cs.body;
+    while (body->size() == 1 && (*body)[0] && (*body)[0]->kind == StmtKind::Block)
+        body = &(*body)[0]->body;
+    if (body->size() != 1 || !(*body)[0] || (*body)[0]->kind != StmtKind::Return) return nullptr;
+    return (*body)[0]->expr.get();
+}
+
+// A key of a function's call: the function, the catalog's version and each argument's kind and value.
+void CallKey(std::string& key, const RoutineInfo& r, int64_t version, const std::vector<Value>& args) {
+    key.clear();
+    size_t size = sizeof(const RoutineInfo*) + sizeof version;
+    for (const Value& v : args)
+        size += 2 + 8 + 8 + 8 + v.Str().size();
+    key.reserve(size);
+    auto bytes = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), n); };
+    const RoutineInfo* rp = &r;
+    bytes(&rp, sizeof rp);
+    bytes(&version, sizeof version);
+    for (const Value& v : args) {
+        key += static_cast<char>(v.Kind());
+        key += static_cast<char>(v.Scale());
+        const int64_t i = v.AsInt();
+        const double d = v.AsFloat();
+        bytes(&i, sizeof i);
+        bytes(&d, sizeof d);
+        const uint64_t n = v.Str().size();
+        bytes(&n, sizeof n);
+        key += v.Str();
+    }
+}
+
+} // namespace
+
+bool Engine::ValueOfArgumentsAlone(const Stmt& cs, bool& known) {
+    const Expr* e = SingleReturn(cs);
+    known = true;
+    if (!e) return false;
+    auto it = prepared.find(e);
+    known = it != prepared.end() && it->second && it->second->version == version;
+    if (!known) return false;
+    const Prepared& p = *it->second;
+    // one that reads no table costs less to run again than to keep
+    if (!p.keepsResults || !p.readsTables || p.version != version || p.usesTemp || !p.preSteps.empty() || !p.tableVars.empty())
+        return false;
+    for (const std::string& n : p.params)
+        if (n.empty() || n[0] == '$') return false; // the session's counters
+    return true;
+}
+
 Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
     const Stmt* cs = RoutineCreate(r);
+    if (!functionValues) return RunScalarFunction(r, cs, args);
+    std::string key;
+    bool prepared = false;
+    const bool alone = ValueOfArgumentsAlone(*cs, prepared);
+    if (alone) {
+        CallKey(key, r, version, args);
+        auto known = functionValues->find(key);
+        if (known != functionValues->end()) return known->second;
+    }
+    Value value = RunScalarFunction(r, cs, args);
+    // its first call within the engine's catalog version prepares it: asked again
+    // a query over many rows of different arguments keeps the values of the first ones only
+    constexpr size_t kKept = 16384;
+    if (functionValues->size() < kKept &&
+        (alone || (!prepared && functionValues && ValueOfArgumentsAlone(*cs, prepared)))) {
+        if (key.empty()) CallKey(key, r, version, args);
+        functionValues->emplace(std::move(key), value);
+    }
+    return value;
+}
+
+Value Engine::RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args) {
     Frame nf;
     nf.depth = (frames.empty() ? 0 : frames.back()->depth) + 1;
     if (nf.depth > 32)

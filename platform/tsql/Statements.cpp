@@ -181,6 +181,20 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
         }
     });
     if (compiling) return;
+    // the values of the scalar functions it calls, for the same arguments, while it runs
+    struct FunctionValues {
+        Engine& e;
+        std::unordered_map<std::string, Value> values;
+        bool owner;
+        explicit FunctionValues(Engine& engine) : e(engine), owner(!engine.functionValues) {
+            if (owner) e.functionValues = &values;
+        }
+        ~FunctionValues() {
+            if (owner) e.functionValues = nullptr;
+        }
+        FunctionValues(const FunctionValues&) = delete;
+        FunctionValues& operator=(const FunctionValues&) = delete;
+    } functionValues(*this);
     RunQuery(p, f, true);
 }
 

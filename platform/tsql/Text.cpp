@@ -1,5 +1,7 @@
 #include "tsql/Text.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tsql {
@@ -183,6 +185,12 @@ int CollateCompare(std::string_view a, std::string_view b, Collation c) {
     // character in which they first differ (a byte that is no continuation byte always starts one).
     size_t k = 0;
     const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (; k + 8 <= common; k += 8) { // eight bytes at a time, then the byte where they differ
+        std::uint64_t x, y;
+        std::memcpy(&x, a.data() + k, 8);
+        std::memcpy(&y, b.data() + k, 8);
+        if (x != y) break;
+    }
     while (k < common && a[k] == b[k])
         ++k;
     if (k == a.size() && k == b.size()) return 0;

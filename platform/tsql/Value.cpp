@@ -6,6 +6,7 @@
 #include "rtl/Encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -1642,21 +1643,27 @@ DateParse ParseDateTimeText(std::string_view text, int64_t& ticks, bool& hasDate
 bool ParseGuid(std::string_view text, std::string& canonical) {
     std::string_view s = Trim(text);
     if (s.size() == 38 && s.front() == '{' && s.back() == '}') s = s.substr(1, 36);
-    if (s.size() != 36) return false;
-    char out[36];
-    for (size_t i = 0; i < 36; ++i) {
-        char c = s[i];
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != '-') return false;
-            out[i] = '-';
-            continue;
+    if (s.size() != 36 || s[8] != '-' || s[13] != '-' || s[18] != '-' || s[23] != '-') return false;
+    // each byte's digit in capitals, 0 for a byte that is no hexadecimal digit
+    static constexpr auto kDigit = [] {
+        std::array<char, 256> t{};
+        for (int c = '0'; c <= '9'; ++c)
+            t[c] = static_cast<char>(c);
+        for (int c = 'A'; c <= 'F'; ++c) {
+            t[c] = static_cast<char>(c);
+            t[c + 32] = static_cast<char>(c);
         }
-        if (c >= 'a' && c <= 'f')
-            c = (char)(c - 32);
-        else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
-            return false;
-        out[i] = c;
+        return t;
+    }();
+    char out[36];
+    bool digits = true;
+    for (size_t i = 0; i < 36; ++i) {
+        const char d = kDigit[static_cast<unsigned char>(s[i])];
+        out[i] = d;
+        if (i != 8 && i != 13 && i != 18 && i != 23) digits &= d != 0;
     }
+    if (!digits) return false;
+    out[8] = out[13] = out[18] = out[23] = '-';
     canonical.assign(out, 36);
     return true;
 }

@@ -136,7 +136,16 @@ TEST(Value, GuidsWithAndWithoutBraces) {
     ASSERT_TRUE(tsql::ParseGuid("{65e8af5f-7643-44ab-baac-3f53e276c08b}", a));
     ASSERT_TRUE(tsql::ParseGuid("65E8AF5F-7643-44AB-BAAC-3F53E276C08B", b));
     EXPECT_EQ(a, b);
-    EXPECT_FALSE(tsql::ParseGuid("65E8AF5F-7643-44AB-BAAC-3F53E276C08", b));
+    EXPECT_EQ(a, "65E8AF5F-7643-44AB-BAAC-3F53E276C08B");
+    ASSERT_TRUE(tsql::ParseGuid("  65e8af5f-7643-44ab-baac-3f53e276c08b ", b));
+    EXPECT_EQ(b, a);
+    // a digit short, a letter past F at either end, a dash missing or moved, a two-byte letter in
+    // place of two digits
+    for (const char* bad : {"65E8AF5F-7643-44AB-BAAC-3F53E276C08", "65E8AF5F-7643-44AB-BAAC-3F53E276C08G",
+                            "g5E8AF5F-7643-44AB-BAAC-3F53E276C08B", "65E8AF5F_7643-44AB-BAAC-3F53E276C08B",
+                            "-5E8AF5F-7643-44AB-BAAC-3F53E276C08B", "65E8AF5F-7643-44AB-BAAC-3F53E276C0\xD0\x91",
+                            "65E8AF5F-7643-44AB-BAAC3-F53E276C08B"})
+        EXPECT_FALSE(tsql::ParseGuid(bad, b)) << bad;
 }
 
 TEST(Value, ShellForms) {
