@@ -2,6 +2,7 @@
 
 #include "common/frames/Tfr_listSystemModuls.h"
 
+#include "common/foundation/ButtonPictures.h"
 #include "common/foundation/TUserInfo.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -140,6 +141,9 @@ Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFram
     StatusBar1 = FindAs<vcl::TStatusBar>(*this, "StatusBar1");
     rzStatPanelCountRecords = StatusBar1->AddPanel("", 200);
     rztBtnExportXLS->SetDropdownMenu(Pmp1);
+    // the tool bar's and the panels' pictures, in every list derived from the frame
+    NoteLayoutClass(*this, "Tfr_listSystemModuls");
+    for (auto* glyph : {imgCloseEdit, imgCloseCalendar, imgCloseFilter, imgCloseProgress}) ShowTablePicture(*glyph);
 
     SQLWork = new TmySQL_Work(this);
     UserInfo = new TUserInfo(this);
@@ -177,6 +181,7 @@ Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFram
 }
 
 Tfr_listSystemModuls::~Tfr_listSystemModuls() {
+    ForgetLayoutClass(*this);
     Destroying();
 }
 
