@@ -141,8 +141,6 @@ Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFram
     StatusBar1 = FindAs<vcl::TStatusBar>(*this, "StatusBar1");
     rzStatPanelCountRecords = StatusBar1->AddPanel("", 200);
     rztBtnExportXLS->SetDropdownMenu(Pmp1);
-    // the tool bar's and the panels' pictures, in every list derived from the frame
-    NoteLayoutClass(*this, "Tfr_listSystemModuls");
     for (auto* glyph : {imgCloseEdit, imgCloseCalendar, imgCloseFilter, imgCloseProgress}) ShowTablePicture(*glyph);
 
     SQLWork = new TmySQL_Work(this);
@@ -178,6 +176,8 @@ Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFram
                                         vcl::TGridDrawState st) {
         GridGetCellParams(s, c, f, bg, static_cast<unsigned>(st));
     };
+    // last, once nothing can fail: the tool bar's pictures in every list derived from the frame
+    NoteLayoutClass(*this, "Tfr_listSystemModuls");
 }
 
 Tfr_listSystemModuls::~Tfr_listSystemModuls() {
