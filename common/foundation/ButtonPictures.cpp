@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -83,14 +85,71 @@ constexpr std::array kPictures = {
     Entry{"Tfr_InfoPet", "RzToolButton2", -1, "x-office-address-book"},
     Entry{"Tfr_InfoPet", "RzToolButton3", -1, "x-office-address-book"},
     Entry{"Tfr_InfoPet", "RzToolButton4", -1, "x-office-address-book"},
+    // the list frame's tool bar, in every list derived from it: "Новый", "Редактировать", "Удалить",
+    // "Выбрать временной диапазон", "Выгрузка", "Фильтр", "Обновить", "Настройки", "Печать" ("Поиск" shows
+    // its caption); the close glyphs of its edit, period, filter and progress panels
+    Entry{"Tfr_listSystemModuls", "RzToolButton1", -1, "document-new"},
+    Entry{"Tfr_listSystemModuls", "RzToolButton2", -1, "document-properties"},
+    Entry{"Tfr_listSystemModuls", "RzToolButton3", -1, "edit-delete"},
+    Entry{"Tfr_listSystemModuls", "RzToolButton4", -1, "x-office-calendar"},
+    Entry{"Tfr_listSystemModuls", "rztBtnExportXLS", -1, "x-office-spreadsheet"},
+    Entry{"Tfr_listSystemModuls", "rzBtnFilter", -1, "edit-find"},
+    Entry{"Tfr_listSystemModuls", "rzRefreshBtn", -1, "view-refresh"},
+    Entry{"Tfr_listSystemModuls", "rzModSettings", -1, "preferences-system"},
+    Entry{"Tfr_listSystemModuls", "rzBtnPrintData", -1, "document-print"},
+    Entry{"Tfr_listSystemModuls", "imgCloseEdit", -1, "process-stop"},
+    Entry{"Tfr_listSystemModuls", "imgCloseCalendar", -1, "process-stop"},
+    Entry{"Tfr_listSystemModuls", "imgCloseFilter", -1, "process-stop"},
+    Entry{"Tfr_listSystemModuls", "imgCloseProgress", -1, "process-stop"},
 };
+
+std::string_view Lookup(std::string_view owner, std::string_view name, int index) {
+    for (const Entry& e : kPictures)
+        if (e.owner == owner && e.name == name && e.index == index) return e.icon;
+    return {};
+}
+
+// The frames noted with their layouts' classes. A frame's own class is read when a key asks for it (while
+// the frame is being made it is still the layout's class): a class other than its layout's is kept, the
+// frame then leaves the pending ones.
+struct Layouts {
+    std::vector<std::pair<const vcl::TComponent*, std::string>> pending;
+    std::map<std::string, std::string, std::less<>> derived; // a derived class -> its layout's class
+};
+
+Layouts& NotedLayouts() {
+    static Layouts layouts;
+    return layouts;
+}
+
+// The layout class a derived class takes its pictures from, "" when none was noted.
+std::string LayoutOf(const std::string& cls) {
+    Layouts& l = NotedLayouts();
+    std::erase_if(l.pending, [&](const auto& p) {
+        const std::string own = p.first->ClassName();
+        if (own == p.second) return false;
+        l.derived.emplace(own, p.second);
+        return true;
+    });
+    auto it = l.derived.find(cls);
+    return it == l.derived.end() ? std::string() : it->second;
+}
 
 } // namespace
 
 std::string ButtonPictureOf(const vcl::TStockKey& key) {
-    for (const Entry& e : kPictures)
-        if (e.owner == key.Owner && e.name == key.Name && e.index == key.Index) return std::string(e.icon);
+    if (std::string_view icon = Lookup(key.Owner, key.Name, key.Index); !icon.empty()) return std::string(icon);
+    if (const std::string layout = LayoutOf(key.Owner); !layout.empty())
+        return std::string(Lookup(layout, key.Name, key.Index));
     return {};
+}
+
+void NoteLayoutClass(const vcl::TComponent& frame, std::string_view layoutClass) {
+    NotedLayouts().pending.emplace_back(&frame, std::string(layoutClass));
+}
+
+void ForgetLayoutClass(const vcl::TComponent& frame) {
+    std::erase_if(NotedLayouts().pending, [&](const auto& p) { return p.first == &frame; });
 }
 
 bool ShowTablePicture(vcl::TImage& image) {

@@ -2,6 +2,7 @@
 
 #include "common/frames/Tfr_listSystemModuls.h"
 
+#include "common/foundation/ButtonPictures.h"
 #include "common/foundation/TUserInfo.h"
 #include "common/foundation/TmySQL_Work.h"
 
@@ -140,6 +141,7 @@ Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFram
     StatusBar1 = FindAs<vcl::TStatusBar>(*this, "StatusBar1");
     rzStatPanelCountRecords = StatusBar1->AddPanel("", 200);
     rztBtnExportXLS->SetDropdownMenu(Pmp1);
+    for (auto* glyph : {imgCloseEdit, imgCloseCalendar, imgCloseFilter, imgCloseProgress}) ShowTablePicture(*glyph);
 
     SQLWork = new TmySQL_Work(this);
     UserInfo = new TUserInfo(this);
@@ -174,9 +176,12 @@ Tfr_listSystemModuls::Tfr_listSystemModuls(vcl::TWinControl* owner) : vcl::TFram
                                         vcl::TGridDrawState st) {
         GridGetCellParams(s, c, f, bg, static_cast<unsigned>(st));
     };
+    // last, once nothing can fail: the tool bar's pictures in every list derived from the frame
+    NoteLayoutClass(*this, "Tfr_listSystemModuls");
 }
 
 Tfr_listSystemModuls::~Tfr_listSystemModuls() {
+    ForgetLayoutClass(*this);
     Destroying();
 }
 
