@@ -272,7 +272,8 @@ std::string Tfr_xml_nakladn::PositionBatch(const std::string& idPosition, const 
     b += "\r\nexec [dbo].[pr_cl_tab_ins_tmp_xmlDocumentMaterials] "
          "@gl_idPosition,@gl_idXmlDocument,@idPosition,@NameMaterial,@NameEdism,@CountCnt,@PriceMat,@StoimBesNDS,"
          "@StoimWithNDS, @sumNDS, @nalogST";
-    if (LoadMode == 2) b += ", null, null";
+    // the containers carry no codes: both go as null (the procedure takes all thirteen)
+    if (LoadMode == 2 || LoadMode == 3) b += ", null, null";
     if (withCodes) b += ", @gtin, @product_code";
     return b + ";";
 }

@@ -9,9 +9,11 @@
 #include "modules/storeroom/exchange/Tmk_1CXMLClass.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Encoding.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
 
@@ -134,6 +136,28 @@ TEST_F(XmlInvoiceImportTest, PositionsAreMatchedByNameSynonymAndUnitAndTheStateF
     }
     EXPECT_EQ(Select("select count(*) n from dbo.tmp_xmlDocumentMaterials where CountCnt is null", {"n"}),
               std::vector<std::string>{"1"});
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// Every reader-based mode hands all positions over: the single file with its codes, the two container
+// modes without them.
+TEST_F(XmlInvoiceImportTest, EveryReaderModeStoresItsPositions) {
+    vcl::TDialogScript script;
+    const struct {
+        int mode;
+        const char* gtin;
+    } cases[] = {{2, "NULL"}, {3, "NULL"}, {4, "08714225153210"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Exec("delete from dbo.tmp_xmlDocumentMaterials");
+        frame->LoadMode = c.mode;
+        Load(V2());
+        EXPECT_EQ(Select("select NameMaterial n, gtin g from dbo.tmp_xmlDocumentMaterials order by idPosition",
+                         {"n", "g"}),
+                  (std::vector<std::string>{std::string("Вакцина Нобивак DHPPi|") + c.gtin, "Капли ушные 10 мл|NULL",
+                                            "Шприц 5 мл|NULL"}));
+        EXPECT_EQ(frame->FailedPositions, 0);
+    }
     EXPECT_EQ(script.Problems(), "");
 }
 
@@ -310,6 +334,38 @@ TEST_F(XmlInvoiceImportTest, TheDialogsLoadOrLeaveTheDatabaseUntouched) {
     EXPECT_EQ(Select("select datalength(dataxml) n from dbo.tmp_stock_xmldata", {"n"}),
               std::vector<std::string>{std::to_string(Fixture("upd_v3.xml").size())});
     EXPECT_EQ(script.Problems(), "");
+}
+
+// The import's floating panels over its window: each moves by its caption and sizes by its grips, as
+// every floating panel does.
+TEST_F(XmlInvoiceImportTest, EveryFloatingPanelMovesAndSizes) {
+    auto last = [](vcl::TControl* panel) {
+        std::intptr_t out = 0;
+        for (const auto& m : panel->Messages())
+            if (m.Msg == vcl::WM_SYSCOMMAND) out = m.WParam;
+        return out;
+    };
+    vcl::TForm form(nullptr);
+    auto* window = new Tfr_xml_nakladn(&form);
+    window->SetServer(&connection);
+    form.Show();
+    struct Case {
+        const char* name;
+        common::TmkS_CustomFormPanel* panel;
+    } cases[] = {{"log", window->LogPanel}, {"prices", window->PricePanel}, {"units", window->UnitsPanel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.panel->SetVisible(true);
+        c.panel->BringToFront();
+        auto* chrome = c.panel->Form();
+        vcl::TInput::MouseMove(chrome->rzBgTopCaption, 0, 200, 5);
+        EXPECT_EQ(last(c.panel), static_cast<std::intptr_t>(vcl::SC_DRAGMOVE));
+        vcl::TInput::MouseMove(chrome->rzStatusBr, vcl::ssLeft, 5, 5);
+        EXPECT_EQ(last(c.panel), static_cast<std::intptr_t>(vcl::SC_SIZE_BOTTOMRIGHT));
+        vcl::TInput::MouseMove(chrome->rzBgRightTop, vcl::ssLeft, 2, 2);
+        EXPECT_EQ(last(c.panel), static_cast<std::intptr_t>(vcl::SC_SIZE_TOPRIGHT));
+        c.panel->SetVisible(false);
+    }
 }
 
 } // namespace
