@@ -197,6 +197,7 @@ void Tfr_xml_nakladn::LoadFromFile() {
             LoadReaderBased();
     } catch (const std::exception& e) {
         vcl::ShowMessage(e.what());
+        ForgetBatch();
     }
     try {
         CreateHeaderDataSet();
@@ -218,7 +219,7 @@ void Tfr_xml_nakladn::LoadReaderBased() {
     else
         Reader->OpenZipContainer();
     if (!Reader->Loaded) {
-        lbStatus->SetCaption("Данные не выбраны");
+        ForgetBatch();
         return;
     }
     lbStatus->SetCaption("Данные выбраны");
@@ -320,7 +321,7 @@ void Tfr_xml_nakladn::LoadOwnFormat() {
     // the stock's own exchange file, read here and stored as the other layouts are
     if (!Reader->ReadOwnFormat(s.str())) {
         vcl::MessageDlg(Reader->LastError, vcl::mtError, vcl::mbOK);
-        lbStatus->SetCaption("Данные не выбраны");
+        ForgetBatch();
         return;
     }
     lbStatus->SetCaption("Данные выбраны");
@@ -340,6 +341,17 @@ void Tfr_xml_nakladn::ImportIntoStock(const std::string& idproc) {
 }
 
 // ---- the state
+
+void Tfr_xml_nakladn::ForgetBatch() {
+    clDatSee->Close();
+    IdProc.clear();
+    FailedPositions = 0;
+    Created = false;
+    MaterialErrors = UnitErrors = LinkErrors = 0;
+    btnSinonims->SetEnabled(false);
+    btnCreate->SetEnabled(false);
+    lbStatus->SetCaption("Данные не выбраны");
+}
 
 int Tfr_xml_nakladn::CountErrors() {
     MaterialErrors = UnitErrors = LinkErrors = 0;

@@ -323,6 +323,23 @@ TEST_F(XmlInvoiceImportTest, TheDialogsLoadOrLeaveTheDatabaseUntouched) {
     EXPECT_EQ(staged(), "1");
     EXPECT_EQ(frame->clDatSee->RecordCount(), 3);
     EXPECT_EQ(frame->lbStatus->Caption(), "Ошибок: 4 id материала:0 id ед.изм.:2 связка:2");
+    // a later load cancelled or failing leaves nothing loaded, not the batch before
+    const std::vector<std::string> failing[] = {{}, {place("bad.xml", Fixture("invoice_v2.xml").substr(0, 300))}};
+    for (const auto& files : failing) {
+        SCOPED_TRACE(files.size());
+        frame->LoadMode = 2;
+        script.AnswerFiles({place("invoice_v2.ZIP", Fixture("invoice_v2.ZIP"))});
+        frame->LoadFromFile();
+        EXPECT_TRUE(frame->btnSinonims->Enabled());
+        frame->LoadMode = 4;
+        script.AnswerFiles(files);
+        frame->LoadFromFile();
+        EXPECT_EQ(frame->lbStatus->Caption(), "Данные не выбраны");
+        EXPECT_FALSE(frame->clDatSee->Active());
+        EXPECT_FALSE(frame->btnSinonims->Enabled());
+        EXPECT_FALSE(frame->btnCreate->Enabled());
+        EXPECT_EQ(frame->IdProc, "");
+    }
 
     // the stored XML files: the file's bytes kept whole under a new id
     storeroom::Tmk_xmlDataListFiles list(nullptr);
