@@ -592,6 +592,7 @@ void Tfr_xml_nakladn::ShowPriceInfo() {
     auto& list = *PricePanel->List;
     const auto& r = *clDatSee;
     list.RemoteServer = server_;
+    list.SQLWork->IDDoctor = SQLWork->IDDoctor;
     list.Clinic = r.FieldByName("idglobal_clinic").AsString();
     list.MaterialId = r.FieldByName("id_svc_materials").IsNull() ? 0 : r.FieldByName("id_svc_materials").AsInteger();
     list.UnitId = r.FieldByName("id_edism").IsNull() ? 0 : r.FieldByName("id_edism").AsInteger();

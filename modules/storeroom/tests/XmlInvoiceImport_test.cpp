@@ -7,6 +7,7 @@
 #include "modules/storeroom/exchange/ExchangePanels.h"
 #include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
 #include "modules/storeroom/exchange/Tmk_1CXMLClass.h"
+#include "modules/storeroom/goods/SalePrices.h"
 
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
@@ -288,6 +289,62 @@ TEST_F(XmlInvoiceImportTest, ThePriceListIsChangedByCategory) {
                      "idCategor='{11111111-2222-3333-4444-555555555555}'",
                      {"p"}),
               std::vector<std::string>{"975"});
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// Enter in the price panel: a category without the link opens nothing; one with it opens the sale price
+// editor with the old price and the user's doctor, and the list shows the new price afterwards.
+TEST_F(XmlInvoiceImportTest, EnterInThePricePanelOpensTheSalePriceEditor) {
+    vcl::TDialogScript script;
+    Exec("update dbo.SVC_MATERIAL_COMB set idCategor='{11111111-2222-3333-4444-555555555555}' "
+         "where ID_SVC_MATERIAL_COMB=701");
+    Exec("insert into dbo.cfgmat_listCategors (idCategor, NameCategor) values "
+         "('{11111111-2222-3333-4444-666666666666}', N'Опт')");
+    vcl::TForm window(nullptr);
+    frame->SetParent(&window);
+    struct Unparent {
+        Tfr_xml_nakladn* f;
+        ~Unparent() { f->SetParent(nullptr); }
+    } unparent{frame.get()}; // the frame stays the fixture's
+    frame->SQLWork->IDDoctor = 7;
+    Load(V2());
+    window.Show();
+    frame->clDatSee->First();
+    frame->ShowPriceInfo();
+    auto& list = *frame->PricePanel->List;
+    auto& rows = *list.clLoadData;
+    ASSERT_EQ(rows.RecordCount(), 2);
+    int opened = 0;
+    script.OnModal("TForm", [&](vcl::TCustomForm& form) {
+        ++opened;
+        storeroom::Tfr_changePrice* editor = nullptr;
+        for (int i = 0; i < form.ComponentCount() && !editor; ++i)
+            editor = dynamic_cast<storeroom::Tfr_changePrice*>(form.Components(i));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(form.Caption(), "Редактирование цены продажи");
+        EXPECT_EQ(editor->id_svc_materials_comb, 701);
+        EXPECT_EQ(editor->Extra, 7);
+        EXPECT_EQ(editor->lbPriceOld->Caption(), "900");
+        EXPECT_EQ(editor->edPriceNew->Text(), "");
+        editor->edPriceNew->SetText("950");
+        editor->btnOk->Click();
+    });
+    list.DBGridEh1->SetFocus();
+    const struct {
+        const char* category;
+        int opened;
+        const char* price;
+    } cases[] = {{"Опт", 0, "NULL"}, {"Розница", 1, "950"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        ASSERT_TRUE(rows.Locate("NameCategor", rtl::Variant(std::string(c.category))));
+        vcl::TInput::Key(&window, vcl::VK_RETURN);
+        EXPECT_EQ(opened, c.opened);
+        ASSERT_TRUE(rows.Locate("NameCategor", rtl::Variant(std::string(c.category))));
+        EXPECT_EQ(rows.FieldByName("Price_Materials").AsString().empty() ? "NULL"
+                                                                           : rows.FieldByName("Price_Materials").AsString(),
+                  std::string(c.price));
+    }
     EXPECT_EQ(script.Problems(), "");
 }
 
