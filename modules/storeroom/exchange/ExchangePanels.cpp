@@ -2,6 +2,8 @@
 
 #include "modules/storeroom/exchange/ExchangePanels.h"
 
+#include "modules/storeroom/goods/SalePrices.h"
+
 #include "common/foundation/TmySQL_Work.h"
 #include "common/foundation/Tfr_mkCustomForm.h"
 
@@ -58,6 +60,31 @@ TListPriceInfo::TListPriceInfo(vcl::TWinControl* owner) : common::Tfr_listSystem
     RzToolButton2->SetVisible(false);
     RzToolButton3->SetVisible(false);
     SetupGrid();
+    auto keys = DBGridEh1->OnKeyUp;
+    DBGridEh1->OnKeyUp = [this, keys](vcl::TObject* s, int& key, vcl::TShiftState shift) {
+        if (keys) keys(s, key, shift);
+        if (key == vcl::VK_RETURN && shift == 0) EditSalePrice();
+    };
+}
+
+void TListPriceInfo::EditSalePrice() {
+    auto& r = *clLoadData;
+    if (!r.Active() || r.IsEmpty()) return;
+    const auto* recalc = r.FindField("isRecalc");
+    if (!recalc || recalc->IsNull() || recalc->AsInteger() != 1) return;
+    const auto& price = r.FieldByName("Price_Materials");
+    vcl::TForm form(nullptr);
+    form.SetCaption("Редактирование цены продажи");
+    form.SetPosition(vcl::poScreenCenter);
+    auto* editor = new Tfr_changePrice(&form);
+    editor->Extra = SQLWork->IDDoctor;
+    editor->id_svc_materials_comb = r.FieldByName("id_svc_materials_comb").AsInteger();
+    editor->SetServer(RemoteServer);
+    // the old price given, the new one left to the user
+    editor->SetPrices(price.IsNull() ? 0 : price.AsFloat(), 0);
+    editor->edPriceNew->SetText("");
+    form.ShowModal();
+    LoadData();
 }
 
 void TListPriceInfo::SetupGrid() {

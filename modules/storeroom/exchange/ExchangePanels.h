@@ -2,7 +2,9 @@
 // The pop-up panels of the e-invoice import and the list of stored XML files:
 // - TListPriceInfo: the sale prices of a material's unit in every price category, with the margin over
 //   the purchase price (a row with a negative margin is light pink); TmkPanel_PriceInfo hosts it
-//   ("Стоимость материалов в прайсе").
+//   ("Стоимость материалов в прайсе"). Enter on a category that has the link opens the sale price
+//   editor for it ("Редактирование цены продажи", the old price given, the new one to type); the list
+//   is read again when the editor closes.
 // - TmkPanel_Logs: a memo filling the panel ("Лог"), the reader's log view.
 // - Tmk_xmlDataListFiles: whole XML files stored in tmp_stock_xmldata for server-side processing;
 //   "Новый" stores a chosen file (not empty, at most the reader's file limit), "Редактировать" is hidden.
@@ -30,6 +32,8 @@ public:
     rtl::Currency PurchasePrice;
     void SetupGrid() override;
     void PrepareLoadSQL() override;
+    // Enter on the current row: the sale price editor when the row's category has the link (isRecalc 1).
+    void EditSalePrice();
 
     void GridGetCellParams(vcl::TObject* Sender, vcl::TColumnEh* Column, vcl::TFont& AFont, vcl::TColor& Background,
                            unsigned State) override;

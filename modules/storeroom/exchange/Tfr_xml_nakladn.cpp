@@ -197,6 +197,7 @@ void Tfr_xml_nakladn::LoadFromFile() {
             LoadReaderBased();
     } catch (const std::exception& e) {
         vcl::ShowMessage(e.what());
+        ForgetBatch();
     }
     try {
         CreateHeaderDataSet();
@@ -218,7 +219,7 @@ void Tfr_xml_nakladn::LoadReaderBased() {
     else
         Reader->OpenZipContainer();
     if (!Reader->Loaded) {
-        lbStatus->SetCaption("Данные не выбраны");
+        ForgetBatch();
         return;
     }
     lbStatus->SetCaption("Данные выбраны");
@@ -272,7 +273,8 @@ std::string Tfr_xml_nakladn::PositionBatch(const std::string& idPosition, const 
     b += "\r\nexec [dbo].[pr_cl_tab_ins_tmp_xmlDocumentMaterials] "
          "@gl_idPosition,@gl_idXmlDocument,@idPosition,@NameMaterial,@NameEdism,@CountCnt,@PriceMat,@StoimBesNDS,"
          "@StoimWithNDS, @sumNDS, @nalogST";
-    if (LoadMode == 2) b += ", null, null";
+    // the containers carry no codes: both go as null (the procedure takes all thirteen)
+    if (LoadMode == 2 || LoadMode == 3) b += ", null, null";
     if (withCodes) b += ", @gtin, @product_code";
     return b + ";";
 }
@@ -319,7 +321,7 @@ void Tfr_xml_nakladn::LoadOwnFormat() {
     // the stock's own exchange file, read here and stored as the other layouts are
     if (!Reader->ReadOwnFormat(s.str())) {
         vcl::MessageDlg(Reader->LastError, vcl::mtError, vcl::mbOK);
-        lbStatus->SetCaption("Данные не выбраны");
+        ForgetBatch();
         return;
     }
     lbStatus->SetCaption("Данные выбраны");
@@ -339,6 +341,17 @@ void Tfr_xml_nakladn::ImportIntoStock(const std::string& idproc) {
 }
 
 // ---- the state
+
+void Tfr_xml_nakladn::ForgetBatch() {
+    clDatSee->Close();
+    IdProc.clear();
+    FailedPositions = 0;
+    Created = false;
+    MaterialErrors = UnitErrors = LinkErrors = 0;
+    btnSinonims->SetEnabled(false);
+    btnCreate->SetEnabled(false);
+    lbStatus->SetCaption("Данные не выбраны");
+}
 
 int Tfr_xml_nakladn::CountErrors() {
     MaterialErrors = UnitErrors = LinkErrors = 0;
@@ -579,6 +592,7 @@ void Tfr_xml_nakladn::ShowPriceInfo() {
     auto& list = *PricePanel->List;
     const auto& r = *clDatSee;
     list.RemoteServer = server_;
+    list.SQLWork->IDDoctor = SQLWork->IDDoctor;
     list.Clinic = r.FieldByName("idglobal_clinic").AsString();
     list.MaterialId = r.FieldByName("id_svc_materials").IsNull() ? 0 : r.FieldByName("id_svc_materials").AsInteger();
     list.UnitId = r.FieldByName("id_edism").IsNull() ? 0 : r.FieldByName("id_edism").AsInteger();

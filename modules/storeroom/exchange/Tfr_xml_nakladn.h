@@ -164,6 +164,9 @@ protected:
 
 private:
     void RunBatch(const std::string& batch, bool offer);
+    // A load that was cancelled or failed: nothing is loaded (the previous batch is no longer shown or
+    // offered for creation).
+    void ForgetBatch();
     void CloseWith(int result);
     void GridCellParams(vcl::TObject* sender, vcl::TColumnEh* column, vcl::TFont& font, unsigned& background);
     std::string Literal(const std::string& field) const; // of the current grid row

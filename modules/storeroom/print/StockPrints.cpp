@@ -242,8 +242,24 @@ void PrintPriceTags(TStockPrintContext& c) {
     tags->Clinic = c.StockClinic;
     tags->PerClinicLayout = c.MultiClinic;
     tags->DocumentCode = c.DocumCode;
+    // the layout is prepared outside the system (for all clinics, or per clinic for a stock opened
+    // across clinics): without one there is nothing to lay the tags out on
+    const std::string layout =
+        c.MultiClinic ? "select count(*) from dbo.repl_mk_blobparams where IDPAR='CENNIC' and blb is not null and "
+                        "idglobal_clinic=" + TmySQL_Work::Quoted(c.StockClinic)
+                      : std::string("select count(*) from dbo.mk_blobparams where IDPAR='CENNIC' and blb is not null");
+    c.Work->Errors().Clear();
+    if (FirstText(c, layout, "clPriceTagLayout") == "0") {
+        vcl::MessageDlg("Шаблон ценников не задан", vcl::mtError, vcl::mbOK);
+        return;
+    }
     tags->LoadPriceCategories();
-    tags->LoadLabelLayout();
+    try {
+        tags->LoadLabelLayout();
+    } catch (const rtl::Exception& e) {
+        vcl::MessageDlg("Шаблон ценников не читается: " + e.Message(), vcl::mtError, vcl::mbOK);
+        return;
+    }
     try {
         tags->LoadOrgNameForPrices();
     } catch (const rtl::Exception& e) {

@@ -739,6 +739,41 @@ TEST_F(StockPrintsTest, TheScreensOfOtherLibraries) {
         common::RegisterFrameMaker("storeroom", keys[i], saved[i]);
 }
 
+// The price tags of a stock opened across clinics take the clinic's own layout: without one, or with one
+// that does not read, the command says so and opens nothing; with one it opens the tags.
+TEST_F(StockPrintsTest, ThePriceTagsNeedTheClinicsLayout) {
+    vcl::TDialogScript script;
+    Exec("insert into dbo.cfgmat_listCategors (idCategor, NameCategor) values (newid(), N'Розница')");
+    Open(1, script);
+    const std::string copy = "insert into dbo.repl_mk_blobparams (idglobal_clinic, IDPAR, NAMEPAR, blb) select " + c +
+                             ", IDPAR, NAMEPAR, blb from dbo.mk_blobparams where IDPAR='CENNIC'";
+    const struct {
+        const char* what;
+        std::string layout;
+        const char* message; // or null: the tags open
+    } cases[] = {
+        {"none", "", "Шаблон ценников не задан"},
+        {"empty", copy + "; update dbo.repl_mk_blobparams set blb=null", "Шаблон ценников не задан"},
+        {"unreadable", "update dbo.repl_mk_blobparams set blb=0x0102", "Шаблон ценников не читается"},
+        {"the clinic's", "delete from dbo.repl_mk_blobparams; " + copy, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (!k.layout.empty()) Exec(k.layout);
+        bool opened = false;
+        if (k.message)
+            script.Answer(k.message, vcl::mrOk);
+        else
+            script.OnModal("frmPriceTags", [&](vcl::TCustomForm& f) {
+                opened = true;
+                f.SetModalResult(vcl::mrCancel);
+            });
+        Grid().RzToolButton3->Click();
+        EXPECT_EQ(opened, k.message == nullptr);
+        EXPECT_EQ(script.Problems(), "");
+    }
+}
+
 // Under the real fonts the price variant and the grid's print commands show their captions whole.
 TEST_F(StockPrintsTest, TheScreensKeepTheirCaptionsWhole) {
     vcl::TForm window(nullptr);

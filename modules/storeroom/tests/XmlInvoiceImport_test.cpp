@@ -7,11 +7,14 @@
 #include "modules/storeroom/exchange/ExchangePanels.h"
 #include "modules/storeroom/exchange/Tfr_xml_nakladn.h"
 #include "modules/storeroom/exchange/Tmk_1CXMLClass.h"
+#include "modules/storeroom/goods/SalePrices.h"
 
 #include "common/foundation/TmySQL_Work.h"
+#include "common/foundation/Tfr_mkCustomForm.h"
 
 #include "data/TClientDataSet.h"
 #include "rtl/Encoding.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/VendorClasses.h"
 
@@ -134,6 +137,28 @@ TEST_F(XmlInvoiceImportTest, PositionsAreMatchedByNameSynonymAndUnitAndTheStateF
     }
     EXPECT_EQ(Select("select count(*) n from dbo.tmp_xmlDocumentMaterials where CountCnt is null", {"n"}),
               std::vector<std::string>{"1"});
+    EXPECT_EQ(script.Problems(), "");
+}
+
+// Every reader-based mode hands all positions over: the single file with its codes, the two container
+// modes without them.
+TEST_F(XmlInvoiceImportTest, EveryReaderModeStoresItsPositions) {
+    vcl::TDialogScript script;
+    const struct {
+        int mode;
+        const char* gtin;
+    } cases[] = {{2, "NULL"}, {3, "NULL"}, {4, "08714225153210"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Exec("delete from dbo.tmp_xmlDocumentMaterials");
+        frame->LoadMode = c.mode;
+        Load(V2());
+        EXPECT_EQ(Select("select NameMaterial n, gtin g from dbo.tmp_xmlDocumentMaterials order by idPosition",
+                         {"n", "g"}),
+                  (std::vector<std::string>{std::string("Вакцина Нобивак DHPPi|") + c.gtin, "Капли ушные 10 мл|NULL",
+                                            "Шприц 5 мл|NULL"}));
+        EXPECT_EQ(frame->FailedPositions, 0);
+    }
     EXPECT_EQ(script.Problems(), "");
 }
 
@@ -267,6 +292,62 @@ TEST_F(XmlInvoiceImportTest, ThePriceListIsChangedByCategory) {
     EXPECT_EQ(script.Problems(), "");
 }
 
+// Enter in the price panel: a category without the link opens nothing; one with it opens the sale price
+// editor with the old price and the user's doctor, and the list shows the new price afterwards.
+TEST_F(XmlInvoiceImportTest, EnterInThePricePanelOpensTheSalePriceEditor) {
+    vcl::TDialogScript script;
+    Exec("update dbo.SVC_MATERIAL_COMB set idCategor='{11111111-2222-3333-4444-555555555555}' "
+         "where ID_SVC_MATERIAL_COMB=701");
+    Exec("insert into dbo.cfgmat_listCategors (idCategor, NameCategor) values "
+         "('{11111111-2222-3333-4444-666666666666}', N'Опт')");
+    vcl::TForm window(nullptr);
+    frame->SetParent(&window);
+    struct Unparent {
+        Tfr_xml_nakladn* f;
+        ~Unparent() { f->SetParent(nullptr); }
+    } unparent{frame.get()}; // the frame stays the fixture's
+    frame->SQLWork->IDDoctor = 7;
+    Load(V2());
+    window.Show();
+    frame->clDatSee->First();
+    frame->ShowPriceInfo();
+    auto& list = *frame->PricePanel->List;
+    auto& rows = *list.clLoadData;
+    ASSERT_EQ(rows.RecordCount(), 2);
+    int opened = 0;
+    script.OnModal("TForm", [&](vcl::TCustomForm& form) {
+        ++opened;
+        storeroom::Tfr_changePrice* editor = nullptr;
+        for (int i = 0; i < form.ComponentCount() && !editor; ++i)
+            editor = dynamic_cast<storeroom::Tfr_changePrice*>(form.Components(i));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(form.Caption(), "Редактирование цены продажи");
+        EXPECT_EQ(editor->id_svc_materials_comb, 701);
+        EXPECT_EQ(editor->Extra, 7);
+        EXPECT_EQ(editor->lbPriceOld->Caption(), "900");
+        EXPECT_EQ(editor->edPriceNew->Text(), "");
+        editor->edPriceNew->SetText("950");
+        editor->btnOk->Click();
+    });
+    list.DBGridEh1->SetFocus();
+    const struct {
+        const char* category;
+        int opened;
+        const char* price;
+    } cases[] = {{"Опт", 0, "NULL"}, {"Розница", 1, "950"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        ASSERT_TRUE(rows.Locate("NameCategor", rtl::Variant(std::string(c.category))));
+        vcl::TInput::Key(&window, vcl::VK_RETURN);
+        EXPECT_EQ(opened, c.opened);
+        ASSERT_TRUE(rows.Locate("NameCategor", rtl::Variant(std::string(c.category))));
+        EXPECT_EQ(rows.FieldByName("Price_Materials").AsString().empty() ? "NULL"
+                                                                           : rows.FieldByName("Price_Materials").AsString(),
+                  std::string(c.price));
+    }
+    EXPECT_EQ(script.Problems(), "");
+}
+
 TEST_F(XmlInvoiceImportTest, TheDialogsLoadOrLeaveTheDatabaseUntouched) {
     vcl::TDialogScript script;
     script.SetAcceptPlainMessages(true);
@@ -299,6 +380,23 @@ TEST_F(XmlInvoiceImportTest, TheDialogsLoadOrLeaveTheDatabaseUntouched) {
     EXPECT_EQ(staged(), "1");
     EXPECT_EQ(frame->clDatSee->RecordCount(), 3);
     EXPECT_EQ(frame->lbStatus->Caption(), "Ошибок: 4 id материала:0 id ед.изм.:2 связка:2");
+    // a later load cancelled or failing leaves nothing loaded, not the batch before
+    const std::vector<std::string> failing[] = {{}, {place("bad.xml", Fixture("invoice_v2.xml").substr(0, 300))}};
+    for (const auto& files : failing) {
+        SCOPED_TRACE(files.size());
+        frame->LoadMode = 2;
+        script.AnswerFiles({place("invoice_v2.ZIP", Fixture("invoice_v2.ZIP"))});
+        frame->LoadFromFile();
+        EXPECT_TRUE(frame->btnSinonims->Enabled());
+        frame->LoadMode = 4;
+        script.AnswerFiles(files);
+        frame->LoadFromFile();
+        EXPECT_EQ(frame->lbStatus->Caption(), "Данные не выбраны");
+        EXPECT_FALSE(frame->clDatSee->Active());
+        EXPECT_FALSE(frame->btnSinonims->Enabled());
+        EXPECT_FALSE(frame->btnCreate->Enabled());
+        EXPECT_EQ(frame->IdProc, "");
+    }
 
     // the stored XML files: the file's bytes kept whole under a new id
     storeroom::Tmk_xmlDataListFiles list(nullptr);
@@ -310,6 +408,38 @@ TEST_F(XmlInvoiceImportTest, TheDialogsLoadOrLeaveTheDatabaseUntouched) {
     EXPECT_EQ(Select("select datalength(dataxml) n from dbo.tmp_stock_xmldata", {"n"}),
               std::vector<std::string>{std::to_string(Fixture("upd_v3.xml").size())});
     EXPECT_EQ(script.Problems(), "");
+}
+
+// The import's floating panels over its window: each moves by its caption and sizes by its grips, as
+// every floating panel does.
+TEST_F(XmlInvoiceImportTest, EveryFloatingPanelMovesAndSizes) {
+    auto last = [](vcl::TControl* panel) {
+        std::intptr_t out = 0;
+        for (const auto& m : panel->Messages())
+            if (m.Msg == vcl::WM_SYSCOMMAND) out = m.WParam;
+        return out;
+    };
+    vcl::TForm form(nullptr);
+    auto* window = new Tfr_xml_nakladn(&form);
+    window->SetServer(&connection);
+    form.Show();
+    struct Case {
+        const char* name;
+        common::TmkS_CustomFormPanel* panel;
+    } cases[] = {{"log", window->LogPanel}, {"prices", window->PricePanel}, {"units", window->UnitsPanel}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.panel->SetVisible(true);
+        c.panel->BringToFront();
+        auto* chrome = c.panel->Form();
+        vcl::TInput::MouseMove(chrome->rzBgTopCaption, 0, 200, 5);
+        EXPECT_EQ(last(c.panel), static_cast<std::intptr_t>(vcl::SC_DRAGMOVE));
+        vcl::TInput::MouseMove(chrome->rzStatusBr, vcl::ssLeft, 5, 5);
+        EXPECT_EQ(last(c.panel), static_cast<std::intptr_t>(vcl::SC_SIZE_BOTTOMRIGHT));
+        vcl::TInput::MouseMove(chrome->rzBgRightTop, vcl::ssLeft, 2, 2);
+        EXPECT_EQ(last(c.panel), static_cast<std::intptr_t>(vcl::SC_SIZE_TOPRIGHT));
+        c.panel->SetVisible(false);
+    }
 }
 
 } // namespace
