@@ -15,6 +15,7 @@
 
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/VendorClasses.h"
 
 namespace {
 
