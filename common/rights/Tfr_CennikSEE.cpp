@@ -182,7 +182,7 @@ void Tfr_CennikSEE::LoadLabelLayout() {
                                                : "SELECT blb FROM mk_blobparams where IDPAR='CENNIC'";
     Open(*work_, "clsplobst", select);
     if (work_->IsEmpty() || work_->FieldByName("BLB").IsNull())
-        throw rtl::EDatabaseError("The price-tag layout 'CENNIC' is missing");
+        throw rtl::EDatabaseError("Шаблон ценников 'CENNIC' не найден");
     const std::string bytes = work_->FieldByName("BLB").AsBytes();
     work_->Close();
 
@@ -198,7 +198,7 @@ void Tfr_CennikSEE::LoadLabelLayout() {
     auto* area = layout_.size() > 2 ? dynamic_cast<vcl::TControl*>(layout_[1]) : nullptr;
     auto* tag = layout_.size() > 2 ? dynamic_cast<vcl::TControl*>(layout_[2]) : nullptr;
     if (!area || !tag || tag->Width() <= 0 || tag->Height() <= 0)
-        throw vcl::EReadError("The price-tag layout has no page area and tag of a size");
+        throw vcl::EReadError("В шаблоне ценников нет области страницы и ценника заданного размера");
     tagWidth_ = tag->Width();
     tagHeight_ = tag->Height();
     tagsPerRow_ = area->Width() / tagWidth_;
@@ -432,7 +432,7 @@ void Tfr_CennikSEE::PlaceTag(int k) {
     };
     auto copy = [&](int pos) -> print::TQRPrintable* {
         print::TQRPrintable* t = templ(pos);
-        if (!t) throw vcl::EReadError("The price-tag layout has no element " + std::to_string(pos));
+        if (!t) throw vcl::EReadError("В шаблоне ценников нет элемента " + std::to_string(pos));
         print::TQRPrintable* e = t->CopyTo(band, "qrLabel" + std::to_string(pos) + suffix);
         e->SetBounds(e->Left() + dx, e->Top() + dy, e->Width(), e->Height());
         return e;
@@ -444,7 +444,7 @@ void Tfr_CennikSEE::PlaceTag(int k) {
     if (chkBarcode->Checked()) {
         try {
             barcode = dynamic_cast<print::TQRBarcode*>(copy(kBarcode));
-            if (!barcode) throw vcl::EReadError("The price-tag layout's element 14 is no barcode");
+            if (!barcode) throw vcl::EReadError("Элемент 14 шаблона ценников не штрихкод");
         } catch (const rtl::Exception&) {
             barcode = band->Add<print::TQRBarcode>(print::PixelsToMm((c - 1) * tagWidth_ + 10),
                                                    print::PixelsToMm((r - 1) * tagHeight_ + 10), print::PixelsToMm(10),
