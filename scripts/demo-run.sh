@@ -10,8 +10,9 @@
 #                        tab "Счета и накладные"
 #   demo-7-preview.png   the card's print "Амбулаторной карты" in the preview window (the whole screen)
 #   demo-8-pdf.png       the first page of the PDF the preview's "PDF" saved (demo-card.pdf beside it)
-# The payment with a fiscal receipt is not played: the demo clinic's staff see no register commands under
-# "Выставить счет" (the clinic's menu parameter of the register group is off).
+# The payment with a fiscal receipt is not played yet: "Платежи", "Добавить", "Зачислить платеж на л/с через
+# ККМ (наличные)" shows the register chooser with the clinic's register, but after "ОК" with a sum no receipt
+# and no payment follow (the receipt frame, pressed from code, shows nothing of what stopped it).
 #   CORVALT_BIN=build/test/bin scripts/demo-run.sh [output dir] [card]
 # The card is a demo animal's card code (default K00012, a visited animal of the database's own clinic).
 # The display, the window manager (CORVALT_WM), the tools it needs and how it clicks: scripts/lib/screens.sh;

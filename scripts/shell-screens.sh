@@ -2,7 +2,8 @@
 # Starts the system on a virtual display (Xvfb), logs in with the demo user and saves two screenshots:
 # the log-in window over the server console, and the shell's bar after the log-in.
 #   CORVALT_BIN=build/test/bin scripts/shell-screens.sh [output dir]
-# Needs xvfb-run, xdotool, xwd (x11-apps) and convert (imagemagick); the screen is 1280x800. With
+# Needs xvfb-run, xdotool and import (imagemagick; it takes the screen as shown, where xwd read a window
+# standing over another as black under a window manager); the screen is 1280x800. With
 # CORVALT_WM=openbox (or another window manager) a window manager runs on the virtual display, which frames
 # and places the windows; without it none does and the log-in window stands centred. The script finds the
 # log-in window by its caption and clicks by offsets from its corner, so it works either way.
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 out="${1:-build/shell-screens}"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-for tool in xvfb-run xdotool xwd convert ${CORVALT_WM:-}; do
+for tool in xvfb-run xdotool import ${CORVALT_WM:-}; do
     command -v "$tool" > /dev/null || { echo "shell-screens: $tool is missing" >&2; exit 1; }
 done
 root=$(mktemp -d)
@@ -36,7 +37,7 @@ for _ in $(seq 60); do
     sleep 0.5
 done
 sleep 3
-xwd -root -display "$DISPLAY" -out "$OUT/login.xwd"
+import -display "$DISPLAY" -window root "$OUT/shell-login.png"
 if [ -n "$login" ]; then
     # the log-in window has the login's box active: the login, Tab, the password
     xdotool windowfocus --sync "$login" 2> /dev/null || true
@@ -45,7 +46,7 @@ else
     echo "shell-screens: no log-in window" >&2
 fi
 sleep 10
-xwd -root -display "$DISPLAY" -out "$OUT/shell.xwd"
+import -display "$DISPLAY" -window root "$OUT/shell-shell.png"
 # the shell and the server are run.sh's children: end them by their ids (another demo may be running)
 for child in $(pgrep -P "$run"); do kill "$child" 2> /dev/null || true; done
 wait "$run" 2> /dev/null || true
@@ -56,7 +57,6 @@ chmod +x "$root/drive.sh"
 export CORVALT_ROOT="$root/demo" OUT="$out" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 xvfb-run -a -s "-screen 0 1280x800x24" "$root/drive.sh"
 for f in login shell; do
-    convert "$out/$f.xwd" "$out/shell-$f.png" && rm -f "$out/$f.xwd"
     test -s "$out/shell-$f.png" || { echo "shell-screens: shell-$f.png missing" >&2; exit 1; }
 done
 echo "shell-screens: screenshots in $out"

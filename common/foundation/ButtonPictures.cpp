@@ -44,6 +44,8 @@ constexpr std::array kPictures = {
     Entry{"TnewMorda", "rzBtnCallComments", -1, "internet-group-chat"},
     Entry{"TnewMorda", "RzToolButton12", -1, "x-office-document"},
     Entry{"TnewMorda", "rzBtnOpenPet", -1, "document-properties"},
+    // the immunity state's "Показать список сделанных вакцин"
+    Entry{"Tfr_history_immunitet", "rzBtnSeeVactins", -1, "format-justify-fill"},
     // the journal's header: "Развернуть все узлы", "Свернуть все узлы", "Индивидуальные настройки",
     // "Сменить вид сортировки", "Спрятать меню"
     Entry{"TnewMorda", "rzJournalExpand", -1, "format-indent-more"},

@@ -214,6 +214,14 @@ TEST_F(DemoClinicTest, TheCardsCommandsAreGrantedByTheStaffsWork) {
             << c.login << " " << c.element;
 }
 
+// The bill menu of a visit's services shows its register group in the demo clinic (its menu parameter on);
+// the receipt group stays as the clinic's settings leave it.
+TEST_F(DemoClinicTest, TheBillMenuShowsTheRegisterGroup) {
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_menu_params where idmenu_param = "
+                    "'5C1CA78A-ECC9-4248-960D-726D012CAA30' and dbo.fn_recept_seeButtonsOfGroup(idmenu_param) = N'1'"),
+              1);
+}
+
 // A demo visit opens as a document of its kind: the kind's data table holds the visit's row, and the kind
 // has a page group with a default page.
 TEST_F(DemoClinicTest, AVisitOpensAsADocumentOfItsKind) {

@@ -50,6 +50,16 @@ TCurrencyEdit::TCurrencyEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
     TCustomEdit::SetText(Format(0));
 }
 
+double TCurrencyEdit::Value() const {
+    if (Text() == Format(value_)) return value_; // shown as it is kept (with its full precision)
+    try {
+        const auto v = Parse(Text());
+        return Clamp(v ? *v : 0);
+    } catch (const rtl::EConvertError&) {
+        return value_;
+    }
+}
+
 void TCurrencyEdit::SetValue(double v) {
     v = Clamp(v);
     bool changed = v != value_;

@@ -37,7 +37,9 @@ private:
 class TCurrencyEdit : public TCustomEdit, public TCurrencyFormat {
 public:
     explicit TCurrencyEdit(TComponent* AOwner);
-    double Value() const { return value_; }
+    // The typed text's value (clamped), as soon as it is typed; text that is no number gives the value
+    // the edit had.
+    double Value() const;
     void SetValue(double v); // clamped; shows the formatted text
     void SetDisplayFormat(const std::string& v);
     // The typed text becomes the value (clamped) and is shown formatted; text that is no number

@@ -435,6 +435,11 @@ void TCustomRadioGroup::ArrangeButtons() {
     }
 }
 
+void TCustomRadioGroup::Resize() {
+    TCustomGroupBox::Resize();
+    if (!IsDestroying()) ArrangeButtons();
+}
+
 void TCustomRadioGroup::SetItemIndex(int index) {
     if (index < -1 || index >= items_->Count()) index = -1;
     if (index == itemIndex_) return;

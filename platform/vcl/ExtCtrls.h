@@ -200,6 +200,10 @@ public:
     TRadioButton* Buttons(int index) const;
     void Loaded() override;
 
+protected:
+    // The items are placed again in the group's new client area.
+    void Resize() override;
+
 private:
     void Rebuild();
     void ArrangeButtons();

@@ -3,16 +3,16 @@
 #
 # A script sources this file first, defines its steps as the function `drive` and ends with
 #   screens_main NAME DEFAULT_OUT "$@"     (arguments: [output dir] [card])
-# Outside the display, screens_main checks the tools, runs the script again inside xvfb-run (1280x800) and
-# converts the pictures it left (.xwd) into PNG; inside, it starts the window manager CORVALT_WM names (if
+# Outside the display, screens_main checks the tools and runs the script again inside xvfb-run (1280x800);
+# inside, it starts the window manager CORVALT_WM names (if
 # any) and the system (scripts/run.sh with CORVALT_BIN), waits for the shell, runs `drive` and stops what
 # it started, by the ids it started.
 #
 # What drive may use: OUT (the pictures' folder), CARD (the card to open), RUN_LOG (run.sh's output),
 # SCREENS_RUN (run.sh's process), and the functions below; SCREENS_TOOLS, set before sourcing, names
-# further programs the script needs. Needs xvfb-run, xdotool, xwd (x11-apps), xprop
-# and xwininfo (x11-utils), convert (imagemagick) and gdb:
-#   apt-get install xvfb xdotool x11-apps x11-utils imagemagick gdb
+# further programs the script needs. Needs xvfb-run, xdotool, xprop and xwininfo (x11-utils), import
+# (imagemagick) and gdb:
+#   apt-get install xvfb xdotool x11-utils imagemagick gdb
 # With CORVALT_WM=openbox (or another window manager) it frames and places the windows; without it none
 # does, windows stand where they place themselves and show the form's own frame and caption. Either way
 # windows are found by their captions and clicks go by offsets from their client areas' corners. The
@@ -87,9 +87,16 @@ close_window() {
     sleep 2
 }
 
-# shot WINDOW NAME: the window's picture as OUT/NAME.png; shot_screen NAME: the whole screen's
-shot() { xwd -id "$1" -display "$DISPLAY" -out "$OUT/$2.xwd" || say "no picture $2"; }
-shot_screen() { xwd -root -display "$DISPLAY" -out "$OUT/$1.xwd" || say "no picture $1"; }
+# shot WINDOW NAME: the window's picture as OUT/NAME.png; shot_screen NAME: the whole screen's. Taken as the
+# screen shows them (ImageMagick's import): under a window manager xwd read a window standing over another
+# as black, though it was drawn.
+shot() { import -display "$DISPLAY" -window "$1" "$OUT/$2.png" || no_picture "$2"; }
+shot_screen() { import -display "$DISPLAY" -window root "$OUT/$1.png" || no_picture "$1"; }
+# a picture not taken: said, and the script ends failed
+no_picture() {
+    say "no picture $1"
+    touch "$OUT/.no-picture"
+}
 
 # login: the demo user into the log-in window; then SHELL_WINDOW is the shell's bar. With a picture name,
 # the window is taken with the user typed in.
@@ -156,21 +163,21 @@ screens_main() {
     fi
     set -euo pipefail
     cd "$SCREENS_TOP"
-    local out=${3:-$2} failed=0 f tool
+    local out=${3:-$2} tool
     mkdir -p "$out"
     out=$(cd "$out" && pwd)
-    for tool in xvfb-run xdotool xwd xprop xwininfo convert gdb ${SCREENS_TOOLS:-} ${CORVALT_WM:-}; do
+    for tool in xvfb-run xdotool xprop xwininfo import gdb ${SCREENS_TOOLS:-} ${CORVALT_WM:-}; do
         command -v "$tool" > /dev/null || { say "$tool is missing"; exit 1; }
     done
     SCREENS_TMP=$(mktemp -d)
     trap 'rm -rf "$SCREENS_TMP"' EXIT
     export SCREENS_INSIDE=1 CORVALT_ROOT="$SCREENS_TMP/demo" OUT="$out" CARD="${4:-K00012}"
     export PELMORA_LISTEN="${PELMORA_LISTEN:-127.0.0.1:2190}" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+    rm -f "$out/.no-picture"
     xvfb-run -a -s "-screen 0 1280x800x24" bash "$SCREENS_SELF" || say "the drive stopped early"
-    for f in "$out"/*.xwd; do
-        [ -e "$f" ] || continue
-        if convert "$f" "${f%.xwd}.png"; then rm -f "$f"; else say "$f not converted"; failed=1; fi
-    done
-    [ "$failed" = 0 ] || exit 1
+    if [ -e "$out/.no-picture" ]; then
+        rm -f "$out/.no-picture"
+        exit 1
+    fi
     say "pictures in $out"
 }

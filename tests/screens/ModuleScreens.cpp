@@ -9,6 +9,7 @@
 // stock's picture shows the documents of the main stock.
 //   module_screens OUTPUT_DIR
 
+#include "outside/seekhost/TcoSeekHost.h"
 #include "outside/shell/TShellSession.h"
 #include "outside/shell/TfrmShell.h"
 #include "server/PelmoServer.h"
@@ -173,9 +174,13 @@ int main(int argc, char** argv) {
         auto host = std::make_unique<remote::RemoteHost>(o);
         host->AddClass(pelmora::TPelmoServer::ClassInfoFor(state));
         host->AddClass(pelmora::TPelmoServer::StockClassInfoFor(state));
+        // the reception's search tab runs on the client-search server over the same database
+        host->AddClass(outside::TcoSeekHost::ClassInfoFor(outside::TQueryHostModule::EmbeddedConnectionString(
+            "clinic", (os::MapPath("C:\\CORVALT\\DATA") / "clinic.db").string())));
         host->Start();
         remote::ActivationRegistry::Default().Register(pelmora::PelmoActivationEntry(host->Bound().at(0)));
         remote::ActivationRegistry::Default().Register(pelmora::StockActivationEntry(host->Bound().at(0)));
+        remote::ActivationRegistry::Default().Register(outside::TcoSeekHost::ActivationEntryAt(host->Bound().at(0)));
         std::ofstream(os::MapPath("C:\\CORVALT\\SERVER\\install.key")) << key << '\n';
 
         vcl::Screen->SetSize(1280, 800, {0, 0, 1280, 800});

@@ -29,3 +29,10 @@ INNER JOIN dbo.mkgroup g ON g.namegroup = k.namegroup
 INNER JOIN dbo.mkuser u ON u.idkinduser = g.id
 WHERE NOT EXISTS (SELECT 1 FROM dbo.MKN_MKOBJCL o WHERE o.idmkobject = r.idmkobject AND o.idcl = u.id);
 GO
+-- The bill menu of a visit's services shows its register group ("С оплатой наличными через ККМ", "С оплатой
+-- пластиковой картой (учет через ККМ)"): the demo clinic takes payments through its emulated register.
+IF NOT EXISTS (SELECT 1 FROM dbo.cfg_menu_params WHERE idmenu_param = '5C1CA78A-ECC9-4248-960D-726D012CAA30')
+    INSERT INTO dbo.cfg_menu_params (idmenu_param, ValuePar) VALUES ('5C1CA78A-ECC9-4248-960D-726D012CAA30', N'1');
+ELSE
+    UPDATE dbo.cfg_menu_params SET ValuePar = N'1' WHERE idmenu_param = '5C1CA78A-ECC9-4248-960D-726D012CAA30';
+GO

@@ -12,6 +12,7 @@
 #include "rtl/Strings.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -25,7 +26,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 
 std::string TextOf(data::TClientDataSet& ds, const char* name) {
     if (!ds.Active() || ds.IsEmpty()) return {};
@@ -36,13 +36,6 @@ std::string TextOf(data::TClientDataSet& ds, const char* name) {
 std::string ErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return e.what();
-}
-
-vcl::TMenuItem* MenuItem(vcl::TComponent* owner, vcl::TPopupMenu* menu, const char* caption) {
-    auto* i = new vcl::TMenuItem(owner);
-    i->SetCaption(caption);
-    menu->Items()->Add(i);
-    return i;
 }
 
 // Executes `batch` through the provider "ds" + name; a refusal writes the batch to `file` and collects the
@@ -61,10 +54,6 @@ bool ExecuteOrCollect(remote::TCustomRemoteServer* server, TmySQL_Work& work, co
     }
 }
 
-void AddColumns(vcl::TDBGridEh& grid, std::initializer_list<std::pair<const char*, const char*>> columns) {
-    for (const auto& [field, title] : columns) grid.AddColumn(field).SetTitleCaption(title);
-}
-
 } // namespace
 
 // ---- the groups of personal accounts
@@ -72,27 +61,23 @@ void AddColumns(vcl::TDBGridEh& grid, std::initializer_list<std::pair<const char
 Tfr_Privyska_another_group::Tfr_Privyska_another_group(vcl::TComponent* owner)
     : vcl::TFrame(owner), groups_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(groups_.get())), work_(new TmySQL_Work(this)) {
-    SetName("fr_Privyska_another_group");
-    SetBounds(0, 0, 560, 360);
-    edSearch = Make<vcl::TEdit>(this, this, "edSearch", 4, 4, 440, 21);
+    vcl::ReadFormFile(*this, "Tfr_Privyska_another_group.vfm");
+    using vcl::FindAs;
+    edSearch = FindAs<vcl::TEdit>(*this, "edSearch");
+    btnRun = FindAs<vcl::TRzButton>(*this, "btnRun");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    pmGroups = FindAs<vcl::TPopupMenu>(*this, "pmGroups");
+    miAttach = FindAs<vcl::TMenuItem>(*this, "miAttach");
+    miMark = FindAs<vcl::TMenuItem>(*this, "miMark");
     edSearch->OnKeyDown = [this](vcl::TObject*, int& key, vcl::TShiftState) {
         if (key == vcl::VK_RETURN) Search();
     };
-    btnRun = Make<vcl::TRzButton>(this, this, "btnRun", 452, 2, 100, 25);
-    btnRun->SetCaption("Выполнить");
     btnRun->OnClick = [this](vcl::TObject*) { Run(); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 30, 560, 330);
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->SetReadOnly(true);
-    AddColumns(*DBGridEh1, {{"fio_grclients", "ФИО клиента"}, {"adress_grclients", "Адрес"}, {"cnt", "Число  карт"}});
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
                                         vcl::TGridDrawState) { background = RowColour(CurrentRowGroup()); };
-    pmGroups = new vcl::TPopupMenu(this);
-    miAttach = MenuItem(this, pmGroups, "Привязать");
     miAttach->OnClick = [this](vcl::TObject*) { Attach(); };
-    miMark = MenuItem(this, pmGroups, "Отметить для объединения");
     miMark->OnClick = [this](vcl::TObject*) { ToggleMark(); };
-    DBGridEh1->SetPopupMenu(pmGroups);
     ApplyMode();
 }
 
@@ -171,17 +156,13 @@ void Tfr_Privyska_another_group::Run() {
 Tfr_Privyska_Ambulator_another_group::Tfr_Privyska_Ambulator_another_group(vcl::TComponent* owner)
     : vcl::TFrame(owner), cards_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(cards_.get())), work_(new TmySQL_Work(this)) {
-    SetName("fr_Privyska_Ambulator_another_group");
-    SetBounds(0, 0, 620, 380);
-    lbCaption = Make<vcl::TRzLabel>(this, this, "lbCaption", 4, 2, 300, 17);
-    lbCaption->SetCaption("Все Карты группы клиента");
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 22, 620, 358);
+    vcl::ReadFormFile(*this, "Tfr_Privyska_Ambulator_another_group.vfm");
+    using vcl::FindAs;
+    lbCaption = FindAs<vcl::TRzLabel>(*this, "lbCaption");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    pmCards = FindAs<vcl::TPopupMenu>(*this, "pmCards");
+    miAttach = FindAs<vcl::TMenuItem>(*this, "miAttach");
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->SetReadOnly(true);
-    AddColumns(*DBGridEh1, {{"IDKart", "Амбулаторная карта|Код"},
-                            {"PetInfo", "Амбулаторная карта|Кратко"},
-                            {"ClientInfo", "Дисконт|Код"},
-                            {"namefilial", "Дисконт|Клиника"}});
     DBGridEh1->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh* column, vcl::TFont&, vcl::TColor& background,
                                         vcl::TGridDrawState) {
         const std::string group = TextOf(*cards_, "idgr_pets");
@@ -189,10 +170,7 @@ Tfr_Privyska_Ambulator_another_group::Tfr_Privyska_Ambulator_another_group(vcl::
     };
     DBGridEh1->OnMouseMove = [this](vcl::TObject*, vcl::TShiftState, int, int) { CursorOnCurrentRow(); };
     source_->OnDataChange = [this](data::TDataSource&, data::TField*) { CursorOnCurrentRow(); };
-    pmCards = new vcl::TPopupMenu(this);
-    miAttach = MenuItem(this, pmCards, "Привязать к группе карты");
     miAttach->OnClick = [this](vcl::TObject*) { Attach(); };
-    DBGridEh1->SetPopupMenu(pmCards);
 }
 
 Tfr_Privyska_Ambulator_another_group::~Tfr_Privyska_Ambulator_another_group() = default;

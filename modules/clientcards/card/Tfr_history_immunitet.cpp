@@ -11,6 +11,7 @@
 #include "rtl/Exception.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/VendorClasses.h"
 
 #include <exception>
@@ -21,31 +22,20 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 using kit::MakeProviderOn;
 
 } // namespace
 
 Tfr_history_immunitet::Tfr_history_immunitet(vcl::TComponent* owner) : vcl::TFrame(owner) {
-    SetName("fr_history_immunitet");
-    SetBounds(0, 0, 300, 170);
-    rzStatus = Make<vcl::TRzPanel>(this, this, "rzStatus", 0, 0, 300, 26);
-    rzStatus->SetAlign(vcl::alTop);
-    rzStatus->SetCaption("Вакцин нет !!!");
-    rzBtnSeeVactins = Make<vcl::TRzToolButton>(this, rzStatus, "rzBtnSeeVactins", 272, 1, 24, 24);
-    rzBtnSeeVactins->SetHint("Показать список сделанных вакцин");
-    rzBtnSeeVactins->SetEnabled(false);
+    vcl::ReadFormFile(*this, "Tfr_history_immunitet.vfm");
+    rzStatus = vcl::FindAs<vcl::TRzPanel>(*this, "rzStatus");
+    rzBtnSeeVactins = vcl::FindAs<vcl::TRzToolButton>(*this, "rzBtnSeeVactins");
     rzBtnSeeVactins->OnClick = [this](vcl::TObject*) { ShowVaccinationList(); };
-    vcl::TProgressBar** bars[] = {&pbInf, &pbLeshay, &pbBesh, &pbChuma};
-    const char* names[] = {"pbInf", "pbLeshay", "pbBesh", "pbChuma"};
-    const char* captions[] = {"Инфекции", "Дермотофитоз", "Бешенство", "Чума плотоядных"};
-    for (int i = 0; i < 4; ++i) {
-        auto* label = Make<vcl::TRzLabel>(this, this, (std::string("lb") + (names[i] + 2)).c_str(), 8, 34 + i * 34, 120, 17);
-        label->SetCaption(captions[i]);
-        *bars[i] = Make<vcl::TProgressBar>(this, this, names[i], 130, 32 + i * 34, 160, 20);
-        (*bars[i])->SetRange(0, 100);
-        SetPercent(**bars[i], 0);
-    }
+    pbInf = vcl::FindAs<vcl::TProgressBar>(*this, "pbInf");
+    pbLeshay = vcl::FindAs<vcl::TProgressBar>(*this, "pbLeshay");
+    pbBesh = vcl::FindAs<vcl::TProgressBar>(*this, "pbBesh");
+    pbChuma = vcl::FindAs<vcl::TProgressBar>(*this, "pbChuma");
+    for (auto* bar : {pbInf, pbLeshay, pbBesh, pbChuma}) SetPercent(*bar, 0);
 }
 
 void Tfr_history_immunitet::ShowVaccinationList() {

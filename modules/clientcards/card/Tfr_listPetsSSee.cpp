@@ -5,26 +5,18 @@
 #include "data/TClientDataSet.h"
 #include "data/TDataSource.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/FormFile.h"
 #include "vcl/ListView.h"
 #include "vcl/VendorClasses.h"
 
 namespace clientcards {
 
-using kit::Make;
-
 Tfr_listPetsSSee::Tfr_listPetsSSee(vcl::TComponent* owner)
     : vcl::TFrame(owner), source_(std::make_unique<data::TDataSource>()) {
-    SetName("fr_listPetsSSee");
-    SetBounds(0, 0, 270, 380);
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 0, 270, 0);
-    DBGridEh1->SetVisible(false);
-    DBGridEh1->SetReadOnly(true);
-    lvPets = Make<vcl::TListView>(this, this, "lvPets", 0, 0, 270, 360);
-    lvPets->SetAlign(vcl::alClient);
-    lvPets->SetViewStyle(vcl::vsIcon);
-    lbCount = Make<vcl::TRzLabel>(this, this, "lbCount", 0, 360, 270, 20);
-    lbCount->SetAlign(vcl::alBottom);
-    lbCount->SetCaption("");
+    vcl::ReadFormFile(*this, "Tfr_listPetsSSee.vfm");
+    DBGridEh1 = vcl::FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    lvPets = vcl::FindAs<vcl::TListView>(*this, "lvPets");
+    lbCount = vcl::FindAs<vcl::TRzLabel>(*this, "lbCount");
     kit::FitOwner(*this, 1, 2);
 }
 

@@ -11,6 +11,7 @@
 #include "rtl/Strings.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/FormFile.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -21,7 +22,6 @@ namespace clientcards {
 namespace {
 
 using common::TmySQL_Work;
-using kit::Make;
 
 std::string TextOf(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
@@ -33,47 +33,24 @@ std::string TextOf(data::TClientDataSet& ds, const char* name) {
 Tfrkart_calls_comments::Tfrkart_calls_comments(vcl::TComponent* owner)
     : vcl::TFrame(owner), list_(std::make_unique<data::TClientDataSet>()), row_(std::make_unique<data::TClientDataSet>()),
       source_(std::make_unique<data::TDataSource>(list_.get())), work_(new TmySQL_Work(this)) {
-    SetName("frkart_calls_comments");
-    SetBounds(0, 0, 620, 360);
-    RzToolbar1 = Make<vcl::TRzToolbar>(this, this, "RzToolbar1", 0, 0, 620, 28);
-    RzToolbar1->SetAlign(vcl::alTop);
-    const struct {
-        vcl::TRzToolButton** button;
-        const char* name;
-        const char* caption;
-        const char* hint;
-    } buttons[] = {{&RzToolButton1, "RzToolButton1", "Новый", "Добавить ответ"},
-                   {&RzToolButton2, "RzToolButton2", "Редактировать", "Редактировать ответ"},
-                   {&RzToolButton3, "RzToolButton3", "Удалить", "Удалить ответ"}};
-    int left = 0;
-    for (const auto& b : buttons) {
-        *b.button = Make<vcl::TRzToolButton>(this, RzToolbar1, b.name, left, 0, 100, 26);
-        (*b.button)->SetCaption(b.caption);
-        (*b.button)->SetHint(b.hint);
-        left += 102;
-    }
+    vcl::ReadFormFile(*this, "Tfrkart_calls_comments.vfm");
+    using vcl::FindAs;
+    RzToolbar1 = FindAs<vcl::TRzToolbar>(*this, "RzToolbar1");
+    RzToolButton1 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton1");
+    RzToolButton2 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton2");
+    RzToolButton3 = FindAs<vcl::TRzToolButton>(*this, "RzToolButton3");
+    DBGridEh1 = FindAs<vcl::TDBGridEh>(*this, "DBGridEh1");
+    pnEditor = FindAs<vcl::TRzPanel>(*this, "pnEditor");
+    edTema = FindAs<vcl::TEdit>(*this, "edTema");
+    mmText = FindAs<vcl::TMemo>(*this, "mmText");
+    RzButton1 = FindAs<vcl::TRzButton>(*this, "RzButton1");
+    RzButton2 = FindAs<vcl::TRzButton>(*this, "RzButton2");
     RzToolButton1->OnClick = [this](vcl::TObject*) { Edit(1); };
     RzToolButton2->OnClick = [this](vcl::TObject*) { Edit(2); };
     RzToolButton3->OnClick = [this](vcl::TObject* s) { RzToolButton3Click(s); };
-    DBGridEh1 = Make<vcl::TDBGridEh>(this, this, "DBGridEh1", 0, 28, 620, 332);
-    DBGridEh1->SetAlign(vcl::alClient);
     DBGridEh1->SetDataSource(source_.get());
-    DBGridEh1->SetReadOnly(true);
-    for (const auto& [field, title] : {std::pair{"dtcallrecord", "Дата"}, std::pair{"txt_tema_record", "Тема"},
-                                       std::pair{"avtor", "Оператор"}, std::pair{"text_record", "Содержание ответа"}})
-        DBGridEh1->AddColumn(field).SetTitleCaption(title);
     DBGridEh1->OnDblClick = [this](vcl::TObject*) { Edit(2); };
-    pnEditor = Make<vcl::TRzPanel>(this, this, "pnEditor", 60, 40, 500, 260);
-    pnEditor->SetVisible(false);
-    Make<vcl::TLabel>(this, pnEditor, "lbTema", 8, 8, 200, 17)->SetCaption("Тема ответа");
-    edTema = Make<vcl::TEdit>(this, pnEditor, "edTema", 8, 26, 484, 21);
-    Make<vcl::TLabel>(this, pnEditor, "lbText", 8, 52, 200, 17)->SetCaption("Текст ответа");
-    mmText = Make<vcl::TMemo>(this, pnEditor, "mmText", 8, 70, 484, 150);
-    RzButton1 = Make<vcl::TRzButton>(this, pnEditor, "RzButton1", 300, 228, 90, 25);
-    RzButton1->SetCaption("Сохранить");
     RzButton1->OnClick = [this](vcl::TObject* s) { RzButton1Click(s); };
-    RzButton2 = Make<vcl::TRzButton>(this, pnEditor, "RzButton2", 400, 228, 90, 25);
-    RzButton2->SetCaption("Отмена");
     RzButton2->OnClick = [this](vcl::TObject*) { HideEditor(); };
 }
 

@@ -1,17 +1,26 @@
 // The card's small windows read from their form files, under the real fonts: the dangers of an owner and
 // of an animal with the choice of a danger, the bonus account with its entry window, the client's legal
-// documents with the consent types, the history of an agreement and the termination window. Each shows its
+// documents with the consent types, the history of an agreement and the termination window, the client's
+// animals, the immunity state, the call centre's answers with their editor, the choice of a group of
+// personal accounts and of a card of the client's group. Each shows its
 // captions whole, its controls inside their parents and none over another; the panels that open over the
 // tree or beside it show theirs whole too.
 
 #include "modules/clientcards/card/Tfr_ClientAtten.h"
 #include "modules/clientcards/card/Tfr_history_bonusov.h"
+#include "modules/clientcards/card/Tfr_Privyska_another_group.h"
+#include "modules/clientcards/card/Tfr_history_immunitet.h"
 #include "modules/clientcards/card/Tfr_listHist_Dogovors.h"
+#include "modules/clientcards/card/Tfr_listPetsSSee.h"
+#include "modules/clientcards/card/Tfrkart_calls_comments.h"
+
+#include "common/foundation/ButtonPictures.h"
 
 #include "textfit/TextFit.h"
 
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
+#include "vcl/StockPictures.h"
 #include "vcl/VendorClasses.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +39,12 @@ using clientcards::Tfr_history_bonusov;
 using clientcards::Tfr_inputEditBonus;
 using clientcards::Tfr_listHist_Dogovors;
 using clientcards::Tfr_listHistDopSoglash;
+using clientcards::Tfr_history_immunitet;
+using clientcards::Tfr_listPetsSSee;
 using clientcards::Tfr_PetAtten;
+using clientcards::Tfr_Privyska_Ambulator_another_group;
+using clientcards::Tfr_Privyska_another_group;
+using clientcards::Tfrkart_calls_comments;
 
 std::string NameOf(const vcl::TControl& c) { return c.Name().empty() ? c.ClassName() : c.Name(); }
 
@@ -70,9 +84,20 @@ template <class Frame> vcl::TControl* Placed(vcl::TForm& form) {
     return nullptr;
 }
 
+// A frame on a window or panel that takes the frame's own size.
+template <class Frame> vcl::TControl* Fitted(vcl::TForm& form) {
+    auto* frame = new Frame(&form);
+    frame->SetParent(&form);
+    form.SetClientWidth(frame->Width());
+    form.SetClientHeight(frame->Height());
+    return nullptr;
+}
+
 class CardSmallFramesFitTest : public ::testing::Test {
 protected:
     textfit::RealFonts fonts;
+    void SetUp() override { common::InstallButtonPictures(); } // the program's pictures on its buttons
+    void TearDown() override { vcl::InstallStockTable(nullptr); }
 };
 
 TEST_F(CardSmallFramesFitTest, EachWindowShowsItsCaptionsWholeAndNoControlOverAnother) {
@@ -99,6 +124,15 @@ TEST_F(CardSmallFramesFitTest, EachWindowShowsItsCaptionsWholeAndNoControlOverAn
         {"an agreement's history",
          [](vcl::TForm& f) -> vcl::TControl* { return (new Tfr_listHistDopSoglash(&f))->pnTypes; }},
         {"the termination", Placed<Tfr_editorRastor>},
+        {"the client's animals", Placed<Tfr_listPetsSSee>},
+        {"the immunity state", Fitted<Tfr_history_immunitet>},
+        {"the call centre's answers",
+         [](vcl::TForm& f) -> vcl::TControl* {
+             Fitted<Tfrkart_calls_comments>(f);
+             return dynamic_cast<Tfrkart_calls_comments*>(f.Controls(0))->pnEditor;
+         }},
+        {"a group of personal accounts", Fitted<Tfr_Privyska_another_group>},
+        {"a card of the client's group", Fitted<Tfr_Privyska_Ambulator_another_group>},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -100,11 +100,13 @@ Tfrm_Reseption::Tfrm_Reseption(vcl::TComponent* owner)
     MakeContainers();
     // the SMS panel lives with the window, hidden until used
     if (auto* sms = MakePopup("Tmk_SMSInfo", "SMS info", 400, 150, true)) {
+        sms->Hide();
         for (int i = 0; i < sms->Form()->ComponentCount() && !SmsInfo; ++i)
             SmsInfo = dynamic_cast<Tmk_SMSInfo*>(sms->Form()->Components(i));
     }
     // and so does the information panel
     if (auto* info = MakePopup("Tmk_InfoSystemPanel", "Информация.", 800, 600, true)) {
+        info->Hide();
         for (int i = 0; i < info->Form()->ComponentCount() && !InfoPanel; ++i)
             InfoPanel = dynamic_cast<Tmk_InfoSystemPanel*>(info->Form()->Components(i));
     }

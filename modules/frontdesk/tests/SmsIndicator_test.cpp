@@ -125,6 +125,16 @@ TEST_F(SmsIndicatorTest, TheDebugSettingKeepsTheIndicatorButAClickShowsAFreshBal
     EXPECT_TRUE(panel->Visible());
 }
 
+// The SMS and the information panels are made with the window and stay hidden until they are used.
+TEST_F(SmsIndicatorTest, ThePanelsMadeWithTheWindowStayHiddenUntilUsed) {
+    LoadNM("reg");
+    for (const char* caption : {"SMS info", "Информация."}) {
+        auto* panel = PanelCaptioned(caption);
+        ASSERT_TRUE(panel) << caption;
+        EXPECT_FALSE(panel->Visible()) << caption;
+    }
+}
+
 TEST_F(FrontdeskTest, TheStatisticsPanelOpensOnlyWhenTheElementIsAllowed) {
     LoadNM("reg");
     const struct {

@@ -517,8 +517,10 @@ TEST_F(RestsTest, TheScreensShowTheirCaptionsWhole) {
         EXPECT_EQ(cut(window), "") << "serial number";
     }
     {
+        // the panel centres itself on the screen: its window spans the screen, as the stock window does
         vcl::TForm window(nullptr);
-        window.SetBounds(0, 0, 900, 700);
+        window.SetClientWidth(vcl::Screen->Width());
+        window.SetClientHeight(vcl::Screen->Height());
         auto* panel = new storeroom::TmkPanel_Kis(&window);
         panel->SetParent(&window);
         window.Show();

@@ -92,7 +92,8 @@ TEST(TextFit, LooksAtAGridsTitlesAndFootersAndNeverAtItsDataCells) {
     ds.First();
     data::TDataSource source(&ds);
     TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 200);
+    form.SetClientWidth(400);
+    form.SetClientHeight(200);
     auto* grid = new TDBGridEh(&form);
     grid->SetName("gridPays");
     grid->SetParent(&form);
@@ -145,7 +146,8 @@ TEST(TextFit, LooksAtTheOwnTextsOfOwnerDrawnCellsInTheirCells) {
     ds.First();
     data::TDataSource source(&ds);
     TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 200);
+    form.SetClientWidth(400);
+    form.SetClientHeight(200);
     auto* grid = new TDBGridEh(&form);
     grid->SetName("gridBills");
     grid->SetParent(&form);
@@ -179,6 +181,67 @@ TEST(TextFit, LooksAtTheOwnTextsOfOwnerDrawnCellsInTheirCells) {
     // the handler is the grid's own again
     ASSERT_TRUE(grid->OnDrawColumnCell);
     state.SetWidth(19 + TextExtentOf(grid->Font(), "Отсутствует").cx);
+    EXPECT_EQ(textfit::Describe(textfit::CutCaptions(form).cut), "");
+}
+
+// A caption is cut where its parents' edges end it, though its own box would hold it: a label past its
+// panel's right edge, a check box below a group's bottom, a button past the form's client area. A scroll box
+// brings what lies past its edge into view, so nothing in it is cut by that edge.
+TEST(TextFit, ACaptionPastItsParentsEdgeIsCutThere) {
+    textfit::RealFonts fonts;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* panel = new TPanel(&form);
+    panel->SetName("pnlHead");
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 120, 40);
+    panel->SetCaption("");
+    auto* label = new TLabel(&form);
+    label->SetName("lbName");
+    label->SetParent(panel);
+    label->SetCaption("Распределить на врача"); // AutoSize: its own box holds it
+    label->SetLeft(120 - label->Width() / 2);
+    auto* group = new TGroupBox(&form);
+    group->SetName("gbKind");
+    group->SetParent(&form);
+    group->SetBounds(0, 50, 300, 60);
+    group->SetCaption("Вид");
+    auto* check = new TCheckBox(&form);
+    check->SetName("cbCash");
+    check->SetParent(group);
+    check->SetBounds(8, 50, 200, 17);
+    check->SetCaption("Наличными");
+    auto* button = new TButton(&form);
+    button->SetName("btnOk");
+    button->SetParent(&form);
+    button->SetBounds(form.ClientWidth() - 40, 150, 75, 25);
+    button->SetCaption("ОК");
+    auto* scroll = new TScrollBox(&form);
+    scroll->SetName("sbList");
+    scroll->SetParent(&form);
+    scroll->SetBounds(0, 190, 100, 60);
+    auto* far = new TLabel(&form);
+    far->SetName("lbFar");
+    far->SetParent(scroll);
+    far->SetBounds(60, 80, 10, 13);
+    far->SetCaption("Ответственный");
+    auto* whole = new TLabel(&form);
+    whole->SetName("lbWhole");
+    whole->SetParent(panel);
+    whole->SetBounds(4, 4, 10, 13);
+    whole->SetCaption("Код");
+
+    const auto report = textfit::CutCaptions(form);
+    ASSERT_EQ(report.cut.size(), 3u) << textfit::Describe(report.cut);
+    EXPECT_EQ(report.cut[0].control, "pnlHead.lbName");
+    EXPECT_EQ(report.cut[0].missing, label->Width() - label->Width() / 2);
+    EXPECT_EQ(report.cut[1].control, "gbKind.cbCash");
+    EXPECT_EQ(report.cut[2].control, "btnOk");
+    EXPECT_GT(report.cut[2].missing, 0);
+    // the layout's own sizes mend it
+    panel->SetWidth(label->Left() + label->Width());
+    group->SetHeight(80);
+    button->SetLeft(form.ClientWidth() - 80);
     EXPECT_EQ(textfit::Describe(textfit::CutCaptions(form).cut), "");
 }
 

@@ -228,6 +228,37 @@ TEST(Buttons, CheckBoxesRadiosAndSpeedButtonGroups) {
     EXPECT_TRUE(s2->Down());
 }
 
+// A radio group places its items again when it changes size, whether its layout or its alignment sizes it:
+// items made while the group had its default size would hang below it otherwise.
+TEST(RadioGroup, PlacesItsItemsAgainWhenResized) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* group = new TRadioGroup(&form);
+    group->SetParent(&form);
+    group->SetItems({"Наличными", "Картой", "Бонусами", "Сертификатом"});
+    const auto inside = [](TRadioGroup& g) {
+        const TRect r = g.AdjustClientRect();
+        for (int i = 0; i < g.Items().Count(); ++i)
+            if (g.Buttons(i)->Top() < r.Top || g.Buttons(i)->Top() + g.Buttons(i)->Height() > r.Bottom ||
+                g.Buttons(i)->Left() + g.Buttons(i)->Width() > r.Right)
+                return false;
+        return true;
+    };
+    group->SetBounds(8, 8, 200, 120);
+    EXPECT_TRUE(inside(*group));
+    EXPECT_GT(group->Buttons(3)->Top(), group->Buttons(2)->Top());
+    group->SetColumns(2);
+    group->SetHeight(60);
+    EXPECT_TRUE(inside(*group));
+    EXPECT_EQ(group->Buttons(2)->Top(), group->Buttons(0)->Top());
+    group->SetAlign(alTop);
+    group->SetColumns(1);
+    group->SetHeight(100);
+    form.SetWidth(120); // the group follows the form's width
+    EXPECT_TRUE(inside(*group));
+    EXPECT_LE(group->Buttons(0)->Width(), group->Width());
+}
+
 TEST(Menus, BuiltAtRunTimeAndClicked) {
     TForm form(nullptr);
     auto* menu = new TPopupMenu(&form);

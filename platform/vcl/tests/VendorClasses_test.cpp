@@ -224,6 +224,43 @@ TEST(CurrencyEdit, FormatsAndLimits) {
     EXPECT_EQ(edit.Value(), 3);
 }
 
+// A sum typed and taken at once (the dialog's OK clicked, or Enter pressing its default button while the
+// edit keeps the focus) is the value the edit gives: it is read from the typed text, not only on leaving.
+TEST(CurrencyEdit, TheTypedSumIsItsValueBeforeTheEditIsLeft) {
+    for (const bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "a click on OK");
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 200);
+        auto* edit = new TCurrencyEdit(&form);
+        edit->SetParent(&form);
+        edit->SetBounds(8, 8, 120, 21);
+        auto* ok = new TButton(&form);
+        ok->SetParent(&form);
+        ok->SetBounds(8, 40, 75, 25);
+        ok->SetDefault(true);
+        double taken = -1;
+        ok->OnClick = [&](TObject*) { taken = edit->Value(); };
+        form.Show();
+        edit->SetFocus();
+        edit->SelectAll();
+        TInput::Type(&form, "1500");
+        EXPECT_DOUBLE_EQ(edit->Value(), 1500);
+        if (byEnter)
+            TInput::Key(&form, VK_RETURN);
+        else
+            TInput::Click(ok);
+        EXPECT_DOUBLE_EQ(taken, 1500);
+    }
+    // text that is no number keeps the value it had
+    TCurrencyEdit edit(nullptr);
+    edit.SetValue(3);
+    edit.SetText("три");
+    EXPECT_EQ(edit.Value(), 3);
+    edit.SetMaxValue(100);
+    edit.SetText("250");
+    EXPECT_EQ(edit.Value(), 100);
+}
+
 TEST(CurrencyEdit, TheDataAwareFormWritesTheClampedValue) {
     data::TClientDataSet ds;
     ds.FieldDefs().Add("SUM", data::TFieldType::ftFloat);

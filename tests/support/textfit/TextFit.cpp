@@ -5,6 +5,7 @@
 #include "vcl/Buttons.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/DBGridEh.h"
+#include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/StdCtrls.h"
 
@@ -127,8 +128,22 @@ std::vector<OwnerCell> PaintGrid(vcl::TDBGridEh& grid, vcl::TCanvas& canvas) {
     return cells;
 }
 
-// The runs of a control's own look (its children are not painted) that do not show whole.
-std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
+// Narrows box on each side where the part of the control that shows (shown, in its own coordinates) ends
+// inside its own bounds: what its parents' edges cut off. A grid's title past its own edge is narrowed only
+// where the grid itself is cut.
+vcl::TRect NarrowToShown(vcl::TRect box, const vcl::TRect& own, const vcl::TRect& shown) {
+    if (shown.Left > own.Left) box.Left = std::max(box.Left, shown.Left);
+    if (shown.Top > own.Top) box.Top = std::max(box.Top, shown.Top);
+    if (shown.Right < own.Right) box.Right = std::min(box.Right, shown.Right);
+    if (shown.Bottom < own.Bottom) box.Bottom = std::min(box.Bottom, shown.Bottom);
+    if (box.Right < box.Left) box.Right = box.Left;
+    if (box.Bottom < box.Top) box.Bottom = box.Top;
+    return box;
+}
+
+// The runs of a control's own look (its children are not painted) that do not show whole in the part of
+// the control its parents show (shown, in its own coordinates).
+std::vector<Run> CutRuns(TControl& c, Kind kind, const vcl::TRect& shown, bool& drawsSomething) {
     vcl::TCanvas canvas;
     const vcl::TRect own{0, 0, c.Width(), c.Height()};
     canvas.SetClipRect(own);
@@ -175,6 +190,7 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
                 box = op.Rect;
             }
         }
+        box = NarrowToShown(box, own, shown);
         vcl::TFont font;
         SetFontOf(font, op);
         if (op.Kind == vcl::TDrawKind::Text) {
@@ -195,21 +211,42 @@ std::vector<Run> CutRuns(TControl& c, Kind kind, bool& drawsSomething) {
         // a run shortened to an ellipsis lacks what it left out
         if ((op.Flags & vcl::DT_SINGLELINE) && !shown.empty() && shown != full)
             missing = std::max(missing, vcl::TextExtentOf(font, full).cx - box.Width());
-        if (missing > 0) runs.push_back({full, missing});
+        if (missing > 0 && !full.empty()) runs.push_back({full, missing});
     }
     return runs;
 }
 
-void Walk(TControl& c, const TControl& root, Report& report) {
+// The part of a child that its parent shows, in the child's coordinates: the parent's shown part within its
+// client area, as the screen clips children; a scroll box brings what lies past its edge into view along a
+// bar it may show, so it cuts nothing across that bar.
+vcl::TRect ShownPartOf(const TControl& child, const vcl::TWinControl& parent, const vcl::TRect& parentShown) {
+    const vcl::TRect cr = parent.ClientRect();
+    const vcl::TPoint off = parent.ClientOffset();
+    vcl::TRect area = vcl::IntersectRect(parentShown, vcl::Bounds(off.X, off.Y, cr.Width(), cr.Height()));
+    if (auto* box = dynamic_cast<const vcl::TScrollBox*>(&parent)) {
+        auto& scrolling = const_cast<vcl::TScrollBox&>(*box);
+        constexpr int far = 1 << 20;
+        if (scrolling.HorzScrollBar().Visible()) area.Left = -far, area.Right = far;
+        if (scrolling.VertScrollBar().Visible()) area.Top = -far, area.Bottom = far;
+    }
+    const vcl::TRect inChild = vcl::OffsetRect(area, -(off.X + child.Left()), -(off.Y + child.Top()));
+    return vcl::IntersectRect(inChild, {0, 0, child.Width(), child.Height()});
+}
+
+void Walk(TControl& c, const TControl& root, const vcl::TRect& shown, Report& report) {
     // the root is looked at as if shown (tests seldom show their windows); below it what is hidden is not
     if (&c != &root && !c.Visible()) return;
     if (const Kind kind = KindOf(c); kind != Kind::None && c.Width() > 0 && c.Height() > 0) {
         bool draws = false;
-        for (auto& run : CutRuns(c, kind, draws)) report.cut.push_back({NameOf(c, root), run.caption, run.missing});
+        for (auto& run : CutRuns(c, kind, shown, draws))
+            report.cut.push_back({NameOf(c, root), run.caption, run.missing});
         if (kind == Kind::Button && !draws) report.blank.push_back({NameOf(c, root), "", 0});
     }
     if (auto* w = dynamic_cast<vcl::TWinControl*>(&c))
-        for (int i = 0; i < w->ControlCount(); ++i) Walk(*w->Controls(i), root, report);
+        for (int i = 0; i < w->ControlCount(); ++i) {
+            TControl& child = *w->Controls(i);
+            Walk(child, root, ShownPartOf(child, *w, shown), report);
+        }
 }
 
 } // namespace
@@ -238,7 +275,7 @@ Report CutCaptions(const vcl::TControl& root) {
                               std::to_string(++n) + ".png");
     }
     Report report;
-    Walk(const_cast<vcl::TControl&>(root), root, report);
+    Walk(const_cast<vcl::TControl&>(root), root, {0, 0, root.Width(), root.Height()}, report);
     return report;
 }
 
