@@ -12,7 +12,8 @@
 # Needs the build's day_tests program with the programs and module libraries it runs, xvfb-run, xwd
 # (x11-apps), xdotool, xwininfo (x11-utils), the window manager and convert (imagemagick). Where the virtual display cannot start, each
 # step's window is painted off screen as the visual model paints it under the real fonts (the window alone,
-# without a desktop). Captions a step's window cuts are named on stderr ("day pictures: ...").
+# without a desktop); the waiting list's status dialog is painted so on the display too, which leaves it
+# unpainted. Captions a step's window cuts are named on stderr ("day pictures: ...").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/offscreen.sh
@@ -33,11 +34,12 @@ if [ "$rc" = 2 ]; then
     unset DISPLAY
     rc=0
     "${day[@]}" || rc=1
-    for f in "$out"/day-*.bmp; do
-        [ -e "$f" ] || continue
-        convert "$f" "${f%.bmp}.png"
-        rm -f "$f"
-    done
 fi
+# the windows painted off screen (every one without a display; on it, the waiting list's status dialog)
+for f in "$out"/day-*.bmp; do
+    [ -e "$f" ] || continue
+    convert "$f" "${f%.bmp}.png"
+    rm -f "$f"
+done
 [ "$rc" = 0 ] || { echo "day-screens: the day did not run through" >&2; exit 1; }
 echo "day-screens: pictures day-*.png in $out"

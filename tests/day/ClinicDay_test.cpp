@@ -210,6 +210,24 @@ bool WindowPicture(const std::string& file) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The captions a step's window cuts under the real fonts, on stderr.
+void NameCutCaptions(vcl::TControl& window, const std::string& name) {
+    const auto cut = textfit::CutCaptions(window);
+    if (!cut.cut.empty()) std::cerr << "day pictures: " << name << ": " << textfit::Describe(cut.cut) << "\n";
+}
+
+// The window as the visual model paints it, off screen (<folder>/<name>.bmp), also on a display: the waiting
+// list's status dialog, which the display leaves unpainted (black) when it is shown there.
+void PaintedPicture(vcl::TControl& control, const std::string& name) {
+    const char* folder = PicturesFolder();
+    if (!folder || control.Width() <= 0 || control.Height() <= 0) return;
+    if (auto* form = dynamic_cast<vcl::TCustomForm*>(&control); form && !form->Visible()) form->Show();
+    NameCutCaptions(control, name);
+    vcl::TBitmap picture(control.Width(), control.Height());
+    control.PaintTo(picture.Canvas(), 0, 0);
+    picture.SaveToFile(std::string(folder) + "/" + name + ".bmp");
+}
+
 void Picture(vcl::TControl& control, const std::string& name) {
     const char* folder = PicturesFolder();
     if (!folder || control.Width() <= 0 || control.Height() <= 0) return;
@@ -217,10 +235,7 @@ void Picture(vcl::TControl& control, const std::string& name) {
     if (!form) form = control.ParentForm();
     const bool shownHere = form && !form->Visible();
     if (shownHere) form->Show();
-    if (form) {
-        const auto cut = textfit::CutCaptions(*form);
-        if (!cut.cut.empty()) std::cerr << "day pictures: " << name << ": " << textfit::Describe(cut.cut) << "\n";
-    }
+    if (form) NameCutCaptions(*form, name);
     if (qt::RendererInstalled()) {
         // a window open since an earlier step comes to the front
         if (form && !shownHere) vcl::CurrentRenderer()->FormShown(form);
@@ -696,7 +711,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                 search.SetModalResult(vcl::mrOk);
             };
             dialog->rzBtnLinkKart->Click(); // "Привязать карту": the clients of the record's phone
-            Picture(status, "day-3-status");
+            PaintedPicture(status, "day-3-status");
             dialog->RzButton1->Click();     // the client came
         };
         auto& rows = *list->clLoadData;
