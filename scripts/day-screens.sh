@@ -30,7 +30,7 @@ export SCREENS_SIZE="${SCREENS_SIZE:-1280x960}"
 rc=0
 (unset QT_QPA_PLATFORM; screens_program day-screens "$out" "${day[@]}") || rc=$?
 if [ "$rc" = 2 ]; then
-    echo "day-screens: no virtual display; the steps' windows painted off screen" >&2
+    echo "day-screens: the virtual display could not run; the steps' windows painted off screen" >&2
     unset DISPLAY
     rc=0
     "${day[@]}" || rc=1
