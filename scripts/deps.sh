@@ -29,6 +29,8 @@ packages=(
     # readers the tests open our files with: PDF pages, spreadsheets, archives
     poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl python3-xlrd
     unzip zip libarchive-tools
+    # the picture scripts' capture of the virtual display and its conversion into PNG
+    x11-apps x11-utils xdotool imagemagick
 )
 
 missing=()

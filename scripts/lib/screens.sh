@@ -181,3 +181,43 @@ screens_main() {
     fi
     say "pictures in $out"
 }
+
+# screens_program NAME OUT COMMAND...: COMMAND, a program that takes its own pictures of the display (.xwd
+# files into OUT, e.g. by xwd -root), run on the virtual display (SCREENS_SIZE, default 1280x800) with the window manager
+# CORVALT_WM names (none when unset), its pictures converted into PNG; SCREENS_TOOLS names further programs
+# it needs. Returns 2 when the display could not
+# start (the caller may paint off screen instead), 1 when the program failed or a picture did not convert.
+screens_program() {
+    SCREENS_NAME=$1
+    local out=$2 started rc=0 f tool
+    shift 2
+    for tool in xvfb-run xwd convert ${SCREENS_TOOLS:-} ${CORVALT_WM:-}; do
+        command -v "$tool" > /dev/null || { say "$tool is missing"; return 2; }
+    done
+    started=$(mktemp -u)
+    # the inner shell: the display is up once it runs; the window manager, the program, the manager ended
+    xvfb-run -a -s "-screen 0 ${SCREENS_SIZE:-1280x800}x24" bash -c '
+        : > "$1"
+        shift
+        unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+        wm=
+        if [ -n "${CORVALT_WM:-}" ]; then
+            "$CORVALT_WM" > /dev/null 2>&1 &
+            wm=$!
+            sleep 2
+        fi
+        "$@"
+        rc=$?
+        [ -n "$wm" ] && kill "$wm" 2> /dev/null
+        exit $rc' screens-program "$started" "$@" || rc=1
+    if [ ! -e "$started" ]; then
+        say "the virtual display did not start"
+        return 2
+    fi
+    rm -f "$started"
+    for f in "$out"/*.xwd; do
+        [ -e "$f" ] || continue
+        if convert "$f" "${f%.xwd}.png"; then rm -f "$f"; else say "$f not converted"; rc=1; fi
+    done
+    return $rc
+}

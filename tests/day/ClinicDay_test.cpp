@@ -56,6 +56,7 @@
 #include "os/Clock.h"
 #include "os/EventLoop.h"
 #include "os/Udp.h"
+#include "qt/QtApp.h"
 #include "os/TLibrary.h"
 #include "os/TRegistry.h"
 #include "remote/ActivationRegistry.h"
@@ -74,12 +75,17 @@
 #include "web/Chromium.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <tuple>
 
@@ -154,13 +160,97 @@ int Occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-// With CORVALT_DAY_PICTURES naming a folder, a step's screen as the visual model paints it (the real fonts),
-// shown first: <folder>/<name>.bmp (scripts/day-screens.sh makes them PNG pictures).
+// With CORVALT_DAY_PICTURES naming a folder, a picture of each step's screen. On an X display
+// (DISPLAY set, scripts/day-screens.sh runs the day on a virtual one with a window manager) the renderer
+// shows the windows and the picture is the display's own: the step's window brought to the front and
+// taken with its window manager's frame (the whole screen without a window manager), <folder>/<name>.xwd
+// (xwd; xdotool and xwininfo find the window). Without a display, the window as the visual model paints it
+// under the real fonts, off screen: <folder>/<name>.bmp. Either way the captions the window cuts are named
+// on stderr.
 const char* PicturesFolder() { return std::getenv("CORVALT_DAY_PICTURES"); }
-void Picture(vcl::TControl& control, const std::string& name) {
+
+// The renderer on the display, installed before the first control of the day exists.
+void ShowDayOnDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (!PicturesFolder() || !display || !*display || std::getenv("QT_QPA_PLATFORM")) return;
+    static int argc = 1;
+    static char name[] = "corvalt";
+    static char* argv[] = {name, nullptr};
+    qt::InstallRenderer(argc, argv);
+}
+
+// The window system's events for a while (real time): the window mapped, framed, placed and painted. Only
+// the renderer's own input is delivered, never the model's posted calls or timers, so the day runs as it
+// runs without pictures.
+void LetTheDisplaySettle() {
+    auto* backend = os::CurrentLoopBackend();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until) {
+        if (backend) backend->ProcessPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+// The active window of the display with the window manager's frame around it (the outermost window under
+// the root that holds it), by xwd, into `file`; the whole screen where no window manager names an active
+// window.
+bool WindowPicture(const std::string& file) {
+    static const char* const script =
+        "w=$(xdotool getactivewindow 2> /dev/null) || exec xwd -silent -root -out \"$1\"\n"
+        "root=$(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p')\n"
+        "while p=$(xwininfo -tree -id \"$w\" | sed -n 's/^ *Parent window id: \\(0x[0-9a-f]*\\).*/\\1/p') &&\n"
+        "    [ -n \"$p\" ] && [ \"$p\" != \"$root\" ]; do w=$p; done\n"
+        "exec xwd -silent -id \"$w\" -out \"$1\"\n";
+    const char* argv[] = {"sh", "-c", script, "sh", file.c_str(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The captions a step's window cuts under the real fonts, on stderr.
+void NameCutCaptions(vcl::TControl& window, const std::string& name) {
+    const auto cut = textfit::CutCaptions(window);
+    if (!cut.cut.empty()) std::cerr << "day pictures: " << name << ": " << textfit::Describe(cut.cut) << "\n";
+}
+
+// The window as the visual model paints it, off screen (<folder>/<name>.bmp), also on a display: the waiting
+// list's status dialog, which the display leaves unpainted (black) when it is shown there.
+void PaintedPicture(vcl::TControl& control, const std::string& name) {
     const char* folder = PicturesFolder();
     if (!folder || control.Width() <= 0 || control.Height() <= 0) return;
     if (auto* form = dynamic_cast<vcl::TCustomForm*>(&control); form && !form->Visible()) form->Show();
+    NameCutCaptions(control, name);
+    vcl::TBitmap picture(control.Width(), control.Height());
+    control.PaintTo(picture.Canvas(), 0, 0);
+    picture.SaveToFile(std::string(folder) + "/" + name + ".bmp");
+}
+
+void Picture(vcl::TControl& control, const std::string& name) {
+    const char* folder = PicturesFolder();
+    if (!folder || control.Width() <= 0 || control.Height() <= 0) return;
+    auto* form = dynamic_cast<vcl::TCustomForm*>(&control);
+    if (!form) form = control.ParentForm();
+    const bool shownHere = form && !form->Visible();
+    if (shownHere) form->Show();
+    if (form) NameCutCaptions(*form, name);
+    if (qt::RendererInstalled()) {
+        // a window open since an earlier step comes to the front
+        if (form && !shownHere) vcl::CurrentRenderer()->FormShown(form);
+        LetTheDisplaySettle();
+        if (form) form->Invalidate(); // painted whole once the window stands
+        LetTheDisplaySettle();
+        if (!WindowPicture(std::string(folder) + "/" + name + ".xwd"))
+            std::cerr << "day pictures: " << name << ": no picture of the active window\n";
+        // a window shown for its picture goes again, so that the next step's window stands alone
+        if (shownHere) {
+            form->Hide();
+            LetTheDisplaySettle();
+        }
+        return;
+    }
     vcl::TBitmap picture(control.Width(), control.Height());
     control.PaintTo(picture.Canvas(), 0, 0);
     picture.SaveToFile(std::string(folder) + "/" + name + ".bmp");
@@ -193,6 +283,7 @@ protected:
     static inline std::filesystem::path pristine; // the demo root as run.sh made it; each run takes a copy
 
     static void SetUpTestSuite() {
+        ShowDayOnDisplay();
         rootMade = world.MakeRoot("corvalt_day", rootLines);
         if (!rootMade) return;
         pristine = world.root.string() + ".pristine";
@@ -620,7 +711,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                 search.SetModalResult(vcl::mrOk);
             };
             dialog->rzBtnLinkKart->Click(); // "Привязать карту": the clients of the record's phone
-            Picture(status, "day-3-status");
+            PaintedPicture(status, "day-3-status");
             dialog->RzButton1->Click();     // the client came
         };
         auto& rows = *list->clLoadData;
