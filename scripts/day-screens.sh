@@ -9,11 +9,10 @@
 # day-7-summary-report.png and day-7-z-report.png (the evening), day-8-records.png, day-8-schedule.png and
 # day-8-journal.png (the next morning).
 #   CORVALT_BIN=build/test/bin scripts/day-screens.sh [output dir, default docs/images]
-# Needs the build's day_tests program with the programs and module libraries it runs, xvfb-run, xwd
-# (x11-apps), xdotool, xwininfo (x11-utils), the window manager and convert (imagemagick). Where the virtual display cannot start, each
-# step's window is painted off screen as the visual model paints it under the real fonts (the window alone,
-# without a desktop); the waiting list's status dialog is painted so on the display too, which leaves it
-# unpainted. Captions a step's window cuts are named on stderr ("day pictures: ...").
+# Needs the build's day_tests program with the programs and module libraries it runs, xvfb-run, xdotool,
+# xwininfo (x11-utils), the window manager, and import and convert (imagemagick). Where the virtual display
+# cannot start, each step's window is painted off screen as the visual model paints it under the real fonts
+# (the window alone, without a desktop). Captions a step's window cuts are named on stderr ("day pictures: ...").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/offscreen.sh

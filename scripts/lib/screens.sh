@@ -183,7 +183,7 @@ screens_main() {
 }
 
 # screens_program NAME OUT COMMAND...: COMMAND, a program that takes its own pictures of the display (.xwd
-# files into OUT, e.g. by xwd -root), run on the virtual display (SCREENS_SIZE, default 1280x800) with the window manager
+# files into OUT, e.g. by import -window root xwd:FILE), run on the virtual display (SCREENS_SIZE, default 1280x800) with the window manager
 # CORVALT_WM names (none when unset), its pictures converted into PNG; SCREENS_TOOLS names further programs
 # it needs. Returns 2 when the display could not
 # start (the caller may paint off screen instead), 1 when the program failed or a picture did not convert.
@@ -191,7 +191,7 @@ screens_program() {
     SCREENS_NAME=$1
     local out=$2 started rc=0 f tool
     shift 2
-    for tool in xvfb-run xwd convert ${SCREENS_TOOLS:-} ${CORVALT_WM:-}; do
+    for tool in xvfb-run import convert ${SCREENS_TOOLS:-} ${CORVALT_WM:-}; do
         command -v "$tool" > /dev/null || { say "$tool is missing"; return 2; }
     done
     started=$(mktemp -u)

@@ -164,7 +164,7 @@ int Occurrences(const std::string& text, const std::string& part) {
 // (DISPLAY set, scripts/day-screens.sh runs the day on a virtual one with a window manager) the renderer
 // shows the windows and the picture is the display's own: the step's window brought to the front and
 // taken with its window manager's frame (the whole screen without a window manager), <folder>/<name>.xwd
-// (xwd; xdotool and xwininfo find the window). Without a display, the window as the visual model paints it
+// (import; xdotool and xwininfo find the window). Without a display, the window as the visual model paints it
 // under the real fonts, off screen: <folder>/<name>.bmp. Either way the captions the window cuts are named
 // on stderr.
 const char* PicturesFolder() { return std::getenv("CORVALT_DAY_PICTURES"); }
@@ -192,15 +192,16 @@ void LetTheDisplaySettle() {
 }
 
 // The active window of the display with the window manager's frame around it (the outermost window under
-// the root that holds it), by xwd, into `file`; the whole screen where no window manager names an active
+// the root that holds it), by ImageMagick's import in the xwd format, into `file` (xwd itself read a window
+// standing over another as black under openbox); the whole screen where no window manager names an active
 // window.
 bool WindowPicture(const std::string& file) {
     static const char* const script =
-        "w=$(xdotool getactivewindow 2> /dev/null) || exec xwd -silent -root -out \"$1\"\n"
+        "w=$(xdotool getactivewindow 2> /dev/null) || exec import -window root \"xwd:$1\"\n"
         "root=$(xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p')\n"
         "while p=$(xwininfo -tree -id \"$w\" | sed -n 's/^ *Parent window id: \\(0x[0-9a-f]*\\).*/\\1/p') &&\n"
         "    [ -n \"$p\" ] && [ \"$p\" != \"$root\" ]; do w=$p; done\n"
-        "exec xwd -silent -id \"$w\" -out \"$1\"\n";
+        "exec import -window \"$w\" \"xwd:$1\"\n";
     const char* argv[] = {"sh", "-c", script, "sh", file.c_str(), nullptr};
     pid_t pid = 0;
     if (::posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
@@ -214,18 +215,6 @@ bool WindowPicture(const std::string& file) {
 void NameCutCaptions(vcl::TControl& window, const std::string& name) {
     const auto cut = textfit::CutCaptions(window);
     if (!cut.cut.empty()) std::cerr << "day pictures: " << name << ": " << textfit::Describe(cut.cut) << "\n";
-}
-
-// The window as the visual model paints it, off screen (<folder>/<name>.bmp), also on a display: the waiting
-// list's status dialog, which the display leaves unpainted (black) when it is shown there.
-void PaintedPicture(vcl::TControl& control, const std::string& name) {
-    const char* folder = PicturesFolder();
-    if (!folder || control.Width() <= 0 || control.Height() <= 0) return;
-    if (auto* form = dynamic_cast<vcl::TCustomForm*>(&control); form && !form->Visible()) form->Show();
-    NameCutCaptions(control, name);
-    vcl::TBitmap picture(control.Width(), control.Height());
-    control.PaintTo(picture.Canvas(), 0, 0);
-    picture.SaveToFile(std::string(folder) + "/" + name + ".bmp");
 }
 
 void Picture(vcl::TControl& control, const std::string& name) {
@@ -711,7 +700,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
                 search.SetModalResult(vcl::mrOk);
             };
             dialog->rzBtnLinkKart->Click(); // "Привязать карту": the clients of the record's phone
-            PaintedPicture(status, "day-3-status");
+            Picture(status, "day-3-status");
             dialog->RzButton1->Click();     // the client came
         };
         auto& rows = *list->clLoadData;
