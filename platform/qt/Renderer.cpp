@@ -22,9 +22,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -234,26 +236,29 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* e) override {
+        Pointer(e);
         if (CaptionPress(e)) return;
         Guarded([&] { Mouse(0, e, 0); });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
+        Pointer(e);
         if (CaptionPress(e)) return;
         Guarded([&] { Mouse(0, e, vcl::ssDouble); });
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (dragging_ && e->button() == Qt::LeftButton) {
-            dragging_ = false;
+        Pointer(e);
+        if (track_.on && e->button() == Qt::LeftButton) {
+            track_ = {};
             return;
         }
         Guarded([&] { Mouse(1, e, 0); });
     }
     void mouseMoveEvent(QMouseEvent* e) override {
-        if (dragging_) {
-            const QPoint to = e->globalPosition().toPoint() - dragGrip_;
-            Guarded([&] {
-                if (form_) form_->SetBounds(to.x(), to.y(), form_->Width(), form_->Height());
-            });
+        Pointer(e);
+        if (track_.on) {
+            // the button was let go outside the window: the track ends where it was
+            if (!(e->buttons() & Qt::LeftButton)) track_ = {};
+            else Guarded([&] { Follow(e->globalPosition().toPoint()); });
             return;
         }
         Guarded([&] {
@@ -403,20 +408,74 @@ private:
             return true;
         }
         if (!inside(cap)) return false;
-        BeginDrag(e->globalPosition().toPoint());
+        BeginTrack(form_, 0);
         return true;
     }
 
 public:
-    // Moves the window with the mouse until its left button is released (where no window manager moves it).
-    void BeginDrag(QPoint pointer) {
-        if (!form_) return;
-        dragging_ = true;
-        dragGrip_ = pointer - QPoint(form_->Left(), form_->Top());
+    // The edges a track moves: none moves the whole control.
+    enum Edge : unsigned { eLeft = 1, eTop = 2, eRight = 4, eBottom = 8 };
+
+    // Moves (edges 0) or sizes by its edges the form or one of its controls with the mouse until the
+    // left button is released, as the system's move and size commands do: a control inside its parent,
+    // with the pointer kept over the parent's client area, the form on the screen (where no window
+    // manager moves it). Nothing starts unless the left button is held in the event being handled.
+    void BeginTrack(vcl::TControl* target, unsigned edges) {
+        if (!form_ || !target || !(held_ & Qt::LeftButton)) return;
+        track_.on = true;
+        track_.target = target;
+        track_.edges = edges;
+        track_.from = TrackPoint(target, pointer_);
+        track_.start = target->BoundsRect();
     }
     bool Framed() const { return framed_; }
 
 private:
+    // The pointer in the target's parent's coordinates: the screen's for a form, the form's client
+    // area's for a control (kept over its parent's client area).
+    QPoint TrackPoint(vcl::TControl* target, QPoint global) const {
+        if (target == form_ || !target->Parent()) return global;
+        const vcl::TPoint p = ClientPoint(mapFromGlobal(global));
+        const vcl::TWinControl* parent = target->Parent();
+        const vcl::TPoint o = parent->ClientToParentForm({0, 0});
+        const int x = std::clamp(p.X, o.X, o.X + std::max(0, parent->ClientWidth() - 1));
+        const int y = std::clamp(p.Y, o.Y, o.Y + std::max(0, parent->ClientHeight() - 1));
+        return {x, y};
+    }
+
+    void Follow(QPoint global) {
+        vcl::TControl* t = track_.target;
+        if (!t || !form_) {
+            track_ = {};
+            return;
+        }
+        const QPoint d = TrackPoint(t, global) - track_.from;
+        const vcl::TRect s = track_.start;
+        if (track_.edges == 0) {
+            t->SetBounds(s.Left + d.x(), s.Top + d.y(), s.Width(), s.Height());
+            return;
+        }
+        // the smallest track size of the system's windows, or the size at the start where that is less
+        const int minW = std::min(112, s.Width()), minH = std::min(27, s.Height());
+        int w = s.Width(), h = s.Height();
+        if (track_.edges & eLeft) w -= d.x();
+        if (track_.edges & eRight) w += d.x();
+        if (track_.edges & eTop) h -= d.y();
+        if (track_.edges & eBottom) h += d.y();
+        w = std::max(w, minW);
+        h = std::max(h, minH);
+        t->Constraints().Apply(w, h);
+        // a moved left or top edge keeps the opposite edge in its place
+        const int left = track_.edges & eLeft ? s.Right - w : s.Left;
+        const int top = track_.edges & eTop ? s.Bottom - h : s.Top;
+        t->SetBounds(left, top, w, h);
+    }
+
+    void Pointer(QMouseEvent* e) {
+        held_ = e->buttons();
+        pointer_ = e->globalPosition().toPoint();
+    }
+
 
     void Mouse(int kind, QMouseEvent* e, vcl::TShiftState extra) {
         if (!form_ || !form_->IsEnabled()) return;
@@ -446,8 +505,15 @@ private:
     bool syncing_ = false;
     bool paintFailed_ = false;
     bool framed_ = false;
-    bool dragging_ = false;
-    QPoint dragGrip_;
+    Qt::MouseButtons held_;
+    QPoint pointer_;
+    struct Track {
+        bool on = false;
+        vcl::TRef<vcl::TControl> target;
+        unsigned edges = 0;
+        QPoint from;
+        vcl::TRect start;
+    } track_;
 };
 
 class QtRenderer final : public vcl::TRenderer {
@@ -496,27 +562,48 @@ public:
         closed_.push_back(w);
     }
 
+    // A move or size command moves or sizes its own target: a control inside its parent, a form as its
+    // window (by the window manager where one runs). The other commands concern forms only.
     void SystemCommand(vcl::TControl* c, unsigned cmd) override {
         auto* f = dynamic_cast<vcl::TCustomForm*>(c);
-        if (!f) f = c->ParentForm();
-        FormWindow* w = f ? Find(f) : nullptr;
+        vcl::TCustomForm* host = f ? f : c->ParentForm();
+        FormWindow* w = host ? Find(host) : nullptr;
         if (!w || !w->windowHandle()) return;
         QWindow* win = w->windowHandle();
+        const unsigned kind = cmd & 0xFFF0;
+        if (kind == vcl::SC_MOVE || kind == vcl::SC_SIZE) {
+            // the low digit of a size command names the edge or corner held (1 left .. 8 bottom right)
+            static constexpr unsigned edges[] = {
+                0,
+                FormWindow::eLeft,
+                FormWindow::eRight,
+                FormWindow::eTop,
+                FormWindow::eTop | FormWindow::eLeft,
+                FormWindow::eTop | FormWindow::eRight,
+                FormWindow::eBottom,
+                FormWindow::eBottom | FormWindow::eLeft,
+                FormWindow::eBottom | FormWindow::eRight,
+            };
+            const unsigned at = cmd & 0xF;
+            const unsigned held = kind == vcl::SC_MOVE || at >= std::size(edges) ? 0 : edges[at];
+            if (kind == vcl::SC_SIZE && held == 0) return; // sizing by the keyboard: not known here
+            vcl::ReleaseCapture();
+            if (!f || w->Framed()) {
+                w->BeginTrack(c, held);
+            } else if (held == 0) {
+                win->startSystemMove();
+            } else {
+                Qt::Edges e;
+                if (held & FormWindow::eLeft) e |= Qt::LeftEdge;
+                if (held & FormWindow::eRight) e |= Qt::RightEdge;
+                if (held & FormWindow::eTop) e |= Qt::TopEdge;
+                if (held & FormWindow::eBottom) e |= Qt::BottomEdge;
+                win->startSystemResize(e);
+            }
+            return;
+        }
+        if (!f) return;
         switch (cmd & 0xFFFF) {
-        case vcl::SC_DRAGMOVE:
-        case vcl::SC_MOVE:
-            vcl::ReleaseCapture();
-            if (w->Framed()) w->BeginDrag(QCursor::pos());
-            else win->startSystemMove();
-            break;
-        case vcl::SC_SIZE_BOTTOMRIGHT:
-            vcl::ReleaseCapture();
-            win->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
-            break;
-        case vcl::SC_SIZE_TOPRIGHT:
-            vcl::ReleaseCapture();
-            win->startSystemResize(Qt::TopEdge | Qt::RightEdge);
-            break;
         case vcl::SC_MINIMIZE: w->showMinimized(); break;
         case vcl::SC_MAXIMIZE: w->showMaximized(); break;
         case vcl::SC_RESTORE: w->showNormal(); break;

@@ -615,3 +615,111 @@ TEST_F(Desktop, WithoutAWindowManagerTheModelsCaptionClosesAndMovesTheWindow) {
         EXPECT_EQ(result, mrCancel) << style;
     }
 }
+
+// A floating panel sends the system's move and size commands from its own mouse handlers (as the pop-up
+// panels' caption strips and grips do): the renderer moves or sizes the panel inside the form, whose
+// window stays where and as large as it was; the pointer stays over the form's client area, the size
+// above the smallest track size, and nothing follows a pointer whose left button is up.
+TEST_F(Desktop, AMoveOrSizeCommandOfAPanelMovesOrSizesThePanelInsideItsForm) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBounds(100, 100, 420, 320);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    const TRect start(20, 20, 170, 100);
+    const int cw = form->ClientWidth(), ch = form->ClientHeight();
+    const QPoint grip(95, 60); // the panel's centre in the form's client area
+    struct Case {
+        const char* name;
+        unsigned command;
+        bool fromMove; // sent from the move handler whatever the buttons, else from the press
+        Qt::MouseButtons held;
+        QPoint by;
+        TRect want;
+    } cases[] = {
+        {"moved", SC_DRAGMOVE, false, Qt::LeftButton, {30, 15}, {50, 35, 200, 115}},
+        {"moved past the form's edge", SC_DRAGMOVE, false, Qt::LeftButton, {1000, 1000},
+         {20 + cw - 1 - grip.x(), 20 + ch - 1 - grip.y(), 170 + cw - 1 - grip.x(), 100 + ch - 1 - grip.y()}},
+        {"sized by its bottom right", SC_SIZE_BOTTOMRIGHT, false, Qt::LeftButton, {40, 25}, {20, 20, 210, 125}},
+        {"sized by its top right", SC_SIZE_TOPRIGHT, false, Qt::LeftButton, {40, -10}, {20, 10, 210, 100}},
+        {"sized below the smallest", SC_SIZE_BOTTOMRIGHT, false, Qt::LeftButton, {-90, -70}, {20, 20, 132, 47}},
+        {"the caption's move without a button", SC_DRAGMOVE, true, Qt::NoButton, {30, 15}, start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetBoundsRect(start);
+        panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+            if (!c.fromMove) panel->Perform(WM_SYSCOMMAND, c.command, 0);
+        };
+        panel->OnMouseMove = [&](TObject*, TShiftState, int, int) {
+            if (c.fromMove) panel->Perform(WM_SYSCOMMAND, c.command, 0);
+        };
+        form->Show();
+        QWidget* w = Window(form.get());
+        ASSERT_NE(w, nullptr);
+        const QRect window = w->geometry();
+        const QPoint at = grip + qt::detail::ClientOrigin(form.get());
+        auto move = [&](QPoint to, Qt::MouseButtons held) {
+            QMouseEvent e(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton, held,
+                          Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        };
+        if (c.fromMove) move(at, c.held);
+        else SendMouse(w, QEvent::MouseButtonPress, at);
+        move(at + c.by / 2, c.held);
+        move(at + c.by, c.held);
+        SendMouse(w, QEvent::MouseButtonRelease, at + c.by);
+        move(at + c.by + QPoint(7, 7), Qt::NoButton); // after the release the panel stays
+        Pump();
+        auto text = [](const TRect& r) {
+            return std::to_string(r.Left) + "," + std::to_string(r.Top) + " - " + std::to_string(r.Right) + "," +
+                   std::to_string(r.Bottom);
+        };
+        EXPECT_EQ(text(panel->BoundsRect()), text(c.want));
+        EXPECT_EQ(panel->Parent(), form.get());
+        EXPECT_EQ(w->geometry(), window) << "the form's window neither moves nor changes its size";
+        EXPECT_EQ(form->BoundsRect(), TRect(100, 100, 520, 420));
+        form->Hide();
+    }
+}
+
+// Where no window manager runs, a form's own size command sizes its window from the corner the command
+// names, and its move command moves it.
+TEST_F(Desktop, WithoutAWindowManagerAFormsOwnMoveAndSizeCommandsMoveAndSizeItsWindow) {
+    qt::detail::SetDrawnFrames(true);
+    struct Restore {
+        ~Restore() { qt::detail::SetDrawnFrames(false); }
+    } restore;
+    struct Case {
+        unsigned command;
+        QPoint by;
+        QRect want;
+    } cases[] = {
+        {SC_SIZE_BOTTOMRIGHT, {40, 30}, {60, 40, 340, 190}},
+        {SC_SIZE_TOPRIGHT, {40, -20}, {60, 20, 340, 180}},
+        {SC_DRAGMOVE, {25, 10}, {85, 50, 300, 160}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetBorderStyle(bsSizeable);
+        form->SetBounds(60, 40, 300, 160);
+        auto* grip = new TPanel(form.get());
+        grip->SetParent(form.get());
+        grip->SetBounds(10, 10, 60, 30);
+        grip->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+            form->Perform(WM_SYSCOMMAND, c.command, 0);
+        };
+        form->Show();
+        QWidget* w = Window(form.get());
+        ASSERT_NE(w, nullptr);
+        const QPoint at = Centre(grip);
+        SendMouse(w, QEvent::MouseButtonPress, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)) + QPointF(c.by),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        SendMouse(w, QEvent::MouseButtonRelease, at);
+        Pump();
+        EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), c.want);
+        EXPECT_EQ(w->geometry(), c.want);
+    }
+}
