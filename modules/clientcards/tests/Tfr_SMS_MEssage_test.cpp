@@ -9,9 +9,11 @@
 
 #include "data/TClientDataSet.h"
 #include "net/HttpPeer.h"
+#include "textfit/TextFit.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/FormFile.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -51,6 +53,26 @@ protected:
         return list;
     }
 };
+
+// In the card's pop-up window, which takes the list's own size, every column title shows whole under the
+// real fonts, the last one inside the grid's edge.
+TEST_F(SmsCardTest, TheListShowsEveryColumnTitleWholeInItsWindow) {
+    textfit::RealFonts fonts;
+    vcl::TForm window(nullptr);
+    window.SetBorderStyle(vcl::bsNone);
+    auto* list = new Tfr_listClientaSMS(&window);
+    list->SetParent(&window);
+    list->SqlWork().SetRemoteServer(&connection);
+    list->ClientCode = "CL1";
+    list->ClinicKey = kClinic;
+    list->LoadSmsList();
+    window.SetClientWidth(list->Width());
+    window.SetClientHeight(list->Height());
+    list->SetAlign(vcl::alClient);
+    window.Show();
+    const auto report = textfit::CutCaptions(window);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
+}
 
 TEST_F(SmsCardTest, OnlyAClientWithConsentAndANumberGetsAMessageWindow) {
     struct Case {

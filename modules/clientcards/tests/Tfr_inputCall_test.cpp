@@ -13,8 +13,10 @@
 #include "os/TLibrary.h"
 #include "rtl/DateTime.h"
 #include "rtl/Strings.h"
+#include "textfit/TextFit.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
@@ -335,6 +337,27 @@ TEST_F(CallsTest, TheHistoryOfTheClientsCallsNewestFirstWithTheirColours) {
     EXPECT_EQ(titles, (std::vector<std::string>{"inoutput=", "DTCALL=Дата и время", "NameDoc=Оператор",
                                                 "ntemacall=Звонок|Тема", "nsostcall=Звонок|Состояние звонка",
                                                 "callnomber=Звонок|Номер", "PINFO=Информация по питомцу"}));
+}
+
+// In the card's pop-up window, which takes the history's own size, every column title shows whole under
+// the real fonts, the last one inside the grid's edge.
+TEST_F(CallsTest, TheHistoryShowsEveryColumnTitleWholeInItsWindow) {
+    AddTwoCalls();
+    textfit::RealFonts fonts;
+    vcl::TForm window(nullptr);
+    window.SetBorderStyle(vcl::bsNone);
+    auto* history = new Tfr_historyOfCalls(&window);
+    history->SetParent(&window);
+    history->RemoteServer = &connection;
+    history->ClientCode = "CL1";
+    history->ClinicKey = kClinic;
+    history->LoadCalls();
+    window.SetClientWidth(history->Width());
+    window.SetClientHeight(history->Height());
+    history->SetAlign(vcl::alClient);
+    window.Show();
+    const auto report = textfit::CutCaptions(window);
+    EXPECT_TRUE(report.cut.empty()) << textfit::Describe(report.cut);
 }
 
 // Painted, each row starts with the picture of its direction in a narrow untitled column on the row's
