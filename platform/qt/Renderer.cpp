@@ -257,8 +257,10 @@ protected:
         Pointer(e);
         if (track_.on) {
             // the button was let go outside the window: the track ends where it was
-            if (!(e->buttons() & Qt::LeftButton)) track_ = {};
-            else Guarded([&] { Follow(e->globalPosition().toPoint()); });
+            if (!(e->buttons() & Qt::LeftButton))
+                track_ = {};
+            else
+                Guarded([&] { Follow(e->globalPosition().toPoint()); });
             return;
         }
         Guarded([&] {
@@ -475,7 +477,6 @@ private:
         held_ = e->buttons();
         pointer_ = e->globalPosition().toPoint();
     }
-
 
     void Mouse(int kind, QMouseEvent* e, vcl::TShiftState extra) {
         if (!form_ || !form_->IsEnabled()) return;

@@ -637,11 +637,25 @@ TEST_F(Desktop, AMoveOrSizeCommandOfAPanelMovesOrSizesThePanelInsideItsForm) {
         TRect want;
     } cases[] = {
         {"moved", SC_DRAGMOVE, false, Qt::LeftButton, {30, 15}, {50, 35, 200, 115}},
-        {"moved past the form's edge", SC_DRAGMOVE, false, Qt::LeftButton, {1000, 1000},
+        {"moved past the form's edge",
+         SC_DRAGMOVE,
+         false,
+         Qt::LeftButton,
+         {1000, 1000},
          {20 + cw - 1 - grip.x(), 20 + ch - 1 - grip.y(), 170 + cw - 1 - grip.x(), 100 + ch - 1 - grip.y()}},
-        {"sized by its bottom right", SC_SIZE_BOTTOMRIGHT, false, Qt::LeftButton, {40, 25}, {20, 20, 210, 125}},
+        {"sized by its bottom right",
+         SC_SIZE_BOTTOMRIGHT,
+         false,
+         Qt::LeftButton,
+         {40, 25},
+         {20, 20, 210, 125}},
         {"sized by its top right", SC_SIZE_TOPRIGHT, false, Qt::LeftButton, {40, -10}, {20, 10, 210, 100}},
-        {"sized below the smallest", SC_SIZE_BOTTOMRIGHT, false, Qt::LeftButton, {-90, -70}, {20, 20, 132, 47}},
+        {"sized below the smallest",
+         SC_SIZE_BOTTOMRIGHT,
+         false,
+         Qt::LeftButton,
+         {-90, -70},
+         {20, 20, 132, 47}},
         {"the caption's move without a button", SC_DRAGMOVE, true, Qt::NoButton, {30, 15}, start},
     };
     for (const auto& c : cases) {
@@ -663,16 +677,18 @@ TEST_F(Desktop, AMoveOrSizeCommandOfAPanelMovesOrSizesThePanelInsideItsForm) {
                           Qt::NoModifier);
             QApplication::sendEvent(w, &e);
         };
-        if (c.fromMove) move(at, c.held);
-        else SendMouse(w, QEvent::MouseButtonPress, at);
+        if (c.fromMove)
+            move(at, c.held);
+        else
+            SendMouse(w, QEvent::MouseButtonPress, at);
         move(at + c.by / 2, c.held);
         move(at + c.by, c.held);
         SendMouse(w, QEvent::MouseButtonRelease, at + c.by);
         move(at + c.by + QPoint(7, 7), Qt::NoButton); // after the release the panel stays
         Pump();
         auto text = [](const TRect& r) {
-            return std::to_string(r.Left) + "," + std::to_string(r.Top) + " - " + std::to_string(r.Right) + "," +
-                   std::to_string(r.Bottom);
+            return std::to_string(r.Left) + "," + std::to_string(r.Top) + " - " + std::to_string(r.Right) +
+                   "," + std::to_string(r.Bottom);
         };
         EXPECT_EQ(text(panel->BoundsRect()), text(c.want));
         EXPECT_EQ(panel->Parent(), form.get());
