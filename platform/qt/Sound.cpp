@@ -85,6 +85,12 @@ bool SoundFilesPlay() {
 }
 
 vcl::TSoundOutput* InstallSoundOutput() {
+#if CORVALT_QT_MULTIMEDIA
+    // Qt 6.4's GStreamer backend crashes making a player where GStreamer's base plugins are missing;
+    // the FFmpeg backend (in the same package) needs nothing more. Chosen before Qt Multimedia's first
+    // use, unless the environment names a backend.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+#endif
     static QtSoundOutput output;
     vcl::InstallSoundOutput(&output);
     return &output;
