@@ -25,6 +25,8 @@ packages=(
     # MS Sans Serif with Windows' metrics), the buttons' pictures (Tango), a display and a window manager
     # for smoke runs and the picture scripts
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+    # the sound files of the screens (the stock's error sound)
+    qt6-multimedia-dev
     fonts-dejavu-core fonts-liberation2 fonts-wine tango-icon-theme xvfb xauth openbox
     # readers the tests open our files with: PDF pages, spreadsheets, archives
     poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl python3-xlrd

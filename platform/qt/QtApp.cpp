@@ -59,6 +59,7 @@ bool InstallRenderer(int& argc, char** argv) {
     detail::InstallFormRenderer();
     detail::InstallDesktopServices();
     detail::InstallPreview();
+    detail::InstallSoundOutput();
     detail::InstallExceptionHandler();
     InstallIconTheme();
     g_installed = true;

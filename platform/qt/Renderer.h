@@ -15,6 +15,7 @@ namespace vcl {
 class TCustomForm;
 class TControl;
 class TPopupSurface;
+class TSoundOutput;
 } // namespace vcl
 
 namespace qt::detail {
@@ -83,6 +84,17 @@ void ShowPreview(std::vector<std::vector<vcl::TDrawOp>> pages, double widthMm, d
                  const std::string& title);
 // The preview window open now (nullptr when none).
 QWidget* PreviewWindowOpen();
+
+// The sound output of the desktop (installed with the renderer): sound files through Qt Multimedia on the
+// default audio output, the beep through the window system. SoundFilesPlay is false where the program is
+// built without Qt Multimedia (files stay silent). What the output did so far: files started, files that
+// played to their end, files the player failed on, files left silent for want of an audio output.
+bool SoundFilesPlay();
+vcl::TSoundOutput* InstallSoundOutput();
+struct SoundCounts {
+    long Started = 0, Ended = 0, Failed = 0, Silent = 0;
+};
+SoundCounts SoundsSoFar();
 
 // Virtual key of a Qt key event's key (layout-independent for letters: a Cyrillic letter gives the
 // Latin key at its place on the keyboard); 0 when the key has none.

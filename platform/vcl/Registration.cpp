@@ -16,6 +16,7 @@
 #include "vcl/ImgList.h"
 #include "vcl/ListView.h"
 #include "vcl/Mask.h"
+#include "vcl/MPlayer.h"
 #include "vcl/Menus.h"
 #include "vcl/Spin.h"
 #include "vcl/StdCtrls.h"
@@ -446,6 +447,9 @@ void RegisterAll() {
          IntProp("ItemIndex", &TCustomRadioGroup::ItemIndex, &TCustomRadioGroup::SetItemIndex, -1),
          IntProp("Columns", &TCustomRadioGroup::Columns, &TCustomRadioGroup::SetColumns, 1)});
     RegT<TRadioGroup>("TRadioGroup", "TCustomRadioGroup", Factory<TRadioGroup>(), {});
+    RegT<TMediaPlayer>("TMediaPlayer", "TCustomControl", Factory<TMediaPlayer>(),
+                       {StrProp("FileName", &TMediaPlayer::FileName, &TMediaPlayer::SetFileName),
+                        BoolProp("AutoOpen", &TMediaPlayer::AutoOpen, &TMediaPlayer::SetAutoOpen, false)});
     RegT<TTimer>("TTimer", "TComponent", Factory<TTimer>(),
                  {BoolProp("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true),
                   IntProp("Interval", &TTimer::Interval, &TTimer::SetInterval, 1000)});

@@ -19,6 +19,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/ImgList.h"
+#include "vcl/MPlayer.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
@@ -83,6 +84,7 @@ Tfr_INVENT::Tfr_INVENT(vcl::TComponent* owner) : vcl::TFrame(owner) {
     mmLog = FindAs<vcl::TMemo>(*this, "mmLog");
     pmInvent = FindAs<vcl::TPopupMenu>(*this, "pmInvent");
     ImageList1 = FindAs<vcl::TImageList>(*this, "ImageList1");
+    MediaPlayer1 = FindAs<vcl::TMediaPlayer>(*this, "MediaPlayer1");
     SQLWork = new TmySQL_Work(this);
     DataMobile = new TDataMobileComp(this);
     DataMobile->SetIsDellAndCreateNew(true);
@@ -235,8 +237,14 @@ void Tfr_INVENT::Log(const std::string& text) {
 
 void Tfr_INVENT::SetStatus(const std::string& text) { lbState->SetCaption(text); }
 
-void Tfr_INVENT::Sound(const std::function<void()>& sound) const {
-    if (sound) sound();
+void Tfr_INVENT::ErrorSound() {
+    try {
+        MediaPlayer1->SetFileName(kErrorSoundFile);
+        MediaPlayer1->Open();
+        MediaPlayer1->Play();
+    } catch (const std::exception&) {
+        // a sound that cannot be played only stays silent
+    }
 }
 
 void Tfr_INVENT::CloseWith(int result) {
@@ -347,18 +355,18 @@ void Tfr_INVENT::CountByCode() {
             edScan->SetText("");
             clInventSee->SetIndexFieldNames("NAmeMAterial");
             SetStatus("Товар добавлен");
-            Sound(OnBeep);
+            vcl::Beep();
             break;
         case 300:
             SetStatus("Более 1 товара");
             edScan->SelectAll();
-            Sound(OnErrorSound);
+            ErrorSound();
             break;
         case 400:
             SetStatus("Позиция не найдена!");
-            Sound(OnBeep);
+            vcl::Beep();
             edScan->SetText("");
-            Sound(OnErrorSound);
+            ErrorSound();
             break;
         default: break;
         }

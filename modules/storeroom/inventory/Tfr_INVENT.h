@@ -19,8 +19,9 @@
 // RowColor and MarkerImage. The view mode (a posted inventory) disables the top panel, the fills, the
 // terminal buttons, the pop-up menu and the grid's double click and keys.
 //
-// The log memo holds "yyyymmdd hh:nn:ss > text", newest line first. The beep and the error sound are
-// OnBeep and OnErrorSound (no audio player yet: nothing sounds by default).
+// The log memo holds "yyyymmdd hh:nn:ss > text", newest line first. The beep is the system's default
+// beep; the error sound (kErrorSoundFile) plays through the hidden MediaPlayer1, silent without the file or
+// an audio output, a failure ignored.
 
 #include "vcl/FormFile.h"
 #include "vcl/Forms.h"
@@ -46,6 +47,7 @@ class TCheckBox;
 class TDBGridEh;
 class TEdit;
 class TImageList;
+class TMediaPlayer;
 class TLabel;
 class TMemo;
 class TMenuItem;
@@ -108,9 +110,6 @@ public:
     // The image of the input-kind marker: 1 for kind 1, 0 for kind 4, -1 for none.
     static int MarkerImage(int kind);
 
-    std::function<void()> OnBeep;
-    std::function<void()> OnErrorSound;
-
     common::TmySQL_Work* SQLWork = nullptr;
     TDataMobileComp* DataMobile = nullptr;
     data::TClientDataSet* clInventSee = nullptr;
@@ -131,6 +130,7 @@ public:
     vcl::TMemo* mmLog = nullptr;
     vcl::TPopupMenu* pmInvent = nullptr;
     vcl::TImageList* ImageList1 = nullptr;
+    vcl::TMediaPlayer* MediaPlayer1 = nullptr;
 
     static const vcl::TMethodTable<Tfr_INVENT>& Methods();
 
@@ -138,7 +138,7 @@ private:
     void SetStatus(const std::string& text);
     void ReloadAt(int recNo);
     void ExecAndShow(const std::string& batch);
-    void Sound(const std::function<void()>& sound) const;
+    void ErrorSound();
     void CloseWith(int result);
 
     void cbScannerClick(vcl::TObject*);

@@ -10,18 +10,16 @@
 #include "common/foundation/Tfr_mkCustomForm.h"
 
 #include "data/TClientDataSet.h"
-#include "os/Paths.h"
 #include "remote/Connections.h"
 #include "rtl/Exception.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/DataComponents.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Menus.h"
+#include "vcl/MPlayer.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
-#include <filesystem>
-#include <mutex>
 #include <vector>
 
 namespace storeroom {
@@ -29,9 +27,6 @@ namespace storeroom {
 using common::TmySQL_Work;
 
 namespace {
-
-std::mutex g_soundMutex;
-std::function<void(const std::string&)> g_soundOutput;
 
 bool Marked(const data::TClientDataSet& list) {
     const auto* f = list.FindField("isChecked");
@@ -62,29 +57,6 @@ std::vector<std::string> Collect(data::TClientDataSet& list, const char* field,
 }
 
 } // namespace
-
-// ---- the sound
-
-void SetSoundOutput(std::function<void(const std::string& file)> output) {
-    std::lock_guard lock(g_soundMutex);
-    g_soundOutput = std::move(output);
-}
-
-void TSoundPlayer::Play() {
-    try {
-        const auto file = os::MapPath(FileName);
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) return;
-        std::function<void(const std::string&)> output;
-        {
-            std::lock_guard lock(g_soundMutex);
-            output = g_soundOutput;
-        }
-        if (output) output(file.string());
-    } catch (const std::exception&) {
-        // a sound that cannot be played only stays silent
-    }
-}
 
 // ---- the buffer's codes
 
@@ -275,6 +247,7 @@ Tfr_setMaterialsToStelShelf::Tfr_setMaterialsToStelShelf(vcl::TComponent* owner)
     grShelf = FindAs<vcl::TDBGridEh>(*this, "grShelf");
     tbBuffer = FindAs<vcl::TRzToolButton>(*this, "tbBuffer");
     miHistory = FindAs<vcl::TMenuItem>(*this, "miHistory");
+    Player = FindAs<vcl::TMediaPlayer>(*this, "MediaPlayer1");
     if (auto* form = dynamic_cast<vcl::TForm*>(owner)) {
         form->SetClientWidth(Width() + 20);
         form->SetClientHeight(Height() + 30);
@@ -282,7 +255,6 @@ Tfr_setMaterialsToStelShelf::Tfr_setMaterialsToStelShelf(vcl::TComponent* owner)
     if (auto* parent = dynamic_cast<vcl::TWinControl*>(owner)) SetParent(parent);
     SetAlign(vcl::alClient);
     SQLWork = new TmySQL_Work(this);
-    Player = new TSoundPlayer(this);
     BufferPanel = new TBufferOfMaterials(this);
     BufferPanel->SetParent(this);
     BufferPanel->SetVisible(false);
@@ -489,8 +461,13 @@ int Tfr_setMaterialsToStelShelf::AddScannedCode(const std::string& code) {
     int err = 0;
     if (result.Active() && !result.IsEmpty() && !result.Fields()[0].IsNull()) err = result.Fields()[0].AsInteger();
     if (err > 1) {
-        Player->FileName = ErrorSoundFile;
-        Player->Play();
+        try {
+            Player->SetFileName(ErrorSoundFile);
+            Player->Open();
+            Player->Play();
+        } catch (const std::exception&) {
+            // a sound that cannot be played only stays silent
+        }
     }
     BufferPanel->List->RefreshData();
     edBarcode->SelectAll();

@@ -11,8 +11,6 @@
 //   error sound. The history panel (THistoryBufferTables with TListTablesOfBuffer) lists the earlier
 //   buffers; a double click makes one current.
 // - TmkPanelSpravMaterials: the materials catalogue in a panel ("Мат-лы").
-// - TSoundPlayer: plays a sound file through the process's sound output; without an output (no audio on
-//   this machine) or without the file it is silent, and a failure to play is ignored.
 // Every typed text (search texts, scanned codes) goes into the batches as a literal with its quotes doubled.
 
 #include "common/foundation/FormPanel.h"
@@ -38,22 +36,13 @@ class TCustomRemoteServer;
 namespace vcl {
 class TDBGridEh;
 class TEdit;
+class TMediaPlayer;
 class TMenuItem;
 class TRzButton;
 class TRzToolButton;
 } // namespace vcl
 
 namespace storeroom {
-
-// The sound output of the process: a function that plays a file (a native path); empty for none.
-void SetSoundOutput(std::function<void(const std::string& file)> output);
-
-class TSoundPlayer : public vcl::TComponent {
-public:
-    explicit TSoundPlayer(vcl::TComponent* owner) : vcl::TComponent(owner) {}
-    std::string FileName; // a Windows path of the system
-    void Play();
-};
 
 // The codes of a scan buffer, newest first.
 class TListMaterialsBuffer : public common::Tfr_listSystemModuls {
@@ -129,7 +118,8 @@ public:
     TBufferOfMaterials* BufferPanel;
     THistoryBufferTables* HistoryPanel;
     TmkPanelSpravMaterials* CataloguePanel;
-    TSoundPlayer* Player;
+    // hidden; plays the error sound (silent without the file or an audio output, a failure ignored)
+    vcl::TMediaPlayer* Player;
 
     void FindAllMaterials();
     void FindShelfMaterials();

@@ -22,10 +22,13 @@
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
+#include "vcl/MPlayer.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -150,31 +153,44 @@ TEST_F(InventoryTest, CountingByCodeFindsOnePositionOrSaysWhy) {
          "(newid(), " + Clinic() + ", 102, 2, N'DUP')");
     Start();
     auto& f = Open();
-    int beeps = 0, errors = 0;
-    f.OnBeep = [&] { ++beeps; };
-    f.OnErrorSound = [&] { ++errors; };
+    vcl::TSoundRecorder sounds;
+    const auto errorSound = os::MapPath(Tfr_INVENT::kErrorSoundFile);
+    std::filesystem::create_directories(errorSound.parent_path());
     f.cbScanner->SetChecked(true);
     EXPECT_TRUE(f.edScan->Visible());
     EXPECT_TRUE(f.lbState->Visible());
 
+    // what sounds: the beep, the error sound, or either left out where its file is missing or the audio
+    // output is broken (nothing raised)
+    const std::string beep = vcl::TSoundRecorder::kBeep, error = errorSound.string();
+    enum Sound { file, noFile, broken };
     struct Case {
         const char* code;
+        Sound sound;
         const char* status;
         const char* left; // the input afterwards
-        int beeps, errors;
+        std::vector<std::string> sounds;
     };
-    const Case cases[] = {{"4600001", "Товар добавлен", "", 1, 0},
-                          {"Ш-5", "Товар добавлен", "", 2, 0},
-                          {"4600001", "Товар добавлен", "", 3, 0},
-                          {"DUP", "Более 1 товара", "DUP", 3, 1},
-                          {"x'); delete from dbo.AA_D_INVENTARMAT; --", "Позиция не найдена!", "", 4, 2}};
+    const Case cases[] = {{"4600001", file, "Товар добавлен", "", {beep}},
+                          {"Ш-5", file, "Товар добавлен", "", {beep}},
+                          {"4600001", file, "Товар добавлен", "", {beep}},
+                          {"DUP", file, "Более 1 товара", "DUP", {error}},
+                          {"x'); delete from dbo.AA_D_INVENTARMAT; --", file, "Позиция не найдена!", "", {beep, error}},
+                          {"DUP", noFile, "Более 1 товара", "DUP", {}},
+                          {"0000", noFile, "Позиция не найдена!", "", {beep}},
+                          {"0000", broken, "Позиция не найдена!", "", {beep}}};
     for (const auto& c : cases) {
+        if (c.sound == noFile)
+            std::filesystem::remove(errorSound);
+        else
+            std::ofstream(errorSound, std::ios::binary) << "ID3";
+        sounds.SetFailing(c.sound == broken);
+        sounds.Clear();
         f.edScan->SetText(c.code);
         f.CountByCode();
         EXPECT_EQ(f.lbState->Caption(), c.status) << c.code;
         EXPECT_EQ(f.edScan->Text(), c.left) << c.code;
-        EXPECT_EQ(beeps, c.beeps) << c.code;
-        EXPECT_EQ(errors, c.errors) << c.code;
+        EXPECT_EQ(sounds.Sounds(), c.sounds) << c.code;
     }
     EXPECT_EQ(Positions(), (std::vector<std::string>{"101|1|6|2|1", "102|2|3|1|1"}));
     ASSERT_TRUE(Find(kBandage));

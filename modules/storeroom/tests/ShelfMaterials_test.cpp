@@ -13,11 +13,13 @@
 #include "textfit/TextFit.h"
 #include "vcl/DBGridEh.h"
 #include "vcl/Dialogs.h"
+#include "vcl/MPlayer.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 #include "vcl/VendorClasses.h"
 
 #include <fstream>
+#include <memory>
 
 namespace {
 
@@ -43,10 +45,10 @@ protected:
              "('{5E170000-0000-4000-8000-000000000001}', 2, " + c + ", 1, N'Стеллаж А')");
         Exec(std::string("insert into dbo.repl_stock_stels_shelf (id_shelf, id_stockStel, nomber_shelf, name_shelf) values ('") +
              kShelf + "', '{5E170000-0000-4000-8000-000000000001}', 1, N'Верхняя')");
-        storeroom::SetSoundOutput([this](const std::string& file) { played.push_back(file); });
+        sounds = std::make_unique<vcl::TSoundRecorder>();
     }
     void TearDown() override {
-        storeroom::SetSoundOutput({});
+        sounds.reset();
         StoreroomTest::TearDown();
     }
     Tfr_setMaterialsToStelShelf* Open(vcl::TForm& form) {
@@ -76,7 +78,7 @@ protected:
         return marked;
     }
     static std::string Cut(const vcl::TControl& root) { return textfit::Describe(textfit::CutCaptions(root).cut); }
-    std::vector<std::string> played;
+    std::unique_ptr<vcl::TSoundRecorder> sounds;
 };
 
 TEST_F(ShelfMaterialsTest, MarkedMaterialsArePutOnTheShelfTakenOffAndTheShelfCleared) {
@@ -151,9 +153,10 @@ TEST_F(ShelfMaterialsTest, ScannedCodesAreRecognisedErrorsSoundAndRecognisedOnes
         } scans[] = {{"4601", 0, false}, {"4601", 1, false}, {"999'; DROP TABLE x --", 400, true}, {" ", 501, true},
                      {"4602", 0, false}};
         for (const auto& s : scans) {
-            played.clear();
+            sounds->Clear();
             EXPECT_EQ(frame->AddScannedCode(s.code), s.state) << s.code;
-            EXPECT_EQ(played.size(), s.sound ? 1u : 0u) << s.code;
+            EXPECT_EQ(sounds->Sounds(), s.sound ? std::vector<std::string>{sound.string()} : std::vector<std::string>{})
+                << s.code;
         }
         auto& rows = *frame->BufferPanel->List->clLoadData;
         EXPECT_EQ(rows.RecordCount(), 4);
@@ -182,9 +185,17 @@ TEST_F(ShelfMaterialsTest, ScannedCodesAreRecognisedErrorsSoundAndRecognisedOnes
     auto* frame = Open(form);
     frame->ToggleBuffer();
     EXPECT_NE(frame->BufferId, first);
-    played.clear();
+    sounds->Clear();
     EXPECT_EQ(frame->AddScannedCode("0000"), 400);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(sounds->Sounds().empty());
+    // a broken audio output, or none: silent, and the scan goes on
+    std::ofstream(sound, std::ios::binary) << "ID3";
+    sounds->SetFailing(true);
+    EXPECT_EQ(frame->AddScannedCode("0001"), 400);
+    EXPECT_TRUE(sounds->Sounds().empty());
+    sounds.reset();
+    EXPECT_EQ(frame->AddScannedCode("0002"), 400);
+    EXPECT_EQ(frame->BufferPanel->List->clLoadData->RecordCount(), 3);
     // the older buffer stays in the history; a double click makes it current, its delete asks
     frame->ToggleHistory();
     EXPECT_TRUE(frame->miHistory->Checked());
@@ -197,7 +208,7 @@ TEST_F(ShelfMaterialsTest, ScannedCodesAreRecognisedErrorsSoundAndRecognisedOnes
     script.Answer("Вы хотите очистить выбранный буфер?", vcl::mrYes);
     frame->HistoryPanel->List->EditRecord(3);
     EXPECT_EQ(history.RecordCount(), 1);
-    EXPECT_EQ(Select("select count(*) n from dbo.tmp_stock_BufferTablesData", {"n"}), std::vector<std::string>{"1"});
+    EXPECT_EQ(Select("select count(*) n from dbo.tmp_stock_BufferTablesData", {"n"}), std::vector<std::string>{"3"});
     frame->HistoryPanel->CancelClick(nullptr);
     EXPECT_FALSE(frame->miHistory->Checked());
     EXPECT_EQ(script.Problems(), "");
