@@ -536,7 +536,10 @@ TReceiptOutcome TAtolKassa::CloseReceipt(int paymentKind) {
         SetParam(C("PARAM_PAYMENT_TYPE"), C("PT_CASH"));
     else if (paymentKind == 1 || paymentKind == 2)
         SetParam(C("PARAM_PAYMENT_TYPE"), C("PT_ELECTRONICALLY"));
+    _CloseRefusal.clear();
     const int closed = SafeCommand("closeReceipt");
+    // a call that raised left its text in the errors; a refusal is the register's own description
+    if (closed != 0) _CloseRefusal = errors_.Count() != 0 ? errors_[errors_.Count() - 1] : SafeErrorDescription();
     int checked = SafeCommand("checkDocumentClosed");
     int asked = 0;
     while (checked != 0 && asked < kMaxCloseQuestions) {

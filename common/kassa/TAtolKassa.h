@@ -104,6 +104,8 @@ public:
     // What the unconfirmed-close log line names: the caller's check id and the receipt's sum.
     std::string _CheckId;
     rtl::Currency _CheckSum;
+    // What the register said when it refused the last receipt close (empty: the close was not refused).
+    std::string _CloseRefusal;
     // The register's document number read when the receipt was opened (-1: not known).
     int _DocNumberBeforeOpen = -1;
 

@@ -376,6 +376,8 @@ void Tmknew_KKM::Abandon(const std::string& error, bool open) {
 
 void Tmknew_KKM::LinkReceipt(bool sale) {
     bool open = false;
+    refused_ = false;
+    kassa_->_CloseRefusal.clear();
     try {
         LinkReceiptBody(sale, open);
     } catch (const rtl::Exception& e) {
@@ -407,6 +409,7 @@ void Tmknew_KKM::LinkReceiptBody(bool sale, bool& open) {
     OpenKKMAndCheckSession();
     if (NoSession == -1) {
         k.CloseKKM();
+        refused_ = true;
         return;
     }
     k._Tag2108Value = 0;
@@ -477,6 +480,7 @@ void Tmknew_KKM::LinkReceiptBody(bool sale, bool& open) {
         log_->Add("Отмена чека " + NCheck);
         log_->SaveToFile();
         k.CloseKKM();
+        refused_ = true;
         return;
     }
     if (sale) log_->Add("Ошибок в регистрации нет, теперь проводим оплаты");
@@ -485,8 +489,12 @@ void Tmknew_KKM::LinkReceiptBody(bool sale, bool& open) {
     if (outcome != TReceiptOutcome::Closed) {
         log_->Add(outcome == TReceiptOutcome::Cancelled ? "Чек отменён - в базу не записан"
                                                         : "Чек не подтверждён ККМ - в базу не записан");
+        if (!k._CloseRefusal.empty()) log_->Add("ККМ не закрыла чек: " + k._CloseRefusal);
         log_->SaveToFile();
         k.CloseKKM();
+        refused_ = outcome == TReceiptOutcome::Cancelled;
+        // the cashier sees why the register refused the receipt (a refused payments list was shown already)
+        if (refused_ && !k._CloseRefusal.empty()) vcl::MessageDlg(k._CloseRefusal, vcl::mtError, vcl::mbOK);
         return;
     }
     // the receipt's own number: the register's next document number less one

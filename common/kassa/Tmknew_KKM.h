@@ -96,6 +96,10 @@ public:
     TReceiptOutcome PayLinkPositions(int operation);
     void PrintSellCheckOfLink();
     void PrintReturnCheckOfLink();
+    // After a link receipt: the register was asked for it and did not make it - no open shift, a position
+    // refused, or the receipt cancelled when its payments or its close were refused. A receipt the register
+    // may have closed (no answer after the close) is not refused.
+    bool ReceiptRefused() const { return refused_; }
     void ReturnPersonalAccountRest(rtl::Currency sum);
     void ReturnPrepaid(rtl::Currency sum);
     static std::string StripBraces(const std::string& text);
@@ -125,6 +129,7 @@ private:
     std::unique_ptr<TmkLog> log_;
     std::unique_ptr<TAtolKassa> kassa_;
     int createdDriver_ = 0;
+    bool refused_ = false;
 };
 
 } // namespace common

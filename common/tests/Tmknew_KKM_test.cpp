@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace {
@@ -174,7 +175,50 @@ TEST_F(KioskTest, LinkSaleRecordsExactlyTheReceiptsTheRegisterClosed) {
                       std::to_string(after.last.number));
         }
         EXPECT_EQ(Scalar("select sum(VL) from dbo.AA_B_PAYS"), payments) << "payments changed";
+        EXPECT_FALSE(m->ReceiptRefused() && closed != 0) << "a receipt the register closed is reported refused";
         if (after.receipt.type != fiscal::ReceiptType::None) Reg()->CancelReceipt();
+    }
+}
+
+// A receipt the register refuses is cancelled, its reason shown to the cashier, nothing recorded, and the
+// caller is told the register did not make it.
+TEST_F(KioskTest, ALinkReceiptTheRegisterRefusesShowsWhyAndIsReportedRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& link)> before;
+        std::string shown; // empty: no message
+        bool refused;
+    } cases[] = {
+        {"closed", [](const std::string&) {}, "", false},
+        {"the close refused", [](const std::string&) { Reg()->SetFault(Fault::NotClosedAfterClose, -1); },
+         "Документ не закрыт", true},
+        {"no positions",
+         [this](const std::string& link) { Exec("delete from dbo.AA_PAY_LINK_POSITIONS where idlink='" + link + "'"); },
+         "Чек не содержит позиций", true},
+        {"no open shift",
+         [this](const std::string&) { Exec("update dbo.AA_KKM_SESSIONS set dtClose='20240305 10:00:00'"); },
+         "Отсутствует открытие смены для ккм №", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("update dbo.AA_KKM_SESSIONS set dtClose=NULL");
+        RuleDialogs dialogs;
+        auto m = Make(common::kModuleSales);
+        m->SetIdLink(NewLink());
+        c.before(m->IdLink);
+        const auto receipts = St().totals.receiptsCount[1];
+        m->PrintSellCheckOfLink();
+        Reg()->SetFault(Fault::NotClosedAfterClose, 0);
+        EXPECT_EQ(m->ReceiptRefused(), c.refused);
+        if (c.shown.empty()) {
+            EXPECT_TRUE(dialogs.texts.empty()) << dialogs.texts.front();
+        } else {
+            ASSERT_EQ(dialogs.texts.size(), 1u);
+            EXPECT_EQ(dialogs.texts[0].substr(0, c.shown.size()), c.shown);
+        }
+        EXPECT_EQ(St().totals.receiptsCount[1] - receipts, c.refused ? 0 : 1);
+        EXPECT_EQ(Records("idlink='" + m->IdLink + "'"), c.refused ? 0 : 1);
+        EXPECT_EQ(St().receipt.type, fiscal::ReceiptType::None) << "a receipt was left open";
     }
 }
 

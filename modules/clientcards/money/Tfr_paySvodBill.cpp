@@ -401,7 +401,21 @@ void Tfr_paySvodBill::PayBills() {
         ErrorBox("Не могу напечатать чек! Напечатайте из раздела платежей!");
         return;
     }
-    PrintLinkCheck(idLink);
+    // no payment stays without its receipt: one the register refused is taken back, and the bills stay open
+    if (PrintLinkCheck(idLink) && UndoLinkPayment(idLink)) ErrorBox("Чек не пробит, оплата отменена!");
+}
+
+bool Tfr_paySvodBill::UndoLinkPayment(const std::string& idLink) {
+    data::TClientDataSet ds;
+    // the summary bills list's own undo, which keeps a link whose sale receipt was recorded
+    sql_->OpenQuery(TmySQL_Work::Lines({"declare @idlink uniqueidentifier;", "set @idlink='" + Lit(idLink) + "';",
+                                        "exec [dbo].[prsys_kiosk_sbp_kill_idlink] @idlink;"}),
+                    "dsfcvgt", ds);
+    if (sql_->ErrorCount() > 0) {
+        sql_->ShowErrors();
+        return false;
+    }
+    return ds.Active() && !ds.Eof() && ds.Fields()[0].AsInteger() == 200;
 }
 
 // ---- the register
@@ -416,17 +430,18 @@ void Tfr_paySvodBill::SetUpProcessor(common::Tmknew_KKM& processor, const std::s
     processor.SetIdKKM(kkm);
 }
 
-void Tfr_paySvodBill::PrintLinkCheck(const std::string& idLink) {
+bool Tfr_paySvodBill::PrintLinkCheck(const std::string& idLink) {
     const std::string kkm = GetSelectedKKM();
     if (kkm.empty()) {
         ErrorBox("Укажите ККМ !");
-        return;
+        return false;
     }
     common::Tmknew_KKM processor(nullptr);
     SetUpProcessor(processor, kkm);
     processor.SetIdLink(idLink);
     processor.LoadKKMSettings();
     processor.PrintSellCheckOfLink();
+    return processor.ReceiptRefused();
 }
 
 int Tfr_paySvodBill::TestKKM() {

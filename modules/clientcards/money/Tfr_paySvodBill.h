@@ -109,7 +109,12 @@ public:
     void LoadRegisters();
     void LoadBillDetails();
     void PayBills();
-    void PrintLinkCheck(const std::string& idLink);
+    // Prints the link's receipt; true when the register refused it (Tmknew_KKM::ReceiptRefused).
+    bool PrintLinkCheck(const std::string& idLink);
+    // The payment of a link whose receipt the register refused is taken back by the summary bills list's
+    // undo: its payments and the link go, its bills are open again; a link with a recorded sale receipt
+    // stays. True when it was taken back.
+    bool UndoLinkPayment(const std::string& idLink);
     int TestKKM();
     void RzButton1Click(vcl::TObject* sender);
     void rbPayKindClick(vcl::TObject* sender);

@@ -205,6 +205,7 @@ TEST_F(MoneyPanelsTest, ThePrepaymentPaysByTheRegisterTestsAnswer) {
         std::set<std::string> no;
         std::string message; // the panel's box, "" for none
         bool paid;
+        bool kept = true; // the payment stays: the register made its receipt
     } cases[] = {
         {"open shift", [](auto&) {}, {}, "", true},
         {"no register chosen",
@@ -218,11 +219,13 @@ TEST_F(MoneyPanelsTest, ThePrepaymentPaysByTheRegisterTestsAnswer) {
          {"Не могу прочитать данные по статусу смены в ККМ. Продолжить работу минуя проверку статуса?"},
          "Не могу прочитать данные по статусу смены в ККМ. Продолжить работу минуя проверку статуса?",
          false},
+        // paid, but a register that does not answer makes no receipt: the payment is taken back
         {"unreadable status, going on",
          [](auto&) { Reg()->SetFault(fiscal::Fault::CommunicationLost, -1); },
          {},
          "Не могу прочитать данные по статусу смены в ККМ. Продолжить работу минуя проверку статуса?",
-         true},
+         true,
+         false},
         // the shift's states from here on: expired, then closed
         {"expired shift",
          [this](auto&) { clock.Advance(std::chrono::hours(25)); },
@@ -279,7 +282,11 @@ TEST_F(MoneyPanelsTest, ThePrepaymentPaysByTheRegisterTestsAnswer) {
             EXPECT_NE(std::find(dialogs.texts.begin(), dialogs.texts.end(), c.message), dialogs.texts.end())
                 << "the register's own boxes come first";
         }
-        EXPECT_EQ(Count("dbo.AA_PAY_LINKS where ID_CLIENTA='MP1'"), c.paid ? 1 : 0);
+        EXPECT_EQ(Count("dbo.AA_PAY_LINKS where ID_CLIENTA='MP1'"), c.paid && c.kept ? 1 : 0);
+        EXPECT_EQ(Count("dbo.AA_B_PAYS where ID_CLIENTA='MP1'"), c.paid && c.kept ? 1 : 0);
+        if (c.paid && !c.kept) {
+            EXPECT_EQ(dialogs.texts.back(), "Чек не пробит, оплата отменена!");
+        }
         EXPECT_EQ(balance, c.paid ? 1 : 0);
         EXPECT_EQ(panel->Visible(), !c.paid);
         if (c.paid) {

@@ -367,6 +367,54 @@ TEST_F(PaySvodBillTest, FailuresStopWithTheirMessages) {
     }
 }
 
+// A receipt the register refuses: the cashier sees the register's reason, the payment is taken back (the
+// bills open, the payments and the balance as before), and the bills can be paid again.
+TEST_F(PaySvodBillTest, AReceiptTheRegisterRefusesTakesThePaymentBack) {
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+        std::string reason;
+    } cases[] = {
+        {"the close refused", [] { Reg()->SetFault(fiscal::Fault::NotClosedAfterClose, -1); }, "Документ не закрыт"},
+        {"bills without positions", [this] { Exec("delete from dbo.AA_B_BILL_POSITIONS where nrow=1"); },
+         "Чек не содержит позиций"},
+    };
+    const std::string pays = "select count(*), cast(isnull(sum(VL), 0) as int) from dbo.AA_B_PAYS";
+    const std::string open = "select count(*) from dbo.AA_B_BILL where idLink is null and isDell=0 and SUMMA in (150, 200)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string paysBefore = Scalar(pays), restBefore = Scalar("select dbo.fnsys_kkm_clientRest('SB1')");
+        const auto receipts = Reg()->State().totals.receiptsCount[1];
+        c.refuse();
+        {
+            AnswerDialogs dialogs;
+            Load();
+            frame->PayBills();
+            Reg()->SetFault(fiscal::Fault::NotClosedAfterClose, 0);
+            ASSERT_EQ(dialogs.texts.size(), 2u);
+            EXPECT_EQ(dialogs.texts[0], c.reason);
+            EXPECT_EQ(dialogs.texts[1], "Чек не пробит, оплата отменена!");
+        }
+        EXPECT_EQ(Links(), 0);
+        EXPECT_EQ(Scalar(pays), paysBefore);
+        EXPECT_EQ(Scalar("select dbo.fnsys_kkm_clientRest('SB1')"), restBefore);
+        EXPECT_EQ(Scalar(open), "2") << "the bills are open again";
+        EXPECT_EQ(Reg()->State().totals.receiptsCount[1], receipts);
+        EXPECT_EQ(Reg()->State().receipt.type, fiscal::ReceiptType::None);
+    }
+    // the register mended, the same bills are paid with their receipt
+    Exec("insert into dbo.AA_B_BILL_POSITIONS (ID_BILL, nrow, NameServices, SERVICE_PRICE, PriceW_Skidka, Price_Skidka, "
+         "SERVICE_COUNT, SERVICE_PROCENT, SUMMA) select ID_BILL, 1, N'Услуга', SUMMA, SUMMA, 0, 1, 0, SUMMA from "
+         "dbo.AA_B_BILL b where SUMMA in (150, 200) and not exists (select 1 from dbo.AA_B_BILL_POSITIONS p where "
+         "p.ID_BILL=b.ID_BILL)");
+    AnswerDialogs dialogs;
+    Load();
+    frame->PayBills();
+    EXPECT_TRUE(dialogs.texts.empty()) << dialogs.texts.front();
+    EXPECT_EQ(Links(), 1);
+    EXPECT_EQ(LinkReceipts(), 1);
+}
+
 // "Оплатить" is off from the click until the reply is handled, so a second click cannot send a second
 // payment; it comes back only where the cashier may try again.
 TEST_F(PaySvodBillTest, ThePayButtonIsOffWhileThePaymentIsOut) {
