@@ -467,6 +467,20 @@ private:
                     c.emplace<std::string>(v.Str());
             } else if (made_.storages[i] == TStorage::Integer && v.Kind() == tsql::ValueKind::Int) {
                 c.emplace<std::int64_t>(v.AsInt());
+            } else if (made_.storages[i] == TStorage::Text && v.Kind() == tsql::ValueKind::Guid &&
+                       IsAscii(v.Str())) {
+                // the client form, braced and in capitals, written over the GUID of the row before
+                std::string* text = std::get_if<std::string>(&c);
+                if (!text) text = &c.emplace<std::string>();
+                const std::string& g = v.Str();
+                text->resize(g.size() + 2);
+                char* out = text->data();
+                out[0] = '{';
+                for (std::size_t k = 0; k < g.size(); ++k) {
+                    const char ch = g[k];
+                    out[k + 1] = static_cast<char>(ch - (ch >= 'a' && ch <= 'z' ? 32 : 0));
+                }
+                out[g.size() + 1] = '}';
             } else {
                 c = ToCell(v, made_.types[i]);
             }

@@ -481,6 +481,9 @@ struct Engine {
     // A hash of what the key holds, made without the key (whether the batch ran before is asked of every
     // batch of queries; the key itself is made only when kept results may answer it or it is recorded).
     std::uint64_t ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const;
+    // the last text hashed for a result key and its hash (a text sent again is compared, not hashed)
+    mutable std::string hashedText;
+    mutable std::uint64_t hashedTextHash = 0;
     // Answers the batch from the results kept for it; false when none are (or they are stale).
     bool ReplayResults(const std::string& key, ResultSink& sink);
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache; // the engine's own SQL, by its text

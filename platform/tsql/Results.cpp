@@ -185,7 +185,11 @@ std::uint64_t Engine::ResultKeyHash(std::string_view text, const std::vector<Par
         h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h * 0xff51afd7ed558ccdULL;
     };
-    std::uint64_t h = std::hash<std::string_view>{}(text);
+    if (hashedText.size() != text.size() || std::memcmp(hashedText.data(), text.data(), text.size()) != 0) {
+        hashedText.assign(text.data(), text.size());
+        hashedTextHash = std::hash<std::string_view>{}(text);
+    }
+    std::uint64_t h = hashedTextHash;
     h = mix(h, static_cast<std::uint64_t>(dateOrder) | static_cast<std::uint64_t>(ansiNulls ? 1 : 0) << 8 |
                    static_cast<std::uint64_t>(concatNullYieldsNull ? 1 : 0) << 9);
     h = mix(h, static_cast<std::uint64_t>(dateFirst));
