@@ -362,7 +362,8 @@ struct KeptResultSet {
 
 struct KeptBatch {
     std::vector<KeptResultSet> sets;
-    size_t bytes = 0; // about what it holds
+    size_t bytes = 0;          // about what it holds
+    mutable KeptAside aside;   // a sink's form of the rows (ResultSink::OnKeptAside), counted in the cache
 };
 
 // The results of batches of queries kept to answer the same batch again while the database file has
@@ -376,7 +377,10 @@ public:
     // The batch kept under `key`, if the file still has the stamp it was read under; another stamp
     // makes every kept batch stale (the header never comes back), and they go.
     const KeptBatch* Find(const std::string& key, const WalStamp& stamp);
-    void Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    // The batch as kept, or nullptr when it is too large to keep.
+    const KeptBatch* Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    // What a sink put beside the batch just found or put (counted; the oldest go on the next Put).
+    void Aside(const KeptBatch& batch, KeptAside aside);
     void Clear();
     size_t Budget() const { return budget_; }
     size_t Bytes() const { return bytes_; }

@@ -491,7 +491,9 @@ TEST_F(EmbeddedDb, EveryRowOfAStatementGoesIntoThePacketAsItsRecordWould) {
     data::TDataSetProvider provider("dsqAll", &query);
     provider.SetOptions(data::poAllowCommandText);
     for (const char* sql : statements)
-        for (int round = 0; round < 3; ++round) { // from the second round the engine answers from kept results
+        // from the second round the engine answers from kept results, from the third with the rows the
+        // provider's stream wrote for them the round before
+        for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(std::string(sql) + " / round " + std::to_string(round));
             rtl::Variant params, owner;
             int count = -1;
