@@ -422,12 +422,14 @@ public:
         rs.columns = made_.columns;
         results.sets.push_back(std::move(rs));
         if (stream_) stream_->OnResultSet(made_.types);
-        if (fromAside_ && results.sets.size() == fromAside_->sets && !stream_->OnWrittenRows(*fromAside_->last))
+        if (fromAside_ && results.sets.size() == fromAside_->sets &&
+            !stream_->OnWrittenRows(*fromAside_->last))
             throw EADOError("The rows kept for the statement were written for other columns");
     }
     // Kept results answer the batch: a stream takes the rows it wrote for them before, when it did.
     bool OnKeptBatch(const tsql::KeptAside& aside) override {
-        if (!stream_ || aside.kind != &kStreamedBatch || !aside.value || !stream_->TakesWrittenRows()) return false;
+        if (!stream_ || aside.kind != &kStreamedBatch || !aside.value || !stream_->TakesWrittenRows())
+            return false;
         heldAside_ = aside.value;
         fromAside_ = static_cast<const StreamedBatch*>(heldAside_.get());
         return true;
@@ -523,8 +525,8 @@ private:
     ColumnsMade& made_; // the driver's: the types of the result set whose rows come now
     data::IRowStream* stream_;
     data::CellRow streamed_;
-    std::shared_ptr<const void> heldAside_;      // what the stream wrote for the kept batch answering
-    const StreamedBatch* fromAside_ = nullptr;   // the same, when it stands in for the rows
+    std::shared_ptr<const void> heldAside_;    // what the stream wrote for the kept batch answering
+    const StreamedBatch* fromAside_ = nullptr; // the same, when it stands in for the rows
 };
 
 class EmbeddedDriver : public Driver {

@@ -718,7 +718,8 @@ void PacketRowWriter::Row(const CellRow& cells) {
 
 void PacketRowWriter::CopyRows(WrittenRows& out) const {
     out.storages = storages_;
-    out.bytes.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(head_, bytes_.size())), bytes_.end());
+    out.bytes.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(head_, bytes_.size())),
+                     bytes_.end());
     out.count = rows_;
 }
 

@@ -362,8 +362,8 @@ struct KeptResultSet {
 
 struct KeptBatch {
     std::vector<KeptResultSet> sets;
-    size_t bytes = 0;          // about what it holds
-    mutable KeptAside aside;   // a sink's form of the rows (ResultSink::OnKeptAside), counted in the cache
+    size_t bytes = 0;        // about what it holds
+    mutable KeptAside aside; // a sink's form of the rows (ResultSink::OnKeptAside), counted in the cache
 };
 
 // The results of batches of queries kept to answer the same batch again while the database file has

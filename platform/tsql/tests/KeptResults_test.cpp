@@ -272,8 +272,8 @@ TEST_F(KeptResultsTest, KeepsNoMoreThanItsBytes) {
 TEST_F(KeptResultsTest, WhatASinkPutsBesideKeptResultsLivesAndGoesWithThem) {
     static const char kind = 0;
     struct Forming : ResultSink {
-        std::vector<std::string> rows;      // the rows as this sink got them
-        std::vector<std::string> aside;     // its form beside kept results, when they answer
+        std::vector<std::string> rows;  // the rows as this sink got them
+        std::vector<std::string> aside; // its form beside kept results, when they answer
         bool fromAside = false, tookAside = false;
         int sets = 0;
         int64_t lastCount = -1;

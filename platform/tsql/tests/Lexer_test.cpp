@@ -69,8 +69,8 @@ TEST(Lexer, QuotedTextsWithDoubledClosersAndLineBreaks) {
         {"\"a\"\"b\" x", tsql::Tok::QIdent, "a\"b", 1, 1},
         // a line break inside a double-quoted name is not counted
         {"\"a\nb\" x", tsql::Tok::QIdent, "a\nb", 1, 1},
-        {"'{00000003-0000-4000-8000-00000000000a}' x", tsql::Tok::Str, "{00000003-0000-4000-8000-00000000000a}",
-         1, 1},
+        {"'{00000003-0000-4000-8000-00000000000a}' x", tsql::Tok::Str,
+         "{00000003-0000-4000-8000-00000000000a}", 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
