@@ -5,6 +5,8 @@
 #include "data/Fields.h"
 #include "tsql/Connection.h"
 
+#include <memory>
+
 #include <cmath>
 #include <filesystem>
 
@@ -399,6 +401,14 @@ struct ColumnsMade {
     }
 };
 
+// A kept batch's rows as a stream wrote them, put beside the kept results (tsql::KeptAside): the rows
+// of its last result set, the only ones a stream keeps.
+struct StreamedBatch {
+    std::size_t sets = 0;
+    std::shared_ptr<const data::WrittenRows> last;
+};
+const char kStreamedBatch = 0; // its kind: the address
+
 class Collector : public tsql::ResultSink {
 public:
     Collector(ColumnsMade& made, data::IRowStream* stream) : made_(made), stream_(stream) {}
@@ -412,6 +422,30 @@ public:
         rs.columns = made_.columns;
         results.sets.push_back(std::move(rs));
         if (stream_) stream_->OnResultSet(made_.types);
+        if (fromAside_ && results.sets.size() == fromAside_->sets &&
+            !stream_->OnWrittenRows(*fromAside_->last))
+            throw EADOError("The rows kept for the statement were written for other columns");
+    }
+    // Kept results answer the batch: a stream takes the rows it wrote for them before, when it did.
+    bool OnKeptBatch(const tsql::KeptAside& aside) override {
+        if (!stream_ || aside.kind != &kStreamedBatch || !aside.value || !stream_->TakesWrittenRows())
+            return false;
+        heldAside_ = aside.value;
+        fromAside_ = static_cast<const StreamedBatch*>(heldAside_.get());
+        return true;
+    }
+    // The rows of the batch went to the stream: what it wrote is put beside the kept results.
+    void OnKeptAside(tsql::KeptAside& aside) override {
+        if (!stream_ || results.sets.empty() || !stream_->TakesWrittenRows()) return;
+        auto rows = stream_->Written();
+        if (!rows) return;
+        auto batch = std::make_shared<StreamedBatch>();
+        batch->sets = results.sets.size();
+        aside.bytes = sizeof(StreamedBatch) + sizeof(data::WrittenRows) + rows->bytes.size() +
+                      rows->storages.size() + 64;
+        batch->last = std::move(rows);
+        aside.kind = &kStreamedBatch;
+        aside.value = std::move(batch);
     }
     // The engine's values move into the cells (the engine reads every value anew for the next row).
     void OnRowToKeep(std::vector<tsql::Value>& row) override {
@@ -467,6 +501,20 @@ private:
                     c.emplace<std::string>(v.Str());
             } else if (made_.storages[i] == TStorage::Integer && v.Kind() == tsql::ValueKind::Int) {
                 c.emplace<std::int64_t>(v.AsInt());
+            } else if (made_.storages[i] == TStorage::Text && v.Kind() == tsql::ValueKind::Guid &&
+                       IsAscii(v.Str())) {
+                // the client form, braced and in capitals, written over the GUID of the row before
+                std::string* text = std::get_if<std::string>(&c);
+                if (!text) text = &c.emplace<std::string>();
+                const std::string& g = v.Str();
+                text->resize(g.size() + 2);
+                char* out = text->data();
+                out[0] = '{';
+                for (std::size_t k = 0; k < g.size(); ++k) {
+                    const char ch = g[k];
+                    out[k + 1] = static_cast<char>(ch - (ch >= 'a' && ch <= 'z' ? 32 : 0));
+                }
+                out[g.size() + 1] = '}';
             } else {
                 c = ToCell(v, made_.types[i]);
             }
@@ -477,6 +525,8 @@ private:
     ColumnsMade& made_; // the driver's: the types of the result set whose rows come now
     data::IRowStream* stream_;
     data::CellRow streamed_;
+    std::shared_ptr<const void> heldAside_;    // what the stream wrote for the kept batch answering
+    const StreamedBatch* fromAside_ = nullptr; // the same, when it stands in for the rows
 };
 
 class EmbeddedDriver : public Driver {

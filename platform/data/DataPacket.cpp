@@ -1,4 +1,5 @@
 #include "data/DataPacket.h"
+#include "data/IProviderSupport.h"
 
 #include "rtl/Exception.h"
 
@@ -713,6 +714,20 @@ void PacketRowWriter::Row(const CellRow& cells) {
         if (!IsNullCell(cells[i])) WriteCell(w, storages_[i], cells[i]);
     bytes_.resize(static_cast<std::size_t>(w.At() - bytes_.data()));
     ++rows_;
+}
+
+void PacketRowWriter::CopyRows(WrittenRows& out) const {
+    out.storages = storages_;
+    out.bytes.assign(bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(head_, bytes_.size())),
+                     bytes_.end());
+    out.count = rows_;
+}
+
+bool PacketRowWriter::AddRows(const WrittenRows& rows) {
+    if (rows.storages != storages_ || bytes_.size() < head_) return false;
+    bytes_.insert(bytes_.end(), rows.bytes.begin(), rows.bytes.end());
+    rows_ += rows.count;
+    return true;
 }
 
 bool PacketRowWriter::Finish(const DataPacket& header, std::vector<std::uint8_t>& out) {

@@ -54,6 +54,8 @@ std::vector<std::uint8_t> EncodePacketOf(const DataPacket& header, const std::ve
 // The binary form of a packet of unchanged rows written as the rows come, one at a time (a provider
 // writing a statement's rows as they are stepped, without keeping them as records): the bytes are those
 // EncodePacketOf makes of the same rows under the same header.
+struct WrittenRows; // data/IProviderSupport.h
+
 class PacketRowWriter {
 public:
     // The rows of a result set of columns of these field types begin; rows written before are dropped.
@@ -61,6 +63,11 @@ public:
     // The next row: one cell per column, as the records of a dataset hold them.
     void Row(const CellRow& cells);
     std::size_t Rows() const { return rows_; }
+    // The rows written since Start, as written.
+    void CopyRows(WrittenRows& out) const;
+    // Rows written before (CopyRows) after those written since Start; false, and nothing added, when
+    // they were written for columns stored otherwise.
+    bool AddRows(const WrittenRows& rows);
     // The packet: the fields and properties of header (its rows are not used) before the rows written.
     // False, and nothing written, when the header's fields are not stored as the columns were.
     bool Finish(const DataPacket& header, std::vector<std::uint8_t>& out);

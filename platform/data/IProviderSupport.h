@@ -6,10 +6,21 @@
 #include "data/FieldTypes.h"
 #include "data/TParams.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace data {
+
+// Rows as a packet's bytes hold them, written for columns stored as storages say: a stream that wrote
+// them takes them again in place of their cells.
+struct WrittenRows {
+    std::vector<TStorage> storages;
+    std::vector<std::uint8_t> bytes;
+    std::size_t count = 0;
+};
 
 // The rows of a dataset's statement as the statement runs, for a provider that writes them straight into
 // a packet instead of keeping them as records.
@@ -21,6 +32,13 @@ public:
     virtual void OnResultSet(const std::vector<TFieldType>& types) = 0;
     // Its next row, a cell per column.
     virtual void OnRow(const CellRow& cells) = 0;
+    // Whether the stream writes its rows in a form it can take again (Written, OnWrittenRows).
+    virtual bool TakesWrittenRows() const;
+    // The rows of the result set begun last, as written so far (nullptr when the stream keeps no form).
+    virtual std::shared_ptr<const WrittenRows> Written() const;
+    // Rows it wrote before (Written) in place of their cells, after OnResultSet; false, and nothing
+    // taken, when its columns are stored otherwise.
+    virtual bool OnWrittenRows(const WrittenRows& rows);
 };
 
 class IProviderSupport {

@@ -14,6 +14,15 @@ IAppServer::~IAppServer() = default;
 TCustomRemoteServer::~TCustomRemoteServer() = default;
 IProviderSupport::~IProviderSupport() = default;
 IRowStream::~IRowStream() = default;
+bool IRowStream::TakesWrittenRows() const {
+    return false;
+}
+std::shared_ptr<const WrittenRows> IRowStream::Written() const {
+    return nullptr;
+}
+bool IRowStream::OnWrittenRows(const WrittenRows&) {
+    return false;
+}
 
 namespace {
 
@@ -297,6 +306,13 @@ public:
     PacketRowWriter writer;
     void OnResultSet(const std::vector<TFieldType>& types) override { writer.Start(types); }
     void OnRow(const CellRow& cells) override { writer.Row(cells); }
+    bool TakesWrittenRows() const override { return true; }
+    std::shared_ptr<const WrittenRows> Written() const override {
+        auto rows = std::make_shared<WrittenRows>();
+        writer.CopyRows(*rows);
+        return rows;
+    }
+    bool OnWrittenRows(const WrittenRows& rows) override { return writer.AddRows(rows); }
 };
 
 // Whether a closed ds shows the records of its statement in the order they come, all of them and only

@@ -23,6 +23,10 @@ void ResultSink::OnKeptRow(const std::vector<Value>& row) {
     std::vector<Value> copy(row);
     OnRowToKeep(copy);
 }
+bool ResultSink::OnKeptBatch(const KeptAside&) {
+    return false;
+}
+void ResultSink::OnKeptAside(KeptAside&) {}
 void ResultSink::OnResultEnd(int64_t) {}
 void ResultSink::OnMessage(const std::string&) {}
 void ResultSink::OnError(const SqlError&) {}

@@ -51,6 +51,14 @@ struct Parameter {
     bool output = false; // written back after the batch
 };
 
+// What a sink put beside results the connection kept (docs/tsql.md), made of their rows in its own form:
+// it lives and goes with them. kind tells whose form it is (the address of something of that sink's).
+struct KeptAside {
+    const void* kind = nullptr;
+    std::shared_ptr<const void> value;
+    size_t bytes = 0; // about what it holds
+};
+
 // Receives what a batch produces, in statement order.
 class ResultSink {
 public:
@@ -67,6 +75,12 @@ public:
     virtual void OnMessage(const std::string& text); // PRINT, RAISERROR of severity 10 and below
     virtual void OnError(const SqlError& error);
     virtual void OnRowsAffected(int64_t count); // INSERT/UPDATE/DELETE (also under NOCOUNT)
+    // Kept results answer the batch; aside is what a sink put beside them (empty when nothing). True: the
+    // sink makes their rows from it, and no OnKeptRow comes (OnResultSet and OnResultEnd still do).
+    virtual bool OnKeptBatch(const KeptAside& aside);
+    // The rows of a batch went to the sink, all of them, and are kept (just recorded, or answered again
+    // with nothing beside them): the sink may put its form of them beside them. Nothing by default.
+    virtual void OnKeptAside(KeptAside& aside);
 };
 
 // Keeps everything in memory: for tests, small look-ups and the shell.

@@ -1371,8 +1371,9 @@ public:
     void OnError(const SqlError&) override { Drop(); }
     void OnRowsAffected(int64_t) override { Drop(); }
 
-    void Keep(std::string key, const WalStamp& stamp) {
-        if (rec_.ok) cache_.Put(std::move(key), stamp, std::move(rec_.batch));
+    // The batch kept, or nullptr.
+    const KeptBatch* Keep(std::string key, const WalStamp& stamp) {
+        return rec_.ok ? cache_.Put(std::move(key), stamp, std::move(rec_.batch)) : nullptr;
     }
 
 private:
@@ -1635,7 +1636,12 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             if (v) p.value = v->value;
         }
     }
-    if (recorder && errors == 0) recorder->Keep(std::move(resultKey), stamp);
+    if (recorder && errors == 0)
+        if (const KeptBatch* kept = recorder->Keep(std::move(resultKey), stamp)) {
+            KeptAside aside;
+            s.OnKeptAside(aside);
+            results.Aside(*kept, std::move(aside));
+        }
     out.errorCount = errors;
     return out;
 }

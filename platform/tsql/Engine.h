@@ -362,7 +362,8 @@ struct KeptResultSet {
 
 struct KeptBatch {
     std::vector<KeptResultSet> sets;
-    size_t bytes = 0; // about what it holds
+    size_t bytes = 0;        // about what it holds
+    mutable KeptAside aside; // a sink's form of the rows (ResultSink::OnKeptAside), counted in the cache
 };
 
 // The results of batches of queries kept to answer the same batch again while the database file has
@@ -376,7 +377,10 @@ public:
     // The batch kept under `key`, if the file still has the stamp it was read under; another stamp
     // makes every kept batch stale (the header never comes back), and they go.
     const KeptBatch* Find(const std::string& key, const WalStamp& stamp);
-    void Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    // The batch as kept, or nullptr when it is too large to keep.
+    const KeptBatch* Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    // What a sink put beside the batch just found or put (counted; the oldest go on the next Put).
+    void Aside(const KeptBatch& batch, KeptAside aside);
     void Clear();
     size_t Budget() const { return budget_; }
     size_t Bytes() const { return bytes_; }
@@ -481,6 +485,9 @@ struct Engine {
     // A hash of what the key holds, made without the key (whether the batch ran before is asked of every
     // batch of queries; the key itself is made only when kept results may answer it or it is recorded).
     std::uint64_t ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const;
+    // the last text hashed for a result key and its hash (a text sent again is compared, not hashed)
+    mutable std::string hashedText;
+    mutable std::uint64_t hashedTextHash = 0;
     // Answers the batch from the results kept for it; false when none are (or they are stale).
     bool ReplayResults(const std::string& key, ResultSink& sink);
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache; // the engine's own SQL, by its text

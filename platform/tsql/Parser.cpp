@@ -21,11 +21,26 @@ std::string ObjectName::Text() const {
 
 namespace {
 
+// The bytes that start a name (1) and those that go on with one (2): ASCII letters, digits, _ # @ $ and
+// every byte of a multi-byte character, by a table (the C library's tests are a call per byte).
+struct NameBytes {
+    unsigned char of[256] = {};
+    constexpr NameBytes() {
+        for (int c = 0; c < 256; ++c) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            const bool start = letter || c == '_' || c == '#' || c >= 0x80;
+            const bool goesOn = start || (c >= '0' && c <= '9') || c == '@' || c == '$';
+            of[c] = static_cast<unsigned char>((start ? 1 : 0) | (goesOn ? 2 : 0));
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
+
 bool IsIdentStart(unsigned char c) {
-    return std::isalpha(c) || c == '_' || c == '#' || c >= 0x80;
+    return (kNameBytes.of[c] & 1) != 0;
 }
 bool IsIdentChar(unsigned char c) {
-    return std::isalnum(c) || c == '_' || c == '#' || c == '@' || c == '$' || c >= 0x80;
+    return (kNameBytes.of[c] & 2) != 0;
 }
 
 [[noreturn]] void UnclosedQuote(const std::string& text, int line) {
@@ -92,17 +107,22 @@ void Lex(std::string_view s, std::vector<Token>& out) {
     // Returns false when the text ends first. Line breaks inside are counted when `countLines` is set.
     auto readQuoted = [&](char closer, bool countLines, std::string& v) {
         while (i < s.size()) {
-            if (s[i] == closer) {
-                if (i + 1 < s.size() && s[i + 1] == closer) {
-                    v += closer;
-                    i += 2;
-                    continue;
-                }
-                ++i;
-                return true;
+            // the text up to the next closer at once
+            size_t stop = s.find(closer, i);
+            if (stop == std::string_view::npos) stop = s.size();
+            if (countLines)
+                for (size_t k = i; k < stop; ++k)
+                    line += s[k] == '\n' ? 1 : 0;
+            v.append(s.data() + i, stop - i);
+            i = stop;
+            if (i == s.size()) break;
+            if (i + 1 < s.size() && s[i + 1] == closer) {
+                v += closer;
+                i += 2;
+                continue;
             }
-            if (countLines && s[i] == '\n') ++line;
-            v += s[i++];
+            ++i;
+            return true;
         }
         return false;
     };

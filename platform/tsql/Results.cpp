@@ -55,13 +55,13 @@ const KeptBatch* ResultCache::Find(const std::string& key, const WalStamp& stamp
     return &it->second->second;
 }
 
-void ResultCache::Put(std::string key, const WalStamp& stamp, KeptBatch batch) {
+const KeptBatch* ResultCache::Put(std::string key, const WalStamp& stamp, KeptBatch batch) {
     if (stamp != stamp_) {
         Clear();
         stamp_ = stamp;
     }
     batch.bytes += key.size() + sizeof(Item) + 64;
-    if (batch.bytes > budget_ / 4) return;
+    if (batch.bytes > budget_ / 4) return nullptr;
     if (auto it = index_.find(key); it != index_.end()) {
         bytes_ -= it->second->second.bytes;
         items_.erase(it->second);
@@ -75,6 +75,14 @@ void ResultCache::Put(std::string key, const WalStamp& stamp, KeptBatch batch) {
     bytes_ += batch.bytes;
     items_.emplace_front(std::move(key), std::move(batch));
     index_.emplace(items_.front().first, items_.begin());
+    return &items_.front().second;
+}
+
+void ResultCache::Aside(const KeptBatch& batch, KeptAside aside) {
+    // no more than the rows themselves take: a form of them larger than that is not worth its room
+    if (!aside.value || aside.bytes > batch.bytes || batch.aside.value) return;
+    bytes_ += aside.bytes;
+    batch.aside = std::move(aside);
 }
 
 void ResultCache::Clear() {
@@ -185,7 +193,11 @@ std::uint64_t Engine::ResultKeyHash(std::string_view text, const std::vector<Par
         h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h * 0xff51afd7ed558ccdULL;
     };
-    std::uint64_t h = std::hash<std::string_view>{}(text);
+    if (hashedText.size() != text.size() || std::memcmp(hashedText.data(), text.data(), text.size()) != 0) {
+        hashedText.assign(text.data(), text.size());
+        hashedTextHash = std::hash<std::string_view>{}(text);
+    }
+    std::uint64_t h = hashedTextHash;
     h = mix(h, static_cast<std::uint64_t>(dateOrder) | static_cast<std::uint64_t>(ansiNulls ? 1 : 0) << 8 |
                    static_cast<std::uint64_t>(concatNullYieldsNull ? 1 : 0) << 9);
     h = mix(h, static_cast<std::uint64_t>(dateFirst));
@@ -212,12 +224,19 @@ bool Engine::ReplayResults(const std::string& key, ResultSink& sink) {
     const KeptBatch* kept = results.Find(key, now);
     if (!kept) return false;
     int64_t last = 0;
+    const bool madeBySink = sink.OnKeptBatch(kept->aside);
     for (const KeptResultSet& set : kept->sets) {
         sink.OnResultSet(*set.columns);
-        for (const auto& row : set.rows)
-            sink.OnKeptRow(row);
+        if (!madeBySink)
+            for (const auto& row : set.rows)
+                sink.OnKeptRow(row);
         last = static_cast<int64_t>(set.rows.size());
         sink.OnResultEnd(last);
+    }
+    if (!madeBySink && !kept->aside.value) {
+        KeptAside aside;
+        sink.OnKeptAside(aside);
+        results.Aside(*kept, std::move(aside));
     }
     // what running the batch leaves in the session
     rowCount = last;

@@ -254,6 +254,29 @@ void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into) {
         into.AssignText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
         return;
     }
+    // an integer of an integer or exact column in place, as Decode reads it (out of range: Decode raises)
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        const int64_t i = sqlite3_value_int64(v);
+        switch (t.id) {
+        case TypeId::BigInt:
+            into.AssignNumber(ValueKind::Int, i, 0);
+            return;
+        case TypeId::Int:
+            if (i <= INT32_MAX && i >= INT32_MIN) {
+                into.AssignNumber(ValueKind::Int, i, 0);
+                return;
+            }
+            break;
+        case TypeId::Decimal:
+        case TypeId::Numeric:
+        case TypeId::Money:
+        case TypeId::SmallMoney:
+            into.AssignNumber(ValueKind::Decimal, i, t.scale);
+            return;
+        default:
+            break;
+        }
+    }
     into = ReadSqliteValue(v, t);
 }
 

@@ -109,6 +109,14 @@ public:
         f_ = 0;
         s_.assign(s.data(), s.size());
     }
+    // Becomes an Int or a Decimal of this scale, keeping its string's room (a row read into again).
+    void AssignNumber(ValueKind kind, int64_t i, int scale) {
+        kind_ = kind;
+        scale_ = static_cast<uint8_t>(scale);
+        i_ = i;
+        f_ = 0;
+        s_.clear();
+    }
     int64_t Ticks() const { return i_; }
 
     // Loose views for callers: the value as a double / 64-bit integer / text (ToText: CAST to nvarchar).

@@ -481,13 +481,19 @@ TEST_F(EmbeddedDb, EveryRowOfAStatementGoesIntoThePacketAsItsRecordWould) {
         "select ID, Name + N'!', Balance * 2 from Clients order by ID", // columns without a name
         "select 1 a\nselect * from Towns order by IdTown",              // the last result set counts
         "select * from Clients where ID < 0",                           // no row
+        // GUIDs one after another, after a null and before one, in small and in capital letters
+        "select convert(uniqueidentifier, 'a0000000-0000-4000-8000-00000000000b') g union all select "
+        "convert(uniqueidentifier, '6f9619ff-8b86-d011-b42d-00c04fc964fe') union all select null union all "
+        "select convert(uniqueidentifier, '6F9619FF-8B86-D011-B42D-00C04FC964FF')",
     };
     TADOQuery query{"qAll"};
     query.SetConnection(&con);
     data::TDataSetProvider provider("dsqAll", &query);
     provider.SetOptions(data::poAllowCommandText);
     for (const char* sql : statements)
-        for (int round = 0; round < 3; ++round) { // from the second round the engine answers from kept results
+        // from the second round the engine answers from kept results, from the third with the rows the
+        // provider's stream wrote for them the round before
+        for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(std::string(sql) + " / round " + std::to_string(round));
             rtl::Variant params, owner;
             int count = -1;

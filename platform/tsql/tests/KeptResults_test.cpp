@@ -267,4 +267,79 @@ TEST_F(KeptResultsTest, KeepsNoMoreThanItsBytes) {
     EXPECT_EQ(keeps->KeptAnswers(), answered + 1);
 }
 
+// A sink that writes its own form of the rows puts it beside the kept results and is answered from it
+// while they stay; a write drops both; a sink that puts nothing beside them still gets the rows.
+TEST_F(KeptResultsTest, WhatASinkPutsBesideKeptResultsLivesAndGoesWithThem) {
+    static const char kind = 0;
+    struct Forming : ResultSink {
+        std::vector<std::string> rows;  // the rows as this sink got them
+        std::vector<std::string> aside; // its form beside kept results, when they answer
+        bool fromAside = false, tookAside = false;
+        int sets = 0;
+        int64_t lastCount = -1;
+        void OnResultSet(const std::vector<ColumnMeta>&) override {
+            ++sets;
+            rows = aside; // the last set's rows alone, as a stream keeps them
+        }
+        void OnRowToKeep(std::vector<Value>& row) override { OnKeptRow(row); }
+        void OnKeptRow(const std::vector<Value>& row) override {
+            std::string line;
+            for (const auto& v : row)
+                line += v.ToText() + "|";
+            rows.push_back(line);
+        }
+        void OnResultEnd(int64_t n) override { lastCount = n; }
+        bool OnKeptBatch(const KeptAside& aside) override {
+            if (aside.kind != &kind) return false;
+            this->aside = *static_cast<const std::vector<std::string>*>(aside.value.get());
+            fromAside = true;
+            return true;
+        }
+        void OnKeptAside(KeptAside& aside) override {
+            aside.kind = &kind;
+            aside.value = std::make_shared<const std::vector<std::string>>(rows);
+            aside.bytes = 64;
+            tookAside = true;
+        }
+    };
+    auto keeps = Open(1 << 20);
+    const std::string batch = "select 1 one select id, name from dbo.T order by id";
+    auto run = [&] {
+        Forming sink;
+        std::vector<Parameter> none;
+        keeps->Execute(batch, none, sink);
+        return sink;
+    };
+    const Forming first = run(); // runs and is marked
+    EXPECT_FALSE(first.tookAside);
+    const Forming second = run(); // runs and is kept: the sink's form goes beside
+    EXPECT_TRUE(second.tookAside);
+    EXPECT_FALSE(second.fromAside);
+    const int64_t answered = keeps->KeptAnswers();
+    const Forming third = run(); // answered from kept results, its rows from the sink's form
+    EXPECT_EQ(keeps->KeptAnswers(), answered + 1);
+    EXPECT_TRUE(third.fromAside);
+    EXPECT_FALSE(third.tookAside);
+    EXPECT_EQ(third.rows, first.rows);
+    EXPECT_EQ(third.sets, 2);
+    EXPECT_EQ(third.lastCount, 3);
+    ASSERT_EQ(first.rows.size(), 3u);
+    // a sink of another form gets the rows themselves
+    BufferedSink plain;
+    std::vector<Parameter> none;
+    keeps->Execute(batch, none, plain);
+    EXPECT_EQ(keeps->KeptAnswers(), answered + 2);
+    ASSERT_EQ(plain.results.size(), 2u);
+    EXPECT_EQ(plain.results[1].rows.size(), 3u);
+    // after a write the batch runs again and nothing of the old form answers it
+    keeps->Query("update dbo.T set name = N'новое' where id = 2");
+    const Forming afterWrite = run();
+    EXPECT_FALSE(afterWrite.fromAside);
+    EXPECT_NE(afterWrite.rows, first.rows);
+    EXPECT_EQ(afterWrite.rows[1], "2|новое|");
+    const Forming again = run();
+    EXPECT_TRUE(again.fromAside);
+    EXPECT_EQ(again.rows, afterWrite.rows);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +50,55 @@ TEST(Lexer, OperatorsOfOneAndTwoCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
+}
+
+TEST(Lexer, QuotedTextsWithDoubledClosersAndLineBreaks) {
+    // the token's text, its line, and the line of the name after it
+    struct Case {
+        const char* text;
+        tsql::Tok kind;
+        const char* value;
+        int line, nextLine;
+    } cases[] = {
+        {"'it''s' x", tsql::Tok::Str, "it's", 1, 1},
+        {"''''x", tsql::Tok::Str, "'", 1, 1},
+        {"'' x", tsql::Tok::Str, "", 1, 1},
+        {"N'a\nb\n''c''' x", tsql::Tok::NStr, "a\nb\n'c'", 1, 3},
+        {"\n'\n\n' x", tsql::Tok::Str, "\n\n", 2, 4},
+        {"[a]]b\nc] x", tsql::Tok::QIdent, "a]b\nc", 1, 2},
+        {"\"a\"\"b\" x", tsql::Tok::QIdent, "a\"b", 1, 1},
+        // a line break inside a double-quoted name is not counted
+        {"\"a\nb\" x", tsql::Tok::QIdent, "a\nb", 1, 1},
+        {"'{00000003-0000-4000-8000-00000000000a}' x", tsql::Tok::Str,
+         "{00000003-0000-4000-8000-00000000000a}", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto tokens = tsql::Lex(c.text);
+        ASSERT_EQ(tokens.size(), 3u);
+        EXPECT_EQ(tokens[0].kind, c.kind);
+        EXPECT_EQ(tokens[0].text, c.value);
+        EXPECT_EQ(tokens[0].line, c.line);
+        EXPECT_EQ(tokens[1].text, "x");
+        EXPECT_EQ(tokens[1].line, c.nextLine);
+        EXPECT_EQ(tokens[1].pos, std::string(c.text).size() - 1);
+    }
+    // a text that ends before its closer: the error names all of it
+    const std::vector<std::pair<std::string, std::string>> unclosed = {
+        {"select 'ab''c\nd", "Unclosed quotation mark after the character string 'ab'c\nd'."},
+        {"select [ab]]", "Unclosed quotation mark after the character string 'ab]'."},
+        {"select 'x''", "Unclosed quotation mark after the character string 'x''."},
+    };
+    for (const auto& [text, message] : unclosed) {
+        SCOPED_TRACE(text);
+        try {
+            tsql::Lex(text);
+            ADD_FAILURE();
+        } catch (const tsql::SqlError& e) {
+            EXPECT_EQ(e.Number(), 105);
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
 }
 
 TEST(Lexer, RefusesCharactersOfNoToken) {
