@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # The demo played on a virtual display (Xvfb), with a picture of each step, cut to its window:
 #   demo-1-login.png     the login dialog with the demo user typed in
+#   demo-2-shift.png     the bar's "Касса": the work frame of the register "kkm1" with its shift opened
+#                        ("Открыть смену", "Да"; the whole screen)
 #   demo-2-card.png      a demo client's card with its journal of visits, the first visit chosen
 #   demo-3-services.png  the visit opened with "Редактировать", its tab "Услуги и материалы"
 #   demo-4-picker.png    "Добавить": the price list's services ("Справочник услуг")
 #   demo-5-service.png   the service taken by Enter: the visit's services and the materials of its norms
 #                        (the whole screen: the price list stays open over the card)
-#   demo-6-bill.png      "Выставить счет", "Без оплаты": the bill of the visit's services, in the document's
-#                        tab "Счета и накладные"
-#   demo-7-preview.png   the card's print "Амбулаторной карты" in the preview window (the whole screen)
-#   demo-8-pdf.png       the first page of the PDF the preview's "PDF" saved (demo-card.pdf beside it)
-# The payment with a fiscal receipt is not played yet: "Платежи", "Добавить", "Зачислить платеж на л/с через
-# ККМ (наличные)" shows the register chooser with the clinic's register, but after "ОК" with a sum no receipt
-# and no payment follow (the receipt frame, pressed from code, shows nothing of what stopped it).
+#   demo-6-receipt.png   "Выставить счет", "С оплатой наличными через ККМ": the receipt window with the
+#                        cash handed in and the change, before "ПЕЧАТЬ ЧЕКА"
+#   demo-7-bill.png      the fiscal receipt printed on the emulated register: the bill of the visit's
+#                        services with its payment, in the document's tab "Счета и накладные"
+#   demo-8-preview.png   the card's print "Амбулаторной карты" in the preview window (the whole screen)
+#   demo-9-pdf.png       the first page of the PDF the preview's "PDF" saved (demo-card.pdf beside it)
+# The receipt the register printed is in the data root's fiscal/kkm1/journal.txt (copied beside the
+# pictures as demo-receipt.txt).
 #   CORVALT_BIN=build/test/bin scripts/demo-run.sh [output dir] [card]
 # The card is a demo animal's card code (default K00012, a visited animal of the database's own clinic).
 # The display, the window manager (CORVALT_WM), the tools it needs and how it clicks: scripts/lib/screens.sh;
@@ -23,8 +26,9 @@ SCREENS_TOOLS=pdftoppm
 drive() {
     login demo-1-login || exit 1
     sleep 6
+    open_shift demo-2-shift || exit 1
     open_card || exit 1
-    local card=$CARD_WINDOW message picker preview dialog
+    local card=$CARD_WINDOW message picker preview dialog receipt
     # the journal's first visit, its fourth row (17 pixels each from 232, under three records to
     # reception); its view stays empty, as no clinic web service runs with the demo
     click "$card" 120 283 1 3
@@ -50,19 +54,32 @@ drive() {
     # the whole screen: the price list stays open over the card
     shot_screen demo-5-service
     [ -n "${picker:-}" ] && close_window "$picker"
-    # "Выставить счет": its menu, "Без оплаты" (the second command, under "С возможностью последующей оплаты
-    # в составе сводного счета"), "Да" to its question; the bill is listed in the tab "Счета и накладные"
-    # ("Обновить" reads it again)
+    # "Выставить счет": its menu, "С оплатой наличными через ККМ" (the fourth command, under "Без оплаты с
+    # датой документа"): the receipt window with the bill's services; the cash handed in typed into
+    # "ВНЕСЕНО НАЛИЧНЫМИ", Enter posts it (the change shown), "ПЕЧАТЬ ЧЕКА" prints the fiscal receipt on the
+    # emulated register "kkm1" and the bill is made with its payment; it is listed in the tab "Счета и накладные" ("Обновить" reads it
+    # again)
     click "$card" 586 358 1 2
-    xdotool key Down Down Return
-    sleep 3
-    if message=$(window "Предупреждение"); then
+    xdotool key Down Down Down Down Return
+    sleep 4
+    if receipt=$(window "Кассовый модуль."); then
+        click "$receipt" 325 128 1 1
+        xdotool key ctrl+a
+        xdotool type 2000
         xdotool key Return
-        sleep 6
+        sleep 1
+        shot "$receipt" demo-6-receipt
+        click "$receipt" 633 70 1 12
+        if message=$(window "Корвалт" "$SHELL_WINDOW" "$card" "$EMPTY_CARD"); then
+            shot "$message" demo-6-message
+            xdotool key Return
+            sleep 3
+        fi
     fi
+    cp "$CORVALT_ROOT/fiscal/kkm1/journal.txt" "$OUT/demo-receipt.txt" 2> /dev/null || say "no receipt on kkm1"
     click "$card" 362 317 1 5
     click "$card" 150 360 1 4
-    shot "$card" demo-6-bill
+    shot "$card" demo-7-bill
     # the document's close button, then the toolbar's tab "Печать детализация, карта" and its "Амбулаторной
     # карты": "Выбор режима печати" with "ОК", the card's report in the preview window
     click "$card" 110 208 1 3
@@ -72,7 +89,7 @@ drive() {
     click "$dialog" 171 96 1 8
     preview=$(window "Амбулаторная карта") || exit 1
     # (the whole screen: the preview window is taller than the screen)
-    shot_screen demo-7-preview
+    shot_screen demo-8-preview
     # "PDF": the save dialog with the file's name typed in, its first page drawn; "Закрыть"
     click "$preview" 652 21 1 4
     rm -f "$OUT/demo-card.pdf"
@@ -82,7 +99,7 @@ drive() {
         sleep 4
     fi
     if [ -f "$OUT/demo-card.pdf" ]; then
-        pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$OUT/demo-card.pdf" "$OUT/demo-8-pdf" || say "no picture demo-8-pdf"
+        pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$OUT/demo-card.pdf" "$OUT/demo-9-pdf" || say "no picture demo-9-pdf"
     else
         say "no PDF saved"
     fi

@@ -5,6 +5,7 @@
 #include "com/ClassRegistry.h"
 #include "com/Dispatch.h"
 #include "data/TClientDataSet.h"
+#include "fiscal/Drivers.h"
 #include "os/TRegistry.h"
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
@@ -30,6 +31,13 @@ constexpr int kTagCashierInn = 1203;
 constexpr int kTagSubject = 1212;
 constexpr int kTagMethod = 1214;
 constexpr int kTagMeasureUnit = 2108;
+
+// The register drivers this system has installed, the emulated drivers 10 and 8, are registered when
+// the client library loads: every program that drives a register through it (the shell, its modules)
+// finds them, though nothing else in it names the drivers' library.
+struct InstalledDrivers {
+    InstalledDrivers() { fiscal::RegisterDrivers(); }
+} const kInstalledDrivers;
 
 constexpr int kMaxCloseQuestions = 3;
 constexpr int kMaxPrintMessages = 3;

@@ -221,3 +221,29 @@ screens_program() {
     done
     return $rc
 }
+
+# open_shift [PICTURE]: the shift of the clinic's register "kkm1" opened as its cashier opens it, in the
+# bar's "Касса" (its fifth button): "Кассовые аппараты", "kkm1" chosen in "Выберите ККМ", "Выполнить" (the
+# register's work frame), "Открыть смену" and "Да" to its question ("Вы действительно хотите открыть смену?"). The till's window docks
+# under the bar over the whole screen, so its clicks go by the screen's corner. With a picture name, the
+# screen is taken after the opening.
+open_shift() {
+    local message
+    click "$SHELL_WINDOW" 603 30 1 10
+    xdotool mousemove 80 137 click 1
+    sleep 8
+    xdotool mousemove 677 157 click 1
+    sleep 2
+    xdotool mousemove 383 176 click 1
+    sleep 2
+    xdotool mousemove 745 157 click 1
+    sleep 10
+    xdotool mousemove 295 219 click 1
+    sleep 6
+    if message=$(window "Предупреждение" "$SHELL_WINDOW"); then
+        xdotool key Return
+        sleep 6
+    fi
+    [ -n "${1:-}" ] && shot_screen "$1"
+    return 0
+}

@@ -797,6 +797,18 @@ void TFr_KassApparat::OfferJournalAtStart() {
 
 // ---------------------------------------------------------------- the print command
 
+std::string TFr_KassApparat::RegisterNotReadyText() const {
+    std::string text = "Ошибка ККМ. Чек не напечатан.";
+    const auto& errors = kassa_->ErrorList();
+    // the register object's errors, oldest first, without their times ("yyyymmdd hh:nn:ss.zzz>")
+    for (int i = errors.Count() - 1; i >= 0; --i) {
+        const std::string& line = errors[i];
+        const auto mark = line.find('>');
+        text += "\r\n" + (mark == std::string::npos ? line : line.substr(mark + 1));
+    }
+    return text;
+}
+
 void TFr_KassApparat::RzButton1Click(vcl::TObject*) {
     if (busy_) return;
     if (done_) { // this frame's receipt is printed and recorded
@@ -825,6 +837,10 @@ void TFr_KassApparat::RzButton1Click(vcl::TObject*) {
     }
     if (KKMStatus != 0) {
         AddLog("Err : " + std::to_string(KKMStatus));
+        // -1 was said by the session check; any other status means the register never answered (no
+        // driver, or one that does not print this receipt): said too, or a host that presses the button
+        // from code ends with nothing on screen
+        if (KKMStatus != -1) vcl::MessageDlg(RegisterNotReadyText(), vcl::mtError, vcl::mbOK);
         return;
     }
     if (!clInfCheck->Active()) return;

@@ -134,6 +134,8 @@ public:
     void OpenKKMAndCheckSession();
     void LoadActiveSession();
     void SetKKMStatus(int status);
+    // the message of a print command the register could not start: the status and the register's errors
+    std::string RegisterNotReadyText() const;
     // Inserts the settings row with the register object's item type and payment mode (and a terminal).
     void InsertSettingsRow(const std::string& terminal = {});
     void SetOperationKind(int kind);

@@ -560,6 +560,38 @@ TEST_F(KassFrameTest, NoOpenShiftLogsTheStatusAndPrintsNothing) {
     EXPECT_THAT(f->mmLog->Lines()[0], HasSubstr("Err : -1"));
 }
 
+// A register the frame cannot start a receipt on (no driver at all, or driver 8, on which the session
+// check does not run): the print command says so, with the register's errors, where a host pressing it
+// from code would otherwise end with nothing on screen; nothing is printed or recorded.
+TEST_F(KassFrameTest, ARegisterThatNeverAnsweredIsSaidAndPrintsNothing) {
+    struct Case {
+        const char* name;
+        bool driver10, driver8;
+        const char* reason; // a part of the message beyond its first line
+    } cases[] = {
+        {"no driver installed", false, false, "не установлен драйвер ккм Версии 8"},
+        {"driver 8 only", false, true, "Ошибка ККМ. Чек не напечатан."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetInstalled(c.driver10, c.driver8);
+        vcl::TDialogScript dialogs;
+        dialogs.Answer("Ошибка ККМ. Чек не напечатан.", vcl::mrOk);
+        const std::string journal = Journal();
+        const std::string client = NewClient(0);
+        auto* f = Prepare(Op::Deposit, 0, client, "", 600);
+        EXPECT_EQ(f->KKMStatus, -100);
+        f->RzButton1Click(nullptr);
+        EXPECT_EQ(dialogs.Pending(), 0) << dialogs.Problems();
+        ASSERT_EQ(dialogs.Texts().size(), 1u);
+        EXPECT_THAT(dialogs.Texts()[0], HasSubstr(c.reason));
+        EXPECT_THAT(f->mmLog->Lines()[0], HasSubstr("Err : -100"));
+        EXPECT_EQ(Journal(), journal);
+        EXPECT_EQ(Number("select count(*) from dbo.AA_MKASSA where idclient='" + client + "'"), 0);
+    }
+    SetInstalled(true, true);
+}
+
 // ---- record batches as the server receives them
 
 TEST_F(KassFrameTest, RecordBatchesByteForByte) {
