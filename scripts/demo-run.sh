@@ -12,12 +12,20 @@
 #                        cash handed in and the change, before "ПЕЧАТЬ ЧЕКА"
 #   demo-7-bill.png      the fiscal receipt printed on the emulated register: the bill of the visit's
 #                        services with its payment, in the document's tab "Счета и накладные"
+#   demo-10-billprint.png  the paid bill chosen, "Печатать счет": the window "Печать счета" with the bill's
+#                        page from the clinic web service; its "Печать", the print preview's print button and
+#                        "Print to File (PDF)" of the print dialog print it (demo-bill.pdf beside it)
+#   demo-11-billpdf.png  the first page of that PDF
 #   demo-8-preview.png   the card's print "Амбулаторной карты" in the preview window (the whole screen)
 #   demo-9-pdf.png       the first page of the PDF the preview's "PDF" saved (demo-card.pdf beside it)
 # The receipt the register printed is in the data root's fiscal/kkm1/journal.txt (copied beside the
 # pictures as demo-receipt.txt).
 #   CORVALT_BIN=build/test/bin scripts/demo-run.sh [output dir] [card]
 # The card is a demo animal's card code (default K00012, a visited animal of the database's own clinic).
+# Started as root, the shell runs as the account "corvaltdemo" (run.sh's CORVALT_SHELL_USER; made, a system
+# account without a home, when missing), as the browser view cannot start as root; it reaches the virtual
+# display through a copy of xvfb-run's cookie file and owns the demo's data root, where the PDFs are saved
+# before they are copied beside the pictures.
 # The display, the window manager (CORVALT_WM), the tools it needs and how it clicks: scripts/lib/screens.sh;
 # the PDF's page is drawn by pdftoppm (poppler-utils: apt-get install poppler-utils).
 SCREENS_TOOLS=pdftoppm
@@ -28,10 +36,16 @@ drive() {
     sleep 6
     open_shift demo-2-shift || exit 1
     open_card || exit 1
-    local card=$CARD_WINDOW message picker preview dialog receipt
+    local card=$CARD_WINDOW message picker preview dialog receipt billprint origin
     # the journal's first visit, its fourth row (17 pixels each from 232, under three records to
-    # reception); its view stays empty, as no clinic web service runs with the demo
+    # reception); its view shows the visit's page of the clinic web service
+    # the visit's browser view, shown for the first time, makes the card's native window anew: the
+    # window is found again, with the client origin of the former one
+    origin=$(origin_of "$card")
     click "$card" 120 283 1 3
+    sleep 3
+    card=$(window "Карта клиента" "$EMPTY_CARD") || exit 1
+    keep_origin "$card" "$origin"
     shot "$card" demo-2-card
     # "Редактировать": the visit document in the window's document panel (a message the opening shows is
     # closed), then its tab "Услуги и материалы"
@@ -80,6 +94,34 @@ drive() {
     click "$card" 362 317 1 5
     click "$card" 150 360 1 4
     shot "$card" demo-7-bill
+    # the paid bill chosen (the list's only row), "Печатать счет": the window "Печать счета" with the bill's
+    # page from the clinic web service
+    click "$card" 400 427 1 1
+    click "$card" 651 360 1 8
+    if billprint=$(window "Печать счета"); then
+        sleep 3
+        shot "$billprint" demo-10-billprint
+        # "Печать": the page's print preview ("Print Preview", Qt's own, without a frame of the form's), its
+        # print button: the print dialog ("Print") with "Print to File (PDF)" where no printer is set up, the
+        # file's name typed into "Output file", Enter prints; the window closed
+        click "$billprint" 44 15 1 6
+        if preview=$(window "Print Preview"); then
+            click "$preview" 671 19 1 3
+            if dialog=$(window "^Print$" "$preview"); then
+                click "$dialog" 240 118 1 1
+                xdotool key ctrl+a
+                xdotool type "$CORVALT_ROOT/demo-bill.pdf"
+                xdotool key Return
+                sleep 5
+            fi
+        fi
+        close_window "$billprint"
+    fi
+    rm -f "$OUT/demo-bill.pdf"
+    cp "$CORVALT_ROOT/demo-bill.pdf" "$OUT/demo-bill.pdf" 2> /dev/null || say "no bill PDF printed"
+    if [ -f "$OUT/demo-bill.pdf" ]; then
+        pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$OUT/demo-bill.pdf" "$OUT/demo-11-billpdf" || say "no picture demo-11-billpdf"
+    fi
     # the document's close button, then the toolbar's tab "Печать детализация, карта" and its "Амбулаторной
     # карты": "Выбор режима печати" with "ОК", the card's report in the preview window
     click "$card" 110 208 1 3
@@ -94,10 +136,11 @@ drive() {
     click "$preview" 652 21 1 4
     rm -f "$OUT/demo-card.pdf"
     if window "Save As" > /dev/null; then
-        xdotool type "$OUT/demo-card.pdf"
+        xdotool type "$CORVALT_ROOT/demo-card.pdf"
         xdotool key Return
         sleep 4
     fi
+    cp "$CORVALT_ROOT/demo-card.pdf" "$OUT/demo-card.pdf" 2> /dev/null || true
     if [ -f "$OUT/demo-card.pdf" ]; then
         pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$OUT/demo-card.pdf" "$OUT/demo-9-pdf" || say "no picture demo-9-pdf"
     else
@@ -106,4 +149,5 @@ drive() {
     click "$preview" 893 21 1 2
 }
 
+screens_account corvaltdemo || exit 1
 screens_main demo-run build/demo-run "$@"

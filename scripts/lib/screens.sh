@@ -69,6 +69,15 @@ click() {
     sleep "${5:-1}"
 }
 
+# origin_of WINDOW: the client origin a window names ("X, Y"; empty without one); keep_origin WINDOW
+# ORIGIN: a window the shell made anew (its native window made again when a browser view first shows in
+# it names no origin of its own yet) given the origin its former window named
+origin_of() { xprop -id "$1" _CORVALT_CLIENT_ORIGIN 2> /dev/null | sed -n 's/^.* = \([0-9]*, [0-9]*\)$/\1/p'; }
+keep_origin() {
+    [ -n "$2" ] && [ -z "$(origin_of "$1")" ] || return 0
+    xprop -id "$1" -f _CORVALT_CLIENT_ORIGIN 32c -set _CORVALT_CLIENT_ORIGIN "${2// /}"
+}
+
 # close_window WINDOW: closed as its user closes it: the window manager's close (Alt+F4, as openbox binds
 # it), or where none runs the close box of the form's own caption (its right end, the caption's middle)
 close_window() {
@@ -90,8 +99,10 @@ close_window() {
 # shot WINDOW NAME: the window's picture as OUT/NAME.png; shot_screen NAME: the whole screen's. Taken as the
 # screen shows them (ImageMagick's import): under a window manager xwd read a window standing over another
 # as black, though it was drawn.
-shot() { import -display "$DISPLAY" -window "$1" "$OUT/$2.png" || no_picture "$2"; }
-shot_screen() { import -display "$DISPLAY" -window root "$OUT/$1.png" || no_picture "$1"; }
+# A window gone while import holds the display (the shell makes a window's native window anew when a
+# browser view first shows in it) would stop import for good: it is given 30 s.
+shot() { timeout 30 import -display "$DISPLAY" -window "$1" "$OUT/$2.png" || no_picture "$2"; }
+shot_screen() { timeout 30 import -display "$DISPLAY" -window root "$OUT/$1.png" || no_picture "$1"; }
 # a picture not taken: said, and the script ends failed
 no_picture() {
     say "no picture $1"
@@ -120,12 +131,34 @@ open_card() {
     click "$SHELL_WINDOW" 205 30 1 10
     EMPTY_CARD=$(window "Карта клиента") || return 1
     [ -n "${1:-}" ] && shot "$EMPTY_CARD" "$1"
-    shellpid=$(pgrep -P "$SCREENS_RUN" -f "bin/corvalt " | head -1)
+    shellpid=$(shell_pid)
     timeout 60 gdb -p "$shellpid" -batch -ex 'set unwindonsignal on' -ex "call (void)SeeMyKarta(\"$CARD\")" \
         -ex detach > "$OUT/gdb.log" 2>&1 || say "gdb: $(tail -1 "$OUT/gdb.log")"
     sleep 10
     CARD_WINDOW=$(window "Карта клиента" "$EMPTY_CARD") || return 1
     sleep 2
+}
+
+# shell_pid: the shell's process: run.sh's child, or where run.sh runs it as another account, the child of
+# runuser (whose own command line names the shell too)
+shell_pid() {
+    local pid
+    pid=$(pgrep -P "$SCREENS_RUN" -f "bin/corvalt " | head -1)
+    if [ -n "$pid" ] && [ "$(ps -o comm= -p "$pid")" = runuser ]; then
+        pid=$(pgrep -P "$pid" | head -1)
+    fi
+    echo "$pid"
+}
+
+# screens_account NAME: started as root, the shell runs as the account NAME (made when missing: a system
+# account without a home, which run.sh then keeps in the data root) through run.sh's CORVALT_SHELL_USER;
+# screens_main then lets the account reach the data root and the display's cookie file
+screens_account() {
+    [ "$(id -u)" = 0 ] || return 0
+    if ! id -u "$1" > /dev/null 2>&1; then
+        useradd --system --no-create-home --shell /usr/sbin/nologin "$1" || { say "no account $1"; return 1; }
+    fi
+    export CORVALT_SHELL_USER=$1
 }
 
 screens_stop() {
@@ -170,6 +203,8 @@ screens_main() {
         command -v "$tool" > /dev/null || { say "$tool is missing"; exit 1; }
     done
     SCREENS_TMP=$(mktemp -d)
+    # the shell's account passes through to its data root (run.sh gives the root itself to the account)
+    [ -n "${CORVALT_SHELL_USER:-}" ] && chmod 0755 "$SCREENS_TMP"
     trap 'rm -rf "$SCREENS_TMP"' EXIT
     export SCREENS_INSIDE=1 CORVALT_ROOT="$SCREENS_TMP/demo" OUT="$out" CARD="${4:-K00012}"
     export PELMORA_LISTEN="${PELMORA_LISTEN:-127.0.0.1:2190}" ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
