@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -162,7 +163,7 @@ public:
         if (windowHandle() && owner->windowHandle()) windowHandle()->setTransientParent(owner->windowHandle());
     }
 
-    int MenuHeight() const { return form_ && form_->Menu() ? 20 : 0; }
+    int MenuHeight() const { return form_ ? form_->MenuBarHeight() : 0; }
     // Where the client area starts in the window: below the menu bar, and inside the model's frame and
     // caption when the window shows them.
     QPoint Origin() const {
@@ -230,6 +231,15 @@ protected:
             if (!paintFailed_) DeferException(std::current_exception());
             paintFailed_ = true;
             return;
+        }
+        // what the form's own drawing leaves of the window (none while the window follows the form's
+        // size) shows the form's colour: the window has no background of its own
+        const QRegion rest = QRegion(e->rect()) - QRect(-o.X, -o.Y, form_->Width(), form_->Height());
+        if (!rest.isEmpty()) {
+            const vcl::TColor c = vcl::ColorToRGB(form_->Color());
+            const QColor colour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+            for (const QRect& r : rest)
+                p.fillRect(r, colour);
         }
         p.translate(-o.X, -o.Y);
         PaintOps(p, ops);
@@ -707,7 +717,7 @@ QWidget* WindowOf(vcl::TCustomForm* form) {
 }
 
 int MenuBarHeight(vcl::TCustomForm* form) {
-    return form && form->Menu() ? 20 : 0;
+    return form ? form->MenuBarHeight() : 0;
 }
 
 QPoint ClientOrigin(vcl::TCustomForm* form) {

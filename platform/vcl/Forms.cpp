@@ -218,7 +218,10 @@ void TCustomForm::DoDestroy() {
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
     TScrollingWinControl::Notification(component, operation);
-    if (operation == opRemove && component == menu_) menu_ = nullptr;
+    if (operation == opRemove && component == menu_) {
+        menu_ = nullptr;
+        if (!IsDestroying()) MenuChanged();
+    }
 }
 
 void TCustomForm::SetMenu(TMainMenu* m) {
@@ -231,7 +234,26 @@ void TCustomForm::SetMenu(TMainMenu* m) {
         FreeNotification(m);
         m->SetForm(this);
     }
+    menuBar_ = MenuBarHeight();
     Realign();
+    Invalidate();
+}
+
+int TCustomForm::MenuBarHeight() const {
+    if (!menu_) return 0;
+    const TMenuItem* bar = menu_->Items();
+    for (int i = 0; i < bar->Count(); ++i)
+        if (bar->Items(i)->Visible()) return 20;
+    return 0;
+}
+
+void TCustomForm::MenuChanged() {
+    const int now = MenuBarHeight();
+    if (now != menuBar_) {
+        menuBar_ = now;
+        Realign();
+    }
+    Invalidate();
 }
 
 void TCustomForm::SetBorderStyle(TBorderStyle b) {
@@ -242,23 +264,24 @@ void TCustomForm::SetBorderStyle(TBorderStyle b) {
 }
 
 TPoint TCustomForm::ClientOffset() const {
+    const int bar = MenuBarHeight();
     switch (borderStyle_) {
     case bsNone:
-        return {0, 0};
+        return {0, bar};
     case bsToolWindow:
     case bsSizeToolWin:
-        return {3, 3 + 16 + (menu_ ? 20 : 0)};
+        return {3, 3 + 16 + bar};
     case bsSizeable:
-        return {4, 4 + 22 + (menu_ ? 20 : 0)};
+        return {4, 4 + 22 + bar};
     default:
-        return {3, 3 + 22 + (menu_ ? 20 : 0)};
+        return {3, 3 + 22 + bar};
     }
 }
 
 TRect CaptionRect(const TCustomForm& form) {
     if (form.BorderStyle() == bsNone) return {};
     const TPoint o = form.ClientOffset();
-    return {o.X, o.X, form.Width() - o.X, o.Y - (form.Menu() ? 20 : 0)};
+    return {o.X, o.X, form.Width() - o.X, o.Y - form.MenuBarHeight()};
 }
 
 TRect CloseBoxRect(const TCustomForm& form) {
@@ -587,8 +610,8 @@ void TCustomForm::Paint(TCanvas& canvas) {
             }
         }
     }
-    if (menu_) {
-        TRect bar{o.X, o.Y - 20, width_ - o.X, o.Y};
+    if (const int h = MenuBarHeight()) {
+        TRect bar{o.X, o.Y - h, width_ - o.X, o.Y};
         canvas.SetOrigin({canvas.Origin().X, canvas.Origin().Y});
         menu_->PaintBar(canvas, bar);
     }

@@ -143,6 +143,11 @@ public:
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* m);
+    // The height of the menu bar above the client area: 20 with a menu that shows an item, 0 without a
+    // menu or when none of its items is visible (an empty bar keeps no room).
+    int MenuBarHeight() const;
+    // The menu's bar items were added, removed, shown or hidden: the client area follows the bar.
+    void MenuChanged();
     // The window's icon (empty until given; a renderer shows it in the caption).
     TPicture& Icon();
     TModalResult ModalResult() const { return modalResult_; }
@@ -222,6 +227,7 @@ private:
     int alphaBlendValue_ = 255;
     bool keyPreview_ = false;
     TMainMenu* menu_ = nullptr;
+    int menuBar_ = 0; // the bar's height at the last layout
     std::unique_ptr<TPicture> icon_;
     TModalResult modalResult_ = mrNone;
     TRef<TWinControl> activeControl_;

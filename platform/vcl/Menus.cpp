@@ -125,6 +125,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
     index = std::clamp(index, 0, Count());
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
+    if (!parent_) BarChanged();
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -132,6 +133,19 @@ void TMenuItem::Remove(TMenuItem* item) {
     if (it == items_.end()) return;
     items_.erase(it);
     item->parent_ = nullptr;
+    if (!parent_) BarChanged();
+}
+
+void TMenuItem::SetVisible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    if (parent_ && !parent_->parent_) parent_->BarChanged();
+}
+
+void TMenuItem::BarChanged() const {
+    auto* menu = dynamic_cast<TMainMenu*>(menu_);
+    if (!menu || menu->IsDestroying()) return;
+    if (TCustomForm* form = menu->Form(); form && !form->IsDestroying()) form->MenuChanged();
 }
 
 void TMenuItem::Delete(int index) {

@@ -62,7 +62,7 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool v) { enabled_ = v; }
     bool Visible() const { return visible_; }
-    void SetVisible(bool v) { visible_ = v; }
+    void SetVisible(bool v);
     bool Default() const { return default_; }
     void SetDefault(bool v) { default_ = v; }
     int ImageIndex() const { return imageIndex_; }
@@ -111,6 +111,8 @@ public:
 
 private:
     friend class TMenu;
+    // The items of a main menu's bar changed: its form's client area follows.
+    void BarChanged() const;
     std::string caption_;
     bool checked_ = false, radioItem_ = false, autoCheck_ = false, enabled_ = true, visible_ = true,
          default_ = false;

@@ -10,6 +10,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/FormCaption.h"
+#include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
 #include <QClipboard>
@@ -738,4 +739,90 @@ TEST_F(Desktop, WithoutAWindowManagerAFormsOwnMoveAndSizeCommandsMoveAndSizeItsW
         EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()), c.want);
         EXPECT_EQ(w->geometry(), c.want);
     }
+}
+
+// ---- the menu bar's room and what the form leaves of its window
+
+namespace {
+int BlackPixels(const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (img.valid(x, y) && (img.pixel(x, y) & 0xFFFFFF) == 0) ++n;
+    return n;
+}
+} // namespace
+
+// A borderless form (a module's window docked under the shell's bar) shows its menu bar inside its own
+// bounds; a bar without a visible item keeps no room, and the client area (its top-aligned panel)
+// moves up into it when the last item is hidden.
+TEST_F(Desktop, AMenuBarKeepsItsRoomOnlyWhileItShowsAnItem) {
+    for (TBorderStyle style : {bsNone, bsSizeable}) {
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetBorderStyle(style);
+        form->SetBounds(40, 40, 300, 200);
+        form->SetColor(RGB(200, 220, 240));
+        auto* strip = new TPanel(form.get());
+        strip->SetParent(form.get());
+        strip->SetAlign(alTop);
+        strip->SetHeight(30);
+        strip->SetBevelOuter(bvNone);
+        strip->SetCaption("");
+        strip->SetColor(clSkyBlue);
+        auto* menu = new TMainMenu(form.get());
+        auto* item = new TMenuItem(menu);
+        item->SetCaption("Файл");
+        menu->Items()->Add(item);
+        form->SetMenu(menu);
+        form->Show();
+        QWidget* w = Window(form.get());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->height(), form->ClientHeight() + 20) << style;
+        if (style == bsNone) {
+            EXPECT_EQ(w->size(), QSize(300, 200)) << "the bar lies inside the form's bounds";
+        }
+        EXPECT_EQ(qt::detail::ClientOrigin(form.get()), QPoint(0, 20)) << style;
+        QImage img = Grab(form.get());
+        EXPECT_EQ(Dominant(img, QRect(0, 0, w->width(), 20)), ColorToRGB(clMenuBar)) << style;
+        EXPECT_EQ(BlackPixels(img, QRect(60, 0, w->width() - 60, 20)), 0) << style;
+        EXPECT_EQ(Dominant(img, QRect(0, 20, w->width(), 30)), ColorToRGB(clSkyBlue)) << style;
+
+        const int client = form->ClientHeight();
+        item->SetVisible(false);
+        Pump();
+        EXPECT_EQ(form->ClientHeight(), client + 20) << style;
+        EXPECT_EQ(w->height(), form->ClientHeight()) << style;
+        EXPECT_EQ(qt::detail::ClientOrigin(form.get()), QPoint(0, 0)) << style;
+        EXPECT_EQ(strip->Top(), 0);
+        img = Grab(form.get());
+        EXPECT_EQ(Dominant(img, QRect(0, 0, w->width(), 30)), ColorToRGB(clSkyBlue)) << style;
+        EXPECT_EQ(BlackPixels(img, img.rect()), 0) << style;
+
+        item->SetVisible(true);
+        Pump();
+        EXPECT_EQ(form->ClientHeight(), client) << style;
+        EXPECT_EQ(w->height(), client + 20) << style;
+    }
+}
+
+// Where the window is larger than the form lets itself be (its constraints refuse the size the window
+// system gave), the rest of the window shows the form's colour.
+TEST_F(Desktop, WhatTheFormLeavesOfItsWindowShowsTheFormsColour) {
+    std::unique_ptr<TForm> form(new TForm(nullptr));
+    form->SetBorderStyle(bsNone);
+    form->SetBounds(40, 40, 200, 120);
+    form->SetColor(RGB(200, 220, 240));
+    form->Constraints().SetMaxWidth(200);
+    form->Constraints().SetMaxHeight(120);
+    form->Show();
+    QWidget* w = Window(form.get());
+    ASSERT_NE(w, nullptr);
+    w->resize(320, 180);
+    Pump();
+    ASSERT_EQ(form->Width(), 200);
+    const QImage img = Grab(form.get());
+    ASSERT_EQ(img.size(), QSize(320, 180));
+    EXPECT_EQ(Dominant(img, QRect(200, 0, 120, 180)), ColorToRGB(RGB(200, 220, 240)));
+    EXPECT_EQ(Dominant(img, QRect(0, 120, 320, 60)), ColorToRGB(RGB(200, 220, 240)));
+    EXPECT_EQ(BlackPixels(img, img.rect()), 0);
 }

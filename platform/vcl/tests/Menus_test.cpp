@@ -260,3 +260,57 @@ TEST(MenuItemBitmap, DrawnWhereTheMenusImageWouldGo) {
         }
     EXPECT_EQ(pictures, 1);
 }
+
+// The bar keeps room above the client area only while it shows an item, a borderless form's too (a
+// module's window docked under the shell's bar); the client area and its aligned controls follow the
+// bar's items as they are added, hidden, shown and removed.
+TEST(MenuBar, KeepsItsRoomOnlyWhileItShowsAnItem) {
+    for (TBorderStyle style : {bsNone, bsSizeable}) {
+        SCOPED_TRACE(style);
+        TForm form(nullptr);
+        form.SetBorderStyle(style);
+        form.SetBounds(0, 0, 400, 300);
+        auto* bottom = new TEdit(&form);
+        bottom->SetParent(&form);
+        bottom->SetAlign(alBottom);
+        form.Show();
+        const TPoint bare = form.ClientOffset();
+        const int height = form.ClientHeight();
+        auto* menu = new TMainMenu(&form);
+        form.SetMenu(menu);
+        EXPECT_EQ(form.MenuBarHeight(), 0) << "a menu without items shows no bar";
+        EXPECT_EQ(form.ClientOffset().Y, bare.Y);
+        EXPECT_EQ(form.ClientHeight(), height);
+
+        auto* item = NewItem(&form, "&Файл", 0, false, true, nullptr);
+        menu->Items()->Add(item);
+        EXPECT_EQ(form.MenuBarHeight(), 20);
+        EXPECT_EQ(form.ClientOffset(), (TPoint{bare.X, bare.Y + 20}));
+        EXPECT_EQ(form.ClientHeight(), height - 20);
+        EXPECT_EQ(bottom->Top() + bottom->Height(), form.ClientHeight());
+        // the bar is drawn in the room it keeps, the item's caption on it
+        bool caption = false;
+        for (const TDrawOp& op : form.PaintToOps())
+            if ((op.Kind == TDrawKind::DrawText || op.Kind == TDrawKind::Text) &&
+                op.Text.find("Файл") != std::string::npos)
+                caption = op.Rect.Top >= bare.Y && op.Rect.Bottom <= bare.Y + 20;
+        EXPECT_TRUE(caption);
+        // a press on the bar opens the item's drop-down (it has none: the item is clicked)
+        int clicks = 0;
+        item->OnClick = [&](TObject*) { ++clicks; };
+        const TRect r = menu->BarItemRect(0);
+        TInput::ClickAt(&form, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        EXPECT_EQ(clicks, 1);
+
+        item->SetVisible(false);
+        EXPECT_EQ(form.MenuBarHeight(), 0) << "a bar whose items are all hidden";
+        EXPECT_EQ(form.ClientHeight(), height);
+        EXPECT_EQ(bottom->Top() + bottom->Height(), height) << "the aligned controls follow";
+        item->SetVisible(true);
+        EXPECT_EQ(form.ClientHeight(), height - 20);
+        delete item;
+        EXPECT_EQ(form.ClientHeight(), height);
+        form.SetMenu(nullptr);
+        EXPECT_EQ(form.ClientOffset(), bare);
+    }
+}
