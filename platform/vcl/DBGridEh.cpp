@@ -144,6 +144,15 @@ data::TField* TColumnEh::Field() const {
     return ds && ds->Active() && !fieldName_.empty() ? ds->FindField(fieldName_) : nullptr;
 }
 
+int TColumnEh::DefaultWidth() const {
+    data::TField* f = Field();
+    if (!f) return width_;
+    const TFont& font = grid_->Font();
+    int w = f->DisplayWidth() * TextExtentOf(font, "0").cx + 4;
+    if (grid_->Options() & dgTitles) w = std::max(w, TextExtentOf(font, SplitCaption(title_.Caption).back()).cx + 4);
+    return w;
+}
+
 void TColumnEh::SetWidth(int v) {
     width_ = std::max(0, v);
     widthSet_ = true;
@@ -337,6 +346,7 @@ void TDBGridEh::BuildAutoColumns() {
         col->width_ = std::max(Canvas().TextWidth(col->title_.Caption),
                                Canvas().TextWidth("0") * std::min(f.DisplayWidth(), 40)) +
                       4;
+        col->widthSet_ = true;
         columns_.push_back(std::move(col));
     }
 }
@@ -397,7 +407,7 @@ std::vector<int> TDBGridEh::FittedWidths() const {
 std::vector<int> TDBGridEh::FittedWidthsIn(int avail) const {
     std::vector<int> w(columns_.size(), 0);
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i]->visible_) w[i] = columns_[i]->width_;
+        if (columns_[i]->visible_) w[i] = columns_[i]->Width();
     if (!autoFitCols_) return w;
     int fixed = 0, flexTotal = 0;
     std::vector<std::size_t> flex;
@@ -509,7 +519,7 @@ bool TDBGridEh::HorzScrollBarShown() const {
     if (autoFitCols_) return false;
     int total = 0;
     for (auto& c : columns_)
-        if (c->visible_) total += c->width_;
+        if (c->visible_) total += c->Width();
     return total > ClientWidth() - IndicatorWidth() - (VertScrollBarShown() ? kScrollBarSize : 0);
 }
 
@@ -989,7 +999,7 @@ void TDBGridEh::TitleClick(int column, TShiftState shift) {
 std::string TDBGridEh::SaveColumnsLayout() const {
     std::string out;
     for (auto& c : columns_)
-        out += c->fieldName_ + ";" + std::to_string(c->width_) + ";" + (c->visible_ ? "1" : "0") + ";" +
+        out += c->fieldName_ + ";" + std::to_string(c->Width()) + ";" + (c->visible_ ? "1" : "0") + ";" +
                std::to_string(static_cast<int>(c->title_.SortMarker)) + ";" +
                std::to_string(c->title_.SortIndex) + "\n";
     return out;

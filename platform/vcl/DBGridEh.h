@@ -162,8 +162,13 @@ public:
     void SetFooterDisplayFormat(const std::string& v);
     TAlignment FooterAlignment() const { return footers_[0].Alignment; }
     void SetFooterAlignment(TAlignment v);
-    int Width() const { return width_; }
+    // The width given (the form file's, SetWidth's, a restored layout's); without one, DefaultWidth.
+    int Width() const { return widthSet_ ? width_ : DefaultWidth(); }
     void SetWidth(int v);
+    // The width of a column whose width is not given: the field's display width in digits of the
+    // grid's font, or its title (the part in its own cell) where that is wider, each with 4 pixels of
+    // margin; 64 while the column has no field.
+    int DefaultWidth() const;
     bool Visible() const { return visible_; }
     void SetVisible(bool v);
     bool ReadOnly() const { return readOnly_; }

@@ -85,6 +85,42 @@ TEST_F(Grid, SetUpColumnsWithFormatsAndHiddenColumns) {
     EXPECT_EQ(grid.CellRect(0, 0).Width(), 80);
 }
 
+// A column whose width is not given is as wide as its field's display width in digits of the grid's
+// font, or as its title (the part in its own cell) where that is wider, 4 pixels of margin each; 64
+// while it has no field. A width given is kept exactly, narrower than that or not.
+TEST_F(Grid, AColumnWithoutAGivenWidthTakesItsFieldsDisplayWidthOrItsTitles) {
+    const int digit = TextExtentOf(grid.Font(), "0").cx;
+    auto title = [&](const std::string& t) { return TextExtentOf(grid.Font(), t).cx + 4; };
+    auto& name = grid.AddColumn("NAME");
+    name.SetTitleCaption("Кличка");
+    auto& kind = grid.AddColumn("KIND");
+    kind.SetTitleCaption("Вид животного по справочнику пород");
+    auto& id = grid.AddColumn("ID");
+    id.SetTitleCaption("Карта|Номер");
+    auto& paid = grid.AddColumn("PAID");
+    paid.SetWidth(12);
+    auto& gone = grid.AddColumn("NO_SUCH_FIELD");
+    ASSERT_GT(title(kind.TitleCaption()), 10 * digit + 4);
+    EXPECT_EQ(name.Width(), 20 * digit + 4) << "the field's display width";
+    EXPECT_EQ(kind.Width(), title(kind.TitleCaption())) << "the wider title";
+    EXPECT_EQ(id.Width(), std::max(ds.FieldByName("ID").DisplayWidth() * digit + 4, title("Номер")))
+        << "the part of the title in the column's own cell";
+    EXPECT_EQ(paid.Width(), 12) << "a width given stays as given";
+    EXPECT_EQ(gone.Width(), 64) << "no field";
+    EXPECT_EQ(grid.CellRect(0, 0).Width(), name.Width());
+    EXPECT_EQ(grid.CellRect(1, 0).Width(), kind.Width());
+    // the field's own display width, and without titles the field alone
+    ds.FieldByName("NAME").SetDisplayWidth(3);
+    EXPECT_EQ(name.Width(), std::max(3 * digit + 4, title("Кличка")));
+    grid.SetOptions(grid.Options() & ~dgTitles);
+    EXPECT_EQ(name.Width(), 3 * digit + 4);
+    EXPECT_EQ(kind.Width(), 10 * digit + 4);
+    // a closed data set leaves the columns without fields
+    ds.Close();
+    EXPECT_EQ(name.Width(), 64);
+    EXPECT_EQ(paid.Width(), 12);
+}
+
 TEST_F(Grid, MultiLevelTitlesMergeCommonParts) {
     grid.AddColumn("NAME").SetTitleCaption("Patient|Name");
     grid.AddColumn("KIND").SetTitleCaption("Patient|Kind");
