@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
+#include <QPointer>
 #include <QRegion>
 #include <QWheelEvent>
 #include <QWidget>
@@ -146,14 +148,36 @@ public:
     void PublishOrigin() {
         if (!framed_ || !form_) return;
         xcb_connection_t* c = X11Connection();
-        if (!c) return;
+        const xcb_window_t window = NativeWindow();
+        if (!c || !window) return;
         const xcb_atom_t atom = Atom(c, "_CORVALT_CLIENT_ORIGIN", false);
         if (atom == XCB_ATOM_NONE) return;
         const QPoint o = Origin();
         const std::uint32_t value[2] = {static_cast<std::uint32_t>(o.x()), static_cast<std::uint32_t>(o.y())};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), atom, XCB_ATOM_CARDINAL,
-                            32, 2, value);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_CARDINAL, 32, 2, value);
         xcb_flush(c);
+    }
+
+    // A form without a caption has an empty title: Qt's X11 windows name an untitled window after the
+    // program (_NET_WM_NAME, which window managers and tools read before WM_NAME), so both are emptied
+    // after Qt wrote them.
+    void KeepEmptyTitle() {
+        if (!form_ || !form_->Caption().empty()) return;
+        xcb_connection_t* c = X11Connection();
+        const xcb_window_t window = NativeWindow();
+        if (!c || !window) return;
+        const xcb_atom_t name = Atom(c, "_NET_WM_NAME", false), utf8 = Atom(c, "UTF8_STRING", false);
+        if (name != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, name, utf8, 8, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+    }
+
+    // Qt makes a window's native window when it is first shown and anew when it recreates it (a web
+    // view's surface, changed flags): what the renderer keeps on it is written again each time.
+    void NativeWindowMade() {
+        PublishOrigin();
+        KeepEmptyTitle();
     }
 
     void SetTransientParent(QWidget* owner) {
@@ -185,7 +209,10 @@ public:
         if (!form_) return;
         syncing_ = true;
         const QString title = QString::fromStdString(form_->Caption());
-        if (windowTitle() != title) setWindowTitle(title);
+        if (windowTitle() != title) {
+            setWindowTitle(title);
+            KeepEmptyTitle();
+        }
         const QSize want = framed_ ? QSize(form_->Width(), form_->Height())
                                    : QSize(form_->ClientWidth(), form_->ClientHeight() + MenuHeight());
         if (size() != want) {
@@ -211,6 +238,25 @@ public:
     }
 
 protected:
+    bool event(QEvent* e) override {
+        const bool done = QWidget::event(e);
+        // a native window of the widget's own (its first, or a new one after Qt destroyed the old)
+        if (e->type() == QEvent::WinIdChange && internalWinId()) {
+            WatchSurface();
+            NativeWindowMade();
+        }
+        return done;
+    }
+
+    // The native window made anew under the same QWindow (Qt recreates it to change its surface, as
+    // for a web view's): the widget's own id may not change, so the QWindow's surface events tell.
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == watched_ && e->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent*>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+            NativeWindowMade();
+        return QWidget::eventFilter(o, e);
+    }
+
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         if (!form_) {
@@ -399,6 +445,20 @@ private:
         ~Guard() { --w.busy_; }
     };
 
+    // The X window that shows the form now (0 before it is made).
+    xcb_window_t NativeWindow() const {
+        const QWindow* w = windowHandle();
+        return w && w->handle() ? static_cast<xcb_window_t>(w->winId()) : 0;
+    }
+
+    void WatchSurface() {
+        QWindow* w = windowHandle();
+        if (!w || w == watched_) return;
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = w;
+        w->installEventFilter(this);
+    }
+
     vcl::TPoint ClientPoint(QPoint p) const {
         const QPoint at = Origin();
         return {p.x() - at.x(), p.y() - at.y()};
@@ -516,6 +576,7 @@ private:
     bool syncing_ = false;
     bool paintFailed_ = false;
     bool framed_ = false;
+    QPointer<QWindow> watched_;
     Qt::MouseButtons held_;
     QPoint pointer_;
     struct Track {
