@@ -240,7 +240,8 @@ void TCustomForm::SetMenu(TMainMenu* m) {
 }
 
 int TCustomForm::MenuBarHeight() const {
-    if (!menu_) return 0;
+    // a form being destroyed frees its components without their telling it: its menu may be gone
+    if (!menu_ || IsDestroying()) return 0;
     const TMenuItem* bar = menu_->Items();
     for (int i = 0; i < bar->Count(); ++i)
         if (bar->Items(i)->Visible()) return 20;

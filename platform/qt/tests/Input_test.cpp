@@ -769,6 +769,13 @@ TEST_F(Desktop, AMenuBarKeepsItsRoomOnlyWhileItShowsAnItem) {
         strip->SetBevelOuter(bvNone);
         strip->SetCaption("");
         strip->SetColor(clSkyBlue);
+        // freed after the menu when the form goes, while its parent is still there to be repainted
+        auto* inner = new TPanel(form.get());
+        inner->SetParent(strip);
+        inner->SetBounds(200, 4, 40, 20);
+        inner->SetColor(clSkyBlue);
+        inner->SetBevelOuter(bvNone);
+        inner->SetCaption("");
         auto* menu = new TMainMenu(form.get());
         auto* item = new TMenuItem(menu);
         item->SetCaption("Файл");
