@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -570,8 +571,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 
 void Engine::Close() {
     results.Clear();
-    textShapes.clear();
-    textShapeBytes = 0;
+    ForgetTextShapes();
     batchCache.Clear();
     shapeCache.Clear();
     passing.clear();
@@ -582,6 +582,10 @@ void Engine::Close() {
     for (auto& [k, st] : stmtCache)
         sqlite3_finalize(st);
     stmtCache.clear();
+    for (sqlite3_stmt*& st : ownStatements) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     catalogs.clear();
     retiredCatalogs.clear();
     tempCatalog.objects->tables.clear();
@@ -639,6 +643,19 @@ sqlite3_stmt* Engine::Prepare(const std::string& sql) {
         stmtCache.clear();
     }
     stmtCache[sql] = st;
+    return st;
+}
+
+sqlite3_stmt* Engine::Own(OwnStatement which) {
+    sqlite3_stmt*& st = ownStatements[which];
+    if (st) return st;
+    static constexpr const char* kTexts[kOwnStatements] = {"BEGIN", "COMMIT", "PRAGMA data_version"};
+    const int rc = sqlite3_prepare_v3(db, kTexts[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        SqliteError(rc, kTexts[which]);
+    }
     return st;
 }
 
@@ -1076,9 +1093,19 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepare
 
 void Engine::BindParams(Prepared& p, Frame& f) {
     sqlite3_stmt* st = p.stmt;
+    // the variables found in this frame before, while its entries stay (VarsSerial)
+    const bool known = p.boundSerial == f.varsSerial.value && p.bound.size() == p.params.size();
+    if (!known) {
+        p.boundSerial = 0;
+        p.bound.assign(p.params.size(), nullptr);
+    }
     for (size_t i = 0; i < p.params.size(); ++i) {
-        const std::string& n = p.params[i];
         int idx = (int)i + 1;
+        if (known && p.bound[i]) {
+            BindValue(st, idx, p.bound[i]->value, p.bound[i]->type);
+            continue;
+        }
+        const std::string& n = p.params[i];
         if (n[0] == '$') {
             const ErrorInfo* ei = errorStack.empty() ? nullptr : &errorStack.back();
             if (n == "$rowcount")
@@ -1121,8 +1148,10 @@ void Engine::BindParams(Prepared& p, Frame& f) {
         if (!v) {
             RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + n + "\".");
         }
+        p.bound[i] = v;
         BindValue(st, idx, v->value, v->type);
     }
+    p.boundSerial = f.varsSerial.value;
 }
 
 Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
@@ -1251,8 +1280,16 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
             row.resize(columns);
         }
         ~RowBuffer() {
-            row.clear(); // the values go, the room stays
-            if (e.spareRows.size() < 8) e.spareRows.push_back(std::move(row));
+            if (e.spareRows.size() >= 8) return;
+            // the values stay, each read over by the next query's row, so that their texts keep their
+            // room; a text of more than a short room goes, and so does a row that would keep much
+            size_t kept = 0;
+            for (Value& v : row) {
+                const size_t room = v.Str().capacity();
+                if (room <= 15) continue;
+                if (room > 256 || (kept += room) > 4096) v = Value();
+            }
+            e.spareRows.push_back(std::move(row));
         }
         RowBuffer(const RowBuffer&) = delete;
         RowBuffer& operator=(const RowBuffer&) = delete;
@@ -1316,6 +1353,23 @@ const std::string& ParameterVariable(const std::string& name, std::string& scrat
     }
     if (folded) return name;
     return scratch = Fold(!name.empty() && name[0] == '@' ? name : "@" + name);
+}
+
+// The value of a parameter's variable: the parameter's converted to its type (an integer in the type's
+// range as it is).
+void SetParameterValue(Value& into, const Parameter& p) {
+    const Value& v = p.value;
+    if (v.IsNull()) {
+        into = Value();
+        return;
+    }
+    if (v.Kind() == ValueKind::Int &&
+        (p.type.id == TypeId::BigInt ||
+         (p.type.id == TypeId::Int && v.AsInt() >= INT32_MIN && v.AsInt() <= INT32_MAX))) {
+        into = Value::Int(v.AsInt());
+        return;
+    }
+    into = Convert(v, NaturalType(v), p.type);
 }
 
 // Only SELECTs that write nothing (no INTO) and session options.
@@ -1398,16 +1452,80 @@ Variable& Engine::TakeVariable(Frame& f, const std::string& name) {
     return put.position->second;
 }
 
-void Engine::GiveBackVariables(Frame& f) noexcept {
-    constexpr size_t kEntries = 64, kBuckets = 256;
-    if (spareVarEntries.capacity() < kEntries) spareVarEntries.reserve(kEntries);
-    while (!f.vars.empty()) {
-        auto entry = f.vars.extract(f.vars.begin());
-        if (spareVarEntries.size() >= kEntries) continue; // freed here
+namespace {
+constexpr size_t kSpareEntries = 64, kSpareBuckets = 256;
+// The parameters whose variables are kept from batch to batch (Engine::KeptParameters), at most.
+constexpr size_t kKeptParameters = 64;
+} // namespace
+
+void Engine::GiveBackEntries(VariableMap& vars) noexcept {
+    if (spareVarEntries.capacity() < kSpareEntries) spareVarEntries.reserve(kSpareEntries);
+    while (!vars.empty()) {
+        auto entry = vars.extract(vars.begin());
+        if (spareVarEntries.size() >= kSpareEntries) continue; // freed here
         entry.mapped() = Variable();
         spareVarEntries.push_back(std::move(entry));
     }
-    if (f.vars.bucket_count() <= kBuckets) f.vars.swap(spareVars);
+}
+
+void Engine::GiveBackVariables(Frame& f) noexcept {
+    GiveBackEntries(f.vars);
+    f.varsSerial.Renew();
+    if (f.vars.bucket_count() <= kSpareBuckets) f.vars.swap(spareVars);
+}
+
+void Engine::KeepParameters(Frame& top, size_t count, std::string& key, bool keep) noexcept {
+    KeptParameters& kept = keptParameters;
+    // the batch ran on the kept variables (RunBatch), or on variables made for it (parameterSlots)
+    const bool adopted = kept.serial != 0 && kept.serial == top.varsSerial.value;
+    const std::vector<Variable*>& slots = adopted ? kept.slots : parameterSlots;
+    if (keep && slots.size() != count) keep = false;
+    for (const Variable* v : slots)
+        if (!v) keep = false;
+    if (keep) {
+        // what the batch declared goes; the parameters and the shapes' hidden variables stay, large
+        // values let go
+        if (spareVarEntries.capacity() < kSpareEntries) spareVarEntries.reserve(kSpareEntries);
+        bool letGo = false;
+        for (auto it = top.vars.begin(); it != top.vars.end();) {
+            Variable* v = &it->second;
+            const bool hidden = it->first.size() > 1 && it->first[1] == '\x01';
+            if (!hidden && std::find(slots.begin(), slots.end(), v) == slots.end()) {
+                auto entry = top.vars.extract(it++);
+                letGo = true;
+                if (spareVarEntries.size() < kSpareEntries) {
+                    entry.mapped() = Variable();
+                    spareVarEntries.push_back(std::move(entry));
+                }
+                continue;
+            }
+            v->table.reset();
+            if (v->value.Str().capacity() > 256) v->value = Value();
+            ++it;
+        }
+        // beyond them, the hidden variables of many earlier shapes: not kept
+        if (top.vars.size() > count + kKeptParameters) keep = false;
+        if (letGo) top.varsSerial.Renew(); // what the statements found of the entries gone
+    }
+    if (!keep) {
+        GiveBackEntries(kept.vars);
+        kept.key.clear();
+        kept.slots.clear();
+        kept.serial = 0;
+        GiveBackVariables(top);
+        return;
+    }
+    if (!adopted) {
+        GiveBackEntries(kept.vars); // the parameters kept before, of other names or types
+        kept.slots.swap(parameterSlots);
+        kept.key.swap(key);
+    }
+    kept.vars.swap(top.vars);
+    kept.serial = top.varsSerial.value;
+    top.varsSerial.Renew();
+    // the map left to the frame is empty: the spare one keeps the larger room of buckets
+    if (top.vars.bucket_count() <= kSpareBuckets && top.vars.bucket_count() > spareVars.bucket_count())
+        top.vars.swap(spareVars);
 }
 
 BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
@@ -1509,16 +1627,34 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         }
     }
     Frame top;
-    // the outer batch's variables made of the entries the batch before gave back
+    // The outer batch's variables: those the batch before kept when its parameters had the same names
+    // and types (KeptParameters), else made of the entries the batch before gave back. A text with the
+    // shapes' marker byte keeps none (its hidden variables could be named by it).
+    const bool keepsParameters = stopScope.outer && params && !params->empty() &&
+                                 params->size() <= kKeptParameters && text.find('\x01') == std::string_view::npos;
+    const bool sameParameters =
+        keepsParameters && keptParameters.serial != 0 && keptParameters.key == paramsKey;
     struct GiveBack {
         Engine& e;
         Frame& f;
-        bool outer;
+        bool outer, keep;
+        size_t count;
+        std::string& key;
         ~GiveBack() {
-            if (outer) e.GiveBackVariables(f);
+            if (!outer) return;
+            if (keep)
+                e.KeepParameters(f, count, key, true);
+            else
+                e.GiveBackVariables(f);
         }
-    } giveBack{*this, top, stopScope.outer};
-    if (stopScope.outer) top.vars.swap(spareVars);
+    } giveBack{*this, top, stopScope.outer, keepsParameters, params ? params->size() : 0, paramsKey};
+    if (sameParameters) {
+        top.vars.swap(keptParameters.vars);
+        top.varsSerial.value = keptParameters.serial;
+    } else if (stopScope.outer) {
+        top.vars.swap(spareVars);
+        if (keepsParameters) parameterSlots.clear();
+    }
     std::shared_ptr<Batch> batch;
     // the parsed batches kept within their room once the batch has ended, whichever way it ends
     struct KeepInRoom {
@@ -1546,7 +1682,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     // snapshot.
     WalStamp stamp{};
     std::optional<Recorder> recorder;
-    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params)) && ReadWalStamp(stamp)) {
+    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params, paramsKey)) && ReadWalStamp(stamp)) {
         if (resultKey.empty()) resultKey = ResultKey(text, params);
         recorder.emplace(results, recording);
         counting.record = &*recorder;
@@ -1558,14 +1694,15 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         bool open = false;
         ~ReadTransaction() {
             if (open && !sqlite3_get_autocommit(e.db)) {
-                sqlite3_stmt* st = e.Prepare("COMMIT");
+                sqlite3_stmt* st = e.Own(kCommit);
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
         }
     } readTransaction{*this};
     if (tranCount == 0 && OnlyQueries(*batch)) {
-        sqlite3_stmt* st = Prepare("BEGIN");
+        sqlite3_stmt* st = Own(kBegin);
+        Own(kCommit); // prepared now: the transaction's end prepares nothing
         readTransaction.open = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
     }
@@ -1577,14 +1714,23 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         return out;
     }
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
-    if (params) {
+    if (params && sameParameters) {
+        for (size_t i = 0; i < params->size(); ++i) {
+            const Parameter& p = (*params)[i];
+            Variable& v = *keptParameters.slots[i];
+            v.type = p.type;
+            SetParameterValue(v.value, p);
+        }
+    } else if (params) {
         top.vars.reserve(top.vars.size() + params->size());
+        if (keepsParameters) parameterSlots.reserve(params->size());
         std::string scratch;
         for (const auto& p : *params) {
             const std::string& name = ParameterVariable(p.name, scratch);
             Variable& v = stopScope.outer ? TakeVariable(top, name) : top.vars[name];
             v.type = p.type;
-            v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
+            SetParameterValue(v.value, p);
+            if (keepsParameters) parameterSlots.push_back(&v);
         }
     }
     frames.push_back(&top);

@@ -219,6 +219,30 @@ Store StoreOf(const Value& v) {
 } // namespace
 
 void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
+    // an integer of an integer type, a text of a text type: bound as they are (what Normalize gives)
+    switch (t.id) {
+    case TypeId::Bit:
+    case TypeId::TinyInt:
+    case TypeId::SmallInt:
+    case TypeId::Int:
+    case TypeId::BigInt:
+        if (v0.Kind() == ValueKind::Int || v0.Kind() == ValueKind::Bit) {
+            sqlite3_bind_int64(st, index, v0.AsInt());
+            return;
+        }
+        break;
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+        if (v0.Kind() == ValueKind::Text) {
+            sqlite3_bind_text(st, index, v0.Str().data(), (int)v0.Str().size(), SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     Value scratch;
     const Value& v = Normalize(v0, t, scratch);
     switch (StoreOf(v)) {
