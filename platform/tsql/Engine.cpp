@@ -173,6 +173,7 @@ struct EnginePool {
     };
     std::mutex mutex;
     int holders = 0;
+    std::atomic<int> heldNow{0}; // holders, read without the lock (IdleEnginesMayBeKept)
     std::vector<Idle> idle; // oldest first
     // A session of the application server opens a connection for every provider it makes (a client
     // card's window, about fifty), and idle connections lend theirs: the engines of the batches that
@@ -310,7 +311,11 @@ bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner) {
 ReuseClosedHandles::ReuseClosedHandles() {
     EnginePool& pool = Pool();
     std::lock_guard lock(pool.mutex);
-    ++pool.holders;
+    pool.heldNow.store(++pool.holders, std::memory_order_relaxed);
+}
+
+bool IdleEnginesMayBeKept() {
+    return Pool().heldNow.load(std::memory_order_relaxed) > 0;
 }
 
 ReuseClosedHandles::~ReuseClosedHandles() {
@@ -318,7 +323,8 @@ ReuseClosedHandles::~ReuseClosedHandles() {
     std::vector<EnginePool::Idle> closing;
     {
         std::lock_guard lock(pool.mutex);
-        if (--pool.holders == 0) closing.swap(pool.idle);
+        pool.heldNow.store(--pool.holders, std::memory_order_relaxed);
+        if (pool.holders == 0) closing.swap(pool.idle);
     }
     CloseEngines(closing);
 }
@@ -1366,14 +1372,14 @@ void SetParameterValue(Value& into, const Parameter& p) {
     if (v.Kind() == ValueKind::Int &&
         (p.type.id == TypeId::BigInt ||
          (p.type.id == TypeId::Int && v.AsInt() >= INT32_MIN && v.AsInt() <= INT32_MAX))) {
-        into = Value::Int(v.AsInt());
+        into.AssignNumber(ValueKind::Int, v.AsInt(), 0);
         return;
     }
     into = Convert(v, NaturalType(v), p.type);
 }
 
 // Only SELECTs that write nothing (no INTO) and session options.
-bool OnlyQueries(const Batch& b) {
+bool OnlyQueriesOf(const Batch& b) {
     if (b.statements.empty()) return false;
     for (const auto& s : b.statements) {
         if (!s) return false;
@@ -1387,12 +1393,20 @@ bool OnlyQueries(const Batch& b) {
     return true;
 }
 
+bool OnlyQueries(const Batch& b) {
+    if (b.onlyQueries < 0) b.onlyQueries = OnlyQueriesOf(b) ? 1 : 0;
+    return b.onlyQueries != 0;
+}
+
 // SELECTs alone, none of them with INTO.
 bool SelectsOnly(const Batch& b) {
-    if (b.statements.empty()) return false;
-    for (const auto& s : b.statements)
-        if (!s || s->kind != StmtKind::Select) return false;
-    return OnlyQueries(b);
+    if (b.selectsOnly < 0) {
+        bool only = !b.statements.empty();
+        for (const auto& s : b.statements)
+            if (!s || s->kind != StmtKind::Select) only = false;
+        b.selectsOnly = only && OnlyQueries(b) ? 1 : 0;
+    }
+    return b.selectsOnly != 0;
 }
 
 // Records what a batch of queries gives its sink, to be kept (Results.cpp); it is the engine's
@@ -1487,10 +1501,14 @@ void Engine::KeepParameters(Frame& top, size_t count, std::string& key, bool kee
         // values let go
         if (spareVarEntries.capacity() < kSpareEntries) spareVarEntries.reserve(kSpareEntries);
         bool letGo = false;
+        // as many variables as parameters, each parameter's its own: the parameters' alone
+        bool onlyParameters = top.vars.size() == count;
+        for (size_t i = 1; onlyParameters && i < slots.size(); ++i)
+            if (slots[i] == slots[i - 1]) onlyParameters = false;
         for (auto it = top.vars.begin(); it != top.vars.end();) {
             Variable* v = &it->second;
             const bool hidden = it->first.size() > 1 && it->first[1] == '\x01';
-            if (!hidden && std::find(slots.begin(), slots.end(), v) == slots.end()) {
+            if (!onlyParameters && !hidden && std::find(slots.begin(), slots.end(), v) == slots.end()) {
                 auto entry = top.vars.extract(it++);
                 letGo = true;
                 if (spareVarEntries.size() < kSpareEntries) {
@@ -1616,14 +1634,20 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     std::string paramsKey;
     if (params) {
         // a key, never read back: each type's code as its bytes
-        paramsKey.reserve(1 + params->size() * 24);
-        paramsKey += '\x1e';
+        size_t size = 1;
+        for (const auto& p : *params)
+            size += p.name.size() + 2 + sizeof(int64_t);
+        paramsKey.resize(size);
+        char* at = paramsKey.data();
+        *at++ = '\x1e';
         for (const auto& p : *params) {
-            paramsKey += p.name;
-            paramsKey += ':';
+            std::memcpy(at, p.name.data(), p.name.size());
+            at += p.name.size();
+            *at++ = ':';
             const int64_t code = TypeCode(p.type);
-            paramsKey.append(reinterpret_cast<const char*>(&code), sizeof code);
-            paramsKey += ';';
+            std::memcpy(at, &code, sizeof code);
+            at += sizeof code;
+            *at++ = ';';
         }
     }
     Frame top;

@@ -795,6 +795,8 @@ struct Engine {
 std::unique_ptr<Engine> TakeIdleEngine(const std::string& path, const ConnectionOptions& options,
                                        std::uint64_t owner, bool& own, const std::string* key = nullptr);
 std::string IdleEngineKey(const std::string& path, const ConnectionOptions& options);
+// Whether a ReuseClosedHandles lives now, as last seen without a lock (KeepIdleEngine asks again).
+bool IdleEnginesMayBeKept();
 std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner);
 bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner);
 
