@@ -844,7 +844,11 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
 // -----------------------------------------------------------------------------------------------
 
 std::string Engine::Key(const std::string& schema, const std::string& name) const {
-    return Fold(schema.empty() ? "dbo" : schema) + "." + Fold(name);
+    if (schema.empty()) return "dbo." + Fold(name);
+    std::string key = Fold(schema);
+    key += '.';
+    key += Fold(name);
+    return key;
 }
 
 DbCatalog* Engine::CatalogFor(const std::string& dbPart) {
