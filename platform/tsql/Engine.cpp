@@ -1659,7 +1659,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     // and types (KeptParameters), else made of the entries the batch before gave back. A text with the
     // shapes' marker byte keeps none (its hidden variables could be named by it).
     const bool keepsParameters = stopScope.outer && params && !params->empty() &&
-                                 params->size() <= kKeptParameters && text.find('\x01') == std::string_view::npos;
+                                 params->size() <= kKeptParameters &&
+                                 text.find('\x01') == std::string_view::npos;
     const bool sameParameters =
         keepsParameters && keptParameters.serial != 0 && keptParameters.key == paramsKey;
     struct GiveBack {
@@ -1710,7 +1711,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     // snapshot.
     WalStamp stamp{};
     std::optional<Recorder> recorder;
-    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params, paramsKey)) && ReadWalStamp(stamp)) {
+    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params, paramsKey)) &&
+        ReadWalStamp(stamp)) {
         if (resultKey.empty()) resultKey = ResultKey(text, params);
         recorder.emplace(results, recording);
         counting.record = &*recorder;
@@ -1742,24 +1744,31 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         return out;
     }
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
-    if (params && sameParameters) {
-        for (size_t i = 0; i < params->size(); ++i) {
-            const Parameter& p = (*params)[i];
-            Variable& v = *keptParameters.slots[i];
-            v.type = p.type;
-            SetParameterValue(v.value, p);
+    // a value that does not convert to its parameter's type is the batch's error, as any other
+    try {
+        if (params && sameParameters) {
+            for (size_t i = 0; i < params->size(); ++i) {
+                const Parameter& p = (*params)[i];
+                Variable& v = *keptParameters.slots[i];
+                v.type = p.type;
+                SetParameterValue(v.value, p);
+            }
+        } else if (params) {
+            top.vars.reserve(top.vars.size() + params->size());
+            if (keepsParameters) parameterSlots.reserve(params->size());
+            std::string scratch;
+            for (const auto& p : *params) {
+                const std::string& name = ParameterVariable(p.name, scratch);
+                Variable& v = stopScope.outer ? TakeVariable(top, name) : top.vars[name];
+                v.type = p.type;
+                SetParameterValue(v.value, p);
+                if (keepsParameters) parameterSlots.push_back(&v);
+            }
         }
-    } else if (params) {
-        top.vars.reserve(top.vars.size() + params->size());
-        if (keepsParameters) parameterSlots.reserve(params->size());
-        std::string scratch;
-        for (const auto& p : *params) {
-            const std::string& name = ParameterVariable(p.name, scratch);
-            Variable& v = stopScope.outer ? TakeVariable(top, name) : top.vars[name];
-            v.type = p.type;
-            SetParameterValue(v.value, p);
-            if (keepsParameters) parameterSlots.push_back(&v);
-        }
+    } catch (SqlError& e) {
+        counting.OnError(e);
+        out.errorCount = errors;
+        return out;
     }
     frames.push_back(&top);
     try {

@@ -378,8 +378,8 @@ private:
     std::list<std::pair<std::string, BatchShape>> items_; // most recent first
     std::unordered_map<std::string, std::list<std::pair<std::string, BatchShape>>::iterator> index_;
     std::list<std::pair<std::string, BatchShape>>::iterator last_{}; // found or put last (Again)
-    bool hasLast_ = false;                                          // and kept since
-    uint64_t lastMark_ = 0;                                         // a new one at each find or put
+    bool hasLast_ = false;                                           // and kept since
+    uint64_t lastMark_ = 0;                                          // a new one at each find or put
 };
 
 // The WAL index header of the database file as SQLite publishes it in the file's shared memory: a

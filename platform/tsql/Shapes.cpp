@@ -278,7 +278,8 @@ std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string
     // the text of the batch before, with the same parameters: its entries found again
     if (lastText.known && lastText.text == text && lastText.paramsKey == paramsKey) {
         const TextShape& ts = *lastText.known;
-        if (BatchShape* hit = shapeCache.Again(lastText.shapeMark); hit && hit->slots.size() == ts.values.size()) {
+        if (BatchShape* hit = shapeCache.Again(lastText.shapeMark);
+            hit && hit->slots.size() == ts.values.size()) {
             for (size_t i = 0; i < hit->slots.size(); ++i) {
                 Variable& v = top.vars[hit->slots[i].var];
                 v.type = hit->slots[i].type;
