@@ -219,8 +219,18 @@ Store StoreOf(const Value& v) {
 } // namespace
 
 void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
-    // an integer of an integer type, a text of a text type: bound as they are (what Normalize gives)
+    // an integer of an integer type, a decimal of its exact type's scale, a text of a text type: bound
+    // as they are (what Normalize gives)
     switch (t.id) {
+    case TypeId::Decimal:
+    case TypeId::Numeric:
+    case TypeId::Money:
+    case TypeId::SmallMoney:
+        if (v0.Kind() == ValueKind::Decimal && v0.Scale() == t.scale) {
+            sqlite3_bind_int64(st, index, v0.AsInt());
+            return;
+        }
+        break;
     case TypeId::Bit:
     case TypeId::TinyInt:
     case TypeId::SmallInt:
