@@ -1506,9 +1506,8 @@ void Engine::KeepParameters(Frame& top, size_t count, std::string& key, bool kee
         if (spareVarEntries.capacity() < kSpareEntries) spareVarEntries.reserve(kSpareEntries);
         bool letGo = false;
         // as many variables as parameters, each parameter's its own: the parameters' alone
-        bool onlyParameters = top.vars.size() == count;
-        for (size_t i = 1; onlyParameters && i < slots.size(); ++i)
-            if (slots[i] == slots[i - 1]) onlyParameters = false;
+        const bool onlyParameters =
+            top.vars.size() == count && (adopted ? kept.distinct : parameterSlotsDistinct);
         for (auto it = top.vars.begin(); it != top.vars.end();) {
             Variable* v = &it->second;
             const bool hidden = it->first.size() > 1 && it->first[1] == '\x01';
@@ -1540,6 +1539,7 @@ void Engine::KeepParameters(Frame& top, size_t count, std::string& key, bool kee
     if (!adopted) {
         GiveBackEntries(kept.vars); // the parameters kept before, of other names or types
         kept.slots.swap(parameterSlots);
+        kept.distinct = parameterSlotsDistinct;
         kept.key.swap(key);
     }
     kept.vars.swap(top.vars);
@@ -1682,7 +1682,10 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         top.varsSerial.value = keptParameters.serial;
     } else if (stopScope.outer) {
         top.vars.swap(spareVars);
-        if (keepsParameters) parameterSlots.clear();
+        if (keepsParameters) {
+            parameterSlots.clear();
+            parameterSlotsDistinct = false;
+        }
     }
     std::shared_ptr<Batch> batch;
     // the parsed batches kept within their room once the batch has ended, whichever way it ends
@@ -1756,6 +1759,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         } else if (params) {
             top.vars.reserve(top.vars.size() + params->size());
             if (keepsParameters) parameterSlots.reserve(params->size());
+            const size_t before = top.vars.size();
             std::string scratch;
             for (const auto& p : *params) {
                 const std::string& name = ParameterVariable(p.name, scratch);
@@ -1764,6 +1768,7 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
                 SetParameterValue(v.value, p);
                 if (keepsParameters) parameterSlots.push_back(&v);
             }
+            parameterSlotsDistinct = top.vars.size() - before == params->size();
         }
     } catch (SqlError& e) {
         counting.OnError(e);

@@ -578,9 +578,11 @@ struct Engine {
         VariableMap vars;
         std::string key;
         std::vector<Variable*> slots; // the variable of each parameter, in order
+        bool distinct = false;        // each parameter has a variable of its own (no name twice)
         std::uint64_t serial = 0;     // of the frame they were kept from
     } keptParameters;
     std::vector<Variable*> parameterSlots; // the slots being made for a batch (their room kept)
+    bool parameterSlotsDistinct = false;
     // At the end of an outer batch of parameters: keeps its frame's variables for the next batch when
     // the batch may be followed so (`keep`), else gives them back.
     void KeepParameters(Frame& top, size_t count, std::string& key, bool keep) noexcept;

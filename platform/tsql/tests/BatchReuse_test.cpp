@@ -81,6 +81,10 @@ TEST_F(BatchReuseTest, TheVariablesOfTheParametersCarryNothingIntoTheNextBatch) 
         {"if @a = 1 begin declare @w int = 5 end\ndeclare @x int = @a\nselect @x as x", {Int("@a", 1)}},
         {"if @a = 1 begin declare @w int = 5 end\ndeclare @x int = @a\nselect @x as x", {Int("@a", 2)}},
         {"if @a = 1 begin declare @w int = 5 end\ndeclare @x int = @a\nselect @x as x", {Int("@a", 1)}},
+        // a parameter given twice, beside a declared variable
+        {"declare @x int = @a\nselect @x as x, @a as a, @b as b",
+         {Int("@a", 19), Int("@b", 20), Int("@a", 21)}},
+        {"select @x as x", {Int("@a", 22), Int("@b", 23), Int("@a", 24)}},
         // a table variable lives within its batch
         {"declare @t table (v int)\ninsert @t values (@a)\nselect v from @t", {Int("@a", 13)}},
         {"declare @t table (v int)\ninsert @t values (@a)\nselect v from @t", {Int("@a", 14)}},
