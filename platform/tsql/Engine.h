@@ -162,7 +162,9 @@ using VariableMap = std::unordered_map<std::string, Variable>;
 // Names the entries of a frame's variables while they stay where they are: a frame made or copied gets
 // a new one, and so does a frame that lets any of its entries go, so that the variables a statement
 // found in a frame (Prepared::bound) are known to be there still while the frame has the same one.
-// Unique in the process (engines move between threads).
+// Unique in the process (engines move between threads): each thread takes its serials from a block of
+// its own, so that frames made at once on many threads (a function called for every row) do not
+// contend for one counter.
 struct VarsSerial {
     std::uint64_t value = Next();
     VarsSerial() = default;
@@ -173,8 +175,14 @@ struct VarsSerial {
     }
     void Renew() { value = Next(); }
     static std::uint64_t Next() {
-        static std::atomic<std::uint64_t> last{0};
-        return last.fetch_add(1, std::memory_order_relaxed) + 1;
+        static std::atomic<std::uint64_t> blocks{1}; // 0 is no serial
+        constexpr std::uint64_t kBlock = std::uint64_t{1} << 16;
+        thread_local std::uint64_t next = 0, end = 0;
+        if (next == end) {
+            next = blocks.fetch_add(kBlock, std::memory_order_relaxed);
+            end = next + kBlock;
+        }
+        return next++;
     }
 };
 
