@@ -174,7 +174,7 @@ struct EnginePool {
     std::mutex mutex;
     int holders = 0;
     std::atomic<int> heldNow{0}; // holders, read without the lock (IdleEnginesMayBeKept)
-    std::vector<Idle> idle; // oldest first
+    std::vector<Idle> idle;      // oldest first
     // A session of the application server opens a connection for every provider it makes (a client
     // card's window, about fifty), and idle connections lend theirs: the engines of the batches that
     // run at once, and some over. Each costs its schema and page cache (some hundreds of KB) and what
@@ -585,6 +585,7 @@ void Engine::Close() {
     parsedBodies.clear();
     defaultExprs.clear();
     prepared.clear();
+    ++preparedGen;
     for (auto& [k, st] : stmtCache)
         sqlite3_finalize(st);
     stmtCache.clear();
@@ -627,6 +628,7 @@ void Engine::ForgetBatch(const Batch* b) {
     if (it == batchKeys.end()) return;
     for (const void* k : it->second.keys)
         prepared.erase(k);
+    ++preparedGen;
     if (it->second.kept) {
         keptSqlBytes -= it->second.sqlBytes;
         keptStmtBytes -= it->second.stmtBytes;
@@ -1014,7 +1016,10 @@ void Engine::SaveRoutine(RoutineInfo& r) {
 // --------------------------------------------------------------------------------
 
 Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build) {
-    auto& slot = prepared[key];
+    const std::size_t at = (reinterpret_cast<std::uintptr_t>(key) >> 4) & (preparedHints.size() - 1);
+    PreparedHint& hint = preparedHints[at];
+    if (hint.key != key || hint.gen != preparedGen) hint = {key, &prepared[key], preparedGen};
+    auto& slot = *hint.slot;
     if (slot && slot->version == version && (!slot->usesTemp || slot->tempVersion == tempVersion)) {
         bool same = true;
         for (const auto& [var, table] : slot->tableVars) {

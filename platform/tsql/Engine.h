@@ -519,6 +519,15 @@ struct Engine {
     // written; each further attempt lifts parts out of it at a smaller estimated depth (Translator::liftAt_)
     int liftAttempt = 0;
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
+    // The entries of `prepared` found lately, by their key's address (PrepareFor): valid while no entry
+    // has gone since (preparedGen moves on at every erase).
+    struct PreparedHint {
+        const void* key = nullptr;
+        std::unique_ptr<Prepared>* slot = nullptr;
+        std::uint64_t gen = 0;
+    };
+    std::array<PreparedHint, 64> preparedHints{};
+    std::uint64_t preparedGen = 1;
     // results of batches of queries (Results.cpp)
     ResultCache results;
     std::chrono::steady_clock::time_point lockWaitStart{}; // WaitForLock: when this wait for a lock began

@@ -283,7 +283,10 @@ Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t) {
 void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into) {
     sqlite3_value* v = sqlite3_column_value(st, col);
     // the text of a text column, as Decode reads it, into the room of the value's last text
-    if (t.IsText() && sqlite3_value_type(v) == SQLITE_TEXT) {
+    const bool text = t.id == TypeId::Char || t.id == TypeId::VarChar || t.id == TypeId::NChar ||
+                      t.id == TypeId::NVarChar || t.id == TypeId::Text || t.id == TypeId::NText ||
+                      t.id == TypeId::Xml; // SqlType::IsText, without the call
+    if (text && sqlite3_value_type(v) == SQLITE_TEXT) {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         into.AssignText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
         return;
