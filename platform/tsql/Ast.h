@@ -318,6 +318,9 @@ struct Stmt {
 struct Batch {
     std::vector<StmtPtr> statements;
     std::size_t bytes = 0; // the heap its tree takes, as the parser counts it
+    // What its statements are, worked out by the engine at its first run (-1 until then): queries and
+    // session options alone, SELECTs alone.
+    mutable signed char onlyQueries = -1, selectsOnly = -1;
 };
 
 } // namespace tsql

@@ -321,7 +321,7 @@ void Engine::CheckCatalogFresh() {
     // inside our own transaction we hold the write lock: nobody else can change the catalog
     if (tranCount > 0) return;
     // another connection may have changed the catalog: compare the version counters
-    sqlite3_stmt* st = Prepare("PRAGMA data_version");
+    sqlite3_stmt* st = Own(kDataVersion);
     int64_t dv = -1;
     if (sqlite3_step(st) == SQLITE_ROW) dv = sqlite3_column_int64(st, 0);
     sqlite3_reset(st);
@@ -352,7 +352,7 @@ void Engine::BumpCatalogVersion(const std::string& sqliteDb) {
         sqlite3_reset(vs);
     }
     // our own change must not look like another connection's
-    sqlite3_stmt* st = Prepare("PRAGMA data_version");
+    sqlite3_stmt* st = Own(kDataVersion);
     if (sqlite3_step(st) == SQLITE_ROW) dataVersion = sqlite3_column_int64(st, 0);
     sqlite3_reset(st);
 }

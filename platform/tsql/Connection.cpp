@@ -86,7 +86,7 @@ struct Connection::Impl {
     }
     // After a call: the engine goes to the pool when nothing of the session is left in it.
     void Release() {
-        if (!engine || !engine->Lendable()) return;
+        if (!engine || !IdleEnginesMayBeKept() || !engine->Lendable()) return;
         Engine::SessionState kept = engine->Session();
         if (KeepIdleEngine(engine, id)) session = kept;
     }

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -172,7 +173,8 @@ struct EnginePool {
     };
     std::mutex mutex;
     int holders = 0;
-    std::vector<Idle> idle; // oldest first
+    std::atomic<int> heldNow{0}; // holders, read without the lock (IdleEnginesMayBeKept)
+    std::vector<Idle> idle;      // oldest first
     // A session of the application server opens a connection for every provider it makes (a client
     // card's window, about fifty), and idle connections lend theirs: the engines of the batches that
     // run at once, and some over. Each costs its schema and page cache (some hundreds of KB) and what
@@ -309,7 +311,11 @@ bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner) {
 ReuseClosedHandles::ReuseClosedHandles() {
     EnginePool& pool = Pool();
     std::lock_guard lock(pool.mutex);
-    ++pool.holders;
+    pool.heldNow.store(++pool.holders, std::memory_order_relaxed);
+}
+
+bool IdleEnginesMayBeKept() {
+    return Pool().heldNow.load(std::memory_order_relaxed) > 0;
 }
 
 ReuseClosedHandles::~ReuseClosedHandles() {
@@ -317,7 +323,8 @@ ReuseClosedHandles::~ReuseClosedHandles() {
     std::vector<EnginePool::Idle> closing;
     {
         std::lock_guard lock(pool.mutex);
-        if (--pool.holders == 0) closing.swap(pool.idle);
+        pool.heldNow.store(--pool.holders, std::memory_order_relaxed);
+        if (pool.holders == 0) closing.swap(pool.idle);
     }
     CloseEngines(closing);
 }
@@ -570,8 +577,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 
 void Engine::Close() {
     results.Clear();
-    textShapes.clear();
-    textShapeBytes = 0;
+    ForgetTextShapes();
     batchCache.Clear();
     shapeCache.Clear();
     passing.clear();
@@ -579,9 +585,14 @@ void Engine::Close() {
     parsedBodies.clear();
     defaultExprs.clear();
     prepared.clear();
+    ++preparedGen;
     for (auto& [k, st] : stmtCache)
         sqlite3_finalize(st);
     stmtCache.clear();
+    for (sqlite3_stmt*& st : ownStatements) {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
     catalogs.clear();
     retiredCatalogs.clear();
     tempCatalog.objects->tables.clear();
@@ -617,6 +628,7 @@ void Engine::ForgetBatch(const Batch* b) {
     if (it == batchKeys.end()) return;
     for (const void* k : it->second.keys)
         prepared.erase(k);
+    ++preparedGen;
     if (it->second.kept) {
         keptSqlBytes -= it->second.sqlBytes;
         keptStmtBytes -= it->second.stmtBytes;
@@ -639,6 +651,19 @@ sqlite3_stmt* Engine::Prepare(const std::string& sql) {
         stmtCache.clear();
     }
     stmtCache[sql] = st;
+    return st;
+}
+
+sqlite3_stmt* Engine::Own(OwnStatement which) {
+    sqlite3_stmt*& st = ownStatements[which];
+    if (st) return st;
+    static constexpr const char* kTexts[kOwnStatements] = {"BEGIN", "COMMIT", "PRAGMA data_version"};
+    const int rc = sqlite3_prepare_v3(db, kTexts[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        st = nullptr;
+        SqliteError(rc, kTexts[which]);
+    }
     return st;
 }
 
@@ -821,7 +846,11 @@ void Engine::SqliteError(int rc, const std::string& sql, const TableInfo* target
 // -----------------------------------------------------------------------------------------------
 
 std::string Engine::Key(const std::string& schema, const std::string& name) const {
-    return Fold(schema.empty() ? "dbo" : schema) + "." + Fold(name);
+    if (schema.empty()) return "dbo." + Fold(name);
+    std::string key = Fold(schema);
+    key += '.';
+    key += Fold(name);
+    return key;
 }
 
 DbCatalog* Engine::CatalogFor(const std::string& dbPart) {
@@ -987,7 +1016,10 @@ void Engine::SaveRoutine(RoutineInfo& r) {
 // --------------------------------------------------------------------------------
 
 Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build) {
-    auto& slot = prepared[key];
+    const std::size_t at = (reinterpret_cast<std::uintptr_t>(key) >> 4) & (preparedHints.size() - 1);
+    PreparedHint& hint = preparedHints[at];
+    if (hint.key != key || hint.gen != preparedGen) hint = {key, &prepared[key], preparedGen};
+    auto& slot = *hint.slot;
     if (slot && slot->version == version && (!slot->usesTemp || slot->tempVersion == tempVersion)) {
         bool same = true;
         for (const auto& [var, table] : slot->tableVars) {
@@ -1076,9 +1108,19 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepare
 
 void Engine::BindParams(Prepared& p, Frame& f) {
     sqlite3_stmt* st = p.stmt;
+    // the variables found in this frame before, while its entries stay (VarsSerial)
+    const bool known = p.boundSerial == f.varsSerial.value && p.bound.size() == p.params.size();
+    if (!known) {
+        p.boundSerial = 0;
+        p.bound.assign(p.params.size(), nullptr);
+    }
     for (size_t i = 0; i < p.params.size(); ++i) {
-        const std::string& n = p.params[i];
         int idx = (int)i + 1;
+        if (known && p.bound[i]) {
+            BindValue(st, idx, p.bound[i]->value, p.bound[i]->type);
+            continue;
+        }
+        const std::string& n = p.params[i];
         if (n[0] == '$') {
             const ErrorInfo* ei = errorStack.empty() ? nullptr : &errorStack.back();
             if (n == "$rowcount")
@@ -1121,8 +1163,10 @@ void Engine::BindParams(Prepared& p, Frame& f) {
         if (!v) {
             RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + n + "\".");
         }
+        p.bound[i] = v;
         BindValue(st, idx, v->value, v->type);
     }
+    p.boundSerial = f.varsSerial.value;
 }
 
 Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
@@ -1251,8 +1295,16 @@ int64_t Engine::RunQuery(Prepared& p, Frame& f, bool toClient) {
             row.resize(columns);
         }
         ~RowBuffer() {
-            row.clear(); // the values go, the room stays
-            if (e.spareRows.size() < 8) e.spareRows.push_back(std::move(row));
+            if (e.spareRows.size() >= 8) return;
+            // the values stay, each read over by the next query's row, so that their texts keep their
+            // room; a text of more than a short room goes, and so does a row that would keep much
+            size_t kept = 0;
+            for (Value& v : row) {
+                const size_t room = v.Str().capacity();
+                if (room <= 15) continue;
+                if (room > 256 || (kept += room) > 4096) v = Value();
+            }
+            e.spareRows.push_back(std::move(row));
         }
         RowBuffer(const RowBuffer&) = delete;
         RowBuffer& operator=(const RowBuffer&) = delete;
@@ -1318,8 +1370,25 @@ const std::string& ParameterVariable(const std::string& name, std::string& scrat
     return scratch = Fold(!name.empty() && name[0] == '@' ? name : "@" + name);
 }
 
+// The value of a parameter's variable: the parameter's converted to its type (an integer in the type's
+// range as it is).
+void SetParameterValue(Value& into, const Parameter& p) {
+    const Value& v = p.value;
+    if (v.IsNull()) {
+        into = Value();
+        return;
+    }
+    if (v.Kind() == ValueKind::Int &&
+        (p.type.id == TypeId::BigInt ||
+         (p.type.id == TypeId::Int && v.AsInt() >= INT32_MIN && v.AsInt() <= INT32_MAX))) {
+        into.AssignNumber(ValueKind::Int, v.AsInt(), 0);
+        return;
+    }
+    into = Convert(v, NaturalType(v), p.type);
+}
+
 // Only SELECTs that write nothing (no INTO) and session options.
-bool OnlyQueries(const Batch& b) {
+bool OnlyQueriesOf(const Batch& b) {
     if (b.statements.empty()) return false;
     for (const auto& s : b.statements) {
         if (!s) return false;
@@ -1333,12 +1402,20 @@ bool OnlyQueries(const Batch& b) {
     return true;
 }
 
+bool OnlyQueries(const Batch& b) {
+    if (b.onlyQueries < 0) b.onlyQueries = OnlyQueriesOf(b) ? 1 : 0;
+    return b.onlyQueries != 0;
+}
+
 // SELECTs alone, none of them with INTO.
 bool SelectsOnly(const Batch& b) {
-    if (b.statements.empty()) return false;
-    for (const auto& s : b.statements)
-        if (!s || s->kind != StmtKind::Select) return false;
-    return OnlyQueries(b);
+    if (b.selectsOnly < 0) {
+        bool only = !b.statements.empty();
+        for (const auto& s : b.statements)
+            if (!s || s->kind != StmtKind::Select) only = false;
+        b.selectsOnly = only && OnlyQueries(b) ? 1 : 0;
+    }
+    return b.selectsOnly != 0;
 }
 
 // Records what a batch of queries gives its sink, to be kept (Results.cpp); it is the engine's
@@ -1398,16 +1475,84 @@ Variable& Engine::TakeVariable(Frame& f, const std::string& name) {
     return put.position->second;
 }
 
-void Engine::GiveBackVariables(Frame& f) noexcept {
-    constexpr size_t kEntries = 64, kBuckets = 256;
-    if (spareVarEntries.capacity() < kEntries) spareVarEntries.reserve(kEntries);
-    while (!f.vars.empty()) {
-        auto entry = f.vars.extract(f.vars.begin());
-        if (spareVarEntries.size() >= kEntries) continue; // freed here
+namespace {
+constexpr size_t kSpareEntries = 64, kSpareBuckets = 256;
+// The parameters whose variables are kept from batch to batch (Engine::KeptParameters), at most.
+constexpr size_t kKeptParameters = 64;
+} // namespace
+
+void Engine::GiveBackEntries(VariableMap& vars) noexcept {
+    if (spareVarEntries.capacity() < kSpareEntries) spareVarEntries.reserve(kSpareEntries);
+    while (!vars.empty()) {
+        auto entry = vars.extract(vars.begin());
+        if (spareVarEntries.size() >= kSpareEntries) continue; // freed here
         entry.mapped() = Variable();
         spareVarEntries.push_back(std::move(entry));
     }
-    if (f.vars.bucket_count() <= kBuckets) f.vars.swap(spareVars);
+}
+
+void Engine::GiveBackVariables(Frame& f) noexcept {
+    GiveBackEntries(f.vars);
+    f.varsSerial.Renew();
+    if (f.vars.bucket_count() <= kSpareBuckets) f.vars.swap(spareVars);
+}
+
+void Engine::KeepParameters(Frame& top, size_t count, std::string& key, bool keep) noexcept {
+    KeptParameters& kept = keptParameters;
+    // the batch ran on the kept variables (RunBatch), or on variables made for it (parameterSlots)
+    const bool adopted = kept.serial != 0 && kept.serial == top.varsSerial.value;
+    const std::vector<Variable*>& slots = adopted ? kept.slots : parameterSlots;
+    if (keep && slots.size() != count) keep = false;
+    for (const Variable* v : slots)
+        if (!v) keep = false;
+    if (keep) {
+        // what the batch declared goes; the parameters and the shapes' hidden variables stay, large
+        // values let go
+        if (spareVarEntries.capacity() < kSpareEntries) spareVarEntries.reserve(kSpareEntries);
+        bool letGo = false;
+        // as many variables as parameters, each parameter's its own: the parameters' alone
+        const bool onlyParameters =
+            top.vars.size() == count && (adopted ? kept.distinct : parameterSlotsDistinct);
+        for (auto it = top.vars.begin(); it != top.vars.end();) {
+            Variable* v = &it->second;
+            const bool hidden = it->first.size() > 1 && it->first[1] == '\x01';
+            if (!onlyParameters && !hidden && std::find(slots.begin(), slots.end(), v) == slots.end()) {
+                auto entry = top.vars.extract(it++);
+                letGo = true;
+                if (spareVarEntries.size() < kSpareEntries) {
+                    entry.mapped() = Variable();
+                    spareVarEntries.push_back(std::move(entry));
+                }
+                continue;
+            }
+            v->table.reset();
+            if (v->value.Str().capacity() > 256) v->value = Value();
+            ++it;
+        }
+        // beyond them, the hidden variables of many earlier shapes: not kept
+        if (top.vars.size() > count + kKeptParameters) keep = false;
+        if (letGo) top.varsSerial.Renew(); // what the statements found of the entries gone
+    }
+    if (!keep) {
+        GiveBackEntries(kept.vars);
+        kept.key.clear();
+        kept.slots.clear();
+        kept.serial = 0;
+        GiveBackVariables(top);
+        return;
+    }
+    if (!adopted) {
+        GiveBackEntries(kept.vars); // the parameters kept before, of other names or types
+        kept.slots.swap(parameterSlots);
+        kept.distinct = parameterSlotsDistinct;
+        kept.key.swap(key);
+    }
+    kept.vars.swap(top.vars);
+    kept.serial = top.varsSerial.value;
+    top.varsSerial.Renew();
+    // the map left to the frame is empty: the spare one keeps the larger room of buckets
+    if (top.vars.bucket_count() <= kSpareBuckets && top.vars.bucket_count() > spareVars.bucket_count())
+        top.vars.swap(spareVars);
 }
 
 BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* params, ResultSink& s) {
@@ -1498,27 +1643,55 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     std::string paramsKey;
     if (params) {
         // a key, never read back: each type's code as its bytes
-        paramsKey.reserve(1 + params->size() * 24);
-        paramsKey += '\x1e';
+        size_t size = 1;
+        for (const auto& p : *params)
+            size += p.name.size() + 2 + sizeof(int64_t);
+        paramsKey.resize(size);
+        char* at = paramsKey.data();
+        *at++ = '\x1e';
         for (const auto& p : *params) {
-            paramsKey += p.name;
-            paramsKey += ':';
+            std::memcpy(at, p.name.data(), p.name.size());
+            at += p.name.size();
+            *at++ = ':';
             const int64_t code = TypeCode(p.type);
-            paramsKey.append(reinterpret_cast<const char*>(&code), sizeof code);
-            paramsKey += ';';
+            std::memcpy(at, &code, sizeof code);
+            at += sizeof code;
+            *at++ = ';';
         }
     }
     Frame top;
-    // the outer batch's variables made of the entries the batch before gave back
+    // The outer batch's variables: those the batch before kept when its parameters had the same names
+    // and types (KeptParameters), else made of the entries the batch before gave back. A text with the
+    // shapes' marker byte keeps none (its hidden variables could be named by it).
+    const bool keepsParameters = stopScope.outer && params && !params->empty() &&
+                                 params->size() <= kKeptParameters &&
+                                 text.find('\x01') == std::string_view::npos;
+    const bool sameParameters =
+        keepsParameters && keptParameters.serial != 0 && keptParameters.key == paramsKey;
     struct GiveBack {
         Engine& e;
         Frame& f;
-        bool outer;
+        bool outer, keep;
+        size_t count;
+        std::string& key;
         ~GiveBack() {
-            if (outer) e.GiveBackVariables(f);
+            if (!outer) return;
+            if (keep)
+                e.KeepParameters(f, count, key, true);
+            else
+                e.GiveBackVariables(f);
         }
-    } giveBack{*this, top, stopScope.outer};
-    if (stopScope.outer) top.vars.swap(spareVars);
+    } giveBack{*this, top, stopScope.outer, keepsParameters, params ? params->size() : 0, paramsKey};
+    if (sameParameters) {
+        top.vars.swap(keptParameters.vars);
+        top.varsSerial.value = keptParameters.serial;
+    } else if (stopScope.outer) {
+        top.vars.swap(spareVars);
+        if (keepsParameters) {
+            parameterSlots.clear();
+            parameterSlotsDistinct = false;
+        }
+    }
     std::shared_ptr<Batch> batch;
     // the parsed batches kept within their room once the batch has ended, whichever way it ends
     struct KeepInRoom {
@@ -1546,7 +1719,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     // snapshot.
     WalStamp stamp{};
     std::optional<Recorder> recorder;
-    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params)) && ReadWalStamp(stamp)) {
+    if (mayKeep && SelectsOnly(*batch) && results.RanBefore(ResultKeyHash(text, params, paramsKey)) &&
+        ReadWalStamp(stamp)) {
         if (resultKey.empty()) resultKey = ResultKey(text, params);
         recorder.emplace(results, recording);
         counting.record = &*recorder;
@@ -1558,14 +1732,15 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         bool open = false;
         ~ReadTransaction() {
             if (open && !sqlite3_get_autocommit(e.db)) {
-                sqlite3_stmt* st = e.Prepare("COMMIT");
+                sqlite3_stmt* st = e.Own(kCommit);
                 sqlite3_step(st);
                 sqlite3_reset(st);
             }
         }
     } readTransaction{*this};
     if (tranCount == 0 && OnlyQueries(*batch)) {
-        sqlite3_stmt* st = Prepare("BEGIN");
+        sqlite3_stmt* st = Own(kBegin);
+        Own(kCommit); // prepared now: the transaction's end prepares nothing
         readTransaction.open = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
     }
@@ -1577,15 +1752,33 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         return out;
     }
     scopeIdentity = Value(); // SCOPE_IDENTITY() belongs to the batch; @@IDENTITY to the session
-    if (params) {
-        top.vars.reserve(top.vars.size() + params->size());
-        std::string scratch;
-        for (const auto& p : *params) {
-            const std::string& name = ParameterVariable(p.name, scratch);
-            Variable& v = stopScope.outer ? TakeVariable(top, name) : top.vars[name];
-            v.type = p.type;
-            v.value = p.value.IsNull() ? Value() : Convert(p.value, NaturalType(p.value), p.type);
+    // a value that does not convert to its parameter's type is the batch's error, as any other
+    try {
+        if (params && sameParameters) {
+            for (size_t i = 0; i < params->size(); ++i) {
+                const Parameter& p = (*params)[i];
+                Variable& v = *keptParameters.slots[i];
+                v.type = p.type;
+                SetParameterValue(v.value, p);
+            }
+        } else if (params) {
+            top.vars.reserve(top.vars.size() + params->size());
+            if (keepsParameters) parameterSlots.reserve(params->size());
+            const size_t before = top.vars.size();
+            std::string scratch;
+            for (const auto& p : *params) {
+                const std::string& name = ParameterVariable(p.name, scratch);
+                Variable& v = stopScope.outer ? TakeVariable(top, name) : top.vars[name];
+                v.type = p.type;
+                SetParameterValue(v.value, p);
+                if (keepsParameters) parameterSlots.push_back(&v);
+            }
+            parameterSlotsDistinct = top.vars.size() - before == params->size();
         }
+    } catch (SqlError& e) {
+        counting.OnError(e);
+        out.errorCount = errors;
+        return out;
     }
     frames.push_back(&top);
     try {

@@ -7,6 +7,7 @@
 #include "tsql/Text.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <filesystem>
@@ -158,8 +159,36 @@ struct Variable {
 
 using VariableMap = std::unordered_map<std::string, Variable>;
 
+// Names the entries of a frame's variables while they stay where they are: a frame made or copied gets
+// a new one, and so does a frame that lets any of its entries go, so that the variables a statement
+// found in a frame (Prepared::bound) are known to be there still while the frame has the same one.
+// Unique in the process (engines move between threads): each thread takes its serials from a block of
+// its own, so that frames made at once on many threads (a function called for every row) do not
+// contend for one counter.
+struct VarsSerial {
+    std::uint64_t value = Next();
+    VarsSerial() = default;
+    VarsSerial(const VarsSerial&) : value(Next()) {}
+    VarsSerial& operator=(const VarsSerial&) {
+        value = Next();
+        return *this;
+    }
+    void Renew() { value = Next(); }
+    static std::uint64_t Next() {
+        static std::atomic<std::uint64_t> blocks{1}; // 0 is no serial
+        constexpr std::uint64_t kBlock = std::uint64_t{1} << 16;
+        thread_local std::uint64_t next = 0, end = 0;
+        if (next == end) {
+            next = blocks.fetch_add(kBlock, std::memory_order_relaxed);
+            end = next + kBlock;
+        }
+        return next++;
+    }
+};
+
 struct Frame {
     VariableMap vars; // folded name with @
+    VarsSerial varsSerial;
     const RoutineInfo* routine = nullptr;
     std::string procName;
     std::vector<std::string> tempTables; // #t created in this frame (dropped at its end)
@@ -260,6 +289,10 @@ int LiftAttempts();
 struct Prepared {
     std::string sql;
     std::vector<std::string> params; // folded variable names bound as ?1, ?2...
+    // The variables of params as found in the frame of serial boundSerial (nullptr for the session's
+    // values, $rowcount...): bound by position while the statement runs in that frame again.
+    std::uint64_t boundSerial = 0;
+    std::vector<Variable*> bound;
     std::vector<ColumnMeta> columns;
     sqlite3_stmt* stmt = nullptr;
     int64_t version = -1;
@@ -337,6 +370,10 @@ public:
     uint64_t OldestUse() const { return items_.empty() ? UINT64_MAX : items_.back().second.used; }
     std::shared_ptr<Batch> PopOldest();
     std::shared_ptr<Batch> Take(const Batch* batch); // the entry of `batch` out, if it is kept here
+    // The entry Find found or Put put last, found again without its key (as Find does) while it is the
+    // one of `mark` (LastMark() right after it was found or put) and still kept; else nullptr.
+    BatchShape* Again(uint64_t mark);
+    uint64_t LastMark() const { return hasLast_ ? lastMark_ : 0; }
     // The clock both caches of a connection share, so the older of their oldest entries can be told.
     void ShareClock(uint64_t* clock) { clock_ = clock; }
 
@@ -348,6 +385,9 @@ private:
     size_t capacity_;
     std::list<std::pair<std::string, BatchShape>> items_; // most recent first
     std::unordered_map<std::string, std::list<std::pair<std::string, BatchShape>>::iterator> index_;
+    std::list<std::pair<std::string, BatchShape>>::iterator last_{}; // found or put last (Again)
+    bool hasLast_ = false;                                           // and kept since
+    uint64_t lastMark_ = 0;                                          // a new one at each find or put
 };
 
 // The WAL index header of the database file as SQLite publishes it in the file's shared memory: a
@@ -461,6 +501,14 @@ struct Engine {
     std::unordered_map<std::string, TextShape> textShapes;
     size_t textShapeBytes = 0;
     void RememberText(std::string fullText, TextShape shape);
+    // The text whose shape was found last, with its parameters' key: the same text sent again finds its
+    // entries without making its key and hashing it (while textShapes and shapeCache keep them).
+    struct LastText {
+        std::string text, paramsKey;
+        const TextShape* known = nullptr; // its entry in textShapes
+        uint64_t shapeMark = 0;           // its shape in shapeCache (BatchLru::Again)
+    } lastText;
+    void ForgetTextShapes(); // textShapes emptied
     std::shared_ptr<Batch> CachedText(const std::string& key, std::string_view text);
     void Remember(BatchLru& cache, const std::string& key, BatchShape shape);
     // The parts of statements run as statements of their own, by the id tsql_lift names them with (declared
@@ -471,6 +519,15 @@ struct Engine {
     // written; each further attempt lifts parts out of it at a smaller estimated depth (Translator::liftAt_)
     int liftAttempt = 0;
     std::unordered_map<const void*, std::unique_ptr<Prepared>> prepared;
+    // The entries of `prepared` found lately, by their key's address (PrepareFor): valid while no entry
+    // has gone since (preparedGen moves on at every erase).
+    struct PreparedHint {
+        const void* key = nullptr;
+        std::unique_ptr<Prepared>* slot = nullptr;
+        std::uint64_t gen = 0;
+    };
+    std::array<PreparedHint, 64> preparedHints{};
+    std::uint64_t preparedGen = 1;
     // results of batches of queries (Results.cpp)
     ResultCache results;
     std::chrono::steady_clock::time_point lockWaitStart{}; // WaitForLock: when this wait for a lock began
@@ -484,10 +541,14 @@ struct Engine {
     std::string ResultKey(std::string_view text, const std::vector<Parameter>* params) const;
     // A hash of what the key holds, made without the key (whether the batch ran before is asked of every
     // batch of queries; the key itself is made only when kept results may answer it or it is recorded).
-    std::uint64_t ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const;
+    // `paramsKey`: RunBatch's key of the parameters' names and types.
+    std::uint64_t ResultKeyHash(std::string_view text, const std::vector<Parameter>* params,
+                                const std::string& paramsKey) const;
     // the last text hashed for a result key and its hash (a text sent again is compared, not hashed)
     mutable std::string hashedText;
     mutable std::uint64_t hashedTextHash = 0;
+    mutable std::string hashedParamsKey; // the same of the parameters' names and types
+    mutable std::uint64_t hashedParamsKeyHash = 0;
     // Answers the batch from the results kept for it; false when none are (or they are stale).
     bool ReplayResults(const std::string& key, ResultSink& sink);
     std::unordered_map<std::string, sqlite3_stmt*> stmtCache; // the engine's own SQL, by its text
@@ -524,6 +585,24 @@ struct Engine {
     Variable& TakeVariable(Frame& f, const std::string& name);
     // Frame `f` at its end gives its variables' entries and its map's buckets back.
     void GiveBackVariables(Frame& f) noexcept;
+    void GiveBackEntries(VariableMap& vars) noexcept; // the entries alone
+    // The outer batch's variables of its parameters, kept whole from one batch to the next while the
+    // parameters' names and types stay the same (key: RunBatch's key of them): the next batch sets their
+    // values in place, and its statements bind the same entries by position (Prepared::bound). Besides
+    // them the map keeps the hidden variables of shapes (Shapes.cpp), which every batch of a shape sets
+    // before it runs; what a batch declares goes at its end.
+    struct KeptParameters {
+        VariableMap vars;
+        std::string key;
+        std::vector<Variable*> slots; // the variable of each parameter, in order
+        bool distinct = false;        // each parameter has a variable of its own (no name twice)
+        std::uint64_t serial = 0;     // of the frame they were kept from
+    } keptParameters;
+    std::vector<Variable*> parameterSlots; // the slots being made for a batch (their room kept)
+    bool parameterSlotsDistinct = false;
+    // At the end of an outer batch of parameters: keeps its frame's variables for the next batch when
+    // the batch may be followed so (`keep`), else gives them back.
+    void KeepParameters(Frame& top, size_t count, std::string& key, bool keep) noexcept;
     int64_t rowCount = 0;
     int lastError = 0;
     Value lastIdentity;
@@ -607,6 +686,11 @@ struct Engine {
 
     // ---- sqlite helpers ----
     sqlite3_stmt* Prepare(const std::string& sql); // cached
+    // The statements every batch of queries runs (BEGIN, COMMIT, the catalog's check), each prepared
+    // once and held by the engine itself, not looked up by their text.
+    enum OwnStatement { kBegin, kCommit, kDataVersion, kOwnStatements };
+    std::array<sqlite3_stmt*, kOwnStatements> ownStatements{};
+    sqlite3_stmt* Own(OwnStatement which);
     void Exec(const std::string& sql);             // one-shot, errors mapped
     [[noreturn]] void SqliteError(int rc, const std::string& sql, const TableInfo* target = nullptr,
                                   const char* verb = "INSERT");
@@ -730,6 +814,8 @@ struct Engine {
 std::unique_ptr<Engine> TakeIdleEngine(const std::string& path, const ConnectionOptions& options,
                                        std::uint64_t owner, bool& own, const std::string* key = nullptr);
 std::string IdleEngineKey(const std::string& path, const ConnectionOptions& options);
+// Whether a ReuseClosedHandles lives now, as last seen without a lock (KeepIdleEngine asks again).
+bool IdleEnginesMayBeKept();
 std::unique_ptr<Engine> TakeOwnIdleEngine(std::uint64_t owner);
 bool KeepIdleEngine(std::unique_ptr<Engine>& engine, std::uint64_t owner);
 

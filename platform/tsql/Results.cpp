@@ -188,7 +188,8 @@ std::string Engine::ResultKey(std::string_view text, const std::vector<Parameter
     return key;
 }
 
-std::uint64_t Engine::ResultKeyHash(std::string_view text, const std::vector<Parameter>* params) const {
+std::uint64_t Engine::ResultKeyHash(std::string_view text, const std::vector<Parameter>* params,
+                                    const std::string& paramsKey) const {
     auto mix = [](std::uint64_t h, std::uint64_t v) {
         h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
         return h * 0xff51afd7ed558ccdULL;
@@ -202,19 +203,26 @@ std::uint64_t Engine::ResultKeyHash(std::string_view text, const std::vector<Par
                    static_cast<std::uint64_t>(concatNullYieldsNull ? 1 : 0) << 9);
     h = mix(h, static_cast<std::uint64_t>(dateFirst));
     h = mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(language)));
-    if (params)
+    if (params) {
+        // the parameters' names and types are in their key, hashed once while it comes again
+        if (hashedParamsKey != paramsKey) {
+            hashedParamsKey = paramsKey;
+            hashedParamsKeyHash = std::hash<std::string_view>{}(paramsKey);
+        }
+        h = mix(h, hashedParamsKeyHash);
         for (const auto& p : *params) {
             const Value& v = p.value;
-            double d = v.AsFloat();
-            std::uint64_t bits = 0;
-            std::memcpy(&bits, &d, sizeof bits);
-            h = mix(h, std::hash<std::string_view>{}(p.name));
-            h = mix(h, static_cast<std::uint64_t>(TypeCode(p.type)));
             h = mix(h, static_cast<std::uint64_t>(v.Kind()) | static_cast<std::uint64_t>(v.Scale()) << 8);
             h = mix(h, static_cast<std::uint64_t>(v.AsInt()));
-            h = mix(h, bits);
+            if (v.Kind() == ValueKind::Float) {
+                const double d = v.AsFloat();
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &d, sizeof bits);
+                h = mix(h, bits);
+            }
             if (!v.Str().empty()) h = mix(h, std::hash<std::string_view>{}(v.Str()));
         }
+    }
     return h;
 }
 

@@ -21,11 +21,22 @@ BatchShape* BatchLru::Find(const std::string& key) {
     if (it == index_.end()) return nullptr;
     items_.splice(items_.begin(), items_, it->second);
     it->second->second.used = Tick();
+    last_ = it->second;
+    hasLast_ = true;
+    ++lastMark_;
     return &it->second->second;
+}
+
+BatchShape* BatchLru::Again(uint64_t mark) {
+    if (!hasLast_ || mark != lastMark_) return nullptr;
+    items_.splice(items_.begin(), items_, last_);
+    last_->second.used = Tick();
+    return &last_->second;
 }
 
 std::vector<std::shared_ptr<Batch>> BatchLru::Put(const std::string& key, BatchShape shape) {
     std::vector<std::shared_ptr<Batch>> gone;
+    hasLast_ = false;
     auto it = index_.find(key);
     if (it != index_.end()) {
         bytes_ -= it->second->second.bytes;
@@ -39,11 +50,15 @@ std::vector<std::shared_ptr<Batch>> BatchLru::Put(const std::string& key, BatchS
     bytes_ += shape.bytes;
     items_.emplace_front(key, std::move(shape));
     index_[key] = items_.begin();
+    last_ = items_.begin();
+    hasLast_ = true;
+    ++lastMark_;
     return gone;
 }
 
 std::shared_ptr<Batch> BatchLru::PopOldest() {
     if (items_.empty()) return nullptr;
+    hasLast_ = false;
     auto batch = std::move(items_.back().second.batch);
     bytes_ -= items_.back().second.bytes;
     index_.erase(items_.back().first);
@@ -55,6 +70,7 @@ std::shared_ptr<Batch> BatchLru::Take(const Batch* batch) {
     // the most recent first: the batch that just ran is at the front
     for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (it->second.batch.get() != batch) continue;
+        hasLast_ = false;
         auto taken = std::move(it->second.batch);
         bytes_ -= it->second.bytes;
         index_.erase(it->first);
@@ -65,6 +81,7 @@ std::shared_ptr<Batch> BatchLru::Take(const Batch* batch) {
 }
 
 void BatchLru::Clear() {
+    hasLast_ = false;
     index_.clear();
     items_.clear();
     bytes_ = 0;
@@ -245,16 +262,32 @@ void Engine::RememberText(std::string fullText, TextShape shape) {
     // a long text (an import, a generated script) costs little to lex beside its run
     if (fullText.size() > 16 * 1024) return;
     const size_t bytes = fullText.size() + shape.shapeKey.size() + shape.values.size() * sizeof(Value) + 96;
-    if (textShapes.size() >= 4096 || textShapeBytes + bytes > (4u << 20)) {
-        textShapes.clear();
-        textShapeBytes = 0;
-    }
+    if (textShapes.size() >= 4096 || textShapeBytes + bytes > (4u << 20)) ForgetTextShapes();
     if (textShapes.emplace(std::move(fullText), std::move(shape)).second) textShapeBytes += bytes;
+}
+
+void Engine::ForgetTextShapes() {
+    textShapes.clear();
+    textShapeBytes = 0;
+    lastText.known = nullptr;
 }
 
 std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string& paramsKey, Frame& top) {
     // a text that holds the shape's marker byte is kept by its whole text only
     if (text.find('\x01') != std::string_view::npos) return CachedText(std::string(text) + paramsKey, text);
+    // the text of the batch before, with the same parameters: its entries found again
+    if (lastText.known && lastText.text == text && lastText.paramsKey == paramsKey) {
+        const TextShape& ts = *lastText.known;
+        if (BatchShape* hit = shapeCache.Again(lastText.shapeMark);
+            hit && hit->slots.size() == ts.values.size()) {
+            for (size_t i = 0; i < hit->slots.size(); ++i) {
+                Variable& v = top.vars[hit->slots[i].var];
+                v.type = hit->slots[i].type;
+                v.value = ts.values[i];
+            }
+            return hit->batch;
+        }
+    }
     std::string fullText;
     fullText.reserve(text.size() + paramsKey.size());
     fullText.append(text).append(paramsKey);
@@ -264,13 +297,17 @@ std::shared_ptr<Batch> Engine::BatchFor(std::string_view text, const std::string
         if (ts.shapeKey.empty()) return CachedText(fullText, text);
         if (BatchShape* hit = shapeCache.Find(ts.shapeKey); hit && hit->slots.size() == ts.values.size()) {
             for (size_t i = 0; i < hit->slots.size(); ++i) {
-                Variable v;
+                Variable& v = top.vars[hit->slots[i].var];
                 v.type = hit->slots[i].type;
                 v.value = ts.values[i];
-                top.vars[hit->slots[i].var] = std::move(v);
             }
+            if (lastText.text != text) lastText.text.assign(text.data(), text.size());
+            if (lastText.paramsKey != paramsKey) lastText.paramsKey = paramsKey;
+            lastText.known = &ts;
+            lastText.shapeMark = shapeCache.LastMark();
             return hit->batch;
         }
+        if (lastText.known == &ts) lastText.known = nullptr;
         textShapes.erase(known); // its shape went: found again below
     }
     std::vector<Token>& toks = lexed;

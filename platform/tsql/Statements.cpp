@@ -790,7 +790,8 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
             f.vars[key] = v;
             continue;
         }
-        Variable& v = f.vars[key];
+        // the outer batch's variables of the entries the batch before gave back (RunBatch)
+        Variable& v = frames.size() == 1 && frames.front() == &f ? TakeVariable(f, key) : f.vars[key];
         if (!again) {
             v.type = d.type;
             v.value = Value();

@@ -219,6 +219,40 @@ Store StoreOf(const Value& v) {
 } // namespace
 
 void BindValue(sqlite3_stmt* st, int index, const Value& v0, const SqlType& t) {
+    // an integer of an integer type, a decimal of its exact type's scale, a text of a text type: bound
+    // as they are (what Normalize gives)
+    switch (t.id) {
+    case TypeId::Decimal:
+    case TypeId::Numeric:
+    case TypeId::Money:
+    case TypeId::SmallMoney:
+        if (v0.Kind() == ValueKind::Decimal && v0.Scale() == t.scale) {
+            sqlite3_bind_int64(st, index, v0.AsInt());
+            return;
+        }
+        break;
+    case TypeId::Bit:
+    case TypeId::TinyInt:
+    case TypeId::SmallInt:
+    case TypeId::Int:
+    case TypeId::BigInt:
+        if (v0.Kind() == ValueKind::Int || v0.Kind() == ValueKind::Bit) {
+            sqlite3_bind_int64(st, index, v0.AsInt());
+            return;
+        }
+        break;
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+        if (v0.Kind() == ValueKind::Text) {
+            sqlite3_bind_text(st, index, v0.Str().data(), (int)v0.Str().size(), SQLITE_TRANSIENT);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     Value scratch;
     const Value& v = Normalize(v0, t, scratch);
     switch (StoreOf(v)) {
@@ -249,7 +283,10 @@ Value ReadColumn(sqlite3_stmt* st, int col, const SqlType& t) {
 void ReadColumnInto(sqlite3_stmt* st, int col, const SqlType& t, Value& into) {
     sqlite3_value* v = sqlite3_column_value(st, col);
     // the text of a text column, as Decode reads it, into the room of the value's last text
-    if (t.IsText() && sqlite3_value_type(v) == SQLITE_TEXT) {
+    const bool text = t.id == TypeId::Char || t.id == TypeId::VarChar || t.id == TypeId::NChar ||
+                      t.id == TypeId::NVarChar || t.id == TypeId::Text || t.id == TypeId::NText ||
+                      t.id == TypeId::Xml; // SqlType::IsText, without the call
+    if (text && sqlite3_value_type(v) == SQLITE_TEXT) {
         const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         into.AssignText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
         return;

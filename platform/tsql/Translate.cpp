@@ -81,7 +81,14 @@ char ChainGroup(const std::string& op) {
 } // namespace
 
 std::string Fold(std::string_view s) {
-    return FoldName(s);
+    // an ASCII name (most are) in one pass; the rest as FoldName maps it
+    std::string r(s.size(), '\0');
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) return FoldName(s);
+        r[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    return r;
 }
 
 SqlType Translator::CommonType(const SqlType& a, const SqlType& b) {
