@@ -62,7 +62,7 @@ protected:
     void InternalOpen() override;
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
-    virtual std::string StatementText() const { return sql_.Text(); }
+    virtual const std::string& StatementText() const { return sql_.Text(); }
     TADOConnection& Conn() const;
 
 private:
@@ -93,10 +93,11 @@ public:
     void SetTableName(std::string name);
 
 protected:
-    std::string StatementText() const override;
+    const std::string& StatementText() const override;
 
 private:
     std::string tableName_;
+    mutable std::string statement_; // the statement of the table's name, made at each call
 };
 
 // A statement without a dataset.

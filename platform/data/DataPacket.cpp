@@ -192,28 +192,32 @@ void WriteCell(W& w, TStorage st, const Cell& c) {
 }
 
 // The next value put at the end of out, made there.
-void ReadCellInto(Reader& r, TStorage st, CellRow& out) {
+// The value into cell in place: a text read over a text keeps the room of the one it replaces.
+void ReadCellAt(Reader& r, TStorage st, Cell& cell) {
     switch (st) {
     case TStorage::Boolean: {
         auto b = r.U8();
         if (b > 1) Damaged("bad boolean");
-        out.emplace_back(std::in_place_type<bool>, b == 1);
+        cell.emplace<bool>(b == 1);
         return;
     }
     case TStorage::Integer:
     case TStorage::Currency:
-        out.emplace_back(std::in_place_type<std::int64_t>, r.VarS());
+        cell.emplace<std::int64_t>(r.VarS());
         return;
     case TStorage::Float:
     case TStorage::DateTime: {
         double d = r.F64();
         if (!std::isfinite(d)) Damaged("bad number");
-        out.emplace_back(std::in_place_type<double>, d);
+        cell.emplace<double>(d);
         return;
     }
     default: {
         const std::string_view text = r.View();
-        out.emplace_back(std::in_place_type<std::string>, text.data(), text.size());
+        if (auto* held = std::get_if<std::string>(&cell))
+            held->assign(text.data(), text.size());
+        else
+            cell.emplace<std::string>(text.data(), text.size());
         return;
     }
     }
@@ -767,11 +771,12 @@ DataPacket DecodeBinaryPacket(std::string_view bytes) {
     return p;
 }
 
-void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
+namespace {
+
+void DecodeBinaryInto(std::string_view bytes, DataPacket& p) {
     if (!IsBinaryPacket(bytes)) Damaged("not a data packet");
     Reader r(bytes.substr(4));
     if (r.U8() != kVersion) Damaged("unknown version");
-    p.rows.clear();
     p.properties.clear();
     std::uint64_t np = r.VarU();
     if (np > r.Left() / 2) Damaged("too many properties");
@@ -814,9 +819,28 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
     std::size_t bm = (static_cast<std::size_t>(nf) + 7) / 8;
     std::uint64_t nr = r.VarU();
     if (nr > r.Left() / (1 + bm)) Damaged("row count larger than the packet");
+    // the rows already there (a packet decoded into again) and the spare ones are filled anew, their
+    // cells keeping their room; those left over wait as spare rows (as many as the packet had at most)
+    constexpr std::size_t kSpareRows = 1024;
+    while (p.rows.size() > nr) {
+        if (p.spareRows.size() < kSpareRows) p.spareRows.push_back(std::move(p.rows.back()));
+        p.rows.pop_back();
+    }
     p.rows.reserve(static_cast<std::size_t>(nr));
     for (std::uint64_t k = 0; k < nr; ++k) {
-        PacketRow row;
+        if (k == p.rows.size()) {
+            if (p.spareRows.empty()) {
+                p.rows.emplace_back();
+            } else {
+                p.rows.push_back(std::move(p.spareRows.back()));
+                p.spareRows.pop_back();
+            }
+        }
+        PacketRow& row = p.rows[static_cast<std::size_t>(k)];
+        row.recordId = 0;
+        row.errorCode = 0;
+        row.errorMessage.clear();
+        row.assigned.clear();
         std::uint8_t flags = r.U8();
         row.state = flags & 0x0F;
         if (row.state != rsUnmodified && row.state != rsOriginal && row.state != rsDeleted &&
@@ -831,22 +855,32 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
         std::string_view nulls = r.Bytes(bm);
         std::string_view assigned;
         if (flags & rfAssigned) assigned = r.Bytes(bm);
-        row.cells.reserve(static_cast<std::size_t>(nf));
+        row.cells.resize(static_cast<std::size_t>(nf));
         for (std::size_t i = 0; i < nf; ++i) {
             bool isNull = static_cast<std::uint8_t>(nulls[i / 8]) & (1 << (i % 8));
             if (isNull)
-                row.cells.emplace_back();
+                row.cells[i].emplace<std::monostate>();
             else
-                ReadCellInto(r, st[i], row.cells);
+                ReadCellAt(r, st[i], row.cells[i]);
         }
         if (flags & rfAssigned) {
             row.assigned.resize(static_cast<std::size_t>(nf));
             for (std::size_t i = 0; i < nf; ++i)
                 row.assigned[i] = (static_cast<std::uint8_t>(assigned[i / 8]) >> (i % 8)) & 1;
         }
-        p.rows.push_back(std::move(row));
     }
     if (r.Left() != 0) Damaged("extra bytes after the rows");
+}
+
+} // namespace
+
+void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
+    try {
+        DecodeBinaryInto(bytes, p);
+    } catch (...) {
+        p.rows.clear(); // a damaged packet leaves no row of an earlier one behind
+        throw;
+    }
 }
 
 std::string EncodeXmlPacketImpl(const DataPacket& p);

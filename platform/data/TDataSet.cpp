@@ -325,7 +325,11 @@ void TDataSet::InternalOpen() {
 }
 
 void TDataSet::InternalClose() {
-    store_ = std::make_shared<RecordStore>();
+    // a store no clone shares starts again as a new one, its records kept for the next opening
+    if (store_.use_count() == 1)
+        store_->Recycle();
+    else
+        store_ = std::make_shared<RecordStore>();
 }
 
 void TDataSet::InternalRefresh() {
