@@ -104,7 +104,7 @@ std::string BaseTableOf(std::string_view s) {
     std::size_t i = 0;
     auto skipBlank = [&] {
         for (;;) {
-            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+            while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
                 ++i;
             if (i + 1 < s.size() && s[i] == '-' && s[i + 1] == '-') {
                 while (i < s.size() && s[i] != '\n')
@@ -153,8 +153,10 @@ std::string BaseTableOf(std::string_view s) {
                     name.append(s.substr(i, end - i + 1));
                     i = end + 1;
                 } else if (NameChar(s[i]) || s[i] == '#' || s[i] == '@') {
+                    const std::size_t from = i;
                     while (i < s.size() && (NameChar(s[i]) || s[i] == '#' || s[i] == '@'))
-                        name.push_back(s[i++]);
+                        ++i;
+                    name.append(s.substr(from, i - from));
                 } else {
                     break;
                 }

@@ -146,13 +146,12 @@ std::string TADOQuery::PSGetTableName() const {
     auto known = std::find_if(tablesOfTexts_.begin(), tablesOfTexts_.end(),
                               [&](const auto& seen) { return seen.first == text; });
     if (known == tablesOfTexts_.end()) {
-        // the oldest place is written over (its texts keep their room) and comes first
+        // the places are written over in turn, their texts keeping their room
         if (tablesOfTexts_.size() < 8) tablesOfTexts_.emplace_back();
-        auto& slot = tablesOfTexts_.back();
-        slot.first.assign(text);
-        slot.second.assign(BaseTableOf(text));
-        std::rotate(tablesOfTexts_.begin(), tablesOfTexts_.end() - 1, tablesOfTexts_.end());
-        known = tablesOfTexts_.begin();
+        known = tablesOfTexts_.begin() + static_cast<std::ptrdiff_t>(nextTableOfText_);
+        nextTableOfText_ = (nextTableOfText_ + 1) % 8;
+        known->first.assign(text);
+        known->second.assign(BaseTableOf(text));
     }
     const std::string& t = known->second;
     if (!t.empty() && t[0] == '#') return t;

@@ -83,6 +83,7 @@ private:
     std::vector<std::string> messages_;
     mutable std::vector<std::pair<std::string, std::string>>
         tablesOfTexts_; // the last statements, their tables
+    mutable std::size_t nextTableOfText_ = 0; // the place the next one takes
 };
 
 // A table opened whole: "select * from <TableName>".
