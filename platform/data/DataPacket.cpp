@@ -94,6 +94,7 @@ public:
         if (n) std::memcpy(at_, p, n);
         at_ += n;
     }
+    void Raw(std::string_view s) { Raw(s.data(), s.size()); }
     void Skip(std::size_t n) { at_ += n; } // past bytes written in place
     void Str(std::string_view s) {
         VarU(s.size());
@@ -547,12 +548,13 @@ void DataPacket::SetProperty(std::string name, std::string value) {
 
 namespace {
 
-// The magic, the properties and the fields; the storage of each field into st.
-template <class W>
-void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st,
-                 std::size_t rowBytes = 0) {
-    const std::size_t nf = p.fields.size();
-    w.out.reserve(64 + nf * 24 + (rowBytes ? rowBytes : rows * (4 + nf * 6)));
+std::uint8_t FieldFlags(const TFieldDef& f) {
+    return static_cast<std::uint8_t>((f.Required ? ffRequired : 0) | (f.ReadOnly ? ffReadOnly : 0) |
+                                     (f.Hidden ? ffHidden : 0) | (f.InKey ? ffInKey : 0));
+}
+
+// The magic, the properties, the fields and the row count.
+template <class W> void WriteHeaderBytes(W& w, const DataPacket& p, std::size_t rows) {
     w.Raw(std::string_view(kMagic, 4));
     w.U8(kVersion);
     w.VarU(p.properties.size());
@@ -560,22 +562,42 @@ void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStora
         w.Str(k);
         w.Str(v);
     }
-    w.VarU(nf);
-    st.assign(nf, TStorage{});
-    for (std::size_t i = 0; i < nf; ++i) {
-        const TFieldDef& f = p.fields[i];
+    w.VarU(p.fields.size());
+    for (const TFieldDef& f : p.fields) {
         w.Str(f.Name);
         w.U8(static_cast<std::uint8_t>(f.DataType));
         w.VarU(static_cast<std::uint64_t>(std::max(0, f.Size)));
         w.U8(static_cast<std::uint8_t>(std::clamp(f.Precision, 0, 255)));
         w.U8(static_cast<std::uint8_t>(std::clamp(f.Scale, 0, 255)));
-        w.U8(static_cast<std::uint8_t>((f.Required ? ffRequired : 0) | (f.ReadOnly ? ffReadOnly : 0) |
-                                       (f.Hidden ? ffHidden : 0) | (f.InKey ? ffInKey : 0)));
+        w.U8(FieldFlags(f));
         w.Str(f.Origin);
-        st[i] = PacketStorage(f.DataType);
     }
     w.VarU(rows);
 }
+
+// The bytes WriteHeaderBytes writes.
+std::size_t HeaderSize(const DataPacket& p, std::size_t rows) {
+    auto str = [](const std::string& t) { return VarUSize(t.size()) + t.size(); };
+    std::size_t n = 4 + 1 + VarUSize(p.properties.size()) + VarUSize(p.fields.size()) + VarUSize(rows);
+    for (auto& [k, v] : p.properties)
+        n += str(k) + str(v);
+    for (const TFieldDef& f : p.fields)
+        n += str(f.Name) + 1 + VarUSize(static_cast<std::uint64_t>(std::max(0, f.Size))) + 3 + str(f.Origin);
+    return n;
+}
+
+// The magic, the properties and the fields; the storage of each field into st.
+template <class W>
+void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st,
+                 std::size_t rowBytes = 0) {
+    const std::size_t nf = p.fields.size();
+    w.out.reserve(64 + nf * 24 + (rowBytes ? rowBytes : rows * (4 + nf * 6)));
+    st.assign(nf, TStorage{});
+    for (std::size_t i = 0; i < nf; ++i)
+        st[i] = PacketStorage(p.fields[i].DataType);
+    WriteHeaderBytes(w, p, rows);
+}
+
 
 } // namespace
 
@@ -739,20 +761,23 @@ bool PacketRowWriter::Finish(const DataPacket& header, std::vector<std::uint8_t>
     if (nf != storages_.size()) return false;
     for (std::size_t i = 0; i < nf; ++i)
         if (PacketStorage(header.fields[i].DataType) != storages_[i]) return false;
-    BasicWriter<std::vector<std::uint8_t>> w;
-    std::vector<TStorage> st;
-    WriteHeader(w, header, rows_, st, 1);
-    if (w.out.size() > head_) {
-        // a header longer than the room left for it (names of hundreds of characters): the rows are
-        // copied behind it
-        w.out.insert(w.out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_), bytes_.end());
-        out = std::move(w.out);
-    } else {
-        // the header where the room ends and the room before it dropped: the rows move once, in place
-        const std::size_t from = head_ - w.out.size();
-        std::memcpy(bytes_.data() + from, w.out.data(), w.out.size());
+    const std::size_t size = HeaderSize(header, rows_);
+    if (size <= head_) {
+        // the header written in place where the room ends and the room before it dropped: the rows move
+        // once, in place
+        const std::size_t from = head_ - size;
+        SpanWriter in(bytes_.data() + from);
+        WriteHeaderBytes(in, header, rows_);
         bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(from));
         out = std::move(bytes_);
+    } else {
+        // a header longer than the room left for it (names of hundreds of characters): the rows are
+        // copied behind it
+        BasicWriter<std::vector<std::uint8_t>> w;
+        std::vector<TStorage> st;
+        WriteHeader(w, header, rows_, st, bytes_.size() - head_);
+        w.out.insert(w.out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_), bytes_.end());
+        out = std::move(w.out);
     }
     bytes_.clear();
     storages_.clear();

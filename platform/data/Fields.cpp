@@ -279,6 +279,14 @@ bool IsNumericType(TFieldType t) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
+    // Names that differ in their first or last letter (ASCII on both sides, where case is the bit 0x20
+    // alone) are told apart at once: most names compared are different.
+    if (!a.empty() && !b.empty()) {
+        const auto a0 = static_cast<unsigned char>(a.front()), b0 = static_cast<unsigned char>(b.front());
+        const auto a1 = static_cast<unsigned char>(a.back()), b1 = static_cast<unsigned char>(b.back());
+        if (((a0 | b0) < 0x80 && (a0 | 0x20) != (b0 | 0x20)) || ((a1 | b1) < 0x80 && (a1 | 0x20) != (b1 | 0x20)))
+            return false;
+    }
     if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
         return true; // names looked up
     std::size_t i = 0, j = 0;
