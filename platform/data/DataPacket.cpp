@@ -216,7 +216,7 @@ void ReadCellAt(Reader& r, TStorage st, Cell& cell) {
     default: {
         const std::string_view text = r.View();
         if (auto* held = std::get_if<std::string>(&cell))
-            held->assign(text.data(), text.size());
+            AssignText(*held, text);
         else
             cell.emplace<std::string>(text.data(), text.size());
         return;
@@ -820,7 +820,7 @@ void DecodeBinaryInto(std::string_view bytes, DataPacket& p) {
     for (std::uint64_t i = 0; i < nf; ++i) {
         if (i == p.fields.size()) p.fields.emplace_back();
         TFieldDef& f = p.fields[static_cast<std::size_t>(i)];
-        f.Name.assign(r.View());
+        AssignText(f.Name, r.View());
         if (f.Name.empty()) Damaged("a field without a name");
         auto t = r.U8();
         if (t >= FieldTypeCount) Damaged("unknown field type " + std::to_string(t));
@@ -835,7 +835,7 @@ void DecodeBinaryInto(std::string_view bytes, DataPacket& p) {
         f.ReadOnly = flags & ffReadOnly;
         f.Hidden = flags & ffHidden;
         f.InKey = flags & ffInKey;
-        f.Origin.assign(r.View());
+        AssignText(f.Origin, r.View());
         for (std::uint64_t g = 0; g < i; ++g)
             if (SameText(p.fields[static_cast<std::size_t>(g)].Name, f.Name))
                 Damaged("duplicate field " + f.Name);

@@ -456,7 +456,7 @@ TField::~TField() {
     SetLookupDataSet(nullptr);
 }
 
-void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
+void TField::Renew(std::string_view fieldName, TFieldType dataType, int size, std::string_view origin) {
     SetLookupDataSet(nullptr);
     KeyFields.clear();
     LookupKeyFields.clear();
@@ -465,7 +465,7 @@ void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
     OnValidate = nullptr;
     OnGetText = nullptr;
     OnSetText = nullptr;
-    fieldName_.assign(fieldName);
+    AssignText(fieldName_, fieldName);
     dataType_ = dataType;
     size_ = dataType == TFieldType::ftGuid && size == 0 ? 38 : size;
     precision_ = 0;
@@ -474,7 +474,7 @@ void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
     visible_ = true;
     displayLabel_.clear();
     displayFormat_.clear();
-    origin_.clear();
+    AssignText(origin_, origin);
     displayWidth_ = 0;
     tag_ = 0;
     providerFlags_ = pfInUpdate | pfInWhere;

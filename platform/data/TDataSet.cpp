@@ -158,8 +158,7 @@ void TDataSet::BindFields() {
             if (!spareFields_.empty()) {
                 f = std::move(spareFields_.back());
                 spareFields_.pop_back();
-                f->Renew(d.Name, d.DataType, d.Size);
-                f->origin_.assign(d.Origin);
+                f->Renew(d.Name, d.DataType, d.Size, d.Origin);
             } else {
                 f = std::make_unique<TField>(d.Name, d.DataType, d.Size);
                 f->SetOrigin(d.Origin);
