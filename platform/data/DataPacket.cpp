@@ -25,6 +25,12 @@ enum RowFlag : std::uint8_t { rfRecordId = 0x10, rfError = 0x20, rfAssigned = 0x
     throw rtl::EDatabaseError("Invalid data packet: " + what);
 }
 
+// The same for a fixed text: a small call where the reading of every value checks (so that the reader's
+// steps are inlined), the text made only when it is raised.
+[[noreturn, gnu::cold, gnu::noinline]] void Damaged(const char* what) {
+    Damaged(std::string(what));
+}
+
 TStorage PacketStorage(TFieldType t) {
     TStorage s = StorageOf(t);
     return s == TStorage::None ? TStorage::Bytes : s;
