@@ -13,7 +13,8 @@ void RecordStore::Placed(std::size_t position) {
 
 std::unique_ptr<RecordEntry> RecordStore::NewEntry() {
     if (recycled_.empty()) return std::make_unique<RecordEntry>();
-    auto e = std::move(recycled_.back());
+    auto e = std::move(recycled_.back().entry);
+    recycledBytes_ -= recycled_.back().bytes;
     recycled_.pop_back();
     return e;
 }
@@ -97,7 +98,6 @@ void RecordStore::Remove(std::uint64_t id) {
 void RecordStore::Recycle() {
     // what the kept values may hold: small records of a list, never a large fetch or its long texts
     constexpr std::size_t kKeptBytes = 256 * 1024, kLongText = 256;
-    std::size_t kept = 0;
     for (auto& e : rows) {
         if (recycled_.size() >= kKeptRecords) break;
         std::size_t bytes = sizeof(RecordEntry) + e->cur.capacity() * sizeof(Cell);
@@ -108,15 +108,15 @@ void RecordStore::Recycle() {
                 else
                     bytes += text->capacity();
             }
-        if (kept + bytes > kKeptBytes) break;
-        kept += bytes;
+        if (recycledBytes_ + bytes > kKeptBytes) break;
         e->id = 0;
         e->orig.clear();
         e->status = TUpdateStatus::usUnmodified;
         e->assigned.clear();
         e->tag = 0;
         e->dropped = false;
-        recycled_.push_back(std::move(e));
+        recycled_.push_back({std::move(e), bytes});
+        recycledBytes_ += bytes;
     }
     rows.clear();
     log.clear();

@@ -59,7 +59,8 @@ public:
     void Remove(std::uint64_t id);
     void Clear();
     // As a new store (no record, no log, ids from 1, changes logged), the records kept aside with their
-    // values (at most kKeptRecords) for the next ones appended.
+    // values (at most kKeptRecords, 256 KiB of them, texts over 256 bytes let go) for the next ones
+    // appended.
     void Recycle();
     static constexpr std::size_t kKeptRecords = 1024;
     // Records that differ from their original: inserted, modified, deleted.
@@ -86,7 +87,12 @@ private:
     mutable std::unordered_map<std::uint64_t, std::size_t> where_;
     mutable std::uint64_t shift_ = 0; // id - 1 - position of the record found last off its id's position
     std::vector<CellRow> spare_;
-    std::vector<std::unique_ptr<RecordEntry>> recycled_; // records let go, their cur values kept
+    struct Recycled {
+        std::unique_ptr<RecordEntry> entry; // a record let go, its cur values kept
+        std::size_t bytes = 0;              // what it held then
+    };
+    std::vector<Recycled> recycled_;
+    std::size_t recycledBytes_ = 0;
     std::unique_ptr<RecordEntry> NewEntry();
 };
 
