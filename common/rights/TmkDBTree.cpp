@@ -9,7 +9,8 @@
 #include "rtl/Strings.h"
 #include "vcl/Dialogs.h"
 
-#include <initializer_list>
+#include <string>
+#include <string_view>
 
 namespace common {
 
@@ -17,15 +18,6 @@ namespace {
 
 constexpr const char* kAutoWriteOff = " (автосписание)";
 constexpr const char* kClosedFilter = "and ((isClose=0) or  (isClose is NULL))";
-
-std::string Lines(std::initializer_list<std::string> lines) {
-    std::string out;
-    for (const auto& l : lines) {
-        if (!out.empty()) out += "\r\n";
-        out += l;
-    }
-    return out;
-}
 
 // A GUID text without braces, upper-case: clinic keys compare so whichever way they were written.
 std::string GuidKey(std::string_view s) {
@@ -152,11 +144,18 @@ void TmkDBTree::Draw(TNode& node) {
     t->SetText(text);
 }
 
-std::string TmkDBTree::StockSelect(const std::string& clinic, const std::string& parentTest,
+std::string TmkDBTree::StockSelect(const std::string& clinic, std::string_view parentTest,
                                    const char* clinicWord) const {
-    std::string text = Lines({"select * from repl_AA_D_SCLADTREE ",
-                              std::string(clinicWord) + " idglobal_clinic='" + clinic + "'", parentTest});
-    if (!ShowClosed) text += std::string("\r\n") + kClosedFilter;
+    // the lines in one text, made at once
+    constexpr std::string_view kSelect = "select * from repl_AA_D_SCLADTREE ", kClinic = " idglobal_clinic='",
+                               kClosed = kClosedFilter;
+    const std::string_view word = clinicWord;
+    std::string text;
+    text.reserve(kSelect.size() + word.size() + kClinic.size() + clinic.size() + parentTest.size() +
+                 kClosed.size() + 8);
+    text.append(kSelect).append("\r\n").append(word).append(kClinic).append(clinic).append("'\r\n");
+    text.append(parentTest);
+    if (!ShowClosed) text.append("\r\n").append(kClosed);
     return text;
 }
 

@@ -99,7 +99,7 @@ private:
     TNode* AddNode(vcl::TTreeNode* parent, const std::string& text);
     void Draw(TNode& node);
     void Open(data::TClientDataSet& ds, const std::string& provider, const std::string& text);
-    std::string StockSelect(const std::string& clinic, const std::string& parentTest,
+    std::string StockSelect(const std::string& clinic, std::string_view parentTest,
                             const char* clinicWord) const;
     bool IsOwn(const std::string& clinic) const;
 

@@ -2,6 +2,7 @@
 
 #include "data/Fields.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ado {
@@ -103,7 +104,7 @@ std::string BaseTableOf(std::string_view s) {
     std::size_t i = 0;
     auto skipBlank = [&] {
         for (;;) {
-            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+            while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
                 ++i;
             if (i + 1 < s.size() && s[i] == '-' && s[i + 1] == '-') {
                 while (i < s.size() && s[i] != '\n')
@@ -152,8 +153,10 @@ std::string BaseTableOf(std::string_view s) {
                     name.append(s.substr(i, end - i + 1));
                     i = end + 1;
                 } else if (NameChar(s[i]) || s[i] == '#' || s[i] == '@') {
+                    const std::size_t from = i;
                     while (i < s.size() && (NameChar(s[i]) || s[i] == '#' || s[i] == '@'))
-                        name.push_back(s[i++]);
+                        ++i;
+                    name.append(s.substr(from, i - from));
                 } else {
                     break;
                 }
@@ -190,18 +193,36 @@ const std::string& TSQLStrings::Text() const {
 }
 
 void TSQLStrings::SetText(std::string_view text) {
-    lines_.clear();
+    // the lines and the text are written over those before, keeping their room (a text of their own
+    // is copied first)
+    auto within = [&](const std::string& s) {
+        return !s.empty() && !text.empty() && text.data() >= s.data() && text.data() < s.data() + s.size();
+    };
+    if (within(text_) || std::any_of(lines_.begin(), lines_.end(), within)) {
+        const std::string copy(text);
+        SetText(copy);
+        return;
+    }
+    std::size_t n = 0;
+    text_.clear();
     std::size_t start = 0;
     while (start < text.size()) {
         auto nl = text.find('\n', start);
         std::string_view line =
             text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines_.emplace_back(line);
+        if (n < lines_.size())
+            lines_[n].assign(line);
+        else
+            lines_.emplace_back(line);
+        ++n;
+        text_.append(line).append("\r\n");
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
-    Changed();
+    lines_.resize(n);
+    textMade_ = true;
+    if (OnChange) OnChange();
 }
 
 void TSQLStrings::Add(std::string line) {

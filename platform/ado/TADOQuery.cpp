@@ -142,14 +142,16 @@ int TADOQuery::PSExecuteStatement(const std::string& sql, const data::TParams& p
 
 std::string TADOQuery::PSGetTableName() const {
     // a provider asks after every open: the table of each of the last few statements is found once
-    std::string text = StatementText();
+    const std::string& text = StatementText();
     auto known = std::find_if(tablesOfTexts_.begin(), tablesOfTexts_.end(),
                               [&](const auto& seen) { return seen.first == text; });
     if (known == tablesOfTexts_.end()) {
-        if (tablesOfTexts_.size() >= 8) tablesOfTexts_.pop_back();
-        std::string table = BaseTableOf(text);
-        tablesOfTexts_.emplace(tablesOfTexts_.begin(), std::move(text), std::move(table));
-        known = tablesOfTexts_.begin();
+        // the places are written over in turn, their texts keeping their room
+        if (tablesOfTexts_.size() < 8) tablesOfTexts_.emplace_back();
+        known = tablesOfTexts_.begin() + static_cast<std::ptrdiff_t>(nextTableOfText_);
+        nextTableOfText_ = (nextTableOfText_ + 1) % 8;
+        known->first.assign(text);
+        known->second.assign(BaseTableOf(text));
     }
     const std::string& t = known->second;
     if (!t.empty() && t[0] == '#') return t;
@@ -270,7 +272,7 @@ void TADOTable::SetTableName(std::string name) {
     tableName_ = std::move(name);
 }
 
-std::string TADOTable::StatementText() const {
+const std::string& TADOTable::StatementText() const {
     if (tableName_.empty()) throw rtl::EDatabaseError("Missing TableName property");
     std::string quoted;
     std::string part;
@@ -294,7 +296,8 @@ std::string TADOTable::StatementText() const {
             part += c;
     }
     flush();
-    return "select * from " + quoted;
+    statement_.assign("select * from ").append(quoted);
+    return statement_;
 }
 
 void TADOCommand::SetCommandText(std::string text) {

@@ -62,7 +62,7 @@ protected:
     void InternalOpen() override;
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
-    virtual std::string StatementText() const { return sql_.Text(); }
+    virtual const std::string& StatementText() const { return sql_.Text(); }
     TADOConnection& Conn() const;
 
 private:
@@ -83,6 +83,7 @@ private:
     std::vector<std::string> messages_;
     mutable std::vector<std::pair<std::string, std::string>>
         tablesOfTexts_; // the last statements, their tables
+    mutable std::size_t nextTableOfText_ = 0; // the place the next one takes
 };
 
 // A table opened whole: "select * from <TableName>".
@@ -93,10 +94,11 @@ public:
     void SetTableName(std::string name);
 
 protected:
-    std::string StatementText() const override;
+    const std::string& StatementText() const override;
 
 private:
     std::string tableName_;
+    mutable std::string statement_; // the statement of the table's name, made at each call
 };
 
 // A statement without a dataset.

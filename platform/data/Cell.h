@@ -7,7 +7,9 @@
 // std::monostate is null.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,6 +20,13 @@ using CellRow = std::vector<Cell>;
 
 inline bool IsNullCell(const Cell& c) {
     return c.index() == 0;
+}
+
+// s := text, left alone when it already holds it (names, origins and keys come again and again).
+inline void AssignText(std::string& s, std::string_view text) {
+    if (s.size() == text.size() && (text.empty() || std::memcmp(s.data(), text.data(), text.size()) == 0))
+        return;
+    s.assign(text.data(), text.size());
 }
 
 } // namespace data

@@ -25,6 +25,12 @@ enum RowFlag : std::uint8_t { rfRecordId = 0x10, rfError = 0x20, rfAssigned = 0x
     throw rtl::EDatabaseError("Invalid data packet: " + what);
 }
 
+// The same for a fixed text: a small call where the reading of every value checks (so that the reader's
+// steps are inlined), the text made only when it is raised.
+[[noreturn, gnu::cold, gnu::noinline]] void Damaged(const char* what) {
+    Damaged(std::string(what));
+}
+
 TStorage PacketStorage(TFieldType t) {
     TStorage s = StorageOf(t);
     return s == TStorage::None ? TStorage::Bytes : s;
@@ -94,6 +100,7 @@ public:
         if (n) std::memcpy(at_, p, n);
         at_ += n;
     }
+    void Raw(std::string_view s) { Raw(s.data(), s.size()); }
     void Skip(std::size_t n) { at_ += n; } // past bytes written in place
     void Str(std::string_view s) {
         VarU(s.size());
@@ -192,28 +199,32 @@ void WriteCell(W& w, TStorage st, const Cell& c) {
 }
 
 // The next value put at the end of out, made there.
-void ReadCellInto(Reader& r, TStorage st, CellRow& out) {
+// The value into cell in place: a text read over a text keeps the room of the one it replaces.
+void ReadCellAt(Reader& r, TStorage st, Cell& cell) {
     switch (st) {
     case TStorage::Boolean: {
         auto b = r.U8();
         if (b > 1) Damaged("bad boolean");
-        out.emplace_back(std::in_place_type<bool>, b == 1);
+        cell.emplace<bool>(b == 1);
         return;
     }
     case TStorage::Integer:
     case TStorage::Currency:
-        out.emplace_back(std::in_place_type<std::int64_t>, r.VarS());
+        cell.emplace<std::int64_t>(r.VarS());
         return;
     case TStorage::Float:
     case TStorage::DateTime: {
         double d = r.F64();
         if (!std::isfinite(d)) Damaged("bad number");
-        out.emplace_back(std::in_place_type<double>, d);
+        cell.emplace<double>(d);
         return;
     }
     default: {
         const std::string_view text = r.View();
-        out.emplace_back(std::in_place_type<std::string>, text.data(), text.size());
+        if (auto* held = std::get_if<std::string>(&cell))
+            AssignText(*held, text);
+        else
+            cell.emplace<std::string>(text.data(), text.size());
         return;
     }
     }
@@ -543,12 +554,13 @@ void DataPacket::SetProperty(std::string name, std::string value) {
 
 namespace {
 
-// The magic, the properties and the fields; the storage of each field into st.
-template <class W>
-void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st,
-                 std::size_t rowBytes = 0) {
-    const std::size_t nf = p.fields.size();
-    w.out.reserve(64 + nf * 24 + (rowBytes ? rowBytes : rows * (4 + nf * 6)));
+std::uint8_t FieldFlags(const TFieldDef& f) {
+    return static_cast<std::uint8_t>((f.Required ? ffRequired : 0) | (f.ReadOnly ? ffReadOnly : 0) |
+                                     (f.Hidden ? ffHidden : 0) | (f.InKey ? ffInKey : 0));
+}
+
+// The magic, the properties, the fields and the row count.
+template <class W> void WriteHeaderBytes(W& w, const DataPacket& p, std::size_t rows) {
     w.Raw(std::string_view(kMagic, 4));
     w.U8(kVersion);
     w.VarU(p.properties.size());
@@ -556,22 +568,42 @@ void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStora
         w.Str(k);
         w.Str(v);
     }
-    w.VarU(nf);
-    st.assign(nf, TStorage{});
-    for (std::size_t i = 0; i < nf; ++i) {
-        const TFieldDef& f = p.fields[i];
+    w.VarU(p.fields.size());
+    for (const TFieldDef& f : p.fields) {
         w.Str(f.Name);
         w.U8(static_cast<std::uint8_t>(f.DataType));
         w.VarU(static_cast<std::uint64_t>(std::max(0, f.Size)));
         w.U8(static_cast<std::uint8_t>(std::clamp(f.Precision, 0, 255)));
         w.U8(static_cast<std::uint8_t>(std::clamp(f.Scale, 0, 255)));
-        w.U8(static_cast<std::uint8_t>((f.Required ? ffRequired : 0) | (f.ReadOnly ? ffReadOnly : 0) |
-                                       (f.Hidden ? ffHidden : 0) | (f.InKey ? ffInKey : 0)));
+        w.U8(FieldFlags(f));
         w.Str(f.Origin);
-        st[i] = PacketStorage(f.DataType);
     }
     w.VarU(rows);
 }
+
+// The bytes WriteHeaderBytes writes.
+std::size_t HeaderSize(const DataPacket& p, std::size_t rows) {
+    auto str = [](const std::string& t) { return VarUSize(t.size()) + t.size(); };
+    std::size_t n = 4 + 1 + VarUSize(p.properties.size()) + VarUSize(p.fields.size()) + VarUSize(rows);
+    for (auto& [k, v] : p.properties)
+        n += str(k) + str(v);
+    for (const TFieldDef& f : p.fields)
+        n += str(f.Name) + 1 + VarUSize(static_cast<std::uint64_t>(std::max(0, f.Size))) + 3 + str(f.Origin);
+    return n;
+}
+
+// The magic, the properties and the fields; the storage of each field into st.
+template <class W>
+void WriteHeader(W& w, const DataPacket& p, std::size_t rows, std::vector<TStorage>& st,
+                 std::size_t rowBytes = 0) {
+    const std::size_t nf = p.fields.size();
+    w.out.reserve(64 + nf * 24 + (rowBytes ? rowBytes : rows * (4 + nf * 6)));
+    st.assign(nf, TStorage{});
+    for (std::size_t i = 0; i < nf; ++i)
+        st[i] = PacketStorage(p.fields[i].DataType);
+    WriteHeaderBytes(w, p, rows);
+}
+
 
 } // namespace
 
@@ -735,20 +767,23 @@ bool PacketRowWriter::Finish(const DataPacket& header, std::vector<std::uint8_t>
     if (nf != storages_.size()) return false;
     for (std::size_t i = 0; i < nf; ++i)
         if (PacketStorage(header.fields[i].DataType) != storages_[i]) return false;
-    BasicWriter<std::vector<std::uint8_t>> w;
-    std::vector<TStorage> st;
-    WriteHeader(w, header, rows_, st, 1);
-    if (w.out.size() > head_) {
-        // a header longer than the room left for it (names of hundreds of characters): the rows are
-        // copied behind it
-        w.out.insert(w.out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_), bytes_.end());
-        out = std::move(w.out);
-    } else {
-        // the header where the room ends and the room before it dropped: the rows move once, in place
-        const std::size_t from = head_ - w.out.size();
-        std::memcpy(bytes_.data() + from, w.out.data(), w.out.size());
+    const std::size_t size = HeaderSize(header, rows_);
+    if (size <= head_) {
+        // the header written in place where the room ends and the room before it dropped: the rows move
+        // once, in place
+        const std::size_t from = head_ - size;
+        SpanWriter in(bytes_.data() + from);
+        WriteHeaderBytes(in, header, rows_);
         bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(from));
         out = std::move(bytes_);
+    } else {
+        // a header longer than the room left for it (names of hundreds of characters): the rows are
+        // copied behind it
+        BasicWriter<std::vector<std::uint8_t>> w;
+        std::vector<TStorage> st;
+        WriteHeader(w, header, rows_, st, bytes_.size() - head_);
+        w.out.insert(w.out.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(head_), bytes_.end());
+        out = std::move(w.out);
     }
     bytes_.clear();
     storages_.clear();
@@ -767,11 +802,12 @@ DataPacket DecodeBinaryPacket(std::string_view bytes) {
     return p;
 }
 
-void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
+namespace {
+
+void DecodeBinaryInto(std::string_view bytes, DataPacket& p) {
     if (!IsBinaryPacket(bytes)) Damaged("not a data packet");
     Reader r(bytes.substr(4));
     if (r.U8() != kVersion) Damaged("unknown version");
-    p.rows.clear();
     p.properties.clear();
     std::uint64_t np = r.VarU();
     if (np > r.Left() / 2) Damaged("too many properties");
@@ -790,7 +826,7 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
     for (std::uint64_t i = 0; i < nf; ++i) {
         if (i == p.fields.size()) p.fields.emplace_back();
         TFieldDef& f = p.fields[static_cast<std::size_t>(i)];
-        f.Name.assign(r.View());
+        AssignText(f.Name, r.View());
         if (f.Name.empty()) Damaged("a field without a name");
         auto t = r.U8();
         if (t >= FieldTypeCount) Damaged("unknown field type " + std::to_string(t));
@@ -805,7 +841,7 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
         f.ReadOnly = flags & ffReadOnly;
         f.Hidden = flags & ffHidden;
         f.InKey = flags & ffInKey;
-        f.Origin.assign(r.View());
+        AssignText(f.Origin, r.View());
         for (std::uint64_t g = 0; g < i; ++g)
             if (SameText(p.fields[static_cast<std::size_t>(g)].Name, f.Name))
                 Damaged("duplicate field " + f.Name);
@@ -814,9 +850,28 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
     std::size_t bm = (static_cast<std::size_t>(nf) + 7) / 8;
     std::uint64_t nr = r.VarU();
     if (nr > r.Left() / (1 + bm)) Damaged("row count larger than the packet");
+    // the rows already there (a packet decoded into again) and the spare ones are filled anew, their
+    // cells keeping their room; those left over wait as spare rows (as many as the packet had at most)
+    constexpr std::size_t kSpareRows = 1024;
+    while (p.rows.size() > nr) {
+        if (p.spareRows.size() < kSpareRows) p.spareRows.push_back(std::move(p.rows.back()));
+        p.rows.pop_back();
+    }
     p.rows.reserve(static_cast<std::size_t>(nr));
     for (std::uint64_t k = 0; k < nr; ++k) {
-        PacketRow row;
+        if (k == p.rows.size()) {
+            if (p.spareRows.empty()) {
+                p.rows.emplace_back();
+            } else {
+                p.rows.push_back(std::move(p.spareRows.back()));
+                p.spareRows.pop_back();
+            }
+        }
+        PacketRow& row = p.rows[static_cast<std::size_t>(k)];
+        row.recordId = 0;
+        row.errorCode = 0;
+        row.errorMessage.clear();
+        row.assigned.clear();
         std::uint8_t flags = r.U8();
         row.state = flags & 0x0F;
         if (row.state != rsUnmodified && row.state != rsOriginal && row.state != rsDeleted &&
@@ -831,22 +886,32 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
         std::string_view nulls = r.Bytes(bm);
         std::string_view assigned;
         if (flags & rfAssigned) assigned = r.Bytes(bm);
-        row.cells.reserve(static_cast<std::size_t>(nf));
+        row.cells.resize(static_cast<std::size_t>(nf));
         for (std::size_t i = 0; i < nf; ++i) {
             bool isNull = static_cast<std::uint8_t>(nulls[i / 8]) & (1 << (i % 8));
             if (isNull)
-                row.cells.emplace_back();
+                row.cells[i].emplace<std::monostate>();
             else
-                ReadCellInto(r, st[i], row.cells);
+                ReadCellAt(r, st[i], row.cells[i]);
         }
         if (flags & rfAssigned) {
             row.assigned.resize(static_cast<std::size_t>(nf));
             for (std::size_t i = 0; i < nf; ++i)
                 row.assigned[i] = (static_cast<std::uint8_t>(assigned[i / 8]) >> (i % 8)) & 1;
         }
-        p.rows.push_back(std::move(row));
     }
     if (r.Left() != 0) Damaged("extra bytes after the rows");
+}
+
+} // namespace
+
+void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
+    try {
+        DecodeBinaryInto(bytes, p);
+    } catch (...) {
+        p.rows.clear(); // a damaged packet leaves no row of an earlier one behind
+        throw;
+    }
 }
 
 std::string EncodeXmlPacketImpl(const DataPacket& p);

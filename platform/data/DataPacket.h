@@ -39,6 +39,9 @@ struct DataPacket {
     std::vector<TFieldDef> fields;
     std::vector<PacketRow> rows;
     std::vector<std::pair<std::string, std::string>> properties; // free name/value pairs
+    // Rows a packet decoded into this one again fills before it makes new ones (a decode of fewer rows
+    // puts the rest here); no part of the packet's content.
+    std::vector<PacketRow> spareRows;
     const std::string* Property(std::string_view name) const;
     void SetProperty(std::string name, std::string value);
 };

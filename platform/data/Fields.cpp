@@ -279,6 +279,14 @@ bool IsNumericType(TFieldType t) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
+    // Names that differ in their first or last letter (ASCII on both sides, where case is the bit 0x20
+    // alone) are told apart at once: most names compared are different.
+    if (!a.empty() && !b.empty()) {
+        const auto a0 = static_cast<unsigned char>(a.front()), b0 = static_cast<unsigned char>(b.front());
+        const auto a1 = static_cast<unsigned char>(a.back()), b1 = static_cast<unsigned char>(b.back());
+        if (((a0 | b0) < 0x80 && (a0 | 0x20) != (b0 | 0x20)) || ((a1 | b1) < 0x80 && (a1 | 0x20) != (b1 | 0x20)))
+            return false;
+    }
     if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0)
         return true; // names looked up
     std::size_t i = 0, j = 0;
@@ -448,7 +456,7 @@ TField::~TField() {
     SetLookupDataSet(nullptr);
 }
 
-void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
+void TField::Renew(std::string_view fieldName, TFieldType dataType, int size, std::string_view origin) {
     SetLookupDataSet(nullptr);
     KeyFields.clear();
     LookupKeyFields.clear();
@@ -457,7 +465,7 @@ void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
     OnValidate = nullptr;
     OnGetText = nullptr;
     OnSetText = nullptr;
-    fieldName_.assign(fieldName);
+    AssignText(fieldName_, fieldName);
     dataType_ = dataType;
     size_ = dataType == TFieldType::ftGuid && size == 0 ? 38 : size;
     precision_ = 0;
@@ -466,7 +474,7 @@ void TField::Renew(std::string_view fieldName, TFieldType dataType, int size) {
     visible_ = true;
     displayLabel_.clear();
     displayFormat_.clear();
-    origin_.clear();
+    AssignText(origin_, origin);
     displayWidth_ = 0;
     tag_ = 0;
     providerFlags_ = pfInUpdate | pfInWhere;

@@ -143,10 +143,10 @@ public:
 private:
     friend class TDataSet;
     void CheckWritable() const;
-    // Makes this field as the constructor makes a data field of that name, type and size (every
-    // property, event and look-up setting back to its default), keeping the room of its texts: a
-    // dataset reuses the default fields of its last opening.
-    void Renew(std::string_view fieldName, TFieldType dataType, int size);
+    // Makes this field as the constructor makes a data field of that name, type and size, with that
+    // origin (every property, event and look-up setting back to its default), keeping the room of its
+    // texts: a dataset reuses the default fields of its last opening.
+    void Renew(std::string_view fieldName, TFieldType dataType, int size, std::string_view origin = {});
 
     std::string fieldName_;
     TFieldType dataType_;

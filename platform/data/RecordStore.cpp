@@ -11,8 +11,16 @@ void RecordStore::Placed(std::size_t position) {
         where_.emplace(rows.back()->id, position);
 }
 
+std::unique_ptr<RecordEntry> RecordStore::NewEntry() {
+    if (recycled_.empty()) return std::make_unique<RecordEntry>();
+    auto e = std::move(recycled_.back().entry);
+    recycledBytes_ -= recycled_.back().bytes;
+    recycled_.pop_back();
+    return e;
+}
+
 RecordEntry& RecordStore::Append(CellRow cells) {
-    auto e = std::make_unique<RecordEntry>();
+    auto e = NewEntry();
     e->id = nextId++;
     e->cur = std::move(cells);
     rows.push_back(std::move(e));
@@ -21,8 +29,18 @@ RecordEntry& RecordStore::Append(CellRow cells) {
     return *rows.back();
 }
 
+RecordEntry& RecordStore::AppendSwapping(CellRow& cells) {
+    auto e = NewEntry();
+    e->id = nextId++;
+    e->cur.swap(cells);
+    rows.push_back(std::move(e));
+    Placed(rows.size() - 1);
+    Touch();
+    return *rows.back();
+}
+
 RecordEntry& RecordStore::InsertBefore(std::uint64_t beforeId, CellRow cells) {
-    auto e = std::make_unique<RecordEntry>();
+    auto e = NewEntry();
     e->id = nextId++;
     e->cur = std::move(cells);
     auto it = rows.end();
@@ -74,6 +92,42 @@ void RecordStore::Remove(std::uint64_t id) {
         rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
         ++layout_;
     }
+    Touch();
+}
+
+void RecordStore::Recycle() {
+    // what the kept values may hold: small records of a list, never a large fetch or its long texts
+    constexpr std::size_t kKeptBytes = 256 * 1024, kLongText = 256;
+    for (auto& e : rows) {
+        if (recycled_.size() >= kKeptRecords) break;
+        std::size_t bytes = sizeof(RecordEntry) + e->cur.capacity() * sizeof(Cell);
+        for (Cell& c : e->cur)
+            if (auto* text = std::get_if<std::string>(&c)) {
+                if (text->capacity() > kLongText)
+                    c.emplace<std::monostate>();
+                else
+                    bytes += text->capacity();
+            }
+        if (recycledBytes_ + bytes > kKeptBytes) break;
+        e->id = 0;
+        e->orig.clear();
+        e->status = TUpdateStatus::usUnmodified;
+        e->assigned.clear();
+        e->tag = 0;
+        e->dropped = false;
+        recycled_.push_back({std::move(e), bytes});
+        recycledBytes_ += bytes;
+    }
+    rows.clear();
+    log.clear();
+    where_.clear();
+    spare_.clear();
+    nextId = 1;
+    nextAutoInc = 1;
+    logChanges = true;
+    ++layout_;
+    mappedLayout_ = ~std::uint64_t{0};
+    shift_ = 0;
     Touch();
 }
 

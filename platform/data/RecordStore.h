@@ -48,6 +48,9 @@ public:
     bool logChanges = true;
 
     RecordEntry& Append(CellRow cells);
+    // Appends the values of cells and gives back in cells those of a record the store let go (Recycle),
+    // so that the caller fills them again without allocating.
+    RecordEntry& AppendSwapping(CellRow& cells);
     RecordEntry& InsertBefore(std::uint64_t beforeId, CellRow cells); // appends when beforeId is 0 or gone
     // By id: the record's position when ids follow positions (or keep the shift of the last one found
     // off its place), else a map of positions kept on the side
@@ -55,6 +58,11 @@ public:
     RecordEntry* Find(std::uint64_t id) const;
     void Remove(std::uint64_t id);
     void Clear();
+    // As a new store (no record, no log, ids from 1, changes logged), the records kept aside with their
+    // values (at most kKeptRecords, 256 KiB of them, texts over 256 bytes let go) for the next ones
+    // appended.
+    void Recycle();
+    static constexpr std::size_t kKeptRecords = 1024;
     // Records that differ from their original: inserted, modified, deleted.
     int ChangeCount() const;
     // Forgets every change: deleted rows go, the others become unmodified.
@@ -79,6 +87,13 @@ private:
     mutable std::unordered_map<std::uint64_t, std::size_t> where_;
     mutable std::uint64_t shift_ = 0; // id - 1 - position of the record found last off its id's position
     std::vector<CellRow> spare_;
+    struct Recycled {
+        std::unique_ptr<RecordEntry> entry; // a record let go, its cur values kept
+        std::size_t bytes = 0;              // what it held then
+    };
+    std::vector<Recycled> recycled_;
+    std::size_t recycledBytes_ = 0;
+    std::unique_ptr<RecordEntry> NewEntry();
 };
 
 } // namespace data

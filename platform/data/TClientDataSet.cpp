@@ -72,7 +72,8 @@ void TClientDataSet::InternalOpen() {
         for (std::size_t i = 0; i < defs.size(); ++i)
             defs[i] = p.fields[i];
         AppendPacketRows(p, false);
-        p.rows.clear();
+        // a few rows stay with the cells of the records let go, for the next packet to be read into
+        if (p.rows.size() > RecordStore::kKeptRecords) p.rows.clear();
         if (AfterGetRecords) AfterGetRecords(*this, ownerData_);
         return;
     }
@@ -247,7 +248,7 @@ void TClientDataSet::AppendPacketRows(DataPacket& packet, bool keepStates) {
         case rsModified:
             throw rtl::EDatabaseError("Invalid data packet: changed values without their original row");
         default:
-            s.Append(std::move(r.cells));
+            s.AppendSwapping(r.cells); // the row gets the values of a record let go, to be filled again
         }
     }
     s.Touch();

@@ -158,8 +158,7 @@ void TDataSet::BindFields() {
             if (!spareFields_.empty()) {
                 f = std::move(spareFields_.back());
                 spareFields_.pop_back();
-                f->Renew(d.Name, d.DataType, d.Size);
-                f->origin_.assign(d.Origin);
+                f->Renew(d.Name, d.DataType, d.Size, d.Origin);
             } else {
                 f = std::make_unique<TField>(d.Name, d.DataType, d.Size);
                 f->SetOrigin(d.Origin);
@@ -325,7 +324,11 @@ void TDataSet::InternalOpen() {
 }
 
 void TDataSet::InternalClose() {
-    store_ = std::make_shared<RecordStore>();
+    // a store no clone shares starts again as a new one, its records kept for the next opening
+    if (store_.use_count() == 1)
+        store_->Recycle();
+    else
+        store_ = std::make_shared<RecordStore>();
 }
 
 void TDataSet::InternalRefresh() {

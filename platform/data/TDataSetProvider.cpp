@@ -7,6 +7,7 @@
 #include "data/TLocalAppServer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace data {
 
@@ -92,6 +93,9 @@ std::string QuoteName(std::string_view name) {
 
 // The last dot outside brackets of an origin "table.column", npos when there is none.
 std::size_t OriginCut(std::string_view origin) {
+    // most origins have no brackets: their last dot
+    if (!std::memchr(origin.data(), '[', origin.size()) && !std::memchr(origin.data(), ']', origin.size()))
+        return origin.rfind('.');
     int depth = 0;
     std::size_t cut = std::string_view::npos;
     for (std::size_t i = 0; i < origin.size(); ++i) {
@@ -354,7 +358,7 @@ void PackDataSet(DataPacket& p, TDataSet& ds, int count, IProviderSupport* ps,
     for (std::size_t k = 0; k < df.size(); ++k) {
         const TField& f = ds.Fields()[df[k]];
         TFieldDef& d = p.fields[k];
-        d.Name.assign(f.FieldName());
+        AssignText(d.Name, f.FieldName());
         d.DataType = f.DataType();
         d.Size = f.Size();
         d.Precision = f.Precision();
@@ -370,7 +374,7 @@ void PackDataSet(DataPacket& p, TDataSet& ds, int count, IProviderSupport* ps,
         d.Required = f.Required();
         d.ReadOnly = f.ReadOnly();
         d.Hidden = !f.Visible() || (f.ProviderFlags() & pfHidden);
-        d.Origin.assign(f.Origin());
+        AssignText(d.Origin, f.Origin());
         d.InKey = (f.ProviderFlags() & pfInKey) != 0;
         if (!keys.empty()) {
             const std::string_view col = KeyColumnOf(f);

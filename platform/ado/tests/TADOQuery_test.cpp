@@ -73,6 +73,16 @@ TEST(TSQLStrings, TextFollowsEveryChangeOfTheLines) {
     sql.Clear();
     EXPECT_EQ(sql.Text(), "");
     EXPECT_EQ(copy.Count(), 4);
+    // set from its own text or lines, longer or shorter than before
+    copy.SetText(copy.Text());
+    EXPECT_EQ(copy.Text(), "select *\r\nfrom T\r\nwhere 1 = 1\r\norder by 1\r\n");
+    EXPECT_EQ(copy.Count(), 4);
+    copy.SetText(copy[2]);
+    EXPECT_EQ(copy.Text(), "where 1 = 1\r\n");
+    EXPECT_EQ(copy.Count(), 1);
+    copy.SetText("a\nbb\r\nccc");
+    EXPECT_EQ(copy[1], "bb");
+    EXPECT_EQ(copy.Text(), "a\r\nbb\r\nccc\r\n");
 }
 
 TEST_F(EmbeddedDb, QueryOpensWithFieldsAndParameters) {
@@ -475,12 +485,19 @@ TEST_F(EmbeddedDb, EveryRowOfAStatementGoesIntoThePacketAsItsRecordWould) {
                 "'6F9619FF-8B86-D011-B42D-00C04FC964FF', '20240229', '10:20:30.5', replicate('x', 5000), "
                 "N'ёж', 0x00FF10, 12.5, 0.25), (2, null, null, null, null, null, null, null, null, null, null, "
                 "null, null), (3, 0, -1, -0.0, 0, null, '00010101', '00:00', '', N'', 0x, -1, 1e10)");
-    const char* statements[] = {
+    const std::string statements[] = {
         "select * from Clients order by ID", // texts, money, dates and bytes with nulls among them
         "select * from Kinds order by K",    // the other kinds
         "select ID, Name + N'!', Balance * 2 from Clients order by ID", // columns without a name
         "select 1 a\nselect * from Towns order by IdTown",              // the last result set counts
         "select * from Clients where ID < 0",                           // no row
+        // a header longer than the room kept for it in front of the rows: names of the longest kind
+        [] {
+            std::string s = "select Name";
+            for (char c = 'a'; c <= 'l'; ++c)
+                s += ", ID as [" + std::string(127, 'n') + c + "]";
+            return s + " from Clients order by ID";
+        }(),
         // GUIDs one after another, after a null and before one, in small and in capital letters
         "select convert(uniqueidentifier, 'a0000000-0000-4000-8000-00000000000b') g union all select "
         "convert(uniqueidentifier, '6f9619ff-8b86-d011-b42d-00c04fc964fe') union all select null union all "
@@ -490,11 +507,11 @@ TEST_F(EmbeddedDb, EveryRowOfAStatementGoesIntoThePacketAsItsRecordWould) {
     query.SetConnection(&con);
     data::TDataSetProvider provider("dsqAll", &query);
     provider.SetOptions(data::poAllowCommandText);
-    for (const char* sql : statements)
+    for (const std::string& sql : statements)
         // from the second round the engine answers from kept results, from the third with the rows the
         // provider's stream wrote for them the round before
         for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(std::string(sql) + " / round " + std::to_string(round));
+            SCOPED_TRACE(sql.substr(0, 100) + " / round " + std::to_string(round));
             rtl::Variant params, owner;
             int count = -1;
             const auto all = provider.GetRecords(-1, count, data::grReset, sql, params, owner).AsBytes();

@@ -103,6 +103,52 @@ TEST(DataPacket, BinaryRoundTripOfEveryType) {
     EXPECT_EQ(EncodePacket(back), bytes);
 }
 
+// A packet decoded into one that held another (its rows are filled again in place): nothing of the one
+// before shows through, whether it had more rows, fewer, other types in the same places, nulls or texts.
+TEST(DataPacket, DecodedIntoAnEarlierPacketKeepsNothingOfIt) {
+    DataPacket every = EveryType();
+    DataPacket small;
+    small.fields.resize(2);
+    small.fields[0].Name = "n";
+    small.fields[0].DataType = TFieldType::ftInteger;
+    small.fields[1].Name = "t";
+    small.fields[1].DataType = TFieldType::ftString;
+    for (int i = 0; i < 5; ++i) {
+        PacketRow r;
+        r.cells = {Cell{std::int64_t{i}}, i % 2 ? Cell{} : Cell{std::string(40, static_cast<char>('a' + i))}};
+        small.rows.push_back(r);
+    }
+    DataPacket errors = small;
+    errors.rows.resize(1);
+    errors.rows[0].state = rsModified;
+    errors.rows[0].errorCode = 3;
+    errors.rows[0].errorMessage = "refused";
+    errors.rows[0].recordId = 9;
+    errors.rows[0].assigned = {1, 0};
+    for (const DataPacket* order : {&every, &small, &errors, &every, &small}) {
+        DataPacket into = DecodePacket(EncodePacket(every));
+        for (const DataPacket* first : {&small, &errors, &every}) {
+            DecodeBinaryPacketInto(EncodePacket(*first), into);
+            DecodeBinaryPacketInto(EncodePacket(*order), into);
+            const DataPacket fresh = DecodePacket(EncodePacket(*order));
+            ExpectSame(fresh, into);
+            for (std::size_t r = 0; r < fresh.rows.size(); ++r) {
+                EXPECT_EQ(into.rows[r].cells.size(), fresh.rows[r].cells.size());
+                EXPECT_EQ(into.rows[r].recordId, fresh.rows[r].recordId);
+                EXPECT_EQ(into.rows[r].errorCode, fresh.rows[r].errorCode);
+                EXPECT_EQ(into.rows[r].errorMessage, fresh.rows[r].errorMessage);
+                EXPECT_EQ(into.rows[r].assigned, fresh.rows[r].assigned);
+            }
+        }
+    }
+    // a damaged packet read over a good one leaves none of its rows
+    DataPacket into = DecodePacket(EncodePacket(small));
+    std::string bytes = EncodePacket(small);
+    bytes.pop_back();
+    EXPECT_THROW(DecodeBinaryPacketInto(bytes, into), rtl::EDatabaseError);
+    EXPECT_TRUE(into.rows.empty());
+}
+
 TEST(DataPacket, XmlRoundTripOfEveryType) {
     DataPacket p = EveryType();
     std::string xml = EncodeXmlPacket(p);

@@ -531,3 +531,58 @@ TEST_F(ProviderTest, AnOpeningAgainIsAsTheFirst) {
     EXPECT_EQ(reopened(Clients(3)), clients);
     EXPECT_EQ(client.FieldByName("Name").AsString(), "client1");
 }
+
+// The records of a dataset opened again are those of this opening alone, whatever the last one held
+// (more rows or fewer, other columns, nulls where texts were, edits and deletions in its log, changes
+// not logged); a clone that shares the records of the last opening keeps them.
+TEST_F(ProviderTest, RecordsOfAnOpeningAgainAreOnlyItsOwn) {
+    auto rows = [](TDataSet& ds) {
+        std::string s;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            for (const auto& f : ds.Fields())
+                s += (f->IsNull() ? std::string("null") : f->AsString()) + ",";
+            s += ";";
+        }
+        return s;
+    };
+    auto fresh = [&] {
+        TClientDataSet ds;
+        ds.SetProviderName("dsClients");
+        ds.SetRemoteServer(&server);
+        ds.SetCommandText(client.CommandText());
+        ds.Open();
+        return rows(ds);
+    };
+    DataPacket withNulls = Clients(4);
+    withNulls.rows[1].cells[1] = Cell{};
+    withNulls.rows[2].cells[3] = Cell{std::string(300, 'p')}; // a long text where nulls were
+    for (const DataPacket& result : {Clients(5), Amounts(), withNulls, Clients(2), Clients(6)}) {
+        query.result = result;
+        if (client.Active()) {
+            client.First();
+            client.Edit();
+            client.Fields()[0].SetAsString("7");
+            client.Post();
+            client.Last();
+            client.Delete();
+            client.SetLogChanges(false);
+            client.Append();
+            client.Fields()[0].SetAsString("8");
+            client.Post();
+            client.Close();
+        }
+        client.Open();
+        EXPECT_EQ(rows(client), fresh());
+        EXPECT_EQ(client.RecordCount(), static_cast<int>(result.rows.size()));
+        EXPECT_EQ(client.ChangeCount(), 0);
+        EXPECT_TRUE(client.LogChanges());
+    }
+    TClientDataSet clone;
+    clone.CloneCursor(client, true);
+    const std::string before = rows(clone);
+    query.result = Amounts();
+    client.Close();
+    client.Open();
+    EXPECT_EQ(rows(clone), before);
+    EXPECT_EQ(rows(client), fresh());
+}

@@ -102,6 +102,10 @@ TEST(TDataSet, FieldNamesCompareWithoutLetterCase) {
         {"a\x80", "A\x80", true},     // stray bytes compare as themselves
         {"a\x80", "a\x81", false},
         {"a\x80", "a", false},
+        {"ID_SCLAD", "N_SCLAD", false}, // the first letters differ, the last agree
+        {"Шприц1", "шприц2", false},    // the last letters differ after letters of two bytes
+        {"Xa", "xA", true},
+        {"zШ", "ZШ", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
