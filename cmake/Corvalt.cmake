@@ -62,16 +62,17 @@ endif()
 if(CORVALT_WERROR)
     add_compile_options(-Werror)
 endif()
+# Line tables only, in the sanitizer build (Debug) and in the optimised one (RelWithDebInfo, scripts/run.sh's):
+# the sanitizers' stack traces and a crash's backtrace keep their functions, files and lines; the
+# descriptions of types and local variables, which only a debugger reads, cost a tenth of the compile time
+# and a third of the objects' size. A debugging session configures with CORVALT_FULL_DEBUG_INFO=ON.
+option(CORVALT_FULL_DEBUG_INFO "Full debug information (-g) in the Debug and RelWithDebInfo builds" OFF)
+if(NOT CORVALT_FULL_DEBUG_INFO)
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
 if(CORVALT_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
-    # Line tables only: the sanitizers' stack traces keep their functions, files and lines; the
-    # descriptions of types and local variables, which only a debugger reads, cost a tenth of the compile
-    # time and a third of the objects' size. A debugging session configures with CORVALT_FULL_DEBUG_INFO=ON.
-    option(CORVALT_FULL_DEBUG_INFO "Full debug information in the sanitizer build" OFF)
-    if(NOT CORVALT_FULL_DEBUG_INFO)
-        add_compile_options($<$<CONFIG:Debug>:-g1>)
-    endif()
     # With CORVALT_SANITIZE_OPTIMISE the libraries (the product's code, where the tests spend their time) are compiled with -O1, the
     # sanitizers' usual level; the programs (the tests' own sources) stay at -O0. Frame pointers and line
     # tables are kept, so the sanitizers' stack traces keep their files and lines. A debugging session
@@ -119,6 +120,10 @@ function(corvalt_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    # In the optimised build the product's libraries and programs are compiled at -O2, as users run them;
+    # a test program's own sources (the cases, their fixtures and mocks) at -O0, which costs a fraction of
+    # the compile and leaves the product's code what it is. Its line tables are kept.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
