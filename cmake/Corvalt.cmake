@@ -13,7 +13,25 @@ endif()
 option(CORVALT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(CORVALT_WERROR "Treat compiler warnings as errors" OFF)
 option(CORVALT_UNITY "Compile each component's sources in batches (unity builds: docs/building.md)" ON)
-set(CORVALT_UNITY_BATCH_SIZE 8 CACHE STRING "Sources compiled together in one unity batch")
+# Sources a unity batch (docs/building.md, "Unity builds"). A build folder configured before keeps a size
+# set by hand; one that holds an earlier default takes the current one, so that every folder a developer or
+# CI configures compiles the same batches and the build cache shares their objects.
+set(corvalt_unity_batch_default 24)
+if(DEFINED CACHE{CORVALT_UNITY_BATCH_SIZE})
+    # the default of the run that configured the folder last: 8 before it was kept (a folder configured
+    # before has the launcher's env program in its cache; a first run with -DCORVALT_UNITY_BATCH_SIZE has not)
+    set(corvalt_unity_batch_earlier)
+    if(DEFINED CACHE{CORVALT_UNITY_BATCH_DEFAULT})
+        set(corvalt_unity_batch_earlier ${CORVALT_UNITY_BATCH_DEFAULT})
+    elseif(DEFINED CACHE{CORVALT_ENV_PROGRAM})
+        set(corvalt_unity_batch_earlier 8)
+    endif()
+    if(corvalt_unity_batch_earlier AND CORVALT_UNITY_BATCH_SIZE EQUAL corvalt_unity_batch_earlier)
+        set_property(CACHE CORVALT_UNITY_BATCH_SIZE PROPERTY VALUE ${corvalt_unity_batch_default})
+    endif()
+endif()
+set(CORVALT_UNITY_BATCH_SIZE ${corvalt_unity_batch_default} CACHE STRING "Sources compiled together in one unity batch")
+set(CORVALT_UNITY_BATCH_DEFAULT ${corvalt_unity_batch_default} CACHE INTERNAL "The batch size's default when the folder was configured")
 option(CORVALT_BENCH "Build the benchmarks in bench/" ON)
 
 # The build cache, set for every build of the project whoever starts it (docs/building.md, "The build
@@ -62,16 +80,17 @@ endif()
 if(CORVALT_WERROR)
     add_compile_options(-Werror)
 endif()
+# Line tables only, in the sanitizer build (Debug) and in the optimised one (RelWithDebInfo, scripts/run.sh's):
+# the sanitizers' stack traces and a crash's backtrace keep their functions, files and lines; the
+# descriptions of types and local variables, which only a debugger reads, cost a tenth of the compile time
+# and a third of the objects' size. A debugging session configures with CORVALT_FULL_DEBUG_INFO=ON.
+option(CORVALT_FULL_DEBUG_INFO "Full debug information (-g) in the Debug and RelWithDebInfo builds" OFF)
+if(NOT CORVALT_FULL_DEBUG_INFO)
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+endif()
 if(CORVALT_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
-    # Line tables only: the sanitizers' stack traces keep their functions, files and lines; the
-    # descriptions of types and local variables, which only a debugger reads, cost a tenth of the compile
-    # time and a third of the objects' size. A debugging session configures with CORVALT_FULL_DEBUG_INFO=ON.
-    option(CORVALT_FULL_DEBUG_INFO "Full debug information in the sanitizer build" OFF)
-    if(NOT CORVALT_FULL_DEBUG_INFO)
-        add_compile_options($<$<CONFIG:Debug>:-g1>)
-    endif()
     # With CORVALT_SANITIZE_OPTIMISE the libraries (the product's code, where the tests spend their time) are compiled with -O1, the
     # sanitizers' usual level; the programs (the tests' own sources) stay at -O0. Frame pointers and line
     # tables are kept, so the sanitizers' stack traces keep their files and lines. A debugging session
@@ -119,6 +138,10 @@ function(corvalt_test name)
     cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    # In the optimised build the product's libraries and programs are compiled at -O2, as users run them;
+    # a test program's own sources (the cases, their fixtures and mocks) at -O0, which costs a fraction of
+    # the compile and leaves the product's code what it is. Its line tables are kept.
+    target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
@@ -297,6 +320,14 @@ function(corvalt_local_names path out)
             list(APPEND names ${CMAKE_MATCH_1})
         elseif(line MATCHES "^[A-Za-z_][^=(;\"]*[ *&>]([A-Za-z_][A-Za-z_0-9]*) *(\\(|\\[|=|;|\\{)")
             list(APPEND names ${CMAKE_MATCH_1})
+            # the further names of a declaration of several: constexpr int kEnter = 13, kDelete = 46;
+            if(CMAKE_MATCH_2 STREQUAL "=" AND line MATCHES ", *[A-Za-z_][A-Za-z_0-9]* *=")
+                string(REGEX MATCHALL ", *[A-Za-z_][A-Za-z_0-9]* *=" further "${line}")
+                foreach(item IN LISTS further)
+                    string(REGEX REPLACE "^, *([A-Za-z_][A-Za-z_0-9]*) *=$" "\\1" item "${item}")
+                    list(APPEND names ${item})
+                endforeach()
+            endif()
         endif()
     endforeach()
     list(REMOVE_DUPLICATES names)
