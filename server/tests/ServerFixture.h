@@ -20,9 +20,13 @@ protected:
     std::unique_ptr<os::ScopedDataRoot> scoped;
 
     void SetUp() override {
+        // a parameterised test's name holds a slash ("Case/0"): one folder, not a folder in a folder that
+        // the removal below would leave behind
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
         root = std::filesystem::temp_directory_path() /
-               ("server_tests_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("server_tests_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root);
         scoped = std::make_unique<os::ScopedDataRoot>(root);
