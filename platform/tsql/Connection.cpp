@@ -376,7 +376,7 @@ std::vector<ColumnMeta> Connection::TableColumns(std::string_view table) {
     return out;
 }
 
-std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
+const std::vector<std::string>& Connection::PrimaryKey(std::string_view table) {
     Using use(*impl_);
     Engine& e = use.e;
     // the key as the last batch saw the catalog (a provider asks right after its query); the catalog
@@ -393,9 +393,7 @@ std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
     }
     if (auto known = m.keys.find(table); known != m.keys.end()) return known->second;
     auto t = e.FindTable(ParseName(table));
-    std::vector<std::string> key = t ? t->PrimaryKey() : std::vector<std::string>{};
-    m.keys.emplace(std::string(table), key);
-    return key;
+    return m.keys.emplace(std::string(table), t ? t->PrimaryKey() : std::vector<std::string>{}).first->second;
 }
 
 std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view routine) {
