@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <ctime>
 #include <string_view>
 #include <unordered_map>
 
@@ -431,8 +432,25 @@ bool TPelmoServer::IdleCheck() {
     return false;
 }
 
+rtl::TDateTime ActivityNow() {
+    if (rtl::NowIsHooked()) return rtl::Now();
+    // the broken-down local time of the clock's second, kept for the calls within that second (the
+    // time zone's look-up costs about a thousand instructions; the zone's offset changes only on a
+    // whole second)
+    thread_local time_t second = -1;
+    thread_local std::tm local{};
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    if (ts.tv_sec != second) {
+        localtime_r(&ts.tv_sec, &local);
+        second = ts.tv_sec;
+    }
+    return rtl::EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                               local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(ts.tv_nsec / 1000000));
+}
+
 void TPelmoServer::Stamp() {
-    LastActivity = rtl::Now();
+    LastActivity = ActivityNow();
 }
 
 rtl::Variant TPelmoServer::AS_ApplyUpdates(const std::string& providerName, const rtl::Variant& delta,

@@ -200,4 +200,8 @@ private:
     int timer_ = 0;
 };
 
+// The local time as rtl::Now gives it (the fake clock when one stands in), read cheaply enough for the
+// activity stamp of every call.
+rtl::TDateTime ActivityNow();
+
 } // namespace pelmora

@@ -71,7 +71,8 @@ public:
     // over after it.
     virtual BatchResults ExecuteStreaming(const std::string& batch, std::vector<DriverParam>& params,
                                           int timeoutSeconds, data::IRowStream& rows);
-    virtual std::vector<std::string> PrimaryKey(const std::string& table) = 0;
+    // The answer lives until the next call of PrimaryKey on this driver.
+    virtual const std::vector<std::string>& PrimaryKey(const std::string& table) = 0;
     virtual int TranCount() = 0;
     virtual std::string Description() const = 0; // for messages; never holds a password
 };

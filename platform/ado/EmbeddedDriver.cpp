@@ -554,11 +554,12 @@ public:
         return Run(batch, params, timeoutSeconds, &rows);
     }
 
-    std::vector<std::string> PrimaryKey(const std::string& table) override {
+    const std::vector<std::string>& PrimaryKey(const std::string& table) override {
+        static const std::vector<std::string> none;
         try {
             return con_->PrimaryKey(table);
         } catch (const rtl::Exception&) {
-            return {};
+            return none;
         }
     }
 

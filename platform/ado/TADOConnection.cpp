@@ -106,7 +106,7 @@ bool TADOConnection::InTransaction() {
     return driver_ && driver_->TranCount() > 0;
 }
 
-std::vector<std::string> TADOConnection::PrimaryKey(const std::string& table) {
+const std::vector<std::string>& TADOConnection::PrimaryKey(const std::string& table) {
     return GetDriver().PrimaryKey(table);
 }
 

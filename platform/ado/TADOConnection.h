@@ -55,7 +55,7 @@ public:
     // rows, the rows of its result sets go there as they come (Driver::ExecuteStreaming).
     BatchResults Run(const std::string& sql, data::TParams* params, int timeoutSeconds,
                      data::IRowStream* rows = nullptr);
-    std::vector<std::string> PrimaryKey(const std::string& table);
+    const std::vector<std::string>& PrimaryKey(const std::string& table); // lives until the next call
     Driver& GetDriver();
 
 private:

@@ -158,7 +158,7 @@ std::string TADOQuery::PSGetTableName() const {
     return t.empty() ? resultTable_ : t;
 }
 
-std::vector<std::string> TADOQuery::PSGetKeyFields(const std::string& tableName) {
+const std::vector<std::string>& TADOQuery::PSGetKeyFields(const std::string& tableName) {
     return Conn().PrimaryKey(tableName);
 }
 

@@ -52,7 +52,7 @@ public:
     void PSExecute() override { ExecSQL(); }
     int PSExecuteStatement(const std::string& sql, const data::TParams& params) override;
     std::string PSGetTableName() const override;
-    std::vector<std::string> PSGetKeyFields(const std::string& tableName) override;
+    const std::vector<std::string>& PSGetKeyFields(const std::string& tableName) override;
     bool PSOpenStreaming(data::IRowStream& rows) override;
     void PSStartTransaction() override;
     void PSEndTransaction(bool commit) override;

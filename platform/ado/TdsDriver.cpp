@@ -464,7 +464,7 @@ public:
         return out;
     }
 
-    std::vector<std::string> PrimaryKey(const std::string& table) override {
+    const std::vector<std::string>& PrimaryKey(const std::string& table) override {
         std::vector<DriverParam> p(1);
         p[0].name = "t";
         p[0].value = rtl::Variant(table);
@@ -474,7 +474,8 @@ public:
                     "ic.object_id and c.column_id = ic.column_id where i.is_primary_key = 1 and "
                     "i.object_id = object_id(@t) order by ic.key_ordinal",
                     p, 30);
-        std::vector<std::string> out;
+        std::vector<std::string>& out = primaryKey_;
+        out.clear();
         if (!r.sets.empty())
             for (auto& row : r.sets[0].rows)
                 if (auto s = std::get_if<std::string>(&row[0])) out.push_back(*s);
@@ -557,6 +558,7 @@ private:
     }
 
     std::string server_;
+    std::vector<std::string> primaryKey_; // the last answer of PrimaryKey
     DBPROCESS* dbproc_ = nullptr;
     Diagnostics diag_;
 };

@@ -56,7 +56,8 @@ public:
     // The base table of the statement (the first table of its FROM), empty when there is none.
     virtual std::string PSGetTableName() const = 0;
     // The primary-key columns of a table from the catalog; empty when it has none.
-    virtual std::vector<std::string> PSGetKeyFields(const std::string& tableName) = 0;
+    // The answer lives until the next call of PSGetKeyFields on this dataset.
+    virtual const std::vector<std::string>& PSGetKeyFields(const std::string& tableName) = 0;
     // Opens the dataset with its fields and no records, the rows of its statement going to rows as the
     // statement runs. False when the dataset cannot, and then nothing ran.
     virtual bool PSOpenStreaming(IRowStream& rows) {

@@ -184,8 +184,8 @@ public:
             if (IsBlobType(col.type)) col.searchable = false;
             cols_.push_back(std::move(col));
         }
-        std::vector<std::string> keys;
-        if (ps_) keys = ps_->PSGetKeyFields(table_);
+        static const std::vector<std::string> none;
+        const std::vector<std::string>& keys = ps_ ? ps_->PSGetKeyFields(table_) : none;
         if (!keys.empty()) {
             bool all = true;
             std::vector<int> found;
@@ -348,11 +348,13 @@ void PackDataSet(DataPacket& p, TDataSet& ds, int count, IProviderSupport* ps,
     p.rows.clear();
     p.properties.clear();
     const auto& df = ds.DataFieldIndices();
-    std::vector<std::string> keys;
+    static const std::vector<std::string> none;
+    const std::vector<std::string>* keyOf = &none;
     if (ps) {
         std::string table = ps->PSGetTableName();
-        if (!table.empty()) keys = ps->PSGetKeyFields(table);
+        if (!table.empty()) keyOf = &ps->PSGetKeyFields(table);
     }
+    const std::vector<std::string>& keys = *keyOf;
     p.fields.resize(df.size());
     const auto& defOf = ds.DataFieldDefIndices();
     for (std::size_t k = 0; k < df.size(); ++k) {

@@ -71,12 +71,17 @@ struct Connection::Impl {
     std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> keys;
     int64_t keysVersion = -1, keysTempVersion = -1;
     std::uint64_t keysEngine = 0;
+    // The catalog's versions of the engine when the connection lent it after its last call (serial 0:
+    // not lent since): the keys looked up under them are still the ones its last batch saw.
+    std::uint64_t lentSerial = 0;
+    int64_t lentVersion = -1, lentTempVersion = -1;
 
     // The engine for the next call: the connection's own, else one the pool holds (given the session),
     // else one opened now.
     std::string poolKey; // IdleEngineKey of the path and options, once made
     Engine& Use() {
         if (engine) return *engine;
+        lentSerial = 0;
         bool own = false;
         if (poolKey.empty()) poolKey = IdleEngineKey(path, options);
         engine = TakeIdleEngine(path, options, id, own, &poolKey);
@@ -88,12 +93,20 @@ struct Connection::Impl {
     void Release() {
         if (!engine || !IdleEnginesMayBeKept() || !engine->Lendable()) return;
         Engine::SessionState kept = engine->Session();
-        if (KeepIdleEngine(engine, id)) session = kept;
+        const std::uint64_t serial = engine->serial;
+        const int64_t version = engine->version, tempVersion = engine->tempVersion;
+        if (KeepIdleEngine(engine, id)) {
+            session = kept;
+            lentSerial = serial;
+            lentVersion = version;
+            lentTempVersion = tempVersion;
+        }
     }
     // A new engine on the file.
     void Open();
     // The engine goes: to the pool when it may serve another connection, else closed.
     void Close() {
+        lentSerial = 0;
         if (!engine) engine = TakeOwnIdleEngine(id);
         if (!engine) return;
         engine->SetSession(Engine::SessionState{});
@@ -376,7 +389,15 @@ std::vector<ColumnMeta> Connection::TableColumns(std::string_view table) {
     return out;
 }
 
-std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
+const std::vector<std::string>& Connection::PrimaryKey(std::string_view table) {
+    {
+        // the engine lent since the last call, the keys still of the catalog it had then: answered
+        // without taking an engine
+        const Impl& m = *impl_;
+        if (!m.engine && m.lentSerial != 0 && m.lentSerial == m.keysEngine && m.lentSerial == m.lastEngine &&
+            m.lentVersion == m.keysVersion && m.lentTempVersion == m.keysTempVersion)
+            if (auto known = m.keys.find(table); known != m.keys.end()) return known->second;
+    }
     Using use(*impl_);
     Engine& e = use.e;
     // the key as the last batch saw the catalog (a provider asks right after its query); the catalog
@@ -393,9 +414,7 @@ std::vector<std::string> Connection::PrimaryKey(std::string_view table) {
     }
     if (auto known = m.keys.find(table); known != m.keys.end()) return known->second;
     auto t = e.FindTable(ParseName(table));
-    std::vector<std::string> key = t ? t->PrimaryKey() : std::vector<std::string>{};
-    m.keys.emplace(std::string(table), key);
-    return key;
+    return m.keys.emplace(std::string(table), t ? t->PrimaryKey() : std::vector<std::string>{}).first->second;
 }
 
 std::vector<RoutineParameter> Connection::RoutineParameters(std::string_view routine) {

@@ -216,7 +216,9 @@ public:
     // Catalog look-ups ("dbo.Clients", "Clients", "[dbo].[Clients]", "KLADR.dbo.X", "#tmp").
     bool ObjectExists(std::string_view name);
     std::vector<ColumnMeta> TableColumns(std::string_view table); // empty when the table is unknown
-    std::vector<std::string> PrimaryKey(std::string_view table);  // key columns in key order
+    // The key columns in key order (none when the table is unknown or has no key); the answer lives until
+    // the next call of PrimaryKey on this connection.
+    const std::vector<std::string>& PrimaryKey(std::string_view table);
     std::vector<RoutineParameter>
     RoutineParameters(std::string_view routine); // return value first for functions
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cctype>
 #include <set>
 
@@ -349,6 +350,28 @@ TEST_F(PelmoServerTest, IdleSessionsFreeThemselves) {
 }
 
 } // namespace
+
+// The activity stamp's clock gives the local time rtl::Now gives, to the millisecond, across the seconds
+// whose broken-down time it keeps; a fake clock stands in for it as for rtl::Now.
+TEST(ActivityClock, GivesTheLocalTimeOfNow) {
+    const double start = rtl::Now().Value();
+    int seconds = 0;
+    double lastSecond = -1;
+    while (seconds < 2) {
+        const double before = rtl::Now().Value();
+        const double stamp = pelmora::ActivityNow().Value();
+        const double after = rtl::Now().Value();
+        ASSERT_LE(before, stamp);
+        ASSERT_LE(stamp, after);
+        const double second = std::floor(stamp * 86400.0 + 1e-6);
+        if (second != lastSecond) ++seconds, lastSecond = second;
+        ASSERT_LT(after - start, 10.0 / 86400.0) << "the clock stands still";
+    }
+    os::FakeClock clock;
+    os::ScopedClock scoped(clock);
+    clock.Advance(std::chrono::hours(50));
+    EXPECT_EQ(pelmora::ActivityNow().Value(), rtl::Now().Value());
+}
 
 TEST(PelmoRegistration, TransportMarksComeAndGoWithTheClass) {
     remote::ActivationRegistry registry(remote::MakeMemoryActivationStore());

@@ -42,7 +42,7 @@ public:
         return affected(s);
     }
     std::string PSGetTableName() const override { return table; }
-    std::vector<std::string> PSGetKeyFields(const std::string&) override { return keys; }
+    const std::vector<std::string>& PSGetKeyFields(const std::string&) override { return keys; }
     void PSStartTransaction() override { inTransaction = true; }
     void PSEndTransaction(bool commit) override {
         inTransaction = false;

@@ -64,7 +64,10 @@ public:
     void PSExecute() override {}
     int PSExecuteStatement(const std::string& sql, const data::TParams& params) override;
     std::string PSGetTableName() const override { return "goods"; }
-    std::vector<std::string> PSGetKeyFields(const std::string&) override { return {"ID"}; }
+    const std::vector<std::string>& PSGetKeyFields(const std::string&) override {
+        static const std::vector<std::string> key{"ID"};
+        return key;
+    }
     void PSStartTransaction() override { inTransaction_ = true; }
     void PSEndTransaction(bool) override { inTransaction_ = false; }
     bool PSInTransaction() const override { return inTransaction_; }

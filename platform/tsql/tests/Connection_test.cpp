@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -116,36 +117,44 @@ TEST_F(ConnectionTest, CatalogLookups) {
 // A provider asks for the key of its table after every query: the answer follows every change of the
 // catalog, made on this connection, on another one, or to a temporary table of the same name.
 TEST_F(ConnectionTest, PrimaryKeyFollowsTheCatalog) {
-    auto other = Connection::Open((dir_ / "clinic.db").string());
-    using Key = std::vector<std::string>;
-    struct Step {
-        const char* what;
-        Connection* on;       // where the change is made (nullptr: no change)
-        const char* batch;    // the change
-        const char* table;    // the table asked about on con_
-        Key key;              // its key afterwards
-    };
-    const Step steps[] = {
-        {"asked first", nullptr, "", "dbo.Clients", {"id"}},
-        {"asked again, other spelling", nullptr, "", "[dbo].[clients]", {"id"}},
-        {"a table without a key", &*con_, "create table dbo.Visits (id int not null, day int not null)",
-         "dbo.Visits", {}},
-        {"its key added here", &*con_, "alter table dbo.Visits add constraint PK_V primary key (day, id)",
-         "dbo.Visits", {"day", "id"}},
-        {"made again without a key by another connection", &*other,
-         "drop table dbo.Visits\ncreate table dbo.Visits (id int not null, day int not null)", "dbo.Visits", {}},
-        {"made again by another connection with another key", &*other,
-         "drop table dbo.Visits\ncreate table dbo.Visits (vid int primary key, day int)", "dbo.Visits", {"vid"}},
-        {"a temporary table", &*con_, "create table #t (a int, b int, primary key (b))", "#t", {"b"}},
-        {"the temporary table made again", &*con_, "drop table #t\ncreate table #t (a int primary key, b int)",
-         "#t", {"a"}},
-        {"a table that is not there", nullptr, "", "dbo.Nope", {}},
-    };
-    for (const Step& s : steps) {
-        if (s.on) s.on->Query(s.batch);
-        con_->Query("select 1"); // the provider's query, which sees the catalog as it is now
-        EXPECT_EQ(con_->PrimaryKey(s.table), s.key) << s.what;
-        EXPECT_EQ(con_->PrimaryKey(s.table), s.key) << s.what << " (asked twice)";
+    // the same with the engines lent between calls, the keys answered while this connection's is lent
+    for (const bool lending : {false, true}) {
+        SCOPED_TRACE(lending ? "engines lent between calls" : "own engines");
+        std::optional<ReuseClosedHandles> reuse;
+        if (lending) reuse.emplace();
+        con_ = Connection::Open((dir_ / "clinic.db").string());
+        con_->Query("if object_id(N'dbo.Visits') is not null drop table dbo.Visits");
+        auto other = Connection::Open((dir_ / "clinic.db").string());
+        using Key = std::vector<std::string>;
+        struct Step {
+            const char* what;
+            Connection* on;       // where the change is made (nullptr: no change)
+            const char* batch;    // the change
+            const char* table;    // the table asked about on con_
+            Key key;              // its key afterwards
+        };
+        const Step steps[] = {
+            {"asked first", nullptr, "", "dbo.Clients", {"id"}},
+            {"asked again, other spelling", nullptr, "", "[dbo].[clients]", {"id"}},
+            {"a table without a key", &*con_, "create table dbo.Visits (id int not null, day int not null)",
+             "dbo.Visits", {}},
+            {"its key added here", &*con_, "alter table dbo.Visits add constraint PK_V primary key (day, id)",
+             "dbo.Visits", {"day", "id"}},
+            {"made again without a key by another connection", &*other,
+             "drop table dbo.Visits\ncreate table dbo.Visits (id int not null, day int not null)", "dbo.Visits", {}},
+            {"made again by another connection with another key", &*other,
+             "drop table dbo.Visits\ncreate table dbo.Visits (vid int primary key, day int)", "dbo.Visits", {"vid"}},
+            {"a temporary table", &*con_, "create table #t (a int, b int, primary key (b))", "#t", {"b"}},
+            {"the temporary table made again", &*con_, "drop table #t\ncreate table #t (a int primary key, b int)",
+             "#t", {"a"}},
+            {"a table that is not there", nullptr, "", "dbo.Nope", {}},
+        };
+        for (const Step& s : steps) {
+            if (s.on) s.on->Query(s.batch);
+            con_->Query("select 1"); // the provider's query, which sees the catalog as it is now
+            EXPECT_EQ(con_->PrimaryKey(s.table), s.key) << s.what;
+            EXPECT_EQ(con_->PrimaryKey(s.table), s.key) << s.what << " (asked twice)";
+        }
     }
 }
 
