@@ -205,7 +205,8 @@ std::string PoolKey(const std::string& dbName, const ConnectionOptions& o) {
     if (o.now || o.clock) return {};
     std::string key = dbName;
     for (const std::size_t n : {std::size_t(o.create), std::size_t(o.durableCommits), std::size_t(o.busyTimeoutMs),
-                                o.maxValueBytes, o.resultCacheBytes, o.batchCacheBytes}) {
+                                o.maxValueBytes, o.resultCacheBytes, o.batchCacheBytes,
+                                std::size_t(o.directExpressions)}) {
         key += '\x1f';
         key += std::to_string(n);
     }
@@ -562,6 +563,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     // a commit is on the disk before its statement returns: synced by SyncCommit over the WAL (one sync
     // for the commits of several sessions), by SQLite itself in any other journal mode
     syncsCommits = opts.durableCommits && walStamps;
+    directOff = !opts.directExpressions;
     if (walStamps) sqlite3_wal_hook(db, SyncCommit, this);
     Exec(opts.durableCommits && !walStamps ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
@@ -1182,13 +1184,18 @@ Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
         }
     }
     Prepared& p = PrepareExpr(e, f);
+    if (p.directState < 0) PlanDirect(p, f, {&e});
+    Value v;
+    if (p.directState > 0 && RunDirect(p.direct[0], f, v)) {
+        if (type) *type = p.columns[0].type;
+        return v;
+    }
     Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
     BindParams(p, f);
     ClearPendingError();
     int rc = sqlite3_step(p.stmt);
-    Value v;
     if (rc == SQLITE_ROW) {
         v = ReadColumn(p.stmt, 0, p.columns[0].type);
         sqlite3_reset(p.stmt);

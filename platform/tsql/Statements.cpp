@@ -181,6 +181,19 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
         }
     });
     if (compiling) return;
+    if (p.directState < 0) {
+        // a SELECT of variables and literals alone, with no FROM: worked out without SQLite (Direct.cpp)
+        p.directState = 0;
+        const QueryExpr& q = *s.query;
+        if (spec && spec->from.empty() && !spec->where && spec->groupBy.empty() && !spec->having &&
+            !spec->distinct && !spec->top && q.orderBy.empty() && !q.offset && !q.fetch && q.ctes.empty()) {
+            std::vector<const Expr*> columns;
+            for (const auto& it : spec->items)
+                columns.push_back(it.star || !it.assignVar.empty() ? nullptr : it.expr.get());
+            PlanDirect(p, f, columns);
+        }
+    }
+    if (p.directState > 0 && SelectDirect(p, f)) return;
     // the values of the scalar functions it calls, for the same arguments, while it runs
     struct FunctionValues {
         Engine& e;
