@@ -162,79 +162,92 @@ void Engine::PlanDirect(Prepared& p, Frame& f, const std::vector<const Expr*>& c
     p.directState = 1;
 }
 
-bool Engine::RunDirect(const std::vector<DirectStep>& steps, Frame& f, Value& out) {
-    std::vector<Value>& stack = directStack;
-    const size_t base = stack.size();
-    struct Unwind {
-        std::vector<Value>& s;
-        size_t n;
-        ~Unwind() { s.resize(n); }
-    } unwind{stack, base};
-    for (const DirectStep& s : steps) {
+bool Engine::RunDirect(std::vector<DirectStep>& steps, Frame& f, Value& out) {
+    // operands are read where they are (a variable's value, a literal) or from the results of the
+    // steps before, each kept in a value of its own whose room stays for the next run
+    std::vector<Value>& results = directResults;
+    std::vector<const Value*>& stack = directOperands;
+    if (results.size() < steps.size()) results.resize(steps.size());
+    stack.clear();
+    for (size_t k = 0; k < steps.size(); ++k) {
+        DirectStep& s = steps[k];
         switch (s.kind) {
         case DirectStep::Kind::Variable: {
-            Variable* v = f.Find(s.name);
-            if (!v || v->table || !(v->type == s.type) || !Plain(v->value, v->type)) return false;
-            stack.push_back(v->value);
+            // the variable found before in this frame, while its entries stay (VarsSerial)
+            Variable* v = s.serial == f.varsSerial.value ? s.found : nullptr;
+            if (!v) {
+                v = f.Find(s.name);
+                if (!v) return false;
+                s.found = v;
+                s.serial = f.varsSerial.value;
+            }
+            if (v->table || !(v->type == s.type) || !Plain(v->value, v->type)) return false;
+            stack.push_back(&v->value);
             continue;
         }
         case DirectStep::Kind::Literal:
-            stack.push_back(s.value);
+            stack.push_back(&s.value);
             continue;
         default:
             break;
         }
-        Value& x = stack[stack.size() - 2];
-        Value& y = stack.back();
+        const Value& x = *stack[stack.size() - 2];
+        const Value& y = *stack.back();
+        Value& r = results[k];
+        stack.pop_back();
+        stack.back() = &r;
         if (s.kind == DirectStep::Kind::Concat) {
-            if (x.IsNull() || y.IsNull()) {
-                if (!s.nullAsEmpty) {
-                    x = Value();
-                } else {
-                    std::string r = x.IsNull() ? std::string() : x.Str();
-                    if (!y.IsNull()) r += y.Str();
-                    x = Value::Text(std::move(r));
-                }
-            } else {
-                std::string r;
-                r.reserve(x.Str().size() + y.Str().size());
-                r += x.Str();
-                r += y.Str();
-                x = Value::Text(std::move(r));
+            if ((x.IsNull() || y.IsNull()) && !s.nullAsEmpty) {
+                r = Value();
+                continue;
             }
-            stack.pop_back();
+            std::string text = r.TakeStr(); // its room
+            text.assign(x.Str()); // a NULL's string is empty
+            text.append(y.Str());
+            r = Value::Text(std::move(text));
             continue;
         }
         if (x.IsNull() || y.IsNull()) {
-            x = Value();
-            stack.pop_back();
+            r = Value();
             continue;
         }
-        int64_t l = x.AsInt(), r = y.AsInt(), v = 0;
+        int64_t a = x.AsInt(), b = y.AsInt(), v = 0;
         // beyond 64 bits SQLite's arithmetic turns to reals: its road tells what follows
         if (s.kind == DirectStep::Kind::Exact &&
-            (__builtin_mul_overflow(l, s.scaleLeft, &l) || __builtin_mul_overflow(r, s.scaleRight, &r)))
+            (__builtin_mul_overflow(a, s.scaleLeft, &a) || __builtin_mul_overflow(b, s.scaleRight, &b)))
             return false;
-        bool over = s.op == '+'   ? __builtin_add_overflow(l, r, &v)
-                    : s.op == '-' ? __builtin_sub_overflow(l, r, &v)
-                                  : __builtin_mul_overflow(l, r, &v);
+        const bool over = s.op == '+'   ? __builtin_add_overflow(a, b, &v)
+                          : s.op == '-' ? __builtin_sub_overflow(a, b, &v)
+                                        : __builtin_mul_overflow(a, b, &v);
         if (over) return false;
         if (s.kind == DirectStep::Kind::Integer) {
             // an int beyond its range is the overflow error SQLite's road raises
             if (s.type.id == TypeId::Int && (v > INT32_MAX || v < INT32_MIN)) return false;
-            x = Value::Int(v);
+            r.AssignNumber(ValueKind::Int, v, 0);
         } else {
-            x = Value::Decimal(v, s.type.scale);
+            r.AssignNumber(ValueKind::Decimal, v, s.type.scale);
         }
-        stack.pop_back();
     }
-    if (stack.size() != base + 1) return false;
-    out = std::move(stack.back());
+    if (stack.size() != 1) return false;
+    out = *stack.back();
     return true;
 }
 
 bool Engine::SelectDirect(Prepared& p, Frame& f) {
-    std::vector<Value> row(p.columns.size());
+    // a row of the queries' spare ones (RunQuery's), given back after
+    std::vector<Value> row;
+    if (!spareRows.empty()) {
+        row = std::move(spareRows.back());
+        spareRows.pop_back();
+    }
+    struct GiveBack {
+        Engine& e;
+        std::vector<Value>& row;
+        ~GiveBack() {
+            if (e.spareRows.size() < 8 && row.capacity() > 0) e.spareRows.push_back(std::move(row));
+        }
+    } giveBack{*this, row};
+    row.resize(p.columns.size());
     for (size_t i = 0; i < row.size(); ++i)
         if (!RunDirect(p.direct[i], f, row[i])) return false;
     if (recording && !p.keepsResults) recording->ok = false;

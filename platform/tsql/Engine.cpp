@@ -1409,6 +1409,30 @@ bool OnlyQueriesOf(const Batch& b) {
     return true;
 }
 
+// How many of the batch's first statements read and write nothing: DECLAREs of scalar variables, SET of a
+// variable, SELECTs without INTO.
+size_t LeadingReads(const Batch& b) {
+    size_t n = 0;
+    for (const auto& s : b.statements) {
+        if (!s) break;
+        if (s->kind == StmtKind::Declare) {
+            bool table = false;
+            for (const auto& d : s->decls)
+                table = table || d.isTable;
+            if (table) break;
+        } else if (s->kind == StmtKind::Select && s->query) {
+            const QueryExpr* q = s->query.get();
+            while (!q->spec && q->left)
+                q = q->left.get();
+            if (!q->spec || !q->spec->into.empty()) break;
+        } else if (s->kind != StmtKind::Set) {
+            break;
+        }
+        ++n;
+    }
+    return n;
+}
+
 bool OnlyQueries(const Batch& b) {
     if (b.onlyQueries < 0) b.onlyQueries = OnlyQueriesOf(b) ? 1 : 0;
     return b.onlyQueries != 0;
@@ -1734,10 +1758,14 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     }
     // Outside a transaction a batch of queries alone reads in one SQLite transaction: the check of the
     // catalog and its statements share one read lock (and one snapshot) instead of taking one each.
+    // A batch that writes reads so up to its first statement that may write: its leading declarations,
+    // SETs and SELECTs without INTO share the check's read lock and snapshot, ended (ExecGuarded)
+    // before that statement takes its own.
     struct ReadTransaction {
         Engine& e;
         bool open = false;
         ~ReadTransaction() {
+            e.readEndsBefore = nullptr;
             if (open && !sqlite3_get_autocommit(e.db)) {
                 sqlite3_stmt* st = e.Own(kCommit);
                 sqlite3_step(st);
@@ -1745,11 +1773,15 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             }
         }
     } readTransaction{*this};
-    if (tranCount == 0 && OnlyQueries(*batch)) {
+    const bool onlyQueries = OnlyQueries(*batch);
+    const size_t leadingReads = tranCount == 0 && !onlyQueries && frames.empty() ? LeadingReads(*batch) : 0;
+    if (tranCount == 0 && (onlyQueries || leadingReads > 0)) {
         sqlite3_stmt* st = Own(kBegin);
         Own(kCommit); // prepared now: the transaction's end prepares nothing
         readTransaction.open = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
+        if (readTransaction.open && leadingReads < batch->statements.size())
+            readEndsBefore = leadingReads > 0 ? batch->statements[leadingReads].get() : nullptr;
     }
     try {
         CheckCatalogFresh();
@@ -1956,6 +1988,15 @@ bool IsNameResolutionError(int number) {
 Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
     fixedNow = -1; // read from the clock when the statement first asks (StatementNow)
     maxRecursion = s.maxRecursion;
+    if (&s == readEndsBefore) [[unlikely]] {
+        // the batch's leading reads are over: this statement may write (RunBatch)
+        readEndsBefore = nullptr;
+        if (!sqlite3_get_autocommit(db)) {
+            sqlite3_stmt* st = Own(kCommit);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+    }
     try {
         CheckStop();
         Flow fl = ExecStmt(s, f);

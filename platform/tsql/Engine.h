@@ -297,6 +297,9 @@ struct DirectStep {
     Value value;             // Literal: as the statement's text carries it for its operator
     // Exact: the factors the left and right operands are scaled up by to the result's scale
     std::int64_t scaleLeft = 1, scaleRight = 1;
+    // Variable: where it was found, in the frame of that serial (VarsSerial)
+    Variable* found = nullptr;
+    std::uint64_t serial = 0;
 };
 
 struct Prepared {
@@ -804,10 +807,12 @@ struct Engine {
     // false where that is not proven, and the caller takes SQLite's road
     bool PlanDirect(const Expr& e, Frame& f, std::vector<DirectStep>& steps, SqlType& type);
     void PlanDirect(Prepared& p, Frame& f, const std::vector<const Expr*>& columns);
-    bool RunDirect(const std::vector<DirectStep>& steps, Frame& f, Value& out);
+    bool RunDirect(std::vector<DirectStep>& steps, Frame& f, Value& out);
     bool SelectDirect(Prepared& p, Frame& f); // its one row to the sink, as RunQuery sends it
     bool directOff = false; // every expression through SQLite (tests compare both roads)
-    std::vector<Value> directStack;
+    const Stmt* readEndsBefore = nullptr; // the batch's read transaction ends before it (RunBatch)
+    std::vector<Value> directResults;         // RunDirect's values of its steps
+    std::vector<const Value*> directOperands; // and its operands
     void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
                 const std::string& name);
     Prepared& PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build);

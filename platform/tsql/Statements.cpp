@@ -824,8 +824,9 @@ void Engine::ExecSet(const Stmt& s, Frame& f) {
         RaiseAborting(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
     }
     SqlType t;
+    const std::uint64_t serial = f.varsSerial.value;
     Value val = Eval(*s.expr, f, &t);
-    v = f.Find(key);
+    if (f.varsSerial.value != serial) v = f.Find(key); // entries went while it ran
     v->value = Convert(val, t, v->type);
     rowCount = 1;
 }

@@ -82,6 +82,8 @@ std::vector<std::vector<std::string>> WithAfter(std::initializer_list<const char
 TEST_F(VariableArithmeticTest, IntegersAtTheEdgesOfTheirTypes) {
     Compare(WithAfter({
         "declare @i int = 2147483646\nset @i = @i + 1\nselect @i as i",
+        "declare @i int = 2147483647\nselect @i - 1 as a\nselect @i + 1 as b\nselect -2 - @i as c\n"
+        "select @i * 2 as d\nselect @i * -1 - 1 as e",
         "declare @i int = 2147483647\nset @i = @i + 1\nselect @i as i",
         "declare @i int = -2147483647\nset @i = @i - 1\nselect @i as i\nset @i = @i - 1\nselect @i as i",
         "declare @i int = 65535\nset @i = @i * 32768\nselect @i as i\nset @i = @i * 2\nselect @i as i",
