@@ -5,6 +5,8 @@
 
 #include "Engine.h"
 
+#include <sqlite3.h>
+
 namespace tsql {
 
 namespace {
@@ -201,6 +203,9 @@ bool Engine::RunDirect(std::vector<DirectStep>& steps, Frame& f, Value& out) {
                 r = Value();
                 continue;
             }
+            // a text as long as SQLite's bound of a value is its error (1101): its road raises it
+            if (x.Str().size() + y.Str().size() >= static_cast<size_t>(sqlite3_limit(db, SQLITE_LIMIT_LENGTH, -1)))
+                return false;
             std::string text = r.TakeStr(); // its room
             text.assign(x.Str()); // a NULL's string is empty
             text.append(y.Str());

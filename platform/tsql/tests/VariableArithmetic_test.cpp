@@ -40,7 +40,7 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // A connection of either road on a copy of the database of its own (the batches write).
-    std::unique_ptr<Connection> Open(bool direct) {
+    std::unique_ptr<Connection> Open(bool direct, size_t maxValueBytes = kMaxValueBytes) {
         const std::string copy = (dir_ / (direct ? "direct.db" : "plain.db")).string();
         for (const char* end : {"", "-wal", "-shm"}) {
             fs::remove(copy + end);
@@ -48,15 +48,16 @@ protected:
         }
         ConnectionOptions o;
         o.directExpressions = direct;
+        o.maxValueBytes = maxValueBytes;
         o.resultCacheBytes = 0; // every batch run, none answered from kept results
         return Connection::Open(copy, o);
     }
 
     // Each sequence of batches in turn on a connection of each road, each batch twice (the second run
     // finds its statements planned); every answer the same on both.
-    void Compare(const std::vector<std::vector<std::string>>& sequences) {
+    void Compare(const std::vector<std::vector<std::string>>& sequences, size_t maxValueBytes = kMaxValueBytes) {
         for (const auto& sequence : sequences) {
-            auto plain = Open(false), direct = Open(true);
+            auto plain = Open(false, maxValueBytes), direct = Open(true, maxValueBytes);
             for (int round = 0; round < 2; ++round) {
                 for (const std::string& batch : sequence) {
                     const std::string want = Dump(*plain, batch);
@@ -141,6 +142,18 @@ TEST_F(VariableArithmeticTest, TextsJoinedAndCutOnAssignment) {
         "declare @c nchar(3) = N'a'\nselect @c + N'b' as x",
         "declare @n nvarchar(4) = N'ab'\nselect @n + 1 as x",
     }));
+}
+
+TEST_F(VariableArithmeticTest, ATextBeyondTheBoundOfAValueIsTheSameError) {
+    // the bound a megabyte: the text doubled until it passes it, at the bound's edge and beyond
+    Compare(WithAfter({
+                "declare @s nvarchar(max) = N'x', @n int = 0\n"
+                "while 1 = 1 begin set @s = @s + @s set @n = @n + 1 end",
+                "declare @s varchar(max) = replicate(cast('y' as varchar(max)), 524287), @t varchar(max)\n"
+                "set @t = @s + @s\nselect len(@t) as a\nset @t = @t + 'z'\nselect len(@t) as b\n"
+                "set @t = @t + 'z'\nselect len(@t) as c",
+            }),
+            1u << 20);
 }
 
 TEST_F(VariableArithmeticTest, NullInEachPlaceAndUnderEachConcatOption) {
