@@ -773,8 +773,9 @@ std::shared_ptr<TableInfo> Engine::CreateTableVariable(const std::string& name,
 void Engine::ExecDeclare(const Stmt& s, Frame& f) {
     for (const auto& d : s.decls) {
         std::string key = Fold(d.name);
-        auto prev = f.declaredBy.find(key);
-        if (prev != f.declaredBy.end() && prev->second != &d) {
+        // one look-up: the declaration recorded, or the one recorded before found
+        auto [prev, first] = f.declaredBy.try_emplace(key, &d);
+        if (!first && prev->second != &d) {
             RaiseAborting(
                 134, 15, 1,
                 "The variable name '" + d.name +
@@ -782,8 +783,7 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
                     "or stored procedure.",
                 s.line);
         }
-        bool again = prev != f.declaredBy.end();
-        f.declaredBy[key] = &d;
+        bool again = !first;
         if (d.isTable) {
             if (again) continue;
             const TableInfo* type = nullptr;
