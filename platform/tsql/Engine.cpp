@@ -1766,6 +1766,8 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         bool open = false;
         ~ReadTransaction() {
             e.readEndsBefore = nullptr;
+            e.leadingRead = nullptr;
+            // ended before a statement that may write (ExecGuarded): a transaction open now is that one's
             if (open && !sqlite3_get_autocommit(e.db)) {
                 sqlite3_stmt* st = e.Own(kCommit);
                 sqlite3_step(st);
@@ -1780,8 +1782,10 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
         Own(kCommit); // prepared now: the transaction's end prepares nothing
         readTransaction.open = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
-        if (readTransaction.open && leadingReads < batch->statements.size())
-            readEndsBefore = leadingReads > 0 ? batch->statements[leadingReads].get() : nullptr;
+        if (readTransaction.open && leadingReads > 0 && leadingReads < batch->statements.size()) {
+            readEndsBefore = batch->statements[leadingReads].get();
+            leadingRead = &readTransaction.open;
+        }
     }
     try {
         CheckCatalogFresh();
@@ -1991,11 +1995,13 @@ Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
     if (&s == readEndsBefore) [[unlikely]] {
         // the batch's leading reads are over: this statement may write (RunBatch)
         readEndsBefore = nullptr;
-        if (!sqlite3_get_autocommit(db)) {
+        if (leadingRead && *leadingRead && !sqlite3_get_autocommit(db)) {
             sqlite3_stmt* st = Own(kCommit);
             sqlite3_step(st);
             sqlite3_reset(st);
         }
+        if (leadingRead) *leadingRead = false; // what opens from here on is not the batch's to end
+        leadingRead = nullptr;
     }
     try {
         CheckStop();

@@ -811,6 +811,7 @@ struct Engine {
     bool SelectDirect(Prepared& p, Frame& f); // its one row to the sink, as RunQuery sends it
     bool directOff = false; // every expression through SQLite (tests compare both roads)
     const Stmt* readEndsBefore = nullptr; // the batch's read transaction ends before it (RunBatch)
+    bool* leadingRead = nullptr;          // that transaction open
     std::vector<Value> directResults;         // RunDirect's values of its steps
     std::vector<const Value*> directOperands; // and its operands
     void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,

@@ -72,6 +72,25 @@ TEST_F(LeadingReadsTest, ChangesCommittedByAnotherConnectionBeforeTheBatchAreSee
     EXPECT_EQ(Answer(*a, kWriting), "E208");
 }
 
+TEST_F(LeadingReadsTest, TheBatchsOwnTransactionIsLeftAsItsErrorLeavesIt) {
+    // the leading reads end before BEGIN TRAN; the transaction a failure leaves open is the session's
+    // own, neither committed nor ended by the batch's end
+    auto a = Connection::Open(file_), b = Connection::Open(file_);
+    const char* batch = "declare @id int;\nset @id = 3;\nbegin tran;\ninsert into dbo.T values (50, 0);\n"
+                        "if not exists (select 1 from dbo.Log with (updlock, holdlock) where n = @id)\n"
+                        "    insert into dbo.Log (n) values (@id);\ncommit;\n"
+                        "select count(*) from dbo.Log\ndelete from dbo.T where id = 50";
+    EXPECT_EQ(Answer(*a, batch), "1");
+    b->Query("drop table dbo.Log");
+    EXPECT_EQ(Answer(*a, batch), "E208");
+    EXPECT_EQ(Answer(*a, "select @@trancount"), "1");
+    EXPECT_EQ(Answer(*b, "select count(*) from dbo.T where id = 50"), "0") << "not committed";
+    EXPECT_EQ(Answer(*a, "rollback\nselect @@trancount, count(*) from dbo.T where id = 50"), "0,0");
+    b->Query("create table dbo.Log (n int not null)");
+    EXPECT_EQ(Answer(*a, batch), "1");
+    EXPECT_EQ(Answer(*a, "select @@trancount"), "0");
+}
+
 TEST_F(LeadingReadsTest, NoTransactionStaysOpenAfterTheBatchHoweverItEnds) {
     auto a = Connection::Open(file_), b = Connection::Open(file_);
     struct Case {
