@@ -141,6 +141,9 @@ TEST_F(VariableArithmeticTest, TextsJoinedAndCutOnAssignment) {
         "declare @a nvarchar(3000) = N'a', @b nvarchar(3000) = N'b'\nselect @a + @b as x",
         "declare @c nchar(3) = N'a'\nselect @c + N'b' as x",
         "declare @n nvarchar(4) = N'ab'\nselect @n + 1 as x",
+        // a collation named on the join: not worked out in place, the column as SQLite's road gives it
+        "declare @n nvarchar(5) = N'Ab'\nselect @n + N'c' as x, (@n + N'C') collate Latin1_General_CS_AS as y, "
+        "@n collate Latin1_General_BIN + N'd' as z",
     }));
 }
 
