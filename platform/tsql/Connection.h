@@ -154,6 +154,10 @@ struct ConnectionOptions {
     // kind, the least recently used go first beyond this room, and a batch that takes more than a
     // quarter of it (a long script of literals) is not kept.
     size_t batchCacheBytes = 16 * 1024 * 1024;
+    // Statements over variables and literals alone (SET @n = @n + 1, a SELECT without FROM of them)
+    // worked out without SQLite where that gives what SQLite gives; false: each one through SQLite, for
+    // comparisons only.
+    bool directExpressions = true;
 };
 
 // What a connection's caches hold now, by their own count (Connection::Caches).

@@ -205,7 +205,8 @@ std::string PoolKey(const std::string& dbName, const ConnectionOptions& o) {
     if (o.now || o.clock) return {};
     std::string key = dbName;
     for (const std::size_t n : {std::size_t(o.create), std::size_t(o.durableCommits), std::size_t(o.busyTimeoutMs),
-                                o.maxValueBytes, o.resultCacheBytes, o.batchCacheBytes}) {
+                                o.maxValueBytes, o.resultCacheBytes, o.batchCacheBytes,
+                                std::size_t(o.directExpressions)}) {
         key += '\x1f';
         key += std::to_string(n);
     }
@@ -562,6 +563,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     // a commit is on the disk before its statement returns: synced by SyncCommit over the WAL (one sync
     // for the commits of several sessions), by SQLite itself in any other journal mode
     syncsCommits = opts.durableCommits && walStamps;
+    directOff = !opts.directExpressions;
     if (walStamps) sqlite3_wal_hook(db, SyncCommit, this);
     Exec(opts.durableCommits && !walStamps ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
@@ -1182,13 +1184,18 @@ Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
         }
     }
     Prepared& p = PrepareExpr(e, f);
+    if (p.directState < 0) PlanDirect(p, f, {&e});
+    Value v;
+    if (p.directState > 0 && RunDirect(p.direct[0], f, v)) {
+        if (type) *type = p.columns[0].type;
+        return v;
+    }
     Reentry again(*this, p);
     for (auto& pre : p.preSteps)
         pre(f);
     BindParams(p, f);
     ClearPendingError();
     int rc = sqlite3_step(p.stmt);
-    Value v;
     if (rc == SQLITE_ROW) {
         v = ReadColumn(p.stmt, 0, p.columns[0].type);
         sqlite3_reset(p.stmt);
@@ -1400,6 +1407,30 @@ bool OnlyQueriesOf(const Batch& b) {
         if (!q->spec || !q->spec->into.empty()) return false;
     }
     return true;
+}
+
+// How many of the batch's first statements read and write nothing: DECLAREs of scalar variables, SET of a
+// variable, SELECTs without INTO.
+size_t LeadingReads(const Batch& b) {
+    size_t n = 0;
+    for (const auto& s : b.statements) {
+        if (!s) break;
+        if (s->kind == StmtKind::Declare) {
+            bool table = false;
+            for (const auto& d : s->decls)
+                table = table || d.isTable;
+            if (table) break;
+        } else if (s->kind == StmtKind::Select && s->query) {
+            const QueryExpr* q = s->query.get();
+            while (!q->spec && q->left)
+                q = q->left.get();
+            if (!q->spec || !q->spec->into.empty()) break;
+        } else if (s->kind != StmtKind::Set) {
+            break;
+        }
+        ++n;
+    }
+    return n;
 }
 
 bool OnlyQueries(const Batch& b) {
@@ -1727,10 +1758,16 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
     }
     // Outside a transaction a batch of queries alone reads in one SQLite transaction: the check of the
     // catalog and its statements share one read lock (and one snapshot) instead of taking one each.
+    // A batch that writes reads so up to its first statement that may write: its leading declarations,
+    // SETs and SELECTs without INTO share the check's read lock and snapshot, ended (ExecGuarded)
+    // before that statement takes its own.
     struct ReadTransaction {
         Engine& e;
         bool open = false;
         ~ReadTransaction() {
+            e.readEndsBefore = nullptr;
+            e.leadingRead = nullptr;
+            // ended before a statement that may write (ExecGuarded): a transaction open now is that one's
             if (open && !sqlite3_get_autocommit(e.db)) {
                 sqlite3_stmt* st = e.Own(kCommit);
                 sqlite3_step(st);
@@ -1738,11 +1775,17 @@ BatchOutcome Engine::RunBatch(std::string_view text, std::vector<Parameter>* par
             }
         }
     } readTransaction{*this};
-    if (tranCount == 0 && OnlyQueries(*batch)) {
+    const bool onlyQueries = OnlyQueries(*batch);
+    const size_t leadingReads = tranCount == 0 && !onlyQueries && frames.empty() ? LeadingReads(*batch) : 0;
+    if (tranCount == 0 && (onlyQueries || leadingReads > 0)) {
         sqlite3_stmt* st = Own(kBegin);
         Own(kCommit); // prepared now: the transaction's end prepares nothing
         readTransaction.open = sqlite3_step(st) == SQLITE_DONE;
         sqlite3_reset(st);
+        if (readTransaction.open && leadingReads > 0 && leadingReads < batch->statements.size()) {
+            readEndsBefore = batch->statements[leadingReads].get();
+            leadingRead = &readTransaction.open;
+        }
     }
     try {
         CheckCatalogFresh();
@@ -1949,6 +1992,17 @@ bool IsNameResolutionError(int number) {
 Flow Engine::ExecGuarded(const Stmt& s, Frame& f) {
     fixedNow = -1; // read from the clock when the statement first asks (StatementNow)
     maxRecursion = s.maxRecursion;
+    if (&s == readEndsBefore) [[unlikely]] {
+        // the batch's leading reads are over: this statement may write (RunBatch)
+        readEndsBefore = nullptr;
+        if (leadingRead && *leadingRead && !sqlite3_get_autocommit(db)) {
+            sqlite3_stmt* st = Own(kCommit);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        if (leadingRead) *leadingRead = false; // what opens from here on is not the batch's to end
+        leadingRead = nullptr;
+    }
     try {
         CheckStop();
         Flow fl = ExecStmt(s, f);

@@ -286,6 +286,22 @@ struct LiftRefused {
 int LiftAttempts();
 
 // A statement prepared for execution: SQLite text, the variables it binds, result metadata.
+// A step of an expression over variables and literals worked out without SQLite (Direct.cpp), in
+// postfix order: a variable or literal pushes its value, an operator takes two.
+struct DirectStep {
+    enum class Kind : std::uint8_t { Variable, Literal, Integer, Exact, Concat } kind = Kind::Literal;
+    char op = '+';           // Integer, Exact: + - *; Concat: +
+    bool nullAsEmpty = false; // Concat under SET CONCAT_NULL_YIELDS_NULL OFF
+    std::string name;        // Variable: folded
+    SqlType type;            // Variable: its type when planned; an operator: its result's
+    Value value;             // Literal: as the statement's text carries it for its operator
+    // Exact: the factors the left and right operands are scaled up by to the result's scale
+    std::int64_t scaleLeft = 1, scaleRight = 1;
+    // Variable: where it was found, in the frame of that serial (VarsSerial)
+    Variable* found = nullptr;
+    std::uint64_t serial = 0;
+};
+
 struct Prepared {
     std::string sql;
     std::vector<std::string> params; // folded variable names bound as ?1, ?2...
@@ -316,6 +332,10 @@ struct Prepared {
     bool readsTables = false; // of any database (the authorizer marks it)
     // its parts run as statements of their own (LiftedPart), prepared with it
     std::vector<std::unique_ptr<LiftedPart>> parts;
+    // Each column worked out without SQLite (Direct.cpp), when every one can be: planned once
+    // (directState -1 not yet, 0 not so, 1 so)
+    std::vector<std::vector<DirectStep>> direct;
+    std::int8_t directState = -1;
     ~Prepared();
 };
 
@@ -783,6 +803,17 @@ struct Engine {
     Prepared& PrepareExpr(const Expr& e, Frame& f); // the statement Eval runs
     Prepared& PrepareCond(const Expr& e, Frame& f); // the statement EvalCond runs
     bool EvalCond(const Expr& e, Frame& f);
+    // Expressions over variables and literals worked out as the statement SQLite runs would (Direct.cpp):
+    // false where that is not proven, and the caller takes SQLite's road
+    bool PlanDirect(const Expr& e, Frame& f, std::vector<DirectStep>& steps, SqlType& type);
+    void PlanDirect(Prepared& p, Frame& f, const std::vector<const Expr*>& columns);
+    bool RunDirect(std::vector<DirectStep>& steps, Frame& f, Value& out);
+    bool SelectDirect(Prepared& p, Frame& f); // its one row to the sink, as RunQuery sends it
+    bool directOff = false; // every expression through SQLite (tests compare both roads)
+    const Stmt* readEndsBefore = nullptr; // the batch's read transaction ends before it (RunBatch)
+    bool* leadingRead = nullptr;          // that transaction open
+    std::vector<Value> directResults;         // RunDirect's values of its steps
+    std::vector<const Value*> directOperands; // and its operands
     void Assign(Variable& v, const Value& val, const SqlType& from, const std::string& op,
                 const std::string& name);
     Prepared& PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepared&)> build);

@@ -164,7 +164,7 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                     outputs.emplace_back(Fold(p.name), Fold(a->value->name));
             }
         }
-        callee.vars[Fold(p.name)] = v;
+        callee.vars.insert_or_assign(Fold(p.name), std::move(v));
     }
 }
 

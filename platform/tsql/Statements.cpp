@@ -181,6 +181,19 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
         }
     });
     if (compiling) return;
+    if (p.directState < 0) {
+        // a SELECT of variables and literals alone, with no FROM: worked out without SQLite (Direct.cpp)
+        p.directState = 0;
+        const QueryExpr& q = *s.query;
+        if (spec && spec->from.empty() && !spec->where && spec->groupBy.empty() && !spec->having &&
+            !spec->distinct && !spec->top && q.orderBy.empty() && !q.offset && !q.fetch && q.ctes.empty()) {
+            std::vector<const Expr*> columns;
+            for (const auto& it : spec->items)
+                columns.push_back(it.star || !it.assignVar.empty() ? nullptr : it.expr.get());
+            PlanDirect(p, f, columns);
+        }
+    }
+    if (p.directState > 0 && SelectDirect(p, f)) return;
     // the values of the scalar functions it calls, for the same arguments, while it runs
     struct FunctionValues {
         Engine& e;
@@ -760,8 +773,9 @@ std::shared_ptr<TableInfo> Engine::CreateTableVariable(const std::string& name,
 void Engine::ExecDeclare(const Stmt& s, Frame& f) {
     for (const auto& d : s.decls) {
         std::string key = Fold(d.name);
-        auto prev = f.declaredBy.find(key);
-        if (prev != f.declaredBy.end() && prev->second != &d) {
+        // one look-up: the declaration recorded, or the one recorded before found
+        auto [prev, first] = f.declaredBy.try_emplace(key, &d);
+        if (!first && prev->second != &d) {
             RaiseAborting(
                 134, 15, 1,
                 "The variable name '" + d.name +
@@ -769,8 +783,7 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
                     "or stored procedure.",
                 s.line);
         }
-        bool again = prev != f.declaredBy.end();
-        f.declaredBy[key] = &d;
+        bool again = !first;
         if (d.isTable) {
             if (again) continue;
             const TableInfo* type = nullptr;
@@ -811,8 +824,9 @@ void Engine::ExecSet(const Stmt& s, Frame& f) {
         RaiseAborting(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
     }
     SqlType t;
+    const std::uint64_t serial = f.varsSerial.value;
     Value val = Eval(*s.expr, f, &t);
-    v = f.Find(key);
+    if (f.varsSerial.value != serial) v = f.Find(key); // entries went while it ran
     v->value = Convert(val, t, v->type);
     rowCount = 1;
 }
