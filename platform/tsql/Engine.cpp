@@ -1443,15 +1443,15 @@ public:
         if (!rec_.ok) return;
         rec_.batch.sets.emplace_back();
         rec_.batch.sets.back().columns = cache_.Columns(columns);
-        rec_.batch.bytes += sizeof(KeptResultSet);
+        rec_.bytes += sizeof(KeptResultSet);
     }
     void OnRow(const std::vector<Value>& row) override {
         if (!rec_.ok || rec_.batch.sets.empty()) return;
         rec_.batch.sets.back().rows.push_back(row);
-        rec_.batch.bytes += sizeof(row) + row.size() * sizeof(Value);
+        rec_.bytes += sizeof(row) + row.size() * sizeof(Value);
         for (const Value& v : row)
-            if (v.Str().size() > 15) rec_.batch.bytes += v.Str().size() + 1;
-        if (rec_.batch.bytes > cache_.Budget() / 4) Drop(); // too big to be kept: stop copying
+            if (v.Str().size() > 15) rec_.bytes += v.Str().size() + 1;
+        if (rec_.bytes > cache_.Budget() / 4) Drop(); // too big to be kept: stop copying
     }
     void OnResultEnd(int64_t) override {}
     void OnMessage(const std::string&) override { Drop(); }
@@ -1461,16 +1461,17 @@ public:
     // The batch kept, or nullptr.
     const KeptBatch* Keep(std::string key, const WalStamp& stamp) {
         if (!rec_.ok) return nullptr;
-        auto& reads = rec_.batch.reads;
+        auto& reads = rec_.reads;
         std::sort(reads.begin(), reads.end());
         reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
-        return cache_.Put(std::move(key), stamp, std::move(rec_.batch));
+        return cache_.Put(std::move(key), stamp, std::move(rec_.batch), rec_.bytes, reads, rec_.readsAll);
     }
 
 private:
     void Drop() {
         rec_.ok = false;
         rec_.batch = KeptBatch();
+        rec_.bytes = 0;
     }
     ResultCache& cache_;
     ResultRecording*& current_;

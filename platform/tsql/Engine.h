@@ -405,12 +405,12 @@ struct KeptResultSet {
 
 struct KeptBatch {
     std::vector<KeptResultSet> sets;
-    size_t bytes = 0;        // about what it holds
+    std::uint32_t bytes = 0; // about what it holds
+    // The tables of the main database its statements read, as one of the cache's sets of them: 0 every
+    // table (it read one whose writes are not all known, SQLite's own tables, or ran a statement the
+    // engine did not prepare)
+    std::uint32_t readSet = 0;
     mutable KeptAside aside; // a sink's form of the rows (ResultSink::OnKeptAside), counted in the cache
-    // The tables of the main database its statements read (folded, sorted), or every table when it
-    // read one whose writes are not all known (SQLite's own tables) or ran a statement not known.
-    std::vector<std::string> reads;
-    bool readsAll = false;
 };
 
 // What the SQLite statements an engine prepared read and write, as SQLite's authorizer reported them
@@ -444,8 +444,10 @@ public:
     // known (`links`), only those that read a table one of them wrote go; else all of them go.
     void MoveTo(const WalStamp& stamp);
     void SetLinks(std::shared_ptr<CommitLinks> links) { links_ = std::move(links); }
-    // The batch as kept, or nullptr when it is too large to keep.
-    const KeptBatch* Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    // The batch as kept, or nullptr when it is too large to keep: `bytes` about what it holds, `reads`
+    // the tables its statements read (folded, sorted), or every table (`readsAll`).
+    const KeptBatch* Put(std::string key, const WalStamp& stamp, KeptBatch batch, size_t bytes,
+                         const std::vector<std::string>& reads, bool readsAll);
     // What a sink put beside the batch just found or put (counted; the oldest go on the next Put).
     void Aside(const KeptBatch& batch, KeptAside aside);
     void Clear();
@@ -461,6 +463,11 @@ public:
 private:
     using Item = std::pair<std::string, KeptBatch>;
     void Erase(std::list<Item>::iterator it);
+    // The sets of tables the kept batches read (1 on; 0 stands for every table), shared by the batches
+    // that read the same tables; they go when everything kept goes.
+    std::vector<std::vector<std::string>> readSets_;
+    std::map<std::vector<std::string>, std::uint32_t> readSetIndex_;
+    std::uint32_t ReadSet(const std::vector<std::string>& reads);
     std::shared_ptr<CommitLinks> links_;
     std::vector<std::uint64_t> ran_; // hashes, open addressing, 0 free
     size_t ranCount_ = 0;
@@ -475,6 +482,9 @@ private:
 // What a batch that may be kept gave its sink so far.
 struct ResultRecording {
     KeptBatch batch;
+    size_t bytes = 0;               // about what the batch holds
+    std::vector<std::string> reads; // the tables its statements read (the engine's trace adds them)
+    bool readsAll = false;          // it ran a statement whose reads are not known
     bool ok = true; // every statement keeps its results, and no error, message or count came
 };
 

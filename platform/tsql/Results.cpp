@@ -186,11 +186,14 @@ void ResultCache::MoveTo(const WalStamp& stamp) {
         if (!links_ || !links_->Walk(stamp_, stamp, written)) {
             Clear();
         } else {
-            // a batch that read what no note names goes with any commit
+            // which sets of tables read one that was written (the set of every table always does)
             std::sort(written.begin(), written.end());
+            std::vector<bool> hit(readSets_.size(), true);
+            for (size_t i = 1; i < readSets_.size(); ++i)
+                hit[i] = Meet(written, readSets_[i]);
             for (auto it = items_.begin(); it != items_.end();) {
                 auto next = std::next(it);
-                if (it->second.readsAll || Meet(written, it->second.reads)) Erase(it);
+                if (it->second.readSet >= hit.size() || hit[it->second.readSet]) Erase(it);
                 it = next;
             }
             if (items_.empty()) Clear();
@@ -208,12 +211,27 @@ const KeptBatch* ResultCache::Find(const std::string& key, const WalStamp& stamp
     return &it->second->second;
 }
 
-const KeptBatch* ResultCache::Put(std::string key, const WalStamp& stamp, KeptBatch batch) {
+std::uint32_t ResultCache::ReadSet(const std::vector<std::string>& reads) {
+    if (readSets_.empty()) readSets_.emplace_back(); // 0: every table
+    if (auto it = readSetIndex_.find(reads); it != readSetIndex_.end()) return it->second;
+    if (readSets_.size() >= 4096) return 0; // so many kinds: these go with any commit
+    size_t setBytes = 64 + reads.size() * sizeof(std::string);
+    for (const auto& t : reads)
+        setBytes += t.size();
+    bytes_ += 2 * setBytes; // the set and its key, until everything kept goes
+    const auto index = static_cast<std::uint32_t>(readSets_.size());
+    readSets_.push_back(reads);
+    readSetIndex_.emplace(reads, index);
+    return index;
+}
+
+const KeptBatch* ResultCache::Put(std::string key, const WalStamp& stamp, KeptBatch batch, size_t bytes,
+                                  const std::vector<std::string>& reads, bool readsAll) {
     MoveTo(stamp);
-    batch.bytes += key.size() + sizeof(Item) + 64;
-    for (const auto& t : batch.reads)
-        batch.bytes += t.size() + sizeof(std::string);
-    if (batch.bytes > budget_ / 4) return nullptr;
+    bytes += key.size() + sizeof(Item) + 64;
+    if (bytes > budget_ / 4 || bytes > UINT32_MAX) return nullptr;
+    batch.bytes = static_cast<std::uint32_t>(bytes);
+    batch.readSet = readsAll ? 0 : ReadSet(reads);
     if (auto it = index_.find(key); it != index_.end()) Erase(it->second);
     while (!items_.empty() && bytes_ + batch.bytes > budget_)
         Erase(std::prev(items_.end()));
@@ -234,6 +252,8 @@ void ResultCache::Clear() {
     index_.clear();
     items_.clear();
     columns_.clear();
+    readSets_.clear();
+    readSetIndex_.clear();
     bytes_ = 0;
 }
 
@@ -454,10 +474,10 @@ void Engine::OnStatementStart(sqlite3_stmt* st) {
     }
     if (recording) {
         if (!t || !t->readsKnown)
-            recording->batch.readsAll = true;
+            recording->readsAll = true;
         else
             for (const auto& r : t->reads)
-                AddOnce(recording->batch.reads, r);
+                AddOnce(recording->reads, r);
     }
 }
 
@@ -559,7 +579,7 @@ int Authorize(void* engine, int action, const char* a, const char* b, const char
     } else if (!reads) {
         e.transactionWrites.unknown = true;
     } else if (action == SQLITE_READ && e.recording) {
-        e.recording->batch.readsAll = true;
+        e.recording->readsAll = true;
     }
     Prepared* p = e.authorizing;
     if (!p) return SQLITE_OK;
