@@ -152,6 +152,8 @@ TEST_F(KeptAfterWritesTest, AWriteDropsOnlyTheBatchesThatReadWhatItWrote) {
          "delete from dbo.Stock where id = 2", false, nullptr, true},
         {"the count of a table", "select count(*) n from dbo.Other", By::Other, "insert into dbo.Other values (9, 9)",
          false, nullptr, true},
+        {"every row of the table it reads deleted", "select id, stock from dbo.Part order by id", By::Other,
+         "delete from dbo.Part", false, nullptr, true},
         {"DDL of another table", stock, By::Other, "create table dbo.Later (a int)", false},
         {"a plain handle, another table", stock, By::PlainHandle, "insert into \"Other\" values (4, 4)", false},
         {"another process, another table", stock, By::OtherProcess, "insert into dbo.Other values (5, 5)", false},
@@ -200,6 +202,29 @@ TEST_F(KeptAfterWritesTest, AWriteDropsOnlyTheBatchesThatReadWhatItWrote) {
         }
         fs::copy_file(pristine, file_, fs::copy_options::overwrite_existing);
     }
+}
+
+// A statement prepared before a trigger was made writes, once SQLite has prepared it again inside its
+// step, what the trigger writes too: its commit must not pass for one that wrote its table alone.
+TEST_F(KeptAfterWritesTest, AStatementPreparedAgainAfterAChangeOfTheSchema) {
+    auto writer = Open(0), keeps = Open(2000 * 1024);
+    const std::string insert = "insert into dbo.Other values (@id, 1)";
+    std::vector<Parameter> one{{"@id", SqlType::Of(TypeId::Int), Value::Int(1)}};
+    ASSERT_EQ(Dump(*writer, insert, &one), "affected 1\n"); // prepared, kept by the writer's engine
+    RunOnPlainHandle(file_, "create trigger \"OtherRenames\" after insert on \"Other\" begin "
+                            "update \"Stock\" set \"name\" = 'renamed' where \"id\" = 1; end");
+    const char* stock = "select id, name from dbo.Stock order by id";
+    Dump(*keeps, stock);
+    const std::string before = Dump(*keeps, stock);
+    const int64_t answered = keeps->KeptAnswers();
+    EXPECT_EQ(Dump(*keeps, stock), before);
+    ASSERT_EQ(keeps->KeptAnswers(), answered + 1);
+    std::vector<Parameter> two{{"@id", SqlType::Of(TypeId::Int), Value::Int(2)}};
+    ASSERT_EQ(Dump(*writer, insert, &two), "affected 1\n");
+    const std::string after = Dump(*keeps, stock);
+    EXPECT_EQ(keeps->KeptAnswers(), answered + 1);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Dump(*Open(0), stock));
 }
 
 // Two sessions write their own tables over and over while a third runs batches kept across their
