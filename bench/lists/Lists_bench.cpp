@@ -159,6 +159,31 @@ void BM_StockTree2000AfterAWrite(benchmark::State& st) {
 }
 BENCHMARK(BM_StockTree2000AfterAWrite)->Unit(benchmark::kMillisecond);
 
+// The same load right after a write to a table the tree reads: a stock's name set to one of two texts in
+// turn (a row set to what it was is no write: SQLite leaves its page as it was, and kept results still
+// answer). The results kept for the batches that read the stocks go; those of the clinics stay. Goal:
+// 40 ms.
+void BM_StockTree2000AfterAWriteToTheTree(benchmark::State& st) {
+    auto& env = TheEnv();
+    vcl::TPanel host(nullptr);
+    auto* tree = new common::TmkDBTree(&host);
+    tree->SetRemoteServer(env.connection.get());
+    tree->OwnClinic = Guid(0);
+    tree->CanLoad = true;
+    int n = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        env.Exec(std::string("update dbo.repl_AA_D_SCLADTREE set N_SCLAD = N'Склад 0") + (++n % 2 ? "'" : "'''") +
+                 " where idglobal_clinic = '" + Guid(0) + "' and ID_SCLAD = 2");
+        st.ResumeTiming();
+        tree->LoadTree();
+        benchmark::DoNotOptimize(tree->Items().Count());
+    }
+    st.counters["nodes"] = tree->Items().Count();
+    st.counters["goal_ms"] = 40;
+}
+BENCHMARK(BM_StockTree2000AfterAWriteToTheTree)->Unit(benchmark::kMillisecond);
+
 
 // The load right after a write while the clinic works (bench/common/ClinicLoad.h): N sessions in all
 // with the measured one, each of the others with the datasets of a screen open, one of them writing a

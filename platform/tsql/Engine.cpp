@@ -33,6 +33,7 @@ FrameGuard::~FrameGuard() {
 }
 
 Prepared::~Prepared() {
+    if (tablesOf) tablesOf->ForgetStatement(stmt);
     if (stmt) sqlite3_finalize(stmt);
 }
 
@@ -484,6 +485,7 @@ int WaitForLock(void* engine, int attempt) {
 // sessions waiting for the lock and, for durable commits, returns once a sync covers this commit.
 int SyncCommit(void* engine, sqlite3* db, const char* schema, int frames) {
     auto* e = static_cast<Engine*>(engine);
+    if (std::strcmp(schema, "main") == 0) e->OnMainCommitted(frames); // noted before it is synced
     std::uint64_t device = e->fileDevice, inode = e->fileInode;
     if (std::strcmp(schema, "main") != 0 || inode == 0) {
         const char* file = sqlite3_db_filename(db, schema);
@@ -565,6 +567,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     syncsCommits = opts.durableCommits && walStamps;
     directOff = !opts.directExpressions;
     if (walStamps) sqlite3_wal_hook(db, SyncCommit, this);
+    WatchCommits();
     Exec(opts.durableCommits && !walStamps ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
     Exec("PRAGMA recursive_triggers=ON");
@@ -578,6 +581,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
 }
 
 void Engine::Close() {
+    StopWatchingCommits();
     results.Clear();
     ForgetTextShapes();
     batchCache.Clear();
@@ -588,13 +592,17 @@ void Engine::Close() {
     defaultExprs.clear();
     prepared.clear();
     ++preparedGen;
-    for (auto& [k, st] : stmtCache)
+    for (auto& [k, st] : stmtCache) {
+        ForgetStatement(st);
         sqlite3_finalize(st);
+    }
     stmtCache.clear();
     for (sqlite3_stmt*& st : ownStatements) {
+        ForgetStatement(st);
         sqlite3_finalize(st);
         st = nullptr;
     }
+    statementTables.clear();
     catalogs.clear();
     retiredCatalogs.clear();
     tempCatalog.objects->tables.clear();
@@ -645,11 +653,13 @@ sqlite3_stmt* Engine::Prepare(const std::string& sql) {
     auto it = stmtCache.find(sql);
     if (it != stmtCache.end()) return it->second;
     sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v3(db, sql.c_str(), (int)sql.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    int rc = PrepareKnown(sql.c_str(), (int)sql.size(), SQLITE_PREPARE_PERSISTENT, &st);
     if (rc != SQLITE_OK) SqliteError(rc, sql);
     if (stmtCache.size() > 2000) {
-        for (auto& [k, s] : stmtCache)
+        for (auto& [k, s] : stmtCache) {
+            ForgetStatement(s);
             sqlite3_finalize(s);
+        }
         stmtCache.clear();
     }
     stmtCache[sql] = st;
@@ -660,8 +670,9 @@ sqlite3_stmt* Engine::Own(OwnStatement which) {
     sqlite3_stmt*& st = ownStatements[which];
     if (st) return st;
     static constexpr const char* kTexts[kOwnStatements] = {"BEGIN", "COMMIT", "PRAGMA data_version"};
-    const int rc = sqlite3_prepare_v3(db, kTexts[which], -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const int rc = PrepareKnown(kTexts[which], -1, SQLITE_PREPARE_PERSISTENT, &st);
     if (rc != SQLITE_OK) {
+        ForgetStatement(st);
         sqlite3_finalize(st);
         st = nullptr;
         SqliteError(rc, kTexts[which]);
@@ -1037,6 +1048,7 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepare
     // lifted out as statements of their own (Lift.cpp), more of them at each attempt.
     for (int attempt = 0;; ++attempt) {
         p = std::make_unique<Prepared>();
+        p->tablesOf = this;
         {
             struct Attempt {
                 int& now;
@@ -1055,16 +1067,14 @@ Prepared& Engine::PrepareFor(const void* key, Frame& f, FunctionRef<void(Prepare
         int rc = SQLITE_OK;
         const std::string* failed = &p->sql;
         for (auto& part : p->parts) {
-            rc = sqlite3_prepare_v3(db, part->sql.c_str(), (int)part->sql.size(), SQLITE_PREPARE_PERSISTENT,
-                                    &part->stmt, nullptr);
+            rc = PrepareKnown(part->sql.c_str(), (int)part->sql.size(), SQLITE_PREPARE_PERSISTENT, &part->stmt);
             if (rc != SQLITE_OK) {
                 failed = &part->sql;
                 break;
             }
         }
         if (rc == SQLITE_OK)
-            rc = sqlite3_prepare_v3(db, p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT,
-                                    &p->stmt, nullptr);
+            rc = PrepareKnown(p->sql.c_str(), (int)p->sql.size(), SQLITE_PREPARE_PERSISTENT, &p->stmt);
         authorizing = nullptr;
         if (rc != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(db);
@@ -1464,15 +1474,15 @@ public:
         if (!rec_.ok) return;
         rec_.batch.sets.emplace_back();
         rec_.batch.sets.back().columns = cache_.Columns(columns);
-        rec_.batch.bytes += sizeof(KeptResultSet);
+        rec_.bytes += sizeof(KeptResultSet);
     }
     void OnRow(const std::vector<Value>& row) override {
         if (!rec_.ok || rec_.batch.sets.empty()) return;
         rec_.batch.sets.back().rows.push_back(row);
-        rec_.batch.bytes += sizeof(row) + row.size() * sizeof(Value);
+        rec_.bytes += sizeof(row) + row.size() * sizeof(Value);
         for (const Value& v : row)
-            if (v.Str().size() > 15) rec_.batch.bytes += v.Str().size() + 1;
-        if (rec_.batch.bytes > cache_.Budget() / 4) Drop(); // too big to be kept: stop copying
+            if (v.Str().size() > 15) rec_.bytes += v.Str().size() + 1;
+        if (rec_.bytes > cache_.Budget() / 4) Drop(); // too big to be kept: stop copying
     }
     void OnResultEnd(int64_t) override {}
     void OnMessage(const std::string&) override { Drop(); }
@@ -1481,13 +1491,18 @@ public:
 
     // The batch kept, or nullptr.
     const KeptBatch* Keep(std::string key, const WalStamp& stamp) {
-        return rec_.ok ? cache_.Put(std::move(key), stamp, std::move(rec_.batch)) : nullptr;
+        if (!rec_.ok) return nullptr;
+        auto& reads = rec_.reads;
+        std::sort(reads.begin(), reads.end());
+        reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+        return cache_.Put(std::move(key), stamp, std::move(rec_.batch), rec_.bytes, reads, rec_.readsAll);
     }
 
 private:
     void Drop() {
         rec_.ok = false;
         rec_.batch = KeptBatch();
+        rec_.bytes = 0;
     }
     ResultCache& cache_;
     ResultRecording*& current_;

@@ -330,6 +330,9 @@ struct Prepared {
     // tables of the main database only and calls no function whose value changes from run to run
     bool keepsResults = false;
     bool readsTables = false; // of any database (the authorizer marks it)
+    // The engine that knows what its SQLite statements read and write (Engine::statementTables), told
+    // when they go.
+    struct Engine* tablesOf = nullptr;
     // its parts run as statements of their own (LiftedPart), prepared with it
     std::vector<std::unique_ptr<LiftedPart>> parts;
     // Each column worked out without SQLite (Direct.cpp), when every one can be: planned once
@@ -422,9 +425,29 @@ struct KeptResultSet {
 
 struct KeptBatch {
     std::vector<KeptResultSet> sets;
-    size_t bytes = 0;        // about what it holds
+    std::uint32_t bytes = 0; // about what it holds
+    // The tables of the main database its statements read, as one of the cache's sets of them: 0 every
+    // table (it read one whose writes are not all known, SQLite's own tables, or ran a statement the
+    // engine did not prepare)
+    std::uint32_t readSet = 0;
     mutable KeptAside aside; // a sink's form of the rows (ResultSink::OnKeptAside), counted in the cache
 };
+
+// What the SQLite statements an engine prepared read and write, as SQLite's authorizer reported them
+// while each was prepared (its triggers' and foreign keys' actions included): tables of the main
+// database, folded. `writesKnown` false: it does what no table names (DDL, a PRAGMA, another database);
+// `readsKnown` false: it reads another database or SQLite's own tables.
+struct StatementTables {
+    std::vector<std::string> reads, writes;
+    bool readsKnown = true, writesKnown = true;
+    void Read(std::string_view table, const char* db);
+    void Wrote(std::string_view table, const char* db);
+};
+
+// The commits the engines of this process made to one database file (Results.cpp): each from the WAL
+// index header it was made on to the one it wrote, with the tables it wrote. Kept while an engine of
+// the process has the file open (the file's shared memory, and so its headers, stay while one does).
+struct CommitLinks;
 
 // The results of batches of queries kept to answer the same batch again while the database file has
 // the stamp they were read under; the least recently used go first beyond a number of bytes.
@@ -437,8 +460,14 @@ public:
     // The batch kept under `key`, if the file still has the stamp it was read under; another stamp
     // makes every kept batch stale (the header never comes back), and they go.
     const KeptBatch* Find(const std::string& key, const WalStamp& stamp);
-    // The batch as kept, or nullptr when it is too large to keep.
-    const KeptBatch* Put(std::string key, const WalStamp& stamp, KeptBatch batch);
+    // Brings the kept batches to the file's `stamp`: when every commit from their stamp to it is
+    // known (`links`), only those that read a table one of them wrote go; else all of them go.
+    void MoveTo(const WalStamp& stamp);
+    void SetLinks(std::shared_ptr<CommitLinks> links) { links_ = std::move(links); }
+    // The batch as kept, or nullptr when it is too large to keep: `bytes` about what it holds, `reads`
+    // the tables its statements read (folded, sorted), or every table (`readsAll`).
+    const KeptBatch* Put(std::string key, const WalStamp& stamp, KeptBatch batch, size_t bytes,
+                         const std::vector<std::string>& reads, bool readsAll);
     // What a sink put beside the batch just found or put (counted; the oldest go on the next Put).
     void Aside(const KeptBatch& batch, KeptAside aside);
     void Clear();
@@ -452,9 +481,16 @@ public:
     bool RanBefore(std::uint64_t keyHash);
 
 private:
+    using Item = std::pair<std::string, KeptBatch>;
+    void Erase(std::list<Item>::iterator it);
+    // The sets of tables the kept batches read (1 on; 0 stands for every table), shared by the batches
+    // that read the same tables; they go when everything kept goes.
+    std::vector<std::vector<std::string>> readSets_;
+    std::map<std::vector<std::string>, std::uint32_t> readSetIndex_;
+    std::uint32_t ReadSet(const std::vector<std::string>& reads);
+    std::shared_ptr<CommitLinks> links_;
     std::vector<std::uint64_t> ran_; // hashes, open addressing, 0 free
     size_t ranCount_ = 0;
-    using Item = std::pair<std::string, KeptBatch>;
     size_t budget_;
     size_t bytes_ = 0;
     WalStamp stamp_{};
@@ -466,6 +502,9 @@ private:
 // What a batch that may be kept gave its sink so far.
 struct ResultRecording {
     KeptBatch batch;
+    size_t bytes = 0;               // about what the batch holds
+    std::vector<std::string> reads; // the tables its statements read (the engine's trace adds them)
+    bool readsAll = false;          // it ran a statement whose reads are not known
     bool ok = true; // every statement keeps its results, and no error, message or count came
 };
 
@@ -478,6 +517,48 @@ struct FrameGuard {
 
 struct Engine {
     sqlite3* db = nullptr;
+    // ---- what the statements read and write, what a commit wrote (Results.cpp) ----
+    // The statements prepared through the engine's roads (PrepareFor, Prepare, Own), each with what the
+    // authorizer reported and SQLite's count of its preparations then (a statement prepared again
+    // after a change of the schema may do more). Declared before the statements that leave it.
+    struct KnownStatement {
+        std::shared_ptr<const StatementTables> tables;
+        int prepared = 0; // SQLITE_STMTSTATUS_REPREPARE when it was registered
+    };
+    std::unordered_map<sqlite3_stmt*, KnownStatement> statementTables;
+    StatementTables* collecting = nullptr; // the statement being prepared: the authorizer fills it
+    void RegisterStatement(sqlite3_stmt* st, std::shared_ptr<const StatementTables> tables);
+    void ForgetStatement(sqlite3_stmt* st) noexcept;
+    // Prepares `sql` as a statement whose tables are known (prepare_v3 with `flags`).
+    int PrepareKnown(const char* sql, int bytes, unsigned flags, sqlite3_stmt** st);
+    // The tables written since the transaction began (statements of unknown writes make it unknown).
+    struct Writes {
+        std::vector<std::string> tables;
+        bool unknown = false;
+        void Clear() {
+            tables.clear();
+            unknown = false;
+        }
+    } transactionWrites;
+    bool committing = false; // a commit hook ran since the last statement began
+    // The commit of the main database under way: its header read in the commit hook (the write lock
+    // held), what it wrote; confirmed by the WAL hook of the same step.
+    struct PendingCommit {
+        bool open = false;
+        WalStamp from{};
+        Writes writes;
+        int pagesWritten = 0; // SQLITE_DBSTATUS_CACHE_WRITE when the hook ran
+    } pendingCommit;
+    // A commit wrote frames without its WAL hook being called (committed by a reset statement): the
+    // next WAL hook may report its frames, and registers nothing.
+    bool walCountStale = false;
+    std::shared_ptr<CommitLinks> commitLinks; // of the main file, while it is open
+    void WatchCommits();                      // at open: the hooks, the file's links
+    void StopWatchingCommits() noexcept;      // at close
+    void OnStatementStart(sqlite3_stmt* st);
+    void OnCommitHook();
+    void OnRollbackHook();
+    void OnMainCommitted(int frames); // the WAL hook of the main database
     std::string path, dbName;
     // The file db was opened on (device and inode), for ReuseClosedHandles; both 0 when unknown.
     std::uint64_t fileDevice = 0, fileInode = 0;

@@ -370,6 +370,7 @@ LiftedPart::LiftedPart(Engine& e) : engine(e), id(++e.liftedPartsMade) {
 }
 
 LiftedPart::~LiftedPart() {
+    engine.ForgetStatement(stmt);
     if (stmt) sqlite3_finalize(stmt);
     engine.liftedParts.erase(id);
 }

@@ -1098,7 +1098,7 @@ void Engine::ExecTransaction(const Stmt& s, Frame& f) {
     case StmtKind::BeginTran:
         if (tranCount == 0) {
             doomed = false;
-            Exec("BEGIN IMMEDIATE");
+            Step(Prepare("BEGIN IMMEDIATE")); // a statement the engine knows writes no table
             CheckCatalogFresh(); // what others committed before we took the lock
         }
         ++tranCount;

@@ -60,6 +60,8 @@ struct KeptCase {
     bool anew = false;           // every run answers otherwise (the clock, NEWID, a procedure's writes)
     bool unlike = false;         // the two connections answer otherwise (NEWID, RAND): not compared
     const char* setup = nullptr; // run on both connections first
+    bool stays = false;          // still answered from kept results after the change (it wrote none of
+                                 // the tables the batch reads)
 };
 
 class KeptResultsTest : public ::testing::Test {
@@ -113,7 +115,8 @@ TEST_F(KeptResultsTest, AnswersAsAConnectionThatKeepsNothing) {
         {"select * from dbo.T order by id", true, By::Other, "insert into dbo.T (id) values (4)", true},
         {"select * from dbo.T order by id", true, By::OtherProcess, "delete from dbo.T where id = 3", true},
         {"select * from dbo.T order by id", true, By::Other, "alter table dbo.T add extra int null", true},
-        {"select * from dbo.T order by id", true, By::Other, "insert into dbo.U values (1)"},
+        {"select * from dbo.T order by id", true, By::Other, "insert into dbo.U values (1)", false, false, false,
+         nullptr, true},
         {"select * from dbo.V", true, By::Itself, "update dbo.T set name = 'v' where id = 2", true},
         {"select * from dbo.Rows(2)", true, By::OtherProcess, "insert into dbo.T (id) values (9)", true},
         {"select count(*) n from dbo.T select max(d) m, sum(amount) s from dbo.T where id = 3", true,
@@ -190,7 +193,7 @@ TEST_F(KeptResultsTest, AnswersAsAConnectionThatKeepsNothing) {
                 Connection::Open(other_)->Query(c.change);
                 break;
             }
-            const std::string third = run(c.kept && c.by == By::Nobody ? 1 : 0);
+            const std::string third = run(c.kept && (c.by == By::Nobody || c.stays) ? 1 : 0);
             if (c.changes || c.anew)
                 EXPECT_NE(third, second);
             else
