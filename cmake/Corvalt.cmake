@@ -145,7 +145,12 @@ function(corvalt_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
-    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+    set(sanitizer_env "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:malloc_context_size=15;UBSAN_OPTIONS=print_stacktrace=1")
+    # the tests' temporary files (their databases, the registers' files) in memory where the machine has it:
+    # their every commit is flushed to disk otherwise, and the flushes, not the processor, set the time
+    if(IS_DIRECTORY /dev/shm)
+        list(APPEND sanitizer_env "TMPDIR=/dev/shm")
+    endif()
     # The platform's and the server's tests run in the optimised build too (scripts/test.sh): label
     # "optimised", built by the target corvalt_optimised_tests.
     set(labels)

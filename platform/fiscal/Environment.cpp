@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <regex>
 
@@ -116,9 +118,29 @@ void SaveDriverSettings(const DriverSettings& settings) {
 namespace {
 
 // The value of a key in a JSON object ("Key": "value" or "Key": 5) or a key=value list; empty when absent.
+// The keys are the few names below; each key's two patterns are compiled once (compiling them is most of
+// the cost of a register's every call that reads its settings).
+struct KeyPatterns {
+    std::regex json;
+    std::regex pairs;
+};
+
+const KeyPatterns& PatternsOf(const std::string& key) {
+    static std::mutex m;
+    static std::map<std::string, std::unique_ptr<const KeyPatterns>> compiled;
+    std::lock_guard<std::mutex> lock(m);
+    auto& slot = compiled[key];
+    if (!slot)
+        slot = std::make_unique<const KeyPatterns>(KeyPatterns{
+            std::regex("\"" + key + "\"\\s*:\\s*(?:\"([^\"]*)\"|([0-9]+))", std::regex::icase),
+            std::regex("(?:^|[;\\s{,])" + key + "\\s*=\\s*([^;\\r\\n]*)", std::regex::icase)});
+    return *slot;
+}
+
 std::string SettingValue(const std::string& settings, const std::string& key) {
-    const std::regex json("\"" + key + "\"\\s*:\\s*(?:\"([^\"]*)\"|([0-9]+))", std::regex::icase);
-    const std::regex pairs("(?:^|[;\\s{,])" + key + "\\s*=\\s*([^;\\r\\n]*)", std::regex::icase);
+    const KeyPatterns& patterns = PatternsOf(key);
+    const std::regex& json = patterns.json;
+    const std::regex& pairs = patterns.pairs;
     std::smatch m;
     std::string value;
     if (std::regex_search(settings, m, json))

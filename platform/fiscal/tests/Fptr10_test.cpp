@@ -6,7 +6,10 @@
 #include "os/Paths.h"
 #include "rtl/DateTime.h"
 
+#include <atomic>
 #include <set>
+#include <thread>
+#include <vector>
 
 using namespace fiscal_test;
 using fiscal::Fault;
@@ -440,6 +443,17 @@ TEST_F(Fptr10DriverTest, RegisterNamesFromSettingsStrings) {
     for (const auto& [settings, name] : cases)
         EXPECT_EQ(fiscal::RegisterNameFromSettings(settings), name) << settings;
     EXPECT_THROW(fiscal::RegisterNameFromSettings(R"({"Register": "a b"})"), fiscal::EFiscalError);
+    // registers opened on several threads at once read the same names
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round)
+                for (const auto& [settings, name] : cases)
+                    if (fiscal::RegisterNameFromSettings(settings) != name) ++wrong;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(Fptr10DriverTest, RegistersLiveUnderTheDataRoot) {
