@@ -41,7 +41,7 @@ namespace {
 
 using common::TmySQL_Work;
 
-void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
+void GroupsProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
     rtl::Variant result;
     server->AppServer()->Call("MakeProvider", {name, com::ByRef(result)});
 }
@@ -154,7 +154,7 @@ static std::string GroupOfClient(const std::string& client, const std::string& c
 
 void TnewMorda::LoadListClientsOfDefaultGrouppa() {
     try {
-        MakeProviderOn(server_, "clGrListCients");
+        GroupsProviderOn(server_, "clGrListCients");
         BindGroups(*clGrListCients, server_, "dsclGrListCients",
              TmySQL_Work::Lines({" select A1.ID_CLIENT, ISNULL(A1.CLREST, 0) AS CLRESTSEE,  ",
                                  "dbo.repl_fn_getClientFio(A1.ID_Client, A1.idglobal_clinic) as FIO_CL, A2.namefilial, "
@@ -171,7 +171,7 @@ void TnewMorda::LoadListClientsOfDefaultGrouppa() {
 
 void TnewMorda::LoadGroupBalanceAndAddress() {
     try {
-        MakeProviderOn(server_, "clrembalgrsee");
+        GroupsProviderOn(server_, "clrembalgrsee");
         data::TClientDataSet ds;
         BindGroups(ds, server_, "dsclrembalgrsee",
              TmySQL_Work::Lines({" select SUM(ISNULL(A1.CLREST, 0)) AS BALANCE  ", " from repl_clients A1  ",
@@ -216,7 +216,7 @@ void TnewMorda::LoadPetsOfDiscountCard(const std::string& clinic, const std::str
          "from repl_Pacients",
          "where idglobal_clinic=" + Q(clinic) + " and id_client=" + Q(clientCode)});
     try {
-        MakeProviderOn(server_, "clptlst");
+        GroupsProviderOn(server_, "clptlst");
         BindGroups(*clPKSee, server_, "dsclptlst", text);
         clPKSee->Open();
     } catch (const std::exception&) {
@@ -306,7 +306,7 @@ void TnewMorda::RzToolButton14Click(vcl::TObject*) {
     const std::string batch =
         "EXEC dbo.pr_CopyCLKART_FromClinic " + Q(IdKart) + "," + Q(IdGlobalClinic) + "," + Q(Login);
     try {
-        MakeProviderOn(server_, "cllepimdfsd");
+        GroupsProviderOn(server_, "cllepimdfsd");
         data::TClientDataSet ds;
         BindGroups(ds, server_, "dscllepimdfsd", batch);
         ds.Execute();
@@ -326,7 +326,7 @@ void TnewMorda::ShowGroupContacts() {
     auto& memo = mmGroupContacts->Lines();
     std::string groupPhones, emails, phones;
     try {
-        MakeProviderOn(server_, "clLEpimDatas");
+        GroupsProviderOn(server_, "clLEpimDatas");
         data::TClientDataSet ds;
         BindGroups(ds, server_, "dsclLEpimDatas",
              TmySQL_Work::Lines({"declare @id_group uniqueidentifier  ",
