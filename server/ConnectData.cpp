@@ -14,7 +14,7 @@ namespace pelmora {
 
 namespace {
 
-constexpr const char* kMainKey = "SOFTWARE\\CORVALT\\MAIN";
+constexpr const char* kConnectMainKey = "SOFTWARE\\CORVALT\\MAIN";
 constexpr const char* kDefaultFolder = "C:\\CORVALT\\SERVER";
 
 // A required text: a missing element or an empty text is a null, which does not convert to text.
@@ -74,11 +74,11 @@ std::string SqlLiteral(const std::string& text) {
 std::string TmkConnectData::GetSettingsFileName() {
     std::string folder;
     os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
-    if (reg.OpenKeyReadOnly(kMainKey)) {
+    if (reg.OpenKeyReadOnly(kConnectMainKey)) {
         reg.CloseKey();
         folder = kDefaultFolder;
         os::TRegistry sub(os::HKEY_LOCAL_MACHINE);
-        if (sub.OpenKeyReadOnly(std::string(kMainKey) + "\\MAIN") && sub.ValueExists("SV_PATH"))
+        if (sub.OpenKeyReadOnly(std::string(kConnectMainKey) + "\\MAIN") && sub.ValueExists("SV_PATH"))
             folder = sub.ReadString("SV_PATH");
     }
     return folder + "\\CorvaltSet.xml";

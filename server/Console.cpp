@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kMainKey = "SOFTWARE\\CORVALT\\MAIN";
+const char* const kConsoleMainKey = "SOFTWARE\\CORVALT\\MAIN";
 const char* const kDefaultDataFolder = "C:\\CORVALT\\DATAFILES";
 const char* const kUnitName = "MKPLMServer.service";
 const char* const kOpenSessions = "SELECT * FROM dbo.aa_sessions WHERE DTEND IS NULL ORDER BY DTBEGIN DESC";
@@ -428,7 +428,7 @@ void TForm1::ReadDataFolders() {
     os::TRegistry reg(os::HKEY_LOCAL_MACHINE);
     bool open = false;
     try {
-        open = reg.OpenKeyReadOnly(kMainKey);
+        open = reg.OpenKeyReadOnly(kConsoleMainKey);
     } catch (const std::exception&) {
         open = false;
     }

@@ -20,7 +20,7 @@ using common::testing::ExecutorTest;
 
 constexpr const char* kRecA = "A0000000-0000-0000-0000-00000000000A";
 constexpr const char* kRecB = "B0000000-0000-0000-0000-00000000000B";
-constexpr const char* kClinicId = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
+constexpr const char* kRecordListsClinicId = "6A1D2F3E-0B7C-4E55-9A3B-1C2D3E4F5A60";
 
 // Two records of this clinic on 16.12.2026 (an operator 7 and a doctor 5 in repl_mkuser) and their
 // history rows around that day, on a fake clock standing at 16.12.2026 10:30.
@@ -34,7 +34,7 @@ protected:
         ExecutorTest::SetUp();
         scopedClock = std::make_unique<os::ScopedClock>(clock);
         window = std::make_unique<vcl::TForm>(nullptr);
-        const std::string c = kClinicId;
+        const std::string c = kRecordListsClinicId;
         Exec("INSERT INTO repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, NameDoc) VALUES (NEWID(), '" + c +
              "', 7, NULL, N'Оператор Орлова');\r\n"
              "INSERT INTO repl_mkuser (id_mklog_clinic, idglobal_clinic, ID, IDDoctor, NameDoc) VALUES (NEWID(), '" + c +
@@ -58,11 +58,11 @@ protected:
     void AddRecord(const std::string& id, const std::string& beg, const std::string& end, const std::string& fio) {
         Exec(std::string("INSERT INTO repl_mkrtu_record_to_priem (idrrr, idglobal_clinic, iddoctor, dtbeg, dtend, "
                          "idoperator, id_operator_global_clinic, client_fio) VALUES ('") +
-             id + "', '" + kClinicId + "', 5, '" + beg + "', '" + end + "', 7, '" + kClinicId + "', " + fio + ");");
+             id + "', '" + kRecordListsClinicId + "', 5, '" + beg + "', '" + end + "', 7, '" + kRecordListsClinicId + "', " + fio + ");");
     }
     // A history row through the writer, then stamped at the given time.
     void History(const std::string& id, const std::string& at, const std::string& what, const std::string& status) {
-        Exec(std::string("exec dbo.prsys_rasp_AddHistoryOfRecord '") + id + "', '" + kClinicId + "', " + N(what) +
+        Exec(std::string("exec dbo.prsys_rasp_AddHistoryOfRecord '") + id + "', '" + kRecordListsClinicId + "', " + N(what) +
              ", " + N(status) + ";\r\nupdate repl_mkrtu_record_history set dtChangeSost='" + at +
              "' where idrrr='" + id + "' and NameSost=" + N(what) + ";");
     }

@@ -168,7 +168,7 @@ std::string AsText(DBPROCESS* p, int type, const BYTE* data, DBINT len) {
     return out;
 }
 
-Cell ToCell(DBPROCESS* p, int type, const BYTE* data, DBINT len, TFieldType ft) {
+Cell TdsCell(DBPROCESS* p, int type, const BYTE* data, DBINT len, TFieldType ft) {
     if (!data) return Cell{};
     switch (data::StorageOf(ft)) {
     case TStorage::Boolean:
@@ -346,7 +346,7 @@ rtl::Variant RetValue(DBPROCESS* p, int i) {
     BYTE* data = dbretdata(p, i);
     if (!data || len <= 0) return rtl::Null();
     TFieldType ft = FieldTypeOfSqlType(SqlTypeName(type), len, 0, 0, false);
-    Cell c = ToCell(p, type, data, len, ft);
+    Cell c = TdsCell(p, type, data, len, ft);
     switch (data::StorageOf(ft)) {
     case TStorage::Boolean:
         return rtl::Variant(std::get<bool>(c));
@@ -548,7 +548,7 @@ private:
             data::CellRow row;
             row.reserve(static_cast<std::size_t>(n));
             for (int c = 1; c <= n; ++c)
-                row.push_back(ToCell(dbproc_, types[static_cast<std::size_t>(c - 1)], dbdata(dbproc_, c),
+                row.push_back(TdsCell(dbproc_, types[static_cast<std::size_t>(c - 1)], dbdata(dbproc_, c),
                                      dbdatlen(dbproc_, c),
                                      (*rs.columns)[static_cast<std::size_t>(c - 1)].type));
             rs.rows.push_back(std::move(row));

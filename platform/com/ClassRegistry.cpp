@@ -27,7 +27,7 @@ bool IsBareGuid(std::string_view s) {
     return true;
 }
 
-std::string Fold(std::string_view s) {
+std::string FoldClassName(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -70,9 +70,9 @@ struct ClassRegistry::Impl {
     // Index of the class named by a ProgID or CLSID, or -1.
     std::ptrdiff_t IndexOf(std::string_view name) const {
         const bool byClsid = IsClsid(name) || IsBareGuid(name);
-        const std::string key = byClsid ? NormalizeClsid(name) : Fold(name);
+        const std::string key = byClsid ? NormalizeClsid(name) : FoldClassName(name);
         for (std::size_t i = 0; i < classes.size(); ++i) {
-            if (byClsid ? classes[i].clsid == key : Fold(classes[i].progId) == key)
+            if (byClsid ? classes[i].clsid == key : FoldClassName(classes[i].progId) == key)
                 return static_cast<std::ptrdiff_t>(i);
         }
         return -1;
@@ -100,7 +100,7 @@ void ClassRegistry::Register(ClassInfo info) {
     auto& cls = impl_->classes;
     cls.erase(std::remove_if(cls.begin(), cls.end(),
                              [&](const ClassInfo& c) {
-                                 return (!info.progId.empty() && Fold(c.progId) == Fold(info.progId)) ||
+                                 return (!info.progId.empty() && FoldClassName(c.progId) == FoldClassName(info.progId)) ||
                                         (!info.clsid.empty() && c.clsid == info.clsid);
                              }),
               cls.end());

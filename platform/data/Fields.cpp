@@ -128,7 +128,7 @@ bool EncodeDate(int y, int m, int d, double& days) {
     return true;
 }
 
-void DecodeDate(double days, int& y, int& m, int& d) {
+void DecodeDays(double days, int& y, int& m, int& d) {
     long long z = static_cast<long long>(std::floor(days)) - 25569 + 719468;
     long long era = (z >= 0 ? z : z - 146096) / 146097;
     long long doe = z - era * 146097;
@@ -364,7 +364,7 @@ std::string FormatDateTimeText(double days, TFieldType type) {
         whole += days < 0 ? -1 : 1;
     }
     int y = 0, m = 0, d = 0;
-    DecodeDate(whole, y, m, d);
+    DecodeDays(whole, y, m, d);
     int h = static_cast<int>(msTotal / 3600000), n = static_cast<int>(msTotal / 60000 % 60),
         sec = static_cast<int>(msTotal / 1000 % 60);
     char buf[48];

@@ -40,7 +40,7 @@ struct Source {
     std::size_t offset = 0;
 };
 
-size_t ReadCallback(char* buffer, size_t size, size_t count, void* user) {
+size_t FtpReadCallback(char* buffer, size_t size, size_t count, void* user) {
     auto* source = static_cast<Source*>(user);
     if (source->file) return std::fread(buffer, 1, size * count, source->file);
     std::size_t n = std::min(size * count, source->bytes.size() - source->offset);
@@ -54,7 +54,7 @@ struct Sink {
     std::string bytes;
 };
 
-size_t WriteCallback(char* data, size_t size, size_t count, void* user) try {
+size_t FtpWriteCallback(char* data, size_t size, size_t count, void* user) try {
     auto* sink = static_cast<Sink*>(user);
     if (sink->file) return std::fwrite(data, 1, size * count, sink->file);
     sink->bytes.append(data, size * count);
@@ -188,7 +188,7 @@ void TIdFTP::Put(const std::string& localFile, const std::string& remoteName) {
         Prepare(url);
         CURL* easy = session_->Easy();
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpReadCallback);
         curl_easy_setopt(easy, CURLOPT_READDATA, &source);
         Run("FTP upload", url);
     } catch (...) {
@@ -204,7 +204,7 @@ void TIdFTP::PutBytes(std::string_view bytes, const std::string& remoteName) {
     Prepare(url);
     CURL* easy = session_->Easy();
     curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &ReadCallback);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpReadCallback);
     curl_easy_setopt(easy, CURLOPT_READDATA, &source);
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
     Run("FTP upload", url);
@@ -219,7 +219,7 @@ void TIdFTP::Get(const std::string& remoteName, const std::string& localFile) {
     try {
         Prepare(url);
         CURL* easy = session_->Easy();
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpWriteCallback);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
         Run("FTP download", url);
     } catch (...) {
@@ -244,7 +244,7 @@ std::string TIdFTP::GetBytes(const std::string& remoteName) {
     Sink sink;
     Prepare(url);
     CURL* easy = session_->Easy();
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpWriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     Run("FTP download", url);
     return std::move(sink.bytes);
@@ -294,7 +294,7 @@ std::vector<std::string> TIdFTP::List() {
     Prepare(url);
     CURL* easy = session_->Easy();
     curl_easy_setopt(easy, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpWriteCallback);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     Run("FTP list", url);
     std::vector<std::string> names;

@@ -6,7 +6,7 @@
 namespace net {
 
 namespace {
-size_t WriteCallback(char* data, size_t size, size_t count, void* user) try {
+size_t Pop3WriteCallback(char* data, size_t size, size_t count, void* user) try {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
 } catch (...) {
@@ -80,7 +80,7 @@ std::vector<TIdPOP3Item> TIdPOP3::List() {
     std::string url = Url(0);
     std::string listing;
     Prepare(url);
-    curl_easy_setopt(session_->Easy(), CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(session_->Easy(), CURLOPT_WRITEFUNCTION, &Pop3WriteCallback);
     curl_easy_setopt(session_->Easy(), CURLOPT_WRITEDATA, &listing);
     Run("POP3 list", url);
     std::vector<TIdPOP3Item> items;
@@ -111,7 +111,7 @@ std::string TIdPOP3::Retrieve(int number) {
     std::string url = Url(number);
     std::string message;
     Prepare(url);
-    curl_easy_setopt(session_->Easy(), CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(session_->Easy(), CURLOPT_WRITEFUNCTION, &Pop3WriteCallback);
     curl_easy_setopt(session_->Easy(), CURLOPT_WRITEDATA, &message);
     Run("POP3 retrieve", url);
     return message;

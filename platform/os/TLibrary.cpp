@@ -11,13 +11,13 @@ namespace fs = std::filesystem;
 namespace os {
 
 namespace {
-std::mutex g_mutex;
+std::mutex g_libraryMutex;
 fs::path g_folder;
 } // namespace
 
 std::vector<fs::path> ModuleFolders() {
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_libraryMutex);
         if (!g_folder.empty()) return {g_folder};
     }
     const fs::path program = ProgramFolder();
@@ -25,7 +25,7 @@ std::vector<fs::path> ModuleFolders() {
 }
 
 void SetModuleFolder(const fs::path& folder) {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_libraryMutex);
     g_folder = folder;
 }
 

@@ -57,7 +57,7 @@ QBrush BrushOf(const vcl::TDrawOp& op) {
     }
 }
 
-QString FromUtf8(const std::string& s) {
+QString QStringOfUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -119,10 +119,10 @@ void DrawRun(QPainter& p, const vcl::TDrawOp& op, vcl::TPoint at, const std::str
     if (text.empty()) return;
     const int ascent = FontAscentOf(op.FontName, op.FontSize, op.FontStyle);
     if (op.FontOrientation != 0) {
-        DrawTurnedRun(p, p.font(), p.pen().color(), op.FontOrientation, at.X, at.Y, ascent, FromUtf8(text));
+        DrawTurnedRun(p, p.font(), p.pen().color(), op.FontOrientation, at.X, at.Y, ascent, QStringOfUtf8(text));
         return;
     }
-    p.drawText(QPoint(at.X, at.Y + ascent), FromUtf8(text));
+    p.drawText(QPoint(at.X, at.Y + ascent), QStringOfUtf8(text));
 }
 
 bool Unclipped(const vcl::TRect& r) {

@@ -490,7 +490,7 @@ TlsContext::~TlsContext() {
 
 namespace {
 
-std::unique_ptr<Stream> Handshake(Stream& plain, std::unique_ptr<Stream> owned, TlsContext& tls) {
+std::unique_ptr<Stream> TlsHandshake(Stream& plain, std::unique_ptr<Stream> owned, TlsContext& tls) {
     auto* sock = dynamic_cast<SocketStream*>(&plain);
     if (!sock) throw ETransportError("TLS needs a socket stream");
     SSL* ssl = SSL_new(static_cast<SSL_CTX*>(tls.Native()));
@@ -522,11 +522,11 @@ std::unique_ptr<Stream> Handshake(Stream& plain, std::unique_ptr<Stream> owned, 
 
 std::unique_ptr<Stream> StartTls(std::unique_ptr<Stream> plain, TlsContext& tls) {
     Stream& ref = *plain;
-    return Handshake(ref, std::move(plain), tls);
+    return TlsHandshake(ref, std::move(plain), tls);
 }
 
 std::unique_ptr<Stream> StartTlsOver(Stream& plain, TlsContext& tls) {
-    return Handshake(plain, nullptr, tls);
+    return TlsHandshake(plain, nullptr, tls);
 }
 
 // ---------------------------------------------------------------------------------------------------

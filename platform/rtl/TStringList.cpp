@@ -335,7 +335,7 @@ void TStrings::SetCommaText(std::string_view text) {
 
 namespace {
 
-std::string Decode(std::string_view raw, TEncoding encoding) {
+std::string DecodeText(std::string_view raw, TEncoding encoding) {
     auto starts = [&](std::string_view bom) { return raw.substr(0, bom.size()) == bom; };
     if (encoding == TEncoding::Auto) {
         if (starts("\xEF\xBB\xBF"))
@@ -368,7 +368,7 @@ std::string Decode(std::string_view raw, TEncoding encoding) {
     }
 }
 
-std::string Encode(const std::string& text, TEncoding encoding, bool bom) {
+std::string EncodeText(const std::string& text, TEncoding encoding, bool bom) {
     switch (encoding) {
     case TEncoding::UTF8:
         return bom ? "\xEF\xBB\xBF" + text : text;
@@ -389,11 +389,11 @@ std::string Encode(const std::string& text, TEncoding encoding, bool bom) {
 
 void TStrings::LoadFromStream(TStream& stream, TEncoding encoding) {
     std::string raw = stream.ReadAllText();
-    SetText(Decode(raw, encoding));
+    SetText(DecodeText(raw, encoding));
 }
 
 void TStrings::SaveToStream(TStream& stream, TEncoding encoding) const {
-    stream.WriteText(Encode(Text(), encoding, writeBOM_));
+    stream.WriteText(EncodeText(Text(), encoding, writeBOM_));
 }
 
 void TStrings::LoadFromFile(std::string_view fileName, TEncoding encoding) {

@@ -28,12 +28,12 @@ namespace {
 
 using common::TmySQL_Work;
 
-std::string TextOf(data::TClientDataSet& ds, const char* name) {
+std::string HistoryTextOf(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
     return f.IsNull() ? std::string() : f.AsString();
 }
 
-std::string DateOf(data::TClientDataSet& ds, const char* name) {
+std::string HistoryDateOf(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
     return f.IsNull() ? std::string() : rtl::FormatDateTime("dd.mm.yyyy", f.AsDateTime());
 }
@@ -152,9 +152,9 @@ void TPanel_CheckInfoSog::LoadDocumentTypes() {
     work_->ShowErrors();
     if (!ds.Active()) return;
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        auto* item = List->AddItem(TextOf(ds, "namedocument"));
+        auto* item = List->AddItem(HistoryTextOf(ds, "namedocument"));
         item->SetImageIndex(0);
-        typeIds_.push_back(TextOf(ds, "iddocumenttype"));
+        typeIds_.push_back(HistoryTextOf(ds, "iddocumenttype"));
     }
 }
 
@@ -205,17 +205,17 @@ void Tfr_listHist_Dogovors::LoadList() {
     }
     std::vector<Tmk_Dogovor*> added;
     for (contracts.First(); !contracts.Eof(); contracts.Next()) {
-        const std::string id = TextOf(contracts, "iddogovora");
+        const std::string id = HistoryTextOf(contracts, "iddogovora");
         if (OnlyActive && id != IdDogovora) continue;
         auto& item = dogovors_.Add();
         item.Kind = 0;
         item.DtWrite = contracts.FieldByName("dtwrite").AsDateTime();
         item.Id = id;
-        item.Author = TextOf(contracts, "AvtorMake");
+        item.Author = HistoryTextOf(contracts, "AvtorMake");
         item.Node = rzTV2->Items().Add(nullptr, "");
-        item.IdDocumentType = TextOf(contracts, "iddocumenttype");
+        item.IdDocumentType = HistoryTextOf(contracts, "iddocumenttype");
         item.IsActive = item.Id == IdDogovora;
-        item.SetCaption("Договор №" + TextOf(contracts, "ID_CLIENTA") + " от " + DateOf(contracts, "dtwrite"));
+        item.SetCaption("Договор №" + HistoryTextOf(contracts, "ID_CLIENTA") + " от " + HistoryDateOf(contracts, "dtwrite"));
         if (!OnlyActive) {
             item.Node->SetImageIndex(1);
             item.Node->SetSelectedIndex(2);
@@ -239,12 +239,12 @@ void Tfr_listHist_Dogovors::LoadList() {
             auto& item = dogovors_.Add();
             item.Kind = 1;
             item.DtWrite = agreements.FieldByName("dtwrite").AsDateTime();
-            item.Id = TextOf(agreements, "id_dopsoglash");
-            item.Author = TextOf(agreements, "AvtorMake");
+            item.Id = HistoryTextOf(agreements, "id_dopsoglash");
+            item.Author = HistoryTextOf(agreements, "AvtorMake");
             item.Node = rzTV2->Items().AddChild(contract->Node, "");
-            item.IdDocumentType = TextOf(agreements, "iddocumenttype");
+            item.IdDocumentType = HistoryTextOf(agreements, "iddocumenttype");
             item.IsActive = active;
-            item.SetCaption("Доп. соглашение №" + TextOf(agreements, "IDKART") + " от " + DateOf(agreements, "dtwrite"));
+            item.SetCaption("Доп. соглашение №" + HistoryTextOf(agreements, "IDKART") + " от " + HistoryDateOf(agreements, "dtwrite"));
             item.Node->SetImageIndex(4);
             item.Node->SetSelectedIndex(5);
             LoadConsents(item);
@@ -267,12 +267,12 @@ void Tfr_listHist_Dogovors::LoadConsents(Tmk_Dogovor& agreement) {
     for (consents.First(); !consents.Eof(); consents.Next()) {
         auto& item = dogovors_.Add();
         item.Kind = 2;
-        item.Id = TextOf(consents, "id_infosoglas");
-        item.IdDocumentType = TextOf(consents, "iddocumenttype");
+        item.Id = HistoryTextOf(consents, "id_infosoglas");
+        item.IdDocumentType = HistoryTextOf(consents, "iddocumenttype");
         item.DtWrite = consents.FieldByName("dt").AsDateTime();
         item.Node = rzTV2->Items().AddChild(parent, "");
         item.IsActive = true;
-        item.SetCaption(TextOf(consents, "namedocument") + " от " + DateOf(consents, "dt"));
+        item.SetCaption(HistoryTextOf(consents, "namedocument") + " от " + HistoryDateOf(consents, "dt"));
         item.Node->SetImageIndex(7);
         item.Node->SetSelectedIndex(8);
     }
@@ -400,7 +400,7 @@ void Tfr_listHistDopSoglash::LoadData() {
                                     " select iddogovora from dbo.xum_dopsoglash  ",
                                     " where id_dopsoglash=" + Q(IdDopSoglash), " ) "}));
     ds.Open();
-    auto* contract = rzTV1->Items().Add(nullptr, "Договор №" + TextOf(ds, "ID_CLIENTA") + " от " + DateOf(ds, "dtwrite"));
+    auto* contract = rzTV1->Items().Add(nullptr, "Договор №" + HistoryTextOf(ds, "ID_CLIENTA") + " от " + HistoryDateOf(ds, "dtwrite"));
     contract->SetImageIndex(1);
     contract->SetSelectedIndex(2);
     kit::BindOn(ds, RemoteServer, "cllopdogsdsee",
@@ -408,7 +408,7 @@ void Tfr_listHistDopSoglash::LoadData() {
                                     "order by dtwrite desc"}));
     ds.Open();
     auto* agreement =
-        rzTV1->Items().AddChild(contract, "Доп.соглашение №" + TextOf(ds, "IDKART") + " от " + DateOf(ds, "dtwrite"));
+        rzTV1->Items().AddChild(contract, "Доп.соглашение №" + HistoryTextOf(ds, "IDKART") + " от " + HistoryDateOf(ds, "dtwrite"));
     agreement->SetImageIndex(4);
     agreement->SetSelectedIndex(5);
     kit::BindOn(ds, RemoteServer, "cllopdogsdsee",
@@ -417,8 +417,8 @@ void Tfr_listHistDopSoglash::LoadData() {
                                     " where A1.id_dopsoglash=" + Q(IdDopSoglash), "order by A1.dt desc"}));
     ds.Open();
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        consentIds_.push_back(std::make_unique<std::string>(TextOf(ds, "id_infosoglas")));
-        auto* node = rzTV1->Items().AddChildObject(agreement, TextOf(ds, "namedocument") + " от " + DateOf(ds, "dt"),
+        consentIds_.push_back(std::make_unique<std::string>(HistoryTextOf(ds, "id_infosoglas")));
+        auto* node = rzTV1->Items().AddChildObject(agreement, HistoryTextOf(ds, "namedocument") + " от " + HistoryDateOf(ds, "dt"),
                                                    consentIds_.back().get());
         node->SetImageIndex(7);
         node->SetSelectedIndex(8);
@@ -454,8 +454,8 @@ void Tfr_listHistDopSoglash::ShowConsentTypes() {
     kit::BindOn(ds, RemoteServer, "clfintypovDocfsd", ConsentTypesQuery());
     ds.Open();
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        RzListView1->AddItem(TextOf(ds, "namedocument"))->SetImageIndex(0);
-        typeIds_.push_back(TextOf(ds, "iddocumenttype"));
+        RzListView1->AddItem(HistoryTextOf(ds, "namedocument"))->SetImageIndex(0);
+        typeIds_.push_back(HistoryTextOf(ds, "iddocumenttype"));
     }
 }
 
@@ -506,8 +506,8 @@ void Tfr_editorRastor::LoadReasons() {
     cbReason->Items().Clear();
     reasonIds_.clear();
     for (ds.First(); !ds.Eof(); ds.Next()) {
-        cbReason->Items().Add(TextOf(ds, "n_rastor"));
-        reasonIds_.push_back(TextOf(ds, "id_rastor"));
+        cbReason->Items().Add(HistoryTextOf(ds, "n_rastor"));
+        reasonIds_.push_back(HistoryTextOf(ds, "id_rastor"));
     }
 }
 

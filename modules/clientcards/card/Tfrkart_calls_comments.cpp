@@ -23,7 +23,7 @@ namespace {
 
 using common::TmySQL_Work;
 
-std::string TextOf(data::TClientDataSet& ds, const char* name) {
+std::string CallTextOf(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
     return f.IsNull() ? std::string() : f.AsString();
 }
@@ -97,7 +97,7 @@ void Tfrkart_calls_comments::BeginEdit(int mode) {
     if (mode == 1) {
         key = work_->NewGUID();
     } else {
-        key = list_->Active() && !list_->IsEmpty() ? TextOf(*list_, "idcallrec") : std::string();
+        key = list_->Active() && !list_->IsEmpty() ? CallTextOf(*list_, "idcallrec") : std::string();
         if (key.empty()) {
             HideEditor();
             return;
@@ -121,8 +121,8 @@ void Tfrkart_calls_comments::BeginEdit(int mode) {
         mmText->Lines().Clear();
     } else {
         row_->Edit();
-        edTema->SetText(TextOf(*row_, "txt_tema_record"));
-        mmText->Lines().SetText(TextOf(*row_, "text_record"));
+        edTema->SetText(CallTextOf(*row_, "txt_tema_record"));
+        mmText->Lines().SetText(CallTextOf(*row_, "text_record"));
     }
 }
 
@@ -148,7 +148,7 @@ void Tfrkart_calls_comments::RzButton1Click(vcl::TObject*) {
 }
 
 void Tfrkart_calls_comments::RzToolButton3Click(vcl::TObject*) {
-    const std::string key = list_->Active() && !list_->IsEmpty() ? TextOf(*list_, "idcallrec") : std::string();
+    const std::string key = list_->Active() && !list_->IsEmpty() ? CallTextOf(*list_, "idcallrec") : std::string();
     if (key.empty()) return;
     if (vcl::MessageDlg("Вы действительно хотите удалить запись?", vcl::mtWarning, vcl::mbYesNo) != vcl::mrYes) return;
     TmySQL_Work worker(nullptr);

@@ -26,12 +26,12 @@ using common::TmySQL_Work;
 
 namespace {
 
-std::string ErrorText(const std::exception& e) {
+std::string TreeErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return e.what();
 }
 
-void ErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }
+void TreeErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }
 
 // An optional column: empty or false when the row does not have it.
 std::string OptText(data::TClientDataSet& ds, const char* name) {
@@ -183,7 +183,7 @@ void TmkTreeHistory::FillTopLevelRow(data::TClientDataSet& ds, bool central) {
         }
     };
     auto plain = [](const char* text) { return [text](const std::string&) { vcl::ShowMessage(text); }; };
-    auto box = [](const std::string& e) { ErrorBox(e); };
+    auto box = [](const std::string& e) { TreeErrorBox(e); };
     switch (tdoc) {
     case 1:
         kind = WorkPlan;
@@ -296,14 +296,14 @@ void TmkTreeHistory::FillTopLevelRow(data::TClientDataSet& ds, bool central) {
     try {
         e.RefreshCaption();
     } catch (const std::exception& x) {
-        vcl::ShowMessage("Err   RefreshCaption  " + ErrorText(x));
+        vcl::ShowMessage("Err   RefreshCaption  " + TreeErrorText(x));
     }
     try {
         e.LoadDetails();
     } catch (const EJournalListFailed&) {
         // its message was shown; the next row follows
     } catch (const std::exception& x) {
-        vcl::ShowMessage("Err LoadDetails()  " + ErrorText(x));
+        vcl::ShowMessage("Err LoadDetails()  " + TreeErrorText(x));
     }
 }
 
@@ -390,7 +390,7 @@ void TmkTreeHistory::Load_Hronoses_Events() {
     try {
         SyncPrints().LoadServiceSettings();
     } catch (const std::exception& e) {
-        ErrorBox(ErrorText(e));
+        TreeErrorBox(TreeErrorText(e));
     }
 }
 
@@ -510,7 +510,7 @@ void TmkTreeHistory::AddFiles() {
             bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             if (in.bad()) throw rtl::Exception("Ошибка чтения файла " + name);
         } catch (const std::exception& x) {
-            vcl::MessageDlg("Файл для загрузки отсутствует или поврежден!\r" + ErrorText(x), vcl::mtWarning, vcl::mbOK);
+            vcl::MessageDlg("Файл для загрузки отсутствует или поврежден!\r" + TreeErrorText(x), vcl::mtWarning, vcl::mbOK);
             continue;
         }
         try {
@@ -538,7 +538,7 @@ void TmkTreeHistory::AddFiles() {
             rows.Post();
             if (rows.ApplyUpdates(0) != 0) throw rtl::EDatabaseError("Файл не сохранен: " + rtl::ExtractFileName(name));
         } catch (const std::exception& x) {
-            ErrorBox("Ошибка в имени файла :" + ErrorText(x));
+            TreeErrorBox("Ошибка в имени файла :" + TreeErrorText(x));
         }
     }
     Load_Hronoses_Events();

@@ -57,12 +57,12 @@ namespace {
 
 using common::TmySQL_Work;
 
-std::string ErrorText(const std::exception& e) {
+std::string MordaErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return e.what();
 }
 
-void ErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }
+void MordaErrorBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtError, vcl::mbOK); }
 void WarningBox(const std::string& text) { vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK); }
 
 // Runs a step; an exception becomes its text for `failed`.
@@ -70,7 +70,7 @@ template <typename F, typename G> void Guard(F step, G failed) {
     try {
         step();
     } catch (const std::exception& e) {
-        failed(ErrorText(e));
+        failed(MordaErrorText(e));
     } catch (...) {
         failed(std::string());
     }
@@ -353,9 +353,9 @@ void TnewMorda::LOAD_MAIN_DATA() {
               [&](const std::string& e) {
                   const std::string text = std::string(step.message) + (step.withText ? e : std::string());
                   switch (step.kind) {
-                  case LoadStep::Error: ErrorBox(text); break;
+                  case LoadStep::Error: MordaErrorBox(text); break;
                   case LoadStep::Warning: WarningBox(text); break;
-                  case LoadStep::ErrorTextOnly: ErrorBox(text); break;
+                  case LoadStep::ErrorTextOnly: MordaErrorBox(text); break;
                   case LoadStep::None: break;
                   }
               });
@@ -544,7 +544,7 @@ bool TnewMorda::IsUserLocked() {
             HaveDopusk = ds.FieldByName("HaveDopusk").AsBoolean();
         }
     } catch (const std::exception& e) {
-        vcl::ShowMessage(ErrorText(e));
+        vcl::ShowMessage(MordaErrorText(e));
         UserLocked = true;
     }
     return UserLocked;
@@ -568,7 +568,7 @@ bool TnewMorda::IsOwnClinicCard() {
     try {
         return rtl::SameText(FirstField(server_, *worker_, "select [dbo].[getClinicID]();", "clcodesee"), IdGlobalClinic);
     } catch (const std::exception& e) {
-        vcl::ShowMessage(ErrorText(e));
+        vcl::ShowMessage(MordaErrorText(e));
         return false;
     }
 }

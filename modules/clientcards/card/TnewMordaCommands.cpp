@@ -47,7 +47,7 @@ namespace {
 
 using common::TmySQL_Work;
 
-std::string ErrorText(const std::exception& e) {
+std::string CommandErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return e.what();
 }
@@ -57,11 +57,11 @@ template <typename F> void ShownStep(F step) {
     try {
         step();
     } catch (const std::exception& e) {
-        vcl::MessageDlg(ErrorText(e), vcl::mtError, vcl::mbOK);
+        vcl::MessageDlg(CommandErrorText(e), vcl::mtError, vcl::mbOK);
     }
 }
 
-std::string TextOf(data::TClientDataSet& ds, const char* name) {
+std::string CommandFieldText(data::TClientDataSet& ds, const char* name) {
     const auto& f = ds.FieldByName(name);
     return f.IsNull() ? std::string() : f.AsString();
 }
@@ -164,7 +164,7 @@ void TnewMorda::RzToolButton24Click(vcl::TObject*) {
 void TnewMorda::DBGridEh7DblClick(vcl::TObject*) {
     auto& row = *clServWBilss;
     if (!row.Active() || row.IsEmpty()) return;
-    const std::string code = TextOf(row, "docum_Code");
+    const std::string code = CommandFieldText(row, "docum_Code");
     if (code.empty()) return;
     try {
         delete DocumentFrame.get();
@@ -173,13 +173,13 @@ void TnewMorda::DBGridEh7DblClick(vcl::TObject*) {
     DocumentFrame = new Tfrm_NewMordaDocumentaEdit(DocumentPanel->Form());
     Tmkrt_Document& doc = *DocumentFrame->Document;
     doc.SetRemoteServer(server_);
-    doc.IdGlobalClinic = TextOf(row, "idglobal_clinic");
+    doc.IdGlobalClinic = CommandFieldText(row, "idglobal_clinic");
     doc.WebForm = CardPrintForm;
     doc.SetLogin(Login);
     doc.SqlWork().Login = Login;
     doc.SqlWork().Password = Password;
     doc.SetParamFlag(JournalMode ? 1 : 0);
-    doc.IdKart = TextOf(row, "idkart");
+    doc.IdKart = CommandFieldText(row, "idkart");
     doc.DocumCode = code;
     doc.DocKind = doc.fn_get_hh_doc_code();
     DocumentFrame->SetLogin(Login);

@@ -41,12 +41,12 @@ namespace {
 
 using common::TmySQL_Work;
 
-void MakeProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
+void GroupsProviderOn(remote::TCustomRemoteServer* server, const std::string& name) {
     rtl::Variant result;
     server->AppServer()->Call("MakeProvider", {name, com::ByRef(result)});
 }
 
-void Bind(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& provider,
+void BindGroups(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& provider,
           const std::string& text) {
     ds.Close();
     ds.SetRemoteServer(server);
@@ -154,8 +154,8 @@ static std::string GroupOfClient(const std::string& client, const std::string& c
 
 void TnewMorda::LoadListClientsOfDefaultGrouppa() {
     try {
-        MakeProviderOn(server_, "clGrListCients");
-        Bind(*clGrListCients, server_, "dsclGrListCients",
+        GroupsProviderOn(server_, "clGrListCients");
+        BindGroups(*clGrListCients, server_, "dsclGrListCients",
              TmySQL_Work::Lines({" select A1.ID_CLIENT, ISNULL(A1.CLREST, 0) AS CLRESTSEE,  ",
                                  "dbo.repl_fn_getClientFio(A1.ID_Client, A1.idglobal_clinic) as FIO_CL, A2.namefilial, "
                                  "A1.idglobal_clinic, A1.id_grclients from repl_clients A1  ",
@@ -171,15 +171,15 @@ void TnewMorda::LoadListClientsOfDefaultGrouppa() {
 
 void TnewMorda::LoadGroupBalanceAndAddress() {
     try {
-        MakeProviderOn(server_, "clrembalgrsee");
+        GroupsProviderOn(server_, "clrembalgrsee");
         data::TClientDataSet ds;
-        Bind(ds, server_, "dsclrembalgrsee",
+        BindGroups(ds, server_, "dsclrembalgrsee",
              TmySQL_Work::Lines({" select SUM(ISNULL(A1.CLREST, 0)) AS BALANCE  ", " from repl_clients A1  ",
                                  "left join [dbo].[repl_fn_tab_listClinic]() A2  ON  A2.idglobal_clinic=A1.idglobal_clinic "}) +
                  GroupOfClient(IdClient, IdGlobalClinic));
         ds.Open();
         rzBalanceGR->SetCaption(ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString());
-        Bind(ds, server_, "dsclrembalgrsee",
+        BindGroups(ds, server_, "dsclrembalgrsee",
              TmySQL_Work::Lines({" select A1.adress_grclients  ", " from main_grclients A1  "}) +
                  GroupOfClient(IdClient, IdGlobalClinic));
         ds.Open();
@@ -216,8 +216,8 @@ void TnewMorda::LoadPetsOfDiscountCard(const std::string& clinic, const std::str
          "from repl_Pacients",
          "where idglobal_clinic=" + Q(clinic) + " and id_client=" + Q(clientCode)});
     try {
-        MakeProviderOn(server_, "clptlst");
-        Bind(*clPKSee, server_, "dsclptlst", text);
+        GroupsProviderOn(server_, "clptlst");
+        BindGroups(*clPKSee, server_, "dsclptlst", text);
         clPKSee->Open();
     } catch (const std::exception&) {
         vcl::ShowMessage(text);
@@ -306,9 +306,9 @@ void TnewMorda::RzToolButton14Click(vcl::TObject*) {
     const std::string batch =
         "EXEC dbo.pr_CopyCLKART_FromClinic " + Q(IdKart) + "," + Q(IdGlobalClinic) + "," + Q(Login);
     try {
-        MakeProviderOn(server_, "cllepimdfsd");
+        GroupsProviderOn(server_, "cllepimdfsd");
         data::TClientDataSet ds;
-        Bind(ds, server_, "dscllepimdfsd", batch);
+        BindGroups(ds, server_, "dscllepimdfsd", batch);
         ds.Execute();
     } catch (const std::exception&) {
         if (vcl::MessageDlg("Ошибка выполнения запроса. Сохранить на диск?", vcl::mtError, vcl::mbYesNo) == vcl::mrYes) {
@@ -326,9 +326,9 @@ void TnewMorda::ShowGroupContacts() {
     auto& memo = mmGroupContacts->Lines();
     std::string groupPhones, emails, phones;
     try {
-        MakeProviderOn(server_, "clLEpimDatas");
+        GroupsProviderOn(server_, "clLEpimDatas");
         data::TClientDataSet ds;
-        Bind(ds, server_, "dsclLEpimDatas",
+        BindGroups(ds, server_, "dsclLEpimDatas",
              TmySQL_Work::Lines({"declare @id_group uniqueidentifier  ",
                                  "select distinct dbo.fn_repl_getListTelephonesByGlobalCode([id_grclients]),  "
                                  "[dbo].[fn_repl_getListEmailsByGlobalCode]([id_grclients])  from repl_Clients",
@@ -340,7 +340,7 @@ void TnewMorda::ShowGroupContacts() {
             emails = ds.Fields()[1].AsString();
         }
         try {
-            Bind(ds, server_, "dsclLEpimDatas",
+            BindGroups(ds, server_, "dsclLEpimDatas",
                  "select [dbo].[repl_fn_getClientPhones](" + Q(IdClient) + "," + Q(IdGlobalClinic) + ")");
             ds.Open();
             if (!ds.IsEmpty()) phones = ds.Fields()[0].AsString();

@@ -42,7 +42,7 @@ namespace {
 
 using common::TmySQL_Work;
 using kit::MakeProviderOn;
-void OpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
+void InformerOpenOn(data::TClientDataSet& ds, remote::TCustomRemoteServer* server, const std::string& name, const std::string& text) {
     kit::BindOn(ds, server, name, text);
     ds.Open();
 }
@@ -54,7 +54,7 @@ std::string FirstText(data::TClientDataSet& ds) {
     return ds.IsEmpty() || ds.Fields()[0].IsNull() ? std::string() : ds.Fields()[0].AsString();
 }
 
-std::string ErrorText(const std::exception& e) {
+std::string InformerErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return e.what();
 }
@@ -354,14 +354,14 @@ void TnewMorda::LoadData_INformer() {
     data::TClientDataSet ds;
     auto fill = [&](chart::TChart& target, const std::string& text, bool skipEmpty) {
         try {
-            OpenOn(ds, server_, "clpokStem", text);
+            InformerOpenOn(ds, server_, "clpokStem", text);
             for (ds.First(); !ds.Eof(); ds.Next()) {
                 const auto& value = ds.FieldByName("PVAL");
                 if (skipEmpty && value.IsNull()) continue;
                 target.Series(0)->AddXY(ds.FieldByName("DT").AsDateTime().Value(), value.IsNull() ? 0.0 : value.AsFloat());
             }
         } catch (const std::exception& e) {
-            vcl::ShowMessage(ErrorText(e));
+            vcl::ShowMessage(InformerErrorText(e));
         }
     };
     for (int indicator = 1; indicator <= 3; ++indicator)
@@ -382,11 +382,11 @@ void TnewMorda::RzToolButton9Click(vcl::TObject*) {
 
 void TnewMorda::LoadInfoAboutSostSluchaya() {
     data::TClientDataSet ds;
-    OpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_pabul_ListLastDiagnosov(" + Q(IdKart) + ")");
+    InformerOpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_pabul_ListLastDiagnosov(" + Q(IdKart) + ")");
     mmLastDiagnoses->Lines().SetText(FirstText(ds));
-    OpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_getDataToString(dbo.fn_pabul_DateLast1Visit(" + Q(IdKart) + "))");
+    InformerOpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_getDataToString(dbo.fn_pabul_DateLast1Visit(" + Q(IdKart) + "))");
     lbCaseDate->SetCaption(FirstText(ds));
-    OpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_pabul_sostSluandPrognos(" + Q(IdKart) + ")");
+    InformerOpenOn(ds, server_, "clLastDinf", "SELECT dbo.fn_pabul_sostSluandPrognos(" + Q(IdKart) + ")");
     lbSostPrognos->SetCaption(FirstText(ds));
     const int choice = rbSostAll->Checked() ? 3 : rbSostOthers->Checked() ? 2 : 1;
     auto& memo = mmRecommendations->Lines();
@@ -406,17 +406,17 @@ void TnewMorda::LoadInfoAboutSostSluchaya() {
         memo.Add(heading);
         for (ds.First(); !ds.Eof(); ds.Next()) memo.Add(ds.FieldByName("NameMaterial").AsString());
     };
-    OpenOn(ds, server_, "clLopimdatafr", TmySQL_Work::Lines({diets, join}));
+    InformerOpenOn(ds, server_, "clLopimdatafr", TmySQL_Work::Lines({diets, join}));
     addRows("Диеты:");
     const std::string feeds =
         "select *  from dbo.fn_tab_ListBasaKorms_Of_KARTA_To_Recomendations(" + Q(IdKart) + ")";
     if (choice == 1)
-        OpenOn(ds, server_, "clLopimdatafr11",
+        InformerOpenOn(ds, server_, "clLopimdatafr11",
                TmySQL_Work::Lines({feeds, "where id_pabul_kompnyes=" + Q(kProducer)}));
     else if (choice == 2)
-        OpenOn(ds, server_, "clLopimdatafr", TmySQL_Work::Lines({feeds, "where not id_pabul_kompnyes=" + Q(kProducer)}));
+        InformerOpenOn(ds, server_, "clLopimdatafr", TmySQL_Work::Lines({feeds, "where not id_pabul_kompnyes=" + Q(kProducer)}));
     else
-        OpenOn(ds, server_, "clLopimdatafr", feeds);
+        InformerOpenOn(ds, server_, "clLopimdatafr", feeds);
     addRows("Базовые:");
 }
 

@@ -30,12 +30,12 @@ namespace {
 
 using common::TmySQL_Work;
 
-std::string ErrorText(const std::exception& e) {
+std::string OwnerPetsErrorText(const std::exception& e) {
     if (auto* r = dynamic_cast<const rtl::Exception*>(&e)) return r->Message();
     return e.what();
 }
 
-template <typename F> void Quiet(F step) {
+template <typename F> void OwnerPetsQuiet(F step) {
     try {
         step();
     } catch (...) {
@@ -59,7 +59,7 @@ void CallMakeProvider(remote::TCustomRemoteServer* server, const std::string& na
 }
 
 // Executes a command through the provider "ds" + name made on the connection.
-void ExecuteOn(remote::TCustomRemoteServer* server, const std::string& name, const std::string& command) {
+void OwnerPetsExecuteOn(remote::TCustomRemoteServer* server, const std::string& name, const std::string& command) {
     CallMakeProvider(server, name);
     data::TClientDataSet ds;
     ds.SetRemoteServer(server);
@@ -143,7 +143,7 @@ void TnewMorda::UnlockHeader() {
 }
 
 void TnewMorda::RecalcBalance() {
-    ExecuteOn(server_, "clVisRclt",
+    OwnerPetsExecuteOn(server_, "clVisRclt",
               " EXECUTE CVT_GLOBAL_RECALC_REST " + Q(clINfoAboutClient->FieldByName("ID_CLIENT").AsString()));
     clINfoAboutClient->Close();
     clINfoAboutClient->Open();
@@ -185,7 +185,7 @@ void TnewMorda::RzDBEdit1Change() {
 }
 
 void TnewMorda::TM1Timer(vcl::TObject*) {
-    Quiet([&] {
+    OwnerPetsQuiet([&] {
         if (!FieldTrue(*clINfoAboutClient, "isAtenClient")) return;
         const vcl::TColor c = rzBtnAtenClient->Color();
         if (c == kLightGrey)
@@ -224,7 +224,7 @@ void TnewMorda::Load_ListOf_Amb_Karts() {
     try {
         clListPTS->Open();
     } catch (const std::exception& e) {
-        vcl::MessageDlg(ErrorText(e), vcl::mtError, vcl::mbOK);
+        vcl::MessageDlg(OwnerPetsErrorText(e), vcl::mtError, vcl::mbOK);
         clListPTS->Close();
         return;
     }
@@ -252,12 +252,12 @@ void TnewMorda::LoadinfoPET_KRATKO() {
     try {
         CheckDopSoglashState();
     } catch (const std::exception& e) {
-        vcl::ShowMessage(ErrorText(e));
+        vcl::ShowMessage(OwnerPetsErrorText(e));
     }
     try {
         LoadINfoImmunitet();
     } catch (const std::exception& e) {
-        vcl::ShowMessage(ErrorText(e));
+        vcl::ShowMessage(OwnerPetsErrorText(e));
     }
 }
 
@@ -274,7 +274,7 @@ void TnewMorda::RzDBEdit3Change() {
 }
 
 void TnewMorda::TM2Timer(vcl::TObject*) {
-    Quiet([&] {
+    OwnerPetsQuiet([&] {
         if (!FieldTrue(*clInfPetKratko, "isAtPet")) return;
         const vcl::TColor c = rzBtnAtenPet->Color();
         if (c == kLightGrey)
@@ -292,7 +292,7 @@ void TnewMorda::rzBtnNewPET1Click(vcl::TObject*) {
     try {
         MakeNewAmbulatorKarta();
     } catch (const std::exception& e) {
-        vcl::ShowMessage("MakeNewAmbulatorKarta() -> " + ErrorText(e));
+        vcl::ShowMessage("MakeNewAmbulatorKarta() -> " + OwnerPetsErrorText(e));
     }
 }
 
@@ -336,13 +336,13 @@ void TnewMorda::MakeNewAmbulatorKarta() {
         IdKart = previous;
     } else if (global) {
         try {
-            ExecuteOn(server_, "clmakeexprocdo", "EXEC [dbo].[repl_CreateGroupsOfPacients]");
+            OwnerPetsExecuteOn(server_, "clmakeexprocdo", "EXEC [dbo].[repl_CreateGroupsOfPacients]");
         } catch (...) {
             vcl::ShowMessage("Не могу выполнить хранимую процедуру repl_CreateGroupsOfPacients");
         }
     }
     form.reset();
-    Quiet([&] { LoadGroupsPets(); });
+    OwnerPetsQuiet([&] { LoadGroupsPets(); });
     LOADDATA_BUTTONS();
     LoadinfoPET_KRATKO();
     Load_JurnalDocumentov();
@@ -376,12 +376,12 @@ void TnewMorda::OpenPetData() {
     try {
         frame->OpenReferenceSets();
     } catch (const std::exception& e) {
-        vcl::ShowMessage("Err Open_All_Sprovochniks; " + ErrorText(e));
+        vcl::ShowMessage("Err Open_All_Sprovochniks; " + OwnerPetsErrorText(e));
     }
     try {
         frame->LoadBreeds();
     } catch (const std::exception& e) {
-        vcl::ShowMessage("Err LoadListPorods " + ErrorText(e));
+        vcl::ShowMessage("Err LoadListPorods " + OwnerPetsErrorText(e));
     }
     frame->LoadPhotoHistory();
     form->SetBorderStyle(vcl::bsToolWindow);
@@ -405,7 +405,7 @@ vcl::TColor TnewMorda::PetsGridCellColour(const std::string& rowCard) const {
 }
 
 void TnewMorda::rzBtn10Click(vcl::TObject*) {
-    ExecuteOn(server_, "clhotcs", "exec dbo.pr_hotcard_insert " + Q(Login) + "," + Q(IdKart));
+    OwnerPetsExecuteOn(server_, "clhotcs", "exec dbo.pr_hotcard_insert " + Q(Login) + "," + Q(IdKart));
     vcl::MessageDlg("Карта добавлена в быстрый доступ. Смотри в модуле Регистратура!", vcl::mtInformation, vcl::mbOK);
 }
 

@@ -40,22 +40,22 @@ using data::TClientDataSet;
 
 constexpr const char* kReportSkipParam = "2355F687-D1F0-4680-ADE5-DF14DE3FD39D";
 
-bool Ask(const std::string& text) {
+bool BillsAsk(const std::string& text) {
     return vcl::MessageDlg(text, vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes;
 }
 
 // A text between the single quotes of a batch.
-std::string Lit(const std::string& text) {
+std::string BillsLit(const std::string& text) {
     const std::string quoted = SqlText(text);
     return quoted.substr(1, quoted.size() - 2);
 }
 
 // A key of the current row as the value of a batch's variable: quoted, or NULL without a row.
 std::string KeyOrNull(const std::string& key) {
-    return key.empty() ? std::string("NULL") : "'" + Lit(key) + "'";
+    return key.empty() ? std::string("NULL") : "'" + BillsLit(key) + "'";
 }
 
-std::string FieldText(const TClientDataSet& ds, const char* field) {
+std::string BillsFieldText(const TClientDataSet& ds, const char* field) {
     if (!ds.Active() || ds.IsEmpty()) return {};
     const data::TField* f = ds.FindField(field);
     return !f || f->IsNull() ? std::string() : f->AsString();
@@ -203,7 +203,7 @@ void Tfr_billsSee::SetRemoteServer(remote::TCustomRemoteServer* server) {
 
 std::string Tfr_billsSee::Header(const char* field) const {
     auto* ds = dynamic_cast<TClientDataSet*>(HeaderSource->DataSet());
-    return ds ? FieldText(*ds, field) : std::string();
+    return ds ? BillsFieldText(*ds, field) : std::string();
 }
 
 bool Tfr_billsSee::HasBill() const {
@@ -211,7 +211,7 @@ bool Tfr_billsSee::HasBill() const {
 }
 
 std::string Tfr_billsSee::Bill(const char* field) const {
-    return FieldText(*clListBillInDoc, field);
+    return BillsFieldText(*clListBillInDoc, field);
 }
 
 bool Tfr_billsSee::CheckButGroup(const std::string& id) {
@@ -236,8 +236,8 @@ void Tfr_billsSee::Reload() {
 void Tfr_billsSee::LoadBillsList() {
     clListBillInDoc->Close();
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @docum_Code nvarchar(50);", "declare @idglobal_clinic uniqueidentifier;",
-                                        "set @docum_Code='" + Lit(Header("docum_Code")) + "'",
-                                        "set @idglobal_clinic='" + Lit(Header("idglobal_clinic")) + "'",
+                                        "set @docum_Code='" + BillsLit(Header("docum_Code")) + "'",
+                                        "set @idglobal_clinic='" + BillsLit(Header("idglobal_clinic")) + "'",
                                         "exec dbo.pr_cl_tab_select_list_bills_in_document @docum_Code,@idglobal_clinic;"}),
                     "clListBillInDoc", *clListBillInDoc);
     sql_->ShowErrors();
@@ -245,7 +245,7 @@ void Tfr_billsSee::LoadBillsList() {
 
 void Tfr_billsSee::LoadStockInvoices() {
     clListNNN->Close();
-    sql_->OpenQuery("SELECT * FROM VV_MK_LISTNAKLAD WHERE TAG_DOCUMENT='" + Lit(Header("DOCUM_CODE")) + "'", "clListNNN",
+    sql_->OpenQuery("SELECT * FROM VV_MK_LISTNAKLAD WHERE TAG_DOCUMENT='" + BillsLit(Header("DOCUM_CODE")) + "'", "clListNNN",
                     *clListNNN);
 }
 
@@ -267,7 +267,7 @@ std::string Tfr_billsSee::GetCurrentBillGlobalId() const {
 
 int Tfr_billsSee::GetDoctorIdByLogin() {
     TClientDataSet ds;
-    sql_->OpenQuery("select iddoctor from mkuser where mklog='" + Lit(Login) + "'", "clnmspl", ds);
+    sql_->OpenQuery("select iddoctor from mkuser where mklog='" + BillsLit(Login) + "'", "clnmspl", ds);
     if (!ds.Active() || ds.IsEmpty() || ds.Fields()[0].IsNull()) return 0;
     return ds.Fields()[0].AsInteger();
 }
@@ -275,7 +275,7 @@ int Tfr_billsSee::GetDoctorIdByLogin() {
 std::string Tfr_billsSee::GetClientSmsNumber() {
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @id_Client='" + Lit(Bill("id_clienta")) + "'",
+                                        "set @id_Client='" + BillsLit(Bill("id_clienta")) + "'",
                                         "set @idglobal_Clinic=dbo.getClinicID()",
                                         "select rtrim(dbo.repl_fn_getClientSMS_Nomer(@id_Client, @idglobal_Clinic));"}),
                     "cdfvfws", ds);
@@ -287,7 +287,7 @@ std::string Tfr_billsSee::GetClientSmsNumber() {
 std::string Tfr_billsSee::GetClientEmail() {
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @id_Client='" + Lit(Bill("id_clienta")) + "'",
+                                        "set @id_Client='" + BillsLit(Bill("id_clienta")) + "'",
                                         "set @idglobal_Clinic=dbo.getClinicID()",
                                         "select [dbo].[repl_fn_getEmailClienta](@id_Client, @idglobal_Clinic);"}),
                     "cdfvfwsfd", ds);
@@ -306,7 +306,7 @@ void Tfr_billsSee::EditBillDateAndNumber() {
     if (!HasBill()) return;
     const std::string id = Bill("ID_BILL");
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @idbill bigint;", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @idbill=" + id, "set @idglobal_Clinic='" + Lit(Bill("idglobal_clinic")) + "'",
+                                        "set @idbill=" + id, "set @idglobal_Clinic='" + BillsLit(Bill("idglobal_clinic")) + "'",
                                         "select NOMBER_BILL, DATE_BILL from repl_AA_B_BILL ",
                                         "where ID_BILL=@idbill and idglobal_Clinic=@idglobal_Clinic;"}),
                     "clEditBill1", *clEditBill1);
@@ -343,27 +343,27 @@ bool Tfr_billsSee::CanDeleteBill() {
 
 void Tfr_billsSee::DeleteInvoice(const std::string& code) {
     sql_->ExecSQL(TmySQL_Work::Lines({"declare @idg uniqueidentifier ", "set @idg=dbo.getClinicID();",
-                                      "EXEC dbo.repl_pr_Delete_Stock_Document @idg,'" + Lit(code) + "'"}));
+                                      "EXEC dbo.repl_pr_Delete_Stock_Document @idg,'" + BillsLit(code) + "'"}));
 }
 
 void Tfr_billsSee::DeleteBill() {
     if (!CanDeleteBill()) {
         vcl::MessageDlg("Счет вошел в сводный счет, удаление из документа запрещено!", vcl::mtError, vcl::mbOK);
-        if (Ask("Сделать возврат по всему сводному счету?") && !Bill("idLink").empty()) ReturnSummaryBill(Bill("idLink"));
+        if (BillsAsk("Сделать возврат по всему сводному счету?") && !Bill("idLink").empty()) ReturnSummaryBill(Bill("idLink"));
         return;
     }
     if (!Bill("idSvodReport").empty()) {
         if (clListBillInDoc->FieldByName("isDontSendReport").AsBoolean()) {
-            if (Ask("Счет вошел в сводный суточный отчет! Отвязать его от отчета?")) {
+            if (BillsAsk("Счет вошел в сводный суточный отчет! Отвязать его от отчета?")) {
                 sql_->ExecSQL(TmySQL_Work::Lines({"declare @gl_id_bill uniqueidentifier;",
                                                   "declare @idglobal_Clinic uniqueidentifier;",
                                                   "set @idglobal_Clinic=dbo.getClinicID();",
-                                                  "set @gl_id_bill='" + Lit(Bill("gl_id_bill")) + "'",
+                                                  "set @gl_id_bill='" + BillsLit(Bill("gl_id_bill")) + "'",
                                                   "exec dbo.prsys_EditBillFreeFromSvodReport @gl_id_bill,@idglobal_Clinic;"}));
                 sql_->ShowErrors();
                 Quietly([&] { Reload(); });
             }
-        } else if (Ask("Счет вошел в отправленный сводный суточный отчет! Удалить счет и переформировать отчет?")) {
+        } else if (BillsAsk("Счет вошел в отправленный сводный суточный отчет! Удалить счет и переформировать отчет?")) {
             DeleteBillFromSentReport();
             Reload();
         }
@@ -371,8 +371,8 @@ void Tfr_billsSee::DeleteBill() {
     }
     if (!HasBill()) return;
     const std::string id = Bill("ID_BILL");
-    if (!id.empty() && Ask("Внимание! Удалить счет?") &&
-        Ask("Вы уверены? Восстановление невозможно! При удалении счета удаляются все накладные!")) {
+    if (!id.empty() && BillsAsk("Внимание! Удалить счет?") &&
+        BillsAsk("Вы уверены? Восстановление невозможно! При удалении счета удаляются все накладные!")) {
         const auto deleteInvoices = [this] {
             Quietly([&] {
                 std::vector<std::string> codes;
@@ -403,8 +403,8 @@ void Tfr_billsSee::DeleteBillFromSentReport() {
     const int doctor = std::stoi("0" + sql_->GetDoctorIdByLogin(Login, IdGlobalClinic));
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @gl_id_bill uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "declare @idWhoDo int;", "set @gl_id_bill='" + Lit(Bill("gl_id_bill")) + "'",
-                                        "set @idglobal_Clinic='" + Lit(Bill("idglobal_clinic")) + "'",
+                                        "declare @idWhoDo int;", "set @gl_id_bill='" + BillsLit(Bill("gl_id_bill")) + "'",
+                                        "set @idglobal_Clinic='" + BillsLit(Bill("idglobal_clinic")) + "'",
                                         "set @idWhoDo=" + std::to_string(doctor),
                                         "exec dbo.prsys_SvodReport_DellBill @idglobal_Clinic,@idWhoDo,@gl_id_bill;"}),
                     "fdcx5sdfghf", ds);
@@ -491,8 +491,8 @@ void Tfr_billsSee::ReturnSummaryBill(const std::string& idLink) {
 void Tfr_billsSee::IssueNewQuickPayCode() {
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @gl_id_bill uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @gl_id_bill='" + Lit(Bill("gl_id_bill")) + "'",
-                                        "set @idglobal_Clinic='" + Lit(Bill("idglobal_clinic")) + "'",
+                                        "set @gl_id_bill='" + BillsLit(Bill("gl_id_bill")) + "'",
+                                        "set @idglobal_Clinic='" + BillsLit(Bill("idglobal_clinic")) + "'",
                                         "exec dbo.prsys_kiosk_generate_newCodeBill @gl_id_bill, @idglobal_Clinic;"}),
                     "cdfvgh", ds);
     sql_->ShowErrors();
@@ -530,8 +530,8 @@ void Tfr_billsSee::MarkForDeletion() {
     if (!HasBill()) return;
     const std::string id = Bill("ID_BILL");
     const bool marked = clListBillInDoc->FieldByName("IsDell").AsBoolean();
-    const bool yes = marked ? Ask("Снять пометку удаления со счета " + Bill("NOMBER_BILL") + " ?")
-                            : Ask("Пометить счет " + Bill("NOMBER_BILL") + " на удаление?");
+    const bool yes = marked ? BillsAsk("Снять пометку удаления со счета " + Bill("NOMBER_BILL") + " ?")
+                            : BillsAsk("Пометить счет " + Bill("NOMBER_BILL") + " на удаление?");
     if (yes) {
         TClientDataSet ds;
         ds.SetRemoteServer(sql_->RemoteServer());
@@ -545,13 +545,13 @@ void Tfr_billsSee::MarkForDeletion() {
 // ---- invoices
 
 std::string Tfr_billsSee::GetStockInvoiceHtml() {
-    const std::string code = FieldText(*clListNNN, "DOCUM_CODE");
+    const std::string code = BillsFieldText(*clListNNN, "DOCUM_CODE");
     if (code.empty()) return {};
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @stock_docum_code nvarchar(150); ",
                                         "declare @idglobal_Clinic uniqueidentifier;",
                                         "set @idglobal_Clinic=dbo.getClinicID();",
-                                        "set @stock_docum_code='" + Lit(code) + "'",
+                                        "set @stock_docum_code='" + BillsLit(code) + "'",
                                         "declare @idCategorPrice uniqueidentifier;", "declare @idVariantPrices int;",
                                         "exec [dbo].[pr_HTML_StockDocument_inKarta] "
                                         "@stock_docum_code,@idglobal_clinic,@idCategorPrice,@idVariantPrices;"}),
@@ -574,14 +574,14 @@ void Tfr_billsSee::ShowStockInvoice() {
 }
 
 void Tfr_billsSee::DeleteStockInvoice() {
-    const std::string code = FieldText(*clListNNN, "DOCUM_CODE");
+    const std::string code = BillsFieldText(*clListNNN, "DOCUM_CODE");
     if (code.empty()) return;
     DeleteInvoice(code);
     LoadStockInvoices();
 }
 
 void Tfr_billsSee::RedateStockInvoice() {
-    const std::string code = FieldText(*clListNNN, "DOCUM_CODE");
+    const std::string code = BillsFieldText(*clListNNN, "DOCUM_CODE");
     if (code.empty()) return;
     datePanel_->StockDocumCode = code;
     datePanel_->IdGlobalClinic = IdGlobalClinic;
@@ -596,24 +596,24 @@ void Tfr_billsSee::LoadBillsOfDocument() {
     sql_->SetRemoteServer(server_ ? server_ : sql_->RemoteServer());
     clBillsQSme->Close();
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @docum_Code nvarchar(150);", "declare @idglobal_clinic uniqueidentifier;",
-                                        "set @docum_Code='" + Lit(DocumCode) + "'",
-                                        "set @idglobal_clinic='" + Lit(IdGlobalClinic) + "';",
+                                        "set @docum_Code='" + BillsLit(DocumCode) + "'",
+                                        "set @idglobal_clinic='" + BillsLit(IdGlobalClinic) + "';",
                                         "exec dbo.prsys_seeListBillsInClientDocument @docum_code,@idglobal_clinic;"}),
                     "clBillsQSme", *clBillsQSme);
     sql_->ShowErrors();
 }
 
 std::string Tfr_billsSee::GetGlobalBillId() const {
-    return FieldText(*clBillsQSme, "gl_id_bill");
+    return BillsFieldText(*clBillsQSme, "gl_id_bill");
 }
 
 std::string Tfr_billsSee::GetBillActHtml() {
-    const std::string id = FieldText(*clBillsQSme, "ID_BILL");
+    const std::string id = BillsFieldText(*clBillsQSme, "ID_BILL");
     if (id.empty()) return {};
     TClientDataSet ds;
-    const std::string query = MultiClinic ? "select dbo.repl_fn_HTML_ACT_BILL('" + Lit(id) + "','" +
-                                                Lit(IdGlobalClinic) + "', NULL)"
-                                          : "select dbo.fn_HTML_ACT_BILL('" + Lit(id) + "', NULL)";
+    const std::string query = MultiClinic ? "select dbo.repl_fn_HTML_ACT_BILL('" + BillsLit(id) + "','" +
+                                                BillsLit(IdGlobalClinic) + "', NULL)"
+                                          : "select dbo.fn_HTML_ACT_BILL('" + BillsLit(id) + "', NULL)";
     sql_->OpenQuery(query, "clhtmlgetff", ds);
     if (sql_->ErrorCount() > 0) {
         // the act is empty and the error offered, never shown as if it were the act
@@ -667,8 +667,8 @@ void Tmk_DateEditPanel::SetValue(rtl::TDateTime value) {
 void Tmk_DateEditPanel::LoadStockDocumentDate() {
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @stock_docum_code nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @stock_docum_code='" + Lit(StockDocumCode) + "'",
-                                        "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                        "set @stock_docum_code='" + BillsLit(StockDocumCode) + "'",
+                                        "set @idglobal_Clinic='" + BillsLit(IdGlobalClinic) + "'",
                                         "exec dbo.prsys_stock_select_dt_docum @stock_docum_code, @idglobal_clinic;"}),
                     "cfgvsdrf", ds);
     sql_->ShowErrors();
@@ -679,8 +679,8 @@ void Tmk_DateEditPanel::LoadStockDocumentDate() {
 void Tmk_DateEditPanel::SaveStockDocumentDate() {
     sql_->ExecSQL(TmySQL_Work::Lines({"declare @dt datetime;", "declare @stock_docum_code nvarchar(50);",
                                       "declare @idglobal_Clinic uniqueidentifier;",
-                                      "set @stock_docum_code='" + Lit(StockDocumCode) + "'",
-                                      "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                      "set @stock_docum_code='" + BillsLit(StockDocumCode) + "'",
+                                      "set @idglobal_Clinic='" + BillsLit(IdGlobalClinic) + "'",
                                       "set @dt='" + rtl::FormatDateTime("yyyymmdd hh:nn:ss", value_) + "'",
                                       "exec dbo.prsys_UpdateDTOfStockDocument @stock_docum_code, @idglobal_clinic, @dt;"}));
     sql_->ShowErrors();

@@ -30,16 +30,16 @@ std::string Bare(std::string id) {
     return rtl::UpperCase(id);
 }
 
-void Warn(const std::string& text) {
+void PaysWarn(const std::string& text) {
     vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK);
 }
 
-bool Ask(const std::string& text) {
+bool PaysAsk(const std::string& text) {
     return vcl::MessageDlg(text, vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes;
 }
 
 // A value of the current row put between the single quotes of a batch.
-std::string Lit(const std::string& text) {
+std::string PaysLit(const std::string& text) {
     const std::string quoted = SqlText(text);
     return quoted.substr(1, quoted.size() - 2);
 }
@@ -92,7 +92,7 @@ Tfr_pays::Tfr_pays(vcl::TComponent* owner) : vcl::TFrame(owner) {
     RzToolButton1->OnClick = [this](vcl::TObject* s) { RzToolButton1Click(s); };
     N1->OnClick = [this](vcl::TObject*) { EditPay(1); };
     N11->OnClick = [this](vcl::TObject*) { EditPay(11); };
-    miSBP->OnClick = [](vcl::TObject*) { Warn("Зарезервировано."); };
+    miSBP->OnClick = [](vcl::TObject*) { PaysWarn("Зарезервировано."); };
     miDepositCash->OnClick = [this](vcl::TObject*) { DepositThroughKKM(0); };
     miDepositCard->OnClick = [this](vcl::TObject*) { DepositThroughKKM(1); };
     miDepositTransfer->OnClick = [this](vcl::TObject*) { DepositThroughKKM(2); };
@@ -148,8 +148,8 @@ bool Tfr_pays::CheckButGroup(const std::string& id) {
 bool Tfr_pays::IsClientFisik() {
     TClientDataSet ds;
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @idClienta nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @idClienta='" + Lit(IdClient) + "'",
-                                        "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
+                                        "set @idClienta='" + PaysLit(IdClient) + "'",
+                                        "set @idglobal_Clinic='" + PaysLit(IdGlobalClinic) + "'",
                                         "exec dbo.prsys_isClientFisik @idClienta,@idglobal_Clinic;"}),
                     "clisFisik", ds);
     if (sql_->ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return false;
@@ -165,8 +165,8 @@ void Tfr_pays::ApplyRights() {
 
 void Tfr_pays::LoadPaysOfClient() {
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;", "declare @IdClienta nvarchar(150);",
-                                        "set @idglobal_clinic='" + Lit(IdGlobalClinic) + "'",
-                                        "set @IdClienta='" + Lit(IdClient) + "';",
+                                        "set @idglobal_clinic='" + PaysLit(IdGlobalClinic) + "'",
+                                        "set @IdClienta='" + PaysLit(IdClient) + "';",
                                         "exec dbo.prsys_karta_ListPaysOfClient @idglobal_clinic,@IdClienta;"}),
                     "clSListPays", *clSListPays);
     try {
@@ -232,8 +232,8 @@ void Tfr_pays::DrawCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh* col
 
 bool Tfr_pays::OpenPayRow(const std::string& idpays) {
     sql_->OpenQuery(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
-                                        "set @idpays='" + Lit(idpays) + "';",
+                                        "set @idglobal_Clinic='" + PaysLit(IdGlobalClinic) + "'",
+                                        "set @idpays='" + PaysLit(idpays) + "';",
                                         "exec [dbo].[prsys_karta_listPay] @idpays,@idglobal_Clinic;"}),
                     "cledswp", *clLpaysmy);
     if (sql_->ErrorCount() > 0 || !clLpaysmy->Active()) {
@@ -283,19 +283,19 @@ void Tfr_pays::AddPay(int tag) {
 
 bool Tfr_pays::EditCurrent() {
     if (!Current("idcheck").empty()) {
-        Warn("Платеж проведен через ККМ редактирование невозможно!");
+        PaysWarn("Платеж проведен через ККМ редактирование невозможно!");
         return false;
     }
     if (!Current("idLink").empty()) {
-        Warn("Платеж проведен через объединенный счет, редактирование невозможно!");
+        PaysWarn("Платеж проведен через объединенный счет, редактирование невозможно!");
         return false;
     }
     if (!Current("idSvodReport").empty()) {
         if (!canEditReported_) {
-            Warn("Редактирование платежа, вошедшего в суточный отчет запрещено!");
+            PaysWarn("Редактирование платежа, вошедшего в суточный отчет запрещено!");
             return false;
         }
-        if (!Ask("Вы редактируете платеж, вошедший в суточный отчет! Продолжить ?")) return false;
+        if (!PaysAsk("Вы редактируете платеж, вошедший в суточный отчет! Продолжить ?")) return false;
     }
     if (!OpenPayRow(Current("idpays"))) return false;
     if (clLpaysmy->IsEmpty()) return false;
@@ -319,23 +319,23 @@ bool Tfr_pays::EditCurrent() {
 bool Tfr_pays::DeleteCurrent() {
     if (!Current("idSvodReport").empty()) {
         if (!canEditReported_) {
-            Warn("Удаление платежа, вошедшего в суточный отчет запрещено!");
+            PaysWarn("Удаление платежа, вошедшего в суточный отчет запрещено!");
             return false;
         }
-        if (!Ask("Вы хотите удалить платеж, вошедший в суточный отчет! Продолжить ?")) return false;
+        if (!PaysAsk("Вы хотите удалить платеж, вошедший в суточный отчет! Продолжить ?")) return false;
     }
     if (!Current("idcheck").empty()) {
-        Warn("Платеж проведен через ККМ удаление невозможно!");
+        PaysWarn("Платеж проведен через ККМ удаление невозможно!");
         return false;
     }
     if (!Current("idLink").empty()) {
-        Warn("Платеж проведен через объединенный счет, удаление невозможно!");
+        PaysWarn("Платеж проведен через объединенный счет, удаление невозможно!");
         return false;
     }
-    if (Ask("Вы действительно хотите удалить платеж?")) {
+    if (PaysAsk("Вы действительно хотите удалить платеж?")) {
         sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-                                          "set @idglobal_Clinic='" + Lit(IdGlobalClinic) + "'",
-                                          "set @idpays='" + Lit(Current("idpays")) + "';",
+                                          "set @idglobal_Clinic='" + PaysLit(IdGlobalClinic) + "'",
+                                          "set @idpays='" + PaysLit(Current("idpays")) + "';",
                                           "exec [dbo].[pr_cl_tab_del_repl_AA_B_PAYS] @idpays,@idglobal_Clinic;"}));
         sql_->ShowErrors();
     }
@@ -344,9 +344,9 @@ bool Tfr_pays::DeleteCurrent() {
 
 std::string Tfr_pays::BonusDeletionBatch(const std::string& idpays, const std::string& idbonus) const {
     return TmySQL_Work::Lines({"SET XACT_ABORT ON;", "BEGIN TRY", "BEGIN TRANSACTION;",
-                               "UPDATE AA_B_PAYS SET idbonus=NULL WHERE idpays='" + Lit(idpays) + "'",
-                               "DELETE FROM AA_B_PAYS WHERE idpays='" + Lit(idpays) + "'",
-                               "DELETE FROM AA_BONUS WHERE idbonus='" + Lit(idbonus) + "'", "COMMIT TRANSACTION;",
+                               "UPDATE AA_B_PAYS SET idbonus=NULL WHERE idpays='" + PaysLit(idpays) + "'",
+                               "DELETE FROM AA_B_PAYS WHERE idpays='" + PaysLit(idpays) + "'",
+                               "DELETE FROM AA_BONUS WHERE idbonus='" + PaysLit(idbonus) + "'", "COMMIT TRANSACTION;",
                                "END TRY", "BEGIN CATCH", "IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION;", "THROW;",
                                "END CATCH"});
 }
@@ -358,12 +358,12 @@ void Tfr_pays::DeleteBonusPayment() {
         vcl::ShowMessage(sql_->GetErrorText());
         return;
     }
-    sql_->ExecSQL(" EXECUTE CVT_GLOBAL_RECALC_REST '" + Lit(IdClient) + "'");
+    sql_->ExecSQL(" EXECUTE CVT_GLOBAL_RECALC_REST '" + PaysLit(IdClient) + "'");
     LoadPaysOfClient();
 }
 
 void Tfr_pays::RecalcAndRefreshHost() {
-    sql_->ExecSQL("exec dbo.CVT_GLOBAL_RECALC_REST '" + Lit(IdClient) + "';");
+    sql_->ExecSQL("exec dbo.CVT_GLOBAL_RECALC_REST '" + PaysLit(IdClient) + "';");
     if (HostSource && HostSource->DataSet() && HostSource->DataSet()->Active()) {
         try {
             HostSource->DataSet()->Refresh();
@@ -381,10 +381,10 @@ void Tfr_pays::EditPay(int tag) {
     if ((tag == 2 || tag == 3) && !HasCurrent()) return;
     if ((tag == 2 || tag == 3) && SameVidr(Current("idvidr"), kVidrBonus)) {
         if (tag == 2) {
-            Warn("Бонусный платеж не редактируется!");
+            PaysWarn("Бонусный платеж не редактируется!");
             return;
         }
-        if (Ask("Удаление платежа вернет бонус на бонусный счет!")) {
+        if (PaysAsk("Удаление платежа вернет бонус на бонусный счет!")) {
             DeleteBonusPayment();
             return;
         }
@@ -409,19 +409,19 @@ void Tfr_pays::EditPay(int tag) {
 void Tfr_pays::RzToolButton1Click(vcl::TObject*) {
     if (!HasCurrent()) return;
     if (!canEditReported_ && !Current("idSvodReport").empty()) {
-        Warn("Платеж вошел в сводный суточный отчет!");
+        PaysWarn("Платеж вошел в сводный суточный отчет!");
         return;
     }
     const std::string idpays = Current("idpays");
     if (idpays.empty()) return;
-    if (!Ask("Вы действительно хотите удалить связку между платежом и счетом?")) return;
+    if (!PaysAsk("Вы действительно хотите удалить связку между платежом и счетом?")) return;
     TClientDataSet ds;
     sql_->Errors().Clear();
     try {
         sql_->MakeProvider("clLpFree");
     } catch (const rtl::Exception&) {
     }
-    sql_->ExecSQL("EXEC dbo.pr_cvt_FreeCheck_from_PayAndBill '" + Lit(idpays) + "'");
+    sql_->ExecSQL("EXEC dbo.pr_cvt_FreeCheck_from_PayAndBill '" + PaysLit(idpays) + "'");
     sql_->ShowErrors();
     try {
         LoadPaysOfClient();
@@ -434,16 +434,16 @@ void Tfr_pays::N15Click(vcl::TObject*) {
     const std::string vidr = Current("idvidr");
     std::string other;
     if (SameVidr(vidr, kVidrTransfer)) {
-        if (!Ask("Сменить вид оплаты через р/с на оплату картой?")) return;
+        if (!PaysAsk("Сменить вид оплаты через р/с на оплату картой?")) return;
         other = kVidrCard;
     } else if (SameVidr(vidr, kVidrCard)) {
-        if (!Ask("Сменить вид оплаты картой на оплату через р/с?")) return;
+        if (!PaysAsk("Сменить вид оплаты картой на оплату через р/с?")) return;
         other = kVidrTransfer;
     } else {
         return;
     }
     sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "declare @idvidr uniqueidentifier;",
-                                      "set @idpays='" + Lit(Current("idpays")) + "';", "set @idvidr='" + other + "';",
+                                      "set @idpays='" + PaysLit(Current("idpays")) + "';", "set @idvidr='" + other + "';",
                                       "exec dbo.prsys_pays_changeVidrPay @idpays,@idvidr;"}));
     sql_->ShowErrors();
     LoadPaysOfClient();
@@ -452,8 +452,8 @@ void Tfr_pays::N15Click(vcl::TObject*) {
 void Tfr_pays::N22Click(vcl::TObject*) {
     if (!HasCurrent() || Current("idSvodReport").empty() || !Current("idcheck").empty()) return;
     if (clSListPays->FieldByName("VL").AsCurrency() <= rtl::Currency()) return;
-    if (!Ask("Вы действительно хотите отвязать платеж от суточного отчета?")) return;
-    sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "set @idpays='" + Lit(Current("idpays")) + "';",
+    if (!PaysAsk("Вы действительно хотите отвязать платеж от суточного отчета?")) return;
+    sql_->ExecSQL(TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "set @idpays='" + PaysLit(Current("idpays")) + "';",
                                       "exec dbo.prsys_karta_pay_free_from_svodreport @idpays;"}));
     sql_->ShowErrors();
     LoadPaysOfClient();

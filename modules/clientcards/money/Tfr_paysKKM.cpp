@@ -26,14 +26,14 @@ namespace {
 using common::TmySQL_Work;
 using data::TClientDataSet;
 
-std::string Lit(const std::string& text) {
+std::string KkmLit(const std::string& text) {
     const std::string quoted = SqlText(text);
     return quoted.substr(1, quoted.size() - 2);
 }
 
-void Warn(const std::string& text) { vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK); }
+void KkmWarn(const std::string& text) { vcl::MessageDlg(text, vcl::mtWarning, vcl::mbOK); }
 
-bool Ask(const std::string& text) { return vcl::MessageDlg(text, vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes; }
+bool KkmAsk(const std::string& text) { return vcl::MessageDlg(text, vcl::mtConfirmation, vcl::mbYesNo) == vcl::mrYes; }
 
 // The chooser on its modal form.
 struct Chooser {
@@ -69,7 +69,7 @@ bool CheckAnswer(TmySQL_Work& sql, const std::string& batch, rtl::Currency* valu
 std::string ClientValue(TmySQL_Work& sql, const std::string& client, const std::string& select, const char* name) {
     TClientDataSet ds;
     sql.OpenQuery(TmySQL_Work::Lines({"declare @id_Client nvarchar(50);", "declare @idglobal_Clinic uniqueidentifier;",
-                                      "set @id_Client='" + Lit(client) + "'", "set @idglobal_Clinic=dbo.getClinicID()",
+                                      "set @id_Client='" + KkmLit(client) + "'", "set @idglobal_Clinic=dbo.getClinicID()",
                                       select}),
                   name, ds);
     if (sql.ErrorCount() > 0 || !ds.Active() || ds.Eof() || ds.Fields()[0].IsNull()) return {};
@@ -107,7 +107,7 @@ std::string Tfr_pays::GetClientEmail() {
 rtl::Currency Tfr_pays::GetClientRest() {
     TClientDataSet ds;
     // the client's rest is kept in bnrest
-    sql_->OpenQuery(" select cast(round(bnrest,2) as money) as CLREST  from Clients  where ID_CLIENT='" + Lit(IdClient) +
+    sql_->OpenQuery(" select cast(round(bnrest,2) as money) as CLREST  from Clients  where ID_CLIENT='" + KkmLit(IdClient) +
                         "'",
                     "dsclVisRclt", ds);
     if (sql_->ErrorCount() > 0) throw rtl::Exception(sql_->GetErrorText());
@@ -116,7 +116,7 @@ rtl::Currency Tfr_pays::GetClientRest() {
 }
 
 void Tfr_pays::RecalcRest() {
-    sql_->ExecSQL(" EXECUTE CVT_GLOBAL_RECALC_REST '" + Lit(IdClient) + "'");
+    sql_->ExecSQL(" EXECUTE CVT_GLOBAL_RECALC_REST '" + KkmLit(IdClient) + "'");
 }
 
 void Tfr_pays::DepositThroughKKM(int kind) {
@@ -130,7 +130,7 @@ void Tfr_pays::DepositThroughKKM(int kind) {
     if (!chooser.Show()) return;
     const rtl::Currency sum(c.edSumma->Value());
     if (sum <= rtl::Currency()) {
-        Warn("Не верно указали сумму платежа!");
+        KkmWarn("Не верно указали сумму платежа!");
         return;
     }
     {
@@ -177,8 +177,8 @@ void Tfr_pays::ReturnPersonalAccountRest() {
     rtl::Currency balance;
     const bool may = CheckAnswer(*sql_, TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
                                                             "declare @idclienta nvarchar(50);",
-                                                            "set @idglobal_clinic='" + Lit(IdGlobalClinic) + "';",
-                                                            "set @idclienta='" + Lit(IdClient) + "';",
+                                                            "set @idglobal_clinic='" + KkmLit(IdGlobalClinic) + "';",
+                                                            "set @idclienta='" + KkmLit(IdClient) + "';",
                                                             "exec [dbo].[prsys_kiosk_sbp_check_ReturnLS]\t@idclienta, "
                                                             "@idglobal_clinic;"}),
                                  &balance);
@@ -207,7 +207,7 @@ void Tfr_pays::ReturnPersonalAccountRest() {
                 m.QueryShift();
                 switch (m.ShiftState) {
                 case 0:
-                    Warn("Смена закрыта!");
+                    KkmWarn("Смена закрыта!");
                     break;
                 case 1:
                     m.Kassa().SetUseMeasureUnitTag(m.Kassa().GetUseTag2108Param());
@@ -215,7 +215,7 @@ void Tfr_pays::ReturnPersonalAccountRest() {
                     if (m.NoSession == 0) m.ReturnPersonalAccountRest(rtl::Currency(c.edSumma->Value()));
                     break;
                 case 2:
-                    Warn("Смена истекла!");
+                    KkmWarn("Смена истекла!");
                     break;
                 default:
                     break;
@@ -236,7 +236,7 @@ void Tfr_pays::ReturnPrepaid() {
     const rtl::Currency sum = clSListPays->FieldByName("VL").AsCurrency();
     Chooser chooser(sql_->RemoteServer());
     if (chooser.Show() &&
-        CheckAnswer(*sql_, TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "set @idpays='" + Lit(idpays) + "';",
+        CheckAnswer(*sql_, TmySQL_Work::Lines({"declare @idpays uniqueidentifier;", "set @idpays='" + KkmLit(idpays) + "';",
                                                "exec dbo.prsys_kiosk_sbp_check_PrepaidForReturn @idpays;"}))) {
         common::Tmknew_KKM m(nullptr);
         SetUpProcessor(m, common::kModulePaybacks);
@@ -275,7 +275,7 @@ void Tfr_pays::PrintLinkCheck() {
 void Tfr_pays::PrintLinkReturnCheck() {
     const std::string link = Current("idLink");
     if (link.empty()) return;
-    if (!Ask("Вы действительно хотите выполнить возврат сводного счета?")) return;
+    if (!KkmAsk("Вы действительно хотите выполнить возврат сводного счета?")) return;
     Chooser chooser(sql_->RemoteServer());
     if (!chooser.Show()) return;
     const std::string kkm = chooser.frame->GetSelectedKKM();
@@ -303,14 +303,14 @@ void Tfr_pays::ReturnRest(int kind) {
     }
     const std::string text = rtl::CurrToStr(balance);
     if (kind == 0) {
-        if (!Ask("Вы хотите вернуть клиенту налом " + text + "?")) return;
+        if (!KkmAsk("Вы хотите вернуть клиенту налом " + text + "?")) return;
         if (balance > rtl::Currency())
             ReturnRestCash(balance);
         else
-            Warn("Сумма остатка на л/с отрицательная!");
+            KkmWarn("Сумма остатка на л/с отрицательная!");
         return;
     }
-    if (balance <= rtl::Currency() || !Ask("Вы хотите вернуть клиенту б/н " + text + "?")) return;
+    if (balance <= rtl::Currency() || !KkmAsk("Вы хотите вернуть клиенту б/н " + text + "?")) return;
     if (kind == 1)
         ReturnRestCard(balance);
     else

@@ -16,10 +16,10 @@ namespace {
 using formsmith::ReadKindFile;
 using formsmith::TTableInfoSee;
 
-constexpr const char* kRoot = "B0000000-0000-4000-8000-000000000001";
-constexpr const char* kSection = "B0000000-0000-4000-8000-000000000002";
-constexpr const char* kPage1 = "B0000000-0000-4000-8000-000000000003";
-constexpr const char* kPage2 = "B0000000-0000-4000-8000-000000000004";
+constexpr const char* kKindFileRoot = "B0000000-0000-4000-8000-000000000001";
+constexpr const char* kKindFileSection = "B0000000-0000-4000-8000-000000000002";
+constexpr const char* kKindFilePage1 = "B0000000-0000-4000-8000-000000000003";
+constexpr const char* kKindFilePage2 = "B0000000-0000-4000-8000-000000000004";
 constexpr const char* kOtherRoot = "B0000000-0000-4000-8000-0000000000F1";
 
 class KindFileTest : public formsmith::testing::FormsmithTest {
@@ -28,27 +28,27 @@ protected:
     // elements. Kind KF2 only has its root.
     void SetUp() override {
         FormsmithTest::SetUp();
-        MakeKind("KF1", "Осмотр глаз", "doc_kf1", kRoot);
+        MakeKind("KF1", "Осмотр глаз", "doc_kf1", kKindFileRoot);
         MakeKind("KF2", "Другой", "doc_kf2", kOtherRoot);
         Exec("update dbo.cfg_HH_DOC_CODES set HH_DOC_CONTEXT = N'Описание \"глаз\"', H_BILLS = 1, CNTFIELDS = 3, "
              "TypObject = N'Tfr_docSee', realq = 0x53454C454354 where HH_DOC_CODE = N'KF1'");
         Exec("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, havechildren, isgroup, id, isdefault, dfmsee) values "
-             "('" + std::string(kSection) + "', '" + kRoot + "', N'Раздел', 1, 1, 1, 0, null), "
-             "('" + kPage1 + "', '" + kSection + "', N'Страница 1', 0, 0, 2, 1, 0x4D4B4B564F0001000000), "
-             "('" + kPage2 + "', '" + kSection + "', N'Страница 2', 0, 0, 3, 0, null)");
+             "('" + std::string(kKindFileSection) + "', '" + kKindFileRoot + "', N'Раздел', 1, 1, 1, 0, null), "
+             "('" + kKindFilePage1 + "', '" + kKindFileSection + "', N'Страница 1', 0, 0, 2, 1, 0x4D4B4B564F0001000000), "
+             "('" + kKindFilePage2 + "', '" + kKindFileSection + "', N'Страница 2', 0, 0, 3, 0, null)");
         Exec("insert into dbo.cfg_MKUSER_GLOBAL (HH_DOC_CODE, HH_NAMEFIELD, HH_DISCRFIELD, HH_TYPE, HH_SIZE, HH_KIND, "
              "idPosition, idPageDocument, xLeftElement, xTopElement, isNotPrint, IDDDDD) values "
-             "(N'KF1', N'VISUS', N'Острота зрения', 1, 20, N'S', 1, N'" + std::string(kPage1) + "', 10, 20, 0, "
+             "(N'KF1', N'VISUS', N'Острота зрения', 1, 20, N'S', 1, N'" + std::string(kKindFilePage1) + "', 10, 20, 0, "
              "'C0000000-0000-4000-8000-000000000001'), "
-             "(N'KF1', N'DAVL', N'Давление', 2, 4, N'I', 2, N'" + kPage1 + "', 10, 50, 1, "
+             "(N'KF1', N'DAVL', N'Давление', 2, 4, N'I', 2, N'" + kKindFilePage1 + "', 10, 50, 1, "
              "'C0000000-0000-4000-8000-000000000002'), "
-             "(N'KF1', N'FOTO', N'Снимок', 7, 0, N'P', 3, N'" + kPage2 + "', 0, 0, 0, "
+             "(N'KF1', N'FOTO', N'Снимок', 7, 0, N'P', 3, N'" + kKindFilePage2 + "', 0, 0, 0, "
              "'C0000000-0000-4000-8000-000000000003')");
         Exec("insert into dbo.cfg_MKUSER_GLOBAL_Elements (id_element, hh_doc_code, name_element, tx_caption, "
              "idPageDocument, idPosition, xLeftElement, xTopElement, xWidthElement, xHeightElement, StyleElement) "
-             "values ('D0000000-0000-4000-8000-000000000001', N'KF1', N'RzLabel1', N'Глаз', N'" + std::string(kPage1) +
+             "values ('D0000000-0000-4000-8000-000000000001', N'KF1', N'RzLabel1', N'Глаз', N'" + std::string(kKindFilePage1) +
              "', 1, 5, 5, 100, 17, 0x0102), ('D0000000-0000-4000-8000-000000000002', N'KF1', N'RzPanel1', null, N'" +
-             kPage2 + "', 2, 0, 0, 300, 200, null)");
+             kKindFilePage2 + "', 2, 0, 0, 300, 200, null)");
     }
 
     std::string Export(const std::string& code = "KF1") {
@@ -70,8 +70,8 @@ protected:
              {std::string("select HH_DOC_CODE, HH_DOC_NAME, HH_DOC_CONTEXT, H_BILLS, CNTFIELDS, TypObject, IDGUID, TNN, "
                           "mTableName from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE like N'KF%' order by HH_DOC_CODE"),
               std::string("select idf, idf_p, namef, isgroup, id, isdefault, datalength(dfmsee) from "
-                          "dbo.cfg_MKN_NEWMODEL where idf in ('") + kRoot + "', '" + kSection + "', '" + kPage1 +
-                  "', '" + kPage2 + "', '" + kOtherRoot + "') or idf_p in ('" + kRoot + "', '" + kSection +
+                          "dbo.cfg_MKN_NEWMODEL where idf in ('") + kKindFileRoot + "', '" + kKindFileSection + "', '" + kKindFilePage1 +
+                  "', '" + kKindFilePage2 + "', '" + kOtherRoot + "') or idf_p in ('" + kKindFileRoot + "', '" + kKindFileSection +
                   "') order by idf",
               std::string("select HH_DOC_CODE, HH_NAMEFIELD, HH_DISCRFIELD, HH_TYPE, HH_SIZE, idPageDocument, "
                           "isNotPrint, IDDDDD from dbo.cfg_MKUSER_GLOBAL where HH_DOC_CODE like N'KF%' order by 2"),
@@ -116,16 +116,16 @@ TEST_F(KindFileTest, WrittenAndReadBack) {
     const std::string file = Export();
     const auto parts = ReadKindFile(file);
     EXPECT_EQ(parts.KindCode, "KF1");
-    EXPECT_EQ(parts.RootPageId, Braced(kRoot));
+    EXPECT_EQ(parts.RootPageId, Braced(kKindFileRoot));
     EXPECT_EQ(parts.Sections[0]->RecordCount(), 1);
     EXPECT_EQ(parts.Sections[1]->RecordCount(), 4); // root, section, two pages
     EXPECT_EQ(parts.Sections[2]->RecordCount(), 3);
     EXPECT_EQ(parts.Sections[3]->RecordCount(), 2);
     parts.Sections[1]->First();
-    EXPECT_EQ(parts.Sections[1]->FieldByName("idf").AsString(), Braced(kRoot)); // the root first, level by level
+    EXPECT_EQ(parts.Sections[1]->FieldByName("idf").AsString(), Braced(kKindFileRoot)); // the root first, level by level
 
     const auto before = Stored();
-    Wipe("KF1", kRoot);
+    Wipe("KF1", kKindFileRoot);
     EXPECT_EQ(Import(file), std::vector<std::string>{});
     EXPECT_EQ(Stored(), before);
     EXPECT_EQ(Export(), file);
@@ -140,7 +140,7 @@ TEST_F(KindFileTest, WrittenAndReadBack) {
 TEST_F(KindFileTest, ReadOverAnExistingKind) {
     const std::string file = Export();
     const auto other = Rows("select HH_DOC_CODE, IDGUID from dbo.cfg_HH_DOC_CODES where HH_DOC_CODE = N'KF2'");
-    Exec("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, isgroup) values (newid(), '" + std::string(kSection) +
+    Exec("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, isgroup) values (newid(), '" + std::string(kKindFileSection) +
          "', N'Лишняя', 0)");
     Exec("insert into dbo.cfg_MKUSER_GLOBAL (HH_DOC_CODE, HH_NAMEFIELD) values (N'KF1', N'EXTRA')");
     Exec("update dbo.cfg_MKUSER_GLOBAL set HH_DISCRFIELD = N'Изменено' where HH_NAMEFIELD = N'VISUS'");
@@ -197,7 +197,7 @@ TEST_F(KindFileTest, DamagedFilesWriteNothing) {
         parts.Sections[1]->FieldByName("idf").SetAsString(kOtherRoot);
         parts.Sections[1]->Post();
         for (parts.Sections[1]->Next(); !parts.Sections[1]->Eof(); parts.Sections[1]->Next()) {
-            if (parts.Sections[1]->FieldByName("idf_p").AsString() != Braced(kRoot)) continue;
+            if (parts.Sections[1]->FieldByName("idf_p").AsString() != Braced(kKindFileRoot)) continue;
             parts.Sections[1]->Edit();
             parts.Sections[1]->FieldByName("idf_p").SetAsString(kOtherRoot);
             parts.Sections[1]->Post();

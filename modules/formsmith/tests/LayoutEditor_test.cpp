@@ -34,9 +34,9 @@ namespace {
 
 using namespace formsmith;
 
-constexpr const char* kRoot = "E7000000-0000-4000-8000-000000000001";
-constexpr const char* kSection = "E7000000-0000-4000-8000-000000000002";
-constexpr const char* kPage = "E7000000-0000-4000-8000-000000000003";
+constexpr const char* kEditorRoot = "E7000000-0000-4000-8000-000000000001";
+constexpr const char* kEditorSection = "E7000000-0000-4000-8000-000000000002";
+constexpr const char* kEditorPage = "E7000000-0000-4000-8000-000000000003";
 constexpr const char* kOtherPage = "E7000000-0000-4000-8000-000000000004";
 constexpr const char* kTemperature = "E7000000-0000-4000-8000-0000000000A1";
 constexpr const char* kPulse = "E7000000-0000-4000-8000-0000000000A2";
@@ -47,26 +47,26 @@ class LayoutEditorTest : public formsmith::testing::FormsmithTest {
 protected:
     void SetUp() override {
         FormsmithTest::SetUp();
-        MakeKind("LV2", "Осмотр", "doc_lv2", kRoot);
+        MakeKind("LV2", "Осмотр", "doc_lv2", kEditorRoot);
         Exec("update dbo.cfg_HH_DOC_CODES set idFormVersion = 2 where HH_DOC_CODE = N'LV2'");
         Exec(std::string("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, id, isdefault) values ('") +
-             kSection + "', '" + kRoot + "', N'Общий', 1, 0), ('" + kPage + "', '" + kSection +
-             "', N'Основная', 2, 1), ('" + kOtherPage + "', '" + kSection + "', N'Дополнительная', 3, 0)");
+             kEditorSection + "', '" + kEditorRoot + "', N'Общий', 1, 0), ('" + kEditorPage + "', '" + kEditorSection +
+             "', N'Основная', 2, 1), ('" + kOtherPage + "', '" + kEditorSection + "', N'Дополнительная', 3, 0)");
         Exec("if not exists (select 1 from dbo.cfg_AA_SS_TABLES where SPR_CODE = 7001) insert into "
              "dbo.cfg_AA_SS_TABLES "
              "(SPR_CODE, SS_NAME, SS_CAPTION) values (7001, N'cfg_lab_typenorms', N'Типы норм')");
         Exec("insert into dbo.cfg_MKUSER_GLOBAL_Elements (id_element, hh_doc_code, tx_caption, "
              "idPageDocument) values "
              "(N'grp-vital', N'LV2', N'Показатели', N'" +
-             std::string(kPage) + "')");
+             std::string(kEditorPage) + "')");
         // id order: DOCUM_CODE, TEMPERATURE, PULSE, BREED
         Exec(std::string("insert into dbo.cfg_MKUSER_GLOBAL (IDDDDD, HH_DOC_CODE, HH_NAMEFIELD, "
                          "HH_DISCRFIELD, HH_TYPE, "
                          "HH_LINK, HH_SPR, idPageDocument, id_element, idPosition, xEditWidth) values ('") +
              kDocumCode + "', N'LV2', N'DOCUM_CODE', N'Документ', 36, 1, null, null, null, null, null), ('" +
-             kTemperature + "', N'LV2', N'TEMPERATURE', N'Температура', 62, 1, null, N'" + kPage +
+             kTemperature + "', N'LV2', N'TEMPERATURE', N'Температура', 62, 1, null, N'" + kEditorPage +
              "', N'grp-vital', 1, 60), ('" + kPulse + "', N'LV2', N'PULSE', N'Пульс', 56, 0, null, N'" +
-             kPage + "', N'grp-vital', 2, 60), ('" + kBreed +
+             kEditorPage + "', N'grp-vital', 2, 60), ('" + kBreed +
              "', N'LV2', N'BREED', N'Порода', 36, 1, 7001, N'" + kOtherPage + "', null, 3, 100)");
         // the canvas's rows of the main page
         Exec(std::string(
@@ -75,10 +75,10 @@ protected:
                  "xTopElement, "
                  "xEditWidth, xEditHeight) values "
                  "(newid(), N'LV2', '") +
-             kPage +
+             kEditorPage +
              "', 0, null, 1, N'Температура', 1, N'TEMPERATURE', 10, 40, 60, 21), "
              "(newid(), N'LV2', '" +
-             kPage + "', 0, null, 1, N'Пульс', 3, N'PULSE', 10, 80, 120, 21)");
+             kEditorPage + "', 0, null, 1, N'Пульс', 3, N'PULSE', 10, 80, 120, 21)");
     }
 
     std::unique_ptr<vcl::TForm> Host(int width = 1100, int height = 700) {
@@ -102,7 +102,7 @@ protected:
         editor->SetAlign(vcl::alClient);
         editor->SetServer(&connection);
         editor->KindCode = "LV2";
-        editor->PageRoot = kRoot;
+        editor->PageRoot = kEditorRoot;
         editor->Load();
         host.Show();
         editor->Canvas->OpenDefaultPage();
@@ -160,8 +160,8 @@ TEST_F(LayoutEditorTest, TheFieldListFiltersByPageHidesTheFixedFieldsAndColoursI
     // the row's page becomes the filter; the fixed fields hidden; both undone
     ASSERT_TRUE(Locate(*list->clLoadData, "TEMPERATURE"));
     list->SetDefaultPage();
-    EXPECT_EQ(list->PageFilter, kPage);
-    EXPECT_EQ(list->LoadSQL[3], std::string("set @idPageDocument='") + kPage + "';");
+    EXPECT_EQ(list->PageFilter, kEditorPage);
+    EXPECT_EQ(list->LoadSQL[3], std::string("set @idPageDocument='") + kEditorPage + "';");
     EXPECT_EQ(Names(*list->clLoadData), (std::vector<std::string>{"TEMPERATURE", "PULSE"}));
     list->ResetDefaultPage();
     list->ToggleSystemFields();
@@ -627,10 +627,10 @@ TEST_F(LayoutEditorTest, TheKindEditorOpensItAsFormatTwo) {
     auto* editor = dynamic_cast<Tfr_NewEditorDocsVer2v*>(kind->Content());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->KindCode, "LV2");
-    EXPECT_EQ(editor->PageRoot, Braced(kRoot));
+    EXPECT_EQ(editor->PageRoot, Braced(kEditorRoot));
     EXPECT_TRUE(editor->Canvas->DesignMode);
     EXPECT_EQ(editor->FieldList->clLoadData->RecordCount(), 4);
-    EXPECT_TRUE(editor->Canvas->DocumentMenu->DataItems().FindByCode(kPage)) << "the kind's page in the menu";
+    EXPECT_TRUE(editor->Canvas->DocumentMenu->DataItems().FindByCode(kEditorPage)) << "the kind's page in the menu";
 }
 
 TEST_F(LayoutEditorTest, ItsScreensFitTheirTextUnderTheRealFonts) {

@@ -23,10 +23,10 @@ using formsmith::Tfr_multipages;
 using formsmith::Tfr_vnseedoc;
 using formsmith::WritePageLayout;
 
-constexpr const char* kRoot = "E0000000-0000-4000-8000-000000000001";
-constexpr const char* kSection = "E0000000-0000-4000-8000-000000000002";
-constexpr const char* kPage1 = "E0000000-0000-4000-8000-000000000003";
-constexpr const char* kPage2 = "E0000000-0000-4000-8000-000000000004";
+constexpr const char* kDesignerRoot = "E0000000-0000-4000-8000-000000000001";
+constexpr const char* kDesignerSection = "E0000000-0000-4000-8000-000000000002";
+constexpr const char* kDesignerPage1 = "E0000000-0000-4000-8000-000000000003";
+constexpr const char* kDesignerPage2 = "E0000000-0000-4000-8000-000000000004";
 
 // A page container with a label and a text editor, as the designer leaves one.
 std::string SampleLayout() {
@@ -119,11 +119,11 @@ class DesignerTest : public formsmith::testing::FormsmithTest {
 protected:
     void SetUp() override {
         FormsmithTest::SetUp();
-        MakeKind("PG1", "Осмотр с листами", "doc_pg1", kRoot);
+        MakeKind("PG1", "Осмотр с листами", "doc_pg1", kDesignerRoot);
         Exec("insert into dbo.cfg_MKN_NEWMODEL (idf, idf_p, namef, havechildren, isgroup, id, isdefault) values "
-             "('" + std::string(kSection) + "', '" + kRoot + "', N'Раздел', 1, 1, 1, 0), "
-             "('" + kPage1 + "', '" + kSection + "', N'Первая', 0, 0, 2, 1), "
-             "('" + kPage2 + "', '" + kSection + "', N'Вторая', 0, 0, 3, 0)");
+             "('" + std::string(kDesignerSection) + "', '" + kDesignerRoot + "', N'Раздел', 1, 1, 1, 0), "
+             "('" + kDesignerPage1 + "', '" + kDesignerSection + "', N'Первая', 0, 0, 2, 1), "
+             "('" + kDesignerPage2 + "', '" + kDesignerSection + "', N'Вторая', 0, 0, 3, 0)");
         form = std::make_unique<vcl::TForm>(nullptr);
         form->SetBounds(0, 0, 1100, 760);
     }
@@ -137,7 +137,7 @@ protected:
             designer->SetParent(form.get());
             designer->SetAlign(vcl::alClient);
             designer->SetRemoteServer(&connection);
-            designer->PageRoot = kRoot;
+            designer->PageRoot = kDesignerRoot;
             designer->KindCode = "PG1";
             designer->TNN = "doc_pg1";
             designer->SetEditable(true);
@@ -162,7 +162,7 @@ TEST_F(DesignerTest, TheDefaultPageOpensInTheEmptyState) {
     ASSERT_EQ(pages.Sections().size(), 1u);
     EXPECT_EQ(pages.Sections()[0].first, "Раздел");
     EXPECT_EQ(pages.Sections()[0].second, (std::vector<std::string>{"Первая", "Вторая"}));
-    EXPECT_EQ(pages.PageId, std::string("{") + kPage1 + "}");
+    EXPECT_EQ(pages.PageId, std::string("{") + kDesignerPage1 + "}");
     EXPECT_EQ(pages.lbCaption->Caption(), "Раздел \\ Первая");
     EXPECT_EQ(pages.Container->Caption(), "Пусто");
     EXPECT_EQ(pages.Container->Width(), 600);
@@ -173,7 +173,7 @@ TEST_F(DesignerTest, TheDefaultPageOpensInTheEmptyState) {
 // A page whose layout does not read says so and opens empty.
 TEST_F(DesignerTest, AnUnreadablePageSaysSoAndOpensEmpty) {
     Exec("update dbo.cfg_MKN_NEWMODEL set dfmsee = 0xFF0A004D4B4B564F0030100100000000 where idf = '" +
-         std::string(kPage2) + "'");
+         std::string(kDesignerPage2) + "'");
     auto& pages = *Designer().Pages();
     vcl::TDialogScript script;
     script.Answer("Страница Вторая не прочитана", vcl::mrOk);
@@ -217,7 +217,7 @@ TEST_F(DesignerTest, PlacedControlsAreNamedAndSavedAsPlaced) {
     EXPECT_EQ(Count("select count(*) from dbo.cfg_MKN_NEWMODEL where dfmsee is not null"), 0);
     script.Answer("Вы действительно хотите сохранить данные?", vcl::mrYes);
     EXPECT_TRUE(d.SaveAfterQuestion());
-    EXPECT_EQ(Count("select count(*) from dbo.cfg_mkn_newmodelHistory where idf = '" + std::string(kPage1) + "'"), 1);
+    EXPECT_EQ(Count("select count(*) from dbo.cfg_mkn_newmodelHistory where idf = '" + std::string(kDesignerPage1) + "'"), 1);
     EXPECT_EQ(Count("select count(*) from dbo.cfg_MKN_NEWMODEL where dfmsee is not null"), 1);
 
     pages.OpenPage(0, 1);

@@ -20,17 +20,17 @@ namespace frontdesk {
 
 namespace {
 
-using Q = common::TmySQL_Work;
+using RegistrationSql = common::TmySQL_Work;
 
 // A field's text; empty for a null.
-std::string FieldText(data::TDataSet& ds, const char* name) {
+std::string RegistrationFieldText(data::TDataSet& ds, const char* name) {
     data::TField& f = ds.FieldByName(name);
     return f.IsNull() ? std::string() : f.AsString();
 }
 
 // A text or key as a literal, NULL when empty.
 std::string Literal(const std::string& text) {
-    return text.empty() ? std::string("NULL") : Q::Quoted(text);
+    return text.empty() ? std::string("NULL") : RegistrationSql::Quoted(text);
 }
 
 } // namespace
@@ -106,7 +106,7 @@ std::string Tfr_LabNapravRegistartion::RegistrationBatch(std::string& refusal) {
     data::TClientDataSet& ds = MainData();
     // a whole number, or NULL for an empty field; anything else is refused
     const auto number = [&](const char* field, const char* caption) -> std::string {
-        const std::string text = rtl::Trim(FieldText(ds, field));
+        const std::string text = rtl::Trim(RegistrationFieldText(ds, field));
         if (text.empty()) return "NULL";
         int value = 0;
         if (!rtl::TryStrToInt(text, value)) {
@@ -117,19 +117,19 @@ std::string Tfr_LabNapravRegistartion::RegistrationBatch(std::string& refusal) {
     };
     const std::string years = number("txYears", "лет"), months = number("txMonths", "мес"), sex = number("id_pol", "Пол");
     if (!refusal.empty()) return {};
-    return Q::Lines({"declare @gl_idUser uniqueidentifier;", "declare @id_Client nvarchar(50);",
+    return RegistrationSql::Lines({"declare @gl_idUser uniqueidentifier;", "declare @id_Client nvarchar(50);",
                      "declare @txFIODoctor nvarchar(150);", "declare @txPhone nvarchar(50);",
                      "declare @txEmail nvarchar(100);", "declare @txFIOOwner nvarchar(150);",
                      "declare @txShortName nvarchar(100);", "declare @txYears int;", "declare @txMonths int;",
                      "declare @id_vid uniqueidentifier;", "declare @id_poroda uniqueidentifier;", "declare @id_pol int;",
-                     "set @gl_idUser=" + Literal(UserKey) + ";", "set @id_Client=" + Literal(FieldText(ds, "ID_Client")) + ";",
-                     "set @txFIODoctor=" + Literal(FieldText(ds, "txFIODoctor")) + ";",
-                     "set @txPhone=" + Literal(FieldText(ds, "txPhone")) + ";",
-                     "set @txEmail=" + Literal(FieldText(ds, "txEmail")) + ";",
-                     "set @txFIOOwner=" + Literal(FieldText(ds, "txFIOOwner")) + ";",
-                     "set @txShortName=" + Literal(FieldText(ds, "txShortName")) + ";", "set @txYears=" + years + ";",
-                     "set @txMonths=" + months + ";", "set @id_vid=" + Literal(FieldText(ds, "id_vid")) + ";",
-                     "set @id_poroda=" + Literal(FieldText(ds, "id_poroda")) + ";", "set @id_pol=" + sex + ";",
+                     "set @gl_idUser=" + Literal(UserKey) + ";", "set @id_Client=" + Literal(RegistrationFieldText(ds, "ID_Client")) + ";",
+                     "set @txFIODoctor=" + Literal(RegistrationFieldText(ds, "txFIODoctor")) + ";",
+                     "set @txPhone=" + Literal(RegistrationFieldText(ds, "txPhone")) + ";",
+                     "set @txEmail=" + Literal(RegistrationFieldText(ds, "txEmail")) + ";",
+                     "set @txFIOOwner=" + Literal(RegistrationFieldText(ds, "txFIOOwner")) + ";",
+                     "set @txShortName=" + Literal(RegistrationFieldText(ds, "txShortName")) + ";", "set @txYears=" + years + ";",
+                     "set @txMonths=" + months + ";", "set @id_vid=" + Literal(RegistrationFieldText(ds, "id_vid")) + ";",
+                     "set @id_poroda=" + Literal(RegistrationFieldText(ds, "id_poroda")) + ";", "set @id_pol=" + sex + ";",
                      "declare @outIDKarta nvarchar(50);", "declare @outDocumCode nvarchar(50);",
                      "exec dbo.prsys_CreateNewNapravlenie @gl_idUser,@id_Client,@txFIODoctor,@txPhone, @txEmail,"
                      "@txFIOOwner,@txShortName,@txYears,@txMonths,@id_vid,@id_poroda,@id_pol,@outIDKarta=@outIDKarta "

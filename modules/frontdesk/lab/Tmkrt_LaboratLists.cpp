@@ -21,7 +21,7 @@ namespace frontdesk {
 
 namespace {
 
-using Q = common::TmySQL_Work;
+using LabListsSql = common::TmySQL_Work;
 
 // A text field of the current row; empty when it cannot be read or is null.
 std::string TextOf(data::TDataSet& ds, const char* name) {
@@ -72,8 +72,8 @@ void Tmkrt_LaboratReestr::PrepareLoadSQL() {
     for (const std::string& line :
          {std::string("declare @dtbeg datetime;"), std::string("declare @dtend datetime;"),
           std::string("declare @idglobal_clinic uniqueidentifier;"),
-          "set @dtbeg=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd hh:nn:ss", DateBegin)) + ";",
-          "set @dtend=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd hh:nn:ss", DateEnd)) + ";",
+          "set @dtbeg=" + LabListsSql::Quoted(rtl::FormatDateTime("yyyymmdd hh:nn:ss", DateBegin)) + ";",
+          "set @dtend=" + LabListsSql::Quoted(rtl::FormatDateTime("yyyymmdd hh:nn:ss", DateEnd)) + ";",
           std::string("set @idglobal_clinic=dbo.getClinicID();"),
           std::string("exec dbo.prsyslab_seeListReestr @dtbeg, @dtend, @idglobal_clinic;")})
         LoadSQL.Add(line);
@@ -136,7 +136,7 @@ void Tmkrt_LaboratNapravlens::PrepareLoadSQL() {
     LoadSQL.Clear();
     for (const std::string& line :
          {std::string("declare @docum_code_reestr nvarchar(50);"), std::string("declare @idglobal_clinic uniqueidentifier;"),
-          "set @docum_code_reestr=" + Q::Quoted(Register) + ";", "set @idglobal_clinic=" + Q::Quoted(ClinicId) + ";",
+          "set @docum_code_reestr=" + LabListsSql::Quoted(Register) + ";", "set @idglobal_clinic=" + LabListsSql::Quoted(ClinicId) + ";",
           std::string("exec [dbo].[prsyslab_seeListNapravlensOfReestr] @docum_code_reestr,@idglobal_clinic;")})
         LoadSQL.Add(line);
 }
@@ -189,8 +189,8 @@ void Tmkrt_Directions::PrepareLoadSQL() {
          {std::string("declare @idglobal_clinic uniqueidentifier;"), std::string("declare @dtbeg datetime;"),
           std::string("declare @dtend datetime;"), std::string("declare @mkUser nvarchar(50);"),
           std::string("declare @seeOnlySelf bit;"), std::string("set @idglobal_clinic=dbo.getClinicID();"),
-          "set @dtbeg=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd hh:nn:ss", DateBegin)) + ";",
-          "set @dtend=" + common::SQLDateEnd(DateEnd) + ";", "set @mkUser=" + Q::Quoted(UserInfo->Login) + ";",
+          "set @dtbeg=" + LabListsSql::Quoted(rtl::FormatDateTime("yyyymmdd hh:nn:ss", DateBegin)) + ";",
+          "set @dtend=" + common::SQLDateEnd(DateEnd) + ";", "set @mkUser=" + LabListsSql::Quoted(UserInfo->Login) + ";",
           std::string(OnlyOwn ? "set @seeOnlySelf=1;" : "set @seeOnlySelf=0;"),
           std::string("exec dbo.prsys_reception_list_directs @idglobal_clinic, @dtbeg, @dtend, @mkUser, @seeOnlySelf;")})
         LoadSQL.Add(line);

@@ -22,7 +22,7 @@ namespace frontdesk {
 
 namespace {
 
-using Q = common::TmySQL_Work;
+using StationarSql = common::TmySQL_Work;
 
 // Reads the list's columns from its form file into the grid.
 void ReadColumns(vcl::TDBGridEh& grid, const char* formFile) {
@@ -123,7 +123,7 @@ void Tmkrt_StationarDocuments::LoadData() {
     LoadSQL.Clear();
     for (const std::string& line :
          {std::string("declare @dtbeg datetime;"), std::string("declare @dtend datetime;"),
-          "set @dtbeg=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
+          "set @dtbeg=" + StationarSql::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
           "set @dtend=" + common::SQLDateEnd(DateEnd) + ";",
           std::string("exec dbo.prsys_stationar_ListPetsOnDTs @dtbeg, @dtend")})
         LoadSQL.Add(line);
@@ -165,9 +165,9 @@ unsigned Tmkrt_StationarDocuments::RowColor() {
 }
 
 std::string Tmkrt_StationarDocuments::HistoryBatch() const {
-    return Q::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @dtBeg datetime;", "declare @dtEnd datetime;",
+    return StationarSql::Lines({"declare @idglobal_Clinic uniqueidentifier;", "declare @dtBeg datetime;", "declare @dtEnd datetime;",
                      "declare @html_code nvarchar(max);", "set @idglobal_Clinic=dbo.getClinicID();",
-                     "set @dtBeg=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
+                     "set @dtBeg=" + StationarSql::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
                      "set @dtEnd=" + common::SQLDateEnd(DateEnd) + ";",
                      "exec [dbo].[prsys_pit_html_historyOfPit] @idglobal_Clinic,@dtBeg,@dtEnd,@html_code=@html_code "
                      "output;",
@@ -245,7 +245,7 @@ void Tmkrt_StationarSettings::SetupGrid() {
 void Tmkrt_StationarSettings::LoadData() {
     LoadSQL.Clear();
     LoadSQL.Add("declare @idglobal_Clinic uniqueidentifier;");
-    LoadSQL.Add("set @idglobal_Clinic=" + Q::Quoted(ClinicId) + ";");
+    LoadSQL.Add("set @idglobal_Clinic=" + StationarSql::Quoted(ClinicId) + ";");
     LoadSQL.Add("exec dbo.prsys_stat_SeeList @idglobal_Clinic;");
     common::Tfr_listSystemModuls::LoadData();
 }
@@ -257,7 +257,7 @@ void Tmkrt_StationarSettings::EditRecord(int mode) {
     EditSQL.Clear();
     for (const std::string& line :
          {std::string("declare @id_stat uniqueidentifier;"), std::string("declare @idglobal_clinic uniqueidentifier;"),
-          "set @id_stat=" + Q::Quoted(id) + ";", "set @idglobal_Clinic=" + Q::Quoted(ClinicId) + ";",
+          "set @id_stat=" + StationarSql::Quoted(id) + ";", "set @idglobal_Clinic=" + StationarSql::Quoted(ClinicId) + ";",
           std::string("exec dbo.prsys_stat_forEditStat_list @id_stat,\t@idglobal_Clinic;")})
         EditSQL.Add(line);
     TableName = "repl_stat_list";
@@ -311,7 +311,7 @@ void Tmkrt_StationarPlaces::LoadData() {
     LoadSQL.Clear();
     for (const std::string& line :
          {std::string("declare @idglobal_Clinic uniqueidentifier;"), std::string("declare @id_stat uniqueidentifier;"),
-          "set @idglobal_Clinic=" + Q::Quoted(ClinicId) + ";", "set @id_stat=" + Q::Quoted(StatId) + ";",
+          "set @idglobal_Clinic=" + StationarSql::Quoted(ClinicId) + ";", "set @id_stat=" + StationarSql::Quoted(StatId) + ";",
           std::string("exec dbo.prsys_stat_SeeListPlaces @idglobal_Clinic,@id_stat;")})
         LoadSQL.Add(line);
     common::Tfr_listSystemModuls::LoadData();
@@ -324,8 +324,8 @@ void Tmkrt_StationarPlaces::EditRecord(int mode) {
     EditSQL.Clear();
     for (const std::string& line :
          {std::string("declare @id_stat uniqueidentifier;"), std::string("declare @id_Place uniqueidentifier;"),
-          std::string("declare @idglobal_clinic uniqueidentifier;"), "set @id_stat=" + Q::Quoted(StatId) + ";",
-          "set @id_Place=" + Q::Quoted(id) + ";", "set @idglobal_Clinic=" + Q::Quoted(ClinicId) + ";",
+          std::string("declare @idglobal_clinic uniqueidentifier;"), "set @id_stat=" + StationarSql::Quoted(StatId) + ";",
+          "set @id_Place=" + StationarSql::Quoted(id) + ";", "set @idglobal_Clinic=" + StationarSql::Quoted(ClinicId) + ";",
           std::string("exec dbo.prsys_stat_forEditStat_Place @id_stat,@id_Place,@idglobal_Clinic;")})
         EditSQL.Add(line);
     TableName = "repl_stat_places";

@@ -29,7 +29,7 @@ namespace frontdesk {
 
 namespace {
 
-using Q = common::TmySQL_Work;
+using JurnalsSql = common::TmySQL_Work;
 
 constexpr unsigned Rgb(unsigned r, unsigned g, unsigned b) {
     return r | (g << 8) | (b << 16);
@@ -51,7 +51,7 @@ std::string WithoutBraces(std::string text) {
     return text;
 }
 
-void ErrorBox(const std::string& text) {
+void JurnalsErrorBox(const std::string& text) {
     vcl::MessageDlg(text, vcl::mtError, vcl::mbOK);
 }
 
@@ -200,7 +200,7 @@ void Tmks_JurnalAmbulator::LoadData() {
     LoadSQL.Clear();
     for (const std::string& line :
          {std::string("declare @idglobal_Clinic uniqueidentifier;"), std::string("declare @dtbeg datetime;"),
-          std::string("declare @dtend datetime;"), "set @idglobal_Clinic=" + Q::Quoted(ClinicId) + ";",
+          std::string("declare @dtend datetime;"), "set @idglobal_Clinic=" + JurnalsSql::Quoted(ClinicId) + ";",
           "set @dtbeg=" + common::SQLDateBegin(DateBegin) + ";", "set @dtend=" + common::SQLDateEnd(DateEnd) + ";",
           std::string("exec dbo.prsys_jurnal_ambulator @idglobal_Clinic,@dtbeg, @dtend;")})
         LoadSQL.Add(line);
@@ -234,13 +234,13 @@ void Tmks_JurnalAmbulator::OpenCard() {
         card = clLoadData->FindField("IDKART") ? clLoadData->FieldByName("IDKART").AsString()
                                                : clLoadData->FieldByName("IDKART_P").AsString();
     } catch (const std::exception& e) {
-        ErrorBox(std::string("Error #1 ->") + e.what());
+        JurnalsErrorBox(std::string("Error #1 ->") + e.what());
     }
     std::string clinic;
     try {
         clinic = SQLWork->GetClinicID();
     } catch (const std::exception& e) {
-        ErrorBox(std::string("Error #2 ->") + e.what());
+        JurnalsErrorBox(std::string("Error #2 ->") + e.what());
     }
     std::string document;
     try {
@@ -254,7 +254,7 @@ void Tmks_JurnalAmbulator::OpenCard() {
     try {
         see(vcl::Application->Handle(), l.c_str(), p.c_str(), k.c_str(), o.c_str(), g.c_str(), d.c_str(), RemoteServer);
     } catch (const std::exception& e) {
-        ErrorBox(std::string("Ошибка в выполнении функции KartaSee_Global ") + e.what());
+        JurnalsErrorBox(std::string("Ошибка в выполнении функции KartaSee_Global ") + e.what());
     }
 }
 
@@ -272,8 +272,8 @@ void Tmks_JurnalDocuments::LoadData() {
     LoadSQL.Clear();
     for (const std::string& line :
          {std::string("declare @idglobal_Clinic uniqueidentifier;"), std::string("declare @dtbeg datetime;"),
-          std::string("declare @dtend datetime;"), "set @idglobal_Clinic=" + Q::Quoted(ClinicId) + ";",
-          "set @dtbeg=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
+          std::string("declare @dtend datetime;"), "set @idglobal_Clinic=" + JurnalsSql::Quoted(ClinicId) + ";",
+          "set @dtbeg=" + JurnalsSql::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
           "set @dtend=" + common::SQLDateEnd(DateEnd) + ";",
           std::string("exec dbo.prsys_reception_jurnalDocuments @idglobal_Clinic,@dtbeg,@dtend;")})
         LoadSQL.Add(line);
@@ -341,8 +341,8 @@ void Tmks_Prescription_forms::PrepareLoadSQL() {
     LoadSQL.Clear();
     for (const std::string& line :
          {std::string("declare @idglobal_clinic uniqueidentifier;"), std::string("declare @dtbeg datetime;"),
-          std::string("declare @dtend datetime;"), "set @idglobal_clinic=" + Q::Quoted(ClinicId) + ";",
-          "set @dtbeg=" + Q::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
+          std::string("declare @dtend datetime;"), "set @idglobal_clinic=" + JurnalsSql::Quoted(ClinicId) + ";",
+          "set @dtbeg=" + JurnalsSql::Quoted(rtl::FormatDateTime("yyyymmdd", DateBegin)) + ";",
           "set @dtend=" + common::SQLDateEnd(DateEnd) + ";",
           std::string("exec dbo.prsys_jurnal_repl_drug_prescription_forms\t@idglobal_clinic,\t@dtbeg,\t@dtend;")})
         LoadSQL.Add(line);

@@ -31,14 +31,14 @@ using common::TmySQL_Work;
 
 namespace {
 
-void BindEditors(vcl::TComponent& root, data::TDataSource* source) {
+void BindClinicEditors(vcl::TComponent& root, data::TDataSource* source) {
     for (int i = 0; i < root.ComponentCount(); ++i) {
         if (auto* link = dynamic_cast<vcl::TDBControlLink*>(root.Components(i))) link->SetDataSource(source);
-        BindEditors(*root.Components(i), source);
+        BindClinicEditors(*root.Components(i), source);
     }
 }
 
-std::string Q(const std::string& text) {
+std::string ClinicQuoted(const std::string& text) {
     return TmySQL_Work::Quoted(text);
 }
 
@@ -60,21 +60,21 @@ Tfr_edit_ClinicInfo::Tfr_edit_ClinicInfo(vcl::TComponent* owner)
     RzPanel3 = FindAs<vcl::TScrollBox>(*this, "RzPanel3");
     OpenDialog1 = FindAs<vcl::TOpenDialog>(*this, "OpenDialog1");
     SQLWork = new TmySQL_Work(this);
-    BindEditors(*this, source_.get());
+    BindClinicEditors(*this, source_.get());
     RzButton1->OnClick = [this](vcl::TObject*) { Save(); };
     RzButton5->OnClick = [this](vcl::TObject*) { LoadPicture("IMG_LOGO"); };
     RzButton2->OnClick = [this](vcl::TObject*) { LoadPicture("img_sign1"); };
 }
 
 Tfr_edit_ClinicInfo::~Tfr_edit_ClinicInfo() {
-    BindEditors(*this, nullptr);
+    BindClinicEditors(*this, nullptr);
     Destroying();
 }
 
 void Tfr_edit_ClinicInfo::Load() {
     SQLWork->SetRemoteServer(RemoteServer);
     SQLWork->OpenQuery(TmySQL_Work::Lines({"declare @idglobal_clinic uniqueidentifier;",
-                                           "set @idglobal_clinic=" + Q(IdGlobalClinic) + ";",
+                                           "set @idglobal_clinic=" + ClinicQuoted(IdGlobalClinic) + ";",
                                            "exec dbo.prsys_admin_selectListClinic @idglobal_clinic;"}),
                        "clEdListFil", *row_);
     if (SQLWork->ErrorCount() > 0) SQLWork->ShowErrors();
@@ -99,7 +99,7 @@ void Tfr_edit_ClinicInfo::Save() {
 
 void Tfr_edit_ClinicInfo::ShowPicture(const std::string& name, vcl::TImage& image) {
     data::TClientDataSet ds;
-    SQLWork->OpenQuery("select HTML_VAL from [dbo].[cfg_AA_HTML_PARS] where IDHTML_PAR=" + Q(name), "clShowPic", ds);
+    SQLWork->OpenQuery("select HTML_VAL from [dbo].[cfg_AA_HTML_PARS] where IDHTML_PAR=" + ClinicQuoted(name), "clShowPic", ds);
     if (!ds.Active() || ds.IsEmpty() || ds.Fields()[0].IsNull()) return;
     try {
         vcl::TJPEGImage jpeg;
@@ -120,7 +120,7 @@ void Tfr_edit_ClinicInfo::LoadPicture(const std::string& name) {
     data::TClientDataSet ds;
     ds.SetRemoteServer(RemoteServer);
     ds.SetProviderName("dsclPicRow");
-    ds.SetCommandText("select * from [dbo].[cfg_AA_HTML_PARS] where IDHTML_PAR=" + Q(name));
+    ds.SetCommandText("select * from [dbo].[cfg_AA_HTML_PARS] where IDHTML_PAR=" + ClinicQuoted(name));
     ds.Open();
     if (!OpenDialog1->Execute()) return;
     const std::string file = OpenDialog1->FileName();
@@ -166,7 +166,7 @@ Tfr_edit_TaxClinic::Tfr_edit_TaxClinic(vcl::TComponent* owner) : vcl::TFrame(own
 }
 
 void Tfr_edit_TaxClinic::SetDataSource(data::TDataSource* source) {
-    BindEditors(*this, source);
+    BindClinicEditors(*this, source);
 }
 
 Tmy_taxList::Tmy_taxList(vcl::TWinControl* owner)
@@ -198,7 +198,7 @@ Tmy_taxList::~Tmy_taxList() {
 
 void Tmy_taxList::LoadData() {
     LoadSQL.SetText(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @idglobal_Clinic=" + Q(IdGlobalClinic) + ";",
+                                        "set @idglobal_Clinic=" + ClinicQuoted(IdGlobalClinic) + ";",
                                         "exec dbo.prsys_admin_listTaxOfClinic @idglobal_Clinic;"}));
     Tfr_listSystemModuls::LoadData();
 }
@@ -214,7 +214,7 @@ void Tmy_taxList::EditRecord(int mode) {
         if (!ds || !ds->Active() || ds->IsEmpty() || ds->FieldByName("idtax").IsNull()) return;
         key = ds->FieldByName("idtax").AsString();
     }
-    EditSQL.SetText(TmySQL_Work::Lines({"declare @idTax uniqueidentifier;", "set @idTax=" + Q(key) + ";",
+    EditSQL.SetText(TmySQL_Work::Lines({"declare @idTax uniqueidentifier;", "set @idTax=" + ClinicQuoted(key) + ";",
                                         "exec dbo.prsys_admin_selectTax @idTax;"}));
     TableName = "repl_xum_tax";
     KeyFieldName = "idtax";
@@ -240,7 +240,7 @@ void Tmk_ClinicEditMenuPages::SetupMenuTree() {
     auto& t = MenuTree().MasterTable;
     // the key as a quoted text; the tree doubles the quotes when it places the source in its dynamic
     // statement
-    t.Table = "dbo.treeFn_alfa_config_MenuItemsUniversal(" + Q(MenuKey) + ")";
+    t.Table = "dbo.treeFn_alfa_config_MenuItemsUniversal(" + ClinicQuoted(MenuKey) + ")";
     t.IdField = "idMenuItem";
     t.NameField = "nameMenuItem";
     t.ParentField = "idMenuItem_p";

@@ -20,14 +20,14 @@ using common::TmySQL_Work;
 namespace {
 
 // Binds every data-aware editor of a frame to the source.
-void BindEditors(vcl::TComponent& frame, data::TDataSource* source) {
+void BindOrganisationEditors(vcl::TComponent& frame, data::TDataSource* source) {
     for (int i = 0; i < frame.ComponentCount(); ++i)
         if (auto* link = dynamic_cast<vcl::TDBControlLink*>(frame.Components(i))) link->SetDataSource(source);
     for (int i = 0; i < frame.ComponentCount(); ++i)
-        BindEditors(*frame.Components(i), source);
+        BindOrganisationEditors(*frame.Components(i), source);
 }
 
-void Column(vcl::TDBGridEh& grid, const std::string& field, const std::string& caption, int width) {
+void OrganisationColumn(vcl::TDBGridEh& grid, const std::string& field, const std::string& caption, int width) {
     auto& c = grid.AddColumn(field);
     c.SetTitleCaption(caption);
     c.SetTitleButton(true);
@@ -35,7 +35,7 @@ void Column(vcl::TDBGridEh& grid, const std::string& field, const std::string& c
     c.SetAutoFitColWidth(false);
 }
 
-std::string Q(const std::string& text) {
+std::string OrganisationQuoted(const std::string& text) {
     return TmySQL_Work::Quoted(text);
 }
 
@@ -48,7 +48,7 @@ Tfrm_EditOrgData::Tfrm_EditOrgData(vcl::TComponent* owner) : vcl::TFrame(owner) 
 }
 
 void Tfrm_EditOrgData::SetDataSource(data::TDataSource* source) {
-    BindEditors(*this, source);
+    BindOrganisationEditors(*this, source);
 }
 
 Tfr_editTermClin::Tfr_editTermClin(vcl::TComponent* owner) : vcl::TFrame(owner) {
@@ -56,7 +56,7 @@ Tfr_editTermClin::Tfr_editTermClin(vcl::TComponent* owner) : vcl::TFrame(owner) 
 }
 
 void Tfr_editTermClin::SetDataSource(data::TDataSource* source) {
-    BindEditors(*this, source);
+    BindOrganisationEditors(*this, source);
 }
 
 // ---- the catalogue
@@ -70,8 +70,8 @@ Tmy_SettingsListOrgs::Tmy_SettingsListOrgs(vcl::TWinControl* owner, TListBuild b
     SetEditPanelSize(Editor->Width(), Editor->Height());
     Editor->SetAlign(vcl::alClient);
     DBGridEh1->ClearColumns();
-    Column(*DBGridEh1, "INN", "ИНН", 120);
-    Column(*DBGridEh1, "ShName", "Наименование", build == TListBuild::Pages ? 250 : 80);
+    OrganisationColumn(*DBGridEh1, "INN", "ИНН", 120);
+    OrganisationColumn(*DBGridEh1, "ShName", "Наименование", build == TListBuild::Pages ? 250 : 80);
 }
 
 Tmy_SettingsListOrgs::~Tmy_SettingsListOrgs() {
@@ -85,7 +85,7 @@ void Tmy_SettingsListOrgs::LoadData() {
 }
 
 void Tmy_SettingsListOrgs::PrepareEdit(const std::string& key) {
-    EditSQL.SetText(TmySQL_Work::Lines({"declare @newid uniqueidentifier;", "set @newid=" + Q(key) + ";",
+    EditSQL.SetText(TmySQL_Work::Lines({"declare @newid uniqueidentifier;", "set @newid=" + OrganisationQuoted(key) + ";",
                                         "select * from cfg_listSelfOrg where idSelfOrg=@newid;"}));
     Editor->SetDataSource(editSource_.get());
     TableName = "cfg_listSelfOrg";
@@ -118,7 +118,7 @@ void Tmy_SettingsListOrgs::EditRecord(int mode) {
         if (vcl::MessageDlg("Вы действительно хотите удалить запись?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) !=
             vcl::mrYes)
             return;
-        RunBatch(*this, TmySQL_Work::Lines({"declare @idSelfOrg uniqueidentifier;", "set @idSelfOrg=" + Q(key) + ";",
+        RunBatch(*this, TmySQL_Work::Lines({"declare @idSelfOrg uniqueidentifier;", "set @idSelfOrg=" + OrganisationQuoted(key) + ";",
                                             "exec dbo.prsys_dells_cfg_listSelfOrg @idSelfOrg;"}));
         LoadData();
     }
@@ -129,8 +129,8 @@ void Tmy_SettingsListOrgs::EditRecord(int mode) {
 Tmy_CheckListOrgs::Tmy_CheckListOrgs(vcl::TWinControl* owner, TListBuild build) : Tfr_listSystemModuls(owner) {
     LoadProviderName = "clCheckSelfOrgs";
     DBGridEh1->ClearColumns();
-    Column(*DBGridEh1, "INN", "Организация|ИНН", 120);
-    Column(*DBGridEh1, "ShName", "Организация|Наименование", build == TListBuild::Pages ? 250 : 180);
+    OrganisationColumn(*DBGridEh1, "INN", "Организация|ИНН", 120);
+    OrganisationColumn(*DBGridEh1, "ShName", "Организация|Наименование", build == TListBuild::Pages ? 250 : 180);
     RzToolbar1->SetVisible(false);
 }
 
@@ -146,8 +146,8 @@ Tmy_ListSelfOrgs::Tmy_ListSelfOrgs(vcl::TWinControl* owner, TListBuild build)
     : Tfr_listSystemModuls(owner), build_(build) {
     LoadProviderName = "clClinicSelfOrgs";
     DBGridEh1->ClearColumns();
-    Column(*DBGridEh1, "INN", "Организация|ИНН", 120);
-    Column(*DBGridEh1, "ShName", "Организация|Наименование", build == TListBuild::Pages ? 250 : 80);
+    OrganisationColumn(*DBGridEh1, "INN", "Организация|ИНН", 120);
+    OrganisationColumn(*DBGridEh1, "ShName", "Организация|Наименование", build == TListBuild::Pages ? 250 : 80);
     btnSettings = new vcl::TRzToolButton(this);
     btnSettings->SetName("btnSettings");
     btnSettings->SetParent(RzToolbar1);
@@ -172,7 +172,7 @@ std::string Tmy_ListSelfOrgs::Clinic() const {
 
 void Tmy_ListSelfOrgs::LoadData() {
     LoadSQL.SetText(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @idglobal_Clinic=" + Q(Clinic()) + ";",
+                                        "set @idglobal_Clinic=" + OrganisationQuoted(Clinic()) + ";",
                                         "exec dbo.prsys_ListClinicSelfOrg @idglobal_Clinic;"}));
     Tfr_listSystemModuls::LoadData();
 }
@@ -189,7 +189,7 @@ void Tmy_ListSelfOrgs::EditRecord(int mode) {
         if (vcl::MessageDlg("Вы хотите удалить привязку к организации?", vcl::mtWarning, vcl::mbYes | vcl::mbNo) !=
             vcl::mrYes)
             return;
-        RunBatch(*this, TmySQL_Work::Lines({"declare @idrec uniqueidentifier;", "set @idrec=" + Q(link) + ";",
+        RunBatch(*this, TmySQL_Work::Lines({"declare @idrec uniqueidentifier;", "set @idrec=" + OrganisationQuoted(link) + ";",
                                             "exec dbo.prsys_dellLinkClinicSelfOrg @idrec;"}));
         LoadData();
     }
@@ -199,7 +199,7 @@ void Tmy_ListSelfOrgs::LinkPicked() {
     const std::string org = CurrentText(*Picker, "idSelfOrg");
     if (!org.empty())
         RunBatch(*this, TmySQL_Work::Lines({"declare @idSelfOrg uniqueidentifier;", "declare @idglobal_Clinic uniqueidentifier;",
-                                            "set @idSelfOrg=" + Q(org) + ";", "set @idglobal_Clinic=" + Q(Clinic()) + ";",
+                                            "set @idSelfOrg=" + OrganisationQuoted(org) + ";", "set @idglobal_Clinic=" + OrganisationQuoted(Clinic()) + ";",
                                             "exec dbo.prsys_selfOrgOfClinicAdd @idSelfOrg, @idglobal_Clinic;"}));
     LoadData();
 }
@@ -239,11 +239,11 @@ Tmy_ListTerminals::Tmy_ListTerminals(vcl::TWinControl* owner, TListBuild build)
     SetEditPanelSize(Editor->Width(), Editor->Height());
     Editor->SetAlign(vcl::alClient);
     DBGridEh1->ClearColumns();
-    Column(*DBGridEh1, "isDell", "Закрыть", 60);
-    if (build == TListBuild::Pages) Column(*DBGridEh1, "isDefault", "default ", 24);
-    Column(*DBGridEh1, "nkassa", "Терминал", 120);
-    Column(*DBGridEh1, "regnom", "номер терминала", 80);
-    Column(*DBGridEh1, "comments", "Комментарий", 80);
+    OrganisationColumn(*DBGridEh1, "isDell", "Закрыть", 60);
+    if (build == TListBuild::Pages) OrganisationColumn(*DBGridEh1, "isDefault", "default ", 24);
+    OrganisationColumn(*DBGridEh1, "nkassa", "Терминал", 120);
+    OrganisationColumn(*DBGridEh1, "regnom", "номер терминала", 80);
+    OrganisationColumn(*DBGridEh1, "comments", "Комментарий", 80);
     if (build == TListBuild::Pages) {
         pmTerminals = new vcl::TPopupMenu(this);
         pmTerminals->SetName("pmTerminals");
@@ -261,7 +261,7 @@ Tmy_ListTerminals::~Tmy_ListTerminals() {
 
 void Tmy_ListTerminals::LoadData() {
     LoadSQL.SetText(TmySQL_Work::Lines({"declare @idglobal_Clinic uniqueidentifier;",
-                                        "set @idglobal_Clinic=" + Q(IdGlobalClinic) + ";",
+                                        "set @idglobal_Clinic=" + OrganisationQuoted(IdGlobalClinic) + ";",
                                         "exec dbo.prsys_admin_listTerminals @idglobal_Clinic;"}));
     Tfr_listSystemModuls::LoadData();
 }
@@ -277,7 +277,7 @@ void Tmy_ListTerminals::EditRecord(int mode) {
     };
     if (mode == 1) {
         const std::string key = SQLWork->NewGUID();
-        EditSQL.SetText("select * from [dbo].[repl_AA_LISTKASS] where idkassa=" + Q(key));
+        EditSQL.SetText("select * from [dbo].[repl_AA_LISTKASS] where idkassa=" + OrganisationQuoted(key));
         bindWriter();
         Tfr_listSystemModuls::EditRecord(1);
         bindWriter();
@@ -288,8 +288,8 @@ void Tmy_ListTerminals::EditRecord(int mode) {
     } else if (mode == 2) {
         const std::string key = CurrentText(*this, "idkassa");
         if (key.empty()) return;
-        EditSQL.SetText("select * from [dbo].[repl_AA_LISTKASS] where idkassa=" + Q(key) +
-                        " and idglobal_Clinic=" + Q(IdGlobalClinic));
+        EditSQL.SetText("select * from [dbo].[repl_AA_LISTKASS] where idkassa=" + OrganisationQuoted(key) +
+                        " and idglobal_Clinic=" + OrganisationQuoted(IdGlobalClinic));
         bindWriter();
         Tfr_listSystemModuls::EditRecord(2);
         bindWriter();
@@ -305,8 +305,8 @@ void Tmy_ListTerminals::EditRecord(int mode) {
             vcl::mrYes)
             return;
         RunBatch(*this, TmySQL_Work::Lines({"declare @idTerminal uniqueidentifier;",
-                                            "declare @idglobal_Clinic uniqueidentifier;", "set @idTerminal=" + Q(key) + ";",
-                                            "set @idglobal_Clinic=" + Q(IdGlobalClinic) + ";",
+                                            "declare @idglobal_Clinic uniqueidentifier;", "set @idTerminal=" + OrganisationQuoted(key) + ";",
+                                            "set @idglobal_Clinic=" + OrganisationQuoted(IdGlobalClinic) + ";",
                                             "exec dbo.[prsys_dell_IdTerminal] @idTerminal,@idglobal_Clinic;"}));
         LoadData();
     }
@@ -315,7 +315,7 @@ void Tmy_ListTerminals::EditRecord(int mode) {
 void Tmy_ListTerminals::SetDefaultTerminal() {
     const std::string key = CurrentText(*this, "idkassa");
     if (key.empty()) return;
-    RunBatch(*this, TmySQL_Work::Lines({"declare @idBankTerminal uniqueidentifier;", "set @idBankTerminal=" + Q(key) + ";",
+    RunBatch(*this, TmySQL_Work::Lines({"declare @idBankTerminal uniqueidentifier;", "set @idBankTerminal=" + OrganisationQuoted(key) + ";",
                                         "exec dbo.prsys_admin_set_DefaultBankTerminal @idBankTerminal;"}));
     LoadData();
 }

@@ -26,7 +26,7 @@ using common::TmySQL_Work;
 
 namespace {
 
-std::string Q(const std::string& text) {
+std::string CabinetQuoted(const std::string& text) {
     return TmySQL_Work::Quoted(text);
 }
 
@@ -98,7 +98,7 @@ void TmkCVTTree::LoadTree() {
             c.ClinicNumber = Number(clinics, "idfilial");
             c.ClinicName = FieldText(clinics, "namefilial");
             auto& clinic = AddItem(nullptr, c);
-            Open(cabinets, "select * from [dbo].[repl_xv_Cabinets] where idglobal_clinic=" + Q(clinic.Clinic) +
+            Open(cabinets, "select * from [dbo].[repl_xv_Cabinets] where idglobal_clinic=" + CabinetQuoted(clinic.Clinic) +
                                " order by NameCab");
             for (cabinets.First(); !cabinets.Eof(); cabinets.Next()) {
                 TmkCVTItem k;
@@ -111,7 +111,7 @@ void TmkCVTTree::LoadTree() {
                 Open(doctors, "select A1.IDCab, A1.IDDoctor, A1.IDPPP, A2.NameDoc from [dbo].[repl_xv_CabDoct] A1 "
                               "left join dbo.repl_mkuser A2 on A2.idglobal_clinic=A1.idglobal_Clinic and "
                               "A2.IDDoctor=A1.IDDoctor where A1.idglobal_Clinic=" +
-                                  Q(clinic.Clinic) + " and A1.IDCab=" + std::to_string(cabinet.CabinetNumber) +
+                                  CabinetQuoted(clinic.Clinic) + " and A1.IDCab=" + std::to_string(cabinet.CabinetNumber) +
                                   " order by A2.NameDoc");
                 for (doctors.First(); !doctors.Eof(); doctors.Next()) {
                     TmkCVTItem d;
@@ -147,11 +147,11 @@ void TmkCVTTree::RefreshSelectedName() {
     if (!item || item->Kind == 2) return;
     data::TClientDataSet ds;
     if (item->Kind == 0) {
-        Open(ds, "select namefilial from [dbo].[repl_fn_tab_listClinic]() where gl_id_filial=" + Q(item->ClinicRow));
+        Open(ds, "select namefilial from [dbo].[repl_fn_tab_listClinic]() where gl_id_filial=" + CabinetQuoted(item->ClinicRow));
         if (!ds.IsEmpty()) item->ClinicName = FieldText(ds, "namefilial");
     } else {
         Open(ds, "select nameCab from [dbo].[repl_xv_Cabinets] where idCab=" + std::to_string(item->CabinetNumber) +
-                     " and idglobal_clinic=" + Q(item->Clinic));
+                     " and idglobal_clinic=" + CabinetQuoted(item->Clinic));
         if (!ds.IsEmpty()) item->CabinetName = FieldText(ds, "nameCab");
     }
     item->Node->SetText(item->Text());
@@ -179,9 +179,9 @@ void Tfr_EdCab::Load() {
     // the clinic in both kinds of base: the local cabinets of every clinic share their numbers
     const std::string sql =
         IsGlobal ? "select IDCab, NameCab, Clinik, idglobal_clinik, idgl_idcab, idglobal_clinic from repl_xv_Cabinets "
-                   "where IDCab=" + std::to_string(CabinetNumber) + " and idglobal_clinic=" + Q(Clinic)
+                   "where IDCab=" + std::to_string(CabinetNumber) + " and idglobal_clinic=" + CabinetQuoted(Clinic)
                  : "select * from xv_Cabinets where IDCab=" + std::to_string(CabinetNumber) +
-                       " and idglobal_clinic=" + Q(Clinic);
+                       " and idglobal_clinic=" + CabinetQuoted(Clinic);
     work_->OpenQuery(sql, "clEdClin", *cabinet_);
     if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
 }
@@ -199,7 +199,7 @@ void Tfr_EdCab::Save() {
             work_->Errors().Clear();
             work_->ExecSQL("update repl_xv_Cabinets set NameCab=" +
                            TmySQL_Work::QuotedN(cabinet_->FieldByName("NameCab").AsString()) +
-                           " where IDCab=" + std::to_string(CabinetNumber) + " and idglobal_clinic=" + Q(Clinic));
+                           " where IDCab=" + std::to_string(CabinetNumber) + " and idglobal_clinic=" + CabinetQuoted(Clinic));
             try {
                 Load();
             } catch (const rtl::Exception&) {
@@ -247,7 +247,7 @@ Tfrm_doctor::~Tfrm_doctor() {
 
 void Tfrm_doctor::LoadDoctors() {
     work_->SetRemoteServer(RemoteServer);
-    work_->OpenQuery("select NameDoc, idDoctor from repl_mkuser where idglobal_clinic=" + Q(Clinic) +
+    work_->OpenQuery("select NameDoc, idDoctor from repl_mkuser where idglobal_clinic=" + CabinetQuoted(Clinic) +
                          " and isnull(isDell,0)=0 and HaveDopusk=1 order by NameDoc",
                      "clListDocstors", *doctors_);
     if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
@@ -264,10 +264,10 @@ void Tfrm_doctor::Ok() {
     }
     work_->SetRemoteServer(RemoteServer);
     Exec(*work_, "declare @n int;\r\nselect @n=isnull(max(IDPPP),0)+1 from [dbo].[repl_xv_CabDoct] where idglobal_Clinic=" +
-                     Q(Clinic) + ";\r\ninsert into [dbo].[repl_xv_CabDoct] (gl_IDPPP, IDPPP, idCab, IDDoctor, DB, "
+                     CabinetQuoted(Clinic) + ";\r\ninsert into [dbo].[repl_xv_CabDoct] (gl_IDPPP, IDPPP, idCab, IDDoctor, DB, "
                      "idglobal_Clinic) values (newid(), @n, " + std::to_string(CabinetNumber) + ", " +
                      std::to_string(doctor.AsInteger()) + ", '" + rtl::FormatDateTime("yyyymmdd hh:nn:ss", dt.AsDateTime()) +
-                     "', " + Q(Clinic) + ")");
+                     "', " + CabinetQuoted(Clinic) + ")");
     SetModalResult(vcl::mrOk);
 }
 
@@ -416,11 +416,11 @@ void Tfr_listcabs::AddCabinet() {
                      "declare @idClinic int;",
                      "declare @idCab int;",
                      "select @idClinic=idfilial from [dbo].[repl_fn_tab_listClinic]() where gl_id_filial=" +
-                         Q(item->ClinicRow) + ";",
+                         CabinetQuoted(item->ClinicRow) + ";",
                      "select @idCab=isnull(max(IDCab),0)+1 from repl_xv_Cabinets where idglobal_clinic=" +
-                         Q(item->Clinic) + ";",
+                         CabinetQuoted(item->Clinic) + ";",
                      "insert into repl_xv_Cabinets (gl_IDCab, IDCab, idglobal_clinic, NameCab, Clinik) values (newid(), "
-                     "@idCab, " + Q(item->Clinic) + ", " + TmySQL_Work::QuotedN(dialog.edName->Text()) + ", @idClinic);"}));
+                     "@idCab, " + CabinetQuoted(item->Clinic) + ", " + TmySQL_Work::QuotedN(dialog.edName->Text()) + ", @idClinic);"}));
 }
 
 void Tfr_listcabs::AttachDoctor() {
@@ -443,7 +443,7 @@ void Tfr_listcabs::RemoveNode() {
             vcl::mrYes)
             return;
         const std::string where = " where IDCab=" + std::to_string(item->CabinetNumber) +
-                                  " and idglobal_clinic=" + Q(item->Clinic);
+                                  " and idglobal_clinic=" + CabinetQuoted(item->Clinic);
         data::TClientDataSet ds;
         work_->OpenQuery("select count(*) as n from [dbo].[repl_xv_CabDoct]" + where, "clCabDoctors", ds);
         if (work_->ErrorCount() > 0) throw rtl::Exception(work_->GetErrorText());
@@ -458,7 +458,7 @@ void Tfr_listcabs::RemoveNode() {
                             vcl::mbYes | vcl::mbNo) != vcl::mrYes)
             return;
         Exec(*work_, "delete from [dbo].[repl_xv_CabDoct] where IDCab=" + std::to_string(item->CabinetNumber) +
-                         " and idglobal_Clinic=" + Q(item->Clinic) + " and IDDoctor=" + std::to_string(item->DoctorNumber));
+                         " and idglobal_Clinic=" + CabinetQuoted(item->Clinic) + " and IDDoctor=" + std::to_string(item->DoctorNumber));
     }
     LoadStructure();
 }

@@ -38,7 +38,7 @@ using vcl::FindAs;
 
 namespace {
 
-template <class F> void Quietly(F&& fn) {
+template <class F> void SettingsQuietly(F&& fn) {
     try {
         fn();
     } catch (const std::exception&) {
@@ -59,7 +59,7 @@ Tmk_MenuPage::~Tmk_MenuPage() {
 
 void Tmk_MenuPage::SetVisible(bool v) {
     visible_ = v;
-    Quietly([&] {
+    SettingsQuietly([&] {
         if (frame_) frame_->SetVisible(v);
     });
 }
@@ -138,9 +138,9 @@ Tfr_edSet_SMSPage::Tfr_edSet_SMSPage(vcl::TComponent* owner) : vcl::TFrame(owner
 
 void Tfr_edSet_SMSPage::SetShowResults(bool on) {
     showResults_ = on;
-    Quietly([&] { rzLogMemo->SetVisible(on); });
-    Quietly([&] { rzBtnSaveAPISms->SetVisible(on); });
-    Quietly([&] {
+    SettingsQuietly([&] { rzLogMemo->SetVisible(on); });
+    SettingsQuietly([&] { rzBtnSaveAPISms->SetVisible(on); });
+    SettingsQuietly([&] {
         if (rzCheckSeeResults->Checked() != on) {
             auto handler = std::move(rzCheckSeeResults->OnClick);
             rzCheckSeeResults->SetChecked(on);
@@ -173,7 +173,7 @@ Tfr_edSet_EmailPage::~Tfr_edSet_EmailPage() {
 
 void Tfr_edSet_EmailPage::LoadPicture() {
     const std::string file = os::MapPath(PictureFile).string();
-    if (std::filesystem::exists(file)) Quietly([&] { myImage->Picture().LoadFromFile(file); });
+    if (std::filesystem::exists(file)) SettingsQuietly([&] { myImage->Picture().LoadFromFile(file); });
 }
 
 void Tfr_edSet_EmailPage::SendTestMail() {

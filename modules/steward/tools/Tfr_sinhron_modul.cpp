@@ -23,11 +23,11 @@ namespace steward {
 
 namespace {
 
-data::TClientDataSet* DataSetOf(vcl::TComponent& owner, const std::string& name) {
+data::TClientDataSet* SyncDataSetOf(vcl::TComponent& owner, const std::string& name) {
     return &vcl::FindAs<vcl::TClientDataSetComponent>(owner, name)->DataSet();
 }
 
-std::string Bracketed(const std::string& name) {
+std::string SyncBracketed(const std::string& name) {
     return "[" + rtl::StringReplace(name, "]", "]]", rtl::rfReplaceAll) + "]";
 }
 
@@ -65,8 +65,8 @@ Tfr_sinhron_modul::Tfr_sinhron_modul(vcl::TComponent* owner) : vcl::TFrame(owner
     RzButton1 = vcl::FindAs<vcl::TButton>(*this, "RzButton1");
     N00001 = vcl::FindAs<vcl::TMenuItem>(*this, "N00001");
     N2 = vcl::FindAs<vcl::TMenuItem>(*this, "N2");
-    clListTabDs = DataSetOf(*this, "clListTabDs");
-    clListFldsTabs = DataSetOf(*this, "clListFldsTabs");
+    clListTabDs = SyncDataSetOf(*this, "clListTabDs");
+    clListFldsTabs = SyncDataSetOf(*this, "clListFldsTabs");
 
     // the floating panel lies over the grids and is moved by its caption bar
     pnFields->BringToFront();
@@ -179,8 +179,8 @@ std::optional<std::string> Tfr_sinhron_modul::SourceTable() {
         vcl::MessageDlg("Таблица источника \"" + typed + "\" не найдена в базе данных", vcl::mtError, vcl::mbOK);
         return std::nullopt;
     }
-    return Bracketed(catalog.FieldByName("TABLE_SCHEMA").AsString()) + "." +
-           Bracketed(catalog.FieldByName("TABLE_NAME").AsString());
+    return SyncBracketed(catalog.FieldByName("TABLE_SCHEMA").AsString()) + "." +
+           SyncBracketed(catalog.FieldByName("TABLE_NAME").AsString());
 }
 
 void Tfr_sinhron_modul::LoadSourceFields() {

@@ -28,7 +28,7 @@ namespace {
 
 using common::TmySQL_Work;
 
-bool Editing(const data::TClientDataSet& ds) {
+bool LinkEditing(const data::TClientDataSet& ds) {
     return ds.State() == data::TDataSetState::dsInsert || ds.State() == data::TDataSetState::dsEdit;
 }
 
@@ -214,7 +214,7 @@ bool Tfrm_LinkToStock::OwnRest() const {
 
 void Tfrm_LinkToStock::AppendLine() {
     auto& line = *LineSet;
-    if (!Editing(line)) line.Append();
+    if (!LinkEditing(line)) line.Append();
     line.FieldByName("gl_id_position").SetAsString(work_->NewGUID());
     if (HeaderSet) {
         Copy(line, "docum_Code", *HeaderSet, "DOCUM_CODE");
@@ -225,8 +225,8 @@ void Tfrm_LinkToStock::AppendLine() {
 }
 
 void Tfrm_LinkToStock::PostLine() {
-    if (HeaderSet && Editing(*HeaderSet) && SaveHeader) SaveHeader();
-    if (Editing(*LineSet)) LineSet->Post();
+    if (HeaderSet && LinkEditing(*HeaderSet) && SaveHeader) SaveHeader();
+    if (LinkEditing(*LineSet)) LineSet->Post();
 }
 
 void Tfrm_LinkToStock::WriteOffFromRest(const std::string& column) {
@@ -285,13 +285,13 @@ void Tfrm_LinkToStock::WriteOffFromRest(const std::string& column) {
     const double counted = line.FieldByName("COUNTS").IsNull() ? 0 : line.FieldByName("COUNTS").AsFloat();
     if (result == vcl::mrOk && (counted <= 0 || counted > maximum + 1e-9)) {
         vcl::ShowMessage("Превышено допустимое количество!");
-        if (Editing(line)) line.Cancel();
+        if (LinkEditing(line)) line.Cancel();
         return;
     }
     if (result == vcl::mrOk) {
         PostLine();
         Reload();
-    } else if (Editing(line)) {
+    } else if (LinkEditing(line)) {
         line.Cancel();
     }
 }

@@ -18,7 +18,7 @@ namespace storeroom {
 
 namespace {
 
-std::string FieldText(const data::TDataSet& ds, const std::string& field) {
+std::string TreeFieldText(const data::TDataSet& ds, const std::string& field) {
     const data::TField* f = ds.FindField(field);
     return f && !f->IsNull() ? f->AsString() : std::string();
 }
@@ -101,7 +101,7 @@ void TmkUniversalDBTree::LoadLevel(vcl::TTreeNode* parent, const std::string& pa
     };
     std::vector<Row> rows;
     for (ds.First(); !ds.Eof(); ds.Next())
-        rows.push_back({FieldText(ds, KeyField), FieldText(ds, ParentField), FieldText(ds, NameField), FieldText(ds, "idglobal_clinic")});
+        rows.push_back({TreeFieldText(ds, KeyField), TreeFieldText(ds, ParentField), TreeFieldText(ds, NameField), TreeFieldText(ds, "idglobal_clinic")});
     for (const Row& row : rows) {
         TmkUniversalNode* node = nodes_->Add();
         node->TreeNode = parent ? Items().AddChild(parent, row.name) : Items().Add(nullptr, row.name);

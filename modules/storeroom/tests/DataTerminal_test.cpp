@@ -27,7 +27,7 @@ namespace {
 
 using storeroom::TDataMobileComp;
 
-std::string ReadBytes(const std::filesystem::path& file) {
+std::string TerminalReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -88,7 +88,7 @@ TEST_F(DataTerminalTest, ExportsWriteTheSecondColumnAsUtf8LinesEndingInCrLf) {
          "102;\xD0\xA8-5;\xD0\xA8\xD0\xBF\xD1\x80\xD0\xB8\xD1\x86 5 \xD0\xBC\xD0\xBB;2;\xD1\x83\xD0\xBF;3\r\n"},
     };
     for (const auto& k : cases) {
-        const std::string bytes = ReadBytes(In() / k.file);
+        const std::string bytes = TerminalReadBytes(In() / k.file);
         EXPECT_EQ(bytes, k.bytes) << k.file;
         EXPECT_NE(bytes.substr(0, 3), "\xEF\xBB\xBF") << k.file;
     }
@@ -103,7 +103,7 @@ TEST_F(DataTerminalTest, ExportsWriteTheSecondColumnAsUtf8LinesEndingInCrLf) {
     c->IdInventar = kInventory;
     c->SetIsDellAndCreateNew(false);
     c->ExportGoods();
-    EXPECT_EQ(ReadBytes(In() / "20261217311631_v1_tovars.dm"),
+    EXPECT_EQ(TerminalReadBytes(In() / "20261217311631_v1_tovars.dm"),
               "tovars;0\r\n101;\xD0\x91-1;\xD0\x91\xD0\xB8\xD0\xBD\xD1\x82 \xD1\x81\xD1\x82\xD0\xB5\xD1\x80\xD0\xB8\xD0\xBB"
               "\xD1\x8C\xD0\xBD\xD1\x8B\xD0\xB9;1;\xD1\x88\xD1\x82;2\r\n");
     EXPECT_NE(c->ExportBatch("S", "I", true).find("set @id_inventar='" + std::string(kInventory) + "';"), std::string::npos);
@@ -136,7 +136,7 @@ TEST_F(DataTerminalTest, FileNamesKeepTheTerminalsFormAndStayInTheFolder) {
     clock.SetLocalDateTime(rtl::EncodeDateTime(2026, 12, 17, 11, 15, 30, 0));
     c->ExportUnits();
     EXPECT_EQ(Files(), (std::vector<std::string>{"20261217301530_v1_edism.dm"}));
-    EXPECT_NE(ReadBytes(In() / "20261217301530_v1_edism.dm").find("1;\xD1\x88\xD1\x82\xD1\x83\xD0\xBA\xD0\xB0\r\n"),
+    EXPECT_NE(TerminalReadBytes(In() / "20261217301530_v1_edism.dm").find("1;\xD1\x88\xD1\x82\xD1\x83\xD0\xBA\xD0\xB0\r\n"),
               std::string::npos);
 
     Exec("update dbo.AA_D_DM_FILENAMES set NameFile=N'..\\..\\..\\escaped' where NameFile=N'shcodes'");

@@ -27,7 +27,7 @@ com::ClassInfo DriverClass() {
     return info;
 }
 
-int CodeOf(const std::function<void()>& f) {
+int RegistryCodeOf(const std::function<void()>& f) {
     try {
         f();
     } catch (const rtl::EOleException& e) {
@@ -62,10 +62,10 @@ TEST(ClassRegistry, ErrorsNameTheProgIdAsTheirSource) {
 }
 
 TEST(ClassRegistry, UnknownClassesFailAsTheSystemReportsThem) {
-    EXPECT_EQ(CodeOf([] { com::CreateOleObject("AddIn.Fptr99"); }), com::CO_E_CLASSSTRING);
-    EXPECT_EQ(CodeOf([] { com::CreateOleObject("{00000000-0000-0000-0000-000000000001}"); }),
+    EXPECT_EQ(RegistryCodeOf([] { com::CreateOleObject("AddIn.Fptr99"); }), com::CO_E_CLASSSTRING);
+    EXPECT_EQ(RegistryCodeOf([] { com::CreateOleObject("{00000000-0000-0000-0000-000000000001}"); }),
               com::REGDB_E_CLASSNOTREG);
-    EXPECT_EQ(CodeOf([] { com::CreateComObject("not a guid"); }), com::CO_E_CLASSSTRING);
+    EXPECT_EQ(RegistryCodeOf([] { com::CreateComObject("not a guid"); }), com::CO_E_CLASSSTRING);
 }
 
 TEST(ClassRegistry, RegistrationEndsWithItsObjectAndReplacesTheSameClass) {
@@ -97,7 +97,7 @@ TEST(CreateRemoteComObject, WithoutAnActivatorALocalClassIsCreatedInProcess) {
     auto previous = com::SetRemoteActivator(nullptr);
     EXPECT_TRUE(com::CreateRemoteComObject("", "{2A0E4C21-7E11-4A0E-9A39-0D1F3C5B7E01}"));
     EXPECT_EQ(
-        CodeOf([] { com::CreateRemoteComObject("far-away", "{2A0E4C21-7E11-4A0E-9A39-0D1F3C5B7E01}"); }),
+        RegistryCodeOf([] { com::CreateRemoteComObject("far-away", "{2A0E4C21-7E11-4A0E-9A39-0D1F3C5B7E01}"); }),
         com::REGDB_E_CLASSNOTREG);
     std::string seen;
     com::SetRemoteActivator([&](std::string_view computer, std::string_view cls) -> com::DispatchPtr {

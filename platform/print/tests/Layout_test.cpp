@@ -18,7 +18,7 @@
 namespace print {
 namespace {
 
-void Screenshot(const TQRPreparedReport& rep, const std::string& name) {
+void LayoutScreenshot(const TQRPreparedReport& rep, const std::string& name) {
     if (const char* dir = std::getenv("CORVALT_SCREENSHOTS"))
         rep.ExportToPng(0, std::string(dir) + "/" + name, 48);
 }
@@ -30,7 +30,7 @@ std::vector<const vcl::TDrawOp*> Texts(const TDisplayList& ops) {
     return out;
 }
 
-const vcl::TDrawOp* FindText(const TDisplayList& ops, const std::string& text) {
+const vcl::TDrawOp* FindLayoutText(const TDisplayList& ops, const std::string& text) {
     for (const auto* op : Texts(ops))
         if (op->Text == text) return op;
     return nullptr;
@@ -320,7 +320,7 @@ TEST_F(PriceTagLayout, TagSheetPlacesTagsAtTheirPlacesOverPages) {
     for (const auto& op : out.Pages[1])
         if (op.Kind == vcl::TDrawKind::Picture) ++logos;
     EXPECT_EQ(logos, 1);
-    Screenshot(out, "report-price-tags-stream.png");
+    LayoutScreenshot(out, "report-price-tags-stream.png");
 
     CORVALT_REQUIRE_PROGRAM("zbarimg");
     test::TempDir dir;
@@ -486,7 +486,7 @@ end
     ASSERT_NE(title, nullptr);
     EXPECT_NEAR(title->Left, 10 + PixelsToMm(38), 1e-9);
     EXPECT_NEAR(title->Top, 15.5 + PixelsToMm(4), 1e-9);
-    EXPECT_NE(FindText(out.Pages[0], "АМБУЛАТОРНАЯ КАРТА"), nullptr);
+    EXPECT_NE(FindLayoutText(out.Pages[0], "АМБУЛАТОРНАЯ КАРТА"), nullptr);
     int lines = 0;
     for (const auto& op : out.Pages[0])
         lines += op.Kind == vcl::TDrawKind::Line;
@@ -558,7 +558,7 @@ TEST(DataElements, BlobPicturesAutoSizedFieldsAndEmptyReports) {
     ASSERT_NE(pictures[0]->Image, nullptr);
     EXPECT_EQ(pictures[0]->Image->Width(), 40);
     // the auto-sized field is as wide as its text and keeps its right edge
-    const vcl::TDrawOp* text = FindText(out.Pages[0], "40");
+    const vcl::TDrawOp* text = FindLayoutText(out.Pages[0], "40");
     ASSERT_NE(text, nullptr);
     const TQRPlacement* placed = Placed(out, "Hours");
     EXPECT_LT(placed->Width, 10);
@@ -709,10 +709,10 @@ TEST(Expressions, SumsCountsPagesAndTextJoin) {
          {"1. Иванова " + num(12.5), std::string("3. Сидорова 20"), "По отделению часов: " + num(52.5),
           std::string("По отделению часов: 20"), "Всего часов в неделе: " + num(72.5), std::string("103"),
           std::string("График работы, стр. 1 из 1")})
-        EXPECT_NE(FindText(out.Pages[0], text), nullptr) << text;
-    EXPECT_NE(FindText(out.Pages[0], rtl::FormatFloat("0.00", 72.5 / 3)), nullptr);
+        EXPECT_NE(FindLayoutText(out.Pages[0], text), nullptr) << text;
+    EXPECT_NE(FindLayoutText(out.Pages[0], rtl::FormatFloat("0.00", 72.5 / 3)), nullptr);
     // the same totals on a second run: the aggregates start again
-    EXPECT_NE(FindText(rep.Prepare().Pages[0], "103"), nullptr);
+    EXPECT_NE(FindLayoutText(rep.Prepare().Pages[0], "103"), nullptr);
 
     for (const char* bad : {"'open", "SUM()", "FOO(x)", "a +", "a b", "(a)"})
         EXPECT_THROW(TQRExpr(nullptr).SetExpression(bad), EReportError) << bad;
@@ -741,19 +741,19 @@ TEST(PageCount, PageOfPagesNeedsTheSecondPass) {
     // 297 - 20 - 8 leaves 269 mm: the title and 25 details on page 1, 26 on page 2, 9 on page 3
     TQRPreparedReport out = rep.Prepare();
     ASSERT_EQ(out.PageCount(), 3);
-    EXPECT_NE(FindText(out.Pages[0], "Всего страниц: 3"), nullptr);
+    EXPECT_NE(FindLayoutText(out.Pages[0], "Всего страниц: 3"), nullptr);
     for (int p = 0; p < 3; ++p)
-        EXPECT_NE(FindText(out.Pages[static_cast<size_t>(p)], "Страница " + std::to_string(p + 1) + " из 3"),
+        EXPECT_NE(FindLayoutText(out.Pages[static_cast<size_t>(p)], "Страница " + std::to_string(p + 1) + " из 3"),
                   nullptr)
             << p;
-    EXPECT_NE(FindText(out.Pages[2], "60"), nullptr);
+    EXPECT_NE(FindLayoutText(out.Pages[2], "60"), nullptr);
     // the same numbers through a numbered loop: each report counts its own pages
     TQRPreparedReport joined;
     joined.Append(rep.Prepare());
     rep.SetRepeatCount(2);
     joined.Append(rep.Prepare());
     ASSERT_EQ(joined.PageCount(), 4);
-    EXPECT_NE(FindText(joined.Pages[3], "Страница 1 из 1"), nullptr);
+    EXPECT_NE(FindLayoutText(joined.Pages[3], "Страница 1 из 1"), nullptr);
 }
 
 // ---- stretching bands
@@ -805,8 +805,8 @@ TEST_F(Stretching, GrownBandMovesToTheNextPageAndPushesTheNextBand) {
     const TQRPlacement* next = Placed(out, "After");
     EXPECT_EQ(next->Page, 1);
     EXPECT_NEAR(next->Top, 10 + 2 + 30 * LineMm() + 2 + 1, 1e-9);
-    EXPECT_NE(FindText(out.Pages[1], "строка 30"), nullptr);
-    EXPECT_EQ(FindText(out.Pages[0], "строка 1"), nullptr);
+    EXPECT_NE(FindLayoutText(out.Pages[1], "строка 30"), nullptr);
+    EXPECT_EQ(FindLayoutText(out.Pages[0], "строка 1"), nullptr);
 }
 
 TEST_F(Stretching, TextTallerThanAPageGoesOnOverTheNextPages) {
@@ -934,11 +934,11 @@ TEST(RichText, RunsArePlacedAsTheTextSays) {
                       "\\pard\\qr\\cf1\\fs32 Крупно\\par\\pard\\i курсив \\ul подчёркнуто\\par}");
     TQRPreparedReport out = rep.Prepare();
     const auto& ops = out.Pages[0];
-    const vcl::TDrawOp* normal = FindText(ops, "Обычный ");
-    const vcl::TDrawOp* bold = FindText(ops, "жирный");
-    const vcl::TDrawOp* big = FindText(ops, "Крупно");
-    const vcl::TDrawOp* italic = FindText(ops, "курсив ");
-    const vcl::TDrawOp* under = FindText(ops, "подчёркнуто");
+    const vcl::TDrawOp* normal = FindLayoutText(ops, "Обычный ");
+    const vcl::TDrawOp* bold = FindLayoutText(ops, "жирный");
+    const vcl::TDrawOp* big = FindLayoutText(ops, "Крупно");
+    const vcl::TDrawOp* italic = FindLayoutText(ops, "курсив ");
+    const vcl::TDrawOp* under = FindLayoutText(ops, "подчёркнуто");
     ASSERT_TRUE(normal && bold && big && italic && under) << [&] {
         std::string all;
         for (const auto* op : Texts(ops))

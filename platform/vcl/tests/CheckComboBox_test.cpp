@@ -14,7 +14,7 @@ using namespace vcl;
 
 namespace {
 
-const char* const kLayout = R"(object Host: TForm
+const char* const kCheckComboLayout = R"(object Host: TForm
   Width = 400
   Height = 300
   object cbDoctors: TcxCheckComboBox
@@ -42,7 +42,7 @@ end
 struct Host {
     Host() {
         form = std::make_unique<TForm>(nullptr);
-        ReadFormText(*form, kLayout);
+        ReadFormText(*form, kCheckComboLayout);
         form->Show();
         combo = FindAs<TcxCheckComboBox>(*form, "cbDoctors");
     }

@@ -5,7 +5,7 @@
 namespace netpeer {
 
 namespace {
-std::string Upper(std::string s) {
+std::string FtpUpper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     return s;
@@ -89,7 +89,7 @@ void FtpPeer::Serve(PeerConnection& c) {
             commands_.push_back(line);
         }
         std::size_t sp = line.find(' ');
-        std::string verb = Upper(line.substr(0, sp));
+        std::string verb = FtpUpper(line.substr(0, sp));
         std::string arg = sp == std::string::npos ? std::string() : line.substr(sp + 1);
         if (verb == "AUTH") {
             if (mode_ != Mode::ExplicitTls || c.IsTls()) {
@@ -105,7 +105,7 @@ void FtpPeer::Serve(PeerConnection& c) {
             continue;
         }
         if (verb == "PROT") {
-            protectData = Upper(arg) == "P";
+            protectData = FtpUpper(arg) == "P";
             say("200 Protection level set");
             continue;
         }
