@@ -118,10 +118,10 @@ const rtl::Variant& CallArgs::Value() const {
 std::uint64_t Folded8(std::uint64_t x) noexcept {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     const std::uint64_t low7 = x & ~highs;
-    const std::uint64_t fromA = low7 + ones * (0x80 - 'A');       // high bit: at least 'A'
-    const std::uint64_t pastZ = low7 + ones * (0x80 - 'Z' - 1);   // high bit: past 'Z'
-    const std::uint64_t capitals = fromA & ~pastZ & ~x & highs;  // ASCII bytes from 'A' to 'Z'
-    return x | (capitals >> 2);                                   // 0x80 >> 2 is the case bit
+    const std::uint64_t fromA = low7 + ones * (0x80 - 'A');     // high bit: at least 'A'
+    const std::uint64_t pastZ = low7 + ones * (0x80 - 'Z' - 1); // high bit: past 'Z'
+    const std::uint64_t capitals = fromA & ~pastZ & ~x & highs; // ASCII bytes from 'A' to 'Z'
+    return x | (capitals >> 2);                                 // 0x80 >> 2 is the case bit
 }
 
 // The name's bytes from at, up to eight, in a word (zeros past the end).

@@ -113,9 +113,13 @@ TEST(TDataSet, FieldNamesCompareWithoutLetterCase) {
     }
     // the upper-case key of a name: ASCII letters, Cyrillic letters, everything else as it is
     const std::pair<const char*, const char*> upper[] = {
-        {"", ""},           {"dsQuerySclad_1", "DSQUERYSCLAD_1"}, {"a@`[{z~", "A@`[{Z~"},
-        {"шприц", "ШПРИЦ"}, {"idш", "IDШ"},                       {"ёлка", "ЁЛКА"},
-        {"a\x80" "b", "A\x80" "B"}, // a stray byte stays
+        {"", ""},
+        {"dsQuerySclad_1", "DSQUERYSCLAD_1"},
+        {"a@`[{z~", "A@`[{Z~"},
+        {"шприц", "ШПРИЦ"},
+        {"idш", "IDШ"},
+        {"ёлка", "ЁЛКА"},
+        {"a\x80\x62", "A\x80\x42"}, // a stray byte stays (then b, B)
     };
     for (const auto& [text, expected] : upper)
         EXPECT_EQ(UpperText(text), expected) << text;

@@ -252,7 +252,7 @@ TEST(DateTime, ClockHook) {
     EXPECT_FALSE(NowIsHooked());
     TDateTime system = SystemNow();
     EXPECT_LE(std::abs(Now() - system), 1.0 / 24); // back on the system clock
-    SetNowHook(NowHook{}); // an empty hook is no hook
+    SetNowHook(NowHook{});                         // an empty hook is no hook
     EXPECT_FALSE(NowIsHooked());
     EXPECT_LE(std::abs(Now() - system), 1.0 / 24);
 }
