@@ -1,5 +1,8 @@
 #include "com/Dispatch.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "com/ComErrors.h"
@@ -8,13 +11,6 @@
 namespace com {
 
 namespace {
-
-std::string Fold(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -118,11 +114,61 @@ const rtl::Variant& CallArgs::Value() const {
 // ---------------------------------------------------------------------------------------------------
 // MethodTable
 
+// Eight bytes of a name with the ASCII capitals made small ones (the other bytes as they are).
+std::uint64_t Folded8(std::uint64_t x) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t low7 = x & ~highs;
+    const std::uint64_t fromA = low7 + ones * (0x80 - 'A');     // high bit: at least 'A'
+    const std::uint64_t pastZ = low7 + ones * (0x80 - 'Z' - 1); // high bit: past 'Z'
+    const std::uint64_t capitals = fromA & ~pastZ & ~x & highs; // ASCII bytes from 'A' to 'Z'
+    return x | (capitals >> 2);                                 // 0x80 >> 2 is the case bit
+}
+
+// The name's bytes from at, up to eight, in a word (zeros past the end).
+std::uint64_t Word(std::string_view s, std::size_t at) noexcept {
+    std::uint64_t w = 0;
+    if (at + 8 <= s.size()) {
+        std::memcpy(&w, s.data() + at, 8);
+        return w;
+    }
+    for (std::size_t i = at; i < s.size(); ++i)
+        w |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i])) << (8 * (i - at));
+    return w;
+}
+
+// A member name's hash and its comparison without regard to case, so that a name is found as the caller
+// spells it, without a folded copy.
+std::uint64_t FoldedHash(std::string_view s) noexcept {
+    std::uint64_t h = s.size() * 0x9E3779B97F4A7C15ull;
+    for (std::size_t at = 0; at < s.size(); at += 8) {
+        h ^= Folded8(Word(s, at));
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    return h;
+}
+
+bool FoldedEqual(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8)
+        if (Folded8(Word(a, at)) != Folded8(Word(b, at))) return false;
+    return true;
+}
+
 struct MethodTable::Impl {
     std::string name;
     const MethodTable* base = nullptr;
     std::vector<Member> members;
-    std::unordered_map<std::string, std::size_t> byName;
+    // (hash of the name, member index), in the order of the hashes: a name's look-up is a binary search
+    // and a comparison of the one or few members of its hash.
+    std::vector<std::pair<std::uint64_t, std::size_t>> byName;
+
+    const Member* Own(std::string_view name, std::uint64_t hash) const {
+        auto it = std::lower_bound(byName.begin(), byName.end(), std::make_pair(hash, std::size_t{0}));
+        for (; it != byName.end() && it->first == hash; ++it)
+            if (FoldedEqual(members[it->second].name, name)) return &members[it->second];
+        return nullptr;
+    }
     std::unordered_map<DispId, std::size_t> byId;
 };
 
@@ -142,9 +188,10 @@ const std::vector<Member>& MethodTable::Members() const {
 }
 
 const Member* MethodTable::Find(std::string_view name) const {
-    auto it = impl_->byName.find(Fold(name));
-    if (it != impl_->byName.end()) return &impl_->members[it->second];
-    return impl_->base ? impl_->base->Find(name) : nullptr;
+    const std::uint64_t hash = FoldedHash(name);
+    for (const MethodTable* t = this; t; t = t->impl_->base)
+        if (const Member* m = t->impl_->Own(name, hash)) return m;
+    return nullptr;
 }
 
 const Member* MethodTable::Find(DispId id) const {
@@ -166,15 +213,16 @@ MethodTable::Builder& MethodTable::Builder::Add(Member member, bool autoId) {
     else if (member.id >= nextId_)
         nextId_ = member.id + 1;
     auto& impl = *table_.impl_;
-    const std::string key = Fold(member.name);
     if (member.name.empty()) throw rtl::EInvalidOperation("A member of " + impl.name + " has no name");
-    if (impl.byName.count(key))
+    const std::uint64_t hash = FoldedHash(member.name);
+    if (impl.Own(member.name, hash))
         throw rtl::EInvalidOperation("Member " + member.name + " is declared twice in " + impl.name);
     if (impl.byId.count(member.id) || (impl.base && impl.base->Find(member.id)))
         throw rtl::EInvalidOperation("Dispatch id " + std::to_string(member.id) + " of " + member.name +
                                      " is already taken in " + impl.name);
     member.ownerName = impl.name;
-    impl.byName.emplace(key, impl.members.size());
+    const auto entry = std::make_pair(hash, impl.members.size());
+    impl.byName.insert(std::upper_bound(impl.byName.begin(), impl.byName.end(), entry), entry);
     impl.byId.emplace(member.id, impl.members.size());
     impl.members.push_back(std::move(member));
     return *this;
@@ -266,17 +314,25 @@ DispId Dispatch::GetIDOfName(std::string_view name) {
     return m->id;
 }
 
-rtl::Variant Dispatch::Invoke(DispId id, InvokeKind kind, std::span<rtl::Variant> args) {
-    const Member* m = Methods().Find(id);
-    if (!m) RaiseOleError(DISP_E_MEMBERNOTFOUND, ErrorSource());
-    return InvokeMember(*m, kind, args);
-}
-
-rtl::Variant Dispatch::InvokeByName(std::string_view name, InvokeKind kind, std::span<rtl::Variant> args) {
+const Member& Dispatch::MemberOf(std::string_view name) {
     const Member* m = Methods().Find(name);
     if (!m) m = FindDynamic(name);
     if (!m) RaiseOleError(DISP_E_UNKNOWNNAME, ErrorSource());
-    return InvokeMember(*m, kind, args);
+    return *m;
+}
+
+const Member& Dispatch::MemberOf(DispId id) {
+    const Member* m = Methods().Find(id);
+    if (!m) RaiseOleError(DISP_E_MEMBERNOTFOUND, ErrorSource());
+    return *m;
+}
+
+rtl::Variant Dispatch::Invoke(DispId id, InvokeKind kind, std::span<rtl::Variant> args) {
+    return InvokeMember(MemberOf(id), kind, args);
+}
+
+rtl::Variant Dispatch::InvokeByName(std::string_view name, InvokeKind kind, std::span<rtl::Variant> args) {
+    return InvokeMember(MemberOf(name), kind, args);
 }
 
 rtl::Variant Dispatch::InvokeMember(const Member& member, InvokeKind kind, std::span<rtl::Variant> args) {

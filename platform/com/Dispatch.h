@@ -111,6 +111,8 @@ inline Arg ByRef(rtl::Variant& target) {
 }
 
 // The late-bound face of an automation object, local or remote.
+class Dispatch;
+
 class IDispatchObject : public rtl::IUnknownObject {
 public:
     ~IDispatchObject() override;
@@ -121,6 +123,8 @@ public:
     virtual rtl::Variant Invoke(DispId id, InvokeKind kind, std::span<rtl::Variant> args) = 0;
     // Calls a member by name in one step (a remote object sends the name, saving a round trip).
     virtual rtl::Variant InvokeByName(std::string_view name, InvokeKind kind, std::span<rtl::Variant> args);
+    // The object as a table-driven Dispatch, or nullptr (a proxy or a wrapper): a cheap dynamic_cast.
+    virtual Dispatch* AsDispatch() noexcept { return nullptr; }
 
     // Conveniences over InvokeByName.
     rtl::Variant Call(std::string_view name, std::span<rtl::Variant> args);
@@ -263,8 +267,11 @@ public:
     virtual const MethodTable& Methods() const = 0;
 
     DispId GetIDOfName(std::string_view name) override;
-    rtl::Variant Invoke(DispId id, InvokeKind kind, std::span<rtl::Variant> args) override;
-    rtl::Variant InvokeByName(std::string_view name, InvokeKind kind, std::span<rtl::Variant> args) override;
+    // Both are MemberOf and InvokeMember, which a caller that needs the member as well (the remote host,
+    // for the parameters it sends back) runs itself; no subclass changes them.
+    rtl::Variant Invoke(DispId id, InvokeKind kind, std::span<rtl::Variant> args) final;
+    rtl::Variant InvokeByName(std::string_view name, InvokeKind kind, std::span<rtl::Variant> args) final;
+    Dispatch* AsDispatch() noexcept final { return this; }
 
     // The source named in the errors of this object (the ProgID when created through the class registry,
     // otherwise the table's name).
@@ -274,6 +281,10 @@ public:
     // The member of a name (table, then dynamic members) or of an id; nullptr when unknown.
     const Member* Lookup(std::string_view name);
     const Member* Lookup(DispId id) { return Methods().Find(id); }
+    // The member a call names, as InvokeByName and Invoke find it: raises DISP_E_UNKNOWNNAME for an unknown
+    // name, DISP_E_MEMBERNOTFOUND for an unknown id.
+    const Member& MemberOf(std::string_view name);
+    const Member& MemberOf(DispId id);
 
     // Runs a member with the conventions of the server interfaces: out arguments cleared on entry,
     // argument count checked, every exception turned into EOleException.

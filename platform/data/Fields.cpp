@@ -306,6 +306,13 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 std::string UpperText(std::string_view s) {
+    // the usual case, a name in ASCII: its letters raised in place of a copy
+    if (std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        std::string ascii(s);
+        for (char& c : ascii)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        return ascii;
+    }
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();)

@@ -465,11 +465,15 @@ std::vector<std::uint8_t> Session::Call(std::span<const std::uint8_t> payload, b
             reply.result = rtl::Variant(static_cast<int>(obj.GetIDOfName(call.name)));
         } else {
             const auto kind = static_cast<com::InvokeKind>(call.kind);
+            // A table-driven object's member is looked up once: it is run and tells which arguments go back.
             const com::Member* member = nullptr;
-            if (auto* d = dynamic_cast<com::Dispatch*>(&obj))
-                member = call.name.empty() ? d->Lookup(call.dispId) : d->Lookup(call.name);
-            reply.result = call.name.empty() ? obj.Invoke(call.dispId, kind, call.args)
-                                             : obj.InvokeByName(call.name, kind, call.args);
+            if (auto* d = obj.AsDispatch()) {
+                member = call.name.empty() ? &d->MemberOf(call.dispId) : &d->MemberOf(call.name);
+                reply.result = d->InvokeMember(*member, kind, call.args);
+            } else {
+                reply.result = call.name.empty() ? obj.Invoke(call.dispId, kind, call.args)
+                                                 : obj.InvokeByName(call.name, kind, call.args);
+            }
             // Send back what the callee may have written: its by-reference and out parameters.
             reply.written.reserve(call.args.size());
             for (std::size_t i = 0; i < call.args.size(); ++i) {

@@ -15,12 +15,6 @@ void Writer::U16(std::uint16_t v) {
     buf_.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-void Writer::U32(std::uint32_t v) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    buf_.insert(buf_.end(), b, b + 4);
-}
-
 void Writer::U64(std::uint64_t v) {
     std::uint8_t b[8];
     for (int i = 0; i < 8; ++i)
@@ -145,30 +139,17 @@ void Writer::FinishFrame() {
 // ---------------------------------------------------------------------------------------------------
 // Reader
 
-const std::uint8_t* Reader::Take(std::size_t n) {
-    if (n > Left()) throw EProtocolError("Truncated message");
-    const std::uint8_t* p = data_.data() + pos_;
-    pos_ += n;
-    return p;
+void Reader::Truncated() {
+    throw EProtocolError("Truncated message");
 }
 
 void Reader::ExpectEnd() const {
     if (!AtEnd()) throw EProtocolError("Trailing bytes after the message");
 }
 
-std::uint8_t Reader::U8() {
-    return *Take(1);
-}
-
 std::uint16_t Reader::U16() {
     const std::uint8_t* p = Take(2);
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t Reader::U32() {
-    const std::uint8_t* p = Take(4);
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 std::uint64_t Reader::U64() {

@@ -76,7 +76,15 @@ public:
 
     void U8(std::uint8_t v) { buf_.push_back(v); }
     void U16(std::uint16_t v);
-    void U32(std::uint32_t v);
+    void U32(std::uint32_t v) {
+        const std::size_t at = buf_.size();
+        buf_.resize(at + 4);
+        std::uint8_t* p = buf_.data() + at;
+        p[0] = static_cast<std::uint8_t>(v);
+        p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v >> 16);
+        p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
     void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
     void U64(std::uint64_t v);
     void I64(std::int64_t v) { U64(static_cast<std::uint64_t>(v)); }
@@ -102,9 +110,13 @@ public:
     bool AtEnd() const { return pos_ == data_.size(); }
     void ExpectEnd() const;
 
-    std::uint8_t U8();
+    std::uint8_t U8() { return *Take(1); }
     std::uint16_t U16();
-    std::uint32_t U32();
+    std::uint32_t U32() {
+        const std::uint8_t* p = Take(4);
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
     std::int32_t I32() { return static_cast<std::int32_t>(U32()); }
     std::uint64_t U64();
     std::int64_t I64() { return static_cast<std::int64_t>(U64()); }
@@ -117,7 +129,15 @@ public:
     std::uint32_t Count(std::size_t minSize);
 
 private:
-    const std::uint8_t* Take(std::size_t n);
+    // The next n bytes (the small readers above are inline: a call's values are read by the tens of
+    // thousands a screen).
+    const std::uint8_t* Take(std::size_t n) {
+        if (n > Left()) Truncated();
+        const std::uint8_t* p = data_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    [[noreturn]] static void Truncated();
     void UseVariants(std::size_t n);
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;

@@ -3,6 +3,7 @@
 #include "rtl/Exception.h"
 #include "rtl/Strings.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -83,6 +84,14 @@ NowHook& Hook() {
     return hook;
 }
 
+// Whether a hook is set: written under HookMutex with the hook, read without the lock, so that the
+// system clock's readings (the usual case) take no lock. A reading that races a SetNowHook sees the
+// clock of just before or just after it.
+std::atomic<bool>& Hooked() {
+    static std::atomic<bool> hooked{false};
+    return hooked;
+}
+
 } // namespace
 
 // ---- clock ----
@@ -90,6 +99,7 @@ NowHook& Hook() {
 void SetNowHook(NowHook hook) {
     std::lock_guard<std::mutex> lock(HookMutex());
     Hook() = std::move(hook);
+    Hooked().store(static_cast<bool>(Hook()), std::memory_order_release);
 }
 
 TDateTime SystemNow() {
@@ -103,11 +113,11 @@ TDateTime SystemNow() {
 }
 
 bool NowIsHooked() {
-    std::lock_guard<std::mutex> lock(HookMutex());
-    return static_cast<bool>(Hook());
+    return Hooked().load(std::memory_order_acquire);
 }
 
 TDateTime Now() {
+    if (!Hooked().load(std::memory_order_acquire)) return SystemNow();
     NowHook hook;
     {
         std::lock_guard<std::mutex> lock(HookMutex());

@@ -206,6 +206,44 @@ TEST(MethodTable, DuplicateNamesAndIdsAreRejected) {
                  rtl::EInvalidOperation);
 }
 
+// Only the ASCII letters match their other case, at every place of a name, long names as well; the
+// signs beside the letters in the character table ('@' '[' '`' '{') and other bytes match only themselves.
+TEST(MethodTable, NamesMatchWithoutRegardToTheCaseOfLettersOnly) {
+    auto noop = [](com::Dispatch&, CallArgs&) {};
+    const com::MethodTable t = com::MethodTable::Builder("I", 1)
+                                   .Method("a@b", {}, noop)
+                                   .Method("z[y", {}, noop)
+                                   .Method("AS_GetRecordsAndMoreThanSixteen", {}, noop)
+                                   .Method("Name\xC3\xA9", {}, noop)
+                                   .Method("Q", {}, noop)
+                                   .Build();
+    struct Case {
+        const char* asked;
+        int id; // 0: not found
+    } cases[] = {
+        {"A@B", 1},
+        {"a`b", 0},
+        {"a@B", 1},
+        {"Z[Y", 2},
+        {"z{y", 0},
+        {"as_getrecordsandmorethansixteen", 3},
+        {"AS_GETRECORDSANDMORETHANSIXTEEN", 3},
+        {"AS_GetRecordsAndMoreThanSixteeN", 3},
+        {"AS_GetRecordsAndMoreThanSixtee", 0},
+        {"AS_GetRecordsAndMoreThanSixteen_", 0},
+        {"AS_GetRecordsAndMoreThanSixtefn", 0},
+        {"NAME\xC3\xA9", 4},
+        {"name\xC3\x89", 0}, // a capital beyond ASCII is another name
+        {"q", 5},
+        {"", 0},
+        {"QQ", 0},
+    };
+    for (const auto& c : cases) {
+        const com::Member* m = t.Find(c.asked);
+        EXPECT_EQ(m ? m->id : 0, c.id) << c.asked;
+    }
+}
+
 TEST(MethodTable, DerivedTableExtendsItsBase) {
     auto noop = [](com::Dispatch&, CallArgs&) {};
     static const com::MethodTable base =

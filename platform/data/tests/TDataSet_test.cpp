@@ -111,6 +111,18 @@ TEST(TDataSet, FieldNamesCompareWithoutLetterCase) {
         EXPECT_EQ(SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
         EXPECT_EQ(SameText(c.b, c.a), c.same) << c.b << " / " << c.a;
     }
+    // the upper-case key of a name: ASCII letters, Cyrillic letters, everything else as it is
+    const std::pair<const char*, const char*> upper[] = {
+        {"", ""},
+        {"dsQuerySclad_1", "DSQUERYSCLAD_1"},
+        {"a@`[{z~", "A@`[{Z~"},
+        {"шприц", "ШПРИЦ"},
+        {"idш", "IDШ"},
+        {"ёлка", "ЁЛКА"},
+        {"a\x80\x62", "A\x80\x42"}, // a stray byte stays (then b, B)
+    };
+    for (const auto& [text, expected] : upper)
+        EXPECT_EQ(UpperText(text), expected) << text;
     TClientDataSet ds;
     MakeGoods(ds);
     EXPECT_EQ(&ds.FieldByName("Gl_IsDell"), ds.FindField("gl_isdell"));

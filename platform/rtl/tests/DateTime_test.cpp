@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace rtl;
 
 namespace {
@@ -239,13 +242,45 @@ TEST(DateTime, ParsesShortForms) {
 }
 
 TEST(DateTime, ClockHook) {
+    EXPECT_FALSE(NowIsHooked());
     {
         FixedClock clock(EncodeDateTime(2026, 12, 15, 18, 30, 0, 0));
+        EXPECT_TRUE(NowIsHooked());
         EXPECT_EQ(Iso(Now()), "2026-12-15 18:30:00.000");
         EXPECT_EQ(Iso(Date()), "2026-12-15 00:00:00.000");
     }
+    EXPECT_FALSE(NowIsHooked());
     TDateTime system = SystemNow();
     EXPECT_LE(std::abs(Now() - system), 1.0 / 24); // back on the system clock
+    SetNowHook(NowHook{});                         // an empty hook is no hook
+    EXPECT_FALSE(NowIsHooked());
+    EXPECT_LE(std::abs(Now() - system), 1.0 / 24);
+}
+
+// The fake clock is set and taken away by other threads while the clock is read: every reading is
+// either the fake clock's or the system's, and the last setting holds once the setter is done.
+TEST(DateTime, ClockHookSetFromAnotherThread) {
+    const TDateTime fake = EncodeDateTime(2000, 1, 1, 0, 0, 0, 0);
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 0; i < 2000; ++i) {
+            SetNowHook([fake] { return fake; });
+            SetNowHook(nullptr);
+        }
+        SetNowHook([fake] { return fake; });
+        done = true;
+    });
+    int odd = 0;
+    while (!done) {
+        const TDateTime now = Now();
+        if (now != fake && std::abs(now - SystemNow()) > 1.0 / 24) ++odd;
+    }
+    setter.join();
+    EXPECT_EQ(odd, 0);
+    EXPECT_TRUE(NowIsHooked());
+    EXPECT_EQ(Now(), fake);
+    SetNowHook(nullptr);
+    EXPECT_FALSE(NowIsHooked());
 }
 
 TEST(DateTime, Iso8601) {
