@@ -1,9 +1,11 @@
-// tsql [--db FILE] [--attach NAME=FILE ...] [-b] [SCRIPT.sql ...]
+// tsql [--db FILE] [--attach NAME=FILE ...] [-b] [-q] [--unsynced] [SCRIPT.sql ...]
 // Runs T-SQL scripts against a database file of the embedded engine. Scripts are split at lines that hold
 // only GO; each batch's result sets go to standard output as a TAB-separated header line, one line per
 // row and an empty line; PRINT text goes to standard output; errors go to standard error as
 // "Msg N, Level L, State S, Line X" and the message. With -b the shell stops at the first failing batch
-// and exits with 1; -q writes errors only.
+// and exits with 1; -q writes errors only. --unsynced leaves each commit unsynced (the file is synced when
+// its log is written back at the end): for building a database file from scripts, which is made again
+// from them when a crash cuts it short.
 
 #include "tsql/Connection.h"
 #include "tsql/ScriptRunner.h"
@@ -15,7 +17,7 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: tsql [--db FILE] [--attach NAME=FILE ...] [-b] [-q] [SCRIPT.sql ...]\n";
+    std::cerr << "usage: tsql [--db FILE] [--attach NAME=FILE ...] [-b] [-q] [--unsynced] [SCRIPT.sql ...]\n";
     return 2;
 }
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> scripts;
     bool stopOnError = false;
     bool quiet = false; // errors only (the database loader)
+    tsql::ConnectionOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--db" && i + 1 < argc)
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
             stopOnError = true;
         else if (a == "-q")
             quiet = true;
+        else if (a == "--unsynced")
+            options.durableCommits = false;
         else if (a == "-h" || a == "--help")
             return Usage();
         else if (!a.empty() && a[0] == '-' && a != "-")
@@ -49,7 +54,7 @@ int main(int argc, char** argv) {
     }
     std::ios::sync_with_stdio(false);
     try {
-        auto con = tsql::Connection::Open(dbPath);
+        auto con = tsql::Connection::Open(dbPath, options);
         for (const auto& [name, file] : attach)
             con->Attach(name, file);
         if (scripts.empty()) scripts.push_back("-");
