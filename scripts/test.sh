@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything with the sanitizers and runs the whole test suite; builds the
-# platform and the server optimised beside it, as scripts/run.sh builds them, and runs their tests there too.
+# Installs what is needed, builds everything with the sanitizers and runs the whole test suite, then builds
+# the platform and the server optimised, as scripts/run.sh builds them, and runs their tests there too.
 #   scripts/test.sh            full run
 #   BUILD_DIR=... JOBS=N scripts/test.sh
 #   OPTIMISED_BUILD_DIR=...    where the optimised build goes (default build/release, the one run.sh uses)
