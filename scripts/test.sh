@@ -44,14 +44,7 @@ cache_report() {
     rate=$(awk -v h="$hits" -v t="$total" 'BEGIN { printf "%.1f", t ? 100 * h / t : 0 }')
     echo "test: build cache $(ccache --get-config cache_dir): $hits hits and $misses misses of $total compilations, hit rate $rate %"
 }
-optimised_pid=
-stop_optimised() {
-    if [ -n "$optimised_pid" ] && kill -0 "$optimised_pid" 2>/dev/null; then
-        kill -- -"$optimised_pid" 2>/dev/null || kill "$optimised_pid" 2>/dev/null || true
-        wait "$optimised_pid" 2>/dev/null || true
-    fi
-}
-trap 'stop_optimised; cache_report' EXIT
+trap cache_report EXIT
 
 build=${BUILD_DIR:-build/test}
 optimised_build=${OPTIMISED_BUILD_DIR:-build/release}
@@ -62,35 +55,12 @@ cmake -S . -B "$build" -G Ninja \
     -DCORVALT_SANITIZE=ON \
     -DCORVALT_WERROR=ON \
     -DCORVALT_BENCH=OFF
-
-if [ "${OPTIMISED:-1}" != 0 ]; then
-    # The optimised build of scripts/run.sh (its flags, its folder), for the platform's and the server's
-    # tests, is built beside the sanitizer build and its tests at the lowest priority, so that it takes
-    # only the processor time they leave (the ends of the build, the tests' waits) and is mostly done when
-    # they are. Its output goes to its folder's build.log, shown when it fails.
-    cmake -S . -B "$optimised_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALT_BENCH=OFF
-    optimised_log="$optimised_build/build.log"
-    set -m
-    nice -n 19 cmake --build "$optimised_build" -j "$jobs" --target corvalt_optimised_tests \
-        >"$optimised_log" 2>&1 &
-    optimised_pid=$!
-    set +m
-fi
-
 cmake --build "$build" -j "$jobs"
 (cd "$build" && ctest --output-on-failure -j "$jobs")
 
-if [ -n "$optimised_pid" ]; then
-    echo "test: waiting for the optimised build ($optimised_log)"
-    if ! wait "$optimised_pid"; then
-        optimised_pid=
-        cat "$optimised_log"
-        echo "test: the optimised build failed"
-        exit 1
-    fi
-    optimised_pid=
-    tail -n 1 "$optimised_log"
-    # anything left of it (nothing, normally) at the normal priority
+if [ "${OPTIMISED:-1}" != 0 ]; then
+    # the optimised build of scripts/run.sh (its flags, its folder): the platform's and the server's tests
+    cmake -S . -B "$optimised_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALT_BENCH=OFF
     cmake --build "$optimised_build" -j "$jobs" --target corvalt_optimised_tests
     (cd "$optimised_build" && ctest --output-on-failure -j "$jobs" -L optimised)
 fi
