@@ -110,8 +110,8 @@ TEST(ActivationRegistry, TheDefaultStoreIsTheSystemRegistry) {
 class DcomConnection : public testing::Test {
 protected:
     void SetUp() override {
-        scoped_ = std::make_unique<os::ScopedDataRoot>(std::filesystem::temp_directory_path() /
-                                                       ("remote_dcom_" + std::to_string(::getpid())));
+        root_ = std::filesystem::temp_directory_path() / ("remote_dcom_" + std::to_string(::getpid()));
+        scoped_ = std::make_unique<os::ScopedDataRoot>(root_);
         remotetest::ResetEvents();
         remote::HostOptions o;
         o.installationKey = remotetest::kKey;
@@ -130,7 +130,10 @@ protected:
         remote::SetClientSettings({});
         host.reset();
         scoped_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
     }
+    std::filesystem::path root_;
     std::unique_ptr<os::ScopedDataRoot> scoped_;
     std::unique_ptr<remote::RemoteHost> host;
 };

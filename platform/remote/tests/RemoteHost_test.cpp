@@ -36,10 +36,19 @@ std::string Name(Transport t) {
     return "?";
 }
 
+// The program's folder for its certificate's files, removed when the program ends.
 std::filesystem::path TempDir() {
-    auto dir = std::filesystem::temp_directory_path() / ("remote_tests_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    return dir;
+    struct Folder {
+        std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("remote_tests_" + std::to_string(::getpid()));
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 const remotetest::TestCertificate& Certificate() {
