@@ -5,41 +5,19 @@
 
 #include "tsql/Connection.h"
 #include "tsql/tests/BatchDump.h"
+#include "tsql/tests/OtherProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using namespace tsql;
 using tsql::testing::Dump;
+using tsql::testing::RunInOtherProcess;
 
 namespace {
-
-// Runs a script in another process: the tsql shell on the same file.
-void RunInOtherProcess(const std::string& db, const fs::path& dir, const std::string& script) {
-    const fs::path file = dir / "other_process.sql";
-    std::ofstream(file) << script << "\n";
-    std::string shell = TSQL_SHELL, dbArg = db, scriptArg = file.string();
-    char* argv[] = {shell.data(),
-                    const_cast<char*>("--db"),
-                    dbArg.data(),
-                    const_cast<char*>("-q"),
-                    const_cast<char*>("-b"),
-                    scriptArg.data(),
-                    nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, shell.c_str(), nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << script;
-}
 
 // Who makes the change between the runs.
 enum class By {
