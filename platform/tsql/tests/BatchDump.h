@@ -39,4 +39,24 @@ inline std::string Dump(Connection& con, const std::string& batch, std::vector<P
     return out.str();
 }
 
+// The rows of every result ("a,b;c,d"), results split by " | ", errors as "E<number>".
+inline std::string Answer(Connection& con, const std::string& batch) {
+    BufferedSink sink;
+    con.Execute(batch, sink);
+    std::ostringstream out;
+    bool first = true;
+    for (const auto& r : sink.results) {
+        if (!first) out << " | ";
+        first = false;
+        for (size_t k = 0; k < r.rows.size(); ++k) {
+            if (k) out << ";";
+            for (size_t i = 0; i < r.rows[k].size(); ++i)
+                out << (i ? "," : "") << FormatValue(r.rows[k][i], r.columns[i].type);
+        }
+    }
+    for (const auto& e : sink.errors)
+        out << (first ? "" : " ") << "E" << e.Number();
+    return out.str();
+}
+
 } // namespace tsql::testing

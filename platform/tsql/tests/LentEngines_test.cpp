@@ -6,6 +6,7 @@
 // must answer as if it had its own.
 
 #include "tsql/Connection.h"
+#include "tsql/tests/BatchDump.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,9 @@
 
 namespace fs = std::filesystem;
 using namespace tsql;
+using tsql::testing::Answer;
 
 namespace {
-
-// The rows of every result ("a,b;c,d"), results split by " | ", errors as "E<number>".
-std::string Answer(Connection& con, const std::string& batch) {
-    BufferedSink sink;
-    con.Execute(batch, sink);
-    std::ostringstream out;
-    bool first = true;
-    for (const auto& r : sink.results) {
-        if (!first) out << " | ";
-        first = false;
-        for (size_t k = 0; k < r.rows.size(); ++k) {
-            if (k) out << ";";
-            for (size_t i = 0; i < r.rows[k].size(); ++i)
-                out << (i ? "," : "") << FormatValue(r.rows[k][i], r.columns[i].type);
-        }
-    }
-    for (const auto& e : sink.errors) out << (first ? "" : " ") << "E" << e.Number();
-    return out.str();
-}
 
 class LentEnginesTest : public ::testing::Test {
 protected:
