@@ -132,24 +132,15 @@ endfunction()
 
 # The folder for the tests' temporary files: /dev/shm when it is a writable folder with at least 2 GiB
 # free when the build is configured (a container's default of 64 MiB is not enough for the suite run in
-# parallel), else none (the system's temporary folder). Worked out once per configure.
-function(corvalt_test_tmpdir out)
-    get_property(known GLOBAL PROPERTY CORVALT_TEST_TMPDIR_KNOWN)
-    if(NOT known)
-        set(dir "")
-        if(IS_DIRECTORY /dev/shm)
-            execute_process(COMMAND sh -c "test -w /dev/shm && df -Pk /dev/shm | awk 'NR == 2 { print $4 }'"
-                            OUTPUT_VARIABLE free_kb OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-            if(free_kb MATCHES "^[0-9]+$" AND free_kb GREATER_EQUAL 2097152)
-                set(dir /dev/shm)
-            endif()
-        endif()
-        set_property(GLOBAL PROPERTY CORVALT_TEST_TMPDIR ${dir})
-        set_property(GLOBAL PROPERTY CORVALT_TEST_TMPDIR_KNOWN TRUE)
+# parallel), else none (the system's temporary folder).
+set(corvalt_test_tmpdir "")
+if(IS_DIRECTORY /dev/shm)
+    execute_process(COMMAND sh -c "test -w /dev/shm && df -Pk /dev/shm | awk 'NR == 2 { print $4 }'"
+                    OUTPUT_VARIABLE corvalt_shm_free_kb OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(corvalt_shm_free_kb MATCHES "^[0-9]+$" AND corvalt_shm_free_kb GREATER_EQUAL 2097152)
+        set(corvalt_test_tmpdir /dev/shm)
     endif()
-    get_property(dir GLOBAL PROPERTY CORVALT_TEST_TMPDIR)
-    set(${out} "${dir}" PARENT_SCOPE)
-endfunction()
+endif()
 
 # corvalt_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds] [SHARDS n])
 # One GoogleTest binary per component, registered with CTest as one test, or with SHARDS as n tests
@@ -170,9 +161,8 @@ function(corvalt_test name)
     # the tests' temporary files (their databases, the registers' files) in memory where the machine has
     # room for them (corvalt_test_tmpdir): their every commit is flushed to disk otherwise, and the
     # flushes, not the processor, set the time
-    corvalt_test_tmpdir(tmpdir)
-    if(tmpdir)
-        list(APPEND sanitizer_env "TMPDIR=${tmpdir}")
+    if(corvalt_test_tmpdir)
+        list(APPEND sanitizer_env "TMPDIR=${corvalt_test_tmpdir}")
     endif()
     # The platform's and the server's tests run in the optimised build too (scripts/test.sh): label
     # "optimised", built by the target corvalt_optimised_tests.

@@ -127,14 +127,14 @@ struct KeyPatterns {
 
 const KeyPatterns& PatternsOf(const std::string& key) {
     static std::mutex m;
-    static std::map<std::string, std::unique_ptr<const KeyPatterns>> compiled;
+    static std::map<std::string, const KeyPatterns> compiled; // a map's entries stay where they are
     std::lock_guard<std::mutex> lock(m);
-    auto& slot = compiled[key];
-    if (!slot)
-        slot = std::make_unique<const KeyPatterns>(KeyPatterns{
+    auto it = compiled.find(key);
+    if (it == compiled.end())
+        it = compiled.emplace(key, KeyPatterns{
             std::regex("\"" + key + "\"\\s*:\\s*(?:\"([^\"]*)\"|([0-9]+))", std::regex::icase),
-            std::regex("(?:^|[;\\s{,])" + key + "\\s*=\\s*([^;\\r\\n]*)", std::regex::icase)});
-    return *slot;
+            std::regex("(?:^|[;\\s{,])" + key + "\\s*=\\s*([^;\\r\\n]*)", std::regex::icase)}).first;
+    return it->second;
 }
 
 std::string SettingValue(const std::string& settings, const std::string& key) {
