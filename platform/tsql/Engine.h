@@ -905,6 +905,18 @@ struct Engine {
     // scalar user-defined functions, called from SQLite
     Value CallScalarFunction(RoutineInfo& r, std::vector<Value>& args);
     Value RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args);
+    // The frames of scalar functions that ended, for the next calls (a function called for each row of
+    // a query): a frame whose entries are its function's parameters and return value alone is taken
+    // again by a function whose parameters have the same names and types and whose return type is the
+    // same, its values set in place (its entries stay where they are, so its serial stays too).
+    struct SpareFunctionFrame {
+        std::unique_ptr<Frame> frame;
+        std::vector<std::string> names; // the parameters' names as written
+        std::vector<Variable*> slots;   // the parameters' entries in their order, then the return value's
+    };
+    std::vector<SpareFunctionFrame> spareFunctionFrames;
+    SpareFunctionFrame TakeFunctionFrame(const Stmt& cs);
+    void GiveBackFunctionFrame(SpareFunctionFrame&& held, const Stmt& cs);
     // The values scalar functions gave within the SELECT being run (ExecSelect), by function and arguments:
     // a function whose value depends on its arguments and the main database's tables alone gives the same
     // value for the same arguments while a query runs (it reads one snapshot and writes nothing), so it is

@@ -438,36 +438,87 @@ Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
     return value;
 }
 
+Engine::SpareFunctionFrame Engine::TakeFunctionFrame(const Stmt& cs) {
+    const size_t n = cs.params.size();
+    for (size_t i = spareFunctionFrames.size(); i-- > 0;) {
+        SpareFunctionFrame& s = spareFunctionFrames[i];
+        if (s.names.size() != n || s.slots[n]->type != cs.returnType) continue;
+        bool same = true;
+        for (size_t k = 0; k < n && same; ++k)
+            same = s.names[k] == cs.params[k].name && s.slots[k]->type == cs.params[k].type;
+        if (!same) continue;
+        SpareFunctionFrame held = std::move(s);
+        if (i + 1 != spareFunctionFrames.size()) s = std::move(spareFunctionFrames.back());
+        spareFunctionFrames.pop_back();
+        return held;
+    }
+    SpareFunctionFrame made;
+    made.frame = std::make_unique<Frame>();
+    return made;
+}
+
+void Engine::GiveBackFunctionFrame(SpareFunctionFrame&& held, const Stmt& cs) {
+    constexpr size_t kSpare = 8;
+    const Frame& f = *held.frame;
+    const size_t n = cs.params.size();
+    // a body that declared variables or made tables leaves a frame of other entries: let go
+    if (spareFunctionFrames.size() >= kSpare || held.slots.size() != n + 1 || f.vars.size() != n + 1 ||
+        !f.declaredBy.empty() || !f.tempTables.empty() || !f.tableVars.empty())
+        return;
+    for (const Variable* v : held.slots)
+        if (v->table) return;
+    spareFunctionFrames.push_back(std::move(held));
+}
+
 Value Engine::RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args) {
-    Frame nf;
-    nf.depth = (frames.empty() ? 0 : frames.back()->depth) + 1;
-    if (nf.depth > 32)
+    const int depth = (frames.empty() ? 0 : frames.back()->depth) + 1;
+    if (depth > 32)
         throw SqlError(
             217, 16, 1,
             "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
+    SpareFunctionFrame held = TakeFunctionFrame(*cs);
+    Frame& nf = *held.frame;
+    nf.depth = depth;
     nf.isFunction = true;
+    nf.returnStatus = 0;
     nf.routine = &r;
     nf.procName = r.name;
     std::shared_ptr<Batch> keep = RoutineBatch(r);
     nf.batch = keep.get();
-    FrameGuard guard{*this, nf};
-    for (size_t k = 0; k < cs->params.size(); ++k) {
-        Variable v;
-        v.type = cs->params[k].type;
-        v.value = k < args.size() ? args[k] : Value();
-        nf.vars[Fold(cs->params[k].name)] = v;
+    const size_t n = cs->params.size();
+    if (held.slots.empty()) {
+        held.names.reserve(n);
+        held.slots.reserve(n + 1);
+        for (size_t k = 0; k < n; ++k) {
+            Variable v;
+            v.type = cs->params[k].type;
+            v.value = k < args.size() ? args[k] : Value();
+            auto placed = nf.vars.insert_or_assign(Fold(cs->params[k].name), std::move(v));
+            held.names.push_back(cs->params[k].name);
+            held.slots.push_back(&placed.first->second);
+        }
+        Variable& rv = nf.vars["$return"];
+        rv.type = cs->returnType;
+        held.slots.push_back(&rv);
+    } else {
+        for (size_t k = 0; k < n; ++k)
+            held.slots[k]->value = k < args.size() ? args[k] : Value();
+        held.slots[n]->value = Value();
     }
-    Variable& rv = nf.vars["$return"];
-    rv.type = cs->returnType;
-    int64_t savedRows = rowCount;
-    frames.push_back(&nf);
-    struct Pop {
-        std::vector<Frame*>& f;
-        ~Pop() { f.pop_back(); }
-    } pop{frames};
-    ExecList(cs->body, nf);
-    rowCount = savedRows;
-    return nf.vars["$return"].value;
+    {
+        FrameGuard guard{*this, nf};
+        int64_t savedRows = rowCount;
+        frames.push_back(&nf);
+        struct Pop {
+            std::vector<Frame*>& f;
+            ~Pop() { f.pop_back(); }
+        } pop{frames};
+        ExecList(cs->body, nf);
+        rowCount = savedRows;
+    }
+    Value result = std::move(held.slots.back()->value);
+    GiveBackFunctionFrame(std::move(held), *cs);
+    return result;
 }
 
 std::shared_ptr<TableInfo> Engine::RunTableFunction(RoutineInfo& r, std::vector<Value>& args, Frame& f) {
