@@ -456,10 +456,12 @@ void Engine::OnStatementStart(sqlite3_stmt* st) {
         if (pages != pendingCommit.pagesWritten) walCountStale = true;
         pendingCommit.open = false;
     }
+    const bool readOnly = sqlite3_stmt_readonly(st) != 0;
+    // a statement that reads while no batch is recorded, nothing written to forget: nothing to note
+    if (readOnly && !recording && !transactionWrites.unknown && transactionWrites.tables.empty()) return;
     // no write transaction open: what the last one wrote is over (a COMMIT that failed keeps it open)
     if (sqlite3_get_autocommit(db) && sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
         transactionWrites.Clear();
-    const bool readOnly = sqlite3_stmt_readonly(st) != 0;
     if (readOnly && !recording) return;
     const StatementTables* t = nullptr;
     if (auto it = statementTables.find(st);

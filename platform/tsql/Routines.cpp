@@ -72,7 +72,15 @@ namespace {
 void BindArguments(Engine& e, const std::vector<Param>& params, const std::vector<ExecArg>& args,
                    Frame& caller, Frame& callee, const std::string& procName, const Stmt& s,
                    std::vector<std::pair<std::string, std::string>>& outputs) {
-    std::vector<const ExecArg*> bound(params.size(), nullptr);
+    // the argument of each parameter: in place for the few parameters most routines have
+    constexpr size_t kInline = 16;
+    const ExecArg* inlineBound[kInline] = {};
+    std::vector<const ExecArg*> manyBound;
+    const ExecArg** bound = inlineBound;
+    if (params.size() > kInline) {
+        manyBound.assign(params.size(), nullptr);
+        bound = manyBound.data();
+    }
     bool named = false;
     size_t pos = 0;
     for (const auto& a : args) {
