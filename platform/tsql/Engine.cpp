@@ -535,6 +535,8 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
     path = file;
     serial = ++engineSerials;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (opts.create ? SQLITE_OPEN_CREATE : 0);
+    walFileOf = nullptr; // asked again of this handle (ReadWalStamp)
+    walFile = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
@@ -609,6 +611,8 @@ void Engine::Close() {
     tempCatalog.objects->types.clear();
     if (db) sqlite3_close_v2(db);
     db = nullptr;
+    walFileOf = nullptr;
+    walFile = nullptr;
 }
 
 void Engine::AttachDb(const std::string& name, const std::string& file) {

@@ -24,6 +24,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 struct sqlite3_value;
 struct sqlite3_context;
+struct sqlite3_file;
 
 namespace tsql {
 
@@ -636,6 +637,9 @@ struct Engine {
     bool syncsCommits = false; // SyncCommit makes each commit durable (ConnectionOptions::durableCommits)
     bool walStamps = false;                 // the file is in WAL mode: its stamp can be read (ReadWalStamp)
     bool ReadWalStamp(WalStamp& out) const; // false when no whole header could be read
+    // the main database's file as SQLite opened it for `db`, asked once (it lives as long as the handle)
+    mutable sqlite3* walFileOf = nullptr;
+    mutable sqlite3_file* walFile = nullptr;
     ResultRecording* recording = nullptr;   // the batch being recorded, while it runs
     int64_t keptAnswers = 0;                // batches answered from kept results
     Prepared* authorizing = nullptr;        // the statement being prepared: the authorizer marks it

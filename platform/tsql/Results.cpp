@@ -287,10 +287,14 @@ std::shared_ptr<const std::vector<ColumnMeta>> ResultCache::Columns(const std::v
 
 bool Engine::ReadWalStamp(WalStamp& out) const {
     if (!walStamps || !db) return false;
-    sqlite3_file* file = nullptr;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-        !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
-        return false;
+    if (walFileOf != db) {
+        sqlite3_file* asked = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &asked) != SQLITE_OK) asked = nullptr;
+        walFile = asked;
+        walFileOf = db;
+    }
+    sqlite3_file* file = walFile;
+    if (!file || !file->pMethods || file->pMethods->iVersion < 2 || !file->pMethods->xShmMap) return false;
     // the first page of the shared memory, mapped since the connection's first read
     void volatile* region = nullptr;
     if (file->pMethods->xShmMap(file, 0, 32768, 0, &region) != SQLITE_OK || !region) return false;

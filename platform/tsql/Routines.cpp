@@ -28,29 +28,31 @@ struct LetGoAfterRun {
 
 int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
     (void)redirect;
-    ObjectName name = s.proc;
+    const ObjectName* name = &s.proc;
+    ObjectName named; // the procedure a variable names
     if (!s.procVar.empty()) {
         Variable* v = f.Find(Fold(s.procVar));
         if (!v) {
             RaiseAborting(137, 15, 2, "Must declare the scalar variable \"" + s.procVar + "\".", s.line);
         }
         Batch b = Parse("EXEC " + v->value.ToText());
-        name = b.statements.at(0)->proc;
+        named = b.statements.at(0)->proc;
+        name = &named;
     }
-    std::string n = Fold(name.name);
+    std::string n = Fold(name->name);
     int rc = 0;
     if (n == "sp_executesql" &&
-        (name.schema.empty() || Fold(name.schema) == "sys" || Fold(name.schema) == "dbo")) {
+        (name->schema.empty() || Fold(name->schema) == "sys" || Fold(name->schema) == "dbo")) {
         rc = RunSpExecuteSql(s, f);
     } else {
-        auto r = FindRoutine(name);
+        auto r = FindRoutine(*name);
         if (!r || r->type != "P") {
             if (n.rfind("sp_", 0) == 0 &&
                 (n == "sp_rename" || n == "sp_help" || n == "sp_who" || n == "sp_lock" ||
                  n == "sp_addextendedproperty" || n == "sp_set_session_context" || n == "sp_getapplock" ||
                  n == "sp_releaseapplock" || n == "sp_msforeachtable"))
-                NotSupported("the system procedure " + name.name);
-            SqlError e(2812, 16, 62, "Could not find stored procedure '" + name.Text() + "'.", s.line);
+                NotSupported("the system procedure " + name->name);
+            SqlError e(2812, 16, 62, "Could not find stored procedure '" + name->Text() + "'.", s.line);
             throw e;
         }
         rc = CallProcedure(*r, s.execArgs, f, s);
