@@ -187,6 +187,33 @@ struct VarsSerial {
     }
 };
 
+// The declaration that declared each variable of a frame, by folded name: a DECLARE met again (in a
+// loop) is the same one, another of the same name is an error. The first few are searched in turn, so
+// that the few declarations of most batches make no entry of a map each time they run.
+struct Declarations {
+    std::vector<std::pair<std::string, const void*>> few;
+    std::unordered_map<std::string, const void*> many; // past the first few: all of them here
+    // The declaration recorded under `key`, recorded as `d` when there was none (`second` true then).
+    std::pair<const void*, bool> Record(const std::string& key, const void* d) {
+        constexpr size_t kFew = 16;
+        if (many.empty()) {
+            for (const auto& [k, by] : few)
+                if (k == key) return {by, false};
+            if (few.size() < kFew) {
+                if (few.empty()) few.reserve(8);
+                few.emplace_back(key, d);
+                return {d, true};
+            }
+            for (auto& [k, by] : few)
+                many.emplace(std::move(k), by);
+            few.clear();
+        }
+        auto [it, first] = many.try_emplace(key, d);
+        return {it->second, first};
+    }
+    bool empty() const { return few.empty() && many.empty(); }
+};
+
 struct Frame {
     VariableMap vars; // folded name with @
     VarsSerial varsSerial;
@@ -198,7 +225,7 @@ struct Frame {
     bool isFunction = false;
     int depth = 0;
     const Batch* batch = nullptr;
-    std::unordered_map<std::string, const void*> declaredBy;
+    Declarations declaredBy;
     Variable* Find(const std::string& folded) {
         auto it = vars.find(folded);
         return it == vars.end() ? nullptr : &it->second;

@@ -774,8 +774,8 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
     for (const auto& d : s.decls) {
         std::string key = Fold(d.name);
         // one look-up: the declaration recorded, or the one recorded before found
-        auto [prev, first] = f.declaredBy.try_emplace(key, &d);
-        if (!first && prev->second != &d) {
+        auto [prev, first] = f.declaredBy.Record(key, &d);
+        if (!first && prev != &d) {
             RaiseAborting(
                 134, 15, 1,
                 "The variable name '" + d.name +
