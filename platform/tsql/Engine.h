@@ -948,6 +948,11 @@ struct Engine {
     std::vector<SpareFunctionFrame> spareFunctionFrames;
     SpareFunctionFrame TakeFunctionFrame(const Stmt& cs);
     void GiveBackFunctionFrame(SpareFunctionFrame&& held, const Stmt& cs);
+    // The same for procedures: a frame whose entries are its procedure's parameters alone is taken again
+    // by a procedure of the same parameters' names (their values and types are bound anew in place).
+    std::vector<SpareFunctionFrame> spareProcedureFrames;
+    SpareFunctionFrame TakeProcedureFrame(const Stmt& cs);
+    void GiveBackProcedureFrame(SpareFunctionFrame&& held, const Stmt& cs);
     // The values scalar functions gave within the SELECT being run (ExecSelect), by function and arguments:
     // a function whose value depends on its arguments and the main database's tables alone gives the same
     // value for the same arguments while a query runs (it reads one snapshot and writes nothing), so it is

@@ -9,6 +9,9 @@ namespace tsql {
 
 namespace {
 
+// a routine's frame kept for the next call lets go of a value longer than this (a long text passed once)
+constexpr size_t kHeldValueBytes = 256;
+
 // The parsed form of a dynamic batch text, parsed once per connection.
 std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
     return e.CachedText(text, text);
@@ -199,47 +202,88 @@ struct NestLevels {
 
 } // namespace
 
+Engine::SpareFunctionFrame Engine::TakeProcedureFrame(const Stmt& cs) {
+    const size_t n = cs.params.size();
+    for (size_t i = spareProcedureFrames.size(); i-- > 0;) {
+        SpareFunctionFrame& s = spareProcedureFrames[i];
+        if (s.names.size() != n) continue;
+        bool same = true;
+        for (size_t k = 0; k < n && same; ++k)
+            same = s.names[k] == cs.params[k].name;
+        if (!same) continue;
+        SpareFunctionFrame held = std::move(s);
+        if (i + 1 != spareProcedureFrames.size()) s = std::move(spareProcedureFrames.back());
+        spareProcedureFrames.pop_back();
+        return held;
+    }
+    SpareFunctionFrame made;
+    made.frame = std::make_unique<Frame>();
+    made.names.reserve(n);
+    for (const Param& p : cs.params)
+        made.names.push_back(p.name);
+    return made;
+}
+
+void Engine::GiveBackProcedureFrame(SpareFunctionFrame&& held, const Stmt& cs) {
+    constexpr size_t kSpare = 8;
+    const Frame& f = *held.frame;
+    // a body that declared variables leaves a frame of other entries: let go
+    if (spareProcedureFrames.size() >= kSpare || f.vars.size() != cs.params.size() || !f.declaredBy.empty() ||
+        !f.tempTables.empty() || !f.tableVars.empty())
+        return;
+    for (const auto& [name, v] : f.vars)
+        if (v.table || v.value.Str().size() > kHeldValueBytes) return;
+    spareProcedureFrames.push_back(std::move(held));
+}
+
 int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Frame& caller, const Stmt& s) {
     const Stmt* cs = RoutineCreate(r);
     if (caller.depth >= 32)
         throw SqlError(
             217, 16, 1,
             "Maximum stored procedure, function, trigger, or view nesting level exceeded (limit 32).");
-    Frame nf;
+    SpareFunctionFrame held = TakeProcedureFrame(*cs);
+    Frame& nf = *held.frame;
     nf.depth = caller.depth + 1;
+    nf.isFunction = false;
+    nf.returnStatus = 0;
     nf.routine = &r;
     nf.procName = r.name;
     std::shared_ptr<Batch> keep = RoutineBatch(r);
     nf.batch = keep.get();
-    std::vector<std::pair<std::string, std::string>> outputs;
-    FrameGuard guard{*this, nf};
-    BindArguments(*this, cs->params, args, caller, nf, r.name, s, outputs);
-    int tranBefore = tranCount;
-    ++nestLevel;
-    Value savedScope = scopeIdentity;
-    try {
-        RunScope(cs->body, nf);
-    } catch (...) {
+    {
+        std::vector<std::pair<std::string, std::string>> outputs;
+        FrameGuard guard{*this, nf};
+        BindArguments(*this, cs->params, args, caller, nf, r.name, s, outputs);
+        int tranBefore = tranCount;
+        ++nestLevel;
+        Value savedScope = scopeIdentity;
+        try {
+            RunScope(cs->body, nf);
+        } catch (...) {
+            --nestLevel;
+            scopeIdentity = savedScope;
+            throw;
+        }
         --nestLevel;
         scopeIdentity = savedScope;
-        throw;
+        for (const auto& [pn, cv] : outputs) {
+            Variable* src = nf.Find(pn);
+            Variable* dst = caller.Find(cv);
+            if (src && dst) dst->value = Convert(src->value, src->type, dst->type);
+        }
+        if (tranCount != tranBefore && tryDepth == 0) {
+            SqlError e(266, 16, 2,
+                       "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT "
+                       "statements. Previous count = " +
+                           std::to_string(tranBefore) + ", current count = " + std::to_string(tranCount) + ".",
+                       s.line, r.name);
+            sink->OnError(e);
+        }
     }
-    --nestLevel;
-    scopeIdentity = savedScope;
-    for (const auto& [pn, cv] : outputs) {
-        Variable* src = nf.Find(pn);
-        Variable* dst = caller.Find(cv);
-        if (src && dst) dst->value = Convert(src->value, src->type, dst->type);
-    }
-    if (tranCount != tranBefore && tryDepth == 0) {
-        SqlError e(266, 16, 2,
-                   "Transaction count after EXECUTE indicates a mismatching number of BEGIN and COMMIT "
-                   "statements. Previous count = " +
-                       std::to_string(tranBefore) + ", current count = " + std::to_string(tranCount) + ".",
-                   s.line, r.name);
-        sink->OnError(e);
-    }
-    return nf.returnStatus;
+    const int status = nf.returnStatus;
+    GiveBackProcedureFrame(std::move(held), *cs);
+    return status;
 }
 
 int Engine::RunSpExecuteSql(const Stmt& s, Frame& f) {
@@ -475,8 +519,9 @@ void Engine::GiveBackFunctionFrame(SpareFunctionFrame&& held, const Stmt& cs) {
     if (spareFunctionFrames.size() >= kSpare || held.slots.size() != n + 1 || f.vars.size() != n + 1 ||
         !f.declaredBy.empty() || !f.tempTables.empty() || !f.tableVars.empty())
         return;
+    // nor is a long value held past its call
     for (const Variable* v : held.slots)
-        if (v->table) return;
+        if (v->table || v->value.Str().size() > kHeldValueBytes) return;
     spareFunctionFrames.push_back(std::move(held));
 }
 

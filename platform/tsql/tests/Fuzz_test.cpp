@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -27,11 +28,17 @@ const char* const kSqliteWording[] = {"SQLite", "sqlite", "no such ", "syntax er
                                       "wrong number of arguments to function", "constraint failed",
                                       "near \"", "already exists"};
 
+// SQL Server's own messages that hold one of those words (a type created twice: 219).
+const char* const kSqlServerWording[] = {"already exists, or you do not have permission to create it."};
+
 struct CheckingSink : tsql::ResultSink {
     std::string* firstLeak;
     explicit CheckingSink(std::string* leak) : firstLeak(leak) {}
     void OnError(const tsql::SqlError& e) override {
         std::string text = e.what();
+        for (const char* own : kSqlServerWording)
+            for (size_t at = text.find(own); at != std::string::npos; at = text.find(own))
+                text.erase(at, std::strlen(own));
         for (const char* w : kSqliteWording)
             if (text.find(w) != std::string::npos && firstLeak->empty()) *firstLeak = text;
     }
