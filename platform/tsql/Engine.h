@@ -958,6 +958,7 @@ struct Engine {
     // value for the same arguments while a query runs (it reads one snapshot and writes nothing), so it is
     // run once for each set of them. Null outside a SELECT.
     std::unordered_map<std::string, Value>* functionValues = nullptr;
+    std::unordered_map<std::string, Value> selectFunctionValues; // what functionValues points to
     // Whether the value of function `cs` (its body a RETURN alone of a query that reads tables) depends on
     // its arguments and the main database's tables alone; its RETURN expression prepared (after its first
     // call; `known` false while it is not).

@@ -195,15 +195,21 @@ void Engine::ExecSelect(const Stmt& s, Frame& f) {
     }
     if (p.directState > 0 && SelectDirect(p, f)) return;
     // the values of the scalar functions it calls, for the same arguments, while it runs
+    // (the engine's map, emptied when the outermost SELECT ends: a map made and let go per statement no more)
     struct FunctionValues {
         Engine& e;
-        std::unordered_map<std::string, Value> values;
         bool owner;
         explicit FunctionValues(Engine& engine) : e(engine), owner(!engine.functionValues) {
-            if (owner) e.functionValues = &values;
+            if (owner) e.functionValues = &e.selectFunctionValues;
         }
         ~FunctionValues() {
-            if (owner) e.functionValues = nullptr;
+            if (!owner) return;
+            auto& values = e.selectFunctionValues;
+            if (values.bucket_count() > 64)
+                std::unordered_map<std::string, Value>().swap(values); // the room of a large one goes too
+            else
+                values.clear();
+            e.functionValues = nullptr;
         }
         FunctionValues(const FunctionValues&) = delete;
         FunctionValues& operator=(const FunctionValues&) = delete;
