@@ -227,7 +227,12 @@ function(corvalt_module name)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(${target} PRIVATE corvalt::common ${ARG_DEPS})
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # every symbol of the module resolved when it links; not in clang's sanitizer build, whose sanitizers'
+    # runtime is linked into the programs only and lends its symbols to the libraries when they load (the
+    # GCC build, scripts/run.sh's, keeps the check)
+    if(NOT (CORVALT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
 endfunction()
 
 # corvalt_form_files(<target> <file.vfm>...): builds each form file (a text component stream beside the
