@@ -55,7 +55,7 @@ endif()
 # objects all come from the cache is mostly links. Linking never touches the cached objects.
 option(CORVALT_LLD "Link with lld when it is installed" ON)
 find_program(CORVALT_LLD_PROGRAM ld.lld)
-if(CORVALT_LLD AND CORVALT_LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(CORVALT_LLD AND CORVALT_LLD_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     add_link_options(-fuse-ld=lld)
 endif()
 
@@ -85,7 +85,9 @@ endif()
 # descriptions of types and local variables, which only a debugger reads, cost a tenth of the compile time
 # and a third of the objects' size. A debugging session configures with CORVALT_FULL_DEBUG_INFO=ON.
 option(CORVALT_FULL_DEBUG_INFO "Full debug information (-g) in the Debug and RelWithDebInfo builds" OFF)
-if(NOT CORVALT_FULL_DEBUG_INFO)
+if(NOT CORVALT_FULL_DEBUG_INFO AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gline-tables-only>)
+elseif(NOT CORVALT_FULL_DEBUG_INFO)
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
 if(CORVALT_SANITIZE)
@@ -225,7 +227,12 @@ function(corvalt_module name)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON)
     target_link_libraries(${target} PRIVATE corvalt::common ${ARG_DEPS})
-    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    # every symbol of the module resolved when it links; not in clang's sanitizer build, whose sanitizers'
+    # runtime is linked into the programs only and lends its symbols to the libraries when they load (the
+    # GCC build, scripts/run.sh's, keeps the check)
+    if(NOT (CORVALT_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+        target_link_options(${target} PRIVATE -Wl,--no-undefined)
+    endif()
 endfunction()
 
 # corvalt_form_files(<target> <file.vfm>...): builds each form file (a text component stream beside the
@@ -491,9 +498,11 @@ function(corvalt_unity_batches target)
         list(LENGTH members size)
         if(size GREATER 1)
             # GCC takes every included source for a header and would warn of a class that uses a type of the
-            # source's unnamed namespace, which is right in a source of its own
+            # source's unnamed namespace, which is right in a source of its own (clang has no such warning)
             set(content "// Made by cmake/Corvalt.cmake: sources of ${target} compiled together.\n")
-            string(APPEND content "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n")
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                string(APPEND content "#pragma GCC diagnostic ignored \"-Wsubobject-linkage\"\n")
+            endif()
             foreach(path IN LISTS members)
                 file(RELATIVE_PATH relative ${batch_dir} ${path})
                 string(APPEND content "#include \"${relative}\"\n")
@@ -537,7 +546,10 @@ function(corvalt_finish_targets)
         corvalt_relocate_path_definitions(${target})
         if(CORVALT_SANITIZE AND CORVALT_SANITIZE_OPTIMISE
                 AND type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-            target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1> $<$<CONFIG:Debug>:-Wno-maybe-uninitialized>)
+            target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Wno-maybe-uninitialized>)
+            endif()
         endif()
         # which targets list each source (a source of two targets is compiled alone in each)
         get_target_property(sources ${target} SOURCES)

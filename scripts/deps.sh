@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     # toolchain and test tools
     build-essential cmake ninja-build ccache pkg-config git lld
+    # clang compiles the sanitizer build (scripts/test.sh), with its sanitizers' runtimes
+    clang libclang-rt-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # embedded database
     libsqlite3-dev sqlite3

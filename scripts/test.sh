@@ -50,7 +50,26 @@ build=${BUILD_DIR:-build/test}
 optimised_build=${OPTIMISED_BUILD_DIR:-build/release}
 jobs=${JOBS:-$(nproc)}
 
+# The sanitizer build is compiled by clang, the optimised one (scripts/run.sh's) by GCC, so that both
+# compilers check the code. CMake keeps the compiler a folder was first configured with: a folder
+# configured by another compiler (by hand, or before this) starts its CMake cache afresh; its objects are
+# rebuilt where their command changed, and the build cache still serves what it holds.
+test_cc=clang test_cxx=clang++
+if [ -f "$build/CMakeCache.txt" ]; then
+    for pair in "CMAKE_C_COMPILER $test_cc" "CMAKE_CXX_COMPILER $test_cxx"; do
+        read -r variable wanted <<<"$pair"
+        cached=$(sed -n "s/^$variable:[A-Z]*=//p" "$build/CMakeCache.txt")
+        wanted=$(command -v "$wanted" || echo "$wanted")
+        if [ -z "$cached" ] || [ "$(readlink -f "$cached")" != "$(readlink -f "$wanted")" ]; then
+            echo "test: $build was configured with ${cached:-another compiler}; configuring it afresh with $wanted"
+            rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+            break
+        fi
+    done
+fi
 cmake -S . -B "$build" -G Ninja \
+    -DCMAKE_C_COMPILER="$test_cc" \
+    -DCMAKE_CXX_COMPILER="$test_cxx" \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCORVALT_SANITIZE=ON \
     -DCORVALT_WERROR=ON \

@@ -111,6 +111,7 @@ private:
 class TmkSpravochniks : public TmkMenuCollection {
 public:
     explicit TmkSpravochniks(TmkMenuTree* tree);
+    using TmkMenuCollection::Add;
     // A new item of that name with its dataset and data source.
     TmkSpravochnik* Add(const std::string& name);
     // The first item of that type and key, or null.

@@ -185,6 +185,7 @@ class TDocSpravochniks : public vcl::TCollection {
 public:
     explicit TDocSpravochniks(Tmkrt_CatalogEditDocumenta* owner);
     Tmkrt_CatalogEditDocumenta* Owner() const { return owner_; }
+    using vcl::TCollection::Add;
     TDocSpravochnik* Add(const std::string& code);
     TDocSpravochnik* GetItem(int index) const;
     // The first record with that kind and name, or null.

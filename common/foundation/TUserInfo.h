@@ -40,6 +40,9 @@ public:
     // The placeholder connection RemoteServer points at until a caller stores the real one.
     remote::TCustomRemoteServer* Placeholder() const { return placeholder_.get(); }
 
+protected:
+    using vcl::TComponent::AssignTo; // the class library's, beside the one above
+
 private:
     std::unique_ptr<remote::TCustomRemoteServer> placeholder_;
 };

@@ -45,7 +45,7 @@ using TItemChangeEvent = std::function<void(vcl::TCollection* Sender, vcl::TColl
 class TMKCheckItems : public vcl::TCollection {
 public:
     explicit TMKCheckItems(TItCheckList* owner);
-    TMKCheckItem* Add();
+    TMKCheckItem* Add() override;
     TMKCheckItem* GetItem(int index) const;
     // Replaces the items by copies of the source's.
     void Assign(const vcl::TPersistent& source) override;

@@ -34,6 +34,7 @@ private:
 class TmkCheckItems : public vcl::TCollection {
 public:
     explicit TmkCheckItems(TmkCheckList* owner);
+    using vcl::TCollection::Add;
     // A new item, and a new line of the owner list with the caption and the item's check (a new item is
     // no change: OnItemChange is not fired).
     TmkCheckItem* Add(const std::string& key, const std::string& caption, bool checked);

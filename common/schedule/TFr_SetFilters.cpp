@@ -42,7 +42,7 @@ TFr_SetFilters::TFr_SetFilters(vcl::TComponent* owner) : vcl::TFrame(owner) {
     CheckList->SetAlign(vcl::alClient);
     const std::pair<vcl::TMenuItem*, int> kinds[] = {{miCheckAll, 1}, {miInvert, 2}, {miUncheckAll, 3}};
     for (const auto& [item, kind] : kinds)
-        item->OnClick = [this, kind](vcl::TObject*) { CheckList->MultiCheckPopMenuDo(kind); };
+        item->OnClick = [this, kind = kind](vcl::TObject*) { CheckList->MultiCheckPopMenuDo(kind); };
 }
 
 TFr_SetFilters::~TFr_SetFilters() = default;

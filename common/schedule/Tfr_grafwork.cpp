@@ -156,7 +156,7 @@ Tfr_grafwork::Tfr_grafwork(vcl::TComponent* owner) : vcl::TFrame(owner) {
     };
     pnLegendCaption->OnMouseDown = drag(pnLegend);
     lbLegend[4]->OnClick = [this](vcl::TObject*) { CorrectRecords(); };
-    lbLegend[2]->OnClick = [this](vcl::TObject*) { vcl::ShowMessage(vcl::ColorToString(WorkStatusColor(2))); };
+    lbLegend[2]->OnClick = [](vcl::TObject*) { vcl::ShowMessage(vcl::ColorToString(WorkStatusColor(2))); };
     miClearRange->OnClick = [this](vcl::TObject*) { ClearRange(); };
     miClearAll->OnClick = [this](vcl::TObject*) { ClearAll(); };
     miCopyWizard->OnClick = [this](vcl::TObject*) {

@@ -22,8 +22,9 @@ public:
 enum class TSeriesKind { Bar, HorizBar, Line, Area, Pie };
 enum TLegendAlignment { laLeft, laRight, laTop, laBottom };
 // What a point's mark shows: its value, its label, both ("label value"), its share of the series in
-// percent, or label and share.
-enum TSeriesMarksStyle { smsValue, smsLabel, smsLabelValue, smsPercent, smsLabelPercent };
+// percent, or label and share. Of type int, so that any number cast to it is a value (SetMarksStyle refuses
+// the unknown ones).
+enum TSeriesMarksStyle : int { smsValue, smsLabel, smsLabelValue, smsPercent, smsLabelPercent };
 
 constexpr vcl::TColor clTeeColor = vcl::clDefault;
 

@@ -146,7 +146,6 @@ private:
     bool allFetched_ = true;
     bool creating_ = false;
     bool cloning_ = false;
-    bool showDeleted_ = false;
     bool readOnly_ = false;
     std::unique_ptr<DataPacket> pending_;
     std::unique_ptr<DataPacket> incoming_; // the last packet fetched at an opening, its room kept

@@ -386,12 +386,14 @@ void TDataSet::Close() {
 void TDataSet::KeepSpareFields() {
     // the default fields leave the dataset; plain ones wait to be renewed at the next opening
     constexpr std::size_t kKept = 64;
-    for (auto& f : fields_.list_)
-        if (f->default_ && typeid(*f) == typeid(TField) && spareFields_.size() < kKept) {
+    for (auto& f : fields_.list_) {
+        const TField& field = *f;
+        if (f->default_ && typeid(field) == typeid(TField) && spareFields_.size() < kKept) {
             f->SetLookupDataSet(nullptr);
             f->dataSet_ = nullptr;
             spareFields_.push_back(std::move(f));
         }
+    }
     std::erase_if(fields_.list_, [](auto& f) { return !f || f->default_; });
 }
 

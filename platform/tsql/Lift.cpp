@@ -73,15 +73,6 @@ bool IsAggregateName(const Expr& e) {
            n == "STRING_AGG" || n == "STDEV" || n == "VAR" || n == "GROUPING";
 }
 
-// An aggregate or a window function of the query the expression belongs to (not of its sub-queries):
-// its value exists only in that query's statement.
-bool ReadsQueryRows(const Expr& e) {
-    if (e.over || IsAggregateName(e)) return true;
-    for (const auto& a : e.args)
-        if (a && ReadsQueryRows(*a)) return true;
-    return false;
-}
-
 // Adds to `est` for as long as it lives.
 struct Depth {
     int& est;

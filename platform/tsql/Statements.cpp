@@ -632,7 +632,9 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
     CheckCommittable(s.line);
     auto [t, fromAlias, targetInFrom] = ResolveChangedTable(*this, s, f);
     if (targetInFrom && s.targetVar.empty() && t->type == 'V') NotSupported("changing data through a view");
-    Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+    // the bindings captured by name: clang 14 cannot capture a structured binding itself
+    Prepared& p = PrepareFor(&s, f, [&, &t = t, &fromAlias = fromAlias,
+                                     &targetInFrom = targetInFrom](Prepared& p) {
         Translator tr(*this, f, p);
         if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
         if (t->db == "temp" && s.targetVar.empty()) p.usesTemp = true;
@@ -691,7 +693,8 @@ void Engine::ExecUpdate(const Stmt& s, Frame& f) {
 void Engine::ExecDelete(const Stmt& s, Frame& f) {
     CheckCommittable(s.line);
     auto [t, fromAlias, targetInFrom] = ResolveChangedTable(*this, s, f);
-    Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+    Prepared& p = PrepareFor(&s, f, [&, &t = t, &fromAlias = fromAlias,
+                                     &targetInFrom = targetInFrom](Prepared& p) {
         Translator tr(*this, f, p);
         if (!s.targetVar.empty()) p.tableVars.emplace_back(Fold(s.targetVar), t->sqliteName);
         if (t->db == "temp" && s.targetVar.empty()) p.usesTemp = true;

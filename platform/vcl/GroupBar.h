@@ -121,7 +121,7 @@ protected:
 
 private:
     friend class TGroupBarGroup;
-    void Changed() { Invalidate(); }
+    void Changed() override { Invalidate(); }
     void GroupOpened(TGroupBarGroup& g);
     std::vector<std::unique_ptr<TGroupBarGroup>> groups_;
     TRef<TCustomImageList> images_;

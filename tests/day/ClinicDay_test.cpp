@@ -850,7 +850,7 @@ void ClinicDayTest::RunDay(const Faults& faults) {
         if (faults.serverLostAfterReceipt) {
             // the receipt closed on the register, the server goes before it is recorded; the cashier's
             // "Повторить запись?" is answered once the server is back
-            hook = std::make_unique<DriverHook>([this, killed = false](const std::string& call) mutable {
+            hook = std::make_unique<DriverHook>([killed = false](const std::string& call) mutable {
                 if (call != "checkdocumentclosed" || killed) return;
                 killed = true;
                 world.KillServer();

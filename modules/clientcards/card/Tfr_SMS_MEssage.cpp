@@ -191,7 +191,7 @@ Tfr_SMS_MEssage::Tfr_SMS_MEssage(vcl::TComponent* owner) : vcl::TFrame(owner), s
     Templates = new Tfr_sms_shablones(this);
     Templates->SetParent(pnTemplates);
     Templates->OnChoose = [this](const std::string& text) {
-        SetText(text);
+        SetMessageText(text);
         ToggleTemplates();
     };
     btnSend->OnClick = [this](vcl::TObject* s) { btnSendClick(s); };
@@ -214,7 +214,7 @@ void Tfr_SMS_MEssage::PrepareMessage() {
     btnSend->SetEnabled(sms_->SettingsRead() && sms_->SendingAllowed);
 }
 
-void Tfr_SMS_MEssage::SetText(const std::string& text) {
+void Tfr_SMS_MEssage::SetMessageText(const std::string& text) {
     mmText->Lines().SetText(text);
     lbCount->SetCaption(std::to_string(CharacterCount()));
 }

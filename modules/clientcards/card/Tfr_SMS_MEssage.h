@@ -106,7 +106,7 @@ public:
     // The connection and number to the gateway client, the signature and number shown, the gateway's
     // settings read (the send button follows them).
     void PrepareMessage();
-    void SetText(const std::string& text);
+    void SetMessageText(const std::string& text);
     // The text's length (line breaks included) plus the signature's, in characters.
     int CharacterCount() const;
     void ToggleTemplates();

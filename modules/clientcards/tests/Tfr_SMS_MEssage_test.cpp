@@ -117,7 +117,11 @@ TEST_F(SmsCardTest, TheSignatureFallsBackAndTheCounterAddsIt) {
     Tfr_SMS_MEssage m(nullptr);
     m.Signature = "Клиника";
     EXPECT_EQ(m.CharacterCount(), 7);
-    m.SetText("abc");
+    m.SetMessageText("abc");
+    EXPECT_EQ(m.lbCount->Caption(), "10");
+    // the frame's own caption is not the message
+    m.SetCaption("Создание SMS сообщения");
+    EXPECT_EQ(m.Caption(), "Создание SMS сообщения");
     EXPECT_EQ(m.lbCount->Caption(), "10");
 }
 
@@ -130,7 +134,7 @@ TEST_F(SmsCardTest, ATemplateReplacesTheTextAndTheSendGoesThroughTheGateway) {
         auto* m = vcl::FindAs<Tfr_SMS_MEssage>(form, "fr_SMS_MEssage");
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->btnSend->Enabled());
-        m->SetText("черновик");
+        m->SetMessageText("черновик");
         m->ToggleTemplates();
         EXPECT_EQ(m->lbTemplates->Caption(), "ВЕРНУТЬСЯ К СООБЩЕНИЮ");
         EXPECT_FALSE(m->pnWriting->Visible());
@@ -162,7 +166,7 @@ TEST_F(SmsCardTest, ASendTheSettingsRefuseIsDisabledFromTheStart) {
         auto* m = vcl::FindAs<Tfr_SMS_MEssage>(form, "fr_SMS_MEssage");
         ASSERT_NE(m, nullptr);
         EXPECT_FALSE(m->btnSend->Enabled());
-        m->SetText("abc");
+        m->SetMessageText("abc");
         m->btnSendClick();
         done = true;
     });
@@ -234,7 +238,7 @@ TEST_F(SmsCardTest, ADoubleClickOnATemplateReplacesTheMessagesText) {
          "(newid(), N'Прививка', N'Пора на прививку.')");
     Tfr_SMS_MEssage m(nullptr);
     m.RemoteServer = &connection;
-    m.SetText("черновик");
+    m.SetMessageText("черновик");
     m.ToggleTemplates();
     m.Templates->DBGridEh1->OnDblClick(m.Templates->DBGridEh1);
     EXPECT_FALSE(m.ShowingTemplates);

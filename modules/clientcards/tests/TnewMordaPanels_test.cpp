@@ -67,33 +67,33 @@ public:
         void ShowPanel() override { p.Add("shown"); }
         void SetListServer(remote::TCustomRemoteServer* s) override { p.Add("list " + ServerName(s)); }
         void LoadData() override { p.Add("load"); }
-        void SetIdGlobalClinic(const std::string& v) { p.Add("clinic " + v); }
-        void SetIdKart(const std::string& v) { p.Add("card " + v); }
+        void RecordClinic(const std::string& v) { p.Add("clinic " + v); }
+        void RecordCard(const std::string& v) { p.Add("card " + v); }
     };
     struct Bills : List<clientcards::ISummaryBills> {
         using List::List;
-        void SetIdGlobalClinic(const std::string& v) override { List::SetIdGlobalClinic(v); }
-        void SetIdKart(const std::string& v) override { List::SetIdKart(v); }
+        void SetIdGlobalClinic(const std::string& v) override { List::RecordClinic(v); }
+        void SetIdKart(const std::string& v) override { List::RecordCard(v); }
     } bills{*this};
     struct Deleted : List<clientcards::IDeletedDocuments> {
         using List::List;
-        void SetIdGlobalClinic(const std::string& v) override { List::SetIdGlobalClinic(v); }
-        void SetIdKart(const std::string& v) override { List::SetIdKart(v); }
+        void SetIdGlobalClinic(const std::string& v) override { List::RecordClinic(v); }
+        void SetIdKart(const std::string& v) override { List::RecordCard(v); }
     } deleted{*this};
     struct Plans : List<clientcards::IWorkPlans> {
         using List::List;
-        void SetIdKart(const std::string& v) override { List::SetIdKart(v); }
+        void SetIdKart(const std::string& v) override { List::RecordCard(v); }
         void SetIdGlobalClinicKart(const std::string& v) override { p.Add("card clinic " + v); }
         void SetVariantIdGlobalClinic(const std::string& v) override { p.Add("variant clinic " + v); }
-        void SetIdGlobalClinic(const std::string& v) override { List::SetIdGlobalClinic(v); }
+        void SetIdGlobalClinic(const std::string& v) override { List::RecordClinic(v); }
         void SetIdDoctor(int v) override { p.Add("doctor " + std::to_string(v)); }
         void SetWorkerLogin(const std::string& v) override { p.Add("login " + v); }
         void ApplyRights() override { p.Add("rights"); }
     } plans{*this};
     struct Prescriptions : List<clientcards::IPrescriptions> {
         using List::List;
-        void SetIdGlobalClinic(const std::string& v) override { List::SetIdGlobalClinic(v); }
-        void SetIdKart(const std::string& v) override { List::SetIdKart(v); }
+        void SetIdGlobalClinic(const std::string& v) override { List::RecordClinic(v); }
+        void SetIdKart(const std::string& v) override { List::RecordCard(v); }
         void SetDocumCode(const std::string& v) override { p.Add("document " + v); }
         void SetHronoCode(const std::string& v) override { p.Add("entry " + v); }
         data::TClientDataSet& List() override { return p.prescriptions; }
@@ -103,9 +103,9 @@ public:
         using List::List;
         void SetWorkerServer(remote::TCustomRemoteServer* s) override { p.Add("worker " + ServerName(s)); }
         void SetOnlyCard(bool on) override { p.Add(on ? "only card" : "all cards"); }
-        void SetIdGlobalClinic(const std::string& v) override { List::SetIdGlobalClinic(v); }
+        void SetIdGlobalClinic(const std::string& v) override { List::RecordClinic(v); }
         void SetIdUser(int v) override { p.Add("user " + std::to_string(v)); }
-        void SetIdKart(const std::string& v) override { List::SetIdKart(v); }
+        void SetIdKart(const std::string& v) override { List::RecordCard(v); }
         void SetDocumCode(const std::string& v) override { p.Add("document " + v); }
         void SetGlDocumCode(const std::string& v) override { p.Add("entry " + v); }
     } requirements{*this};

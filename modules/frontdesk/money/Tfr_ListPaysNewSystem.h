@@ -69,7 +69,7 @@ public:
     void LoadPayments();
     // The list statement for the dates and the chosen filters.
     std::string PaymentsStatement() const;
-    bool Loaded() const { return loaded_; }
+    bool ListLoaded() const { return loaded_; }
     void ExportSimplified();
     void ExportExpanded();
     // The correction of the current payment's terminal; nothing for a payment of another type.

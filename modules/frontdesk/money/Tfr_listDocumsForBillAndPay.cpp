@@ -133,8 +133,8 @@ Tfr_listDocumsForBillAndPay::Tfr_listDocumsForBillAndPay(vcl::TComponent* owner)
     Grid->DateEnd = common::PeriodEnd(rtl::Date());
     RzDBEdit1->SetDataSource(&Grid->dsclLoadData->Source());
     RzDBEdit1->OnChange = [this](vcl::TObject*) { RzDBEdit1Change(); };
-    DBGridEh2->OnGetCellParams = [this](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
-                                        vcl::TGridDrawState state) {
+    DBGridEh2->OnGetCellParams = [](vcl::TObject*, vcl::TColumnEh*, vcl::TFont&, vcl::TColor& background,
+                                    vcl::TGridDrawState state) {
         background = (state & vcl::gdSelected) ? Rgb(122, 119, 234) : vcl::clWhite;
     };
 }

@@ -275,7 +275,7 @@ void Tmk_UsersList::DrawCell(const vcl::TRect& rect, int dataCol, vcl::TColumnEh
         const std::array<std::pair<const char*, int>, 4> icons{
             {{"isValidEmail", 18}, {"IsMobile", 17}, {"isValidPhone", 19}, {"TelegUserID", 21}}};
         for (const auto& [flag, image] : icons) {
-            common::Quietly([&] {
+            common::Quietly([&, flag = flag, image = image] {
                 const bool shown = std::string(flag) == "TelegUserID" ? !ds.FieldByName(flag).IsNull()
                                                                        : FieldIsOn(ds, flag);
                 if (!shown) return;

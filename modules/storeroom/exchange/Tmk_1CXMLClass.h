@@ -150,7 +150,6 @@ private:
     void ShowLogView();
     bool quiet_ = false; // reads from bytes show no box
     bool parsing_ = false;
-    bool saveLogPerPosition_ = false;
 };
 
 } // namespace storeroom

@@ -216,7 +216,7 @@ void RegisterWorkAreaPages() {
     const std::pair<int, int> pages[] = {{304, 0}, {322, 1}, {323, 2}, {324, 3}, {325, 4}};
     for (const auto& [code, mode] : pages)
         common::RegisterFrameMaker(common::kStockCatalogueFamily, std::to_string(code),
-                                   [mode](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
+                                   [mode = mode](vcl::TWinControl& parent, const common::TFrameContext& c) -> vcl::TControl* {
                                        auto* work = new Tfrm_ScladWork(&parent);
                                        work->SetServer(c.Server);
                                        work->Mode = mode;

@@ -209,8 +209,8 @@ TEST_F(EmbeddedDb, ReopenedQueryAnswersAsAFreshOne) {
         "select IdTown as ID, TownName as Name from dbo.Towns",
         "select cast(ID as bigint) ID, Name from dbo.Clients",
         "select ID, Name from dbo.Clients order by ID",
-        "select t.IdTown, c.Name, c.Balance, c.Born, c.GDG from dbo.Clients c join dbo.Towns t on t.IdTown = "
-        "c.Town",
+        ("select t.IdTown, c.Name, c.Balance, c.Born, c.GDG from dbo.Clients c join dbo.Towns t on t.IdTown = "
+         "c.Town"),
         "select A, B from dbo.NoKey",
         "select ID from dbo.Clients select Name from dbo.Towns t join dbo.Clients c on c.Town = t.IdTown",
         "select Name from dbo.Clients",

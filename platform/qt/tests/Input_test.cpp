@@ -626,7 +626,7 @@ TEST_F(Desktop, AMoveOrSizeCommandOfAPanelMovesOrSizesThePanelInsideItsForm) {
     form->SetBounds(100, 100, 420, 320);
     auto* panel = new TPanel(form.get());
     panel->SetParent(form.get());
-    const TRect start(20, 20, 170, 100);
+    const TRect start{20, 20, 170, 100};
     const int cw = form->ClientWidth(), ch = form->ClientHeight();
     const QPoint grip(95, 60); // the panel's centre in the form's client area
     struct Case {
@@ -694,7 +694,7 @@ TEST_F(Desktop, AMoveOrSizeCommandOfAPanelMovesOrSizesThePanelInsideItsForm) {
         EXPECT_EQ(text(panel->BoundsRect()), text(c.want));
         EXPECT_EQ(panel->Parent(), form.get());
         EXPECT_EQ(w->geometry(), window) << "the form's window neither moves nor changes its size";
-        EXPECT_EQ(form->BoundsRect(), TRect(100, 100, 520, 420));
+        EXPECT_EQ(form->BoundsRect(), (TRect{100, 100, 520, 420}));
         form->Hide();
     }
 }

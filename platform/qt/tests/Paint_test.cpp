@@ -280,7 +280,7 @@ TEST(PaintText, ATurnedRunTurnsItsLettersOnScreenAndOffScreen) {
         QImage offScreen = qt::detail::ToImage(raster);
         for (const auto& [name, image] : {std::pair{"screen", &painted}, std::pair{"off screen", &offScreen}}) {
             SCOPED_TRACE(name);
-            auto dark = [&](int x, int y) { return qGray(image->pixel(x, y)) < 128; };
+            auto dark = [&, image = image](int x, int y) { return qGray(image->pixel(x, y)) < 128; };
             // a flat pixel (u along the run, v down) turned counter-clockwise about the run's start
             int ink = 0, same = 0;
             for (int u = 0; u < w; ++u)

@@ -53,7 +53,7 @@ TEST(Currency, FromDouble) {
         EXPECT_EQ(Currency(c.value).Raw(), c.raw) << c.value;
     EXPECT_DOUBLE_EQ(Currency::FromRaw(12345).ToDouble(), 1.2345);
     EXPECT_THROW(Currency(1e300), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW((void)Currency(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
 }
 
 TEST(Currency, TextForms) {

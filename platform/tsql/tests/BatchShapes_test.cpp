@@ -109,9 +109,12 @@ TEST_F(BatchShapesTest, TextsDifferingByLiteralsAnswerAsOnAFreshConnection) {
 
 TEST_F(BatchShapesTest, ParametersAndDateFormatOfTheRunCount) {
     auto con = Connection::Open(file_);
-    // the same text under another date format reads its date literal anew
-    EXPECT_NE(Dump(*con, "set dateformat dmy select id from dbo.T where d = '02.01.2020'"),
-              Dump(*con, "set dateformat mdy select id from dbo.T where d = '02.01.2020'"));
+    // the same text under another date format reads its date literal anew (one after the other: the
+    // session keeps the last format, dmy, the default, which the fresh connection's reading below has too)
+    const std::string monthFirst =
+        Dump(*con, "set dateformat mdy select id from dbo.T where d = '02.01.2020'");
+    const std::string dayFirst = Dump(*con, "set dateformat dmy select id from dbo.T where d = '02.01.2020'");
+    EXPECT_NE(dayFirst, monthFirst);
     auto fresh = Connection::Open(file_);
     EXPECT_EQ(Dump(*con, "select id from dbo.T where d = '01.02.2020'"),
               Dump(*fresh, "select id from dbo.T where d = '01.02.2020'"));
