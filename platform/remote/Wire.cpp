@@ -246,9 +246,31 @@ rtl::Variant Reader::Value(int depth) {
 
 namespace {
 
-Writer Start(MessageType type) {
+// The bytes Writer::Value writes for a value, near enough to size a buffer once (a text or byte array
+// exactly, an array by its items, any other value at most 9).
+std::size_t ValueSize(const rtl::Variant& v, int depth = 0) {
+    switch (v.Kind()) {
+    case rtl::VariantKind::String:
+        return 5 + v.StringIf()->size();
+    case rtl::VariantKind::Bytes:
+        return 5 + v.BytesRef().size();
+    case rtl::VariantKind::Array: {
+        std::size_t n = 5;
+        if (depth < 4)
+            for (const auto& item : v.AsArray())
+                n += ValueSize(item, depth + 1);
+        return n;
+    }
+    default:
+        return 9;
+    }
+}
+
+// (room for a call or reply of a few values without growing the buffer on the way, or for the values
+// sized beforehand)
+Writer Start(MessageType type, std::size_t room = 256) {
     Writer w;
-    w.Buffer().reserve(256); // a call or reply of a few values without growing the buffer on the way
+    w.Buffer().reserve(room);
     w.BeginFrame();
     w.U8(static_cast<std::uint8_t>(type));
     return w;
@@ -290,7 +312,10 @@ std::vector<std::uint8_t> EncodeCall(const Call& m, MessageType type) {
 }
 
 std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type) {
-    Writer w = Start(type);
+    std::size_t room = 4 + 1 + 4 + 1 + 4 + m.name.size() + 4 + 4;
+    for (const auto& a : args)
+        room += ValueSize(a);
+    Writer w = Start(type, std::max<std::size_t>(room, 64));
     w.U32(m.callId);
     w.U8(m.kind);
     w.Str(m.name);
@@ -302,7 +327,11 @@ std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant
 }
 
 std::vector<std::uint8_t> EncodeReply(const Reply& m) {
-    Writer w = Start(MessageType::Reply);
+    // a reply carries a data packet: the buffer is sized for it and the written arguments at once
+    std::size_t room = 4 + 1 + 4 + ValueSize(m.result) + 4;
+    for (const auto& written : m.written)
+        room += 4 + ValueSize(written.second);
+    Writer w = Start(MessageType::Reply, std::max<std::size_t>(room, 64));
     w.U32(m.callId);
     w.Value(m.result);
     w.U32(static_cast<std::uint32_t>(m.written.size()));
