@@ -46,7 +46,7 @@ public:
 
     // IProviderSupport
     void PSSetCommandText(const std::string& commandText) override;
-    std::string PSGetCommandText() const override { return sql_.Text(); }
+    const std::string& PSGetCommandText() const override { return sql_.Text(); }
     data::TParams PSGetParams() const override { return params_; }
     void PSSetParams(const data::TParams& params) override;
     void PSExecute() override { ExecSQL(); }

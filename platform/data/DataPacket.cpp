@@ -165,6 +165,13 @@ public:
         return v;
     }
     std::string Str() { return std::string(View()); }
+    std::size_t Pos() const { return p_; }
+    // Whether the bytes from here on start with these; passes them when they do.
+    bool Skip(std::string_view bytes) {
+        if (bytes.size() > Left() || std::memcmp(s_.data() + p_, bytes.data(), bytes.size()) != 0) return false;
+        p_ += bytes.size();
+        return true;
+    }
     // A text of the packet, where it stands.
     std::string_view View() {
         std::uint64_t n = VarU();
@@ -816,14 +823,20 @@ void DecodeBinaryInto(std::string_view bytes, DataPacket& p) {
         std::string v = r.Str();
         p.properties.emplace_back(std::move(k), std::move(v));
     }
-    std::uint64_t nf = r.VarU();
-    if (nf > r.Left() / 6 || nf > 65535) Damaged("too many fields");
-    std::vector<TStorage> st;
+    // the same definitions as the last decode's (checked then) leave the fields as they are
+    const std::size_t fieldsAt = r.Pos();
+    const bool sameFields = !p.fieldsFrom.empty() && p.fieldStorages.size() == p.fields.size() &&
+                            r.Skip(p.fieldsFrom);
+    if (!sameFields) p.fieldsFrom.clear();
+    std::uint64_t nf = sameFields ? p.fields.size() : r.VarU();
+    if (!sameFields && (nf > r.Left() / 6 || nf > 65535)) Damaged("too many fields");
+    std::vector<TStorage>& st = p.fieldStorages;
+    if (!sameFields) st.clear();
     st.reserve(static_cast<std::size_t>(nf));
     // the definitions already there keep the room of their texts
     if (p.fields.size() > nf) p.fields.resize(static_cast<std::size_t>(nf));
     p.fields.reserve(static_cast<std::size_t>(nf));
-    for (std::uint64_t i = 0; i < nf; ++i) {
+    for (std::uint64_t i = sameFields ? nf : 0; i < nf; ++i) {
         if (i == p.fields.size()) p.fields.emplace_back();
         TFieldDef& f = p.fields[static_cast<std::size_t>(i)];
         AssignText(f.Name, r.View());
@@ -847,6 +860,7 @@ void DecodeBinaryInto(std::string_view bytes, DataPacket& p) {
                 Damaged("duplicate field " + f.Name);
         st.push_back(PacketStorage(f.DataType));
     }
+    if (!sameFields) p.fieldsFrom.assign(bytes.substr(4 + fieldsAt, r.Pos() - fieldsAt));
     std::size_t bm = (static_cast<std::size_t>(nf) + 7) / 8;
     std::uint64_t nr = r.VarU();
     if (nr > r.Left() / (1 + bm)) Damaged("row count larger than the packet");
@@ -910,6 +924,7 @@ void DecodeBinaryPacketInto(std::string_view bytes, DataPacket& p) {
         DecodeBinaryInto(bytes, p);
     } catch (...) {
         p.rows.clear(); // a damaged packet leaves no row of an earlier one behind
+        p.fieldsFrom.clear();
         throw;
     }
 }

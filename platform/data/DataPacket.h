@@ -42,6 +42,12 @@ struct DataPacket {
     // Rows a packet decoded into this one again fills before it makes new ones (a decode of fewer rows
     // puts the rest here); no part of the packet's content.
     std::vector<PacketRow> spareRows;
+    // The bytes the field definitions were last decoded from, and the storages of the fields: a packet
+    // decoded into again whose definitions come as the same bytes (the same query opened again) keeps
+    // its fields as they are. Whoever changes the fields of a packet decoded into again clears
+    // fieldsFrom. No part of the packet's content.
+    std::string fieldsFrom;
+    std::vector<TStorage> fieldStorages;
     const std::string* Property(std::string_view name) const;
     void SetProperty(std::string name, std::string value);
 };

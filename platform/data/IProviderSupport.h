@@ -46,7 +46,8 @@ public:
     virtual ~IProviderSupport();
     // The statement the dataset opens; replaced by the client's command text when allowed.
     virtual void PSSetCommandText(const std::string& commandText) = 0;
-    virtual std::string PSGetCommandText() const = 0;
+    // (the text lives until the command text is set again)
+    virtual const std::string& PSGetCommandText() const = 0;
     virtual TParams PSGetParams() const = 0;
     virtual void PSSetParams(const TParams& params) = 0;
     // Runs the statement as a batch without a result set; output parameters land in PSGetParams.

@@ -20,6 +20,21 @@ bool EndsWithXml(const std::string& name) {
     return SameText(std::string_view(name).substr(name.size() - 4), ".xml");
 }
 
+// A definition written over another, its texts copied only where they differ (the same query opened
+// again sends the same definitions).
+void AssignDef(TFieldDef& to, const TFieldDef& from) {
+    AssignText(to.Name, from.Name);
+    to.DataType = from.DataType;
+    to.Size = from.Size;
+    to.Precision = from.Precision;
+    to.Scale = from.Scale;
+    to.Required = from.Required;
+    to.ReadOnly = from.ReadOnly;
+    to.Hidden = from.Hidden;
+    to.InKey = from.InKey;
+    AssignText(to.Origin, from.Origin);
+}
+
 bool SameCell(const Cell& a, const Cell& b) {
     return a.index() == b.index() && CompareCells(a, b, false) == 0;
 }
@@ -70,7 +85,7 @@ void TClientDataSet::InternalOpen() {
         auto& defs = FieldDefs().Items();
         defs.resize(p.fields.size());
         for (std::size_t i = 0; i < defs.size(); ++i)
-            defs[i] = p.fields[i];
+            AssignDef(defs[i], p.fields[i]);
         AppendPacketRows(p, false);
         // a few rows stay with the cells of the records let go, for the next packet to be read into
         if (p.rows.size() > RecordStore::kKeptRecords) p.rows.clear();

@@ -385,8 +385,11 @@ void TDataSet::Close() {
 
 void TDataSet::KeepSpareFields() {
     // the default fields leave the dataset; plain ones wait to be renewed at the next opening
+    // (kept last field first: the next opening takes them back in their order, so that a field renewed
+    // for the definition at its own place finds its name and origin already there)
     constexpr std::size_t kKept = 64;
-    for (auto& f : fields_.list_) {
+    for (auto it = fields_.list_.rbegin(); it != fields_.list_.rend(); ++it) {
+        auto& f = *it;
         const TField& field = *f;
         if (f->default_ && typeid(field) == typeid(TField) && spareFields_.size() < kKept) {
             f->SetLookupDataSet(nullptr);

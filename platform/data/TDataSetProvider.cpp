@@ -425,13 +425,21 @@ void PackDataSet(DataPacket& p, TDataSet& ds, int count, IProviderSupport* ps,
 
 } // namespace
 
+IProviderSupport* TDataSetProvider::Support() {
+    if (!supportKnown_) {
+        support_ = dynamic_cast<IProviderSupport*>(dataSet_);
+        supportKnown_ = true;
+    }
+    return support_;
+}
+
 rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
                                           const std::string& commandText, rtl::Variant& params,
                                           rtl::Variant& ownerData) {
     CheckDataSet();
     if (BeforeGetRecords) BeforeGetRecords(*this, ownerData);
     TDataSet& ds = *dataSet_;
-    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    auto* ps = Support();
     bool reset = (options & grReset) || !ds.Active();
     if (!commandText.empty()) {
         if (!(options_ & poAllowCommandText))
@@ -515,7 +523,7 @@ rtl::Variant TDataSetProvider::GetRecords(int count, int& recsOut, int options,
 void TDataSetProvider::Execute(const std::string& commandText, rtl::Variant& params,
                                rtl::Variant& ownerData) {
     CheckDataSet();
-    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    auto* ps = Support();
     if (!ps) throw rtl::EDatabaseError("Provider '" + name_ + "' cannot execute commands");
     if (BeforeExecute) BeforeExecute(*this, ownerData);
     if (!commandText.empty()) {
@@ -538,7 +546,7 @@ void TDataSetProvider::Execute(const std::string& commandText, rtl::Variant& par
 
 rtl::Variant TDataSetProvider::GetParams(rtl::Variant&) {
     CheckDataSet();
-    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    auto* ps = Support();
     return ps ? PackParams(ps->PSGetParams()) : rtl::Variant();
 }
 
@@ -594,7 +602,7 @@ rtl::Variant TDataSetProvider::ApplyUpdates(const rtl::Variant& delta, int maxEr
             entryIds.push_back(e->id);
         }
     }
-    auto* ps = dynamic_cast<IProviderSupport*>(dataSet_);
+    auto* ps = Support();
     if (!ps)
         throw rtl::EDatabaseError("Provider '" + name_ +
                                   "' cannot resolve updates: its dataset has no database");

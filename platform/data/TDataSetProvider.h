@@ -38,6 +38,7 @@ namespace data {
 class TDataSet;
 class TClientDataSet;
 class TDataSetProvider;
+class IProviderSupport;
 struct DataPacket;
 
 enum TProviderOption : unsigned {
@@ -82,7 +83,10 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     TDataSet* DataSet() const { return dataSet_; }
-    void SetDataSet(TDataSet* dataSet) { dataSet_ = dataSet; }
+    void SetDataSet(TDataSet* dataSet) {
+        dataSet_ = dataSet;
+        supportKnown_ = false;
+    }
     TProviderOptions Options() const { return options_; }
     void SetOptions(TProviderOptions options) { options_ = options; }
     TUpdateMode UpdateMode() const { return updateMode_; }
@@ -131,6 +135,10 @@ private:
     void CheckDataSet() const;
     std::string name_;
     TDataSet* dataSet_ = nullptr;
+    // the data set as IProviderSupport (or none), looked up at the first call after it was set
+    IProviderSupport* Support();
+    IProviderSupport* support_ = nullptr;
+    bool supportKnown_ = false;
     TProviderOptions options_ = 0;
     TUpdateMode updateMode_ = TUpdateMode::upWhereAll;
     std::string updateTableName_;

@@ -1,5 +1,7 @@
 #include "remote/Connections.h"
 
+#include <array>
+
 #include "com/ClassRegistry.h"
 #include "com/ComErrors.h"
 #include "remote/ActivationRegistry.h"
@@ -52,7 +54,7 @@ rtl::Variant TCustomRemoteServer::AS_ApplyUpdates(const std::string& providerNam
 rtl::Variant TCustomRemoteServer::AS_GetRecords(const std::string& providerName, int count, int& recsOut,
                                                 int options, const std::string& commandText,
                                                 rtl::Variant& params, rtl::Variant& ownerData) {
-    std::vector<rtl::Variant> a{providerName, count, recsOut, options, commandText, params, ownerData};
+    std::array<rtl::Variant, 7> a{providerName, count, recsOut, options, commandText, params, ownerData};
     rtl::Variant r = AppServer()->Call("AS_GetRecords", a);
     recsOut = a[2].IsEmpty() ? 0 : a[2].AsInteger();
     params = std::move(a[5]);

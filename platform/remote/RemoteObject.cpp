@@ -81,8 +81,17 @@ rtl::Variant RemoteObject::Send(wire::Call& call, wire::MessageType type, std::s
     if (!channel_) RaiseDisconnected("");
     call.callId = nextCall_++;
     std::span<const std::uint8_t> reply;
+    // the frame is written into the room of the last one (a large one's room is let go after it)
+    constexpr std::size_t kKeptRoom = 64 * 1024;
+    struct LetLargeGo {
+        std::vector<std::uint8_t>& sent;
+        ~LetLargeGo() {
+            if (sent.capacity() > kKeptRoom) std::vector<std::uint8_t>().swap(sent);
+        }
+    } letLargeGo{sent_};
     try {
-        reply = channel_->RoundTrip(wire::EncodeCall(call, args, type));
+        sent_ = wire::EncodeCall(call, args, type, std::move(sent_));
+        reply = channel_->RoundTrip(sent_);
     } catch (const rtl::Exception& e) {
         channel_.reset();
         RaiseDisconnected(e.Message());

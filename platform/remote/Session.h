@@ -81,6 +81,7 @@ private:
     std::uint64_t instanceId_;
     std::uint32_t nextCall_ = 1;
     std::unordered_map<std::string, com::DispId> ids_;
+    std::vector<std::uint8_t> sent_; // the frame of the last call, its room kept for the next (small ones)
 };
 
 // Runs the handshake over a channel and returns the proxy; raises rtl::EOleException with the reason.

@@ -10,16 +10,23 @@ namespace remote::wire {
 // ---------------------------------------------------------------------------------------------------
 // Writer
 
+void Writer::Grow(std::size_t n) {
+    // the room the buffer has, else twice as much as it had (or what is needed)
+    const std::size_t need = pos_ + n;
+    const std::size_t to = buf_.capacity() >= need ? buf_.capacity() : std::max(need, 2 * buf_.capacity());
+    buf_.resize(std::max<std::size_t>(to, 64));
+}
+
 void Writer::U16(std::uint16_t v) {
-    buf_.push_back(static_cast<std::uint8_t>(v));
-    buf_.push_back(static_cast<std::uint8_t>(v >> 8));
+    std::uint8_t* p = Room(2);
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
 }
 
 void Writer::U64(std::uint64_t v) {
-    std::uint8_t b[8];
+    std::uint8_t* p = Room(8);
     for (int i = 0; i < 8; ++i)
-        b[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    buf_.insert(buf_.end(), b, b + 8);
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 void Writer::F64(double v) {
@@ -48,20 +55,20 @@ void Writer::Str(std::string_view s) {
     if (s.size() > 0xFFFFFFFFu) throw EProtocolError("Text too long to send");
     if (!rtl::IsValidUtf8(s)) throw EProtocolError("A text to send is not UTF-8");
     U32(static_cast<std::uint32_t>(s.size()));
-    buf_.insert(buf_.end(), s.begin(), s.end());
+    if (!s.empty()) std::memcpy(Room(s.size()), s.data(), s.size());
 }
 
 void Writer::Raw(std::span<const std::uint8_t> bytes) {
-    buf_.insert(buf_.end(), bytes.begin(), bytes.end());
+    if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
 }
 
 void Writer::Blob(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > 0xFFFFFFFFu) throw EProtocolError("Byte array too long to send");
     // Room for what usually follows the array too (the rest of the message: some small values), so that
     // the buffer is not moved again; a small array does not get kilobytes it never uses.
-    const std::size_t need = buf_.size() + 4 + bytes.size();
-    if (need > buf_.capacity())
-        buf_.reserve(std::max(need + std::min<std::size_t>(4096, 256 + bytes.size() / 4), buf_.capacity() * 2));
+    const std::size_t need = pos_ + 4 + bytes.size();
+    if (need > buf_.size())
+        Reserve(std::max(need + std::min<std::size_t>(4096, 256 + bytes.size() / 4), buf_.capacity() * 2));
     U32(static_cast<std::uint32_t>(bytes.size()));
     Raw(bytes);
 }
@@ -124,13 +131,13 @@ void Writer::Value(const rtl::Variant& v, int depth) {
 }
 
 void Writer::BeginFrame() {
-    buf_.clear();
+    pos_ = 0;
     U32(0);
 }
 
 void Writer::FinishFrame() {
-    if (buf_.size() < 4) throw EProtocolError("Frame without a length");
-    const std::size_t n = buf_.size() - 4;
+    if (pos_ < 4) throw EProtocolError("Frame without a length");
+    const std::size_t n = pos_ - 4;
     if (n > 0xFFFFFFFFu) throw EProtocolError("Message too long to send");
     for (int i = 0; i < 4; ++i)
         buf_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
@@ -246,9 +253,31 @@ rtl::Variant Reader::Value(int depth) {
 
 namespace {
 
-Writer Start(MessageType type) {
-    Writer w;
-    w.Buffer().reserve(256); // a call or reply of a few values without growing the buffer on the way
+// The bytes Writer::Value writes for a value, near enough to size a buffer once (a text or byte array
+// exactly, an array by its items, any other value at most 9).
+std::size_t ValueSize(const rtl::Variant& v, int depth = 0) {
+    switch (v.Kind()) {
+    case rtl::VariantKind::String:
+        return 5 + v.StringIf()->size();
+    case rtl::VariantKind::Bytes:
+        return 5 + v.BytesRef().size();
+    case rtl::VariantKind::Array: {
+        std::size_t n = 5;
+        if (depth < 4)
+            for (const auto& item : v.AsArray())
+                n += ValueSize(item, depth + 1);
+        return n;
+    }
+    default:
+        return 9;
+    }
+}
+
+// (room for a call or reply of a few values without growing the buffer on the way, or for the values
+// sized beforehand)
+Writer Start(MessageType type, std::size_t room = 256, std::vector<std::uint8_t> buffer = {}) {
+    Writer w(std::move(buffer));
+    w.Reserve(room);
     w.BeginFrame();
     w.U8(static_cast<std::uint8_t>(type));
     return w;
@@ -290,7 +319,15 @@ std::vector<std::uint8_t> EncodeCall(const Call& m, MessageType type) {
 }
 
 std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type) {
-    Writer w = Start(type);
+    return EncodeCall(m, args, type, {});
+}
+
+std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type,
+                                     std::vector<std::uint8_t> buffer) {
+    std::size_t room = 4 + 1 + 4 + 1 + 4 + m.name.size() + 4 + 4;
+    for (const auto& a : args)
+        room += ValueSize(a);
+    Writer w = Start(type, std::max<std::size_t>(room, 64), std::move(buffer));
     w.U32(m.callId);
     w.U8(m.kind);
     w.Str(m.name);
@@ -302,7 +339,11 @@ std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant
 }
 
 std::vector<std::uint8_t> EncodeReply(const Reply& m) {
-    Writer w = Start(MessageType::Reply);
+    // a reply carries a data packet: the buffer is sized for it and the written arguments at once
+    std::size_t room = 4 + 1 + 4 + ValueSize(m.result) + 4;
+    for (const auto& written : m.written)
+        room += 4 + ValueSize(written.second);
+    Writer w = Start(MessageType::Reply, std::max<std::size_t>(room, 64));
     w.U32(m.callId);
     w.Value(m.result);
     w.U32(static_cast<std::uint32_t>(m.written.size()));

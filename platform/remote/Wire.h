@@ -67,19 +67,33 @@ enum class Tag : std::uint8_t {
     Array = 10,
 };
 
+// Writes into a buffer whose bytes past the written ones are room already made (Size() is what was
+// written): a value's bytes are stored in place, without the vector's checks at every byte.
 class Writer {
 public:
     Writer() = default;
-    std::vector<std::uint8_t>& Buffer() { return buf_; }
-    std::vector<std::uint8_t> Take() { return std::move(buf_); }
-    std::size_t Size() const { return buf_.size(); }
+    // Writes into the room of a buffer used before (its bytes are written over).
+    explicit Writer(std::vector<std::uint8_t> room) : buf_(std::move(room)) {}
+    // The bytes written (the room past them let go).
+    std::vector<std::uint8_t>& Buffer() {
+        buf_.resize(pos_);
+        return buf_;
+    }
+    std::vector<std::uint8_t> Take() {
+        buf_.resize(pos_);
+        pos_ = 0;
+        return std::move(buf_);
+    }
+    std::size_t Size() const { return pos_; }
+    // Room for n bytes in all, made at once.
+    void Reserve(std::size_t n) {
+        if (n > buf_.size()) buf_.resize(n);
+    }
 
-    void U8(std::uint8_t v) { buf_.push_back(v); }
+    void U8(std::uint8_t v) { *Room(1) = v; }
     void U16(std::uint16_t v);
     void U32(std::uint32_t v) {
-        const std::size_t at = buf_.size();
-        buf_.resize(at + 4);
-        std::uint8_t* p = buf_.data() + at;
+        std::uint8_t* p = Room(4);
         p[0] = static_cast<std::uint8_t>(v);
         p[1] = static_cast<std::uint8_t>(v >> 8);
         p[2] = static_cast<std::uint8_t>(v >> 16);
@@ -100,7 +114,17 @@ public:
     void FinishFrame();
 
 private:
-    std::vector<std::uint8_t> buf_;
+    // n bytes to write at the end of those written
+    std::uint8_t* Room(std::size_t n) {
+        if (buf_.size() - pos_ < n) Grow(n);
+        std::uint8_t* p = buf_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    void Grow(std::size_t n);
+
+    std::vector<std::uint8_t> buf_; // the bytes written, then room
+    std::size_t pos_ = 0;           // the bytes written
 };
 
 class Reader {
@@ -180,6 +204,9 @@ std::vector<std::uint8_t> EncodeWelcome(const Welcome& m);
 std::vector<std::uint8_t> EncodeCall(const Call& m, MessageType type = MessageType::Call);
 // The same with the arguments given apart (m.args is not used): they are sent without a copy.
 std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type);
+// The same written into room (a buffer of a call before, its bytes written over; it is returned).
+std::vector<std::uint8_t> EncodeCall(const Call& m, std::span<const rtl::Variant> args, MessageType type,
+                                     std::vector<std::uint8_t> room);
 std::vector<std::uint8_t> EncodeReply(const Reply& m);
 // A Fault; a message or source that is not UTF-8 is sent with U+FFFD in place of the bad bytes.
 std::vector<std::uint8_t> EncodeFault(const Fault& m);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace data;
@@ -147,6 +148,87 @@ TEST(DataPacket, DecodedIntoAnEarlierPacketKeepsNothingOfIt) {
     bytes.pop_back();
     EXPECT_THROW(DecodeBinaryPacketInto(bytes, into), rtl::EDatabaseError);
     EXPECT_TRUE(into.rows.empty());
+}
+
+// Definitions that come as the same bytes as the last decode's are kept as they are: any one attribute
+// that differs (or a damaged packet between) reads them all again.
+TEST(DataPacket, DecodedIntoAgainKeepsTheDefinitionsOnlyWhenTheyAreTheSame) {
+    DataPacket base;
+    base.fields.resize(3);
+    base.fields[0].Name = "id";
+    base.fields[0].DataType = TFieldType::ftInteger;
+    base.fields[0].InKey = true;
+    base.fields[1].Name = "name";
+    base.fields[1].DataType = TFieldType::ftString;
+    base.fields[1].Size = 30;
+    base.fields[1].Origin = "dbo.T.name";
+    base.fields[2].Name = "sum";
+    base.fields[2].DataType = TFieldType::ftBCD;
+    base.fields[2].Precision = 18;
+    base.fields[2].Scale = 2;
+    for (int i = 0; i < 3; ++i) {
+        PacketRow r;
+        r.cells = {Cell{std::int64_t{i}}, Cell{std::string("n") + std::to_string(i)}, Cell{std::int64_t{i * 100}}};
+        base.rows.push_back(r);
+    }
+    const std::vector<std::pair<const char*, std::function<void(DataPacket&)>>> changes = {
+        {"none", [](DataPacket&) {}},
+        {"fewer rows", [](DataPacket& p) { p.rows.resize(1); }},
+        {"name", [](DataPacket& p) { p.fields[1].Name = "Name"; }},
+        {"type", [](DataPacket& p) { p.fields[1].DataType = TFieldType::ftWideString; }},
+        {"size", [](DataPacket& p) { p.fields[1].Size = 31; }},
+        {"precision", [](DataPacket& p) { p.fields[2].Precision = 10; }},
+        {"scale", [](DataPacket& p) { p.fields[2].Scale = 4; }},
+        {"required", [](DataPacket& p) { p.fields[0].Required = true; }},
+        {"read-only", [](DataPacket& p) { p.fields[1].ReadOnly = true; }},
+        {"hidden", [](DataPacket& p) { p.fields[2].Hidden = true; }},
+        {"key", [](DataPacket& p) { p.fields[0].InKey = false; }},
+        {"origin", [](DataPacket& p) { p.fields[1].Origin = "dbo.U.name"; }},
+        {"a field more", [](DataPacket& p) {
+             p.fields.push_back(p.fields[0]);
+             p.fields.back().Name = "id2";
+             for (auto& r : p.rows)
+                 r.cells.push_back(Cell{std::int64_t{5}});
+         }},
+        {"a field less", [](DataPacket& p) {
+             p.fields.pop_back();
+             for (auto& r : p.rows)
+                 r.cells.pop_back();
+         }},
+    };
+    const auto expectDefsSame = [](const DataPacket& x, const DataPacket& y, const char* what) {
+        ASSERT_EQ(x.fields.size(), y.fields.size()) << what;
+        for (std::size_t i = 0; i < x.fields.size(); ++i) {
+            EXPECT_EQ(x.fields[i].Precision, y.fields[i].Precision) << what;
+            EXPECT_EQ(x.fields[i].Scale, y.fields[i].Scale) << what;
+            EXPECT_EQ(x.fields[i].ReadOnly, y.fields[i].ReadOnly) << what;
+            EXPECT_EQ(x.fields[i].Hidden, y.fields[i].Hidden) << what;
+        }
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        DataPacket changed = base;
+        change(changed);
+        const DataPacket fresh = DecodePacket(EncodePacket(changed));
+        DataPacket into;
+        DecodeBinaryPacketInto(EncodePacket(base), into);
+        DecodeBinaryPacketInto(EncodePacket(base), into);
+        DecodeBinaryPacketInto(EncodePacket(changed), into);
+        ExpectSame(fresh, into);
+        expectDefsSame(fresh, into, what);
+        // and back again
+        DecodeBinaryPacketInto(EncodePacket(base), into);
+        ExpectSame(DecodePacket(EncodePacket(base)), into);
+        expectDefsSame(DecodePacket(EncodePacket(base)), into, what);
+        // a packet of the same definitions damaged in its rows fails as before; the next one reads well
+        std::string damaged = EncodePacket(changed);
+        damaged.pop_back();
+        EXPECT_THROW(DecodeBinaryPacketInto(damaged, into), rtl::EDatabaseError);
+        EXPECT_TRUE(into.rows.empty());
+        DecodeBinaryPacketInto(EncodePacket(changed), into);
+        ExpectSame(fresh, into);
+        expectDefsSame(fresh, into, what);
+    }
 }
 
 TEST(DataPacket, XmlRoundTripOfEveryType) {

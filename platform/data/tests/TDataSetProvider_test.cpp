@@ -28,7 +28,7 @@ public:
     bool inTransaction = false;
 
     void PSSetCommandText(const std::string& text) override { command = text; }
-    std::string PSGetCommandText() const override { return command; }
+    const std::string& PSGetCommandText() const override { return command; }
     TParams PSGetParams() const override { return params; }
     void PSSetParams(const TParams& p) override { params = p; }
     void PSExecute() override {

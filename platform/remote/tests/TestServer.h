@@ -58,7 +58,7 @@ public:
     std::vector<std::string> statements;
 
     void PSSetCommandText(const std::string& text) override { command_ = text; }
-    std::string PSGetCommandText() const override { return command_; }
+    const std::string& PSGetCommandText() const override { return command_; }
     data::TParams PSGetParams() const override { return {}; }
     void PSSetParams(const data::TParams&) override {}
     void PSExecute() override {}

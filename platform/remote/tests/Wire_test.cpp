@@ -83,6 +83,36 @@ TEST(Wire, MessagesRoundTrip) {
     EXPECT_EQ(w.instanceId, 12u);
 }
 
+// A call written into the room of the one before (as a remote object writes each call) is byte for byte
+// the call written afresh: nothing of a longer call before shows through, and values whose size is not
+// worked out beforehand (arrays nested deeper than the sizing looks) still find their room.
+TEST(Wire, ACallWrittenIntoTheRoomOfAnotherIsTheCallWrittenAfresh) {
+    auto nested = [](Variant inner, int depth) {
+        for (int i = 0; i < depth; ++i)
+            inner = Variant(std::vector<Variant>{inner, Variant(i)});
+        return inner;
+    };
+    const std::vector<std::vector<Variant>> calls = {
+        {Variant(std::string(3000, 'q')), Variant(1), rtl::Bytes(5000, 7)},
+        {Variant("x")},
+        {},
+        {nested(Variant(rtl::Bytes(70000, 1)), 6), Variant(2.5)},
+        {Variant(std::string(10, 'z')), rtl::Null(), Variant(true)},
+        {nested(Variant("deep"), 8)},
+    };
+    std::vector<std::uint8_t> room;
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            Call call;
+            call.callId = static_cast<std::uint32_t>(i + 1);
+            call.name = i % 2 ? "AS_GetRecords" : "";
+            const auto fresh = EncodeCall(call, calls[i], MessageType::Call);
+            room = EncodeCall(call, calls[i], MessageType::Call, std::move(room));
+            EXPECT_EQ(room, fresh) << "call " << i;
+            EXPECT_EQ(DecodeCall(Payload(room)).args, calls[i]) << "call " << i;
+        }
+}
+
 TEST(Wire, ObjectReferencesAreRefused) {
     Writer w;
     EXPECT_THROW(w.Value(Variant(std::shared_ptr<rtl::IUnknownObject>())), remote::EProtocolError);
