@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <sys/file.h>
 #include <unistd.h>
@@ -485,9 +486,48 @@ RegisterState Parse(const std::string& text, const fs::path& file) {
     return st;
 }
 
-std::map<std::string, std::string> ReadIni(const fs::path& file) {
+// The whole file as it is now; false when it cannot be opened (read as a missing file).
+bool ReadWholeFile(const fs::path& file, std::string& text) {
+    text.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+// What a register's file parsed to, kept for the program by the file's path with the text it came from:
+// the file is read at every use, as several driver objects and programs write it, and parsed again only
+// when its text differs from the kept one.
+template <class Parsed> class KeptParses {
+public:
+    template <class Parse> Parsed Get(const fs::path& file, const std::string& text, Parse&& parse) {
+        const std::string key = file.string();
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = kept_.find(key);
+            if (it != kept_.end() && it->second.first == text) return it->second.second;
+        }
+        Parsed parsed = parse(); // a damaged file keeps nothing and fails again the next time
+        std::lock_guard lock(mutex_);
+        kept_[key] = {text, parsed};
+        return parsed;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::pair<std::string, Parsed>> kept_;
+};
+
+std::map<std::string, std::string> ParseIni(const std::string& text) {
     std::map<std::string, std::string> values;
-    std::ifstream in(file);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -501,6 +541,13 @@ std::map<std::string, std::string> ReadIni(const fs::path& file) {
         values[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
     }
     return values;
+}
+
+std::map<std::string, std::string> ReadIni(const fs::path& file) {
+    static auto* kept = new KeptParses<std::map<std::string, std::string>>;
+    std::string text;
+    if (!ReadWholeFile(file, text)) return {};
+    return kept->Get(file, text, [&text] { return ParseIni(text); });
 }
 
 [[noreturn]] void WriteFailed(const fs::path& file, int error) {
@@ -650,13 +697,10 @@ WallSeconds Register::Now() const {
 
 RegisterState Register::Load() const {
     const fs::path file = options_.folder / "state";
+    static auto* kept = new KeptParses<RegisterState>;
     RegisterState st;
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-        std::ostringstream buf;
-        buf << in.rdbuf();
-        st = Parse(buf.str(), file);
-    }
+    std::string text;
+    if (ReadWholeFile(file, text)) st = kept->Get(file, text, [&] { return Parse(text, file); });
     const auto ini = ReadIni(options_.folder / "register.ini");
     auto get = [&ini](const char* key, std::string def) {
         const auto it = ini.find(key);

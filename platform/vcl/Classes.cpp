@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <typeindex>
+#include <unordered_map>
 
 #include "vcl/TypInfo.h"
 
@@ -16,9 +17,13 @@ namespace {
 std::string DemangledName(const std::type_info& type) {
     static std::mutex mutex;
     static std::map<std::type_index, std::string> cache;
+    // the same by the type's address, looked up first (a type may have more than one address across
+    // libraries; each finds the name of the type)
+    static std::unordered_map<const std::type_info*, std::string> byAddress;
     std::lock_guard lock(mutex);
+    if (auto known = byAddress.find(&type); known != byAddress.end()) return known->second;
     auto it = cache.find(type);
-    if (it != cache.end()) return it->second;
+    if (it != cache.end()) return byAddress.emplace(&type, it->second).first->second;
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> raw(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
                                                std::free);
@@ -28,6 +33,7 @@ std::string DemangledName(const std::type_info& type) {
     auto colon = name.rfind("::", lt == std::string::npos ? std::string::npos : lt);
     if (colon != std::string::npos) name = name.substr(colon + 2);
     cache.emplace(type, name);
+    byAddress.emplace(&type, name);
     return name;
 }
 

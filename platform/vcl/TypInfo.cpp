@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "vcl/ComponentStream.h"
 #include "vcl/Graphics.h"
@@ -157,22 +159,82 @@ bool TValue::operator==(const TValue& o) const {
 
 // ---- registry
 
-struct TClassRegistry::Impl {
-    mutable std::recursive_mutex mutex;
-    std::map<std::string, TClassInfo> classes; // key: lower-case name
-    // property lists with their ancestors', by lower-case class name; cleared when a class registers
-    mutable std::map<std::string, std::vector<const TPropInfo*>> properties;
-    mutable std::map<std::string, const TClassInfo*> classOf; // by C++ class name
-};
-
 namespace {
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string Key(std::string_view s) {
     std::string k(s);
     for (auto& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = LowerAscii(c);
     return k;
 }
+
+// Orders names as their lower-case keys order (byte by byte, unsigned), so a map keyed by Key(name) is
+// searched with the name itself and iterates as before.
+struct KeyLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        const std::size_t n = std::min(a.size(), b.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+            const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+};
+
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const {
+        std::size_t h = 1469598103934665603ULL;
+        for (char c : s) {
+            h ^= static_cast<unsigned char>(LowerAscii(c));
+            h *= 1099511628211ULL;
+        }
+        return h;
+    }
+};
+
+struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+};
+
+// A name as it is spelled, for the look-ups that find it so before trying the name in any case.
+struct SpelledHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// A class's properties with its ancestors', and the same by name (names are unique in the list, as
+// SameText compares them): as registered, and in any case.
+struct ClassProperties {
+    std::vector<const TPropInfo*> List;
+    std::unordered_map<std::string, const TPropInfo*, SpelledHash, std::equal_to<>> Spelled;
+    std::unordered_map<std::string, const TPropInfo*, KeyHash, KeyEqual> ByName;
+};
+
 } // namespace
+
+struct TClassRegistry::Impl {
+    mutable std::recursive_mutex mutex;
+    std::map<std::string, TClassInfo, KeyLess> classes; // key: lower-case name
+    // what Find found for a name as callers spell it (cleared when a class registers)
+    mutable std::unordered_map<std::string, const TClassInfo*, SpelledHash, std::equal_to<>> classesSpelled;
+    // property lists with their ancestors', by lower-case class name; cleared when a class registers
+    mutable std::map<std::string, ClassProperties, KeyLess> properties;
+    // the same by the class name as callers spell it (cleared with properties)
+    mutable std::unordered_map<std::string, const ClassProperties*, SpelledHash, std::equal_to<>> propertiesSpelled;
+    mutable std::map<std::string, const TClassInfo*> classOf; // by C++ class name
+    // the same by the object's dynamic type, in front of classOf (an object's class name is its type's)
+    mutable std::unordered_map<const std::type_info*, const TClassInfo*> classOfType;
+
+    const ClassProperties& PropertiesOf(const TClassRegistry& reg, std::string_view className) const;
+};
 
 TClassRegistry::TClassRegistry() : impl_(new Impl) {}
 
@@ -184,8 +246,11 @@ TClassRegistry& TClassRegistry::Instance() {
 void TClassRegistry::Register(TClassInfo info) {
     std::lock_guard lock(impl_->mutex);
     impl_->classes[Key(info.Name)] = std::move(info);
+    impl_->classesSpelled.clear();
     impl_->properties.clear();
+    impl_->propertiesSpelled.clear();
     impl_->classOf.clear();
+    impl_->classOfType.clear();
 }
 
 void TClassRegistry::AddProperties(std::string_view className, std::vector<TPropInfo> props) {
@@ -195,42 +260,57 @@ void TClassRegistry::AddProperties(std::string_view className, std::vector<TProp
     for (auto& p : props)
         it->second.Properties.push_back(std::move(p));
     impl_->properties.clear();
+    impl_->propertiesSpelled.clear();
 }
 
 const TClassInfo* TClassRegistry::Find(std::string_view name) const {
     std::lock_guard lock(impl_->mutex);
-    auto it = impl_->classes.find(Key(name));
-    return it == impl_->classes.end() ? nullptr : &it->second;
+    if (auto spelled = impl_->classesSpelled.find(name); spelled != impl_->classesSpelled.end())
+        return spelled->second;
+    auto it = impl_->classes.find(name);
+    if (it == impl_->classes.end()) return nullptr;
+    return impl_->classesSpelled[std::string(name)] = &it->second;
+}
+
+const ClassProperties& TClassRegistry::Impl::PropertiesOf(const TClassRegistry& reg,
+                                                          std::string_view className) const {
+    if (auto spelled = propertiesSpelled.find(className); spelled != propertiesSpelled.end()) return *spelled->second;
+    auto cached = properties.find(className);
+    if (cached != properties.end()) return *(propertiesSpelled[std::string(className)] = &cached->second);
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = reg.Find(className); c; c = c->Parent.empty() ? nullptr : reg.Find(c->Parent)) {
+        chain.push_back(c);
+        if (chain.size() > 64) break;
+    }
+    ClassProperties out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (auto& p : (*it)->Properties) {
+            auto same = std::find_if(out.List.begin(), out.List.end(),
+                                     [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
+            if (same != out.List.end())
+                *same = &p;
+            else
+                out.List.push_back(&p);
+        }
+    for (const TPropInfo* p : out.List) {
+        out.Spelled.emplace(p->Name, p);
+        out.ByName.emplace(p->Name, p);
+    }
+    const ClassProperties& kept = properties[Key(className)] = std::move(out);
+    return *(propertiesSpelled[std::string(className)] = &kept);
 }
 
 std::vector<const TPropInfo*> TClassRegistry::Properties(std::string_view className) const {
     std::lock_guard lock(impl_->mutex);
-    std::string key = Key(className);
-    auto cached = impl_->properties.find(key);
-    if (cached != impl_->properties.end()) return cached->second;
-    std::vector<const TClassInfo*> chain;
-    for (const TClassInfo* c = Find(className); c; c = c->Parent.empty() ? nullptr : Find(c->Parent)) {
-        chain.push_back(c);
-        if (chain.size() > 64) break;
-    }
-    std::vector<const TPropInfo*> out;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (auto& p : (*it)->Properties) {
-            auto same = std::find_if(out.begin(), out.end(),
-                                     [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
-            if (same != out.end())
-                *same = &p;
-            else
-                out.push_back(&p);
-        }
-    impl_->properties[key] = out;
-    return out;
+    return impl_->PropertiesOf(*this, className).List;
 }
 
 const TPropInfo* TClassRegistry::FindProperty(std::string_view className, std::string_view propName) const {
-    for (const TPropInfo* p : Properties(className))
-        if (SameText(p->Name, propName)) return p;
-    return nullptr;
+    std::lock_guard lock(impl_->mutex);
+    const ClassProperties& props = impl_->PropertiesOf(*this, className);
+    if (auto spelled = props.Spelled.find(propName); spelled != props.Spelled.end()) return spelled->second;
+    auto it = props.ByName.find(propName);
+    return it == props.ByName.end() ? nullptr : it->second;
 }
 
 bool TClassRegistry::InheritsFrom(std::string_view className, std::string_view ancestor) const {
@@ -256,11 +336,17 @@ int TClassRegistry::Depth(const TClassInfo* c) const {
 }
 
 const TClassInfo* TClassRegistry::ClassOf(const TPersistent& object) const {
+    const std::type_info* type = &typeid(object);
+    {
+        std::lock_guard lock(impl_->mutex);
+        auto known = impl_->classOfType.find(type);
+        if (known != impl_->classOfType.end()) return known->second;
+    }
     std::string name = object.ClassName();
     std::lock_guard lock(impl_->mutex);
     auto cached = impl_->classOf.find(name);
-    if (cached != impl_->classOf.end()) return cached->second;
-    if (const TClassInfo* c = Find(name)) return impl_->classOf[name] = c;
+    if (cached != impl_->classOf.end()) return impl_->classOfType[type] = cached->second;
+    if (const TClassInfo* c = Find(name)) return impl_->classOfType[type] = impl_->classOf[name] = c;
     const TClassInfo* best = nullptr;
     int bestDepth = -1;
     for (auto& [k, info] : impl_->classes) {
@@ -271,7 +357,7 @@ const TClassInfo* TClassRegistry::ClassOf(const TPersistent& object) const {
             bestDepth = d;
         }
     }
-    impl_->classOf[name] = best;
+    impl_->classOfType[type] = impl_->classOf[name] = best;
     return best;
 }
 

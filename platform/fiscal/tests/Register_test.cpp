@@ -349,6 +349,41 @@ TEST_F(RegisterTest, CommandsOfSeveralObjectsAndThreadsAreSerialised) {
     EXPECT_EQ(st.lastDocumentNumber, 101);
 }
 
+// Another program may rewrite any of the register's files in place at any moment, to a text of the
+// same length, within the same tick of the file clock: the next operation reads what the file holds now.
+TEST_F(RegisterTest, FilesRewrittenInPlaceByAnotherWriterAreReadAgain) {
+    auto rewrite = [this](const char* name, const std::string& text) {
+        std::ofstream(reg.Folder() / name, std::ios::binary | std::ios::trunc) << text;
+    };
+    reg.CashIncome(12345, false);
+    std::string state = fiscal_test::ReadFile(reg.Folder() / "state");
+    ASSERT_EQ(reg.State().cashInDrawer, 12345);
+    const auto at = state.find("cash.drawer=12345\n");
+    ASSERT_NE(at, std::string::npos);
+    state.replace(at, 18, "cash.drawer=54321\n");
+    rewrite("state", state);
+    EXPECT_EQ(reg.State().cashInDrawer, 54321);
+    reg.CashIncome(1, false);
+    EXPECT_EQ(reg.State().cashInDrawer, 54322);
+
+    rewrite("register.ini", "serial_number=00000000000001\n");
+    EXPECT_EQ(reg.State().serialNumber, "00000000000001");
+    rewrite("register.ini", "serial_number=00000000000002\n");
+    EXPECT_EQ(reg.State().serialNumber, "00000000000002");
+    EXPECT_EQ(Register(Opts()).State().serialNumber, "00000000000002");
+
+    rewrite("faults.ini", "no_connection=1\n");
+    EXPECT_EQ(reg.FaultCount(Fault::CommunicationLost), 1);
+    rewrite("faults.ini", "no_connection=2\n");
+    EXPECT_EQ(reg.FaultCount(Fault::CommunicationLost), 2);
+    rewrite("faults.ini", "no_connection=0\n");
+    reg.CashIncome(1, false);
+    std::filesystem::remove(reg.Folder() / "faults.ini");
+    EXPECT_EQ(reg.FaultCount(Fault::CommunicationLost), 0);
+    std::filesystem::remove(reg.Folder() / "state");
+    EXPECT_EQ(reg.State().cashInDrawer, 0);
+}
+
 TEST(MoneyTest, ConversionsRoundToKopecksAndRejectNonsense) {
     EXPECT_EQ(MoneyFromDouble(1234.565), 123457);
     EXPECT_EQ(MoneyFromDouble(-0.004), 0);

@@ -299,6 +299,49 @@ TEST(Registry, PropertiesByNameForAnInspector) {
     EXPECT_THROW(FindClass("TUnknown"), EClassNotFound);
 }
 
+// The registry's answers follow every registration, whatever was asked before, and names are found in
+// any case.
+TEST(Registry, LookUpsFollowRegistrationsAndIgnoreCase) {
+    auto& reg = TClassRegistry::Instance();
+    const TPropInfo* caption = reg.FindProperty("TButton", "Caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(reg.FindProperty("tbutton", "CAPTION"), caption);
+    EXPECT_EQ(reg.FindProperty("TButton", "caption"), caption);
+    EXPECT_EQ(reg.FindProperty("TButton", "Captio"), nullptr);
+    EXPECT_EQ(GetClass("tbutton"), GetClass("TButton"));
+
+    class TProbePanel : public TPanel {
+    public:
+        using TPanel::TPanel;
+        int Probe = 0;
+    };
+    TProbePanel probe(nullptr);
+    ASSERT_NE(reg.ClassOf(probe), nullptr);
+    EXPECT_EQ(reg.ClassOf(probe)->Name, "TPanel"); // the nearest registered ancestor
+    EXPECT_EQ(GetClass("TProbePanel"), nullptr);
+    EXPECT_EQ(reg.FindProperty("TProbePanel", "Caption"), nullptr);
+    RegisterClassAlias("TProbePanel", "TPanel", [](TComponent* o) { return new TProbePanel(o); });
+    ASSERT_NE(GetClass("tprobepanel"), nullptr);
+    EXPECT_EQ(reg.ClassOf(probe), GetClass("TProbePanel"));
+    EXPECT_EQ(reg.FindProperty("TProbePanel", "Caption"), reg.FindProperty("TPanel", "Caption"));
+
+    EXPECT_EQ(reg.FindProperty("TProbePanel", "Probe"), nullptr);
+    TPropInfo p;
+    p.Name = "Probe";
+    p.Get = [](const TPersistent& o) { return TValue::Integer(static_cast<const TProbePanel&>(o).Probe); };
+    p.Set = [](TPersistent& o, const TValue& v) { static_cast<TProbePanel&>(o).Probe = static_cast<int>(v.AsInteger()); };
+    reg.AddProperties("TProbePanel", {p});
+    ASSERT_NE(reg.FindProperty("tProbePanel", "probe"), nullptr);
+    TPanel root(nullptr);
+    ReadComponent(ObjectTextToBinary("object P: TPanel\n object Pr: TPROBEPANEL\n  PROBE = 7\n  caption = 'x'\n "
+                                     "end\nend"),
+                  &root);
+    auto* read = dynamic_cast<TProbePanel*>(root.FindComponent("Pr"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Probe, 7);
+    EXPECT_EQ(read->Caption(), "x");
+}
+
 TEST(Streams, FormStreamsWithDesignerPropertiesAreRead) {
     const char* text = R"(object fmMain: TForm
   Left = 10

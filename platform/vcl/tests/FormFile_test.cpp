@@ -70,6 +70,32 @@ TEST(FormFile, ReadsIntoALiveFormAndWritesBackUnchanged) {
     EXPECT_EQ(form.changes, 1);
 }
 
+// The file is read once for the program: whatever a window does to its components, columns and events,
+// the next window made from the same file is made as designed and binds its own events.
+TEST(FormFile, AWindowsChangesLeaveTheNextWindowOfTheSameFileAsDesigned) {
+    const std::string designed = WriteTextStream(ReadTextStream(FormFileText("OrderForm.vfm")));
+    auto first = std::make_unique<TOrderForm>(nullptr);
+    first->SetCaption("Изменено");
+    first->btnOk->SetCaption("Да");
+    first->btnOk->SetBounds(1, 2, 3, 4);
+    first->grid->Columns(0).SetWidth(7);
+    first->grid->Columns(1).SetTitleCaption("Итого");
+    first->btnOk->SetName("btnYes");
+    delete first->edName;
+    first->edName = nullptr;
+    TOrderForm second(nullptr);
+    EXPECT_EQ(WriteFormText(second), designed);
+    EXPECT_EQ(second.btnOk->Caption(), "OK");
+    EXPECT_EQ(second.grid->Columns(0).Width(), 120);
+    EXPECT_EQ(second.grid->Columns(1).TitleCaption(), "Сумма");
+    first.reset();
+    second.btnOk->Click();
+    ASSERT_EQ(second.clicks.size(), 1u);
+    EXPECT_EQ(second.clicks[0], second.btnOk);
+    TOrderForm third(nullptr);
+    EXPECT_EQ(WriteFormText(third), designed);
+}
+
 TEST(FormFile, MissingNamesAndWrongClassesFailAtConstructionWithTheName) {
     struct Case {
         const char* text;
