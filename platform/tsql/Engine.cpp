@@ -421,6 +421,8 @@ int StopWhileRunning(void* engine) {
     return 0;
 }
 
+} // namespace
+
 // ---- durable commits
 // A commit is written into the WAL file under SQLite's write lock, which SQLite lets go at once
 // (synchronous=NORMAL); the committing statement then returns only once a sync of the WAL file made
@@ -433,12 +435,18 @@ struct CommitSyncs {
     std::mutex mutex;
     std::condition_variable done;     // a sync ended
     std::condition_variable released; // a commit was written: its writer let the write lock go
-    std::uint64_t written = 0; // commits written to the file's WAL, numbered in the order they asked
-    std::uint64_t synced = 0;  // every commit up to this one is on the disk
+    // commits written to the file's WAL, numbered in the order they asked; a commit not synced counts
+    // itself without the mutex and takes it only to wake sessions that wait (`waiting`, counted under it)
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<int> waiting{0};
+    std::uint64_t synced = 0; // every commit up to this one is on the disk
     bool syncing = false;
     bool failed = false;
 };
 
+namespace {
+
+// Never let go while the process runs: an engine keeps the one of its main file (Engine::mainSyncs).
 CommitSyncs& SyncsOf(std::uint64_t device, std::uint64_t inode) {
     static std::mutex mutex;
     static std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<CommitSyncs>> files;
@@ -446,6 +454,11 @@ CommitSyncs& SyncsOf(std::uint64_t device, std::uint64_t inode) {
     auto& g = files[{device, inode}];
     if (!g) g = std::make_unique<CommitSyncs>();
     return *g;
+}
+
+CommitSyncs& MainSyncsOf(Engine& e) {
+    if (!e.mainSyncs) e.mainSyncs = &SyncsOf(e.fileDevice, e.fileInode);
+    return *e.mainSyncs;
 }
 
 // Waiting for another connection's lock: up to the busy time-out, but not beyond the batch's stop. A
@@ -472,12 +485,16 @@ int WaitForLock(void* engine, int attempt) {
         std::this_thread::sleep_for(wait);
         return 1;
     }
-    CommitSyncs& g = SyncsOf(e->fileDevice, e->fileInode);
+    CommitSyncs& g = MainSyncsOf(*e);
     std::unique_lock lock(g.mutex);
-    if (attempt == 0) e->commitsSeen = g.written;
+    // counted before the commits are read: a writer that counted its commit after this read sees the
+    // count and wakes the session (SyncCommit)
+    g.waiting.fetch_add(1);
+    if (attempt == 0) e->commitsSeen = g.written.load();
     const std::uint64_t seen = e->commitsSeen;
-    g.released.wait_for(lock, wait, [&] { return g.written != seen; });
-    e->commitsSeen = g.written;
+    g.released.wait_for(lock, wait, [&] { return g.written.load() != seen; });
+    e->commitsSeen = g.written.load();
+    g.waiting.fetch_sub(1);
     return 1;
 }
 
@@ -485,9 +502,10 @@ int WaitForLock(void* engine, int attempt) {
 // sessions waiting for the lock and, for durable commits, returns once a sync covers this commit.
 int SyncCommit(void* engine, sqlite3* db, const char* schema, int frames) {
     auto* e = static_cast<Engine*>(engine);
-    if (std::strcmp(schema, "main") == 0) e->OnMainCommitted(frames); // noted before it is synced
+    const bool main = std::strcmp(schema, "main") == 0;
+    if (main) e->OnMainCommitted(frames); // noted before it is synced
     std::uint64_t device = e->fileDevice, inode = e->fileInode;
-    if (std::strcmp(schema, "main") != 0 || inode == 0) {
+    if (!main || inode == 0) {
         const char* file = sqlite3_db_filename(db, schema);
         if (!file || !*file || !FileIdentity(file, device, inode)) device = inode = 0;
     }
@@ -498,18 +516,26 @@ int SyncCommit(void* engine, sqlite3* db, const char* schema, int frames) {
     int rc = SQLITE_OK;
     if (inode == 0) {
         if (wal) rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL); // a file of unknown identity syncs alone
+    } else if (!wal) {
+        // not synced: counted, and the sessions waiting for the lock woken only when there are some
+        CommitSyncs& g = main && e->fileInode != 0 ? MainSyncsOf(*e) : SyncsOf(device, inode);
+        g.written.fetch_add(1);
+        if (g.waiting.load() > 0) {
+            std::lock_guard lock(g.mutex);
+            g.released.notify_all();
+        }
     } else {
-        CommitSyncs& g = SyncsOf(device, inode);
+        CommitSyncs& g = main && e->fileInode != 0 ? MainSyncsOf(*e) : SyncsOf(device, inode);
         std::unique_lock lock(g.mutex);
-        const std::uint64_t mine = ++g.written;
+        const std::uint64_t mine = g.written.fetch_add(1) + 1;
         g.released.notify_all();
-        while (wal && !g.failed && g.synced < mine) {
+        while (!g.failed && g.synced < mine) {
             if (g.syncing) {
                 g.done.wait(lock);
                 continue;
             }
             g.syncing = true;
-            const std::uint64_t covered = g.written; // all of them are in the file already
+            const std::uint64_t covered = g.written.load(); // all of them are in the file already
             lock.unlock();
             const int synced = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
             lock.lock();
@@ -520,7 +546,7 @@ int SyncCommit(void* engine, sqlite3* db, const char* schema, int frames) {
                 g.failed = true;
             g.done.notify_all();
         }
-        if (wal && g.synced < mine) rc = SQLITE_IOERR_FSYNC;
+        if (g.synced < mine) rc = SQLITE_IOERR_FSYNC;
     }
     // what SQLite's own hook did: a passive checkpoint once the WAL holds 1 000 pages
     if (rc == SQLITE_OK && frames >= 1000)
@@ -545,6 +571,7 @@ void Engine::OpenFile(const std::string& file, const ConnectionOptions& opts) {
         throw SqlError(4060, 11, 1, "Cannot open database \"" + file + "\" requested by the login. " + msg);
     }
     if (!FileIdentity(file, fileDevice, fileInode)) fileDevice = fileInode = 0;
+    mainSyncs = nullptr; // asked again for this file (MainSyncsOf)
     sqlite3_busy_handler(db, WaitForLock, this);
     sqlite3_progress_handler(db, 4000, StopWhileRunning, this);
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<std::size_t>(opts.maxValueBytes, 1u << 30)));

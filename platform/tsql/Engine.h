@@ -476,6 +476,7 @@ struct StatementTables {
 // index header it was made on to the one it wrote, with the tables it wrote. Kept while an engine of
 // the process has the file open (the file's shared memory, and so its headers, stay while one does).
 struct CommitLinks;
+struct CommitSyncs;
 
 // The results of batches of queries kept to answer the same batch again while the database file has
 // the stamp they were read under; the least recently used go first beyond a number of bytes.
@@ -505,7 +506,8 @@ public:
     std::shared_ptr<const std::vector<ColumnMeta>> Columns(const std::vector<ColumnMeta>& columns);
     // Whether a batch of queries of this key (its hash) ran before, lately; it is marked as run. Only a
     // batch run again is kept: one whose parameters are new at every run costs no copies of its rows.
-    // The marks outlive the kept results (a write drops those) for the last 8192 batches or so.
+    // The marks outlive the kept results (a write drops those) for the last 8192 batches or so (fewer
+    // when many fall on one line of the table).
     bool RanBefore(std::uint64_t keyHash);
 
 private:
@@ -517,8 +519,11 @@ private:
     std::map<std::vector<std::string>, std::uint32_t> readSetIndex_;
     std::uint32_t ReadSet(const std::vector<std::string>& reads);
     std::shared_ptr<CommitLinks> links_;
-    std::vector<std::uint64_t> ran_; // hashes, open addressing, 0 free
-    size_t ranCount_ = 0;
+    struct alignas(64) RanLine {
+        std::uint32_t marks[16] = {}; // 0 free
+    };
+    static constexpr size_t kRanLines = 512;
+    std::vector<RanLine> ran_;
     size_t budget_;
     size_t bytes_ = 0;
     WalStamp stamp_{};
@@ -590,6 +595,7 @@ struct Engine {
     std::string path, dbName;
     // The file db was opened on (device and inode), for ReuseClosedHandles; both 0 when unknown.
     std::uint64_t fileDevice = 0, fileInode = 0;
+    CommitSyncs* mainSyncs = nullptr; // the commits and syncs of that file, once asked (Engine.cpp)
     std::string poolKey;      // the options it is taken for from the pool of idle engines (empty: never)
     std::uint64_t serial = 0; // unique in the process
     ConnectionOptions options;

@@ -258,21 +258,26 @@ void ResultCache::Clear() {
 }
 
 bool ResultCache::RanBefore(std::uint64_t keyHash) {
-    constexpr size_t kSlots = 16384, kMarks = kSlots / 2;
-    if (ran_.empty()) ran_.assign(kSlots, 0);
-    const std::uint64_t mark = keyHash | 1;
-    for (size_t i = mark & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-        if (ran_[i] == mark) return true;
-        if (ran_[i] != 0) continue;
-        if (ranCount_ >= kMarks) { // forget them all: the batches run since count from now on
-            std::fill(ran_.begin(), ran_.end(), 0);
-            ranCount_ = 0;
-            i = mark & (kSlots - 1);
+    // 512 lines of the processor's cache, 16 marks of 32 bits each: a probe reads one line (a table of
+    // 64-bit hashes probed at random missed the cache at nearly every batch). A mark taken for another
+    // batch's (one chance in some 2^27) only has a batch's rows copied the first time it runs.
+    std::uint64_t h = keyHash;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 29;
+    if (ran_.empty()) ran_.resize(kRanLines);
+    RanLine& line = ran_[h >> (64 - 9)];
+    const std::uint32_t mark = static_cast<std::uint32_t>(h) | 1;
+    for (std::uint32_t m : line.marks)
+        if (m == mark) return true;
+    for (std::uint32_t& m : line.marks)
+        if (m == 0) {
+            m = mark;
+            return false;
         }
-        ran_[i] = mark;
-        ++ranCount_;
-        return false;
-    }
+    // a full line: a mark of it goes, chosen by the new one's other bits
+    line.marks[(h >> 32) & 15] = mark;
+    return false;
 }
 
 std::shared_ptr<const std::vector<ColumnMeta>> ResultCache::Columns(const std::vector<ColumnMeta>& columns) {
