@@ -185,6 +185,10 @@ void Tfr_KladrForm::ClearCodes(std::initializer_list<const char*> fields) {
 }
 
 void Tfr_KladrForm::StartLoad(std::string sql, const std::shared_ptr<TKladrListSlot>& slot) {
+    // A frame being freed loads nothing: letting its data source go empties the hidden region edit,
+    // whose change would otherwise start a districts load that outlives the frame and writes its log
+    // wherever the error log is by the time it ends.
+    if (IsDestroying()) return;
     new TMyRegionThread(std::move(sql), slot); // frees itself when it ends
 }
 

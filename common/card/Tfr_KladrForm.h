@@ -8,8 +8,8 @@
 // code prefix @Cod of a list comes from the first chosen level above it, see the Build... functions).
 // Enter in a list reloads the lists below it and moves on; entering a list while the row is edited or
 // inserted clears the codes below it. Escape in the street list shows the free-text street in its
-// place. TmkPanelKladr is the pop-up panel holding the frame; its OK joins the chosen texts into
-// adress_full.
+// place. A frame that is being freed starts no load. TmkPanelKladr is the pop-up panel holding the
+// frame; its OK joins the chosen texts into adress_full.
 
 #include <memory>
 #include <string>

@@ -235,6 +235,54 @@ TEST_F(KladrFormTest, ALoadThatEndsAfterItsFrameWasFreedTouchesNothing) {
     EXPECT_EQ(log.find("self._fData"), std::string::npos) << log;
 }
 
+// Freeing the frame lets its data source go, which empties the hidden region edit: that is no choice of
+// a region, so no load starts (one would outlive the frame and put its log into whatever error log is
+// current when it ends), and the row keeps its codes, edited or not.
+TEST_F(KladrFormTest, FreeingTheFrameStartsNoLoadAndLeavesTheCodes) {
+    struct Case {
+        const char* what;
+        bool inPanel;
+        bool editing;
+    };
+    const std::vector<Case> cases = {
+        {"the frame on its own form", false, false},
+        {"the frame on its own form, the row edited", false, true},
+        {"the frame in the address panel", true, false},
+        {"the frame in the address panel, the row edited", true, true},
+    };
+    const std::vector<std::pair<const char*, const char*>> codes = {{"KL_OBLAST", "5000000000000"},
+                                                                    {"KL_REGION", "5001000000000"},
+                                                                    {"KL_TOWN", "5001000100000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        owner.reset();
+        owner = std::make_unique<vcl::TForm>(nullptr);
+        Tfr_KladrForm* f = nullptr;
+        std::unique_ptr<common::TmkPanelKladr> panel;
+        if (c.inPanel) {
+            panel = std::make_unique<common::TmkPanelKladr>(owner.get());
+            f = panel->Frame();
+        } else {
+            f = new Tfr_KladrForm(owner.get());
+        }
+        f->dsMainData->SetDataSet(&row);
+        SetCodes({codes[0], codes[1], codes[2]});
+        f->LoadRegions();
+        WaitForLoads();
+        if (c.editing) row.Edit();
+        if (c.inPanel)
+            panel.reset();
+        else
+            owner.reset();
+        EXPECT_EQ(TMyRegionThread::Alive(), 0);
+        for (const auto& [field, value] : codes)
+            EXPECT_EQ(row.FieldByName(field).AsString(), value) << field;
+        if (c.editing) row.Post();
+        WaitForLoads(); // whatever a fault started ends here, not in the next case
+    }
+    frame = nullptr;
+}
+
 // The log of every load goes in front of what the error log already holds; nothing is lost.
 TEST_F(KladrFormTest, TheLogOfALoadIsPutInFrontOfTheErrorLog) {
     const auto path = os::MapPath(TMyRegionThread::kLogFile);
