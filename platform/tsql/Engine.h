@@ -1103,6 +1103,12 @@ private:
 };
 
 std::string Fold(std::string_view s);
+// A name as the parser folded it (`key`), or `name` folded into `scratch` where no parser set one.
+inline const std::string& Folded(const std::string& key, const std::string& name, std::string& scratch) {
+    if (!key.empty() || name.empty()) return key;
+    scratch = Fold(name);
+    return scratch;
+}
 // The statement with the views it reads in front of it as a WITH list (joined to its own WITH).
 std::string WithViews(const std::vector<std::string>& views, const std::string& sql);
 std::string Unquote(const std::string& q);

@@ -92,8 +92,9 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
         if (!a.name.empty()) {
             named = true;
             size_t k = 0;
+            std::string p1, p2;
             for (; k < params.size(); ++k)
-                if (Fold(params[k].name) == Fold(a.name)) break;
+                if (Folded(params[k].key, params[k].name, p1) == Folded(a.key, a.name, p2)) break;
             if (k == params.size())
                 throw SqlError(8145, 16, 2, a.name + " is not a parameter for procedure " + procName + ".",
                                s.line);
@@ -125,7 +126,8 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                 if (!tt) NotSupported("parameter type " + p.typeName);
                 v.table = e.CreateTableVariable(p.name, {}, {}, callee, tt.get(), &p);
             } else {
-                Variable* tv = caller.Find(Fold(a->value->name));
+                std::string scratch;
+                Variable* tv = caller.Find(Folded(a->value->key, a->value->name, scratch));
                 if (!tv || !tv->table)
                     throw SqlError(206, 16, 2,
                                    "Operand type clash: a scalar value is incompatible with " + p.typeName,
@@ -138,7 +140,8 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                 e.Exec("INSERT INTO " + v.table->SqlRef() + "(" + cols + ") SELECT " + cols + " FROM " +
                        tv->table->SqlRef());
             }
-            callee.vars[Fold(p.name)] = v;
+            std::string scratch;
+            callee.vars[Folded(p.key, p.name, scratch)] = v;
             continue;
         }
         if (!a || a->isDefault) {
@@ -173,11 +176,13 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                                        "\" was not declared as an OUTPUT parameter, but the actual parameter "
                                        "passed in requested output.",
                                    s.line);
-                if (a->value->kind == ExprKind::Variable)
-                    outputs.emplace_back(Fold(p.name), Fold(a->value->name));
+                if (std::string p1, p2; a->value->kind == ExprKind::Variable)
+                    outputs.emplace_back(Folded(p.key, p.name, p1),
+                                         Folded(a->value->key, a->value->name, p2));
             }
         }
-        callee.vars.insert_or_assign(Fold(p.name), std::move(v));
+        std::string scratch;
+        callee.vars.insert_or_assign(Folded(p.key, p.name, scratch), std::move(v));
     }
 }
 
