@@ -367,6 +367,9 @@ struct Prepared {
     // (directState -1 not yet, 0 not so, 1 so)
     std::vector<std::vector<DirectStep>> direct;
     std::int8_t directState = -1;
+    // EXEC of a procedure named in its text: the procedure found when it was prepared (none: looked up
+    // at every run, as a system procedure or a name not found is)
+    std::shared_ptr<RoutineInfo> routine;
     ~Prepared();
 };
 

@@ -42,10 +42,26 @@ int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
         named = b.statements.at(0)->proc;
         name = &named;
     }
-    std::string n = Fold(name->name);
+    auto systemExecuteSql = [&](const std::string& folded) {
+        return folded == "sp_executesql" &&
+               (name->schema.empty() || Fold(name->schema) == "sys" || Fold(name->schema) == "dbo");
+    };
     int rc = 0;
-    if (n == "sp_executesql" &&
-        (name->schema.empty() || Fold(name->schema) == "sys" || Fold(name->schema) == "dbo")) {
+    std::shared_ptr<RoutineInfo> found;
+    if (s.procVar.empty()) {
+        // the procedure the text names, found once while the catalogs stay as they were (every change
+        // of a routine, here or read from the file, moves version or tempVersion on)
+        Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+            p.usesTemp = true;
+            if (systemExecuteSql(Fold(name->name))) return;
+            if (auto r = FindRoutine(*name); r && r->type == "P") p.routine = std::move(r);
+        });
+        found = p.routine; // held: the call may replace the entry (a procedure that calls itself)
+    }
+    std::string n;
+    if (found) {
+        rc = CallProcedure(*found, s.execArgs, f, s);
+    } else if (n = Fold(name->name); systemExecuteSql(n)) {
         rc = RunSpExecuteSql(s, f);
     } else {
         auto r = FindRoutine(*name);
