@@ -175,7 +175,7 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
             SqlType t;
             Value val = e.Eval(*a->value, caller, &t);
             try {
-                v.value = Convert(val, t, p.type);
+                v.value = Convert(std::move(val), t, p.type);
             } catch (SqlError& ce) {
                 if (ce.Number() == 245 || ce.Number() == 8114 || ce.Number() == 241 || ce.Number() == 8169)
                     throw SqlError(8114, 16, 5,

@@ -822,7 +822,7 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
         if (d.init) {
             SqlType t;
             Value val = Eval(*d.init, f, &t);
-            v.value = Convert(val, t, v.type);
+            v.value = Convert(std::move(val), t, v.type);
         }
     }
 }
@@ -838,7 +838,7 @@ void Engine::ExecSet(const Stmt& s, Frame& f) {
     const std::uint64_t serial = f.varsSerial.value;
     Value val = Eval(*s.expr, f, &t);
     if (f.varsSerial.value != serial) v = f.Find(key); // entries went while it ran
-    v->value = Convert(val, t, v->type);
+    v->value = Convert(std::move(val), t, v->type);
     rowCount = 1;
 }
 
