@@ -67,6 +67,7 @@ struct Expr {
     int token = -1;     // Literal: the index of the token it was read from (-1: none, or folded)
     SqlType type;       // Literal type; Cast target
     std::string name;   // Variable/Global/Func name; Collate collation; Quantified ALL/ANY
+    std::string key;    // Variable: its name folded when parsed (a frame's variables are found by it)
     std::string schema; // Func: schema (user function when set), db
     std::string db;
     std::vector<std::string> parts; // Column
@@ -177,6 +178,7 @@ struct TableConstraint {
 
 struct Param {
     std::string name;
+    std::string key; // the name folded when parsed
     SqlType type;
     std::string typeName; // user table type
     bool output = false;
@@ -194,6 +196,7 @@ struct SetAssign {
 
 struct ExecArg {
     std::string name; // @param when named
+    std::string key;  // the name folded when parsed
     ExprPtr value;    // null means DEFAULT
     bool output = false;
     bool isDefault = false;
@@ -240,6 +243,7 @@ enum class StmtKind {
 
 struct Declaration {
     std::string name;
+    std::string key; // the name folded when parsed
     SqlType type;
     std::string typeName; // user table type
     ExprPtr init;
@@ -275,6 +279,7 @@ struct Stmt {
     std::vector<Declaration> decls;
     // Set / Print / Return / If / While
     std::string var;
+    std::string varKey; // Set of a variable: its name folded when parsed
     std::string assignOp;
     ExprPtr expr;
     std::vector<StmtPtr> body; // Block; If then [0] else [1]; While [0]; TryCatch try [0], catch [1]

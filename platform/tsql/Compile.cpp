@@ -47,7 +47,8 @@ struct Compiler {
         if (!x || x->kind == ExprKind::Literal) return;
         if (x->kind == ExprKind::Variable && !x->query) {
             // a plain variable is read without a statement; it must be declared all the same
-            Variable* v = frame.Find(Fold(x->name));
+            std::string scratch;
+            Variable* v = frame.Find(Folded(x->key, x->name, scratch));
             if (!v && x->name.rfind("@@", 0) != 0 && !stopped)
                 throw SqlError(137, 15, 2, "Must declare the scalar variable \"" + x->name + "\".", s.line);
             return;
@@ -86,13 +87,14 @@ struct Compiler {
             for (const auto& d : s.decls) {
                 if (d.isTable) continue; // a table variable is created when its DECLARE runs
                 Expr(s, d.init.get());
-                Variable& v = frame.vars[Fold(d.name)];
+                std::string scratch;
+                Variable& v = frame.vars[Folded(d.key, d.name, scratch)];
                 v.type = d.type;
                 v.value = Value();
             }
             return;
         case StmtKind::Set:
-            if (!stopped && !frame.Find(Fold(s.var)))
+            if (std::string scratch; !stopped && !frame.Find(Folded(s.varKey, s.var, scratch)))
                 throw SqlError(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
             Expr(s, s.expr.get());
             return;

@@ -54,11 +54,13 @@ bool Plain(const Value& v, const SqlType& t) {
 
 bool Engine::PlanDirect(const Expr& e, Frame& f, std::vector<DirectStep>& steps, SqlType& type) {
     if (e.kind == ExprKind::Variable) {
-        Variable* v = f.Find(Fold(e.name));
+        std::string scratch;
+        const std::string& key = Folded(e.key, e.name, scratch);
+        Variable* v = f.Find(key);
         if (!v || v->table || !(v->type.IsInteger() || v->type.IsExact() || VarLength(v->type))) return false;
         DirectStep s;
         s.kind = DirectStep::Kind::Variable;
-        s.name = Fold(e.name);
+        s.name = key;
         s.type = v->type;
         type = v->type;
         steps.push_back(std::move(s));

@@ -1218,7 +1218,8 @@ Value Engine::Eval(const Expr& e, Frame& f, SqlType* type) {
         return e.value;
     }
     if (e.kind == ExprKind::Variable) {
-        Variable* v = f.Find(Fold(e.name));
+        std::string scratch;
+        Variable* v = f.Find(Folded(e.key, e.name, scratch));
         if (v && !v->table) {
             if (type) *type = v->type;
             return v->value;

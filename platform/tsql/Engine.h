@@ -367,6 +367,9 @@ struct Prepared {
     // (directState -1 not yet, 0 not so, 1 so)
     std::vector<std::vector<DirectStep>> direct;
     std::int8_t directState = -1;
+    // EXEC of a procedure named in its text: the procedure found when it was prepared (none: looked up
+    // at every run, as a system procedure or a name not found is)
+    std::shared_ptr<RoutineInfo> routine;
     ~Prepared();
 };
 
@@ -1103,6 +1106,12 @@ private:
 };
 
 std::string Fold(std::string_view s);
+// A name as the parser folded it (`key`), or `name` folded into `scratch` where no parser set one.
+inline const std::string& Folded(const std::string& key, const std::string& name, std::string& scratch) {
+    if (!key.empty() || name.empty()) return key;
+    scratch = Fold(name);
+    return scratch;
+}
 // The statement with the views it reads in front of it as a WITH list (joined to its own WITH).
 std::string WithViews(const std::vector<std::string>& views, const std::string& sql);
 std::string Unquote(const std::string& q);

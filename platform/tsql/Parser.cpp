@@ -870,6 +870,7 @@ ExprPtr Parser::ParsePrimary() {
         ++p_;
         auto e = MakeExpr(ExprKind::Variable, line);
         e->name = t.text;
+        e->key = FoldName(t.text);
         return e;
     }
     case Tok::Global: {
@@ -1046,6 +1047,7 @@ ExprPtr Parser::Compound(const std::string& var, const std::string& op, ExprPtr 
     if (op == "=") return value;
     auto v = MakeExpr(ExprKind::Variable, line);
     v->name = var;
+    v->key = FoldName(var);
     auto b = MakeExpr(ExprKind::Binary, line);
     b->op = op.substr(0, 1);
     b->args.push_back(std::move(v));

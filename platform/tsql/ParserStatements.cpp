@@ -660,6 +660,7 @@ StmtPtr Parser::ParseDeclare() {
         Declaration d;
         if (Cur().kind != Tok::Var) Fail();
         d.name = toks_[p_++].text;
+        d.key = FoldName(d.name);
         AcceptKw("AS");
         if (IsKw("CURSOR")) NotSupported("cursors");
         if (AcceptKw("TABLE")) {
@@ -681,6 +682,7 @@ StmtPtr Parser::ParseSet() {
     if (Cur().kind == Tok::Var) {
         auto s = MakeStmt(StmtKind::Set, line);
         s->var = toks_[p_++].text;
+        s->varKey = FoldName(s->var);
         if (Cur().kind != Tok::Op) Fail();
         s->assignOp = toks_[p_++].text;
         if (s->assignOp != "=" && s->assignOp != "+=" && s->assignOp != "-=" && s->assignOp != "*=" &&
@@ -742,6 +744,7 @@ void Parser::ParseExecBody(Stmt& s) {
         ExecArg a;
         if (Cur().kind == Tok::Var && PeekOpIs(1, "=")) {
             a.name = Cur().text;
+            a.key = FoldName(a.name);
             p_ += 2;
         }
         if (IsKw("DEFAULT")) {
@@ -786,6 +789,7 @@ std::vector<Param> Parser::ParseParams(bool parens) {
         Param p;
         if (Cur().kind != Tok::Var) Fail();
         p.name = toks_[p_++].text;
+        p.key = FoldName(p.name);
         AcceptKw("AS");
         p.type = ParseType(&p.typeName);
         for (;;) {

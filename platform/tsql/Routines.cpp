@@ -42,10 +42,26 @@ int Engine::ExecProcedure(const Stmt& s, Frame& f, ResultSink* redirect) {
         named = b.statements.at(0)->proc;
         name = &named;
     }
-    std::string n = Fold(name->name);
+    auto systemExecuteSql = [&](const std::string& folded) {
+        return folded == "sp_executesql" &&
+               (name->schema.empty() || Fold(name->schema) == "sys" || Fold(name->schema) == "dbo");
+    };
     int rc = 0;
-    if (n == "sp_executesql" &&
-        (name->schema.empty() || Fold(name->schema) == "sys" || Fold(name->schema) == "dbo")) {
+    std::shared_ptr<RoutineInfo> found;
+    if (s.procVar.empty()) {
+        // the procedure the text names, found once while the catalogs stay as they were (every change
+        // of a routine, here or read from the file, moves version or tempVersion on)
+        Prepared& p = PrepareFor(&s, f, [&](Prepared& p) {
+            p.usesTemp = true;
+            if (systemExecuteSql(Fold(name->name))) return;
+            if (auto r = FindRoutine(*name); r && r->type == "P") p.routine = std::move(r);
+        });
+        found = p.routine; // held: the call may replace the entry (a procedure that calls itself)
+    }
+    std::string n;
+    if (found) {
+        rc = CallProcedure(*found, s.execArgs, f, s);
+    } else if (n = Fold(name->name); systemExecuteSql(n)) {
         rc = RunSpExecuteSql(s, f);
     } else {
         auto r = FindRoutine(*name);
@@ -92,8 +108,9 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
         if (!a.name.empty()) {
             named = true;
             size_t k = 0;
+            std::string p1, p2;
             for (; k < params.size(); ++k)
-                if (Fold(params[k].name) == Fold(a.name)) break;
+                if (Folded(params[k].key, params[k].name, p1) == Folded(a.key, a.name, p2)) break;
             if (k == params.size())
                 throw SqlError(8145, 16, 2, a.name + " is not a parameter for procedure " + procName + ".",
                                s.line);
@@ -125,7 +142,8 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                 if (!tt) NotSupported("parameter type " + p.typeName);
                 v.table = e.CreateTableVariable(p.name, {}, {}, callee, tt.get(), &p);
             } else {
-                Variable* tv = caller.Find(Fold(a->value->name));
+                std::string scratch;
+                Variable* tv = caller.Find(Folded(a->value->key, a->value->name, scratch));
                 if (!tv || !tv->table)
                     throw SqlError(206, 16, 2,
                                    "Operand type clash: a scalar value is incompatible with " + p.typeName,
@@ -138,7 +156,8 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                 e.Exec("INSERT INTO " + v.table->SqlRef() + "(" + cols + ") SELECT " + cols + " FROM " +
                        tv->table->SqlRef());
             }
-            callee.vars[Fold(p.name)] = v;
+            std::string scratch;
+            callee.vars[Folded(p.key, p.name, scratch)] = v;
             continue;
         }
         if (!a || a->isDefault) {
@@ -156,7 +175,7 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
             SqlType t;
             Value val = e.Eval(*a->value, caller, &t);
             try {
-                v.value = Convert(val, t, p.type);
+                v.value = Convert(std::move(val), t, p.type);
             } catch (SqlError& ce) {
                 if (ce.Number() == 245 || ce.Number() == 8114 || ce.Number() == 241 || ce.Number() == 8169)
                     throw SqlError(8114, 16, 5,
@@ -173,11 +192,13 @@ void BindArguments(Engine& e, const std::vector<Param>& params, const std::vecto
                                        "\" was not declared as an OUTPUT parameter, but the actual parameter "
                                        "passed in requested output.",
                                    s.line);
-                if (a->value->kind == ExprKind::Variable)
-                    outputs.emplace_back(Fold(p.name), Fold(a->value->name));
+                if (std::string p1, p2; a->value->kind == ExprKind::Variable)
+                    outputs.emplace_back(Folded(p.key, p.name, p1),
+                                         Folded(a->value->key, a->value->name, p2));
             }
         }
-        callee.vars.insert_or_assign(Fold(p.name), std::move(v));
+        std::string scratch;
+        callee.vars.insert_or_assign(Folded(p.key, p.name, scratch), std::move(v));
     }
 }
 

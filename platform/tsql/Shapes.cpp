@@ -110,6 +110,7 @@ struct Binder {
         slot.type = e.type;
         e.kind = ExprKind::Variable;
         e.name = slot.var;
+        e.key = slot.var; // nothing in it to fold
         e.value = Value();
         e.token = -1;
         shape.slots.push_back(std::move(slot));

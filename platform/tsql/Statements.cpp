@@ -781,7 +781,8 @@ std::shared_ptr<TableInfo> Engine::CreateTableVariable(const std::string& name,
 
 void Engine::ExecDeclare(const Stmt& s, Frame& f) {
     for (const auto& d : s.decls) {
-        std::string key = Fold(d.name);
+        std::string scratch;
+        const std::string& key = Folded(d.key, d.name, scratch);
         // one look-up: the declaration recorded, or the one recorded before found
         auto [prev, first] = f.declaredBy.Record(key, &d);
         if (!first && prev != &d) {
@@ -821,13 +822,14 @@ void Engine::ExecDeclare(const Stmt& s, Frame& f) {
         if (d.init) {
             SqlType t;
             Value val = Eval(*d.init, f, &t);
-            v.value = Convert(val, t, v.type);
+            v.value = Convert(std::move(val), t, v.type);
         }
     }
 }
 
 void Engine::ExecSet(const Stmt& s, Frame& f) {
-    std::string key = Fold(s.var);
+    std::string scratch;
+    const std::string& key = Folded(s.varKey, s.var, scratch);
     Variable* v = f.Find(key);
     if (!v || v->table) {
         RaiseAborting(137, 15, 1, "Must declare the scalar variable \"" + s.var + "\".", s.line);
@@ -836,7 +838,7 @@ void Engine::ExecSet(const Stmt& s, Frame& f) {
     const std::uint64_t serial = f.varsSerial.value;
     Value val = Eval(*s.expr, f, &t);
     if (f.varsSerial.value != serial) v = f.Find(key); // entries went while it ran
-    v->value = Convert(val, t, v->type);
+    v->value = Convert(std::move(val), t, v->type);
     rowCount = 1;
 }
 

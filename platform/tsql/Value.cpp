@@ -927,6 +927,24 @@ SqlType NaturalType(const Value& v) {
 
 // ---- conversions ----------------------------------------------------------------------------------------
 
+Value Convert(Value&& v, const SqlType& from, const SqlType& to, int style) {
+    switch (to.id) {
+    case TypeId::Char:
+    case TypeId::VarChar:
+    case TypeId::NChar:
+    case TypeId::NVarChar:
+    case TypeId::Text:
+    case TypeId::NText:
+    case TypeId::Xml:
+        // as below, without the copy of the text
+        if (v.Kind() == ValueKind::Text) return FitString(v.TakeStr(), to);
+        break;
+    default:
+        break;
+    }
+    return Convert(static_cast<const Value&>(v), from, to, style);
+}
+
 Value Convert(const Value& v, const SqlType& from, const SqlType& to, int style) {
     if (v.IsNull()) return Value();
     switch (to.id) {

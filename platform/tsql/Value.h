@@ -136,6 +136,8 @@ private:
 // CAST(value AS target) with SQL Server's rules; from names the source type for error texts.
 // style is CONVERT's style (-1: none). Raises SqlError (245, 8114, 241, 8115, 220, 8169, 529...).
 Value Convert(const Value& v, const SqlType& from, const SqlType& target, int style = -1);
+// The same of a value let go: a text into a character type keeps its string's room.
+Value Convert(Value&& v, const SqlType& from, const SqlType& target, int style = -1);
 // The length in bytes of the currency sign s starts with (one of money's symbols, in UTF-8), 0 if none.
 size_t CurrencySignLength(std::string_view s);
 // The length of what a money text may start with: a sign and a currency sign, either or both, in either

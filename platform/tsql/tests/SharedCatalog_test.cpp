@@ -107,6 +107,38 @@ TEST_F(SharedCatalogTest, AConnectionCallsItsFunctionsAsTheyStandNow) {
     }
 }
 
+// A batch run again finds the procedures it calls once, not at every run: a procedure changed, dropped
+// or made again, by this connection or another, and a procedure called from one, run as they stand now.
+TEST_F(SharedCatalogTest, ABatchCallsItsProceduresAsTheyStandNow) {
+    auto con = Connection::Open(file_);
+    auto other = Connection::Open(file_);
+    ASSERT_EQ(Answer(*con, "create procedure dbo.P @x int as select @x + 1"), "");
+    ASSERT_EQ(Answer(*con, "create procedure dbo.Outer @x int as exec dbo.P @x"), "");
+    const char* call = "declare @r int exec dbo.P 1 exec dbo.Outer 2 exec @r = dbo.P 3 select @r";
+    struct Step {
+        Connection* by;
+        const char* ddl;
+        const char* expected;
+    } steps[] = {
+        {con.get(), "select 1 where 0 = 1", "2 | 3 | 4 | 0"},
+        {con.get(), "alter procedure dbo.P @x int as begin select @x * 10 return 7 end", "10 | 20 | 30 | 7"},
+        {other.get(), "alter procedure dbo.P @x int as select -@x", "-1 | -2 | -3 | 0"},
+        {con.get(), "drop procedure dbo.P", "NULL E2812 E2812 E2812"},
+        {other.get(), "create procedure dbo.P @x int as select @x * 100", "100 | 200 | 300 | 0"},
+        {other.get(), "drop procedure dbo.P", "NULL E2812 E2812 E2812"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.ddl);
+        ASSERT_EQ(Answer(*step.by, step.ddl), "");
+        EXPECT_EQ(Answer(*con, call), step.expected);
+        EXPECT_EQ(Answer(*con, call), step.expected); // once more, from what was found
+    }
+    // the system procedure goes before one of the database's own of the same name
+    ASSERT_EQ(Answer(*other, "create procedure dbo.sp_executesql @x nvarchar(20) as select 'own'"), "");
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(Answer(*con, "exec sp_executesql N'select 5'"), "5");
+}
+
 TEST_F(SharedCatalogTest, ACopyOfTheFileAndAFileMadeAgainKeepTheirOwnCatalogs) {
     auto original = Connection::Open(file_);
     ASSERT_EQ(Answer(*original, "select count(*) from dbo.Base"), "2");
