@@ -59,9 +59,11 @@ const remotetest::TestCertificate& Certificate() {
 // A host with the test class on one transport, and connections to it.
 class Served {
 public:
-    explicit Served(Transport t, std::string key = remotetest::kKey) : transport_(t) {
+    explicit Served(Transport t, std::string key = remotetest::kKey, std::size_t handshakesPerAddress = 0)
+        : transport_(t) {
         remotetest::ResetEvents();
         remote::HostOptions o;
+        if (handshakesPerAddress) o.maxHandshakesPerAddress = handshakesPerAddress;
         o.installationKey = std::move(key);
         o.timerThread = false;
         o.log = [this](const std::string& line) {
@@ -373,8 +375,12 @@ TEST(RemoteHost, InstancesOfDifferentClientsRunInParallel) {
 }
 
 TEST(RemoteHost, ManyClientsAtOnceEachKeepTheirState) {
-    Served s(Transport::Tcp);
     constexpr int kClients = 16, kCalls = 50;
+    // All of them connect from one address at once: on a busy machine more than the host's default share
+    // of connections without their Hello (8 an address) may have connected before any of them has written
+    // its Hello, and the host would close the oldest to make room (HostileClients test that). The room
+    // here holds them all, so that what is tested is each client's own state.
+    Served s(Transport::Tcp, remotetest::kKey, kClients);
     std::vector<std::thread> threads;
     std::atomic<int> good{0};
     for (int c = 0; c < kClients; ++c) {
