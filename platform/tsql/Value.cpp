@@ -928,20 +928,8 @@ SqlType NaturalType(const Value& v) {
 // ---- conversions ----------------------------------------------------------------------------------------
 
 Value Convert(Value&& v, const SqlType& from, const SqlType& to, int style) {
-    switch (to.id) {
-    case TypeId::Char:
-    case TypeId::VarChar:
-    case TypeId::NChar:
-    case TypeId::NVarChar:
-    case TypeId::Text:
-    case TypeId::NText:
-    case TypeId::Xml:
-        // as below, without the copy of the text
-        if (v.Kind() == ValueKind::Text) return FitString(v.TakeStr(), to);
-        break;
-    default:
-        break;
-    }
+    // as below, without the copy of the text
+    if (to.IsText() && v.Kind() == ValueKind::Text) return FitString(v.TakeStr(), to);
     return Convert(static_cast<const Value&>(v), from, to, style);
 }
 
