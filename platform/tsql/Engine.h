@@ -578,11 +578,10 @@ struct Engine {
     } transactionWrites;
     bool committing = false; // a commit hook ran since the last statement began
     // The commit of the main database under way: its header read in the commit hook (the write lock
-    // held), what it wrote; confirmed by the WAL hook of the same step.
+    // held); confirmed by the WAL hook of the same step, which registers transactionWrites with it.
     struct PendingCommit {
         bool open = false;
         WalStamp from{};
-        Writes writes;
         int pagesWritten = 0; // SQLITE_DBSTATUS_CACHE_WRITE when the hook ran
     } pendingCommit;
     // A commit wrote frames without its WAL hook being called (committed by a reset statement): the

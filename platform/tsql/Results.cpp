@@ -468,8 +468,10 @@ void Engine::OnStatementStart(sqlite3_stmt* st) {
     const bool readOnly = sqlite3_stmt_readonly(st) != 0;
     // a statement that reads while no batch is recorded, nothing written to forget: nothing to note
     if (readOnly && !recording && !transactionWrites.unknown && transactionWrites.tables.empty()) return;
-    // no write transaction open: what the last one wrote is over (a COMMIT that failed keeps it open)
-    if (sqlite3_get_autocommit(db) && sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
+    // no write transaction open: what the last one wrote is over (a COMMIT that failed keeps it open);
+    // asked only when there is something to forget
+    if ((transactionWrites.unknown || !transactionWrites.tables.empty()) && sqlite3_get_autocommit(db) &&
+        sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE)
         transactionWrites.Clear();
     if (readOnly && !recording) return;
     const StatementTables* t = nullptr;
@@ -500,7 +502,6 @@ void Engine::OnCommitHook() {
     int pages = 0, high = 0;
     sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &pages, &high, 0);
     pendingCommit.pagesWritten = pages;
-    pendingCommit.writes = transactionWrites;
     pendingCommit.open = true;
 }
 
@@ -512,17 +513,20 @@ void Engine::OnRollbackHook() {
 void Engine::OnMainCommitted(int frames) {
     const bool stale = walCountStale;
     walCountStale = false;
+    // SQLite calls the hook once a step ends with no transaction open: what the transaction wrote,
+    // noted since the commit hook ran in the same step, is over once it is registered
+    Writes written = std::move(transactionWrites);
+    transactionWrites.Clear();
     if (!pendingCommit.open) return;
     pendingCommit.open = false;
-    if (stale || pendingCommit.writes.unknown || frames <= 0 || !commitLinks) return;
+    if (stale || written.unknown || frames <= 0 || !commitLinks) return;
     WalStamp to;
     if (!ReadWalStamp(to)) return;
     // the header this commit wrote: the next change counter, its own frame count (a later commit of
     // another has more frames or the same counter as a restart of the log after this one)
     const WalStamp& from = pendingCommit.from;
     if (to[2] != from[2] + 1 || to[4] != static_cast<uint32_t>(frames)) return;
-    commitLinks->Add(from, to, std::move(pendingCommit.writes.tables));
-    pendingCommit.writes.Clear();
+    commitLinks->Add(from, to, std::move(written.tables));
 }
 
 namespace {
