@@ -11,6 +11,34 @@ namespace {
 
 // a routine's frame kept for the next call lets go of a value longer than this (a long text passed once)
 constexpr size_t kHeldValueBytes = 256;
+// the spare frames an engine keeps of each kind
+constexpr size_t kSpareFrames = 8;
+
+// The spare frame that `fits`, moved out of `spares` (the last spare takes its place); none: a new frame.
+template <class Fits>
+Engine::SpareFunctionFrame TakeSpareFrame(std::vector<Engine::SpareFunctionFrame>& spares, Fits fits) {
+    for (size_t i = spares.size(); i-- > 0;) {
+        Engine::SpareFunctionFrame& s = spares[i];
+        if (!fits(s)) continue;
+        Engine::SpareFunctionFrame held = std::move(s);
+        if (i + 1 != spares.size()) s = std::move(spares.back());
+        spares.pop_back();
+        return held;
+    }
+    Engine::SpareFunctionFrame made;
+    made.frame = std::make_unique<Frame>();
+    return made;
+}
+
+// Whether a frame after its call holds only its `entries` small values (a body that declared variables or
+// made tables leaves a frame of other entries), so that it may be kept for the next call.
+bool HoldsOnlySmallValues(const Frame& f, size_t entries) {
+    if (f.vars.size() != entries || !f.declaredBy.empty() || !f.tempTables.empty() || !f.tableVars.empty())
+        return false;
+    for (const auto& [name, v] : f.vars)
+        if (v.table || v.value.Str().size() > kHeldValueBytes) return false;
+    return true;
+}
 
 // The parsed form of a dynamic batch text, parsed once per connection.
 std::shared_ptr<Batch> CachedBatch(Engine& e, const std::string& text) {
@@ -225,36 +253,23 @@ struct NestLevels {
 
 Engine::SpareFunctionFrame Engine::TakeProcedureFrame(const Stmt& cs) {
     const size_t n = cs.params.size();
-    for (size_t i = spareProcedureFrames.size(); i-- > 0;) {
-        SpareFunctionFrame& s = spareProcedureFrames[i];
-        if (s.names.size() != n) continue;
-        bool same = true;
-        for (size_t k = 0; k < n && same; ++k)
-            same = s.names[k] == cs.params[k].name;
-        if (!same) continue;
-        SpareFunctionFrame held = std::move(s);
-        if (i + 1 != spareProcedureFrames.size()) s = std::move(spareProcedureFrames.back());
-        spareProcedureFrames.pop_back();
-        return held;
+    SpareFunctionFrame held = TakeSpareFrame(spareProcedureFrames, [&](const SpareFunctionFrame& s) {
+        if (s.names.size() != n) return false;
+        for (size_t k = 0; k < n; ++k)
+            if (s.names[k] != cs.params[k].name) return false;
+        return true;
+    });
+    if (held.names.empty() && n) {
+        held.names.reserve(n);
+        for (const Param& p : cs.params)
+            held.names.push_back(p.name);
     }
-    SpareFunctionFrame made;
-    made.frame = std::make_unique<Frame>();
-    made.names.reserve(n);
-    for (const Param& p : cs.params)
-        made.names.push_back(p.name);
-    return made;
+    return held;
 }
 
 void Engine::GiveBackProcedureFrame(SpareFunctionFrame&& held, const Stmt& cs) {
-    constexpr size_t kSpare = 8;
-    const Frame& f = *held.frame;
-    // a body that declared variables leaves a frame of other entries: let go
-    if (spareProcedureFrames.size() >= kSpare || f.vars.size() != cs.params.size() || !f.declaredBy.empty() ||
-        !f.tempTables.empty() || !f.tableVars.empty())
-        return;
-    for (const auto& [name, v] : f.vars)
-        if (v.table || v.value.Str().size() > kHeldValueBytes) return;
-    spareProcedureFrames.push_back(std::move(held));
+    if (spareProcedureFrames.size() < kSpareFrames && HoldsOnlySmallValues(*held.frame, cs.params.size()))
+        spareProcedureFrames.push_back(std::move(held));
 }
 
 int Engine::CallProcedure(RoutineInfo& r, const std::vector<ExecArg>& args, Frame& caller, const Stmt& s) {
@@ -515,35 +530,20 @@ Value Engine::CallScalarFunction(RoutineInfo& r, std::vector<Value>& args) {
 
 Engine::SpareFunctionFrame Engine::TakeFunctionFrame(const Stmt& cs) {
     const size_t n = cs.params.size();
-    for (size_t i = spareFunctionFrames.size(); i-- > 0;) {
-        SpareFunctionFrame& s = spareFunctionFrames[i];
-        if (s.names.size() != n || s.slots[n]->type != cs.returnType) continue;
-        bool same = true;
-        for (size_t k = 0; k < n && same; ++k)
-            same = s.names[k] == cs.params[k].name && s.slots[k]->type == cs.params[k].type;
-        if (!same) continue;
-        SpareFunctionFrame held = std::move(s);
-        if (i + 1 != spareFunctionFrames.size()) s = std::move(spareFunctionFrames.back());
-        spareFunctionFrames.pop_back();
-        return held;
-    }
-    SpareFunctionFrame made;
-    made.frame = std::make_unique<Frame>();
-    return made;
+    return TakeSpareFrame(spareFunctionFrames, [&](const SpareFunctionFrame& s) {
+        if (s.names.size() != n || s.slots[n]->type != cs.returnType) return false;
+        for (size_t k = 0; k < n; ++k)
+            if (s.names[k] != cs.params[k].name || s.slots[k]->type != cs.params[k].type) return false;
+        return true;
+    });
 }
 
 void Engine::GiveBackFunctionFrame(SpareFunctionFrame&& held, const Stmt& cs) {
-    constexpr size_t kSpare = 8;
-    const Frame& f = *held.frame;
-    const size_t n = cs.params.size();
-    // a body that declared variables or made tables leaves a frame of other entries: let go
-    if (spareFunctionFrames.size() >= kSpare || held.slots.size() != n + 1 || f.vars.size() != n + 1 ||
-        !f.declaredBy.empty() || !f.tempTables.empty() || !f.tableVars.empty())
-        return;
-    // nor is a long value held past its call
-    for (const Variable* v : held.slots)
-        if (v->table || v->value.Str().size() > kHeldValueBytes) return;
-    spareFunctionFrames.push_back(std::move(held));
+    // the parameters' entries and the return value's, each small
+    const size_t entries = cs.params.size() + 1;
+    if (spareFunctionFrames.size() < kSpareFrames && held.slots.size() == entries &&
+        HoldsOnlySmallValues(*held.frame, entries))
+        spareFunctionFrames.push_back(std::move(held));
 }
 
 Value Engine::RunScalarFunction(RoutineInfo& r, const Stmt* cs, std::vector<Value>& args) {

@@ -204,17 +204,10 @@ struct KeyEqual {
     bool operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
 };
 
-// A name as it is spelled, for the look-ups that find it so before trying the name in any case.
-struct SpelledHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-// A class's properties with its ancestors', and the same by name (names are unique in the list, as
-// SameText compares them): as registered, and in any case.
+// A class's properties with its ancestors', and the same by name in any case (names are unique in the
+// list, as SameText compares them).
 struct ClassProperties {
     std::vector<const TPropInfo*> List;
-    std::unordered_map<std::string, const TPropInfo*, SpelledHash, std::equal_to<>> Spelled;
     std::unordered_map<std::string, const TPropInfo*, KeyHash, KeyEqual> ByName;
 };
 
@@ -223,12 +216,8 @@ struct ClassProperties {
 struct TClassRegistry::Impl {
     mutable std::recursive_mutex mutex;
     std::map<std::string, TClassInfo, KeyLess> classes; // key: lower-case name
-    // what Find found for a name as callers spell it (cleared when a class registers)
-    mutable std::unordered_map<std::string, const TClassInfo*, SpelledHash, std::equal_to<>> classesSpelled;
     // property lists with their ancestors', by lower-case class name; cleared when a class registers
     mutable std::map<std::string, ClassProperties, KeyLess> properties;
-    // the same by the class name as callers spell it (cleared with properties)
-    mutable std::unordered_map<std::string, const ClassProperties*, SpelledHash, std::equal_to<>> propertiesSpelled;
     mutable std::map<std::string, const TClassInfo*> classOf; // by C++ class name
     // the same by the object's dynamic type, in front of classOf (an object's class name is its type's)
     mutable std::unordered_map<const std::type_info*, const TClassInfo*> classOfType;
@@ -246,9 +235,7 @@ TClassRegistry& TClassRegistry::Instance() {
 void TClassRegistry::Register(TClassInfo info) {
     std::lock_guard lock(impl_->mutex);
     impl_->classes[Key(info.Name)] = std::move(info);
-    impl_->classesSpelled.clear();
     impl_->properties.clear();
-    impl_->propertiesSpelled.clear();
     impl_->classOf.clear();
     impl_->classOfType.clear();
 }
@@ -260,23 +247,18 @@ void TClassRegistry::AddProperties(std::string_view className, std::vector<TProp
     for (auto& p : props)
         it->second.Properties.push_back(std::move(p));
     impl_->properties.clear();
-    impl_->propertiesSpelled.clear();
 }
 
 const TClassInfo* TClassRegistry::Find(std::string_view name) const {
     std::lock_guard lock(impl_->mutex);
-    if (auto spelled = impl_->classesSpelled.find(name); spelled != impl_->classesSpelled.end())
-        return spelled->second;
     auto it = impl_->classes.find(name);
-    if (it == impl_->classes.end()) return nullptr;
-    return impl_->classesSpelled[std::string(name)] = &it->second;
+    return it == impl_->classes.end() ? nullptr : &it->second;
 }
 
 const ClassProperties& TClassRegistry::Impl::PropertiesOf(const TClassRegistry& reg,
                                                           std::string_view className) const {
-    if (auto spelled = propertiesSpelled.find(className); spelled != propertiesSpelled.end()) return *spelled->second;
     auto cached = properties.find(className);
-    if (cached != properties.end()) return *(propertiesSpelled[std::string(className)] = &cached->second);
+    if (cached != properties.end()) return cached->second;
     std::vector<const TClassInfo*> chain;
     for (const TClassInfo* c = reg.Find(className); c; c = c->Parent.empty() ? nullptr : reg.Find(c->Parent)) {
         chain.push_back(c);
@@ -292,12 +274,9 @@ const ClassProperties& TClassRegistry::Impl::PropertiesOf(const TClassRegistry& 
             else
                 out.List.push_back(&p);
         }
-    for (const TPropInfo* p : out.List) {
-        out.Spelled.emplace(p->Name, p);
+    for (const TPropInfo* p : out.List)
         out.ByName.emplace(p->Name, p);
-    }
-    const ClassProperties& kept = properties[Key(className)] = std::move(out);
-    return *(propertiesSpelled[std::string(className)] = &kept);
+    return properties[Key(className)] = std::move(out);
 }
 
 std::vector<const TPropInfo*> TClassRegistry::Properties(std::string_view className) const {
@@ -308,7 +287,6 @@ std::vector<const TPropInfo*> TClassRegistry::Properties(std::string_view classN
 const TPropInfo* TClassRegistry::FindProperty(std::string_view className, std::string_view propName) const {
     std::lock_guard lock(impl_->mutex);
     const ClassProperties& props = impl_->PropertiesOf(*this, className);
-    if (auto spelled = props.Spelled.find(propName); spelled != props.Spelled.end()) return spelled->second;
     auto it = props.ByName.find(propName);
     return it == props.ByName.end() ? nullptr : it->second;
 }
